@@ -1,0 +1,84 @@
+# One static library per area folder, plus one GoogleTest executable made of
+# the folder's *_test.cc files.
+#
+#   wick_area(NAME DEPS <libs...> [TEST_DEPS <libs...>] [NOSAN])
+#
+# Files:
+#   *_test.cc                 tests of the area (executable NAME_tests)
+#   testing/*.cc              test-support code (library wick_NAME_testing),
+#                             linked into this area's tests; other areas' tests
+#                             use it through TEST_DEPS
+#   main.cc                   the program entry, not part of any library
+#   everything else *.cc      the library wick_NAME
+# NOSAN labels the tests "nosan": they use a dependency that cannot run under
+# the sanitizers, so the sanitizer build skips them.
+
+set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
+
+function(wick_area name)
+  cmake_parse_arguments(A "NOSAN" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cc" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  set(lib_srcs)
+  set(test_srcs)
+  set(support_srcs)
+  foreach(f IN LISTS all)
+    file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${f}")
+    if(rel MATCHES "(^|/)testdata/" OR rel STREQUAL "main.cc" OR rel MATCHES "_bench\\.cc$")
+      continue()
+    elseif(rel MATCHES "(^|/)testing/")
+      list(APPEND support_srcs "${f}")
+    elseif(rel MATCHES "_test\\.cc$")
+      list(APPEND test_srcs "${f}")
+    else()
+      list(APPEND lib_srcs "${f}")
+    endif()
+  endforeach()
+
+  if(lib_srcs)
+    add_library(wick_${name} STATIC ${lib_srcs})
+    target_include_directories(wick_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(wick_${name} PUBLIC ${A_DEPS})
+  else()
+    add_library(wick_${name} INTERFACE)
+    target_include_directories(wick_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(wick_${name} INTERFACE ${A_DEPS})
+  endif()
+
+  set(support_lib)
+  if(support_srcs)
+    add_library(wick_${name}_testing STATIC ${support_srcs})
+    target_link_libraries(wick_${name}_testing PUBLIC wick_${name} GTest::gtest ${A_TEST_DEPS})
+    target_compile_definitions(wick_${name}_testing PUBLIC
+      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+    set(support_lib wick_${name}_testing)
+  endif()
+
+  if(test_srcs)
+    add_executable(${name}_tests ${test_srcs})
+    target_link_libraries(${name}_tests PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
+                          GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name}_tests PRIVATE
+      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+      WICK_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+    set(labels ${name})
+    if(A_NOSAN)
+      list(APPEND labels nosan)
+    endif()
+    gtest_discover_tests(${name}_tests
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}")
+    set(WICK_TEST_TARGETS ${WICK_TEST_TARGETS} ${name}_tests CACHE INTERNAL "")
+  endif()
+endfunction()
+
+# Black-box tests run the real binary: every test executable waits for it.
+function(wick_finish_tests)
+  foreach(t IN LISTS WICK_TEST_TARGETS)
+    add_dependencies(${t} wickctl)
+  endforeach()
+endfunction()

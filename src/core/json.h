@@ -1,0 +1,34 @@
+// JSON values. nlohmann::json with its default std::map keeps object members
+// in byte order of their keys, which is the order every JSON text of the
+// program lists them in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace wick {
+
+using Json = nlohmann::json;
+
+// The member `key` of `value`, or null when `value` is not an object or has
+// no such member. Never throws.
+const Json& member_or_null(const Json& value, std::string_view key);
+
+// RFC 6901 pointer read ("/a/0/b") with serde_json's index rule: an array
+// index is decimal digits without a leading zero (except "0" itself) and
+// without a sign. Returns nullptr when nothing is there. Never throws.
+const Json* json_pointer(const Json& value, std::string_view pointer);
+
+// The nesting bound of server reply bodies: 127 nested containers are
+// accepted, the 128th is refused.
+inline constexpr int kMaxJsonDepth = 127;
+
+// Parses a JSON text within the nesting bound; nullopt when it is not a
+// single JSON value (trailing white space allowed) or nests too deeply.
+// Never throws and never recurses past the bound.
+std::optional<Json> parse_json(std::string_view text);
+
+}  // namespace wick

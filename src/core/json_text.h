@@ -1,0 +1,26 @@
+// The one JSON writer of the program: every JSON text it prints goes through
+// here. Pretty form: two-space indent, members in key order. Compact form: no
+// blanks. Strings escape only `"`, `\`, the short escapes \b \t \n \f \r and
+// other characters below U+0020 as \u00xx; everything else (U+007F and "/"
+// included) is written as its UTF-8 bytes. Integers are written exactly;
+// other numbers in the shortest text that reads back, laid out as 1e16,
+// 1000000000000000.0, 1.5e-7, 100.0, 0.00001.
+#pragma once
+
+#include <string>
+
+#include "core/json.h"
+
+namespace wick {
+
+std::string to_json_pretty(const Json& value);
+std::string to_json_compact(const Json& value);
+
+// A JSON string literal of `text`, quotes included, escaped as above.
+std::string json_string_literal(std::string_view text);
+
+// A float in the writer's layout (100.0, 1e16, 1.5e-7); non-finite values
+// are written as "null".
+std::string json_float_text(double value);
+
+}  // namespace wick

@@ -1,0 +1,34 @@
+// Unicode helpers over UTF-8 text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace wick {
+
+// Removes Unicode White_Space (the 25 code points of the property, not
+// isspace) from both ends.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+// Number of code points (characters) of valid UTF-8 text.
+std::size_t char_count(std::string_view text);
+
+// Decodes bytes as UTF-8, replacing each maximal invalid subpart with one
+// U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// True when `bytes` is valid UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// The quoted form of a text: double quotes; \" \\ \t \r \n \0 escaped; every
+// non-printable character (control, format, line and paragraph separators,
+// unassigned) and every Grapheme_Extend mark as \u{hex}.
+std::string quoted(std::string_view text);
+
+// The quoted form of one character: between single quotes, with \' escaped.
+std::string quoted_char(char32_t c);
+
+}  // namespace wick
