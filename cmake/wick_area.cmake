@@ -1,7 +1,7 @@
 # One static library per area folder, plus one GoogleTest executable made of
 # the folder's *_test.cc files.
 #
-#   wick_area(NAME DEPS <libs...> [TEST_DEPS <libs...>] [NOSAN])
+#   wick_area(NAME DEPS <libs...> [TEST_DEPS <libs...>] [NOSAN] [BLACKBOX])
 #
 # Files:
 #   *_test.cc                 tests of the area (executable NAME_tests)
@@ -11,12 +11,13 @@
 #   main.cc                   the program entry, not part of any library
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
-# the sanitizers, so the sanitizer build skips them.
+# the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
+# wait for the wickctl binary (WICKCTL_BIN), which they run.
 
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
 
 function(wick_area name)
-  cmake_parse_arguments(A "NOSAN" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "NOSAN;BLACKBOX" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cc" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   set(lib_srcs)
@@ -72,11 +73,13 @@ function(wick_area name)
     gtest_discover_tests(${name}_tests
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}")
-    set(WICK_TEST_TARGETS ${WICK_TEST_TARGETS} ${name}_tests CACHE INTERNAL "")
+    if(A_BLACKBOX)
+      set(WICK_TEST_TARGETS ${WICK_TEST_TARGETS} ${name}_tests CACHE INTERNAL "")
+    endif()
   endif()
 endfunction()
 
-# Black-box tests run the real binary: every test executable waits for it.
+# Black-box tests run the real binary: their executables wait for it.
 function(wick_finish_tests)
   foreach(t IN LISTS WICK_TEST_TARGETS)
     add_dependencies(${t} wickctl)
