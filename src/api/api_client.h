@@ -1,0 +1,76 @@
+// What the commands use to talk to the server: the rules every request obeys
+// on top of the shared transport.
+//
+// - Retries: GET, and POST except agent requests and POSTs to the token and
+//   enrollment-token collections, are sent again after a lost connection or
+//   a 503 (3 attempts in all); any request after a 429 (5 attempts in all).
+//   One attempt counter serves all kinds.
+// - Repeatable POSTs carry one "idempotency-key" for all attempts.
+// - Non-2xx replies become ApiError values (send_checked and above).
+// - Reply bodies read as JSON: empty is null, non-JSON is a JSON string.
+//
+// Copies share the transport. Waits between attempts go through the sleeper,
+// which tests replace.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/api_request.h"
+#include "api/api_response.h"
+#include "api/header_list.h"
+#include "api/http_transport.h"
+#include "api/path_segment.h"
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+class ApiClient {
+ public:
+  using Sleeper = std::function<void(std::chrono::milliseconds)>;
+
+  // Waits with std::this_thread::sleep_for.
+  static void real_sleep(std::chrono::milliseconds duration);
+
+  explicit ApiClient(std::shared_ptr<const HttpTransport> transport, Sleeper sleeper = real_sleep);
+
+  const HttpTransport& transport() const { return *transport_; }
+  std::optional<std::string> transport_base_url() const { return transport_->transport_base_url(); }
+
+  Result<Json> get_json(std::string_view path) const;
+  Result<Json> post_json(std::string_view path, const Json& body) const;
+  Result<Json> patch_json(std::string_view path, const Json& body) const;
+  Result<Json> delete_json(std::string_view path) const;
+  // Any request (PUT, extra headers, agent requests); the reply body as JSON.
+  Result<Json> request_json(ApiRequest request) const;
+  // The reply of a 2xx status; any other status becomes an ApiError.
+  Result<ApiResponse> send_checked(ApiRequest request) const;
+  // The last reply after the retries, whatever its status.
+  Result<ApiResponse> send_with_retry(ApiRequest request) const;
+  // nullopt on a 404 reply; every other error is returned.
+  Result<std::optional<Json>> get_optional(std::string_view path) const;
+  // The body bytes of a GET, unchanged.
+  Result<std::string> get_bytes(std::string_view path) const;
+  // Every page of a collection ("limit=1000", then each "next_cursor"): the
+  // last page's object with `items` holding all items and `next_cursor` null.
+  Result<Json> list_all(std::string_view path) const;
+
+ private:
+  std::shared_ptr<const HttpTransport> transport_;
+  Sleeper sleeper_;
+};
+
+// The request with `value` as its compact JSON body (replacing any body) and
+// the header ("content-type", "application/json") appended.
+ApiRequest with_json_body(ApiRequest request, const Json& value);
+
+// A reply body read as JSON: empty gives null; text that is not one JSON
+// document gives a JSON string of the text (invalid UTF-8 as U+FFFD).
+Json json_of_body(std::string_view body);
+
+}  // namespace wick
