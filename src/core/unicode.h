@@ -27,6 +27,10 @@ bool is_valid_utf8(std::string_view bytes);
 // non-printable character (control, format, line and paragraph separators,
 // unassigned) and every Grapheme_Extend mark as \u{hex}.
 std::string quoted(std::string_view text);
+// These two keep std::quoted, which argument-dependent lookup finds for a
+// std::string argument, from being chosen over the function above.
+inline std::string quoted(const std::string& text) { return quoted(std::string_view(text)); }
+inline std::string quoted(const char* text) { return quoted(std::string_view(text)); }
 
 // The quoted form of one character: between single quotes, with \' escaped.
 std::string quoted_char(char32_t c);

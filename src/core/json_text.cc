@@ -1,0 +1,183 @@
+#include "core/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace wick {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void append_string_literal(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(kHexDigits[c >> 4]);
+          out.push_back(kHexDigits[c & 0xf]);
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+// Lays out the shortest round-trip digits of a finite double: plain
+// decimals while the decimal point sits within 16 digits of the first one
+// (and not more than five zeros after the point), otherwise d.ddde±x with
+// no "+" and no padding of the exponent.
+void append_float(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  if (sci.front() == '-') {
+    out.push_back('-');
+    sci.remove_prefix(1);
+  }
+  std::size_t e_pos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_pos)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exp10 = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+  const int length = static_cast<int>(digits.size());
+  // value = 0.digits * 10^kk
+  const int kk = exp10 + 1;
+  const int k = kk - length;
+  if (k >= 0 && kk <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    out.append(digits, 0, static_cast<std::size_t>(kk));
+    out.push_back('.');
+    out.append(digits, static_cast<std::size_t>(kk), std::string::npos);
+  } else if (kk > -5 && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out.push_back(digits[0]);
+    if (length > 1) {
+      out.push_back('.');
+      out.append(digits, 1, std::string::npos);
+    }
+    out.push_back('e');
+    out += std::to_string(kk - 1);
+  }
+}
+
+void append_value(std::string& out, const Json& value, int indent, int level) {
+  auto newline = [&](int at_level) {
+    if (indent < 0) return;
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(indent * at_level), ' ');
+  };
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::binary:  // never read from JSON text
+      out += "null";
+      return;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<Json::number_integer_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<Json::number_unsigned_t>());
+      return;
+    case Json::value_t::number_float:
+      append_float(out, value.get<double>());
+      return;
+    case Json::value_t::string:
+      append_string_literal(out, value.get_ref<const std::string&>());
+      return;
+    case Json::value_t::array: {
+      if (value.empty()) {
+        out += "[]";
+        return;
+      }
+      out.push_back('[');
+      bool first = true;
+      for (const Json& element : value) {
+        if (!first) out.push_back(',');
+        first = false;
+        newline(level + 1);
+        append_value(out, element, indent, level + 1);
+      }
+      newline(level);
+      out.push_back(']');
+      return;
+    }
+    case Json::value_t::object: {
+      if (value.empty()) {
+        out += "{}";
+        return;
+      }
+      out.push_back('{');
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out.push_back(',');
+        first = false;
+        newline(level + 1);
+        append_string_literal(out, it.key());
+        out += indent < 0 ? ":" : ": ";
+        append_value(out, it.value(), indent, level + 1);
+      }
+      newline(level);
+      out.push_back('}');
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string to_json_pretty(const Json& value) {
+  std::string out;
+  append_value(out, value, 2, 0);
+  return out;
+}
+
+std::string to_json_compact(const Json& value) {
+  std::string out;
+  append_value(out, value, -1, 0);
+  return out;
+}
+
+std::string json_string_literal(std::string_view text) {
+  std::string out;
+  append_string_literal(out, text);
+  return out;
+}
+
+std::string json_float_text(double value) {
+  std::string out;
+  append_float(out, value);
+  return out;
+}
+
+}  // namespace wick

@@ -1,0 +1,106 @@
+#include "core/json_text.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace wick {
+namespace {
+
+TEST(JsonFloatText, LaysOutLikeTheShortestRoundTrip) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {100.0, "100.0"},
+      {1.5, "1.5"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {1.5e16, "1.5e16"},
+      {1234567890123456.7, "1234567890123456.8"},
+      {1.2345678901234568e17, "1.2345678901234568e17"},
+      {0.00001, "0.00001"},
+      {0.00001234, "0.00001234"},
+      {0.000001, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {-1.5e-7, "-1.5e-7"},
+      {5e-324, "5e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {std::nan(""), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_float_text(c.value), c.text) << c.text;
+}
+
+TEST(JsonStringLiteral, EscapesOnlyWhatJsonRequires) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string literal;
+  };
+  const Case cases[] = {
+      {"quote and backslash", "a\"b\\c", R"("a\"b\\c")"},
+      {"short escapes", "\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {"NUL", std::string("\0", 1), R"("\u0000")"},
+      {"U+0001", "\x01", R"("\u0001")"},
+      {"U+001F lower-case hex", "\x1f", R"("\u001f")"},
+      {"U+007F as is", "\x7f", "\"\x7f\""},
+      {"slash as is", "a/b", R"("a/b")"},
+      {"non-ASCII as UTF-8", "é€😀", "\"é€😀\""},
+      {"line separator as is", "\u2028", "\"\u2028\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_string_literal(c.text), c.literal) << c.name;
+}
+
+TEST(JsonText, PrettyAndCompactLayouts) {
+  struct Case {
+    const char* name;
+    Json value;
+    const char* pretty;
+    const char* compact;
+  };
+  const Case cases[] = {
+      {"null", nullptr, "null", "null"},
+      {"booleans", Json::array({true, false}), "[\n  true,\n  false\n]", "[true,false]"},
+      {"empty containers", Json::parse(R"({"a":[],"b":{}})"), "{\n  \"a\": [],\n  \"b\": {}\n}",
+       R"({"a":[],"b":{}})"},
+      {"empty array", Json::array(), "[]", "[]"},
+      {"empty object", Json::object(), "{}", "{}"},
+      {"members in key order", Json::parse(R"({"b":1,"a":2,"B":3})"),
+       "{\n  \"B\": 3,\n  \"a\": 2,\n  \"b\": 1\n}", R"({"B":3,"a":2,"b":1})"},
+      {"nesting", Json::parse(R"({"c":[1,{"d":null}]})"),
+       "{\n  \"c\": [\n    1,\n    {\n      \"d\": null\n    }\n  ]\n}", R"({"c":[1,{"d":null}]})"},
+      {"integers exact", Json::array({std::numeric_limits<std::uint64_t>::max(),
+                                      std::numeric_limits<std::int64_t>::min()}),
+       "[\n  18446744073709551615,\n  -9223372036854775808\n]",
+       "[18446744073709551615,-9223372036854775808]"},
+      {"floats in arrays", Json::array({1e16, 100.0}), "[\n  1e16,\n  100.0\n]", "[1e16,100.0]"},
+      {"keys escaped", Json::object({{"a\tb", "/"}}), "{\n  \"a\\tb\": \"/\"\n}",
+       "{\"a\\tb\":\"/\"}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_json_pretty(c.value), c.pretty) << c.name;
+    EXPECT_EQ(to_json_compact(c.value), c.compact) << c.name;
+  }
+}
+
+TEST(JsonText, DeepNestingIndentsEveryLevel) {
+  Json value = 1;
+  for (int i = 0; i < 127; ++i) value = Json::array({value});
+  std::string expected;
+  for (int i = 0; i < 127; ++i) expected += std::string(2 * i, ' ') + "[\n";
+  expected += std::string(2 * 127, ' ') + "1";
+  for (int i = 126; i >= 0; --i) expected += "\n" + std::string(2 * i, ' ') + "]";
+  EXPECT_EQ(to_json_pretty(value), expected);
+  EXPECT_EQ(to_json_compact(value), std::string(127, '[') + "1" + std::string(127, ']'));
+}
+
+}  // namespace
+}  // namespace wick
