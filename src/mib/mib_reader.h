@@ -1,0 +1,32 @@
+// The tolerant SMI MIB module reader: module texts in, resolved objects out.
+// It recognises a small fixed grammar, steps over everything else and never
+// fails; definitions whose OID cannot be traced to a root are listed apart.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mib/mib_object.h"
+
+namespace wick {
+
+MibParseResult parse_mib_modules(std::span<const MibSource> sources);
+
+// Reads the tokens between the braces of an OID value into `parent` and
+// `sub_ids`.
+void read_oid_value(std::span<const MibToken> value, std::optional<std::string>& parent,
+                    std::vector<std::uint32_t>& sub_ids);
+
+// The tokens of a clause: after the first word `keyword` of the body, up to
+// the next clause keyword at bracket depth 0. nullopt when the keyword is
+// absent.
+std::optional<std::vector<MibToken>> mib_clause_tokens(std::span<const MibToken> body,
+                                                       std::string_view keyword);
+
+// The SYNTAX text of a clause: OCTET STRING (SIZE (0..255)).
+std::string join_syntax_tokens(std::span<const MibToken> tokens);
+
+}  // namespace wick

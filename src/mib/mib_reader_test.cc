@@ -1,0 +1,275 @@
+#include "mib/mib_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace wick {
+namespace {
+
+MibParseResult parse(std::vector<MibSource> sources) { return parse_mib_modules(sources); }
+
+const MibObject* find(const MibParseResult& r, std::string_view name) {
+  for (const MibObject& o : r.objects) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+constexpr const char* kIfMib = R"(
+IF-MIB DEFINITIONS ::= BEGIN
+IMPORTS
+    MODULE-IDENTITY, OBJECT-TYPE, mib-2 FROM SNMPv2-SMI
+    DisplayString FROM SNMPv2-TC;
+
+ifMIB MODULE-IDENTITY
+    LAST-UPDATED "200006140000Z"
+    DESCRIPTION "The MIB module"
+    ::= { mib-2 31 }
+
+ifNumber OBJECT-TYPE
+    SYNTAX      Integer32
+    MAX-ACCESS  read-only
+    STATUS      current
+    DESCRIPTION
+            "The number of network
+             interfaces."
+    ::= { interfaces 1 }
+
+ifTable OBJECT-TYPE
+    SYNTAX      SEQUENCE OF IfEntry
+    MAX-ACCESS  not-accessible
+    STATUS      current
+    ::= { interfaces 2 }
+
+ifEntry OBJECT-TYPE
+    SYNTAX      IfEntry
+    MAX-ACCESS  not-accessible
+    STATUS      current
+    INDEX   { ifIndex }
+    ::= { ifTable 1 }
+
+IfEntry ::= SEQUENCE { ifIndex InterfaceIndex, ifDescr DisplayString, ifOid OBJECT IDENTIFIER }
+
+ifIndex OBJECT-TYPE
+    SYNTAX      Integer32 (1..2147483647)
+    MAX-ACCESS  read-only
+    ::= { ifEntry 1 }
+
+ifDescr OBJECT-TYPE
+    SYNTAX      DisplayString (SIZE (0..255))
+    MAX-ACCESS  read-only
+    UNITS       "chars"
+    ::= { ifEntry 2 }
+
+ifXEntry OBJECT-TYPE
+    SYNTAX      IfXEntry
+    MAX-ACCESS  not-accessible
+    AUGMENTS    { ifEntry }
+    ::= { ifXTable 1 }
+
+ifXTable OBJECT-TYPE
+    SYNTAX      SEQUENCE OF IfXEntry
+    ::= { ifMIBObjects 1 }
+
+ifMIBObjects OBJECT IDENTIFIER ::= { ifMIB 1 }
+
+ifName OBJECT-TYPE
+    SYNTAX      DisplayString
+    ACCESS      read-write
+    MAX-ACCESS  read-only
+    ::= { ifXEntry 1 }
+
+linkDown NOTIFICATION-TYPE
+    OBJECTS { ifIndex }
+    ::= { snmpTraps 3 }
+
+ifGroup OBJECT-GROUP
+    OBJECTS { ifNumber }
+    ::= { ifMIBObjects 99 }
+END
+)";
+
+TEST(ParseMibModules, KindsClausesAndOids) {
+  const auto r = parse({{"if.txt", kIfMib}});
+  ASSERT_EQ(r.modules, std::vector<std::string>{"IF-MIB"});
+  struct Want {
+    const char* name;
+    const char* oid;
+    MibObjectKind kind;
+  };
+  const Want wants[] = {
+      {"ifMIB", "1.3.6.1.2.1.31", MibObjectKind::node},
+      {"ifNumber", "1.3.6.1.2.1.2.1", MibObjectKind::scalar},
+      {"ifTable", "1.3.6.1.2.1.2.2", MibObjectKind::table},
+      {"ifEntry", "1.3.6.1.2.1.2.2.1", MibObjectKind::row},
+      {"ifIndex", "1.3.6.1.2.1.2.2.1.1", MibObjectKind::column},
+      {"ifDescr", "1.3.6.1.2.1.2.2.1.2", MibObjectKind::column},
+      {"ifMIBObjects", "1.3.6.1.2.1.31.1", MibObjectKind::node},
+      {"ifXTable", "1.3.6.1.2.1.31.1.1", MibObjectKind::table},
+      {"ifXEntry", "1.3.6.1.2.1.31.1.1.1", MibObjectKind::row},
+      {"ifName", "1.3.6.1.2.1.31.1.1.1.1", MibObjectKind::column},
+      {"ifGroup", "1.3.6.1.2.1.31.1.99", MibObjectKind::conformance},
+  };
+  for (const Want& w : wants) {
+    const MibObject* o = find(r, w.name);
+    ASSERT_NE(o, nullptr) << w.name;
+    EXPECT_EQ(o->oid, w.oid) << w.name;
+    EXPECT_EQ(o->kind, w.kind) << w.name;
+    EXPECT_EQ(o->module, "IF-MIB") << w.name;
+  }
+  // linkDown hangs under snmpTraps, which nothing defines.
+  ASSERT_EQ(r.unresolved.size(), 1u);
+  EXPECT_EQ(r.unresolved[0].name, "linkDown");
+  EXPECT_EQ(r.unresolved[0].parent, "snmpTraps");
+
+  const MibObject& number = *find(r, "ifNumber");
+  EXPECT_EQ(number.description, "The number of network interfaces.");
+  EXPECT_EQ(number.access, "read-only");
+  EXPECT_EQ(find(r, "ifDescr")->syntax, "DisplayString (SIZE (0..255))");
+  EXPECT_EQ(find(r, "ifDescr")->units, "chars");
+  EXPECT_EQ(find(r, "ifIndex")->syntax, "Integer32 (1..2147483647)");
+  EXPECT_FALSE(find(r, "ifXTable")->access.has_value());
+  EXPECT_EQ(find(r, "ifName")->access, "read-only");  // MAX-ACCESS wins
+  // The AUGMENTS row takes the augmented row's index.
+  EXPECT_EQ(find(r, "ifXEntry")->index, std::vector<std::string>{"ifIndex"});
+  EXPECT_EQ(find(r, "ifEntry")->index, std::vector<std::string>{"ifIndex"});
+  EXPECT_TRUE(find(r, "ifNumber")->index.empty());
+
+  // Sorted by OID, a table before its row, a row before its columns.
+  std::vector<std::string> order;
+  for (const MibObject& o : r.objects) order.push_back(o.name);
+  const std::vector<std::string> want_order = {"ifNumber", "ifTable", "ifEntry", "ifIndex", "ifDescr",
+                                               "ifMIB", "ifMIBObjects", "ifXTable", "ifXEntry",
+                                               "ifName", "ifGroup"};
+  EXPECT_EQ(order, want_order);
+}
+
+TEST(ParseMibModules, EarlyEndsAndDrops) {
+  struct Case {
+    const char* name;
+    std::vector<MibSource> sources;
+    std::vector<std::string> objects;  // names in output order
+    std::vector<std::string> modules;
+  };
+  const std::vector<Case> cases = {
+      {"no sources", {}, {}, {}},
+      {"header only", {{"m", "A-MIB DEFINITIONS ::= BEGIN END"}}, {}, {"A-MIB"}},
+      {"label is the module without a header",
+       {{"path/x.txt", "a OBJECT IDENTIFIER ::= { iso 5 }"}},
+       {"a"},
+       {}},
+      {"imports without semicolon hide the rest, next source is read",
+       {{"one", "IMPORTS a FROM B a OBJECT IDENTIFIER ::= { iso 1 }"},
+        {"two", "b OBJECT IDENTIFIER ::= { iso 2 }"}},
+       {"b"},
+       {}},
+      {"definition without ::= ends the source",
+       {{"one", "a OBJECT IDENTIFIER ::= { iso 1 } b OBJECT-TYPE SYNTAX INTEGER"}},
+       {"a"},
+       {}},
+      {"TRAP-TYPE with a bare number is dropped, reading resumes at the number",
+       {{"one", "t TRAP-TYPE ENTERPRISE foo ::= 3 a OBJECT IDENTIFIER ::= { iso 1 }"}},
+       {"a"},
+       {}},
+      {"macros in strings, comments and type assignments start nothing",
+       {{"one",
+         "x \"b OBJECT-TYPE\" -- c OBJECT-TYPE\n"
+         "Foo ::= TEXTUAL-CONVENTION SYNTAX INTEGER\n"
+         "Bar ::= SEQUENCE { e OBJECT IDENTIFIER, f INTEGER }\n"
+         "a OBJECT IDENTIFIER ::= { iso 1 }"}},
+       {"a"},
+       {}},
+      {"the same module twice doubles everything",
+       {{"one", "M DEFINITIONS ::= BEGIN a OBJECT IDENTIFIER ::= { iso 1 }"},
+        {"two", "M DEFINITIONS ::= BEGIN a OBJECT IDENTIFIER ::= { iso 1 }"}},
+       {"a", "a"},
+       {"M", "M"}},
+  };
+  for (const Case& c : cases) {
+    const auto r = parse_mib_modules(c.sources);
+    std::vector<std::string> names;
+    for (const MibObject& o : r.objects) names.push_back(o.name);
+    EXPECT_EQ(names, c.objects) << c.name;
+    EXPECT_EQ(r.modules, c.modules) << c.name;
+  }
+  EXPECT_EQ(parse({{"path/x.txt", "a OBJECT IDENTIFIER ::= { iso 5 }"}}).objects[0].module, "path/x.txt");
+}
+
+TEST(ReadOidValue, Table) {
+  struct Case {
+    const char* value;
+    std::optional<std::string> parent;
+    std::vector<std::uint32_t> sub_ids;
+  };
+  const Case cases[] = {
+      {"ifEntry 3", "ifEntry", {3}},
+      {"iso(1) org(3) dod(6) internet(1) private(4) 1", "iso", {3, 6, 1, 4, 1}},
+      {"1 3 6 1", std::nullopt, {1, 3, 6, 1}},
+      {"foo(5) 2", std::nullopt, {5, 2}},
+      {"0 0", std::nullopt, {0, 0}},
+      {"ifEntry 99999999999", "ifEntry", {0}},
+      {"a(x) 4", std::nullopt, {4}},
+      {"iso(99999999999) 3", std::nullopt, {3}},
+      {"enterprises 9", "enterprises", {9}},
+      {", first 7", std::nullopt, {7}},
+  };
+  for (const Case& c : cases) {
+    const auto tokens = tokenize_mib(c.value);
+    std::optional<std::string> parent;
+    std::vector<std::uint32_t> ids;
+    read_oid_value(tokens, parent, ids);
+    EXPECT_EQ(parent, c.parent) << c.value;
+    EXPECT_EQ(ids, c.sub_ids) << c.value;
+  }
+}
+
+TEST(JoinSyntaxTokens, Spacing) {
+  struct Case {
+    const char* clause;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"OCTET STRING (SIZE (0..255))", "OCTET STRING (SIZE (0..255))"},
+      {"INTEGER { up(1), down(2) }", "INTEGER { up(1), down(2) }"},
+      {"SEQUENCE OF IfEntry", "SEQUENCE OF IfEntry"},
+      {"Integer32 (1..10 | 20)", "Integer32 (1..10 | 20)"},
+      {"Integer32 (-2147483648..2147483647)", "Integer32 (2147483648..2147483647)"},
+      {"\"quoted\" x", "\"quoted\" x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(join_syntax_tokens(tokenize_mib(c.clause)), c.text) << c.clause;
+  }
+}
+
+TEST(ClauseTokens, DepthAndKeywords) {
+  const auto body = tokenize_mib(
+      "SYNTAX INTEGER { up(1) } MAX-ACCESS read-only DESCRIPTION \"d\" INDEX { IMPLIED ifName, ifIndex } UNITS");
+  EXPECT_EQ(join_syntax_tokens(*mib_clause_tokens(body, "SYNTAX")), "INTEGER { up(1) }");
+  EXPECT_EQ(mib_clause_tokens(body, "UNITS")->size(), 0u);  // last token: present and empty
+  EXPECT_FALSE(mib_clause_tokens(body, "REFERENCE").has_value());
+  const std::vector<MibSource> src = {
+      {"m", "t OBJECT-TYPE SYNTAX Foo UNITS seconds INDEX { IMPLIED ifName, ifIndex } ::= { iso 1 }\n"
+            "u OBJECT-TYPE SYNTAX Bar DESCRIPTION \"a \"\"b\"\" c\" ::= { iso 2 }"}};
+  const auto r = parse_mib_modules(src);
+  EXPECT_FALSE(r.objects[0].units.has_value());  // a word, not a string
+  EXPECT_EQ(r.objects[0].index, (std::vector<std::string>{"ifName", "ifIndex"}));
+  EXPECT_EQ(r.objects[0].kind, MibObjectKind::row);
+  EXPECT_EQ(r.objects[1].description, "a");  // two adjacent quotes end the string
+}
+
+TEST(CompareMibObjects, OidPiecesAsNumbersThenNames) {
+  std::vector<MibObject> objects(4);
+  objects[0].oid = "1.3.6.1.2.1.10";
+  objects[1].oid = "1.3.6.1.2.1.2";
+  objects[2].oid = "1.3.6.1.2.1";
+  objects[2].name = "b";
+  objects[3].oid = "1.3.6.1.2.1";
+  objects[3].name = "a";
+  std::stable_sort(objects.begin(), objects.end(), compare_mib_objects);
+  EXPECT_EQ(objects[0].name, "a");
+  EXPECT_EQ(objects[1].name, "b");
+  EXPECT_EQ(objects[2].oid, "1.3.6.1.2.1.2");
+  EXPECT_EQ(objects[3].oid, "1.3.6.1.2.1.10");
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,112 @@
+// Reads the standard MIB modules beside the project and checks the OIDs
+// against libsmi's smidump, an independent reader.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "core/unicode.h"
+#include "mib/mib_reader.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kMibDir = fs::path(WICK_SHARED_DATA_DIR) / "mibs";
+
+std::vector<MibSource> read_all_modules() {
+  std::vector<fs::path> paths;
+  for (const auto& entry : fs::directory_iterator(kMibDir)) paths.push_back(entry.path());
+  std::sort(paths.begin(), paths.end());
+  std::vector<MibSource> sources;
+  for (const fs::path& p : paths) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    sources.push_back({p.string(), lossy_utf8(bytes.str())});
+  }
+  return sources;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(StandardModules, OidsAgreeWithSmidump) {
+  ASSERT_TRUE(fs::is_directory(kMibDir)) << kMibDir;
+  const auto sources = read_all_modules();
+  const MibParseResult result = parse_mib_modules(sources);
+  ASSERT_GT(result.objects.size(), 1000u);
+
+  // Names that several modules define are left out: the later definition
+  // decides the OID of all of them.
+  std::map<std::string, std::set<std::string>> modules_of;
+  std::map<std::string, std::string> ours;
+  for (const MibObject& o : result.objects) {
+    modules_of[o.name].insert(o.module);
+    ours[o.name] = o.oid;
+  }
+  for (const UnresolvedObject& u : result.unresolved) modules_of[u.name].insert(u.module);
+
+  std::map<std::string, std::set<std::string>> theirs;
+  for (const std::string& module : result.modules) {
+    const std::string out =
+        run("SMIPATH='" + kMibDir.string() + "' smidump -q -f identifiers '" + module + "' 2>/dev/null");
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string mod, name, kind, oid;
+      fields >> mod >> name >> kind >> oid;
+      if (!oid.empty()) theirs[name].insert(oid);
+    }
+  }
+  ASSERT_FALSE(theirs.empty()) << "smidump printed nothing; is smitools installed?";
+
+  std::size_t compared = 0;
+  for (const auto& [name, oids] : theirs) {
+    auto it = ours.find(name);
+    if (it == ours.end() || oids.size() != 1 || modules_of[name].size() != 1) continue;
+    EXPECT_EQ(it->second, *oids.begin()) << name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 1000u);
+}
+
+TEST(StandardModules, IfMibWithItsImports) {
+  std::vector<MibSource> sources;
+  for (const char* name : {"SNMPv2-SMI", "SNMPv2-TC", "SNMPv2-CONF", "IANAifType-MIB", "SNMPv2-MIB", "IF-MIB"}) {
+    std::ifstream in(kMibDir / (std::string(name) + ".txt"), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    sources.push_back({name, lossy_utf8(bytes.str())});
+  }
+  const auto r = parse_mib_modules(sources);
+  std::map<std::string, const MibObject*> by_name;
+  for (const MibObject& o : r.objects) by_name[o.name] = &o;
+  ASSERT_TRUE(by_name.count("ifDescr"));
+  EXPECT_EQ(by_name["ifDescr"]->oid, "1.3.6.1.2.1.2.2.1.2");
+  EXPECT_EQ(by_name["ifDescr"]->kind, MibObjectKind::column);
+  EXPECT_EQ(by_name["ifDescr"]->syntax, "DisplayString (SIZE (0..255))");
+  EXPECT_EQ(by_name["ifXEntry"]->index, std::vector<std::string>{"ifIndex"});
+  EXPECT_EQ(by_name["ifTable"]->kind, MibObjectKind::table);
+  EXPECT_EQ(by_name["sysUpTime"]->oid, "1.3.6.1.2.1.1.3");
+  EXPECT_EQ(by_name["ifHCInOctets"]->kind, MibObjectKind::column);
+}
+
+}  // namespace
+}  // namespace wick

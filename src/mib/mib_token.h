@@ -1,0 +1,28 @@
+// Tokens of SMI MIB module text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wick {
+
+enum class MibTokenKind { word, string, punct };
+
+struct MibToken {
+  MibTokenKind kind = MibTokenKind::word;
+  // A word's characters, a string's text without its quotes, or one of the
+  // punctuation texts ( ) , ; [ ] { | } .. ::=
+  std::string text;
+
+  bool is_word(std::string_view t) const { return kind == MibTokenKind::word && text == t; }
+  bool is_punct(std::string_view t) const { return kind == MibTokenKind::punct && text == t; }
+};
+
+// Splits valid UTF-8 text into tokens. The reader is tolerant: characters
+// that fit no rule are dropped, strings have no escapes, a quoted hex or bit
+// literal becomes the word '' and comments run from -- to the next -- or
+// line feed.
+std::vector<MibToken> tokenize_mib(std::string_view text);
+
+}  // namespace wick
