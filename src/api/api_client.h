@@ -25,6 +25,7 @@
 #include "api/header_list.h"
 #include "api/http_transport.h"
 #include "api/path_segment.h"
+#include "api/reply_body.h"
 #include "core/error.h"
 #include "core/json.h"
 
@@ -68,9 +69,5 @@ class ApiClient {
 // The request with `value` as its compact JSON body (replacing any body) and
 // the header ("content-type", "application/json") appended.
 ApiRequest with_json_body(ApiRequest request, const Json& value);
-
-// A reply body read as JSON: empty gives null; text that is not one JSON
-// document gives a JSON string of the text (invalid UTF-8 as U+FFFD).
-Json json_of_body(std::string_view body);
 
 }  // namespace wick

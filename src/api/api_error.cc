@@ -1,0 +1,42 @@
+#include "api/api_error.h"
+
+#include "api/reply_body.h"
+
+namespace wick {
+namespace {
+
+std::optional<std::string> string_member(const Json& body, std::string_view name) {
+  const Json& member = member_or_null(body, name);
+  if (!member.is_string()) return std::nullopt;
+  return member.get<std::string>();
+}
+
+}  // namespace
+
+std::string ApiError::message() const { return api_error_message(*this); }
+
+ApiError api_error_from_response(const ApiResponse& response) {
+  ApiError error;
+  error.body = json_or_text(response.body);
+  error.status = response.status;
+  error.code = string_member(error.body, "code").value_or("");
+  error.title = string_member(error.body, "title").value_or("HTTP " + std::to_string(response.status));
+  error.detail = string_member(error.body, "detail");
+  if (!error.detail && error.body.is_string() && !error.body.get_ref<const std::string&>().empty()) {
+    error.detail = error.body.get<std::string>();
+  }
+  const Json& diagnostics = member_or_null(error.body, "diagnostics");
+  if (diagnostics.is_array()) {
+    // One element that does not read empties the whole list.
+    if (auto read = deserialize_diagnostics(diagnostics)) error.diagnostics = std::move(*read);
+  }
+  return error;
+}
+
+std::string api_error_message(const ApiError& error) {
+  std::string text = std::to_string(error.status) + " " + error.detail.value_or(error.title);
+  if (!error.code.empty()) text += " (" + error.code + ")";
+  return text;
+}
+
+}  // namespace wick
