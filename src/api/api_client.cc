@@ -1,0 +1,183 @@
+#include "api/api_client.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <thread>
+
+#include "api/api_error.h"
+#include "core/json_text.h"
+#include "core/unicode.h"
+
+namespace wick {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kMaxAttempts = 3;           // lost connections and 503 replies
+constexpr int kMaxAttemptsOn429 = 5;
+constexpr std::uint64_t kMaxRetryAfterSeconds = 10;
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Whether sending the request twice does no harm: GETs, and POSTs that the
+// server deduplicates by idempotency key. Agent enrollments and token
+// creations mint secrets on every call and are never repeated.
+bool is_retry_safe(const ApiRequest& request) {
+  switch (request.method) {
+    case HttpMethod::Get:
+      return true;
+    case HttpMethod::Post:
+      return !request.agent && !starts_with(request.path, "/api/v1/tokens") &&
+             !starts_with(request.path, "/api/v1/enrollment-tokens");
+    default:
+      return false;
+  }
+}
+
+// A random version-4 UUID in its 36-character lower-case form.
+std::string random_uuid() {
+  std::array<unsigned char, 16> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (n > 0) filled += static_cast<std::size_t>(n);
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+// The wait after a 503 or 429: "retry-after" as an optional "+" and decimal
+// digits fitting 64 bits, at most 10 seconds; anything else waits 1 second.
+milliseconds retry_after_wait(const ApiResponse& response) {
+  const milliseconds fallback(1000);
+  const auto header = find_header(response.headers, "retry-after");
+  if (!header) return fallback;
+  std::string_view digits = *header;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return fallback;
+  std::uint64_t seconds = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return fallback;
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (seconds > (UINT64_MAX - d) / 10) return fallback;
+    seconds = seconds * 10 + d;
+  }
+  return milliseconds(std::min(seconds, kMaxRetryAfterSeconds) * 1000);
+}
+
+}  // namespace
+
+void ApiClient::real_sleep(milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+ApiClient::ApiClient(std::shared_ptr<const HttpTransport> transport, Sleeper sleeper)
+    : transport_(std::move(transport)), sleeper_(std::move(sleeper)) {}
+
+Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
+  const bool retry_safe = is_retry_safe(request);
+  if (retry_safe && request.method == HttpMethod::Post && !find_header(request.headers, "idempotency-key")) {
+    request.headers.emplace_back("idempotency-key", random_uuid());
+  }
+  auto wait = [this](milliseconds duration) {
+    if (duration.count() > 0) sleeper_(duration);
+  };
+  for (int attempt = 1;; ++attempt) {
+    auto result = transport_->send(request);
+    if (!result) {
+      if (!retry_safe || attempt >= kMaxAttempts) return result;
+      wait(attempt == 1 ? milliseconds(500) : milliseconds(1000));
+      continue;
+    }
+    const auto status = result->status;
+    const bool retry = (status == 503 && retry_safe && attempt < kMaxAttempts) ||
+                       (status == 429 && attempt < kMaxAttemptsOn429);
+    if (!retry) return result;
+    wait(retry_after_wait(*result));
+  }
+}
+
+Result<ApiResponse> ApiClient::send_checked(ApiRequest request) const {
+  WICK_ASSIGN(auto response, send_with_retry(std::move(request)));
+  if (is_success_status(response)) return response;
+  return Error(api_error_from_response(response));
+}
+
+Result<Json> ApiClient::request_json(ApiRequest request) const {
+  WICK_ASSIGN(auto response, send_checked(std::move(request)));
+  return json_of_body(response.body);
+}
+
+Result<Json> ApiClient::get_json(std::string_view path) const {
+  return request_json(ApiRequest(HttpMethod::Get, std::string(path)));
+}
+
+Result<Json> ApiClient::post_json(std::string_view path, const Json& body) const {
+  return request_json(with_json_body(ApiRequest(HttpMethod::Post, std::string(path)), body));
+}
+
+Result<Json> ApiClient::patch_json(std::string_view path, const Json& body) const {
+  return request_json(with_json_body(ApiRequest(HttpMethod::Patch, std::string(path)), body));
+}
+
+Result<Json> ApiClient::delete_json(std::string_view path) const {
+  return request_json(ApiRequest(HttpMethod::Delete, std::string(path)));
+}
+
+Result<std::optional<Json>> ApiClient::get_optional(std::string_view path) const {
+  auto result = get_json(path);
+  if (result) return std::optional<Json>(std::move(*result));
+  const ApiError* api_error = result.error().cause<ApiError>();
+  if (api_error != nullptr && api_error->status == 404) return std::optional<Json>();
+  return std::move(result).error();
+}
+
+Result<std::string> ApiClient::get_bytes(std::string_view path) const {
+  WICK_ASSIGN(auto response, send_checked(ApiRequest(HttpMethod::Get, std::string(path))));
+  return std::move(response.body);
+}
+
+Result<Json> ApiClient::list_all(std::string_view path) const {
+  const std::string first = std::string(path) + (path.find('?') != std::string_view::npos ? "&" : "?") +
+                            "limit=1000";
+  Json items = Json::array();
+  std::set<std::string> cursors_seen;
+  WICK_ASSIGN(Json page, get_json(first));
+  for (;;) {
+    const Json& page_items = member_or_null(page, "items");
+    if (page_items.is_array()) {
+      for (const auto& item : page_items) items.push_back(item);
+    }
+    const Json& cursor = member_or_null(page, "next_cursor");
+    if (!cursor.is_string()) break;
+    const auto& text = cursor.get_ref<const std::string&>();
+    // A server that hands out a cursor twice would keep us paging forever.
+    if (!cursors_seen.insert(text).second) {
+      return Error("the server repeated the page cursor " + quoted(text)).context("listing " + std::string(path));
+    }
+    WICK_ASSIGN(page, get_json(first + "&cursor=" + encode_path_segment(text)));
+  }
+  Json result = page.is_object() ? std::move(page) : Json::object();
+  result["items"] = std::move(items);
+  result["next_cursor"] = nullptr;
+  return result;
+}
+
+ApiRequest with_json_body(ApiRequest request, const Json& value) {
+  request.body = to_json_compact(value);
+  request.headers.emplace_back("content-type", "application/json");
+  return request;
+}
+
+}  // namespace wick

@@ -1,0 +1,315 @@
+#include "api/api_client.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "api/api_error.h"
+#include "api/testing/fake_transport.h"
+
+namespace wick {
+namespace {
+
+using std::chrono::milliseconds;
+
+class ApiClientTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
+  std::vector<milliseconds> waits;
+  ApiClient client{fake, [this](milliseconds d) { waits.push_back(d); }};
+
+  std::vector<std::string> paths() const {
+    std::vector<std::string> out;
+    for (const auto& r : fake->sent()) out.push_back(r.path);
+    return out;
+  }
+};
+
+ApiRequest post(std::string path) { return ApiRequest(HttpMethod::Post, std::move(path)); }
+
+TEST_F(ApiClientTest, WhichRequestsAreRetriedAfter503) {
+  struct Case {
+    std::string name;
+    ApiRequest request;
+    int attempts;
+    bool idempotency_key;
+  };
+  ApiRequest agent_get(HttpMethod::Get, "/agent/v1/telegraf/config");
+  agent_get.agent = AgentEndpoint{};
+  ApiRequest agent_post = post("/agent/v1/vector/enroll");
+  agent_post.agent = AgentEndpoint{};
+  const std::vector<Case> cases = {
+      {"GET", ApiRequest(HttpMethod::Get, "/api/v1/hosts"), 3, false},
+      {"agent GET", agent_get, 3, false},
+      {"POST", post("/api/v1/change-sets"), 3, true},
+      {"agent POST", agent_post, 1, false},
+      {"token POST", post("/api/v1/tokens"), 1, false},
+      {"POST below tokens", post("/api/v1/tokens/abc/revoke"), 1, false},
+      {"POST to a longer word", post("/api/v1/tokensets"), 1, false},
+      {"enrollment-token POST", post("/api/v1/enrollment-tokens"), 1, false},
+      {"POST to /api/v1/token", post("/api/v1/token"), 3, true},
+      {"PUT", ApiRequest(HttpMethod::Put, "/api/v1/x"), 1, false},
+      {"PATCH", ApiRequest(HttpMethod::Patch, "/api/v1/x"), 1, false},
+      {"DELETE", ApiRequest(HttpMethod::Delete, "/api/v1/x"), 1, false},
+  };
+  for (const auto& c : cases) {
+    fake = std::make_shared<FakeTransport>();
+    ApiClient quick(fake, [](milliseconds) {});
+    fake->reply(503).reply(503).reply(503);
+    auto response = quick.send_with_retry(c.request);
+    ASSERT_TRUE(response.ok()) << c.name;
+    EXPECT_EQ(response->status, 503) << c.name;
+    const auto sent = fake->sent();
+    EXPECT_EQ(static_cast<int>(sent.size()), c.attempts) << c.name;
+    EXPECT_EQ(find_header(sent[0].headers, "idempotency-key").has_value(), c.idempotency_key) << c.name;
+  }
+}
+
+TEST_F(ApiClientTest, RetriedPostKeepsOneRandomKey) {
+  fake->fail("connection reset").reply(503).reply(201, R"({"id":"x"})");
+  auto result = client.post_json("/api/v1/change-sets", Json{{"title", "t"}});
+  ASSERT_TRUE(result.ok()) << result.error().to_string();
+  const auto sent = fake->sent();
+  ASSERT_EQ(sent.size(), 3u);
+  const auto key = find_header(sent[0].headers, "idempotency-key");
+  ASSERT_TRUE(key.has_value());
+  EXPECT_TRUE(std::regex_match(*key, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << *key;
+  for (const auto& r : sent) EXPECT_EQ(find_header(r.headers, "idempotency-key"), key);
+  EXPECT_EQ(sent[0].body, R"({"title":"t"})");
+  EXPECT_EQ(find_header(sent[0].headers, "content-type"), "application/json");
+
+  fake->reply(200);
+  ASSERT_TRUE(client.post_json("/api/v1/change-sets", Json::object()).ok());
+  EXPECT_NE(find_header(fake->sent().back().headers, "idempotency-key"), key);
+}
+
+TEST_F(ApiClientTest, OwnIdempotencyKeyKeptInAnyCase) {
+  ApiRequest request = post("/api/v1/change-sets");
+  request.headers.emplace_back("Idempotency-KEY", "mine");
+  fake->reply(503).reply(200);
+  ASSERT_TRUE(client.send_with_retry(request).ok());
+  for (const auto& r : fake->sent()) {
+    ASSERT_EQ(r.headers.size(), 1u);
+    EXPECT_EQ(r.headers[0], (std::pair<std::string, std::string>("Idempotency-KEY", "mine")));
+  }
+}
+
+TEST_F(ApiClientTest, LostConnectionsWaitHalfASecondThenOne) {
+  fake->fail("first").fail("second").fail("third");
+  auto result = client.get_json("/api/v1/me");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().to_string(), "third");
+  EXPECT_EQ(waits, (std::vector<milliseconds>{milliseconds(500), milliseconds(1000)}));
+}
+
+TEST_F(ApiClientTest, OneAttemptCounterForEveryKindOfRetry) {
+  fake->fail("lost").fail("lost").reply(503);
+  auto response = client.send_with_retry(ApiRequest(HttpMethod::Get, "/api/v1/me"));
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(response->status, 503);
+  EXPECT_EQ(fake->sent().size(), 3u);
+
+  fake = std::make_shared<FakeTransport>();
+  ApiClient again(fake, [](milliseconds) {});
+  fake->fail("lost").fail("lost").reply(429).reply(429).reply(429).reply(200);
+  response = again.send_with_retry(ApiRequest(HttpMethod::Get, "/api/v1/me"));
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(response->status, 429);
+  EXPECT_EQ(fake->sent().size(), 5u);
+}
+
+TEST_F(ApiClientTest, TooManyRequestsRetriedForAnyRequest) {
+  for (int i = 0; i < 6; ++i) fake->reply(429);
+  auto response = client.send_with_retry(post("/api/v1/tokens"));
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(response->status, 429);
+  EXPECT_EQ(fake->sent().size(), 5u);
+  EXPECT_EQ(waits.size(), 4u);
+
+  fake->reply(429).reply(204);
+  response = client.send_with_retry(ApiRequest(HttpMethod::Delete, "/api/v1/hosts/h"));
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(response->status, 204);
+}
+
+TEST_F(ApiClientTest, RetryAfterWaits) {
+  struct Case {
+    std::optional<std::string> header;
+    std::optional<milliseconds> wait;  // nullopt: no wait at all
+  };
+  const std::vector<Case> cases = {
+      {"3", milliseconds(3000)},      {"30", milliseconds(10000)},  {"+2", milliseconds(2000)},
+      {"-1", milliseconds(1000)},     {"1.5", milliseconds(1000)},  {"Wed, 21 Oct 2015 07:28:00 GMT", milliseconds(1000)},
+      {"", milliseconds(1000)},       {" 3", milliseconds(1000)},   {"+", milliseconds(1000)},
+      {"18446744073709551615", milliseconds(10000)}, {"18446744073709551616", milliseconds(1000)},
+      {std::nullopt, milliseconds(1000)}, {"0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    waits.clear();
+    HeaderList headers;
+    if (c.header) headers.emplace_back("retry-after", *c.header);
+    fake->reply(503, "", headers).reply(200);
+    ASSERT_TRUE(client.get_json("/api/v1/me").ok());
+    if (c.wait) {
+      EXPECT_EQ(waits, std::vector<milliseconds>{*c.wait}) << c.header.value_or("(none)");
+    } else {
+      EXPECT_TRUE(waits.empty());
+    }
+  }
+}
+
+TEST_F(ApiClientTest, CheckedSendTurnsRefusalsIntoApiErrors) {
+  fake->reply(503, R"({"title":"Unavailable"})");
+  auto result = client.send_checked(ApiRequest(HttpMethod::Put, "/api/v1/x"));
+  ASSERT_FALSE(result.ok());
+  const ApiError* error = result.error().cause<ApiError>();
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->status, 503);
+  EXPECT_EQ(fake->sent().size(), 1u);
+
+  fake->reply(200, "ok");
+  result = client.send_checked(ApiRequest(HttpMethod::Put, "/api/v1/x"));
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result->body, "ok");
+}
+
+TEST_F(ApiClientTest, ReplyBodiesAsJson) {
+  struct Case {
+    std::string name;
+    std::uint16_t status;
+    std::string body;
+    Json want;
+  };
+  const std::vector<Case> cases = {
+      {"204 empty is null", 204, "", nullptr},
+      {"object", 200, R"({"b":1,"a":[true]})", Json{{"a", {true}}, {"b", 1}}},
+      {"plain text", 200, "hello", "hello"},
+      {"invalid UTF-8 text", 200, "a\xC3(", "a\xEF\xBF\xBD("},
+      {"two documents", 200, "1 2", "1 2"},
+  };
+  for (const auto& c : cases) {
+    fake->reply(c.status, c.body);
+    auto got = client.get_json("/x");
+    ASSERT_TRUE(got.ok()) << c.name;
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+}
+
+TEST_F(ApiClientTest, MethodsAndBodies) {
+  fake->reply(200).reply(200).reply(200);
+  ASSERT_TRUE(client.patch_json("/p", Json{{"a", 1}}).ok());
+  ASSERT_TRUE(client.delete_json("/d").ok());
+  ASSERT_TRUE(client.get_bytes("/b").ok());
+  const auto sent = fake->sent();
+  EXPECT_EQ(sent[0].method, HttpMethod::Patch);
+  EXPECT_EQ(sent[0].body, R"({"a":1})");
+  EXPECT_EQ(sent[1].method, HttpMethod::Delete);
+  EXPECT_FALSE(sent[1].body.has_value());
+  EXPECT_TRUE(sent[1].headers.empty());
+  EXPECT_EQ(sent[2].method, HttpMethod::Get);
+
+  fake->reply(200, std::string("\x00\xff", 2));
+  auto bytes = client.get_bytes("/b");
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(*bytes, std::string("\x00\xff", 2));
+}
+
+TEST_F(ApiClientTest, OptionalReads) {
+  fake->reply(404, R"({"title":"Not Found"})");
+  auto missing = client.get_optional("/api/v1/hosts/x");
+  ASSERT_TRUE(missing.ok());
+  EXPECT_FALSE(missing->has_value());
+
+  fake->reply(200, "{}");
+  auto present = client.get_optional("/api/v1/hosts/x");
+  ASSERT_TRUE(present.ok());
+  EXPECT_EQ(*present, Json::object());
+
+  fake->reply(403, R"({"title":"Forbidden"})");
+  auto forbidden = client.get_optional("/api/v1/hosts/x");
+  ASSERT_FALSE(forbidden.ok());
+  EXPECT_EQ(forbidden.error().to_string(), "403 Forbidden");
+}
+
+TEST_F(ApiClientTest, WithJsonBodyReplacesTheBody) {
+  ApiRequest request(HttpMethod::Put, "/x");
+  request.body = "old";
+  request = with_json_body(std::move(request), Json{{"z", "é/"}, {"a", nullptr}});
+  EXPECT_EQ(request.body, R"({"a":null,"z":"é/"})");
+  EXPECT_EQ(request.headers, (HeaderList{{"content-type", "application/json"}}));
+}
+
+TEST_F(ApiClientTest, ListAllGathersEveryPage) {
+  fake->reply(200, R"({"items":[1,2],"next_cursor":"a/b c"})")
+      .reply(200, R"({"next_cursor":""})")
+      .reply(200, R"({"items":[3],"next_cursor":null,"total":3})");
+  auto all = client.list_all("/api/v1/hosts?selector=x");
+  ASSERT_TRUE(all.ok()) << all.error().to_string();
+  EXPECT_EQ(*all, (Json{{"items", {1, 2, 3}}, {"next_cursor", nullptr}, {"total", 3}}));
+  EXPECT_EQ(paths(), (std::vector<std::string>{
+                         "/api/v1/hosts?selector=x&limit=1000",
+                         "/api/v1/hosts?selector=x&limit=1000&cursor=a%2Fb%20c",
+                         "/api/v1/hosts?selector=x&limit=1000&cursor=",
+                     }));
+}
+
+TEST_F(ApiClientTest, ListAllEdges) {
+  fake->reply(200, "[1]");
+  auto array_page = client.list_all("/api/v1/teams");
+  ASSERT_TRUE(array_page.ok());
+  EXPECT_EQ(*array_page, (Json{{"items", Json::array()}, {"next_cursor", nullptr}}));
+  EXPECT_EQ(paths().back(), "/api/v1/teams?limit=1000");
+
+  fake->reply(200, R"({"items":[1],"next_cursor":7})");
+  auto numeric_cursor = client.list_all("/api/v1/teams");
+  ASSERT_TRUE(numeric_cursor.ok());
+  EXPECT_EQ((*numeric_cursor)["items"], Json{1});
+
+  fake->reply(200, R"({"items":[1],"next_cursor":"c"})").reply(500, R"({"title":"boom"})");
+  auto failed = client.list_all("/api/v1/teams");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().to_string(), "500 boom");
+}
+
+TEST_F(ApiClientTest, ListAllStopsOnARepeatedCursor) {
+  fake->reply(200, R"({"items":[1],"next_cursor":"c"})")
+      .reply(200, R"({"items":[2],"next_cursor":"d"})")
+      .reply(200, R"({"items":[3],"next_cursor":"c"})");
+  auto result = client.list_all("/api/v1/hosts");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().to_string(), "listing /api/v1/hosts: the server repeated the page cursor \"c\"");
+  EXPECT_EQ(fake->sent().size(), 3u);
+}
+
+TEST(PathSegmentTest, Encoding) {
+  struct Case {
+    std::string text;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"AZaz09*-._", "AZaz09*-._"},
+      {"a b+c", "a%20b%2Bc"},
+      {"x/y~z?&=#%", "x%2Fy%7Ez%3F%26%3D%23%25"},
+      {"é", "%C3%A9"},
+      {".", "%2E"},
+      {"..", "%2E%2E"},
+      {"...", "..."},
+      {"a.b", "a.b"},
+      {"", ""},
+      {std::string("\x00\x7f", 2), "%00%7F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encode_path_segment(c.text), c.want) << c.text;
+}
+
+TEST(HeaderListTest, FindHeader) {
+  const HeaderList headers = {{"retry-after", "3"}, {"x-é", "a"}, {"Retry-After", "4"}};
+  EXPECT_EQ(find_header(headers, "Retry-After"), "3");
+  EXPECT_EQ(find_header(headers, "RETRY-AFTER"), "3");
+  EXPECT_EQ(find_header(headers, "retry-afte"), std::nullopt);
+  EXPECT_EQ(find_header(headers, "X-é"), "a");
+  EXPECT_EQ(find_header(headers, "X-É"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace wick
