@@ -1,0 +1,59 @@
+#include "output/byte_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace wick {
+
+Error system_error(int errno_value) {
+  return Error(std::error_code(errno_value, std::system_category()).message() + " (os error " +
+               std::to_string(errno_value) + ")");
+}
+
+Result<std::string> read_to_end(ByteReader& reader) {
+  std::string out;
+  char buffer[8192];
+  for (;;) {
+    WICK_ASSIGN(std::size_t n, reader.read(buffer, sizeof buffer));
+    if (n == 0) return out;
+    out.append(buffer, n);
+  }
+}
+
+Result<std::string> read_line(ByteReader& reader) {
+  // One byte at a time, so that nothing after the line is consumed.
+  std::string out;
+  char c;
+  for (;;) {
+    WICK_ASSIGN(std::size_t n, reader.read(&c, 1));
+    if (n == 0) return out;
+    out.push_back(c);
+    if (c == '\n') return out;
+  }
+}
+
+Status FdWriter::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status FdWriter::flush() { return {}; }
+
+Result<std::size_t> FdReader::read(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return system_error(errno);
+  }
+}
+
+}  // namespace wick

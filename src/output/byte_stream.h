@@ -1,0 +1,58 @@
+// Byte streams behind the standard input, output and error of a command.
+//
+// Commands write through these interfaces instead of the process streams so
+// that tests can capture output and make writes fail.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace wick {
+
+class ByteWriter {
+ public:
+  virtual ~ByteWriter() = default;
+  // Writes all of `bytes` or fails with the system's message.
+  virtual Status write_all(std::string_view bytes) = 0;
+  virtual Status flush() = 0;
+};
+
+class ByteReader {
+ public:
+  virtual ~ByteReader() = default;
+  // Reads up to `size` bytes; 0 means the end of input.
+  virtual Result<std::size_t> read(char* buffer, std::size_t size) = 0;
+};
+
+// Everything up to the end of input.
+Result<std::string> read_to_end(ByteReader& reader);
+// One line, its line feed included, or what is left before the end of input.
+Result<std::string> read_line(ByteReader& reader);
+
+// A writer on a file descriptor; it owns nothing and buffers nothing.
+class FdWriter final : public ByteWriter {
+ public:
+  explicit FdWriter(int fd) : fd_(fd) {}
+  Status write_all(std::string_view bytes) override;
+  Status flush() override;
+
+ private:
+  int fd_;
+};
+
+class FdReader final : public ByteReader {
+ public:
+  explicit FdReader(int fd) : fd_(fd) {}
+  Result<std::size_t> read(char* buffer, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+// The system's text for an errno value, as every I/O failure is reported.
+Error system_error(int errno_value);
+
+}  // namespace wick

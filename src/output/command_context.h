@@ -1,0 +1,33 @@
+// What every command, command body and renderer receives, read-only.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "api/http_transport.h"
+#include "output/byte_stream.h"
+
+namespace wick {
+
+struct CommandContext {
+  // The working directory at start; the working-copy search begins here.
+  std::filesystem::path cwd;
+  // Where plug-in modules and compiled modules are cached.
+  std::filesystem::path cache_dir;
+  // The pause between two polls of a long operation.
+  std::chrono::milliseconds poll_interval{2000};
+  // The API client's transport, shared by every request of the command.
+  std::shared_ptr<const HttpTransport> client;
+  ByteWriter& stdout;
+  ByteWriter& stderr;
+  ByteReader& stdin;
+  // Commands prompt on standard error only when this is true.
+  bool stdin_is_terminal = false;
+  // `--output json` was given.
+  bool json = false;
+  // `--no-wait` was given.
+  bool no_wait = false;
+};
+
+}  // namespace wick

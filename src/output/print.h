@@ -1,0 +1,30 @@
+// The printing operations every command and renderer writes through.
+//
+// Results go to standard output, where a failed write is the command's
+// error; progress and error lines go to standard error, where write failures
+// are ignored.
+#pragma once
+
+#include <string_view>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+// Writes `text` unchanged; tables and blocks bring their own line ends.
+Status print_text(const CommandContext& ctx, std::string_view text);
+// Writes `text`, then "\n" (two writes; no newline after a failed first).
+Status print_line(const CommandContext& ctx, std::string_view text);
+// Writes `text` and "\n" to standard error, ignoring every failure.
+void print_stderr_line(const CommandContext& ctx, std::string_view text);
+void print_stderr_line(ByteWriter& stderr, std::string_view text);
+// Writes the value as pretty JSON and "\n" in one write.
+Status print_json(const CommandContext& ctx, const Json& value);
+Status print_json(ByteWriter& stdout, const Json& value);
+// Confirms a write command: in JSON mode the reply (or {"ok": true} for a
+// null reply), in table mode the message alone. Success is exit status 0.
+Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string_view message);
+
+}  // namespace wick

@@ -1,0 +1,75 @@
+#include "output/print.h"
+
+#include <gtest/gtest.h>
+
+#include "output/testing/memory_streams.h"
+
+namespace wick {
+namespace {
+
+TEST(PrintJson, WritesPrettyJsonWithFinalNewlineInOneWrite) {
+  TestContext t;
+  Json value = Json::parse(R"({"b": ["é/x", "\t", "\u0001"], "a": {}, "c": []})");
+  ASSERT_TRUE(print_json(t.ctx, value));
+  EXPECT_EQ(t.out.text(),
+            "{\n  \"a\": {},\n  \"b\": [\n    \"é/x\",\n    \"\\t\",\n    \"\\u0001\"\n  ],\n"
+            "  \"c\": []\n}\n");
+  EXPECT_EQ(t.out.writes(), 1);
+}
+
+TEST(PrintDone, JsonModePrintsReplyOrOkObject) {
+  struct Case {
+    const char* name;
+    Json reply;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"null reply gives ok object", Json(), "{\n  \"ok\": true\n}\n"},
+      {"empty object printed unchanged", Json::object(), "{}\n"},
+      {"empty string printed unchanged", Json(""), "\"\"\n"},
+      {"reply printed unchanged", Json{{"id", 7}}, "{\n  \"id\": 7\n}\n"},
+  };
+  for (const Case& c : cases) {
+    TestContext t;
+    t.ctx.json = true;
+    auto status = print_done(t.ctx, c.reply, "created zone z");
+    ASSERT_TRUE(status) << c.name;
+    EXPECT_EQ(*status, 0) << c.name;
+    EXPECT_EQ(t.out.text(), c.want) << c.name;
+  }
+}
+
+TEST(PrintDone, TableModePrintsOnlyTheMessage) {
+  TestContext t;
+  auto status = print_done(t.ctx, Json{{"id", 7}}, "deleted zone z");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(t.out.text(), "deleted zone z\n");
+}
+
+TEST(PrintStdout, WriteFailureIsTheCommandsError) {
+  TestContext t;
+  t.out.fail_writes();
+  EXPECT_FALSE(print_text(t.ctx, "x"));
+  EXPECT_FALSE(print_json(t.ctx, Json(1)));
+  auto line = print_line(t.ctx, "x");
+  ASSERT_FALSE(line);
+  EXPECT_NE(line.error().to_string().find("No space left on device"), std::string::npos);
+  // print_line stops after the failed first write.
+  EXPECT_EQ(t.out.writes(), 3);
+  EXPECT_FALSE(print_done(t.ctx, Json(), "done"));
+}
+
+TEST(PrintStderrLine, IgnoresFailuresAndStillTriesTheNewline) {
+  TestContext t;
+  t.err.fail_writes();
+  print_stderr_line(t.ctx, "warning");
+  EXPECT_EQ(t.err.writes(), 2);
+
+  TestContext ok;
+  print_stderr_line(ok.ctx, "warning");
+  EXPECT_EQ(ok.err.text(), "warning\n");
+  EXPECT_EQ(ok.out.text(), "");
+}
+
+}  // namespace
+}  // namespace wick

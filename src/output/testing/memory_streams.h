@@ -1,0 +1,47 @@
+// In-memory streams for tests: a writer that keeps what it is given (or
+// fails every write), and a reader over a fixed text.
+#pragma once
+
+#include <string>
+
+#include "output/byte_stream.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+class MemoryWriter final : public ByteWriter {
+ public:
+  Status write_all(std::string_view bytes) override;
+  Status flush() override { return {}; }
+  const std::string& text() const { return text_; }
+  // Number of write_all calls that reached the writer.
+  int writes() const { return writes_; }
+  // From now on every write fails with "No space left on device".
+  void fail_writes() { fail_ = true; }
+
+ private:
+  std::string text_;
+  int writes_ = 0;
+  bool fail_ = false;
+};
+
+class MemoryReader final : public ByteReader {
+ public:
+  explicit MemoryReader(std::string text = {}) : text_(std::move(text)) {}
+  Result<std::size_t> read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+// A command context over memory streams and no API client.
+struct TestContext {
+  MemoryWriter out;
+  MemoryWriter err;
+  MemoryReader in;
+  CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = nullptr,
+                     .stdout = out, .stderr = err, .stdin = in};
+};
+
+}  // namespace wick
