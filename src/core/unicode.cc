@@ -53,6 +53,8 @@ std::optional<char32_t> decode_at(std::string_view bytes, std::size_t& pos) {
   return c;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -70,6 +72,8 @@ void append_utf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
+
+namespace {
 
 bool is_white_space(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
@@ -191,12 +195,16 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::u32string decode_utf8(std::string_view bytes) {
+  std::u32string out;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) out.push_back(decode_at(bytes, pos).value_or(kReplacement));
+  return out;
+}
+
 std::string quoted(std::string_view text) {
   std::string out = "\"";
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    append_quoted_char(out, decode_at(text, pos).value_or(kReplacement), '"');
-  }
+  for (char32_t c : decode_utf8(text)) append_quoted_char(out, c, '"');
   out.push_back('"');
   return out;
 }

@@ -23,6 +23,12 @@ std::string lossy_utf8(std::string_view bytes);
 // True when `bytes` is valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 
+// The code points of `bytes`, decoded as lossy_utf8 does.
+std::u32string decode_utf8(std::string_view bytes);
+
+// Appends the UTF-8 encoding of one code point.
+void append_utf8(std::string& out, char32_t c);
+
 // The quoted form of a text: double quotes; \" \\ \t \r \n \0 escaped; every
 // non-printable character (control, format, line and paragraph separators,
 // unassigned) and every Grapheme_Extend mark as \u{hex}.
