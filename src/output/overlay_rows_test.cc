@@ -1,0 +1,41 @@
+#include "output/overlay_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "core/json_text.h"
+#include "output/overlay_entry.h"
+
+namespace wick {
+namespace {
+
+TEST(FileChangeKind, FollowsTheBaseThenTheContent) {
+  const SpecTree base{{"a.toml", "x\n"}};
+  EXPECT_EQ(file_change_kind(base, "new.toml", "y\n"), "added");
+  EXPECT_EQ(file_change_kind(base, "new.toml", std::nullopt), "added");
+  EXPECT_EQ(file_change_kind(base, "a.toml", std::nullopt), "deleted");
+  EXPECT_EQ(file_change_kind(base, "a.toml", "y\n"), "modified");
+}
+
+TEST(OverlayRows, StatusAndDiffRowsInPathOrder) {
+  const SpecTree base{{"a.toml", "x\n"}, {"b.toml", "y\n"}};
+  const Overlay overlay{{"c.toml", "z\n"}, {"a.toml", "x2\n"}, {"b.toml", std::nullopt}};
+  EXPECT_EQ(to_json_compact(status_rows(overlay, base)),
+            R"([{"change":"modified","path":"a.toml"},{"change":"deleted","path":"b.toml"},)"
+            R"({"change":"added","path":"c.toml"}])");
+  EXPECT_EQ(to_json_compact(diff_file_rows(overlay, base)),
+            R"([{"change":"modified","path":"a.toml","unified":"--- a/a.toml\n+++ b/a.toml\n)"
+            R"(@@ -1 +1 @@\n-x\n+x2\n"},)"
+            R"({"change":"deleted","path":"b.toml","unified":"--- a/b.toml\n+++ b/b.toml\n)"
+            R"(@@ -1 +0,0 @@\n-y\n"},)"
+            R"({"change":"added","path":"c.toml","unified":"--- a/c.toml\n+++ b/c.toml\n)"
+            R"(@@ -0,0 +1 @@\n+z\n"}])");
+  EXPECT_EQ(to_json_compact(status_rows({}, base)), "[]");
+}
+
+TEST(OverlayRows, UnchangedEntryHasAnEmptyUnifiedText) {
+  const SpecTree base{{"a.toml", "x\n"}};
+  EXPECT_EQ(diff_file_rows({{"a.toml", "x\n"}}, base)[0]["unified"], "");
+}
+
+}  // namespace
+}  // namespace wick
