@@ -1,0 +1,129 @@
+#include "spec/read_messages.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/unicode.h"
+
+namespace wick {
+namespace {
+
+std::string in_backquotes(std::string_view text) {
+  std::string out = "`";
+  out += text;
+  out += '`';
+  return out;
+}
+
+}  // namespace
+
+std::string describe_float(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::string sign = std::signbit(value) ? "-" : "";
+  if (value == 0) return sign + "0.0";
+
+  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                 std::chars_format::scientific);
+  (void)ec;
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  std::size_t e_at = sci.find('e');
+  std::string digits(sci.substr(0, 1));
+  if (e_at > 1) digits += sci.substr(2, e_at - 2);  // skip the point
+  int exponent = std::atoi(std::string(sci.substr(e_at + 1)).c_str());
+
+  std::string text;
+  if (exponent < -5 || exponent > 15) {
+    text = digits.substr(0, 1);
+    if (digits.size() > 1) text += "." + digits.substr(1);
+    text += exponent < 0 ? "e-" : "e+";
+    text += std::to_string(std::abs(exponent));
+  } else if (exponent < 0) {
+    text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    std::size_t point = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= point) {
+      text = digits + std::string(point - digits.size(), '0') + ".0";
+    } else {
+      text = digits.substr(0, point) + "." + digits.substr(point);
+    }
+  }
+  return sign + text;
+}
+
+std::string describe_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + describe_float(value.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + quoted(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      break;
+  }
+  return "unit";
+}
+
+std::string expected_names(std::span<const std::string_view> names) {
+  if (names.size() == 1) return in_backquotes(names[0]);
+  if (names.size() == 2) return in_backquotes(names[0]) + " or " + in_backquotes(names[1]);
+  std::string text = "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += in_backquotes(names[i]);
+  }
+  return text;
+}
+
+std::string struct_length_text(std::string_view type_name, std::size_t fields) {
+  std::string text = "struct ";
+  text += type_name;
+  text += fields == 1 ? " with 1 element" : " with " + std::to_string(fields) + " elements";
+  return text;
+}
+
+Error invalid_type(const Json& found, std::string_view expected) {
+  return Error("invalid type: " + describe_value(found) + ", expected " + std::string(expected));
+}
+
+Error invalid_value(std::string_view found_description, std::string_view expected) {
+  return Error("invalid value: " + std::string(found_description) + ", expected " +
+               std::string(expected));
+}
+
+Error invalid_length(std::size_t length, std::string_view expected) {
+  return Error("invalid length " + std::to_string(length) + ", expected " + std::string(expected));
+}
+
+Error too_many_elements(std::size_t length) {
+  return invalid_length(length, "fewer elements in array");
+}
+
+Error missing_field(std::string_view key) {
+  return Error("missing field " + in_backquotes(key));
+}
+
+Error unknown_field(std::string_view key, std::span<const std::string_view> keys) {
+  return Error("unknown field " + in_backquotes(key) + ", expected " + expected_names(keys));
+}
+
+Error unknown_variant(std::string_view name, std::span<const std::string_view> names) {
+  return Error("unknown variant " + in_backquotes(name) + ", expected " + expected_names(names));
+}
+
+}  // namespace wick

@@ -1,0 +1,27 @@
+#include "spec/record_reader.h"
+
+namespace wick {
+
+std::string SpecReadError::message() const {
+  std::string path = format_error_path(path_);
+  if (path == ".") return step_message_;
+  return path + ": " + step_message_;
+}
+
+Result<std::vector<std::string>> deserialize_string_list(Json value) {
+  return deserialize_spec_value<std::vector<std::string>>(std::move(value));
+}
+
+Result<std::map<std::string, std::string>> deserialize_string_map(Json value) {
+  return deserialize_spec_value<std::map<std::string, std::string>>(std::move(value));
+}
+
+Result<std::vector<std::string>> from_value_string_list(const Json& value) {
+  return from_value<std::vector<std::string>>(value);
+}
+
+Result<std::map<std::string, std::string>> from_value_string_map(const Json& value) {
+  return from_value<std::map<std::string, std::string>>(value);
+}
+
+}  // namespace wick

@@ -1,0 +1,84 @@
+#include "spec/record_writer.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "spec/testing/read_check.h"
+#include "spec/testing/sample_records.h"
+
+namespace wick {
+namespace {
+
+using testing::Loose;
+using testing::Plan;
+using testing::Step;
+
+TEST(RecordWriter, LeavesOutUnsetAndEmptyValuesByDefault) {
+  Plan plan;
+  EXPECT_EQ(serialize_record(plan), Json::parse(R"({
+      "any": null, "count": 7, "on": true, "port": 80, "steps": [], "tone": "low"})"));
+}
+
+TEST(RecordWriter, WritesEveryKind) {
+  Plan plan;
+  plan.steps = {Step{"a", "5m", {{"mon", "fri", std::nullopt}}, true}};
+  plan.limit = 0;
+  plan.ratio = 1.0;
+  plan.tone = testing::Tone::kHigh;
+  plan.tones = {testing::Tone::kLow};
+  plan.tags = {{"b", "1"}, {"B", "2"}, {"a", "3"}};
+  plan.with = {{"n", Json()}};
+  plan.maybe = Json::parse(R"({"x": [1]})");
+  plan.extra = Step{"e"};
+  plan.mood = testing::Tone::kLow;
+  Json written = serialize_record(plan);
+  EXPECT_EQ(written, Json::parse(R"({
+      "any": null, "count": 7, "extra": {"name": "e"}, "limit": 0, "maybe": {"x": [1]},
+      "mood": "low", "on": true, "port": 80, "ratio": 1.0,
+      "steps": [{"gate": true, "name": "a", "spans": [{"from": "mon", "to": "fri"}],
+                 "wait": "5m"}],
+      "tags": {"B": "2", "a": "3", "b": "1"}, "tone": "high", "tones": ["low"],
+      "with": {"n": null}})"));
+  EXPECT_TRUE(written["ratio"].is_number_float());
+  EXPECT_TRUE(written["limit"].is_number_unsigned());
+  EXPECT_EQ(written["tags"].begin().key(), "B");
+}
+
+TEST(RecordWriter, RulesOfTheTable) {
+  EXPECT_EQ(serialize_record(Step{"s"}), Json::parse(R"({"name": "s"})"))
+      << "a flag left out when false";
+  EXPECT_EQ(serialize_record(Step{"", std::string()}), Json::parse(R"({"name": "", "wait": ""})"))
+      << "set and empty is not unset";
+  EXPECT_EQ(serialize_record(Loose{std::nullopt, 5}), Json::object());
+  EXPECT_EQ(serialize_record(Loose{std::nullopt, 6}), Json::parse(R"({"count": 6})"));
+}
+
+TEST(RecordWriter, NonFiniteFloatIsNull) {
+  Plan plan;
+  plan.ratio = std::nan("");
+  EXPECT_TRUE(serialize_record(plan)["ratio"].is_null());
+}
+
+TEST(RecordWriter, RoundTripGivesTheSameRecord) {
+  Plan plan = testing::read_ok<Plan>(R"({
+      "steps": [["a", "1m", [["x", "y", "UTC"]], true], {"name": "b"}],
+      "limit": 3, "port": 8080, "ratio": 2, "tone": {"high": null}, "tones": ["high"],
+      "tags": {"k": "v"}, "with": {"p": [1, {"q": -2}]}, "maybe": 1.5, "on": false,
+      "extra": {"name": "e", "gate": true}, "mood": "high", "any": [null]})");
+  Json written = serialize_record(plan);
+  auto again = deserialize_spec_value<Plan>(written);
+  ASSERT_TRUE(again) << again.error().to_string();
+  EXPECT_EQ(*again, plan);
+  EXPECT_EQ(serialize_record(*again), written);
+}
+
+TEST(CollectionWriters, WriteWhole) {
+  EXPECT_EQ(serialize_string_list({"b", "a", "b"}), Json::parse(R"(["b", "a", "b"])"));
+  EXPECT_EQ(serialize_string_list({}), Json::array());
+  EXPECT_EQ(serialize_string_map({{"k", ""}}), Json::parse(R"({"k": ""})"));
+  EXPECT_EQ(serialize_string_map({}), Json::object());
+}
+
+}  // namespace
+}  // namespace wick
