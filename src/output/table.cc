@@ -1,0 +1,63 @@
+#include "output/table.h"
+
+#include "core/unicode.h"
+#include "output/cell_text.h"
+
+namespace wick {
+
+std::string table_of_items(const Json& items, std::span<const Column> columns) {
+  std::vector<std::string> headers;
+  for (const Column& column : columns) headers.emplace_back(column.header);
+  return format_table(headers, item_rows(items, columns));
+}
+
+std::vector<TableRow> item_rows(const Json& items, std::span<const Column> columns) {
+  std::vector<TableRow> rows;
+  if (!items.is_array()) return rows;
+  for (const Json& item : items) rows.push_back(row_cells(item, columns));
+  return rows;
+}
+
+TableRow row_cells(const Json& record, std::span<const Column> columns) {
+  TableRow cells;
+  for (const Column& column : columns) {
+    bool is_time = column.field.size() >= 3 && column.field.ends_with("_at");
+    cells.push_back(is_time ? time_text(record, column.field) : field_text(record, column.field));
+  }
+  return cells;
+}
+
+std::vector<std::size_t> header_widths(const std::vector<std::string>& headers) {
+  std::vector<std::size_t> widths;
+  for (const std::string& header : headers) widths.push_back(char_count(header));
+  return widths;
+}
+
+std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows) {
+  std::vector<std::size_t> widths = header_widths(headers);
+  for (const TableRow& row : rows) {
+    for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+      widths[i] = std::max(widths[i], char_count(row[i]));
+    }
+  }
+  std::string out;
+  push_table_row(widths, headers, out);
+  for (const TableRow& row : rows) push_table_row(widths, row, out);
+  return out;
+}
+
+void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    line += cells[i];
+    if (i + 1 == cells.size()) break;
+    // A cell past the last header has no width of its own: two spaces.
+    std::size_t width = i < widths.size() ? widths[i] : 0;
+    std::size_t count = char_count(cells[i]);
+    line.append((width > count ? width - count : 0) + 2, ' ');
+  }
+  out += trim_end(line);
+  out += '\n';
+}
+
+}  // namespace wick

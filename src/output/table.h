@@ -1,0 +1,45 @@
+// Result tables: one header row, one row per record, columns separated by
+// at least two spaces, no rules or borders. Widths count characters.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+
+namespace wick {
+
+// One column: its header text and where its value is found in a record (a
+// JSON pointer when it begins with "/", else a member name).
+struct Column {
+  std::string_view header;
+  std::string_view field;
+};
+
+using TableRow = std::vector<std::string>;
+
+// The table of the elements of `items` (no rows unless it is an array).
+std::string table_of_items(const Json& items, std::span<const Column> columns);
+
+// One row per element of the array `items`, in order.
+std::vector<TableRow> item_rows(const Json& items, std::span<const Column> columns);
+
+// The cells of one record: time_text for fields ending in "_at", else
+// field_text.
+TableRow row_cells(const Json& record, std::span<const Column> columns);
+
+// Lays out the header row and the rows. A column is as wide as its widest
+// cell; cells past the last header never widen a column.
+std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows);
+
+// The character count of each header.
+std::vector<std::size_t> header_widths(const std::vector<std::string>& headers);
+
+// Appends one line: each cell but the last padded to its column's width plus
+// two spaces, trailing white space removed, then "\n".
+void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out);
+
+}  // namespace wick

@@ -1,0 +1,67 @@
+#include "output/table.h"
+
+#include <gtest/gtest.h>
+
+namespace wick {
+namespace {
+
+constexpr Column kColumns[] = {{"NAME", "name"}, {"KIND", "kind"}};
+
+TEST(TableOfItems, RowsOnlyFromAnArray) {
+  struct Case {
+    const char* name;
+    const char* items;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"widest cell sets the width", R"([{"name":"a","kind":"x"},{"name":"longer"}])",
+       "NAME    KIND\na       x\nlonger  -\n"},
+      {"no items member", "null", "NAME  KIND\n"},
+      {"items is an object", R"({"name":"a"})", "NAME  KIND\n"},
+      {"empty array", "[]", "NAME  KIND\n"},
+      {"items that are no objects", R"(["s",5])", "NAME  KIND\n-     -\n-     -\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(table_of_items(Json::parse(c.items), kColumns), c.table) << c.name;
+  }
+}
+
+TEST(TableOfItems, TimestampColumnsByFieldSuffix) {
+  constexpr Column columns[] = {
+      {"CREATED", "created_at"}, {"UPDATED", "/status/updated_at"}, {"AT", "at"}};
+  Json items = Json::parse(
+      R"([{"created_at":"2024-05-01T12:34:56.7Z","status":{"updated_at":"2024-05-02T01:02:03+01:00"},"at":"2024-05-01T12:34:56.7Z"}])");
+  EXPECT_EQ(table_of_items(items, columns),
+            "CREATED               UPDATED               AT\n"
+            "2024-05-01T12:34:56Z  2024-05-02T01:02:03Z  2024-05-01T12:34:56.7Z\n");
+}
+
+TEST(FormatTable, Layout) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> headers;
+    std::vector<TableRow> rows;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"header wider than its cells", {"STATE", "X"}, {{"ok", "1"}}, "STATE  X\nok     1\n"},
+      {"width in characters, not bytes",
+       {"N", "X"},
+       {{"\u00e9\u00e9", "1"}, {"ab", "2"}},
+       "N   X\n\u00e9\u00e9  1\nab  2\n"},
+      {"last column unpadded", {"A", "LONGHEADER"}, {{"x", "y"}}, "A  LONGHEADER\nx  y\n"},
+      {"last cell loses its trailing spaces", {"A", "B"}, {{"x", "y  "}}, "A  B\nx  y\n"},
+      {"middle cell keeps its own spaces", {"A", "B"}, {{"x ", "y"}}, "A   B\nx   y\n"},
+      {"trailing Unicode white space trimmed", {"A", "B"}, {{"x", "y\u3000\t"}}, "A  B\nx  y\n"},
+      {"empty last cells leave no padding", {"A", "B"}, {{"x", ""}}, "A  B\nx\n"},
+      {"cells past the headers widen nothing",
+       {"A"},
+       {{"x", "long-extra", "z"}},
+       "A\nx  long-extra  z\n"},
+      {"no rows", {"NAME", "KIND"}, {}, "NAME  KIND\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_table(c.headers, c.rows), c.table) << c.name;
+}
+
+}  // namespace
+}  // namespace wick
