@@ -124,6 +124,8 @@ class BoundedSax {
 }  // namespace
 
 std::optional<Json> parse_json(std::string_view text) {
+  // nlohmann skips a leading byte order mark; a JSON text has none.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   Json result;
   BoundedSax sax(result);
   try {

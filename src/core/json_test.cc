@@ -77,6 +77,7 @@ TEST(ParseJson, AcceptsAndRefuses) {
       {"two values", "1 2", std::nullopt},
       {"trailing comma", "[1,]", std::nullopt},
       {"comment", "/* c */ 1", std::nullopt},
+      {"byte order mark", "\xEF\xBB\xBF" "1", std::nullopt},
       {"invalid UTF-8", "\"\xff\"", std::nullopt},
       {"lone surrogate escape", R"("\ud800")", std::nullopt},
       {"127 nested containers", nested_arrays(127), nested_arrays(127)},
