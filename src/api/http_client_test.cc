@@ -1,0 +1,362 @@
+#include "api/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "api/testing/test_pki.h"
+#include "api/testing/test_server.h"
+
+namespace wick {
+namespace {
+
+// Sets (or with nullopt unsets) environment variables for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      set(name, value);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) set(name.c_str(), value);
+  }
+
+ private:
+  static void set(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// No proxy from the machine's environment reaches these tests.
+class HttpClientTest : public ::testing::Test {
+ protected:
+  ScopedEnv no_proxies{{"HTTP_PROXY", std::nullopt},  {"http_proxy", std::nullopt},
+                       {"HTTPS_PROXY", std::nullopt}, {"https_proxy", std::nullopt},
+                       {"ALL_PROXY", std::nullopt},   {"all_proxy", std::nullopt},
+                       {"NO_PROXY", std::nullopt},    {"no_proxy", std::nullopt}};
+  TestServer server;
+
+  std::shared_ptr<HttpClient> client(std::optional<std::string> url, std::optional<std::string> token = "wkt_t",
+                                     std::optional<std::filesystem::path> ca = test_pki().ca.cert()) {
+    auto built = build_http_client(std::move(url), std::move(token), std::move(ca));
+    EXPECT_TRUE(built.ok()) << built.error().to_string();
+    return built.ok() ? *built : nullptr;
+  }
+};
+
+std::filesystem::path write_temp(const std::string& name, const std::string& text) {
+  const auto path = std::filesystem::temp_directory_path() / ("wick-http-client-test-" + name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST_F(HttpClientTest, ServerRequestCarriesTokenAndUserAgent) {
+  server.on("GET", "/api/v1/me", json_reply(200, R"({"display_name":"Ann"})"));
+  auto http = client(server.url() + "//");
+  EXPECT_EQ(http->transport_base_url(), server.url());
+  auto response = http->send(ApiRequest(HttpMethod::Get, "/api/v1/me"));
+  ASSERT_TRUE(response.ok()) << response.error().to_string();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, R"({"display_name":"Ann"})");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/api/v1/me");
+  EXPECT_EQ(requests[0].header("authorization"), "Bearer wkt_t");
+  EXPECT_EQ(requests[0].header("user-agent"), "wickctl/1.0.0-rc.6");
+  EXPECT_EQ(requests[0].header("content-type"), std::nullopt);
+  EXPECT_EQ(requests[0].header("accept-encoding"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, BodiesAndHeadersGoAsGiven) {
+  auto http = client(server.url());
+  ApiRequest put(HttpMethod::Put, "/api/v1/secrets/a%20b");
+  put.headers = {{"content-type", "application/json"}, {"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}};
+  put.body = std::string("{\"v\":\"\x00\"}", 8);
+  ASSERT_TRUE(http->send(put).ok());
+  ASSERT_TRUE(http->send(ApiRequest(HttpMethod::Post, "/api/v1/x")).ok());
+  ASSERT_TRUE(http->send(ApiRequest(HttpMethod::Delete, "/api/v1/x")).ok());
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].method, "PUT");
+  EXPECT_EQ(requests[0].target, "/api/v1/secrets/a%20b");
+  EXPECT_EQ(requests[0].body, put.body);
+  EXPECT_EQ(requests[0].header("content-type"), "application/json");
+  EXPECT_EQ(requests[0].header("expect"), std::nullopt);
+  HeaderList twice;
+  for (const auto& h : requests[0].headers) {
+    if (h.first == "x-twice" || h.first == "x-empty") twice.push_back(h);
+  }
+  EXPECT_EQ(twice, (HeaderList{{"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}}));
+
+  EXPECT_EQ(requests[1].method, "POST");
+  EXPECT_EQ(requests[1].header("content-length"), "0");
+  EXPECT_EQ(requests[1].header("content-type"), std::nullopt);
+  EXPECT_EQ(requests[2].method, "DELETE");
+  EXPECT_EQ(requests[2].body, "");
+}
+
+TEST_F(HttpClientTest, PathsAreSentUnchanged) {
+  auto http = client(server.url());
+  ASSERT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/api/v1/hosts/../tokens/./x?q=a/../b")).ok());
+  EXPECT_EQ(server.requests().at(0).target, "/api/v1/hosts/../tokens/./x?q=a/../b");
+}
+
+TEST_F(HttpClientTest, ReplyHeadersAndStatuses) {
+  server.on("GET", "/x",
+            ScriptedReply{500, {{"X-Twice", "a"}, {"x-twice", "b"}, {"x-high", "caf\xC3\xA9"}, {"x-tab", "a\tb"}},
+                          "boom", ScriptedReply::Fault::None});
+  server.on("GET", "/moved", ScriptedReply{302, {{"location", "/x"}}, "", ScriptedReply::Fault::None});
+  auto http = client(server.url());
+  auto response = http->send(ApiRequest(HttpMethod::Get, "/x"));
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(response->status, 500);
+  EXPECT_EQ(response->body, "boom");
+  HeaderList interesting;
+  for (const auto& h : response->headers) {
+    if (h.first.rfind("x-", 0) == 0) interesting.push_back(h);
+  }
+  EXPECT_EQ(interesting, (HeaderList{{"x-twice", "a"}, {"x-twice", "b"}, {"x-high", ""}, {"x-tab", "a\tb"}}));
+
+  auto moved = http->send(ApiRequest(HttpMethod::Get, "/moved"));
+  ASSERT_TRUE(moved.ok());
+  EXPECT_EQ(moved->status, 302);
+  EXPECT_EQ(server.requests().size(), 2u);
+
+  auto unscripted = http->send(ApiRequest(HttpMethod::Get, "/nowhere?a=1"));
+  ASSERT_TRUE(unscripted.ok());
+  EXPECT_EQ(unscripted->status, 404);
+  EXPECT_EQ(unscripted->body, "test server: no reply scripted for GET /nowhere?a=1");
+}
+
+TEST_F(HttpClientTest, MissingServerOrToken) {
+  struct Case {
+    std::optional<std::string> server;
+    std::optional<std::string> token;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, std::string(kNoServerMessage)},
+      {std::nullopt, "wkt_t", std::string(kNoServerMessage)},
+      {"https://h", std::nullopt, std::string(kNoTokenMessage)},
+  };
+  for (const auto& c : cases) {
+    auto http = client(c.server, c.token, std::nullopt);
+    auto result = http->send(ApiRequest(HttpMethod::Get, "/api/v1/me"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().to_string(), c.error);
+  }
+}
+
+TEST_F(HttpClientTest, AgentRequests) {
+  auto http = client(server.url(), "wkt_secret");
+  ApiRequest to_server(HttpMethod::Post, "/agent/v1/vector/enroll");
+  to_server.agent = AgentEndpoint{};
+  ASSERT_TRUE(http->send(to_server).ok());
+  ApiRequest to_listener(HttpMethod::Get, "/agent/v1/config");
+  to_listener.agent = AgentEndpoint{server.url() + "///", std::nullopt};
+  ASSERT_TRUE(http->send(to_listener).ok());
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/agent/v1/config");
+  for (const auto& r : requests) EXPECT_EQ(r.header("authorization"), std::nullopt);
+
+  auto no_server = client(std::nullopt, std::nullopt);
+  auto result = no_server->send(to_server);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().to_string(), "no agent URL");
+}
+
+TEST_F(HttpClientTest, RefusesControlBytesInHeadersBeforeSending) {
+  struct Case {
+    std::string name;
+    std::string value;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"x-a", "v\r\nx-injected: 1", "invalid value of header x-a"},
+      {"x-a", std::string("v\0", 2), "invalid value of header x-a"},
+      {"x-a", "v\x7f", "invalid value of header x-a"},
+      {"x a", "v", "invalid header name x a"},
+      {"x:a", "v", "invalid header name x:a"},
+      {"", "v", "invalid header name "},
+  };
+  auto http = client(server.url());
+  for (const auto& c : cases) {
+    ApiRequest request(HttpMethod::Get, "/x");
+    request.headers = {{c.name, c.value}};
+    auto result = http->send(request);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().to_string(), "GET " + server.url() + "/x: " + c.error);
+  }
+  auto bad_token = client(server.url(), "wkt_a\nx-injected: 1");
+  auto result = bad_token->send(ApiRequest(HttpMethod::Get, "/x"));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().to_string(), "GET " + server.url() + "/x: the API token holds a control character");
+  EXPECT_TRUE(server.requests().empty());
+
+  ApiRequest tab(HttpMethod::Get, "/x");
+  tab.headers = {{"x-a", "a\tb"}};
+  EXPECT_TRUE(http->send(tab).ok());
+}
+
+TEST_F(HttpClientTest, RequestLineOnlyBeforeTheReplyHead) {
+  server.on("GET", "/lost", dropped_connection());
+  server.on("GET", "/cut", ScriptedReply{200, {}, "partial", ScriptedReply::Fault::CloseInBody});
+  auto http = client("https://user:pw@127.0.0.1:" + std::to_string(server.port()));
+
+  auto lost = http->send(ApiRequest(HttpMethod::Get, "/lost"));
+  ASSERT_FALSE(lost.ok());
+  const auto chain = lost.error().chain();
+  EXPECT_EQ(chain.front(), "GET " + server.url() + "/lost");
+  EXPECT_EQ(lost.error().to_string().find("pw"), std::string::npos) << lost.error().to_string();
+
+  auto cut = http->send(ApiRequest(HttpMethod::Get, "/cut"));
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().chain().size(), 1u) << cut.error().to_string();
+
+  // The next exchange starts afresh.
+  EXPECT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/x")).ok());
+}
+
+TEST_F(HttpClientTest, ServerMadeOfSlashesLeavesTheBarePath) {
+  auto http = client("///");
+  EXPECT_EQ(http->transport_base_url(), "");
+  auto result = http->send(ApiRequest(HttpMethod::Get, "/api/v1/me"));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().chain().front(), "GET /api/v1/me");
+}
+
+TEST_F(HttpClientTest, TrustAnchorsAreAddedToTheSystemStore) {
+  TestServer other(TestServer::Options{test_pki().other_server, std::nullopt});
+  const auto& pki = test_pki();
+  struct Case {
+    std::string name;
+    std::optional<std::string> system_store;  // SSL_CERT_FILE
+    std::optional<std::filesystem::path> extra;
+    bool ours_verifies;
+    bool other_verifies;
+  };
+  const std::vector<Case> cases = {
+      {"extra CA only", pki.other_ca.cert().string(), std::nullopt, false, true},
+      {"system and extra CA", pki.other_ca.cert().string(), pki.ca.cert(), true, true},
+      {"neither", write_temp("empty-store.pem", "").string(), std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv store{{"SSL_CERT_FILE", c.system_store}, {"SSL_CERT_DIR", "/nonexistent"}};
+    auto http = client("https://localhost:" + std::to_string(server.port()), "wkt_t", c.extra);
+    auto ours = http->send(ApiRequest(HttpMethod::Get, "/x"));
+    EXPECT_EQ(ours.ok(), c.ours_verifies) << c.name;
+    if (!ours.ok()) {
+      EXPECT_NE(ours.error().to_string().find("certificate"), std::string::npos) << c.name;
+    }
+    auto http_other = client(other.url(), "wkt_t", c.extra);
+    EXPECT_EQ(http_other->send(ApiRequest(HttpMethod::Get, "/x")).ok(), c.other_verifies) << c.name;
+  }
+}
+
+TEST_F(HttpClientTest, UnusableCaFiles) {
+  const auto missing = std::filesystem::temp_directory_path() / "wick-no-such-ca.pem";
+  const auto no_cert = write_temp("no-cert.pem", "just text\n");
+  const auto bad_pem = write_temp("bad.pem", "-----BEGIN CERTIFICATE-----\n!!!!\n-----END CERTIFICATE-----\n");
+  struct Case {
+    std::filesystem::path path;
+    std::string starts_with;
+  };
+  const std::vector<Case> cases = {
+      {missing, "reading " + missing.string() + ": No such file or directory"},
+      {no_cert, no_cert.string() + " holds no PEM certificate"},
+      {bad_pem, bad_pem.string() + " holds no PEM certificate: "},
+  };
+  for (const auto& c : cases) {
+    auto built = build_http_client("https://h", "wkt_t", c.path);
+    ASSERT_FALSE(built.ok()) << c.path;
+    EXPECT_EQ(built.error().to_string().rfind(c.starts_with, 0), 0u) << built.error().to_string();
+  }
+  // A bundle with text around its certificates is fine.
+  std::ifstream in(test_pki().ca.cert());
+  const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(build_http_client("https://h", "wkt_t", write_temp("with-text.pem", "# our CA\n" + pem + "\nend\n")).ok());
+}
+
+TEST_F(HttpClientTest, ClientCertificates) {
+  const auto& pki = test_pki();
+  TestServer mtls(TestServer::Options{pki.server, pki.ca.cert()});
+  auto http = client(std::nullopt, std::nullopt);
+  ApiRequest request(HttpMethod::Get, "/agent/v1/config");
+  request.agent = AgentEndpoint{mtls.url(), ClientCertPaths{pki.client.cert, pki.client.key}};
+  auto with_cert = http->send(request);
+  ASSERT_TRUE(with_cert.ok()) << with_cert.error().to_string();
+  EXPECT_EQ(mtls.requests().at(0).client_subject, "/CN=client");
+
+  ApiRequest without = request;
+  without.agent->client_cert.reset();
+  auto refused = http->send(without);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().chain().front(), "GET " + mtls.url() + "/agent/v1/config");
+
+  const auto missing = std::filesystem::temp_directory_path() / "wick-no-such-key.pem";
+  struct Case {
+    ClientCertPaths pair;
+    std::string starts_with;
+  };
+  const std::vector<Case> cases = {
+      {{pki.client.cert, missing}, "reading " + missing.string() + ": "},
+      {{pki.client.cert, pki.server.key}, "the client certificate and key: "},
+      {{pki.client.key, pki.client.key}, "the client certificate and key: no certificate found"},
+      {{pki.client.cert, pki.client.cert}, "the client certificate and key: no private key found"},
+  };
+  for (const auto& c : cases) {
+    ApiRequest bad = request;
+    bad.agent->client_cert = c.pair;
+    auto result = http->send(bad);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().to_string().rfind(c.starts_with, 0), 0u) << result.error().to_string();
+  }
+}
+
+TEST_F(HttpClientTest, ProxiesFromTheEnvironment) {
+  const std::string dead = "http://127.0.0.1:9";  // nothing listens there
+  struct Case {
+    std::string name;
+    std::vector<std::pair<const char*, std::optional<std::string>>> env;
+    bool direct;
+  };
+  const std::vector<Case> cases = {
+      {"no proxy", {}, true},
+      {"HTTPS_PROXY", {{"HTTPS_PROXY", dead}}, false},
+      {"https_proxy", {{"https_proxy", dead}}, false},
+      {"empty HTTPS_PROXY counts as unset", {{"HTTPS_PROXY", ""}, {"https_proxy", dead}}, false},
+      {"HTTP_PROXY is for http URLs", {{"HTTP_PROXY", dead}}, true},
+      {"ALL_PROXY", {{"ALL_PROXY", dead}}, false},
+      {"all_proxy", {{"all_proxy", dead}}, false},
+      {"NO_PROXY exempts the host", {{"HTTPS_PROXY", dead}, {"NO_PROXY", "127.0.0.1"}}, true},
+      {"no_proxy exempts the host", {{"ALL_PROXY", dead}, {"no_proxy", "127.0.0.1"}}, true},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv env{};
+    for (const auto& [name, value] : c.env) setenv(name, value->c_str(), 1);
+    auto http = client(server.url());
+    for (const auto& [name, value] : c.env) unsetenv(name);
+    EXPECT_EQ(http->send(ApiRequest(HttpMethod::Get, "/x")).ok(), c.direct) << c.name;
+  }
+}
+
+TEST(UrlForDisplayTest, DropsUserInformation) {
+  EXPECT_EQ(url_for_display("https://user:pass@host:8443/p@x?q=@"), "https://host:8443/p@x?q=@");
+  EXPECT_EQ(url_for_display("https://a@b@host"), "https://host");
+  EXPECT_EQ(url_for_display("https://host/a@b"), "https://host/a@b");
+  EXPECT_EQ(url_for_display("/api/v1/me"), "/api/v1/me");
+}
+
+}  // namespace
+}  // namespace wick

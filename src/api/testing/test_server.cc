@@ -1,0 +1,349 @@
+#include "api/testing/test_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace wick {
+namespace {
+
+std::string lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string reason_phrase(std::uint16_t status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+// One TLS connection, read as a stream of HTTP/1.1 requests.
+class Connection {
+ public:
+  Connection(SSL* ssl) : ssl_(ssl) {}
+
+  // Reads up to and including the blank line after the head; false at the
+  // end of the stream.
+  bool read_head(std::string& head) {
+    for (;;) {
+      const auto end = buffer_.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        head = buffer_.substr(0, end + 4);
+        buffer_.erase(0, end + 4);
+        return true;
+      }
+      if (!fill()) return false;
+    }
+  }
+
+  bool read_exactly(std::size_t size, std::string& out) {
+    while (buffer_.size() < size) {
+      if (!fill()) return false;
+    }
+    out = buffer_.substr(0, size);
+    buffer_.erase(0, size);
+    return true;
+  }
+
+  bool read_line(std::string& line) {
+    for (;;) {
+      const auto end = buffer_.find("\r\n");
+      if (end != std::string::npos) {
+        line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 2);
+        return true;
+      }
+      if (!fill()) return false;
+    }
+  }
+
+  bool write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const int n = SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+ private:
+  bool fill() {
+    char chunk[16384];
+    const int n = SSL_read(ssl_, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  SSL* ssl_;
+  std::string buffer_;
+};
+
+// Parses the head into `request`; false when it is not HTTP.
+bool parse_head(const std::string& head, RecordedRequest& request) {
+  std::size_t line_end = head.find("\r\n");
+  const std::string request_line = head.substr(0, line_end);
+  const auto first_blank = request_line.find(' ');
+  const auto second_blank = request_line.find(' ', first_blank + 1);
+  if (first_blank == std::string::npos || second_blank == std::string::npos) return false;
+  request.method = request_line.substr(0, first_blank);
+  request.target = request_line.substr(first_blank + 1, second_blank - first_blank - 1);
+  std::size_t pos = line_end + 2;
+  while (pos < head.size()) {
+    line_end = head.find("\r\n", pos);
+    const std::string line = head.substr(pos, line_end - pos);
+    pos = line_end + 2;
+    if (line.empty()) break;
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) return false;
+    std::string value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    request.headers.emplace_back(line.substr(0, colon), value);
+  }
+  return true;
+}
+
+bool read_body(Connection& connection, RecordedRequest& request) {
+  if (auto length = request.header("content-length")) {
+    return connection.read_exactly(std::stoul(*length), request.body);
+  }
+  if (lower(request.header("transfer-encoding").value_or("")) != "chunked") return true;
+  for (;;) {
+    std::string line;
+    if (!connection.read_line(line)) return false;
+    const std::size_t size = std::stoul(line, nullptr, 16);
+    if (size == 0) {
+      // Trailer lines up to the blank one.
+      do {
+        if (!connection.read_line(line)) return false;
+      } while (!line.empty());
+      return true;
+    }
+    std::string chunk;
+    if (!connection.read_exactly(size + 2, chunk)) return false;
+    request.body += chunk.substr(0, size);
+  }
+}
+
+std::string reply_head(const ScriptedReply& reply, std::size_t content_length) {
+  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) + "\r\n";
+  for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+  head += "content-length: " + std::to_string(content_length) + "\r\n\r\n";
+  return head;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+  return find_header(headers, name);
+}
+
+ScriptedReply json_reply(std::uint16_t status, std::string body, HeaderList headers) {
+  headers.emplace_back("content-type", "application/json");
+  return ScriptedReply{status, std::move(headers), std::move(body), ScriptedReply::Fault::None};
+}
+
+ScriptedReply dropped_connection() {
+  ScriptedReply reply;
+  reply.fault = ScriptedReply::Fault::CloseBeforeReply;
+  return reply;
+}
+
+struct TestServer::State {
+  struct Script {
+    std::vector<ScriptedReply> replies;
+    std::size_t next = 0;
+  };
+
+  SSL_CTX* ctx = nullptr;
+  int listen_fd = -1;
+  std::uint16_t port = 0;
+  std::atomic<bool> stopping{false};
+  std::thread acceptor;
+
+  mutable std::mutex mutex;  // guards everything below
+  std::map<std::string, Script> scripts;
+  std::vector<RecordedRequest> requests;
+  std::vector<std::thread> connections;
+  std::vector<int> open_fds;
+  int failed_handshakes = 0;
+
+  ScriptedReply next_reply(const RecordedRequest& request) {
+    std::lock_guard lock(mutex);
+    requests.push_back(request);
+    const auto it = scripts.find(request.method + " " + request.target);
+    if (it == scripts.end()) {
+      ScriptedReply unscripted;
+      unscripted.status = 404;
+      unscripted.headers = {{"content-type", "text/plain"}};
+      unscripted.body = "test server: no reply scripted for " + request.method + " " + request.target;
+      return unscripted;
+    }
+    Script& script = it->second;
+    const std::size_t index = std::min(script.next, script.replies.size() - 1);
+    ++script.next;
+    return script.replies[index];
+  }
+
+  void serve(int fd) {
+    SSL* ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) <= 0) {
+      std::lock_guard lock(mutex);
+      ++failed_handshakes;
+    } else {
+      std::string subject;
+      if (X509* peer = SSL_get1_peer_certificate(ssl)) {
+        char name[256];
+        X509_NAME_oneline(X509_get_subject_name(peer), name, sizeof name);
+        subject = name;
+        X509_free(peer);
+      }
+      serve_requests(Connection(ssl), subject);
+    }
+    ERR_clear_error();
+    SSL_free(ssl);
+    std::lock_guard lock(mutex);
+    std::erase(open_fds, fd);
+    close(fd);
+  }
+
+  void serve_requests(Connection connection, const std::string& subject) {
+    for (;;) {
+      std::string head;
+      RecordedRequest request;
+      request.client_subject = subject;
+      if (!connection.read_head(head) || !parse_head(head, request) || !read_body(connection, request)) return;
+      const ScriptedReply reply = next_reply(request);
+      switch (reply.fault) {
+        case ScriptedReply::Fault::CloseBeforeReply:
+          return;
+        case ScriptedReply::Fault::CloseInBody:
+          connection.write(reply_head(reply, reply.body.size() + 100) + reply.body);
+          return;
+        case ScriptedReply::Fault::None:
+          break;
+      }
+      if (!connection.write(reply_head(reply, reply.body.size()) + reply.body)) return;
+      if (lower(request.header("connection").value_or("")) == "close") return;
+    }
+  }
+
+  void accept_loop() {
+    for (;;) {
+      const int fd = accept(listen_fd, nullptr, nullptr);
+      if (stopping) {
+        if (fd >= 0) close(fd);
+        return;
+      }
+      if (fd < 0) continue;
+      std::lock_guard lock(mutex);
+      open_fds.push_back(fd);
+      connections.emplace_back([this, fd] { serve(fd); });
+    }
+  }
+};
+
+TestServer::TestServer() : TestServer(Options{}) {}
+
+TestServer::TestServer(Options options) : state_(std::make_unique<State>()) {
+  // A client that hangs up mid-write must not end the test process.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (options.certificate.cert.empty()) options.certificate = test_pki().server;
+  State& s = *state_;
+  s.ctx = SSL_CTX_new(TLS_server_method());
+  if (s.ctx == nullptr ||
+      SSL_CTX_use_certificate_chain_file(s.ctx, options.certificate.cert.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(s.ctx, options.certificate.key.c_str(), SSL_FILETYPE_PEM) != 1) {
+    throw std::runtime_error("test server: cannot load " + options.certificate.cert.string());
+  }
+  if (options.client_ca) {
+    if (SSL_CTX_load_verify_locations(s.ctx, options.client_ca->c_str(), nullptr) != 1) {
+      throw std::runtime_error("test server: cannot load " + options.client_ca->string());
+    }
+    SSL_CTX_set_verify(s.ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  }
+  s.listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (s.listen_fd < 0 || bind(s.listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(s.listen_fd, 64) != 0 ||
+      getsockname(s.listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+  }
+  s.port = ntohs(address.sin_port);
+  s.acceptor = std::thread([&s] { s.accept_loop(); });
+}
+
+TestServer::~TestServer() {
+  State& s = *state_;
+  s.stopping = true;
+  shutdown(s.listen_fd, SHUT_RDWR);
+  s.acceptor.join();
+  close(s.listen_fd);
+  std::vector<std::thread> connections;
+  {
+    std::lock_guard lock(s.mutex);
+    for (int fd : s.open_fds) shutdown(fd, SHUT_RDWR);
+    connections.swap(s.connections);
+  }
+  for (auto& t : connections) t.join();
+  SSL_CTX_free(s.ctx);
+}
+
+std::string TestServer::url() const { return "https://127.0.0.1:" + std::to_string(state_->port); }
+std::uint16_t TestServer::port() const { return state_->port; }
+
+TestServer& TestServer::on(const std::string& method, const std::string& target, ScriptedReply reply) {
+  return on(method, target, std::vector<ScriptedReply>{std::move(reply)});
+}
+
+TestServer& TestServer::on(const std::string& method, const std::string& target,
+                           std::vector<ScriptedReply> replies) {
+  if (replies.empty()) throw std::invalid_argument("test server: a script needs a reply");
+  std::lock_guard lock(state_->mutex);
+  state_->scripts[method + " " + target] = State::Script{std::move(replies), 0};
+  return *this;
+}
+
+std::vector<RecordedRequest> TestServer::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+int TestServer::failed_handshakes() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->failed_handshakes;
+}
+
+}  // namespace wick

@@ -1,0 +1,102 @@
+// A scripted HTTPS server for tests, on 127.0.0.1 at a free port.
+//
+// Replies are scripted per method and request target (path and query, byte
+// for byte as sent). A target scripted with several replies gives them in
+// order and then repeats the last one, which serves retry tests. Anything
+// unscripted gets a 404 whose plain-text body names the request. Every
+// complete request is recorded in arrival order.
+//
+//   TestServer server;                       // certificate from test_pki()
+//   server.on("GET", "/api/v1/me", json_reply(200, R"({"display_name":"Ann"})"));
+//   server.on("GET", "/api/v1/hosts?limit=1000",
+//             {json_reply(503, "{}", {{"retry-after", "0"}}), json_reply(200, "[]")});
+//   ... run the client with WICKCTL_SERVER=server.url(),
+//       WICKCTL_CA_CERT=test_pki().ca.cert() ...
+//   server.requests()[0].header("authorization")  // "Bearer wkt_..."
+//
+// The server stops when destroyed; connections are served concurrently, each
+// on its own thread, with keep-alive.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/header_list.h"
+#include "api/testing/test_pki.h"
+
+namespace wick {
+
+struct ScriptedReply {
+  enum class Fault {
+    None,
+    // Close the connection without a reply: a lost connection.
+    CloseBeforeReply,
+    // Send the head and part of the body, then close: the body fails to arrive.
+    CloseInBody,
+  };
+
+  std::uint16_t status = 200;
+  // Sent as given, byte for byte; "content-length" is added by the server.
+  HeaderList headers;
+  std::string body;
+  Fault fault = Fault::None;
+};
+
+// A reply with "content-type: application/json" and the extra headers.
+ScriptedReply json_reply(std::uint16_t status, std::string body, HeaderList headers = {});
+
+// A connection dropped before any reply.
+ScriptedReply dropped_connection();
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // raw path and query
+  HeaderList headers;  // names as the client sent them
+  std::string body;
+  // The subject of the client's certificate ("/CN=client"), empty when the
+  // client presented none.
+  std::string client_subject;
+
+  // The first header of that name, names compared without ASCII case.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+class TestServer {
+ public:
+  struct Options {
+    // The server's certificate; empty paths take test_pki().server.
+    TestCertificate certificate;
+    // When set, the server asks for a client certificate and refuses the
+    // handshake without one signed by this CA.
+    std::optional<std::filesystem::path> client_ca;
+  };
+
+  TestServer();
+  explicit TestServer(Options options);
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  // "https://127.0.0.1:{port}"
+  std::string url() const;
+  std::uint16_t port() const;
+
+  // Scripts the replies to `method` `target`, replacing an earlier script.
+  TestServer& on(const std::string& method, const std::string& target, ScriptedReply reply);
+  TestServer& on(const std::string& method, const std::string& target, std::vector<ScriptedReply> replies);
+
+  std::vector<RecordedRequest> requests() const;
+  // The number of TLS handshakes that failed (an untrusted certificate, a
+  // missing client certificate).
+  int failed_handshakes() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace wick
