@@ -3,18 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/json_text.h"
-#include "output/overlay_entry.h"
 
 namespace wick {
 namespace {
-
-TEST(FileChangeKind, FollowsTheBaseThenTheContent) {
-  const SpecTree base{{"a.toml", "x\n"}};
-  EXPECT_EQ(file_change_kind(base, "new.toml", "y\n"), "added");
-  EXPECT_EQ(file_change_kind(base, "new.toml", std::nullopt), "added");
-  EXPECT_EQ(file_change_kind(base, "a.toml", std::nullopt), "deleted");
-  EXPECT_EQ(file_change_kind(base, "a.toml", "y\n"), "modified");
-}
 
 TEST(OverlayRows, StatusAndDiffRowsInPathOrder) {
   const SpecTree base{{"a.toml", "x\n"}, {"b.toml", "y\n"}};

@@ -1,0 +1,20 @@
+// Files named on the command line: read whole, as UTF-8 text or as one JSON
+// document. Failures are ordinary command errors "{path}: {message}".
+#pragma once
+
+#include <string>
+
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+// The path is shown as given. A file that is not valid UTF-8 fails too.
+Result<std::string> read_text_file(const std::string& path);
+
+// One JSON document, white space allowed after it, nested at most 127 deep.
+// A refused text fails with the JSON reader's message, naming the line and
+// column.
+Result<Json> read_json_file(const std::string& path);
+
+}  // namespace wick

@@ -1,0 +1,31 @@
+#include "output/detail_block.h"
+
+#include <algorithm>
+
+namespace wick {
+
+std::string format_fields(std::span<const DetailPair> pairs) {
+  std::size_t width = 0;
+  for (const DetailPair& pair : pairs) width = std::max(width, pair.label.size());
+  return format_aligned_fields(pairs, width);
+}
+
+std::string format_aligned_fields(std::span<const DetailPair> pairs, std::size_t width) {
+  std::string out;
+  write_aligned_fields(pairs, width, out);
+  return out;
+}
+
+void write_aligned_fields(std::span<const DetailPair> pairs, std::size_t width, std::string& out) {
+  for (const DetailPair& pair : pairs) {
+    out += pair.label;
+    out += ':';
+    // A label longer than the width still gets its one space.
+    out.append(width > pair.label.size() ? width - pair.label.size() : 0, ' ');
+    out += ' ';
+    out += pair.value;
+    out += '\n';
+  }
+}
+
+}  // namespace wick

@@ -1,0 +1,28 @@
+// The aligned detail block: the text form of one record, one line per field
+// ("label:" then the value, all values starting in one column).
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace wick {
+
+struct DetailPair {
+  std::string label;  // a short fixed ASCII text
+  std::string value;  // written unchanged, line breaks included
+};
+
+// Padded to the longest label.
+std::string format_fields(std::span<const DetailPair> pairs);
+
+// Each line: the label, ":", (width - label length) spaces, one space, the
+// value and "\n". Builders that know their labels pass the longest one's
+// length as `width`.
+std::string format_aligned_fields(std::span<const DetailPair> pairs, std::size_t width);
+
+// Appends the lines of `pairs` to `out`, laid out as above.
+void write_aligned_fields(std::span<const DetailPair> pairs, std::size_t width, std::string& out);
+
+}  // namespace wick
