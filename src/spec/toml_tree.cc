@@ -1,0 +1,100 @@
+#include "spec/toml_tree.h"
+
+#include <pthread.h>
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace wick {
+namespace {
+
+// The deepest tree of a 1 MiB text needs about 160 MiB of parser stack.
+constexpr std::size_t kParseStackBytes = std::size_t{512} << 20;
+
+// Empties tables and arrays one level at a time, so that destroying the
+// remaining nodes never recurses.
+void dismantle(toml::table&& root) {
+  std::vector<std::variant<toml::table, toml::array>> pending;
+  pending.emplace_back(std::move(root));
+  while (!pending.empty()) {
+    auto container = std::move(pending.back());
+    pending.pop_back();
+    auto take = [&](toml::node& child) {
+      if (auto* table = child.as_table()) {
+        pending.emplace_back(std::move(*table));
+      } else if (auto* array = child.as_array()) {
+        pending.emplace_back(std::move(*array));
+      }
+    };
+    if (auto* table = std::get_if<toml::table>(&container)) {
+      for (auto&& [key, child] : *table) take(child);
+    } else {
+      for (auto& child : std::get<toml::array>(container)) take(child);
+    }
+  }
+}
+
+struct ParseJob {
+  std::string_view text;
+  const std::function<void(const toml::table&)>* visit;
+  const std::function<void(const TomlSyntaxError&)>* refused;
+};
+
+void run_parse(ParseJob& job) {
+  toml::table root;
+  try {
+    root = toml::parse(job.text);
+  } catch (const toml::parse_error& error) {
+    TomlSyntaxError syntax{std::string(error.description()), error.source().begin};
+    (*job.refused)(syntax);
+    return;
+  }
+  (*job.visit)(root);
+  dismantle(std::move(root));
+}
+
+void* parse_thread(void* arg) {
+  run_parse(*static_cast<ParseJob*>(arg));
+  return nullptr;
+}
+
+}  // namespace
+
+SourceOffsets::SourceOffsets(std::string_view text) : text_(text) {
+  line_starts_.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') line_starts_.push_back(i + 1);
+  }
+}
+
+std::size_t SourceOffsets::offset(const toml::source_position& position) const {
+  if (position.line == 0) return 0;
+  if (position.line > line_starts_.size()) return text_.size();
+  std::size_t at = line_starts_[position.line - 1];
+  for (std::uint32_t column = 1; column < position.column && at < text_.size(); ++column) {
+    ++at;
+    while (at < text_.size() && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) ++at;
+  }
+  return at;
+}
+
+void visit_parsed_toml(std::string_view text,
+                       const std::function<void(const toml::table&)>& visit,
+                       const std::function<void(const TomlSyntaxError&)>& refused) {
+  ParseJob job{text, &visit, &refused};
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = pthread_attr_init(&attr) == 0 &&
+                 pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 &&
+                 pthread_create(&thread, &attr, parse_thread, &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) {
+    // Parsing on this thread's smaller stack could overflow it; refuse.
+    refused(TomlSyntaxError{"cannot start the TOML parser: out of resources", {}});
+    return;
+  }
+  pthread_join(thread, nullptr);
+}
+
+}  // namespace wick

@@ -1,0 +1,45 @@
+// Internal to the spec area's TOML readers: parsing a text into a toml++ tree
+// safely. Include it only from .cc files (it pulls in toml++).
+//
+// A 1 MiB text can spell a header of half a million dotted segments, which
+// the parser builds (and takes apart) recursively, one level per segment. The
+// parse therefore runs on a thread whose stack holds the deepest such tree,
+// and the parsed tree is dismantled level by level afterwards.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <toml++/toml.h>
+
+namespace wick {
+
+struct TomlSyntaxError {
+  std::string description;  // the parser's text, without any position
+  toml::source_position begin;  // line 0 when the parser gave no position
+};
+
+// Byte offsets of the parser's positions (1-based lines split at line feeds,
+// 1-based columns counted in characters) in one text.
+class SourceOffsets {
+ public:
+  explicit SourceOffsets(std::string_view text);
+  // The offset of `position`, at most the text's length.
+  std::size_t offset(const toml::source_position& position) const;
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> line_starts_;
+};
+
+// Parses `text` and calls `visit` with the root table, or calls `refused`
+// with the parser's error. Both run on the large-stack thread, so `visit`
+// may walk the tree; neither may throw.
+void visit_parsed_toml(std::string_view text,
+                       const std::function<void(const toml::table&)>& visit,
+                       const std::function<void(const TomlSyntaxError&)>& refused);
+
+}  // namespace wick
