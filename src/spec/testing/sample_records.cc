@@ -67,4 +67,12 @@ const RecordTable& record_table(RecordTag<Loose>) {
   return table;
 }
 
+const RecordTable& record_table(RecordTag<Scope>) {
+  static const RecordTable table("Scope", {
+                                              field<&Scope::selector>("selector").required(),
+                                              field<&Scope::maybe>("maybe"),
+                                          });
+  return table;
+}
+
 }  // namespace wick::testing

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/selector.h"
 #include "spec/record_table.h"
+#include "spec/selector_value.h"
 
 namespace wick::testing {
 
@@ -90,5 +92,13 @@ struct Loose {
   friend bool operator==(const Loose&, const Loose&) = default;
 };
 const RecordTable& record_table(RecordTag<Loose>);
+
+// A required selector and an optional one.
+struct Scope {
+  Selector selector;
+  std::optional<Selector> maybe;
+  friend bool operator==(const Scope&, const Scope&) = default;
+};
+const RecordTable& record_table(RecordTag<Scope>);
 
 }  // namespace wick::testing
