@@ -1,0 +1,31 @@
+// Plugin settings as JSON: the attribute values of a parsed pipeline turned
+// into the options of an imported instance. A setting written more than once
+// adds up, as it does in Logstash (two add_field hashes, several tags).
+#pragma once
+
+#include <vector>
+
+#include "core/json.h"
+#include "importers/logstash/lscl_ast.h"
+
+namespace wick {
+
+// An object with one member per attribute name; repeated names are merged
+// from the left with merge_repeated_settings.
+Json settings_from_attributes(const std::vector<PluginAttribute>& attributes,
+                              bool support_escapes);
+
+// true/false barewords become booleans, numbers become unsigned, signed or
+// floating numbers (or stay text when no double holds them), strings are
+// unescaped, a plugin value becomes {name: settings}.
+Json setting_value(const ConfigValue& value, bool support_escapes);
+
+// A hash as an object; of two entries with the same key text the later wins.
+Json hash_to_object(const std::vector<HashEntry>& entries, bool support_escapes);
+
+// Merges the earlier and the later value of one setting: arrays are extended,
+// objects merged member by member, equal values kept once, and anything else
+// paired into a two-element array.
+Json merge_repeated_settings(Json earlier, Json later);
+
+}  // namespace wick
