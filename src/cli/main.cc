@@ -1,11 +1,19 @@
-#include <cstdio>
-#include <cstring>
+// The process entry of wickctl.
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/environment.h"
+#include "cli/main_body.h"
+#include "cli/process_io.h"
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
-    std::puts("wickctl 1.0.0-rc.6 (0420129c8f84)");
-    return 0;
-  }
-  std::fputs("usage: wickctl [OPTIONS] <COMMAND>\n", stderr);
-  return 2;
+  // A closed standard output must surface as a failed write (status 1),
+  // not kill the process.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  wick::ProcessIo io = wick::process_io();
+  wick::Environment env = wick::capture_environment();
+  return wick::main_async(args, std::move(io), env);
 }

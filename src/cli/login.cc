@@ -1,0 +1,114 @@
+#include "cli/login.h"
+
+#include <algorithm>
+
+#include "api/http_client.h"
+#include "cli/config.h"
+#include "cli/login_check.h"
+#include "cli/terminal_echo.h"
+#include "core/unicode.h"
+
+namespace wick {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return out;
+}
+
+Result<std::string> checked_utf8(std::string text) {
+  if (!is_valid_utf8(text)) return Error("stream did not contain valid UTF-8");
+  return text;
+}
+
+Result<std::filesystem::path> absolute_path(const std::filesystem::path& path, const std::filesystem::path& cwd) {
+  // The grammar refuses an empty path; this is only a guard.
+  if (path.empty()) return Error("cannot make an empty path absolute");
+  if (path.is_absolute()) return path;
+  return cwd / path;
+}
+
+// " in tenant {slug}", " on the platform" or nothing.
+std::string whose_suffix(const Json& me) {
+  const Json& slug = member_or_null(member_or_null(me, "tenant"), "slug");
+  if (slug.is_string()) return " in tenant " + slug.get<std::string>();
+  const Json& platform = member_or_null(me, "platform");
+  if (platform.is_boolean() && platform.get<bool>()) return " on the platform";
+  return "";
+}
+
+}  // namespace
+
+Result<std::string> prompt_token(ProcessIo& io, std::string_view prompt) {
+  if (io.stdin_is_terminal) {
+    WICK_TRY(io.stderr->write_all(prompt));
+    WICK_TRY(io.stderr->flush());
+    std::string line;
+    {
+      TerminalEchoOff quiet(0);
+      WICK_ASSIGN(line, read_line(*io.stdin));
+    }
+    WICK_TRY(io.stderr->write_all("\n"));
+    WICK_ASSIGN(line, checked_utf8(std::move(line)));
+    return std::string(trim(line));
+  }
+  WICK_ASSIGN(std::string text, read_to_end(*io.stdin));
+  WICK_ASSIGN(text, checked_utf8(std::move(text)));
+  std::string_view line = text;
+  if (auto lf = line.find('\n'); lf != std::string_view::npos) {
+    line = line.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+  }
+  return std::string(trim(line));
+}
+
+std::string default_context_name(std::string_view server) {
+  auto scheme_end = server.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(server);
+  std::string_view authority = server.substr(scheme_end + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host;
+  if (authority.starts_with('[')) {
+    auto close = authority.find(']');
+    if (close == std::string_view::npos) return std::string(server);
+    host = authority.substr(0, close + 1);
+  } else {
+    host = authority.substr(0, authority.find(':'));
+    // Characters no host may hold: the URL would not parse.
+    if (host.find_first_of(" \t<>\\^|%[]") != std::string_view::npos) return std::string(server);
+  }
+  if (host.empty()) return std::string(server);
+  return lower(host);
+}
+
+Status run_login(const LoginArgs& args, ProcessIo& io, const Environment& env) {
+  std::string server = args.server;
+  while (server.ends_with('/')) server.pop_back();
+  if (!server.starts_with("https://") && !server.starts_with("http://")) {
+    return Error("--server must be an http(s) URL");
+  }
+  WICK_ASSIGN(std::string token, prompt_token(io, "API token (" + std::string(kApiTokenPrefix) + "…): "));
+  if (token.size() < 4 || !token.starts_with(kApiTokenPrefix)) {
+    return Error("an API token starts with " + std::string(kApiTokenPrefix));
+  }
+  std::optional<std::filesystem::path> ca_cert = env.ca_cert;
+  if (args.ca_cert) {
+    WICK_ASSIGN(ca_cert, absolute_path(*args.ca_cert, io.cwd));
+  }
+  WICK_ASSIGN(Json me, check_login(server, token, ca_cert));
+
+  std::string name = args.name ? *args.name : default_context_name(server);
+  WICK_ASSIGN(Config config, load_config(env.config_path));
+  insert_context(config, name, Ctx{server, token, ca_cert});
+  WICK_TRY(save_config(config, env));
+
+  const Json& display_name = member_or_null(me, "display_name");
+  std::string who = display_name.is_string() ? display_name.get<std::string>() : "?";
+  return io.stdout->write_all("logged in to " + url_for_display(server) + " as " + who + whose_suffix(me) +
+                              "; context " + name + "\n");
+}
+
+}  // namespace wick

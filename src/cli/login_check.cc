@@ -1,0 +1,22 @@
+#include "cli/login_check.h"
+
+#include "api/api_client.h"
+#include "api/http_client.h"
+
+namespace wick {
+
+Result<Json> check_login(const std::string& server, const std::string& token,
+                         const std::optional<std::filesystem::path>& ca_cert) {
+  WICK_ASSIGN(auto client, build_http_client(server, token, ca_cert));
+  auto me = ApiClient(std::move(client)).get_json("/api/v1/me");
+  if (me) return me;
+  std::string cause = me.error().to_string();
+  std::string shown = url_for_display(server);
+  if (cause.find("certificate") != std::string::npos || cause.find("UnknownIssuer") != std::string::npos) {
+    return Error("cannot reach " + shown + " over TLS: " + cause +
+                 "\nIf the server uses a private CA, pass it with --ca-cert FILE (or WICKCTL_CA_CERT).");
+  }
+  return Error(shown + " did not accept the token: " + cause);
+}
+
+}  // namespace wick

@@ -1,0 +1,124 @@
+#include "cli/main_body.h"
+
+#include <any>
+
+#include "api/api_error.h"
+#include "api/http_client.h"
+#include "api/usage_error.h"
+#include "cli/cli_grammar.h"
+#include "cli/commands_command.h"
+#include "cli/config.h"
+#include "cli/context_command.h"
+#include "cli/login.h"
+#include "cli/parser.h"
+#include "commands/dispatch.h"
+#include "output/diagnostic_text.h"
+#include "output/print.h"
+
+namespace wick {
+namespace {
+
+// "error: " and the message with all its causes, in one write; a failure
+// of the write is ignored.
+void report_plain_error(ByteWriter& stderr, const Error& error) {
+  (void)stderr.write_all("error: " + error.to_string() + "\n");
+}
+
+// The report of an error that the command returned.
+void report_command_error(const CommandContext& ctx, const Error& error) {
+  const ApiError* api = error.cause<ApiError>();
+  if (!api) {
+    print_stderr_line(ctx, "error: " + error.to_string());
+    return;
+  }
+  if (ctx.json) (void)print_json(ctx, api->body);
+  print_stderr_line(ctx, "error: " + api_error_message(*api));
+  for (const Diagnostic& d : api->diagnostics) print_stderr_line(ctx, "  " + format_diagnostic(d));
+}
+
+// Every command but `login` and `context`: settings, client, context,
+// command.
+int run_command_path(Cli cli, ProcessIo& io, const Environment& env) {
+  auto prepared = [&]() -> Result<std::shared_ptr<HttpClient>> {
+    WICK_ASSIGN(Config config, load_config(env.config_path));
+    auto ca_cert = resolve_ca_cert(config, cli.global.context, env);
+    WICK_ASSIGN(ServerAndToken settings, resolve_server_and_token(config, cli.global.context, env));
+    return build_http_client(settings.server, settings.token, ca_cert);
+  }();
+  if (!prepared) {
+    report_plain_error(*io.stderr, prepared.error());
+    return 1;
+  }
+  CommandContext ctx{.cwd = io.cwd,
+                     .cache_dir = env.cache_dir,
+                     .poll_interval = env.poll_interval,
+                     .client = std::move(prepared).value(),
+                     .stdout = *io.stdout,
+                     .stderr = *io.stderr,
+                     .stdin = *io.stdin,
+                     .stdin_is_terminal = io.stdin_is_terminal,
+                     .json = cli.global.output == OutputFormat::Json,
+                     .no_wait = cli.global.no_wait};
+  // The registry is the grammar's own; the dispatcher sits below the
+  // grammar, so `commands` runs here.
+  Result<int> outcome = cli.command.command == TopCommand::Commands
+                            ? run_commands_command(ctx, std::any_cast<const CommandsArgs&>(cli.command.args))
+                            : run_command(ctx, std::move(cli.command));
+  int status = 0;
+  if (outcome) {
+    status = *outcome;
+  } else {
+    status = exit_code_of(outcome.error());
+    report_command_error(ctx, outcome.error());
+  }
+  (void)ctx.stdout.flush();
+  return status;
+}
+
+}  // namespace
+
+int exit_code_of(const Error& error) {
+  if (error.cause<UsageError>()) return 2;
+  if (const ApiError* api = error.cause<ApiError>()) {
+    return api->status == 409 || api->status == 412 || api->status == 422 ? 3 : 1;
+  }
+  return 1;
+}
+
+int main_async(const std::vector<std::string>& args, ProcessIo io, const Environment& env) {
+  CommandDef grammar = cli_command();
+  grammar.version = std::string(kBuildVersion);
+  auto cli = [&]() -> Result<Cli> {
+    WICK_ASSIGN(Matches matches, parse_command_line(grammar, args));
+    return cli_from_matches(matches);
+  }();
+  if (!cli) {
+    const ParseError* parse = cli.error().cause<ParseError>();
+    if (!parse) {
+      // A family's reader failed in its own terms.
+      report_plain_error(*io.stderr, cli.error());
+      return 2;
+    }
+    ByteWriter& out = parse->is_request() ? *io.stdout : *io.stderr;
+    (void)out.write_all(parse->text());
+    return parse->exit_status();
+  }
+
+  Status done;
+  switch (cli->command.command) {
+    case TopCommand::Login:
+      done = run_login(std::any_cast<const LoginArgs&>(cli->command.args), io, env);
+      break;
+    case TopCommand::Context:
+      done = run_context_command(std::any_cast<const ContextCommand&>(cli->command.args), io, env,
+                                 cli->global.output == OutputFormat::Json);
+      break;
+    default:
+      return run_command_path(std::move(cli).value(), io, env);
+  }
+  if (done) return 0;
+  report_plain_error(*io.stderr, done.error());
+  return exit_code_of(done.error());
+}
+
+}  // namespace wick

@@ -1,0 +1,23 @@
+// The spine of the program: parse the command line, run `login` and
+// `context` directly, prepare the client and the command context for every
+// other command, and turn the outcome into one report and one exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/environment.h"
+#include "cli/process_io.h"
+#include "core/error.h"
+
+namespace wick {
+
+// Runs one command line (without the program name) and gives the exit
+// status. Never fails: every failure ends in a report on standard error.
+int main_async(const std::vector<std::string>& args, ProcessIo io, const Environment& env);
+
+// 2 for a usage error, 3 for an API error of status 409, 412 or 422, else
+// 1; either may sit under context messages, and the usage test comes first.
+int exit_code_of(const Error& error);
+
+}  // namespace wick
