@@ -213,9 +213,11 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
       request.method == HttpMethod::Patch) {
     // Bodies go as they are, with their length; a bodiless POST, PUT or
     // PATCH says "content-length: 0".
-    const std::string& body = request.body ? *request.body : std::string();
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    // libcurl reads the bytes during the exchange: they must be the request's own.
+    const char* data = request.body ? request.body->data() : "";
+    const std::size_t size = request.body ? request.body->size() : 0;
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, data);
     if (request.method != HttpMethod::Post) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (request.method != HttpMethod::Get) {
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
