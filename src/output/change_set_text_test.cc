@@ -1,0 +1,138 @@
+#include "output/change_set_text.h"
+
+#include <gtest/gtest.h>
+
+
+namespace wick {
+namespace {
+
+// A transport that only knows its server URL.
+class ServerOnly final : public HttpTransport {
+ public:
+  explicit ServerOnly(std::optional<std::string> url) : url_(std::move(url)) {}
+  std::optional<std::string> transport_base_url() const override { return url_; }
+  Result<ApiResponse> send(ApiRequest) const override { return Error("no requests here"); }
+
+ private:
+  std::optional<std::string> url_;
+};
+
+// Stands in for the working copy's impact text; shows what it was given.
+std::string stand_in_impact(const Json& impact, const std::vector<std::string>& by) {
+  return "agents changed: " + std::to_string(impact.value("agents_changed", 0)) + "\r\n" +
+         "by keys: " + std::to_string(by.size()) + "\n";
+}
+
+const char* const kNineLines =
+    "change set:   CS-12 Tune intervals\n"
+    "state:        open\n"
+    "external ref: -\n"
+    "author:       alice\n"
+    "base:         r41\n"
+    "files:        2\n"
+    "validated:    yes\n"
+    "approved:     no\n"
+    "link:         https://h.example/change-sets/12\n";
+
+TEST(FormatChangeSet, Golden) {
+  struct Case {
+    const char* name;
+    const char* change_set;
+    const char* reviews;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nothing beyond the detail block",
+       R"({"number": 12, "title": "Tune intervals", "state": "open", "author": "alice",
+           "base_revision": 41, "files_changed": 2, "validated": true, "approved": false,
+           "validation": {"diagnostics": []}, "impact": null, "requirements": []})",
+       R"({"items": []})", kNineLines},
+      {"missing members",
+       R"({"title": 5})", "null",
+       "change set:   CS-null \n"
+       "state:        -\n"
+       "external ref: -\n"
+       "author:       -\n"
+       "base:         rnull\n"
+       "files:        -\n"
+       "validated:    -\n"
+       "approved:     -\n"
+       "link:         https://h.example/change-sets/12\n"},
+      {"not an object", R"(["x"])", R"("x")",
+       "change set:   CS-null \n"
+       "state:        -\n"
+       "external ref: -\n"
+       "author:       -\n"
+       "base:         rnull\n"
+       "files:        -\n"
+       "validated:    -\n"
+       "approved:     -\n"
+       "link:         https://h.example/change-sets/12\n"},
+      {"every section",
+       R"({"number": 12, "title": "Tune intervals", "state": "open", "author": "alice",
+           "base_revision": 41, "files_changed": 2, "validated": true, "approved": false,
+           "validation": {"diagnostics": [
+             {"level": "schema", "severity": "error", "code": "schema.type",
+              "message": "expected a table", "file": "layers/a.toml", "line": 3},
+             {"level": "schema"},
+             {"level": "spec", "severity": "warning", "code": "w.x", "message": "odd"}]},
+           "impact": {"agents_changed": 3},
+           "requirements": [
+             {"satisfied": true, "rule": "four-eyes", "team": "ops", "pattern": "p",
+              "reason": "", "satisfied_by": ["ann", 7, "bob"]},
+             {"satisfied": "yes", "rule": "owner", "reason": "needs an owner",
+              "satisfied_by": []},
+             {"satisfied": false, "team": 3, "pattern": "layers/*", "reason": "r"},
+             "odd"]})",
+       R"({"items": [{"reviewer": "alice", "decision": "approve", "current": true,
+                      "acting_teams": ["ops", "sre"],
+                      "created_at": "2024-05-01T12:34:56.789+02:00", "comment": "lgtm"}]})",
+       std::string(kNineLines) +
+           "\n"
+           "validation:\n"
+           "  error [schema] layers/a.toml:3: expected a table (schema.type)\n"
+           "  warning [spec] odd (w.x)\n"
+           "\n"
+           "impact:\n"
+           "  agents changed: 3\n"
+           "  by keys: 0\n"
+           "\n"
+           "requirements:\n"
+           "  [x] four-eyes (ops):  — approved by ann, bob\n"
+           "  [ ] owner: needs an owner\n"
+           "  [ ]  (layers/*): r\n"
+           "  [ ] : \n"
+           "\n"
+           "reviews:\n"
+           "  REVIEWER  DECISION  CURRENT  AS       AT                    COMMENT\n"
+           "  alice     approve   yes      ops,sre  2024-05-01T12:34:56Z  lgtm\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format_change_set(Json::parse(c.change_set), Json::parse(c.reviews),
+                                "https://h.example/change-sets/12", stand_in_impact),
+              c.text)
+        << c.name;
+  }
+}
+
+TEST(FormatChangeSetValidation, FindingsThenVerdict) {
+  EXPECT_EQ(format_change_set_validation(Json::parse(R"({"number": 12})"), false),
+            "CS-12: validation failed\n");
+  EXPECT_EQ(format_change_set_validation(Json(), true), "CS-null: validation passed\n");
+  EXPECT_EQ(format_change_set_validation(
+                Json::parse(R"({"number": 3, "validation": {"diagnostics": [
+                  {"level": "syntax", "severity": "error", "code": "toml.parse", "message": "bad",
+                   "path": "a.b"}, 5]}})"),
+                true),
+            "error [syntax] a.b: bad (toml.parse)\nCS-3: validation passed\n");
+}
+
+TEST(ChangeSetLink, ServerWithoutTrailingSlashes) {
+  EXPECT_EQ(change_set_link(ServerOnly("https://h.example//"), Json(12)),
+            "https://h.example/change-sets/12");
+  EXPECT_EQ(change_set_link(ServerOnly(std::nullopt), Json(12)), "/change-sets/12");
+  EXPECT_EQ(change_set_link(ServerOnly("https://h.example"), Json()), "https://h.example/change-sets/null");
+}
+
+}  // namespace
+}  // namespace wick
