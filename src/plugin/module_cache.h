@@ -1,0 +1,58 @@
+// The compiled-module cache of a runtime: prepared modules in memory (first
+// in, first out) and compiled-module files on disk that later commands load
+// instead of compiling again.
+//
+// A compiled file "{id}-{compatibility hash:016x}.cwasm" holds a header
+// (magic, format version, engine version, module SHA-256, payload SHA-256,
+// payload length) and the prepared module bytes; every load checks all of
+// them, and a file that fails is compiled again and replaced.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "core/error.h"
+#include "plugin/module_id.h"
+#include "plugin/plugin_runtime.h"
+#include "plugin/prepared_module.h"
+
+namespace wick {
+
+// How a run names its module: its bytes (borrowed), or an id already loaded.
+struct ModuleRef {
+  std::variant<std::span<const std::uint8_t>, ModuleId> value;
+
+  static ModuleRef bytes(std::span<const std::uint8_t> b) { return {b}; }
+  static ModuleRef id(const ModuleId& i) { return {i}; }
+};
+
+// Whether the runtime's module map holds `id` (read lock).
+bool lookup_cached_module(const PluginRuntime& runtime, const ModuleId& id);
+
+// Makes sure the module is in the map: from memory, else from its compiled
+// file, else compiled (and its file written).
+Result<ModuleId> load_or_compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes);
+
+Result<std::shared_ptr<const PreparedModule>> get_module(PluginRuntime& runtime, const ModuleRef& ref);
+
+// The compiled-file form of the module bytes; Compile when the engine
+// refuses them.
+Result<std::vector<std::uint8_t>> compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes);
+
+// The 64-bit key of everything that changes a prepared module (file format,
+// engine version, memory cap, fuel instrumentation).
+std::uint64_t compatibility_hash(const PluginLimits& limits);
+
+// "{dir}/{hex id}-{hash:016x}.cwasm".
+std::filesystem::path compiled_module_path(const std::filesystem::path& dir, const ModuleId& id,
+                                           std::uint64_t hash);
+
+// Creates `path` and its missing parents; an existing directory is fine.
+// The error text is the operating system's, without the path.
+Status ensure_dir(const std::filesystem::path& path);
+
+}  // namespace wick

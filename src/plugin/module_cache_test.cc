@@ -1,0 +1,251 @@
+#include "plugin/module_cache.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "plugin/plugin_error.h"
+#include "plugin/plugin_run.h"
+#include "plugin/testing/fixtures.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fixture_module;
+using testing::make_runtime;
+
+// A valid empty module made distinct by a custom section.
+std::vector<std::uint8_t> numbered_module(int n) {
+  const std::string name = "module-" + std::to_string(n);
+  std::vector<std::uint8_t> m = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x00};
+  m.push_back(static_cast<std::uint8_t>(name.size() + 1));
+  m.push_back(static_cast<std::uint8_t>(name.size()));
+  m.insert(m.end(), name.begin(), name.end());
+  return m;
+}
+
+std::vector<fs::path> files_in(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::directory_iterator(dir)) out.push_back(entry.path());
+  return out;
+}
+
+ino_t inode_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_ino;
+}
+
+TEST(ModuleCache, SameBytesAreCompiledOnce) {
+  const fs::path dir = testing::fresh_temp_dir("compiled");
+  PluginLimits limits;
+  limits.module_cache_dir = dir;
+  auto runtime = make_runtime(limits);
+  const auto bytes = fixture_module("behave");
+
+  auto first = get_module(*runtime, ModuleRef::bytes(bytes));
+  ASSERT_TRUE(first.ok()) << first.error().to_string();
+  ASSERT_EQ(files_in(dir).size(), 1u);
+  // A second request finds the module in memory: no file is looked at or
+  // written again.
+  fs::remove(files_in(dir)[0]);
+  auto second = get_module(*runtime, ModuleRef::bytes(bytes));
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(first->get(), second->get());
+  EXPECT_TRUE(files_in(dir).empty());
+}
+
+TEST(ModuleCache, EvictsFirstInFirstOut) {
+  struct Case {
+    std::size_t cached_modules;
+    std::size_t kept;
+  } cases[] = {{8, 8}, {0, 1}};
+  for (const Case& c : cases) {
+    PluginLimits limits;
+    limits.cached_modules = c.cached_modules;
+    auto runtime = make_runtime(limits);
+    std::vector<ModuleId> ids;
+    for (int i = 0; i <= static_cast<int>(c.kept); ++i) {
+      if (ids.size() == c.kept) {
+        // Using the oldest module does not refresh its place.
+        ASSERT_TRUE(get_module(*runtime, ModuleRef::id(ids.front())).ok());
+      }
+      auto id = load_or_compile_module(*runtime, numbered_module(i));
+      ASSERT_TRUE(id.ok()) << id.error().to_string();
+      ids.push_back(*id);
+    }
+    EXPECT_FALSE(lookup_cached_module(*runtime, ids.front())) << c.cached_modules;
+    for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_TRUE(lookup_cached_module(*runtime, ids[i]));
+    EXPECT_EQ(runtime->modules.order.size(), c.kept);
+  }
+}
+
+TEST(ModuleCache, UnknownIdIsNotLoaded) {
+  auto runtime = make_runtime();
+  const ModuleId id = module_id_of(numbered_module(1));
+  auto got = get_module(*runtime, ModuleRef::id(id));
+  ASSERT_FALSE(got.ok());
+  const PluginError* e = as_plugin_error(got.error());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->kind(), PluginError::Kind::NotLoaded);
+  EXPECT_EQ(e->message(), "module " + to_string(id) + " is not loaded");
+}
+
+TEST(ModuleCache, CompiledFileNameCarriesIdAndCompatibilityHash) {
+  const fs::path dir = testing::fresh_temp_dir("compiled");
+  PluginLimits limits;
+  limits.module_cache_dir = dir;
+  auto runtime = make_runtime(limits);
+  const auto bytes = fixture_module("behave");
+  ASSERT_TRUE(load_or_compile_module(*runtime, bytes).ok());
+  const auto files = files_in(dir);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(to_string(module_id_of(bytes)) +
+                                                                         "-[0-9a-f]{16}\\.cwasm")))
+      << files[0];
+  EXPECT_EQ(files[0], compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits)));
+
+  // Runtimes whose limits prepare the module differently never share files.
+  PluginLimits smaller = limits;
+  smaller.memory_bytes = 64 << 20;
+  EXPECT_NE(compatibility_hash(smaller), compatibility_hash(limits));
+  PluginLimits fuelled = limits;
+  fuelled.fuel = 10;
+  EXPECT_NE(compatibility_hash(fuelled), compatibility_hash(limits));
+  PluginLimits other_output = limits;
+  other_output.stdout_bytes = 10;
+  EXPECT_EQ(compatibility_hash(other_output), compatibility_hash(limits));
+}
+
+TEST(ModuleCache, LaterRuntimeLoadsTheFile) {
+  const fs::path dir = testing::fresh_temp_dir("compiled");
+  PluginLimits limits;
+  limits.module_cache_dir = dir;
+  const auto bytes = fixture_module("behave");
+  fs::path file;
+  {
+    auto runtime = make_runtime(limits);
+    ASSERT_TRUE(load_or_compile_module(*runtime, bytes).ok());
+    file = files_in(dir).at(0);
+  }
+  const ino_t written = inode_of(file);
+  auto runtime = make_runtime(limits);
+  auto out = run_module_output(*runtime, ModuleRef::bytes(bytes), "echo loaded", UtcTime{});
+  ASSERT_TRUE(out.ok()) << out.error().to_string();
+  EXPECT_EQ(*out, "loaded");
+  // A compilation would have renamed a new file into place.
+  EXPECT_EQ(inode_of(file), written);
+  EXPECT_EQ(files_in(dir).size(), 1u);
+}
+
+TEST(ModuleCache, DamagedFilesAreReplacedSilently) {
+  const auto bytes = fixture_module("behave");
+  struct Case {
+    const char* name;
+    void (*damage)(const fs::path&);
+  } cases[] = {
+      {"truncated", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+      {"empty", [](const fs::path& p) { fs::resize_file(p, 0); }},
+      {"payload changed",
+       [](const fs::path& p) {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(-1, std::ios::end);
+         f.put('\x01');
+       }},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = testing::fresh_temp_dir(c.name);
+    PluginLimits limits;
+    limits.module_cache_dir = dir;
+    const fs::path file = compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits));
+    { ASSERT_TRUE(load_or_compile_module(*make_runtime(limits), bytes).ok()); }
+    const auto good_size = fs::file_size(file);
+    c.damage(file);
+    auto runtime = make_runtime(limits);
+    auto out = run_module_output(*runtime, ModuleRef::bytes(bytes), "echo fine", UtcTime{});
+    ASSERT_TRUE(out.ok()) << c.name << ": " << out.error().to_string();
+    EXPECT_EQ(*out, "fine");
+    EXPECT_EQ(fs::file_size(file), good_size) << c.name;
+  }
+}
+
+TEST(ModuleCache, RefusedBytesLeaveNoFile) {
+  const fs::path dir = testing::fresh_temp_dir("compiled");
+  PluginLimits limits;
+  limits.module_cache_dir = dir;
+  auto runtime = make_runtime(limits);
+  const std::vector<std::uint8_t> not_wasm = {0x00, 0x61, 0x73, 0x6d, 0x02};
+  auto id = load_or_compile_module(*runtime, not_wasm);
+  ASSERT_FALSE(id.ok());
+  EXPECT_EQ(as_plugin_error(id.error())->kind(), PluginError::Kind::Compile);
+  EXPECT_TRUE(files_in(dir).empty());
+}
+
+TEST(ModuleCache, FileFailuresNameThePath) {
+  const auto bytes = fixture_module("behave");
+  {
+    // The directory vanished after the runtime made it: the temporary file
+    // cannot be written.
+    const fs::path dir = testing::fresh_temp_dir("gone");
+    PluginLimits limits;
+    limits.module_cache_dir = dir;
+    auto runtime = make_runtime(limits);
+    fs::remove_all(dir);
+    auto id = load_or_compile_module(*runtime, bytes);
+    ASSERT_FALSE(id.ok());
+    const PluginError* e = as_plugin_error(id.error());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->kind(), PluginError::Kind::Cache);
+    EXPECT_TRUE(std::regex_match(e->path().filename().string(),
+                                 std::regex("tmp" + std::to_string(::getpid()) + "-[0-9]+")))
+        << e->path();
+    EXPECT_EQ(e->message(), "module cache " + e->path().string() + ": No such file or directory");
+  }
+  {
+    // A directory stands at the final name: the rename fails.
+    const fs::path dir = testing::fresh_temp_dir("blocked");
+    PluginLimits limits;
+    limits.module_cache_dir = dir;
+    const fs::path final_path = compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits));
+    fs::create_directories(final_path / "inside");
+    auto runtime = make_runtime(limits);
+    auto id = load_or_compile_module(*runtime, bytes);
+    ASSERT_FALSE(id.ok());
+    const PluginError* e = as_plugin_error(id.error());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->kind(), PluginError::Kind::Cache);
+    EXPECT_EQ(e->path(), final_path);
+    EXPECT_TRUE(e->message().starts_with("module cache " + final_path.string() + ": ")) << e->message();
+  }
+}
+
+TEST(ModuleCache, WithoutADirectoryNothingIsWritten) {
+  const fs::path dir = testing::fresh_temp_dir("cwd");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  {
+    auto runtime = make_runtime();
+    auto out = run_module_output(*runtime, ModuleRef::bytes(fixture_module("behave")), "echo x", UtcTime{});
+    EXPECT_TRUE(out.ok());
+  }
+  fs::current_path(previous);
+  EXPECT_TRUE(files_in(dir).empty());
+}
+
+TEST(EnsureDir, CreatesParentsAndAcceptsExisting) {
+  const fs::path dir = testing::fresh_temp_dir("ensure");
+  EXPECT_TRUE(ensure_dir(dir / "a" / "b").ok());
+  EXPECT_TRUE(ensure_dir(dir / "a" / "b").ok());
+  std::ofstream(dir / "file") << "x";
+  Status s = ensure_dir(dir / "file" / "sub");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().to_string(), "Not a directory");
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,36 @@
+#include "plugin/testing/fixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace wick::testing {
+
+std::vector<std::uint8_t> fixture_module(const std::string& name) {
+  const std::string path = std::string(WICK_PLUGIN_FIXTURE_DIR) + "/" + name + ".wasm";
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "missing test module " << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::unique_ptr<PluginRuntime> make_runtime(PluginLimits limits) {
+  auto runtime = new_plugin_runtime(std::move(limits));
+  EXPECT_TRUE(runtime.ok()) << (runtime.ok() ? "" : runtime.error().to_string());
+  return runtime.ok() ? std::move(runtime).value() : nullptr;
+}
+
+std::string fresh_temp_dir(const std::string& name) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("wick-plugin-" + std::to_string(::getpid())) /
+                              (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+}  // namespace wick::testing

@@ -1,0 +1,365 @@
+#include "plugin/wasm_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include <jsapi.h>
+#include <js/ArrayBuffer.h>
+#include <js/BigInt.h>
+#include <js/CallAndConstruct.h>
+#include <js/Conversions.h>
+#include <js/GlobalObject.h>
+#include <js/Initialization.h>
+#include <js/Interrupt.h>
+#include <js/PropertyAndElement.h>
+#include <js/WasmModule.h>
+#include <js/experimental/TypedData.h>
+
+namespace wick {
+
+class CompiledWasm {
+ public:
+  explicit CompiledWasm(RefPtr<JS::WasmModule> m) : module(std::move(m)) {}
+  RefPtr<JS::WasmModule> module;
+};
+
+struct WasmEngine::ActiveRun {
+  JSContext* cx = nullptr;
+  std::uint64_t deadline = 0;
+  std::atomic<bool> expired{false};
+};
+
+namespace {
+
+// JS_Init on first use, JS_ShutDown at exit. Thread-local contexts are
+// destroyed before this static object, as the language orders them.
+class EngineProcess {
+ public:
+  static EngineProcess& get() {
+    static EngineProcess process;
+    return process;
+  }
+  bool ok() const { return ok_; }
+  ~EngineProcess() {
+    if (ok_) JS_ShutDown();
+  }
+
+ private:
+  EngineProcess() : ok_(JS_Init()) {}
+  bool ok_;
+};
+
+const JSClass kGlobalClass = {"PluginHost", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
+                              nullptr};
+
+thread_local WasmEngine::ActiveRun* t_current_run = nullptr;
+
+bool on_interrupt(JSContext*) {
+  WasmEngine::ActiveRun* run = t_current_run;
+  return run == nullptr || !run->expired.load();
+}
+
+// The engine context of one thread, with the global that compilations and
+// instances live in.
+class ThreadContext {
+ public:
+  static ThreadContext* get() {
+    thread_local std::unique_ptr<ThreadContext> context;
+    if (!context) {
+      if (!EngineProcess::get().ok()) return nullptr;
+      auto c = std::unique_ptr<ThreadContext>(new ThreadContext());
+      if (!c->init()) return nullptr;
+      context = std::move(c);
+    }
+    return context.get();
+  }
+
+  ~ThreadContext() {
+    if (cx_ == nullptr) return;
+    global_.reset();
+    JS_DestroyContext(cx_);
+  }
+
+  JSContext* cx() const { return cx_; }
+  JSObject* global() const { return *global_; }
+
+ private:
+  ThreadContext() = default;
+
+  bool init() {
+    cx_ = JS_NewContext(JS::DefaultHeapMaxBytes);
+    if (cx_ == nullptr) return false;
+    if (!JS::InitSelfHostedCode(cx_)) return false;
+    JS_AddInterruptCallback(cx_, on_interrupt);
+    JS::RealmOptions options;
+    JSObject* g = JS_NewGlobalObject(cx_, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options);
+    if (g == nullptr) return false;
+    global_.emplace(cx_, g);
+    return true;
+  }
+
+  JSContext* cx_ = nullptr;
+  std::optional<JS::PersistentRootedObject> global_;
+};
+
+// The pending exception as text ("RuntimeError: unreachable executed");
+// clears it.
+std::string take_exception_text(JSContext* cx) {
+  if (!JS_IsExceptionPending(cx)) return "the run was stopped by the engine";
+  JS::RootedValue exc(cx);
+  if (!JS_GetPendingException(cx, &exc)) return "unknown engine failure";
+  JS_ClearPendingException(cx);
+  JS::RootedString s(cx, JS::ToString(cx, exc));
+  if (!s) {
+    JS_ClearPendingException(cx);
+    return "unknown engine failure";
+  }
+  JS::UniqueChars chars = JS_EncodeStringToUTF8(cx, s);
+  return chars ? std::string(chars.get()) : std::string("unknown engine failure");
+}
+
+bool get_constructor(JSContext* cx, JS::HandleObject global, const char* name, JS::MutableHandleValue out) {
+  JS::RootedValue wasm(cx);
+  if (!JS_GetProperty(cx, global, "WebAssembly", &wasm) || !wasm.isObject()) return false;
+  JS::RootedObject wasm_obj(cx, &wasm.toObject());
+  return JS_GetProperty(cx, wasm_obj, name, out) && out.isObject();
+}
+
+// What the WASI host functions of the current run reach.
+struct RunBinding {
+  WasiContext* wasi = nullptr;
+  JS::RootedObject* memory = nullptr;  // the exported memory, or null
+};
+
+thread_local RunBinding t_binding;
+
+WasiMemory current_memory(JSContext* cx) {
+  if (t_binding.memory == nullptr || !*t_binding.memory) return {};
+  JS::RootedObject memory(cx, *t_binding.memory);
+  JS::RootedValue buffer(cx);
+  // The buffer is fetched again on every call: growing the memory detaches
+  // the previous one.
+  if (!JS_GetProperty(cx, memory, "buffer", &buffer) || !buffer.isObject()) {
+    JS_ClearPendingException(cx);
+    return {};
+  }
+  JSObject* buf = &buffer.toObject();
+  if (!JS::IsArrayBufferObject(buf)) return {};
+  bool shared = false;
+  JS::AutoCheckCannotGC nogc;
+  std::uint8_t* data = JS::GetArrayBufferData(buf, &shared, nogc);
+  return {data, JS::GetArrayBufferByteLength(buf)};
+}
+
+template <std::size_t I>
+bool wasi_native(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  const WasiFunction& f = wasi_functions()[I];
+  std::uint64_t values[16] = {};
+  for (std::size_t i = 0; f.params[i] != '\0'; ++i) {
+    JS::HandleValue v = args.get(static_cast<unsigned>(i));
+    if (f.params[i] == 'I') {
+      if (v.isBigInt()) values[i] = JS::ToBigUint64(v.toBigInt());
+    } else if (v.isInt32()) {
+      values[i] = static_cast<std::uint32_t>(v.toInt32());
+    } else {
+      std::int32_t n = 0;
+      if (!JS::ToInt32(cx, v, &n)) return false;
+      values[i] = static_cast<std::uint32_t>(n);
+    }
+  }
+  WasiMemory memory = current_memory(cx);
+  std::int32_t result;
+  {
+    // The host functions never call back into the engine, so the memory
+    // pointer stays valid for the whole call.
+    JS::AutoCheckCannotGC nogc;
+    result = f.call(*t_binding.wasi, memory, values);
+  }
+  // An exit or an interrupted sleep unwinds the whole run without an
+  // exception the module could catch.
+  if (result == kWasiUnwind) return false;
+  if (f.results[0] == '\0') {
+    args.rval().setUndefined();
+  } else {
+    args.rval().setInt32(result);
+  }
+  return true;
+}
+
+using NativeTable = std::array<JSNative, 46>;
+
+template <std::size_t... I>
+constexpr NativeTable make_natives(std::index_sequence<I...>) {
+  return {&wasi_native<I>...};
+}
+
+constexpr NativeTable kNatives = make_natives(std::make_index_sequence<46>());
+
+JSObject* make_imports(JSContext* cx) {
+  JS::RootedObject imports(cx, JS_NewPlainObject(cx));
+  JS::RootedObject wasi(cx, JS_NewPlainObject(cx));
+  if (!imports || !wasi) return nullptr;
+  auto functions = wasi_functions();
+  static_assert(std::tuple_size_v<NativeTable> == 46);
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    if (!JS_DefineFunction(cx, wasi, functions[i].name, kNatives[i],
+                           static_cast<unsigned>(std::strlen(functions[i].params)), 0)) {
+      return nullptr;
+    }
+  }
+  if (!JS_DefineProperty(cx, imports, std::string(kWasiModuleName).c_str(), wasi, JSPROP_ENUMERATE)) {
+    return nullptr;
+  }
+  return imports;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<WasmEngine>> WasmEngine::create() {
+  if (!EngineProcess::get().ok()) return Error("the WebAssembly engine could not be initialised");
+  return std::shared_ptr<WasmEngine>(new WasmEngine());
+}
+
+void WasmEngine::advance_epoch() {
+  const std::uint64_t now = epoch_.fetch_add(1) + 1;
+  std::lock_guard<std::mutex> lock(runs_mutex_);
+  for (ActiveRun* run : runs_) {
+    if (now >= run->deadline && !run->expired.exchange(true)) JS_RequestInterruptCallback(run->cx);
+  }
+}
+
+void WasmEngine::add_run(ActiveRun* run) {
+  std::lock_guard<std::mutex> lock(runs_mutex_);
+  runs_.push_back(run);
+}
+
+void WasmEngine::remove_run(ActiveRun* run) {
+  std::lock_guard<std::mutex> lock(runs_mutex_);
+  runs_.erase(std::remove(runs_.begin(), runs_.end(), run), runs_.end());
+}
+
+std::string wasm_engine_version() {
+  return std::string("SpiderMonkey ") + JS_GetImplementationVersion();
+}
+
+Result<std::shared_ptr<const CompiledWasm>> compile_wasm(std::span<const std::uint8_t> bytes) {
+  ThreadContext* tc = ThreadContext::get();
+  if (tc == nullptr) return Error("the WebAssembly engine could not be initialised");
+  JSContext* cx = tc->cx();
+  JS::RootedObject global(cx, tc->global());
+  JSAutoRealm realm(cx, global);
+  JS::RootedValue ctor(cx);
+  if (!get_constructor(cx, global, "Module", &ctor)) return Error(take_exception_text(cx));
+  JS::RootedObject array(cx, JS_NewUint8Array(cx, bytes.size()));
+  if (!array) return Error(take_exception_text(cx));
+  {
+    JS::AutoCheckCannotGC nogc;
+    bool shared = false;
+    std::uint8_t* data = JS_GetUint8ArrayData(array, &shared, nogc);
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  }
+  JS::RootedValueArray<1> args(cx);
+  args[0].setObject(*array);
+  JS::RootedObject module(cx);
+  if (!JS::Construct(cx, ctor, JS::HandleValueArray(args), &module)) return Error(take_exception_text(cx));
+  return std::shared_ptr<const CompiledWasm>(std::make_shared<CompiledWasm>(JS::GetWasmModule(module)));
+}
+
+bool sleep_within_deadline(std::chrono::nanoseconds d) {
+  const auto until = std::chrono::steady_clock::now() + d;
+  for (;;) {
+    WasmEngine::ActiveRun* run = t_current_run;
+    if (run != nullptr && run->expired.load()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(until - now, std::chrono::milliseconds(2)));
+  }
+}
+
+WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, WasiContext& wasi,
+                              std::uint64_t deadline_epoch,
+                              const std::optional<std::string>& start_problem) {
+  ThreadContext* tc = ThreadContext::get();
+  if (tc == nullptr) return {WasmRunEnd::Failed, "the WebAssembly engine could not be initialised"};
+  JSContext* cx = tc->cx();
+  JS::RootedObject global(cx, tc->global());
+  JSAutoRealm realm(cx, global);
+
+  WasmEngine::ActiveRun active;
+  active.cx = cx;
+  active.deadline = deadline_epoch;
+  JS::RootedObject memory(cx);
+
+  struct Scope {
+    WasmEngine& engine;
+    WasmEngine::ActiveRun* run;
+    Scope(WasmEngine& e, WasmEngine::ActiveRun* r, WasiContext* w) : engine(e), run(r) {
+      t_current_run = r;
+      t_binding = RunBinding{w, nullptr};
+      e.add_run(r);
+    }
+    ~Scope() {
+      engine.remove_run(run);
+      t_current_run = nullptr;
+      t_binding = RunBinding{};
+    }
+  } scope(engine, &active, &wasi);
+  // A deadline already behind the counter (a limit under one tick, or a
+  // slow start) still stops the run at the first check.
+  if (engine.epoch() >= deadline_epoch) active.expired = true;
+
+  WasmRunOutcome outcome;
+  auto fail = [&](std::string text) {
+    outcome.end = WasmRunEnd::Failed;
+    outcome.failure = std::move(text);
+  };
+  {
+    JS::RootedValue ctor(cx);
+    JS::RootedObject module_obj(cx, module.module->createObject(cx));
+    JS::RootedObject imports(cx, make_imports(cx));
+    JS::RootedObject instance(cx);
+    JS::RootedValue exports(cx), start(cx), mem(cx), rval(cx);
+    if (!module_obj || !imports || !get_constructor(cx, global, "Instance", &ctor)) {
+      fail(take_exception_text(cx));
+    } else {
+      JS::RootedValueArray<2> args(cx);
+      args[0].setObject(*module_obj);
+      args[1].setObject(*imports);
+      if (!JS::Construct(cx, ctor, JS::HandleValueArray(args), &instance)) {
+        fail(take_exception_text(cx));
+      } else if (start_problem) {
+        fail(*start_problem);
+      } else if (!JS_GetProperty(cx, instance, "exports", &exports) || !exports.isObject()) {
+        fail(take_exception_text(cx));
+      } else {
+        JS::RootedObject exports_obj(cx, &exports.toObject());
+        if (JS_GetProperty(cx, exports_obj, "memory", &mem) && mem.isObject()) memory = &mem.toObject();
+        JS_ClearPendingException(cx);
+        t_binding.memory = &memory;
+        if (!JS_GetProperty(cx, exports_obj, "_start", &start) || !start.isObject()) {
+          fail("failed to find function export `_start`");
+        } else if (!JS_CallFunctionValue(cx, nullptr, start, JS::HandleValueArray::empty(), &rval)) {
+          if (wasi.exit_code) {
+            outcome.end = WasmRunEnd::Exited;
+          } else if (wasi.interrupted || (!JS_IsExceptionPending(cx) && active.expired.load())) {
+            outcome.end = WasmRunEnd::Interrupted;
+          } else {
+            fail(take_exception_text(cx));
+          }
+          JS_ClearPendingException(cx);
+        }
+      }
+    }
+    t_binding.memory = nullptr;
+  }
+  // The run's instance and memory are garbage now; free them before the
+  // next run rather than holding up to the memory limit.
+  t_current_run = nullptr;
+  JS_GC(cx);
+  return outcome;
+}
+
+}  // namespace wick

@@ -1,0 +1,78 @@
+// The WebAssembly engine behind the plug-in host (SpiderMonkey's, reached
+// only from wasm_engine.cc): compiling modules, and running a module's
+// `_start` with the WASI host functions under an epoch deadline.
+//
+// The engine is initialised once per process on first use and shut down at
+// exit. Each thread that compiles or runs keeps its own engine context.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "plugin/wasi.h"
+
+namespace wick {
+
+// A compiled module, independent of any thread; shared read-only.
+class CompiledWasm;
+
+// The epoch counter and the runs waiting for it. The epoch thread advances
+// it; every run registers its deadline and is interrupted once the counter
+// reaches it.
+class WasmEngine {
+ public:
+  // Initialises the process-wide engine on first use.
+  static Result<std::shared_ptr<WasmEngine>> create();
+
+  std::uint64_t epoch() const { return epoch_.load(); }
+  // Adds one to the epoch and interrupts every run whose deadline it reached.
+  void advance_epoch();
+
+  struct ActiveRun;
+  void add_run(ActiveRun* run);
+  void remove_run(ActiveRun* run);
+
+ private:
+  WasmEngine() = default;
+
+  std::atomic<std::uint64_t> epoch_{0};
+  std::mutex runs_mutex_;
+  std::vector<ActiveRun*> runs_;
+};
+
+// The engine's version text, part of the compiled-file compatibility key.
+std::string wasm_engine_version();
+
+// Validates and compiles module bytes; the error's message is the engine's.
+Result<std::shared_ptr<const CompiledWasm>> compile_wasm(std::span<const std::uint8_t> bytes);
+
+enum class WasmRunEnd {
+  Returned,     // `_start` returned
+  Exited,       // proc_exit; the code is in the WASI context
+  Interrupted,  // the deadline was reached
+  Failed,       // instantiation or the run failed; see `failure`
+};
+
+struct WasmRunOutcome {
+  WasmRunEnd end = WasmRunEnd::Returned;
+  std::string failure;
+};
+
+// Instantiates `module` with the WASI functions bound to `wasi`, refuses
+// with `start_problem` when that is set (after instantiation), then calls
+// `_start` until it ends or the epoch reaches `deadline_epoch`.
+WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, WasiContext& wasi,
+                              std::uint64_t deadline_epoch,
+                              const std::optional<std::string>& start_problem);
+
+// Waits up to `d`; false when the current run's deadline cut the wait short.
+bool sleep_within_deadline(std::chrono::nanoseconds d);
+
+}  // namespace wick
