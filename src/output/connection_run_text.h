@@ -1,0 +1,14 @@
+// Table-mode text of one connection run.
+#pragma once
+
+#include <string>
+
+#include "core/json.h"
+
+namespace wick {
+
+// Detail block (run, state, error, exceeded, approver, created), then the
+// push-effect summary of the run's effect.
+std::string format_connection_run(const Json& run);
+
+}  // namespace wick
