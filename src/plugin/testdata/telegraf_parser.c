@@ -1,6 +1,7 @@
 // A stand-in Telegraf-parser plug-in: answers every request with one result
 // per sample name found, each holding one metric stamped with the request's
-// default_time and the sandbox clock's seconds.
+// default_time and the sandbox clock's seconds. The parser "no-results"
+// answers without results.
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -26,6 +27,10 @@ int main(void) {
   string_after(request, "\"default_time\":\"", time_text, sizeof time_text);
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
+  if (strcmp(parser, "no-results") == 0) {
+    puts("{\"abi\":1,\"telegraf_version\":\"1.30.0\"}");
+    return 0;
+  }
   printf("{\"abi\":1,\"telegraf_version\":\"1.30.0\",\"parsers\":[\"%s\"],\"results\":[", parser);
   const char* p = strstr(request, "\"samples\":");
   int first = 1;

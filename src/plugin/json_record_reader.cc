@@ -1,0 +1,616 @@
+#include "plugin/json_record_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/unicode.h"
+
+namespace wick {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+  } else {
+    out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+  }
+}
+
+// A float as the plug-ins' own messages print it: the shortest digits that
+// read back, never an exponent, and ".0" when there is no fraction.
+std::string float_text(double v) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);
+  std::string sign;
+  if (sci.front() == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  const auto e = sci.find('e');
+  std::string digits = sci.substr(0, e);
+  const int exponent = std::atoi(sci.c_str() + e + 1);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  // digits = d1 d2 d3 ..., value = 0.d1d2d3... * 10^(exponent + 1)
+  const int point = exponent + 1;
+  std::string out;
+  if (point <= 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+  } else {
+    out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  }
+  return sign + out;
+}
+
+}  // namespace
+
+std::optional<char> JsonRecordReader::peek() const {
+  if (index_ >= in_.size()) return std::nullopt;
+  return in_[index_];
+}
+
+std::optional<char> JsonRecordReader::skip_white_space() {
+  while (index_ < in_.size()) {
+    const char c = in_[index_];
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
+    ++index_;
+  }
+  return std::nullopt;
+}
+
+bool JsonRecordReader::fail_at(std::size_t index, std::string_view message) {
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    if (in_[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  error_ = std::string(message) + " at line " + std::to_string(line) + " column " +
+           std::to_string(index - line_start);
+  pending_.reset();
+  return false;
+}
+
+void JsonRecordReader::set_pending(std::string message) {
+  if (error_.empty()) pending_ = std::move(message);
+}
+
+bool JsonRecordReader::fix_position() {
+  if (pending_) {
+    std::string message = std::move(*pending_);
+    pending_.reset();
+    fail(message);
+  }
+  return false;
+}
+
+bool JsonRecordReader::parse_ident(std::string_view rest) {
+  for (char expected : rest) {
+    if (index_ >= in_.size()) return fail("EOF while parsing a value");
+    const char c = in_[index_++];
+    if (c != expected) return fail("expected ident");
+  }
+  return true;
+}
+
+bool JsonRecordReader::parse_number(bool positive, Number& out) {
+  const std::size_t start = positive ? index_ : index_ - 1;
+  if (index_ >= in_.size()) return fail("EOF while parsing a value");
+  const char first = in_[index_++];
+  bool is_float = false;
+  std::uint64_t significand = 0;
+  if (first == '0') {
+    if (peek() && is_digit(*peek())) return fail_peek("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    significand = static_cast<std::uint64_t>(first - '0');
+    while (peek() && is_digit(*peek())) {
+      const std::uint64_t digit = static_cast<std::uint64_t>(*peek() - '0');
+      if (!is_float && significand > (UINT64_MAX - digit) / 10) is_float = true;
+      if (!is_float) significand = significand * 10 + digit;
+      ++index_;
+    }
+  } else {
+    return fail("invalid number");
+  }
+  if (peek() == '.') {
+    is_float = true;
+    ++index_;
+    std::size_t digits = 0;
+    while (peek() && is_digit(*peek())) {
+      ++index_;
+      ++digits;
+    }
+    if (digits == 0) return fail_peek(peek() ? "invalid number" : "EOF while parsing a value");
+  }
+  if (peek() == 'e' || peek() == 'E') {
+    is_float = true;
+    ++index_;
+    if (peek() == '+' || peek() == '-') ++index_;
+    if (index_ >= in_.size()) return fail("EOF while parsing a value");
+    if (!is_digit(in_[index_++])) return fail("invalid number");
+    while (peek() && is_digit(*peek())) ++index_;
+  }
+  if (!is_float) {
+    if (positive) {
+      out.kind = Number::Unsigned;
+      out.u = significand;
+      return true;
+    }
+    if (significand != 0 && significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+      out.kind = Number::Signed;
+      out.i = significand == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN
+                                                                      : -static_cast<std::int64_t>(significand);
+      return true;
+    }
+  }
+  const std::string text(in_.substr(start, index_ - start));
+  const double v = std::strtod(text.c_str(), nullptr);
+  if (std::isinf(v)) return fail("number out of range");
+  out.kind = Number::Float;
+  out.f = v;
+  return true;
+}
+
+bool JsonRecordReader::parse_hex_escape(std::uint16_t& out) {
+  if (in_.size() - index_ < 4) {
+    index_ = in_.size();
+    return fail("EOF while parsing a string");
+  }
+  out = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int v = hex_value(in_[index_++]);
+    if (v < 0) return fail("invalid escape");
+    out = static_cast<std::uint16_t>(out * 16 + v);
+  }
+  return true;
+}
+
+bool JsonRecordReader::parse_string(std::string& out) {
+  out.clear();
+  std::size_t start = index_;
+  for (;;) {
+    if (index_ >= in_.size()) return fail("EOF while parsing a string");
+    const char c = in_[index_];
+    if (c == '"') {
+      out.append(in_.substr(start, index_ - start));
+      ++index_;
+      if (!is_valid_utf8(out)) return fail("invalid unicode code point");
+      return true;
+    }
+    if (c == '\\') {
+      out.append(in_.substr(start, index_ - start));
+      ++index_;
+      if (index_ >= in_.size()) return fail("EOF while parsing a string");
+      const char e = in_[index_++];
+      switch (e) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          std::uint16_t n1;
+          if (!parse_hex_escape(n1)) return false;
+          std::uint32_t cp = n1;
+          if (n1 >= 0xdc00 && n1 <= 0xdfff) return fail("lone leading surrogate in hex escape");
+          if (n1 >= 0xd800 && n1 <= 0xdbff) {
+            for (char want : {'\\', 'u'}) {
+              if (index_ >= in_.size()) return fail("EOF while parsing a string");
+              const char got = in_[index_++];
+              if (got != want) return fail("unexpected end of hex escape");
+            }
+            std::uint16_t n2;
+            if (!parse_hex_escape(n2)) return false;
+            if (n2 < 0xdc00 || n2 > 0xdfff) return fail("lone leading surrogate in hex escape");
+            cp = ((static_cast<std::uint32_t>(n1 - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000;
+          }
+          append_utf8(out, cp);
+          break;
+        }
+        default:
+          return fail("invalid escape");
+      }
+      start = index_;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 0x20) {
+      ++index_;
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    ++index_;
+  }
+}
+
+bool JsonRecordReader::unexpected_of_number(const Number& n, std::string_view expected) {
+  std::string what;
+  switch (n.kind) {
+    case Number::Unsigned: what = "integer `" + std::to_string(n.u) + "`"; break;
+    case Number::Signed: what = "integer `" + std::to_string(n.i) + "`"; break;
+    case Number::Float: what = "floating point `" + float_text(n.f) + "`"; break;
+  }
+  return fail("invalid type: " + what + ", expected " + std::string(expected));
+}
+
+bool JsonRecordReader::invalid_type_here(std::string_view expected) {
+  std::string what;
+  const char c = peek().value_or('\0');
+  switch (c) {
+    case 'n':
+      ++index_;
+      if (!parse_ident("ull")) return false;
+      what = "null";
+      break;
+    case 't':
+      ++index_;
+      if (!parse_ident("rue")) return false;
+      what = "boolean `true`";
+      break;
+    case 'f':
+      ++index_;
+      if (!parse_ident("alse")) return false;
+      what = "boolean `false`";
+      break;
+    case '"': {
+      ++index_;
+      std::string s;
+      if (!parse_string(s)) return false;
+      what = "string " + wick::quoted(s);
+      break;
+    }
+    case '[': what = "sequence"; break;
+    case '{': what = "map"; break;
+    default: {
+      if (c != '-' && !is_digit(c)) return fail_peek("expected value");
+      Number n;
+      if (c == '-') ++index_;
+      if (!parse_number(c != '-', n)) return false;
+      return unexpected_of_number(n, expected);
+    }
+  }
+  return fail("invalid type: " + what + ", expected " + std::string(expected));
+}
+
+bool JsonRecordReader::read_unsigned(std::uint64_t max, std::string_view expected, std::uint64_t& out) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c != '-' && !is_digit(*c)) return invalid_type_here(expected);
+  Number n;
+  if (*c == '-') ++index_;
+  if (!parse_number(*c != '-', n)) return false;
+  switch (n.kind) {
+    case Number::Unsigned:
+      if (n.u > max) return fail("invalid value: integer `" + std::to_string(n.u) + "`, expected " + std::string(expected));
+      out = n.u;
+      return true;
+    case Number::Signed:
+      return fail("invalid value: integer `" + std::to_string(n.i) + "`, expected " + std::string(expected));
+    case Number::Float:
+      return unexpected_of_number(n, expected);
+  }
+  return false;
+}
+
+bool JsonRecordReader::read_u32(std::uint32_t& out) {
+  std::uint64_t v = 0;
+  if (!read_unsigned(UINT32_MAX, "u32", v)) return false;
+  out = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+bool JsonRecordReader::read_u64(std::uint64_t& out) { return read_unsigned(UINT64_MAX, "u64", out); }
+
+bool JsonRecordReader::read_bool(bool& out) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c == 't' || *c == 'f') {
+    ++index_;
+    out = *c == 't';
+    return parse_ident(out ? "rue" : "alse");
+  }
+  return invalid_type_here("a boolean");
+}
+
+bool JsonRecordReader::read_string(std::string& out) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c != '"') return invalid_type_here("a string");
+  ++index_;
+  return parse_string(out);
+}
+
+bool JsonRecordReader::enter() {
+  if (--remaining_depth_ == 0) return fail_peek("recursion limit exceeded");
+  return true;
+}
+
+bool JsonRecordReader::end_list() {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a list");
+  if (*c == ']') {
+    ++index_;
+    return true;
+  }
+  if (*c == ',') {
+    ++index_;
+    const auto next = skip_white_space();
+    return fail_peek(next == ']' ? "trailing comma" : "trailing characters");
+  }
+  return fail_peek("trailing characters");
+}
+
+bool JsonRecordReader::end_map() {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing an object");
+  if (*c == '}') {
+    ++index_;
+    return true;
+  }
+  return fail_peek(*c == ',' ? "trailing comma" : "trailing characters");
+}
+
+bool JsonRecordReader::has_next_element(bool& first, bool& more) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a list");
+  if (*c == ']') {
+    more = false;
+    return true;
+  }
+  if (first) {
+    first = false;
+    more = true;
+    return true;
+  }
+  if (*c != ',') return fail_peek("expected `,` or `]`");
+  ++index_;
+  const auto next = skip_white_space();
+  if (!next) return fail_peek("EOF while parsing a value");
+  if (*next == ']') return fail_peek("trailing comma");
+  more = true;
+  return true;
+}
+
+bool JsonRecordReader::next_key(bool& first, std::optional<std::string>& key) {
+  key.reset();
+  auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing an object");
+  if (*c == '}') return true;
+  if (*c == ',' && !first) {
+    ++index_;
+    c = skip_white_space();
+  } else if (first) {
+    first = false;
+  } else {
+    return fail_peek("expected `,` or `}`");
+  }
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c == '}') return fail_peek("trailing comma");
+  if (*c != '"') return fail_peek("key must be a string");
+  ++index_;
+  std::string k;
+  if (!parse_string(k)) return false;
+  key = std::move(k);
+  return true;
+}
+
+bool JsonRecordReader::object_colon() {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing an object");
+  if (*c != ':') return fail_peek("expected `:`");
+  ++index_;
+  return true;
+}
+
+bool JsonRecordReader::skip_value() {
+  Json ignored;
+  return read_value(ignored);
+}
+
+// A container read: `body` runs between the brackets; the closing bracket is
+// consumed even after a failure, as the position of a failure without its
+// own includes it.
+#define WICK_CONTAINER_END(ok, end_call) \
+  do {                                   \
+    leave();                             \
+    if (!(ok)) {                         \
+      const std::string saved = error_;  \
+      auto saved_pending = pending_;     \
+      end_call;                          \
+      error_ = saved;                    \
+      pending_ = saved_pending;          \
+      return fix_position();             \
+    }                                    \
+    if (!(end_call)) return false;       \
+  } while (0)
+
+bool JsonRecordReader::read_value(Json& out) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  switch (*c) {
+    case 'n':
+      ++index_;
+      out = nullptr;
+      return parse_ident("ull");
+    case 't':
+    case 'f':
+      ++index_;
+      out = *c == 't';
+      return parse_ident(*c == 't' ? "rue" : "alse");
+    case '"': {
+      ++index_;
+      std::string s;
+      if (!parse_string(s)) return false;
+      out = std::move(s);
+      return true;
+    }
+    case '[': {
+      if (!enter()) return false;
+      ++index_;
+      out = Json::array();
+      bool first = true, more = false, ok = true;
+      while ((ok = has_next_element(first, more)) && more) {
+        Json element;
+        if (!(ok = read_value(element))) break;
+        out.push_back(std::move(element));
+      }
+      WICK_CONTAINER_END(ok, end_list());
+      return true;
+    }
+    case '{': {
+      if (!enter()) return false;
+      ++index_;
+      out = Json::object();
+      bool first = true, ok = true;
+      std::optional<std::string> key;
+      while ((ok = next_key(first, key)) && key) {
+        Json value;
+        if (!(ok = object_colon() && read_value(value))) break;
+        out[*key] = std::move(value);
+      }
+      WICK_CONTAINER_END(ok, end_map());
+      return true;
+    }
+    default: {
+      if (*c != '-' && !is_digit(*c)) return fail_peek("expected value");
+      Number n;
+      if (*c == '-') ++index_;
+      if (!parse_number(*c != '-', n)) return false;
+      switch (n.kind) {
+        case Number::Unsigned: out = n.u; break;
+        case Number::Signed: out = n.i; break;
+        case Number::Float: out = n.f; break;
+      }
+      return true;
+    }
+  }
+}
+
+bool JsonRecordReader::read_optional(bool& present, const std::function<bool()>& read) {
+  if (skip_white_space() == 'n') {
+    ++index_;
+    present = false;
+    return parse_ident("ull");
+  }
+  present = true;
+  return read();
+}
+
+bool JsonRecordReader::read_list(const std::function<bool()>& read_element) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c != '[') return invalid_type_here("a sequence");
+  if (!enter()) return false;
+  ++index_;
+  bool first = true, more = false, ok = true;
+  while ((ok = has_next_element(first, more)) && more) {
+    if (!(ok = read_element())) break;
+  }
+  WICK_CONTAINER_END(ok, end_list());
+  return true;
+}
+
+bool JsonRecordReader::read_map(const std::function<bool(const std::string& key)>& read_entry) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c != '{') return invalid_type_here("a map");
+  if (!enter()) return false;
+  ++index_;
+  bool first = true, ok = true;
+  std::optional<std::string> key;
+  while ((ok = next_key(first, key)) && key) {
+    if (!(ok = object_colon() && read_entry(*key))) break;
+  }
+  WICK_CONTAINER_END(ok, end_map());
+  return true;
+}
+
+bool JsonRecordReader::read_record(const char* name, std::span<const Field> fields,
+                                   const std::function<bool(std::size_t)>& read_field) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c == '[') {
+    if (!enter()) return false;
+    ++index_;
+    bool first = true, ok = true;
+    for (std::size_t i = 0; i < fields.size() && ok; ++i) {
+      bool more = false;
+      if (!(ok = has_next_element(first, more))) break;
+      if (more) {
+        ok = read_field(i);
+      } else if (!fields[i].optional_in_array) {
+        set_pending("invalid length " + std::to_string(i) + ", expected struct " + name + " with " +
+                    std::to_string(fields.size()) + " elements");
+        ok = false;
+      }
+    }
+    WICK_CONTAINER_END(ok, end_list());
+    return true;
+  }
+  if (*c == '{') {
+    if (!enter()) return false;
+    ++index_;
+    std::vector<bool> seen(fields.size(), false);
+    bool first = true, ok = true;
+    std::optional<std::string> key;
+    while ((ok = next_key(first, key)) && key) {
+      std::size_t i = 0;
+      while (i < fields.size() && *key != fields[i].name) ++i;
+      if (i == fields.size()) {
+        if (!(ok = object_colon() && skip_value())) break;
+        continue;
+      }
+      if (seen[i]) {
+        set_pending(std::string("duplicate field `") + fields[i].name + "`");
+        ok = false;
+        break;
+      }
+      seen[i] = true;
+      if (!(ok = object_colon() && read_field(i))) break;
+    }
+    for (std::size_t i = 0; ok && i < fields.size(); ++i) {
+      if (!seen[i] && !fields[i].optional_in_object) {
+        set_pending(std::string("missing field `") + fields[i].name + "`");
+        ok = false;
+      }
+    }
+    WICK_CONTAINER_END(ok, end_map());
+    return true;
+  }
+  return invalid_type_here(std::string("struct ") + name);
+}
+
+#undef WICK_CONTAINER_END
+
+bool JsonRecordReader::finish() {
+  if (skip_white_space()) return fail_peek("trailing characters");
+  return true;
+}
+
+}  // namespace wick

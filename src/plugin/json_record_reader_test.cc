@@ -1,0 +1,135 @@
+#include "plugin/json_record_reader.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/json_text.h"
+
+namespace wick {
+namespace {
+
+using Field = JsonRecordReader::Field;
+
+// A record of two fields: `id` (u64, required) and `tags` (list of texts,
+// defaulted), read from `text`; returns the error message or "ok".
+std::string read_pair(const std::string& text) {
+  static constexpr Field kFields[] = {{"id", false, false}, {"tags", true, true}};
+  JsonRecordReader r(text);
+  std::uint64_t id = 0;
+  std::vector<std::string> tags;
+  const bool ok = r.read_record("Pair", kFields, [&](std::size_t i) {
+    if (i == 0) return r.read_u64(id);
+    return r.read_list([&] { return r.read_string(tags.emplace_back()); });
+  });
+  if (!ok || !r.finish()) return r.error();
+  return "ok " + std::to_string(id) + " " + std::to_string(tags.size());
+}
+
+TEST(JsonRecordReader, RecordShapes) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {R"({"id":7})", "ok 7 0"},
+      {R"({"id":7,"tags":["a","b"]})", "ok 7 2"},
+      {"[7]", "ok 7 0"},
+      {R"([7,["a"]])", "ok 7 1"},
+      {R"({"other":{"deep":[1,{"x":null}]},"id":7})", "ok 7 0"},
+      {" \t\r\n{\"id\":7}\n ", "ok 7 0"},
+      {R"({})", "missing field `id` at line 1 column 2"},
+      {R"({"tags":[]})", "missing field `id` at line 1 column 11"},
+      {"[]", "invalid length 0, expected struct Pair with 2 elements at line 1 column 2"},
+      {R"([7,[],8])", "trailing characters at line 1 column 7"},
+      {R"({"id":7,"id":8})", "duplicate field `id` at line 1 column 12"},
+      {R"({"id":7,"tags":null})", "invalid type: null, expected a sequence at line 1 column 19"},
+      {R"({"id":7,"tags":{}})", "invalid type: map, expected a sequence at line 1 column 15"},
+      {R"("pair")", "invalid type: string \"pair\", expected struct Pair at line 1 column 6"},
+      {"7", "invalid type: integer `7`, expected struct Pair at line 1 column 1"},
+      {R"({"id":7} x)", "trailing characters at line 1 column 10"},
+      {R"({"id":7}{"id":8})", "trailing characters at line 1 column 9"},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {R"({"id":7)", "EOF while parsing an object at line 1 column 7"},
+      {R"({"id":7,})", "trailing comma at line 1 column 9"},
+      {R"({"id" 7})", "expected `:` at line 1 column 7"},
+      {R"({id:7})", "key must be a string at line 1 column 2"},
+      {R"({"id":7,"tags":["a" "b"]})", "expected `,` or `]` at line 1 column 21"},
+      {"{\n  \"id\": 7,\n  \"id\": 8\n}", "duplicate field `id` at line 3 column 6"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_pair(c.text), c.want) << c.text;
+}
+
+TEST(JsonRecordReader, NumbersAreTypedStrictly) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {R"({"id":18446744073709551615})", "ok 18446744073709551615 0"},
+      {R"({"id":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 8"},
+      {R"({"id":1.5})", "invalid type: floating point `1.5`, expected u64 at line 1 column 9"},
+      {R"({"id":1e2})", "invalid type: floating point `100.0`, expected u64 at line 1 column 9"},
+      {R"({"id":18446744073709551616})",
+       "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 26"},
+      {R"({"id":"7"})", "invalid type: string \"7\", expected u64 at line 1 column 9"},
+      {R"({"id":true})", "invalid type: boolean `true`, expected u64 at line 1 column 10"},
+      {R"({"id":null})", "invalid type: null, expected u64 at line 1 column 10"},
+      {R"({"id":07})", "invalid number at line 1 column 8"},
+      {R"({"id":1.})", "invalid number at line 1 column 9"},
+      {R"({"id":-})", "invalid number at line 1 column 8"},
+      {R"({"id":1e999})", "number out of range at line 1 column 11"},
+      {R"({"id":nul})", "expected ident at line 1 column 10"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_pair(c.text), c.want) << c.text;
+
+  JsonRecordReader r(R"({"id":4294967296})");
+  std::uint32_t v = 0;
+  static constexpr Field kFields[] = {{"id", false, false}};
+  EXPECT_FALSE(r.read_record("One", kFields, [&](std::size_t) { return r.read_u32(v); }));
+  EXPECT_EQ(r.error(), "invalid value: integer `4294967296`, expected u32 at line 1 column 16");
+}
+
+TEST(JsonRecordReader, StringsAndEscapes) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {R"({"id":7,"tags":["\u00e9\ud83d\ude00\n\"\\\/"]})", "ok 7 1"},
+      {R"({"id":7,"tags":["a\x"]})", "invalid escape at line 1 column 20"},
+      {R"({"id":7,"tags":["\udc00"]})", "lone leading surrogate in hex escape at line 1 column 23"},
+      {R"({"id":7,"tags":["\ud800x"]})", "unexpected end of hex escape at line 1 column 24"},
+      {"{\"id\":7,\"tags\":[\"a\tb\"]}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 19"},
+      {R"({"id":7,"tags":["abc)", "EOF while parsing a string at line 1 column 20"},
+      {R"({"id":7,"tags":[1]})", "invalid type: integer `1`, expected a string at line 1 column 17"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_pair(c.text), c.want) << c.text;
+}
+
+TEST(JsonRecordReader, ValuesKeepTheirNumberFormAndLastKey) {
+  JsonRecordReader r(R"({"u":1,"i":-2,"f":1.0,"big":1e2,"k":1,"k":2,"n":null,"s":"x"})");
+  Json v;
+  ASSERT_TRUE(r.read_value(v)) << r.error();
+  ASSERT_TRUE(r.finish());
+  EXPECT_TRUE(v["u"].is_number_unsigned());
+  EXPECT_TRUE(v["i"].is_number_integer() && !v["i"].is_number_unsigned());
+  EXPECT_TRUE(v["f"].is_number_float());
+  EXPECT_EQ(to_json_compact(v), R"({"big":100.0,"f":1.0,"i":-2,"k":2,"n":null,"s":"x","u":1})");
+}
+
+TEST(JsonRecordReader, NestingStopsAt127Levels) {
+  const std::string ok = std::string(127, '[') + std::string(127, ']');
+  JsonRecordReader accepted(ok);
+  Json v;
+  EXPECT_TRUE(accepted.read_value(v)) << accepted.error();
+
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  JsonRecordReader refused(deep);
+  EXPECT_FALSE(refused.read_value(v));
+  EXPECT_EQ(refused.error(), "recursion limit exceeded at line 1 column 128");
+
+  // A skipped member counts its levels too, below the record's own.
+  EXPECT_EQ(read_pair(R"({"id":1,"x":)" + deep + "}"), "recursion limit exceeded at line 1 column 139");
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,91 @@
+// The Telegraf-parser plug-in: its request, the answer records read from its
+// standard output, the run that ties them together and the printed form of
+// an accepted answer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "plugin/module_cache.h"
+#include "plugin/plugin_run.h"
+#include "plugin/plugin_runtime.h"
+#include "plugin/plugin_time.h"
+
+namespace wick {
+
+struct Sample {
+  std::string name;
+  // The sample's bytes in standard padded Base64.
+  std::string data_b64;
+};
+
+struct TelegrafParseRequest {
+  std::uint32_t abi = HOST_ABI;
+  std::string parser;
+  std::string config_toml;
+  std::optional<std::string> metric_name;
+  std::optional<std::string> default_time;
+  std::vector<Sample> samples;
+};
+
+struct Metric {
+  std::string name;
+  std::map<std::string, std::string> tags;
+  std::map<std::string, Json> fields;
+  std::string time;
+};
+
+struct SampleResult {
+  std::string sample;
+  std::vector<Metric> metrics;
+  std::string line_protocol;
+  std::vector<std::string> warnings;
+  std::optional<std::string> error;
+};
+
+// The module's answer as written.
+struct RawResponse {
+  std::uint32_t abi = 0;
+  std::string telegraf_version;
+  std::optional<std::vector<SampleResult>> results;
+  std::optional<std::vector<std::string>> parsers;
+  std::optional<std::string> error;
+};
+
+// An accepted answer.
+struct TelegrafParseResponse {
+  std::uint32_t abi = 0;
+  std::string telegraf_version;
+  std::vector<SampleResult> results;
+};
+
+// The request as one compact JSON object, members in declared order.
+std::string telegraf_request_json(const TelegrafParseRequest& request);
+
+// Reads a module's standard output as a RawResponse; the error is the
+// reader's message ("missing field `abi` at line 1 column 17").
+Result<RawResponse> read_raw_response(std::string_view output);
+
+// One run of a Telegraf-parser module: the output read as a RawResponse,
+// refused as Response when unreadable, Rejected when it carries an error,
+// Response when its abi is not HOST_ABI.
+Result<RawResponse> run_module(PluginRuntime& runtime, const ModuleRef& module, std::string_view request,
+                               UtcTime request_time);
+
+// Checks and completes the request, runs the module once and returns the
+// accepted answer.
+Result<TelegrafParseResponse> run_telegraf_parser(PluginRuntime& runtime, std::span<const std::uint8_t> module,
+                                                  const TelegrafParseRequest& request);
+
+// The printed form: every SampleResult member present, `error` null when
+// there is none.
+Json serialize_telegraf_parse_response(const TelegrafParseResponse& response);
+
+}  // namespace wick
