@@ -64,6 +64,12 @@ int run_command_path(Cli cli, ProcessIo& io, const Environment& env) {
   Result<int> outcome = cli.command.command == TopCommand::Commands
                             ? run_commands_command(ctx, std::any_cast<const CommandsArgs&>(cli.command.args))
                             : run_command(ctx, std::move(cli.command));
+  return finish_command(ctx, outcome);
+}
+
+}  // namespace
+
+int finish_command(const CommandContext& ctx, const Result<int>& outcome) {
   int status = 0;
   if (outcome) {
     status = *outcome;
@@ -74,8 +80,6 @@ int run_command_path(Cli cli, ProcessIo& io, const Environment& env) {
   (void)ctx.stdout.flush();
   return status;
 }
-
-}  // namespace
 
 int exit_code_of(const Error& error) {
   if (error.cause<UsageError>()) return 2;

@@ -9,12 +9,18 @@
 #include "cli/environment.h"
 #include "cli/process_io.h"
 #include "core/error.h"
+#include "output/command_context.h"
 
 namespace wick {
 
 // Runs one command line (without the program name) and gives the exit
 // status. Never fails: every failure ends in a report on standard error.
 int main_async(const std::vector<std::string>& args, ProcessIo io, const Environment& env);
+
+// The status of a command's outcome; an error is reported on standard
+// error first (an API error in JSON mode also prints its body on standard
+// output, and its diagnostics one per indented line).
+int finish_command(const CommandContext& ctx, const Result<int>& outcome);
 
 // 2 for a usage error, 3 for an API error of status 409, 412 or 422, else
 // 1; either may sit under context messages, and the usage test comes first.

@@ -1,0 +1,151 @@
+#include "cli/cli_grammar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "cli/parser.h"
+
+namespace wick {
+namespace {
+
+Result<Cli> parse_cli(std::vector<std::string> args) {
+  CommandDef grammar = cli_command();
+  WICK_ASSIGN(Matches matches, parse_command_line(grammar, args));
+  return cli_from_matches(matches);
+}
+
+TEST(CliGrammar, TopLevelCommandsInGrammarOrder) {
+  CommandDef root = cli_command();
+  ASSERT_EQ(root.subcommands.size(), kTopCommandNames.size());
+  for (std::size_t i = 0; i < root.subcommands.size(); ++i) {
+    EXPECT_EQ(root.subcommands[i].name, kTopCommandNames[i]);
+    EXPECT_FALSE(root.subcommands[i].about.empty()) << kTopCommandNames[i];
+  }
+  EXPECT_EQ(root.find_subcommand("validate")->about, "L0\u2013L2 diagnostics of the base plus the overlay");
+  EXPECT_EQ(root.version, "1.0.0-rc.6");
+}
+
+TEST(CliGrammar, FamiliesWithSubcommandsShowTheirHelpWhenGivenNothing) {
+  CommandDef root = cli_command();
+  for (const CommandDef& cmd : root.subcommands) {
+    if (!cmd.subcommand_required) continue;
+    auto m = parse_command_line(root, {cmd.name});
+    ASSERT_FALSE(m) << cmd.name;
+    EXPECT_EQ(m.error().cause<ParseError>()->kind(), ParseErrorKind::kHelpForMissingArguments) << cmd.name;
+  }
+}
+
+TEST(CliGrammar, OutputBeforeAndAfterCommandWords) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"-o", "json", "context", "list"}, {"context", "list", "-o", "json"},
+      {"context", "-o", "json", "list"}, {"--output=json", "commands"}};
+  for (const auto& line : lines) {
+    auto cli = parse_cli(line);
+    ASSERT_TRUE(cli) << line[0];
+    EXPECT_EQ(cli->global.output, OutputFormat::Json) << line[0];
+  }
+  auto plain = parse_cli({"commands"});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->global.output, OutputFormat::Table);
+  EXPECT_FALSE(plain->global.no_wait);
+}
+
+TEST(CliGrammar, ContextOptionFallsBackToTheEnvironment) {
+  ::setenv("WICKCTL_CONTEXT", "staging", 1);
+  auto from_env = parse_cli({"commands"});
+  auto given = parse_cli({"commands", "--context", "prod"});
+  ::unsetenv("WICKCTL_CONTEXT");
+  ASSERT_TRUE(from_env);
+  EXPECT_EQ(from_env->global.context, "staging");
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->global.context, "prod");
+  auto none = parse_cli({"commands"});
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->global.context, std::nullopt);
+}
+
+TEST(CliGrammar, RecordsOfTheBuiltInCommands) {
+  auto login = parse_cli({"login", "--server", "https://x", "--name", "", "--ca-cert", "ca.pem", "--no-wait"});
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->command.command, TopCommand::Login);
+  const auto& args = std::any_cast<const LoginArgs&>(login->command.args);
+  EXPECT_EQ(args.server, "https://x");
+  EXPECT_EQ(args.name, "");
+  EXPECT_EQ(args.ca_cert, std::filesystem::path("ca.pem"));
+  EXPECT_TRUE(login->global.no_wait);
+
+  auto use = parse_cli({"context", "use", "prod"});
+  ASSERT_TRUE(use);
+  const auto& ctx = std::any_cast<const ContextCommand&>(use->command.args);
+  EXPECT_EQ(ctx.kind, ContextCommand::Kind::Use);
+  EXPECT_EQ(ctx.name, "prod");
+
+  auto commands = parse_cli({"commands", "--json", "--assistant"});
+  ASSERT_TRUE(commands);
+  const auto& flags = std::any_cast<const CommandsArgs&>(commands->command.args);
+  EXPECT_TRUE(flags.json);
+  EXPECT_TRUE(flags.assistant);
+
+  auto tenant = parse_cli({"tenant", "show"});
+  ASSERT_TRUE(tenant);
+  EXPECT_EQ(std::any_cast<TenantCommand>(tenant->command.args), TenantCommand::Show);
+
+  auto validate = parse_cli({"validate"});
+  ASSERT_TRUE(validate);
+  EXPECT_TRUE(std::any_cast<const ValidateArgs&>(validate->command.args).paths.empty());
+
+  auto status = parse_cli({"status"});
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->command.command, TopCommand::Status);
+  EXPECT_FALSE(status->command.args.has_value());
+}
+
+TEST(CliGrammar, ParserRefusalsOfTheRootGrammar) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    ParseErrorKind kind;
+  };
+  const Case cases[] = {
+      {"output in capitals", {"--output", "JSON", "commands"}, ParseErrorKind::kInvalidValue},
+      {"empty output", {"--output", "", "commands"}, ParseErrorKind::kEmptyValue},
+      {"output twice", {"--output", "json", "--output", "table", "commands"}, ParseErrorKind::kUsedMultipleTimes},
+      {"login without server", {"login"}, ParseErrorKind::kMissingRequiredArgument},
+      {"empty CA path", {"login", "--server", "https://x", "--ca-cert", ""}, ParseErrorKind::kEmptyValue},
+      {"context use without name", {"context", "use"}, ParseErrorKind::kMissingRequiredArgument},
+      {"context use with two names", {"context", "use", "a", "b"}, ParseErrorKind::kUnknownArgument},
+      {"no command", {"--output", "json"}, ParseErrorKind::kMissingSubcommand},
+      {"version after a command", {"agents", "--version"}, ParseErrorKind::kUnknownArgument},
+      {"argument of a command that takes nothing", {"status", "x"}, ParseErrorKind::kUnknownArgument},
+  };
+  for (const Case& c : cases) {
+    auto cli = parse_cli(c.args);
+    ASSERT_FALSE(cli) << c.name;
+    EXPECT_EQ(cli.error().cause<ParseError>()->kind(), c.kind) << c.name;
+  }
+}
+
+TEST(CliGrammar, ReaderFallbacksWhenGrammarAndReaderDisagree) {
+  Matches no_command;
+  no_command.slot("output").values = {"table"};
+  no_command.slot("no_wait").values = {"false"};
+  auto missing = cli_from_matches(no_command);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().to_string(), "error: a subcommand is required but one was not provided\n");
+
+  Matches unknown = no_command;
+  unknown.set_subcommand("frobnicate", Matches());
+  auto unrecognized = cli_from_matches(unknown);
+  ASSERT_FALSE(unrecognized);
+  EXPECT_EQ(unrecognized.error().to_string(), "error: the subcommand 'frobnicate' wasn't recognized\n");
+
+  Matches no_output;
+  no_output.set_subcommand("status", Matches());
+  auto output = cli_from_matches(no_output);
+  ASSERT_FALSE(output);
+  EXPECT_EQ(output.error().to_string(), "error: the following required argument was not provided: output\n");
+}
+
+}  // namespace
+}  // namespace wick
