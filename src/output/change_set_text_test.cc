@@ -34,6 +34,17 @@ const char* const kNineLines =
     "approved:     no\n"
     "link:         https://h.example/change-sets/12\n";
 
+const char* const kNothingKnown =
+    "change set:   CS-null \n"
+    "state:        -\n"
+    "external ref: -\n"
+    "author:       -\n"
+    "base:         rnull\n"
+    "files:        -\n"
+    "validated:    -\n"
+    "approved:     -\n"
+    "link:         https://h.example/change-sets/12\n";
+
 TEST(FormatChangeSet, Golden) {
   struct Case {
     const char* name;
@@ -47,27 +58,8 @@ TEST(FormatChangeSet, Golden) {
            "base_revision": 41, "files_changed": 2, "validated": true, "approved": false,
            "validation": {"diagnostics": []}, "impact": null, "requirements": []})",
        R"({"items": []})", kNineLines},
-      {"missing members",
-       R"({"title": 5})", "null",
-       "change set:   CS-null \n"
-       "state:        -\n"
-       "external ref: -\n"
-       "author:       -\n"
-       "base:         rnull\n"
-       "files:        -\n"
-       "validated:    -\n"
-       "approved:     -\n"
-       "link:         https://h.example/change-sets/12\n"},
-      {"not an object", R"(["x"])", R"("x")",
-       "change set:   CS-null \n"
-       "state:        -\n"
-       "external ref: -\n"
-       "author:       -\n"
-       "base:         rnull\n"
-       "files:        -\n"
-       "validated:    -\n"
-       "approved:     -\n"
-       "link:         https://h.example/change-sets/12\n"},
+      {"missing members", R"({"title": 5})", "null", kNothingKnown},
+      {"not an object", R"(["x"])", R"("x")", kNothingKnown},
       {"every section",
        R"({"number": 12, "title": "Tune intervals", "state": "open", "author": "alice",
            "base_revision": 41, "files_changed": 2, "validated": true, "approved": false,

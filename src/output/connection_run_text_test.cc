@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "output/push_effect_text.h"
+
 namespace wick {
 namespace {
 
+// The summary of an absent effect (the inventory form with "-" values) is
+// shown in the push-effect tests.
 TEST(FormatConnectionRun, Golden) {
   EXPECT_EQ(format_connection_run(Json::parse("{}")),
             "run:      -\n"
@@ -12,18 +16,8 @@ TEST(FormatConnectionRun, Golden) {
             "error:    -\n"
             "exceeded: -\n"
             "approver: -\n"
-            "created:  -\n"
-            "records:             -\n"
-            "matched:             -\n"
-            "hosts created:       -\n"
-            "hosts changed:       -\n"
-            "hosts losing labels: -\n"
-            "agents changed:      - of -\n"
-            "keys changed:        -\n"
-            "sensitive keys:      -\n"
-            "members added:       -\n"
-            "members removed:     -\n"
-            "members pending:     -\n");
+            "created:  -\n" +
+                format_push_effect(Json()));
   EXPECT_EQ(format_connection_run(Json::parse(
                 R"({"id": "run-1", "state": "failed", "error": "timeout", "exceeded": true,
                     "approver": "ann", "created_at": "2024-05-01T12:34:56.789+02:00",

@@ -108,6 +108,27 @@ class MyersDiff {
   std::vector<Index> backward_;
 };
 
+// One side's lines that the other side holds too, as ids, with their
+// places; the side's other lines are marked as changed at once.
+struct Matchable {
+  std::vector<int> ids;
+  std::vector<std::size_t> places;
+};
+
+Matchable matchable_lines(const std::vector<int>& ids, const std::vector<char>& in_other,
+                          std::vector<bool>& changed) {
+  Matchable side;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (in_other[ids[i]]) {
+      side.ids.push_back(ids[i]);
+      side.places.push_back(i);
+    } else {
+      changed[i] = true;
+    }
+  }
+  return side;
+}
+
 }  // namespace
 
 LineDiff diff_lines(std::string_view old_text, std::string_view new_text) {
@@ -124,38 +145,20 @@ LineDiff diff_lines(std::string_view old_text, std::string_view new_text) {
   std::unordered_map<std::string_view, int> ids;
   std::vector<int> old_ids, new_ids;
   for (auto line : diff.old_lines) old_ids.push_back(ids.emplace(line, ids.size()).first->second);
-  std::vector<char> in_old(ids.size(), 1);
   for (auto line : diff.new_lines) new_ids.push_back(ids.emplace(line, ids.size()).first->second);
-  std::vector<char> in_new(ids.size(), 0);
-  in_old.resize(ids.size(), 0);
+  std::vector<char> in_old(ids.size(), 0), in_new(ids.size(), 0);
+  for (int id : old_ids) in_old[id] = 1;
   for (int id : new_ids) in_new[id] = 1;
 
-  std::vector<int> a, b;
-  std::vector<std::size_t> a_pos, b_pos;
-  for (std::size_t i = 0; i < old_ids.size(); ++i) {
-    if (in_new[old_ids[i]]) {
-      a.push_back(old_ids[i]);
-      a_pos.push_back(i);
-    } else {
-      diff.removed[i] = true;
-    }
+  const Matchable a = matchable_lines(old_ids, in_new, diff.removed);
+  const Matchable b = matchable_lines(new_ids, in_old, diff.added);
+  std::vector<bool> a_removed(a.ids.size(), false), b_added(b.ids.size(), false);
+  MyersDiff(a.ids, b.ids, a_removed, b_added).run();
+  for (std::size_t i = 0; i < a_removed.size(); ++i) {
+    if (a_removed[i]) diff.removed[a.places[i]] = true;
   }
-  for (std::size_t j = 0; j < new_ids.size(); ++j) {
-    if (in_old[new_ids[j]]) {
-      b.push_back(new_ids[j]);
-      b_pos.push_back(j);
-    } else {
-      diff.added[j] = true;
-    }
-  }
-
-  std::vector<bool> a_removed(a.size(), false), b_added(b.size(), false);
-  MyersDiff(a, b, a_removed, b_added).run();
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a_removed[i]) diff.removed[a_pos[i]] = true;
-  }
-  for (std::size_t j = 0; j < b.size(); ++j) {
-    if (b_added[j]) diff.added[b_pos[j]] = true;
+  for (std::size_t j = 0; j < b_added.size(); ++j) {
+    if (b_added[j]) diff.added[b.places[j]] = true;
   }
   return diff;
 }

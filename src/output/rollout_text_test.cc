@@ -5,6 +5,14 @@
 namespace wick {
 namespace {
 
+const char* const kNothingKnown =
+    "rollout:     RO-null -\n"
+    "state:       -\n"
+    "revisions:   rnull → rnull\n"
+    "change sets: -\n"
+    "policy:      -\n"
+    "created:     - by -\n";
+
 TEST(FormatRollout, Golden) {
   struct Case {
     const char* name;
@@ -45,20 +53,8 @@ TEST(FormatRollout, Golden) {
        "change sets: -\n"
        "policy:      -\n"
        "created:     - by -\n"},
-      {"missing members show null references and dashes", "{}",
-       "rollout:     RO-null -\n"
-       "state:       -\n"
-       "revisions:   rnull → rnull\n"
-       "change sets: -\n"
-       "policy:      -\n"
-       "created:     - by -\n"},
-      {"not an object", R"("x")",
-       "rollout:     RO-null -\n"
-       "state:       -\n"
-       "revisions:   rnull → rnull\n"
-       "change sets: -\n"
-       "policy:      -\n"
-       "created:     - by -\n"},
+      {"missing members show null references and dashes", "{}", kNothingKnown},
+      {"not an object", R"("x")", kNothingKnown},
   };
   for (const Case& c : cases) EXPECT_EQ(format_rollout(Json::parse(c.rollout)), c.text) << c.name;
 }
