@@ -4,13 +4,13 @@
 
 namespace wick {
 
-std::string format_fields(std::span<const DetailPair> pairs) {
+std::string format_fields(const std::vector<DetailPair>& pairs) {
   std::size_t width = 0;
   for (const DetailPair& pair : pairs) width = std::max(width, pair.label.size());
   return format_aligned_fields(pairs, width);
 }
 
-std::string format_aligned_fields(std::span<const DetailPair> pairs, std::size_t width) {
+std::string format_aligned_fields(const std::vector<DetailPair>& pairs, std::size_t width) {
   std::string out;
   write_aligned_fields(pairs, width, out);
   return out;

@@ -15,12 +15,12 @@ struct DetailPair {
 };
 
 // Padded to the longest label.
-std::string format_fields(std::span<const DetailPair> pairs);
+std::string format_fields(const std::vector<DetailPair>& pairs);
 
 // Each line: the label, ":", (width - label length) spaces, one space, the
 // value and "\n". Builders that know their labels pass the longest one's
 // length as `width`.
-std::string format_aligned_fields(std::span<const DetailPair> pairs, std::size_t width);
+std::string format_aligned_fields(const std::vector<DetailPair>& pairs, std::size_t width);
 
 // Appends the lines of `pairs` to `out`, laid out as above.
 void write_aligned_fields(std::span<const DetailPair> pairs, std::size_t width, std::string& out);

@@ -8,12 +8,12 @@ namespace {
 TEST(DetailBlock, Layouts) {
   const std::vector<DetailPair> three{{"name", "web"}, {"state", "ok"}, {"created", "2024-05-01T12:34:56Z"}};
   EXPECT_EQ(format_fields(three), "name:    web\nstate:   ok\ncreated: 2024-05-01T12:34:56Z\n");
-  EXPECT_EQ(format_fields(std::vector<DetailPair>{{"id", "7"}}), "id: 7\n");
+  EXPECT_EQ(format_fields({{"id", "7"}}), "id: 7\n");
   EXPECT_EQ(format_fields({}), "");
-  EXPECT_EQ(format_aligned_fields(std::vector<DetailPair>{{"id", "7"}}, 5), "id:    7\n");
+  EXPECT_EQ(format_aligned_fields({{"id", "7"}}, 5), "id:    7\n");
   // Further lines of a multi-line value are not indented; an empty value
   // still follows its space.
-  EXPECT_EQ(format_fields(std::vector<DetailPair>{{"note", "a\nb"}, {"x", ""}}), "note: a\nb\nx:    \n");
+  EXPECT_EQ(format_fields({{"note", "a\nb"}, {"x", ""}}), "note: a\nb\nx:    \n");
 }
 
 TEST(DetailBlock, WriteAppendsToTheText) {
