@@ -566,7 +566,7 @@ bool JsonRecordReader::read_record(const char* name, std::span<const Field> fiel
         ok = read_field(i);
       } else if (!fields[i].optional_in_array) {
         set_pending("invalid length " + std::to_string(i) + ", expected struct " + name + " with " +
-                    std::to_string(fields.size()) + " elements");
+                    std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements"));
         ok = false;
       }
     }

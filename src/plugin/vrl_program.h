@@ -1,0 +1,83 @@
+// The remap-language plug-in: its request, the error-only and full answers
+// read from its standard output, the run, and the printed form of an answer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "plugin/plugin_runtime.h"
+
+namespace wick {
+
+struct VrlRequest {
+  std::uint32_t abi = 1;
+  std::string program;
+  std::vector<Json> events;
+  std::optional<std::string> default_time;
+  std::optional<std::string> timezone;
+  // Table name to rows (JSON objects), in name order.
+  std::map<std::string, std::vector<Json>> enrichment_tables;
+};
+
+// The error-only answer, read first.
+struct Raw {
+  std::optional<std::string> error;
+};
+
+struct VrlLabel {
+  std::string message;
+  bool primary = false;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+struct VrlDiagnostic {
+  std::string severity;
+  std::uint64_t code = 0;
+  std::string message;
+  std::vector<VrlLabel> labels;
+  std::vector<std::string> notes;
+};
+
+struct VrlResult {
+  Json event;
+  std::optional<Json> output;
+  bool dropped = false;
+  std::optional<std::string> error;
+};
+
+struct VrlResponse {
+  std::uint32_t abi = 0;
+  std::string vector_version;
+  std::string vrl_version;
+  bool compiled = false;
+  std::vector<VrlDiagnostic> diagnostics;
+  std::string diagnostics_text;
+  std::vector<VrlResult> results;
+};
+
+// The request as one compact JSON object, members in declared order;
+// `timezone` only when set, `enrichment_tables` only when not empty.
+std::string vrl_request_json(const VrlRequest& request);
+
+// The answer readers; errors are the reader's message.
+Result<Raw> read_vrl_raw(std::string_view output);
+Result<VrlResponse> read_vrl_response(std::string_view output);
+
+// Checks and completes the request, runs the module once and reads its
+// answer: Rejected when it carries an error text, else the full answer
+// (whatever abi it reports).
+Result<VrlResponse> run_vrl_program(PluginRuntime& runtime, std::span<const std::uint8_t> module,
+                                    const VrlRequest& request);
+
+// The printed form: every field of every record, absent values as null.
+Json serialize_vrl_response(const VrlResponse& response);
+
+}  // namespace wick
