@@ -5,7 +5,10 @@
 #include <regex>
 
 #include "api/api_error.h"
+#include "api/http_client.h"
 #include "api/testing/fake_transport.h"
+#include "api/testing/test_pki.h"
+#include "api/testing/test_server.h"
 
 namespace wick {
 namespace {
@@ -280,6 +283,38 @@ TEST_F(ApiClientTest, ListAllStopsOnARepeatedCursor) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().to_string(), "listing /api/v1/hosts: the server repeated the page cursor \"c\"");
   EXPECT_EQ(fake->sent().size(), 3u);
+}
+
+// The same rules over a real connection: a lost connection, a refusal and a
+// cursor that needs encoding.
+TEST(ApiClientOverHttpsTest, RetriesAndPages) {
+  TestServer server;
+  server.on("POST", "/api/v1/change-sets", {dropped_connection(), json_reply(201, R"({"id":"c1"})")});
+  server.on("GET", "/api/v1/hosts?limit=1000", json_reply(200, R"({"items":[1],"next_cursor":"p/2 +"})"));
+  server.on("GET", "/api/v1/hosts?limit=1000&cursor=p%2F2%20%2B",
+            {json_reply(429, "{}", {{"retry-after", "0"}}), json_reply(200, R"({"items":[2]})")});
+  auto http = build_http_client(server.url(), "wkt_t", test_pki().ca.cert());
+  ASSERT_TRUE(http.ok()) << http.error().to_string();
+  std::vector<milliseconds> waits;
+  ApiClient client(*http, [&](milliseconds d) { waits.push_back(d); });
+
+  auto created = client.post_json("/api/v1/change-sets", Json{{"title", "t"}});
+  ASSERT_TRUE(created.ok()) << created.error().to_string();
+  EXPECT_EQ(*created, (Json{{"id", "c1"}}));
+  auto hosts = client.list_all("/api/v1/hosts");
+  ASSERT_TRUE(hosts.ok()) << hosts.error().to_string();
+  EXPECT_EQ((*hosts)["items"], Json::array({1, 2}));
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests[0].header("idempotency-key"), requests[1].header("idempotency-key"));
+  EXPECT_EQ(requests[1].body, R"({"title":"t"})");
+  EXPECT_EQ(requests[1].header("content-type"), "application/json");
+  EXPECT_EQ(waits, std::vector<milliseconds>{milliseconds(500)});
+
+  auto missing = client.get_json("/api/v1/hosts/none");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().to_string(), "404 test server: no reply scripted for GET /api/v1/hosts/none");
 }
 
 TEST(PathSegmentTest, Encoding) {
