@@ -23,7 +23,13 @@ namespace wick {
 namespace {
 
 constexpr char kMagic[8] = {'\0', 'g', 'w', 'c', 'w', 'a', 's', 'm'};
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
+
+// What a compiled file's payload is.
+enum class PayloadKind : std::uint8_t {
+  EngineSerialised = 1,  // the engine's own serialised compiled module
+  PreparedModule = 2,    // the prepared module bytes, compiled again on load
+};
 constexpr std::uint64_t kPageBytes = 65'536;
 
 std::atomic<std::uint64_t> temp_file_counter{0};
@@ -44,13 +50,15 @@ void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-std::vector<std::uint8_t> encode_compiled_file(const ModuleId& id, std::span<const std::uint8_t> payload) {
-  const std::string version = wasm_engine_version();
+std::vector<std::uint8_t> encode_compiled_file(const ModuleId& id, PayloadKind kind,
+                                               std::span<const std::uint8_t> payload) {
+  const std::string build_id = wasm_engine_build_id();
   std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic);
   put_u32(out, kFormatVersion);
-  put_u32(out, static_cast<std::uint32_t>(version.size()));
-  out.insert(out.end(), version.begin(), version.end());
+  put_u32(out, static_cast<std::uint32_t>(build_id.size()));
+  out.insert(out.end(), build_id.begin(), build_id.end());
   out.insert(out.end(), id.digest.begin(), id.digest.end());
+  out.push_back(static_cast<std::uint8_t>(kind));
   const ModuleId payload_digest = module_id_of(payload);
   out.insert(out.end(), payload_digest.digest.begin(), payload_digest.digest.end());
   put_u64(out, payload.size());
@@ -58,9 +66,13 @@ std::vector<std::uint8_t> encode_compiled_file(const ModuleId& id, std::span<con
   return out;
 }
 
+struct FilePayload {
+  PayloadKind kind;
+  std::span<const std::uint8_t> bytes;
+};
+
 // The payload of a compiled file, when its header and digests all check.
-std::optional<std::span<const std::uint8_t>> decode_compiled_file(std::span<const std::uint8_t> file,
-                                                                  const ModuleId& id) {
+std::optional<FilePayload> decode_compiled_file(std::span<const std::uint8_t> file, const ModuleId& id) {
   std::size_t pos = 0;
   auto take = [&](std::size_t n) -> std::optional<std::span<const std::uint8_t>> {
     if (file.size() - pos < n) return std::nullopt;
@@ -79,21 +91,25 @@ std::optional<std::span<const std::uint8_t>> decode_compiled_file(std::span<cons
   if (!magic || std::memcmp(magic->data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
   auto format = get_u(4);
   if (!format || *format != kFormatVersion) return std::nullopt;
-  auto version_len = get_u(4);
-  if (!version_len) return std::nullopt;
-  auto version = take(*version_len);
-  const std::string expected_version = wasm_engine_version();
-  if (!version || std::string(version->begin(), version->end()) != expected_version) return std::nullopt;
+  auto build_id_len = get_u(4);
+  if (!build_id_len) return std::nullopt;
+  auto build_id = take(*build_id_len);
+  if (!build_id || std::string(build_id->begin(), build_id->end()) != wasm_engine_build_id()) return std::nullopt;
   auto module_digest = take(32);
+  auto kind = get_u(1);
   auto payload_digest = take(32);
   auto payload_len = get_u(8);
-  if (!module_digest || !payload_digest || !payload_len) return std::nullopt;
+  if (!module_digest || !kind || !payload_digest || !payload_len) return std::nullopt;
   if (std::memcmp(module_digest->data(), id.digest.data(), 32) != 0) return std::nullopt;
+  if (*kind != static_cast<std::uint8_t>(PayloadKind::EngineSerialised) &&
+      *kind != static_cast<std::uint8_t>(PayloadKind::PreparedModule)) {
+    return std::nullopt;
+  }
   if (*payload_len != file.size() - pos) return std::nullopt;
   auto payload = take(*payload_len);
   const ModuleId actual = module_id_of(*payload);
   if (std::memcmp(payload_digest->data(), actual.digest.data(), 32) != 0) return std::nullopt;
-  return payload;
+  return FilePayload{static_cast<PayloadKind>(*kind), *payload};
 }
 
 // A read-only mapping of a whole regular file.
@@ -124,18 +140,41 @@ class MappedFile {
   std::size_t size_;
 };
 
+Result<std::shared_ptr<const CompiledWasm>> compile_prepared(const PluginLimits& limits,
+                                                             std::span<const std::uint8_t> bytes) {
+  auto module = compile_wasm(prepare_bytes(limits, bytes));
+  if (!module) return plugin_error(PluginError::compile(module.error().to_string()));
+  return std::move(module).value();
+}
+
 struct Compiled {
-  std::vector<std::uint8_t> payload;
   std::shared_ptr<const CompiledWasm> module;
+  std::vector<std::uint8_t> file;  // the compiled-file form
 };
 
-Result<Compiled> compile_prepared(const PluginLimits& limits, std::span<const std::uint8_t> bytes) {
-  Compiled c;
-  c.payload = prepare_bytes(limits, bytes);
-  auto module = compile_wasm(c.payload);
-  if (!module) return plugin_error(PluginError::compile(module.error().to_string()));
-  c.module = std::move(module).value();
-  return c;
+// Compiles for the disk cache: the file holds the engine's serialised form,
+// or the prepared bytes when the engine gives none.
+Result<Compiled> compile_for_file(const PluginLimits& limits, const ModuleId& id,
+                                  std::span<const std::uint8_t> bytes) {
+  const std::vector<std::uint8_t> prepared = prepare_bytes(limits, bytes);
+  auto compiled = compile_wasm_serialised(prepared);
+  if (!compiled) return plugin_error(PluginError::compile(compiled.error().to_string()));
+  if (compiled->encoding) {
+    return Compiled{compiled->module, encode_compiled_file(id, PayloadKind::EngineSerialised, *compiled->encoding)};
+  }
+  return Compiled{compiled->module, encode_compiled_file(id, PayloadKind::PreparedModule, prepared)};
+}
+
+std::optional<std::shared_ptr<const CompiledWasm>> load_compiled_file(const std::filesystem::path& path,
+                                                                      const ModuleId& id) {
+  auto file = MappedFile::open(path);
+  if (!file) return std::nullopt;
+  auto payload = decode_compiled_file(file->bytes(), id);
+  if (!payload) return std::nullopt;
+  auto module = payload->kind == PayloadKind::EngineSerialised ? load_wasm_serialised(payload->bytes)
+                                                                : compile_wasm(payload->bytes);
+  if (!module) return std::nullopt;
+  return std::move(module).value();
 }
 
 // Writes `bytes` to a new file at `path` (created or truncated).
@@ -157,32 +196,25 @@ std::error_code write_whole_file(const std::filesystem::path& path, std::span<co
   return {};
 }
 
-// Steps on the disk cache; gives the compiled module and the bytes it was
-// compiled from.
-Result<Compiled> load_or_compile_file(PluginRuntime& runtime, const ModuleId& id,
-                                      std::span<const std::uint8_t> bytes) {
+// Steps on the disk cache: load the compiled file, or compile and write it.
+Result<std::shared_ptr<const CompiledWasm>> load_or_compile_file(PluginRuntime& runtime, const ModuleId& id,
+                                                                 std::span<const std::uint8_t> bytes) {
   const std::filesystem::path& dir = *runtime.limits().module_cache_dir;
   const std::filesystem::path final_path = compiled_module_path(dir, id, compatibility_hash(runtime.limits()));
-  if (auto file = MappedFile::open(final_path)) {
-    if (auto payload = decode_compiled_file(file->bytes(), id)) {
-      if (auto module = compile_wasm(*payload)) {
-        return Compiled{{payload->begin(), payload->end()}, std::move(module).value()};
-      }
-    }
-  }
-  WICK_ASSIGN(Compiled compiled, compile_prepared(runtime.limits(), bytes));
-  const std::vector<std::uint8_t> file_bytes = encode_compiled_file(id, compiled.payload);
+  if (auto loaded = load_compiled_file(final_path, id)) return std::move(*loaded);
+  WICK_ASSIGN(Compiled compiled, compile_for_file(runtime.limits(), id, bytes));
   const std::filesystem::path temp_path =
       dir / ("tmp" + std::to_string(::getpid()) + "-" + std::to_string(temp_file_counter.fetch_add(1)));
-  if (std::error_code ec = write_whole_file(temp_path, file_bytes)) {
+  if (std::error_code ec = write_whole_file(temp_path, compiled.file)) {
     return plugin_error(PluginError::cache(temp_path, ec));
   }
   std::error_code ec;
   std::filesystem::rename(temp_path, final_path, ec);
   if (ec) return plugin_error(PluginError::cache(final_path, ec));
-  return compiled;
+  // The module compiled for the file serves directly: loading the bytes just
+  // written would give the same code.
+  return compiled.module;
 }
-
 
 }  // namespace
 
@@ -192,7 +224,7 @@ bool lookup_cached_module(const PluginRuntime& runtime, const ModuleId& id) {
 }
 
 std::uint64_t compatibility_hash(const PluginLimits& limits) {
-  const std::string fingerprint = "format=" + std::to_string(kFormatVersion) + ";engine=" + wasm_engine_version() +
+  const std::string fingerprint = "format=" + std::to_string(kFormatVersion) + ";engine=" + wasm_engine_build_id() +
                                   ";memory_pages=" + std::to_string(memory_cap_pages(limits)) +
                                   ";fuel=" + (limits.fuel ? "1" : "0");
   return siphash13(0, 0, {reinterpret_cast<const std::uint8_t*>(fingerprint.data()), fingerprint.size()});
@@ -206,8 +238,8 @@ std::filesystem::path compiled_module_path(const std::filesystem::path& dir, con
 }
 
 Result<std::vector<std::uint8_t>> compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes) {
-  WICK_ASSIGN(Compiled compiled, compile_prepared(runtime.limits(), bytes));
-  return encode_compiled_file(module_id_of(bytes), compiled.payload);
+  WICK_ASSIGN(Compiled compiled, compile_for_file(runtime.limits(), module_id_of(bytes), bytes));
+  return std::move(compiled.file);
 }
 
 Result<ModuleId> load_or_compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes) {
@@ -216,19 +248,21 @@ Result<ModuleId> load_or_compile_module(PluginRuntime& runtime, std::span<const 
   std::lock_guard compile_guard(runtime.compile_lock);
   if (lookup_cached_module(runtime, id)) return id;
 
-  Compiled compiled;
+  std::shared_ptr<const CompiledWasm> compiled;
   if (runtime.limits().module_cache_dir) {
     WICK_ASSIGN(compiled, load_or_compile_file(runtime, id, bytes));
   } else {
     WICK_ASSIGN(compiled, compile_prepared(runtime.limits(), bytes));
   }
 
-  auto info = read_wasm_module_info(compiled.payload);
+  // Capping the memory maximum changes nothing the host checks, so the
+  // original bytes describe the prepared module.
+  auto info = read_wasm_module_info(bytes);
   if (!info) return plugin_error(PluginError::instantiate(info.error().to_string()));
   if (Status imports = check_wasi_imports(*info); !imports) {
     return plugin_error(PluginError::instantiate(imports.error().to_string()));
   }
-  auto prepared = std::make_shared<const PreparedModule>(PreparedModule{compiled.module, std::move(*info)});
+  auto prepared = std::make_shared<const PreparedModule>(PreparedModule{std::move(compiled), std::move(*info)});
 
   std::unique_lock lock(runtime.modules_lock);
   ModuleMap& m = runtime.modules;

@@ -3,9 +3,11 @@
 // instead of compiling again.
 //
 // A compiled file "{id}-{compatibility hash:016x}.cwasm" holds a header
-// (magic, format version, engine version, module SHA-256, payload SHA-256,
-// payload length) and the prepared module bytes; every load checks all of
-// them, and a file that fails is compiled again and replaced.
+// (magic, format version, engine build id, module SHA-256, payload kind,
+// payload SHA-256, payload length) and the engine's own serialised compiled
+// module (or, should the engine give none, the prepared module bytes). Every
+// load checks the header and both digests before the engine sees the
+// payload; a file that fails is compiled again and replaced.
 #pragma once
 
 #include <cstdint>

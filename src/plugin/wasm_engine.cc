@@ -5,7 +5,17 @@
 #include <thread>
 #include <utility>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+
 #include <jsapi.h>
+#include <jsfriendapi.h>
+#include <js/BuildId.h>
+#include <js/ContextOptions.h>
+#include <js/Promise.h>
+#include <js/StreamConsumer.h>
 #include <js/ArrayBuffer.h>
 #include <js/BigInt.h>
 #include <js/CallAndConstruct.h>
@@ -47,7 +57,23 @@ class EngineProcess {
   }
 
  private:
-  EngineProcess() : ok_(JS_Init()) {}
+  EngineProcess() : ok_(JS_Init()) {
+    if (ok_) JS::SetProcessBuildIdOp(engine_build_id);
+  }
+
+  // The identity of the engine library in use: its version and the file it
+  // was loaded from, so that an update of the library invalidates every
+  // serialised module.
+  static bool engine_build_id(JS::BuildIdCharVector* out) {
+    std::string id = std::string("wick-plugin-host;") + JS_GetImplementationVersion();
+    Dl_info info{};
+    struct stat st {};
+    if (dladdr(reinterpret_cast<void*>(&JS_GetImplementationVersion), &info) != 0 && info.dli_fname != nullptr &&
+        ::stat(info.dli_fname, &st) == 0) {
+      id += ";" + std::string(info.dli_fname) + ";" + std::to_string(st.st_size) + ";" + std::to_string(st.st_mtime);
+    }
+    return out->append(id.data(), id.size());
+  }
   bool ok_;
 };
 
@@ -60,6 +86,62 @@ bool on_interrupt(JSContext*) {
   WasmEngine::ActiveRun* run = t_current_run;
   return run == nullptr || !run->expired.load();
 }
+
+// Receives the engine's serialised form of a streamed module; the engine
+// may call it from a helper thread and holds references of its own.
+class EncodingListener : public JS::OptimizedEncodingListener {
+ public:
+  MozExternalRefCountType MOZ_XPCOM_ABI AddRef() override { return ++refs_; }
+  MozExternalRefCountType MOZ_XPCOM_ABI Release() override {
+    const int left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  void storeOptimizedEncoding(const uint8_t* bytes, size_t length) override {
+    std::lock_guard lock(mutex_);
+    encoding_.emplace(bytes, bytes + length);
+    stored_.notify_all();
+  }
+  // The serialised form, waiting up to `limit` for it.
+  std::optional<std::vector<std::uint8_t>> wait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    stored_.wait_for(lock, limit, [&] { return encoding_.has_value(); });
+    return encoding_;
+  }
+
+ private:
+  std::atomic<int> refs_{0};
+  std::mutex mutex_;
+  std::condition_variable stored_;
+  std::optional<std::vector<std::uint8_t>> encoding_;
+};
+
+// What the next streamed compilation on this thread reads: module bytes (and
+// the listener for their serialised form) or a serialised form to load.
+struct StreamSource {
+  std::span<const std::uint8_t> bytes;
+  bool serialised = false;
+  EncodingListener* listener = nullptr;
+};
+
+thread_local StreamSource* t_stream_source = nullptr;
+
+bool consume_stream(JSContext*, JS::HandleObject, JS::MimeType, JS::StreamConsumer* consumer) {
+  StreamSource* source = t_stream_source;
+  if (source == nullptr) {
+    consumer->streamError(1);
+    return true;
+  }
+  if (source->serialised) {
+    consumer->consumeOptimizedEncoding(source->bytes.data(), source->bytes.size());
+    return true;
+  }
+  if (!source->bytes.empty() && !consumer->consumeChunk(source->bytes.data(), source->bytes.size())) return true;
+  consumer->streamEnd(source->listener);
+  return true;
+}
+
+void report_stream_error(JSContext* cx, size_t) { JS_ReportErrorASCII(cx, "the module could not be read"); }
 
 // The engine context of one thread, with the global that compilations and
 // instances live in.
@@ -91,8 +173,12 @@ class ThreadContext {
   bool init() {
     cx_ = JS_NewContext(JS::DefaultHeapMaxBytes);
     if (cx_ == nullptr) return false;
+    // Streaming compilation, which hands out the serialised form, settles
+    // its promise through the job queue.
+    if (!js::UseInternalJobQueues(cx_)) return false;
     if (!JS::InitSelfHostedCode(cx_)) return false;
     JS_AddInterruptCallback(cx_, on_interrupt);
+    JS::InitConsumeStreamCallback(cx_, consume_stream, report_stream_error);
     JS::RealmOptions options;
     JSObject* g = JS_NewGlobalObject(cx_, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options);
     if (g == nullptr) return false;
@@ -241,10 +327,6 @@ void WasmEngine::remove_run(ActiveRun* run) {
   runs_.erase(std::remove(runs_.begin(), runs_.end(), run), runs_.end());
 }
 
-std::string wasm_engine_version() {
-  return std::string("SpiderMonkey ") + JS_GetImplementationVersion();
-}
-
 Result<std::shared_ptr<const CompiledWasm>> compile_wasm(std::span<const std::uint8_t> bytes) {
   ThreadContext* tc = ThreadContext::get();
   if (tc == nullptr) return Error("the WebAssembly engine could not be initialised");
@@ -266,6 +348,92 @@ Result<std::shared_ptr<const CompiledWasm>> compile_wasm(std::span<const std::ui
   JS::RootedObject module(cx);
   if (!JS::Construct(cx, ctor, JS::HandleValueArray(args), &module)) return Error(take_exception_text(cx));
   return std::shared_ptr<const CompiledWasm>(std::make_shared<CompiledWasm>(JS::GetWasmModule(module)));
+}
+
+namespace {
+
+// Compiles through the streaming path, which alone gives or takes the
+// engine's serialised form; waits for the promise by running the job queue.
+Result<std::shared_ptr<const CompiledWasm>> compile_streaming(StreamSource& source) {
+  ThreadContext* tc = ThreadContext::get();
+  if (tc == nullptr) return Error("the WebAssembly engine could not be initialised");
+  JSContext* cx = tc->cx();
+  JS::RootedObject global(cx, tc->global());
+  JSAutoRealm realm(cx, global);
+  JS::RootedValue wasm(cx), result(cx);
+  if (!JS_GetProperty(cx, global, "WebAssembly", &wasm) || !wasm.isObject()) return Error(take_exception_text(cx));
+  JS::RootedObject wasm_obj(cx, &wasm.toObject());
+  JS::RootedObject response(cx, JS_NewPlainObject(cx));
+  if (!response) return Error(take_exception_text(cx));
+  JS::RootedValueArray<1> args(cx);
+  args[0].setObject(*response);
+  t_stream_source = &source;
+  const bool called = JS_CallFunctionName(cx, wasm_obj, "compileStreaming", JS::HandleValueArray(args), &result);
+  if (!called || !result.isObject()) {
+    t_stream_source = nullptr;
+    return Error(take_exception_text(cx));
+  }
+  JS::RootedObject promise(cx, &result.toObject());
+  while (JS::GetPromiseState(promise) == JS::PromiseState::Pending) {
+    js::RunJobs(cx);
+    if (JS::GetPromiseState(promise) == JS::PromiseState::Pending) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  t_stream_source = nullptr;
+  JS::RootedValue settled(cx, JS::GetPromiseResult(promise));
+  if (JS::GetPromiseState(promise) == JS::PromiseState::Rejected) {
+    JS_SetPendingException(cx, settled);
+    return Error(take_exception_text(cx));
+  }
+  if (!settled.isObject()) return Error("the engine gave no module");
+  JS::RootedObject module(cx, &settled.toObject());
+  return std::shared_ptr<const CompiledWasm>(std::make_shared<CompiledWasm>(JS::GetWasmModule(module)));
+}
+
+// Restores the engine's usual tiers after a compilation that skipped the
+// baseline tier.
+class OptimisingOnly {
+ public:
+  explicit OptimisingOnly(JSContext* cx) : cx_(cx), baseline_(JS::ContextOptionsRef(cx).wasmBaseline()) {
+    JS::ContextOptionsRef(cx).setWasmBaseline(false);
+  }
+  ~OptimisingOnly() { JS::ContextOptionsRef(cx_).setWasmBaseline(baseline_); }
+
+ private:
+  JSContext* cx_;
+  bool baseline_;
+};
+
+}  // namespace
+
+std::string wasm_engine_build_id() {
+  if (!EngineProcess::get().ok()) return {};
+  JS::BuildIdCharVector id;
+  if (!JS::GetOptimizedEncodingBuildId(&id)) return {};
+  return std::string(id.begin(), id.end());
+}
+
+Result<SerialisedWasm> compile_wasm_serialised(std::span<const std::uint8_t> bytes) {
+  ThreadContext* tc = ThreadContext::get();
+  if (tc == nullptr) return Error("the WebAssembly engine could not be initialised");
+  // Only the optimising tier's code can be serialised; compiling with it
+  // alone hands over the serialised form as the compilation ends.
+  OptimisingOnly tiers(tc->cx());
+  auto* listener = new EncodingListener();
+  listener->AddRef();
+  StreamSource source{bytes, false, listener};
+  auto module = compile_streaming(source);
+  std::optional<std::vector<std::uint8_t>> encoding;
+  if (module) encoding = listener->wait(std::chrono::seconds(30));
+  listener->Release();
+  if (!module) return std::move(module).error();
+  return SerialisedWasm{std::move(module).value(), std::move(encoding)};
+}
+
+Result<std::shared_ptr<const CompiledWasm>> load_wasm_serialised(std::span<const std::uint8_t> encoding) {
+  StreamSource source{encoding, true, nullptr};
+  return compile_streaming(source);
 }
 
 bool sleep_within_deadline(std::chrono::nanoseconds d) {

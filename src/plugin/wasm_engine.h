@@ -47,11 +47,27 @@ class WasmEngine {
   std::vector<ActiveRun*> runs_;
 };
 
-// The engine's version text, part of the compiled-file compatibility key.
-std::string wasm_engine_version();
-
 // Validates and compiles module bytes; the error's message is the engine's.
 Result<std::shared_ptr<const CompiledWasm>> compile_wasm(std::span<const std::uint8_t> bytes);
+
+// The engine's key of its serialised form: engine version and processor
+// features. A serialised module loads only under the same key.
+std::string wasm_engine_build_id();
+
+struct SerialisedWasm {
+  std::shared_ptr<const CompiledWasm> module;
+  // The engine's serialised form of `module`; absent when the engine gave
+  // none.
+  std::optional<std::vector<std::uint8_t>> encoding;
+};
+
+// Validates and compiles module bytes with the optimising tier and takes the
+// engine's serialised form of the result.
+Result<SerialisedWasm> compile_wasm_serialised(std::span<const std::uint8_t> bytes);
+
+// Loads a serialised form made by compile_wasm_serialised under the same
+// engine build id.
+Result<std::shared_ptr<const CompiledWasm>> load_wasm_serialised(std::span<const std::uint8_t> encoding);
 
 enum class WasmRunEnd {
   Returned,     // `_start` returned
