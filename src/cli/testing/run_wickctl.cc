@@ -63,6 +63,7 @@ RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (cwd_) posix_spawn_file_actions_addchdir_np(&actions, cwd_->c_str());
 
   std::vector<std::string> argv_text = {WICKCTL_BIN};
   argv_text.insert(argv_text.end(), args.begin(), args.end());

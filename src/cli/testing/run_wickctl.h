@@ -47,6 +47,9 @@ class WickctlRunner {
   // Sends standard output to this file instead of capturing it.
   void set_stdout_path(std::optional<std::filesystem::path> path) { stdout_path_ = std::move(path); }
 
+  // The child's working directory; the test's own when not set.
+  void set_working_directory(std::filesystem::path path) { cwd_ = std::move(path); }
+
   RunResult run(const std::vector<std::string>& args) const;
 
   // Reads a whole file; "" when it cannot be read.
@@ -58,6 +61,7 @@ class WickctlRunner {
   std::map<std::string, std::string> env_;
   std::string stdin_;
   std::optional<std::filesystem::path> stdout_path_;
+  std::optional<std::filesystem::path> cwd_;
 };
 
 }  // namespace wick

@@ -1,0 +1,177 @@
+#include "cli/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cli/cli_grammar.h"
+#include "core/json_text.h"
+
+namespace wick {
+namespace {
+
+std::vector<std::string> names_of(const std::vector<CommandEntry>& entries) {
+  std::vector<std::string> out;
+  for (const CommandEntry& e : entries) out.push_back(e.name);
+  return out;
+}
+
+const CommandEntry* entry(const std::vector<CommandEntry>& entries, std::string_view name) {
+  for (const CommandEntry& e : entries) {
+    if (e.name == name) return &e;
+  }
+  return nullptr;
+}
+
+TEST(CommandEffects, EveryGrammarPathHasARow) {
+  CommandDef root = cli_command();
+  for (const auto& [path, view] : walk_command_tree("", CommandView{&root, "wickctl", {}, true})) {
+    EXPECT_NE(find_command_effect(path), nullptr) << path;
+  }
+}
+
+TEST(CommandEffects, TableHasEachPathOnce) {
+  std::set<std::string_view> seen;
+  std::map<CommandEffect, int> per_effect;
+  for (const EffectRow& row : command_effects()) {
+    EXPECT_TRUE(seen.insert(row.path).second) << row.path;
+    ++per_effect[row.effect];
+  }
+  EXPECT_EQ(seen.size(), 164u);
+  EXPECT_EQ(per_effect[CommandEffect::LocalRead], 7);
+  EXPECT_EQ(per_effect[CommandEffect::LocalStage], 10);
+  EXPECT_EQ(per_effect[CommandEffect::RemoteRead], 69);
+  EXPECT_EQ(per_effect[CommandEffect::RemoteStage], 3);
+  EXPECT_EQ(per_effect[CommandEffect::RemoteRun], 7);
+  EXPECT_EQ(per_effect[CommandEffect::RemoteWrite], 68);
+  EXPECT_EQ(effect_name(CommandEffect::RemoteStage), "remote-stage");
+}
+
+TEST(Registry, WalkOrderFollowsTheGrammar) {
+  auto entries = collect_command_entries();
+  std::vector<std::string> names = names_of(entries);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{"login", "context list", "context use", "commands"}));
+  for (const char* absent : {"context", "spec", "changeset", "journey explore", "help", "tenant"}) {
+    EXPECT_EQ(entry(entries, absent), nullptr) << absent;
+  }
+  EXPECT_NE(entry(entries, "tenant show"), nullptr);
+}
+
+TEST(Registry, WalkListsAParentThatRunsWithoutSubcommandBeforeItsChildren) {
+  CommandDef root("wickctl");
+  CommandDef agents("agents", "Agent instances");
+  agents.subcommand(CommandDef("summary", "Counts"));
+  CommandDef agent("agent", "One agent");
+  agent.require_subcommand();
+  CommandDef diagnostics("diagnostics", "Diagnostics");
+  diagnostics.require_subcommand();
+  diagnostics.subcommand(CommandDef("request", "Ask"));
+  agent.subcommand(std::move(diagnostics));
+  root.subcommand(std::move(agents));
+  root.subcommand(std::move(agent));
+  std::vector<std::string> paths;
+  for (const auto& [path, view] : walk_command_tree("", CommandView{&root, "wickctl", {}, true})) {
+    paths.push_back(path);
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"agents", "agents summary", "agent diagnostics request"}));
+}
+
+TEST(Registry, EntriesOfTheBuiltInCommands) {
+  auto entries = collect_command_entries();
+  const CommandEntry* use = entry(entries, "context use");
+  ASSERT_NE(use, nullptr);
+  EXPECT_EQ(use->effect, CommandEffect::LocalStage);
+  EXPECT_EQ(use->about, "Make a context current");
+  EXPECT_EQ(use->usage, "wickctl context use [OPTIONS] <NAME>");
+  ASSERT_EQ(use->args.size(), 1u);
+  const ArgEntry& name = use->args[0];
+  EXPECT_EQ(name.name, "name");
+  EXPECT_TRUE(name.positional);
+  EXPECT_TRUE(name.required);
+  EXPECT_TRUE(name.takes_value);
+  EXPECT_FALSE(name.long_name || name.short_name || name.default_value);
+  EXPECT_TRUE(name.values.empty());
+
+  const CommandEntry* login = entry(entries, "login");
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->usage, "wickctl login [OPTIONS] --server <SERVER>");
+  std::vector<std::string> ids;
+  for (const ArgEntry& a : login->args) ids.push_back(a.name);
+  // The global options and the parser's help option are no arguments of
+  // the command.
+  EXPECT_EQ(ids, (std::vector<std::string>{"server", "name", "ca_cert"}));
+  EXPECT_FALSE(login->assistant);
+
+  const CommandEntry* commands = entry(entries, "commands");
+  ASSERT_NE(commands, nullptr);
+  EXPECT_EQ(commands->args[0].default_value, "false");
+  EXPECT_FALSE(commands->args[0].takes_value);
+}
+
+TEST(Registry, AssistantEntriesLeaveOutBuiltInsAndRemoteWrites) {
+  for (const CommandEntry& e : assistant_command_entries()) {
+    EXPECT_NE(e.effect, CommandEffect::RemoteWrite) << e.name;
+    for (const char* builtin : {"login", "commands", "context use", "context list"}) EXPECT_NE(e.name, builtin);
+  }
+  auto names = names_of(assistant_command_entries());
+  EXPECT_NE(std::find(names.begin(), names.end(), "restore"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "tenant show"), names.end());
+}
+
+TEST(Registry, JsonDocument) {
+  Json doc = commands_json(true);
+  EXPECT_EQ(doc["program"], "gw");
+  EXPECT_EQ(doc["version"], "1.0.0-rc.6");
+  EXPECT_EQ(commands_json(false)["program"], "wickctl");
+  EXPECT_EQ(to_json_pretty(doc["global_args"]), R"([
+  {
+    "default": "table",
+    "help": "Output format: tables for people, or the API response unchanged",
+    "long": "output",
+    "multiple": false,
+    "name": "output",
+    "positional": false,
+    "required": false,
+    "short": "o",
+    "takes_value": true,
+    "values": [
+      "table",
+      "json"
+    ]
+  },
+  {
+    "default": "false",
+    "help": "Print the operation id instead of waiting for long operations",
+    "long": "no-wait",
+    "multiple": false,
+    "name": "no_wait",
+    "positional": false,
+    "required": false,
+    "takes_value": false
+  },
+  {
+    "help": "Context to use instead of the current one",
+    "long": "context",
+    "multiple": false,
+    "name": "context",
+    "positional": false,
+    "required": false,
+    "takes_value": true
+  }
+])");
+  for (const Json& e : doc["commands"]) {
+    EXPECT_EQ(e.size(), 6u);
+    EXPECT_TRUE(e["usage"].get<std::string>().starts_with("wickctl ")) << e["name"];
+    EXPECT_TRUE(e["assistant"].get<bool>());
+  }
+}
+
+TEST(Registry, RowsArePathEffectAndPurpose) {
+  CommandEntry e{"tenant show", CommandEffect::RemoteRead, "", "wickctl tenant show", {}, true};
+  EXPECT_EQ(registry_rows({e}), (std::vector<TableRow>{{"tenant show", "remote-read", ""}}));
+}
+
+}  // namespace
+}  // namespace wick
