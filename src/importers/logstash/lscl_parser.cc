@@ -369,48 +369,46 @@ std::optional<ConfigValue> PipelineParser::parse_value() {
   return std::nullopt;
 }
 
-std::optional<std::vector<ConfigValue>> PipelineParser::parse_array() {
+// "open", blanks, optionally an item followed by as many as possible of
+// (blanks, separator when there is one, blanks, item), then blanks and
+// "close". A repetition that fails part-way goes back to the end of the last
+// item.
+template <class Item, class ParseItem>
+std::optional<std::vector<Item>> PipelineParser::parse_enclosed(const GrammarLiteral& open,
+                                                                const GrammarLiteral* separator,
+                                                                const GrammarLiteral& close,
+                                                                ParseItem parse_item) {
   std::size_t start = position_;
-  if (!match_literal(kOpenBracket)) return std::nullopt;
+  if (!match_literal(open)) return std::nullopt;
   NestingGuard nesting(*this, start);
   skip_blank_and_comments();
-  std::vector<ConfigValue> items;
-  std::optional<ConfigValue> item = parse_value();
+  std::vector<Item> items;
+  std::optional<Item> item = parse_item();
   while (item) {
     items.push_back(std::move(*item));
     std::size_t end = position_;
     skip_blank_and_comments();
     item = std::nullopt;
-    if (match_literal(kComma)) {
-      skip_blank_and_comments();
-      item = parse_value();
+    if (!separator || match_literal(*separator)) {
+      if (separator) skip_blank_and_comments();
+      item = parse_item();
     }
     if (!item) position_ = end;
   }
   skip_blank_and_comments();
-  if (match_literal(kCloseBracket)) return items;
+  if (match_literal(close)) return items;
   position_ = start;
   return std::nullopt;
 }
 
+std::optional<std::vector<ConfigValue>> PipelineParser::parse_array() {
+  return parse_enclosed<ConfigValue>(kOpenBracket, &kComma, kCloseBracket,
+                                     [this] { return parse_value(); });
+}
+
 std::optional<std::vector<HashEntry>> PipelineParser::parse_hash() {
-  std::size_t start = position_;
-  if (!match_literal(kOpenBrace)) return std::nullopt;
-  NestingGuard nesting(*this, start);
-  skip_blank_and_comments();
-  std::vector<HashEntry> entries;
-  std::optional<HashEntry> entry = parse_hash_entry();
-  while (entry) {
-    entries.push_back(std::move(*entry));
-    std::size_t end = position_;
-    skip_blank_and_comments();
-    entry = parse_hash_entry();
-    if (!entry) position_ = end;
-  }
-  skip_blank_and_comments();
-  if (match_literal(kCloseBrace)) return entries;
-  position_ = start;
-  return std::nullopt;
+  return parse_enclosed<HashEntry>(kOpenBrace, nullptr, kCloseBrace,
+                                   [this] { return parse_hash_entry(); });
 }
 
 std::optional<HashEntry> PipelineParser::parse_hash_entry() {
@@ -566,29 +564,29 @@ std::optional<ParsedCondition> PipelineParser::parse_condition() {
   }
 }
 
+// "(", blanks, a condition, blanks, ")"; the construct opened at `start`.
+std::optional<ParsedCondition> PipelineParser::parse_parenthesised(std::size_t start) {
+  if (!match_literal(kOpenParen)) return std::nullopt;
+  NestingGuard nesting(*this, start);
+  skip_blank_and_comments();
+  std::optional<ParsedCondition> inner = parse_condition();
+  if (!inner) return std::nullopt;
+  skip_blank_and_comments();
+  if (!match_literal(kCloseParen)) return std::nullopt;
+  return inner;
+}
+
 std::optional<ConditionExpression> PipelineParser::parse_expression() {
   std::size_t start = position_;
 
-  if (match_literal(kOpenParen)) {
-    NestingGuard nesting(*this, start);
-    skip_blank_and_comments();
-    if (std::optional<ParsedCondition> inner = parse_condition()) {
-      skip_blank_and_comments();
-      if (match_literal(kCloseParen)) return ConditionExpression{ConditionGroup{std::move(*inner)}};
-    }
-    position_ = start;
+  if (std::optional<ParsedCondition> inner = parse_parenthesised(start)) {
+    return ConditionExpression{ConditionGroup{std::move(*inner)}};
   }
+  position_ = start;
   if (match_literal(kBang)) {
     skip_blank_and_comments();
-    if (match_literal(kOpenParen)) {
-      NestingGuard nesting(*this, start);
-      skip_blank_and_comments();
-      if (std::optional<ParsedCondition> inner = parse_condition()) {
-        skip_blank_and_comments();
-        if (match_literal(kCloseParen)) {
-          return ConditionExpression{NegatedConditionGroup{std::move(*inner)}};
-        }
-      }
+    if (std::optional<ParsedCondition> inner = parse_parenthesised(start)) {
+      return ConditionExpression{NegatedConditionGroup{std::move(*inner)}};
     }
     position_ = start;
   }
@@ -609,20 +607,17 @@ std::optional<ConditionExpression> PipelineParser::parse_expression() {
     return parse_rvalue();
   };
 
-  skip_blank_and_comments();
-  if (match_literal(kIn)) {
+  // "in", then "not " and "in": both forms are memberships.
+  for (bool not_in : {false, true}) {
+    position_ = after_left;
+    skip_blank_and_comments();
+    if (not_in) {
+      if (!match_literal(kNot)) continue;
+      skip_blank_and_comments();
+    }
+    if (!match_literal(kIn)) continue;
     if (std::optional<ConditionOperand> right = right_operand()) {
       return ConditionExpression{MembershipTest{std::move(*left), std::move(*right)}};
-    }
-  }
-  position_ = after_left;
-  skip_blank_and_comments();
-  if (match_literal(kNot)) {
-    skip_blank_and_comments();
-    if (match_literal(kIn)) {
-      if (std::optional<ConditionOperand> right = right_operand()) {
-        return ConditionExpression{MembershipTest{std::move(*left), std::move(*right)}};
-      }
     }
   }
   position_ = after_left;
@@ -665,22 +660,9 @@ bool PipelineParser::parse_method_call() {
   std::size_t start = position_;
   if (!parse_bareword()) return false;
   skip_blank_and_comments();
-  if (match_literal(kOpenParen)) {
-    NestingGuard nesting(*this, start);
-    skip_blank_and_comments();
-    bool argument = parse_rvalue().has_value();
-    while (argument) {
-      std::size_t end = position_;
-      skip_blank_and_comments();
-      argument = false;
-      if (match_literal(kComma)) {
-        skip_blank_and_comments();
-        argument = parse_rvalue().has_value();
-      }
-      if (!argument) position_ = end;
-    }
-    skip_blank_and_comments();
-    if (match_literal(kCloseParen)) return true;
+  if (parse_enclosed<ConditionOperand>(kOpenParen, &kComma, kCloseParen,
+                                       [this] { return parse_rvalue(); })) {
+    return true;
   }
   position_ = start;
   return false;

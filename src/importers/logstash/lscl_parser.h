@@ -93,6 +93,11 @@ class PipelineParser {
  private:
   class NestingGuard;
 
+  template <class Item, class ParseItem>
+  std::optional<std::vector<Item>> parse_enclosed(const GrammarLiteral& open,
+                                                  const GrammarLiteral* separator,
+                                                  const GrammarLiteral& close, ParseItem parse_item);
+  std::optional<ParsedCondition> parse_parenthesised(std::size_t start);
   std::optional<PipelineSection> parse_section();
   bool parse_selector_element();
   bool parse_method_call();

@@ -224,6 +224,22 @@ TEST(PipelineParserTest, PositionsOfPluginsAndAttributes) {
   EXPECT_EQ(json.attributes[0].position, 42u);
 }
 
+TEST(PipelineParserTest, FailedRepetitionsGoBackBeforeTheBlanks) {
+  PipelineParser attributes("a1 => 1  # c\n  }");
+  EXPECT_EQ(attributes.parse_attributes().size(), 1u);
+  EXPECT_EQ(attributes.position(), 7u);
+
+  PipelineParser branch("if [a] {}  # c\n  else x1");
+  std::optional<ConditionalBranch> parsed = branch.parse_branch();
+  ASSERT_TRUE(parsed);
+  EXPECT_FALSE(parsed->else_body);
+  EXPECT_EQ(branch.position(), 9u);
+
+  PipelineParser array("[1 , 2 ,]");
+  EXPECT_FALSE(array.parse_array());
+  EXPECT_EQ(array.position(), 0u);
+}
+
 TEST(PipelineParserTest, SingleRules) {
   PipelineParser numbers("1.5.3");
   std::optional<PipelineParser::Number> number = numbers.parse_number();
