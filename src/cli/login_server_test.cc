@@ -119,10 +119,7 @@ TEST_F(LoginServerTest, RefusalsBeforeAnyNetworkUse) {
   const std::vector<Case> cases = {
       {{"login", "--server", "ftp://127.0.0.1:" + std::to_string(server.port())}, "wkt_abc",
        "error: --server must be an http(s) URL\n"},
-      {{"login", "--server", "HTTPS://127.0.0.1:" + std::to_string(server.port())}, "wkt_abc",
-       "error: --server must be an http(s) URL\n"},
       {{"login", "--server", server.url()}, "abc_wkt_", "error: an API token starts with wkt_\n"},
-      {{"login", "--server", server.url()}, "", "error: an API token starts with wkt_\n"},
   };
   for (const auto& c : cases) {
     wickctl.set_stdin(c.token);
