@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"codec":{"json":{"a":["aa","bb"],"c":"cc"}}})"},
         SettingsCase{"IntegerAndDoubleDiffer", "n => 1 n => 1.0", R"({"n":[1,1.0]})"},
         SettingsCase{"EqualIntegersKeptOnce", "n => 1 n => 1", R"({"n":1})"},
+        SettingsCase{"MinusZeroIsUnsignedZero", "n => -0 n => 0", R"({"n":0})"},
+        SettingsCase{"NegativeIntegersEqual", "n => -5 n => -5", R"({"n":-5})"},
         SettingsCase{"TextAfterHashPairs", "h => { k1 => 1 } h => ss", R"({"h":[{"k1":1},"ss"]})"}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
