@@ -17,6 +17,7 @@
 #include "plugin/siphash.h"
 #include "plugin/wasi.h"
 #include "plugin/wasm_engine.h"
+#include "plugin/wasm_fuel.h"
 
 namespace wick {
 
@@ -36,11 +37,22 @@ std::atomic<std::uint64_t> temp_file_counter{0};
 
 std::uint64_t memory_cap_pages(const PluginLimits& limits) { return limits.memory_bytes / kPageBytes; }
 
-// The module as the engine gets it: its memory may not grow past the limit.
-std::vector<std::uint8_t> prepare_bytes(const PluginLimits& limits, std::span<const std::uint8_t> bytes) {
-  auto capped = cap_memory_maximum(bytes, memory_cap_pages(limits));
-  if (capped) return std::move(*capped);
-  return {bytes.begin(), bytes.end()};
+// The module as the engine gets it: its memory may not grow past the limit,
+// and with a fuel budget it counts its own steps.
+Result<std::vector<std::uint8_t>> prepare_bytes(const PluginLimits& limits, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> prepared;
+  if (auto capped = cap_memory_maximum(bytes, memory_cap_pages(limits))) {
+    prepared = std::move(*capped);
+  } else {
+    prepared.assign(bytes.begin(), bytes.end());
+  }
+  if (!limits.fuel) return prepared;
+  auto metered = instrument_fuel(prepared, *limits.fuel);
+  if (metered) return std::move(metered).value();
+  // The engine's verdict on the module comes first: bytes it refuses are a
+  // compile error in its words.
+  if (auto plain = compile_wasm(bytes); !plain) return plugin_error(PluginError::compile(plain.error().to_string()));
+  return plugin_error(PluginError::compile(metered.error().to_string()));
 }
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -142,7 +154,8 @@ class MappedFile {
 
 Result<std::shared_ptr<const CompiledWasm>> compile_prepared(const PluginLimits& limits,
                                                              std::span<const std::uint8_t> bytes) {
-  auto module = compile_wasm(prepare_bytes(limits, bytes));
+  WICK_ASSIGN(std::vector<std::uint8_t> prepared, prepare_bytes(limits, bytes));
+  auto module = compile_wasm(prepared);
   if (!module) return plugin_error(PluginError::compile(module.error().to_string()));
   return std::move(module).value();
 }
@@ -156,7 +169,7 @@ struct Compiled {
 // or the prepared bytes when the engine gives none.
 Result<Compiled> compile_for_file(const PluginLimits& limits, const ModuleId& id,
                                   std::span<const std::uint8_t> bytes) {
-  const std::vector<std::uint8_t> prepared = prepare_bytes(limits, bytes);
+  WICK_ASSIGN(const std::vector<std::uint8_t> prepared, prepare_bytes(limits, bytes));
   auto compiled = compile_wasm_serialised(prepared);
   if (!compiled) return plugin_error(PluginError::compile(compiled.error().to_string()));
   if (compiled->encoding) {
@@ -226,7 +239,7 @@ bool lookup_cached_module(const PluginRuntime& runtime, const ModuleId& id) {
 std::uint64_t compatibility_hash(const PluginLimits& limits) {
   const std::string fingerprint = "format=" + std::to_string(kFormatVersion) + ";engine=" + wasm_engine_build_id() +
                                   ";memory_pages=" + std::to_string(memory_cap_pages(limits)) +
-                                  ";fuel=" + (limits.fuel ? "1" : "0");
+                                  ";fuel=" + (limits.fuel ? std::to_string(*limits.fuel) : "none");
   return siphash13(0, 0, {reinterpret_cast<const std::uint8_t*>(fingerprint.data()), fingerprint.size()});
 }
 

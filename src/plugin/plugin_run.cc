@@ -67,17 +67,13 @@ Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& m
   WasiContext wasi(std::string(request), limits.stdout_bytes, time_since_epoch(request_time),
                    sleep_within_deadline);
   const std::uint64_t deadline = runtime.engine().epoch() + deadline_ticks(limits.time_limit);
-  if (limits.fuel) {
-    // This engine keeps no instruction count, so a fuel budget cannot be
-    // given to the run.
-    return plugin_error(PluginError::instantiate("fuel accounting is not available in this engine"));
-  }
 
   WasmRunOutcome outcome;
   if (auto refusal = instantiation_refusal(prepared->info, limits)) {
     outcome = {WasmRunEnd::Failed, *refusal};
   } else {
-    outcome = run_wasm_start(runtime.engine(), *prepared->compiled, wasi, deadline, start_problem(prepared->info));
+    outcome = run_wasm_start(runtime.engine(), *prepared->compiled, wasi, deadline, start_problem(prepared->info),
+                             limits.fuel.has_value());
   }
 
   switch (outcome.end) {
@@ -90,6 +86,8 @@ Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& m
       break;
     case WasmRunEnd::Interrupted:
       return plugin_error(PluginError::timeout(limits.time_limit));
+    case WasmRunEnd::OutOfFuel:
+      return plugin_error(PluginError::out_of_fuel());
     case WasmRunEnd::Failed:
       return plugin_error(PluginError::trap(outcome.failure, stderr_text(wasi.stderr_pipe().contents())));
   }

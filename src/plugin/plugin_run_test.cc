@@ -1,6 +1,7 @@
 #include "plugin/plugin_run.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -208,12 +209,38 @@ TEST(PluginRun, MemoryGrowsToTheLimitAndNoFurther) {
   EXPECT_EQ(out->find("\"to_limit\":-1"), std::string::npos) << *out;
 }
 
-TEST(PluginRun, FuelBudgetIsRefusedByThisEngine) {
-  PluginLimits limits;
-  limits.fuel = 1'000'000;
-  auto runtime = make_runtime(limits);
-  const PluginError e = failure(run(*runtime, "behave", "echo {}"));
-  EXPECT_EQ(e.kind(), Kind::Instantiate);
+TEST(PluginRun, FuelBudgetsEndRunsThatExceedThem) {
+  struct Case {
+    const char* name;
+    const char* module;
+    std::uint64_t fuel;
+    std::optional<Kind> failure;  // none: the run succeeds
+  } cases[] = {
+      // One unit per function entry and loop iteration: 1001 for this loop.
+      {"budget above the need", "count_loop", 1001, std::nullopt},
+      {"budget below the need", "count_loop", 1000, Kind::OutOfFuel},
+      {"endless loop", "loop", 100'000, Kind::OutOfFuel},
+      {"other traps stay traps", "trap", 100'000, Kind::Trap},
+      {"a C program", "behave", 10'000'000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    PluginLimits limits;
+    limits.fuel = c.fuel;
+    auto runtime = make_runtime(limits);
+    // Every run starts with the whole budget.
+    for (int round = 0; round < 2; ++round) {
+      auto out = run(*runtime, c.module, "echo {}");
+      if (!c.failure) {
+        EXPECT_TRUE(out.ok()) << c.name << ": " << out.error().to_string();
+        continue;
+      }
+      const PluginError e = failure(out);
+      EXPECT_EQ(e.kind(), *c.failure) << c.name << ": " << e.message();
+      if (e.kind() == Kind::OutOfFuel) {
+        EXPECT_EQ(e.message(), "the module ran out of fuel");
+      }
+    }
+  }
 }
 
 }  // namespace

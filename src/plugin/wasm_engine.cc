@@ -27,6 +27,8 @@
 #include <js/WasmModule.h>
 #include <js/experimental/TypedData.h>
 
+#include "plugin/wasm_fuel.h"
+
 namespace wick {
 
 class CompiledWasm {
@@ -302,6 +304,26 @@ JSObject* make_imports(JSContext* cx) {
   return imports;
 }
 
+// Whether the exported fuel counter fell below zero. Keeps a pending
+// exception in place.
+bool fuel_exhausted(JSContext* cx, JS::HandleObject exports) {
+  JS::RootedValue saved(cx);
+  const bool had_exception = JS_IsExceptionPending(cx) && JS_GetPendingException(cx, &saved);
+  JS_ClearPendingException(cx);
+  bool exhausted = false;
+  JS::RootedValue global(cx), value(cx);
+  const std::string name(kFuelGlobalExport);
+  if (JS_GetProperty(cx, exports, name.c_str(), &global) && global.isObject()) {
+    JS::RootedObject global_obj(cx, &global.toObject());
+    if (JS_GetProperty(cx, global_obj, "value", &value) && value.isBigInt()) {
+      exhausted = JS::ToBigInt64(value.toBigInt()) < 0;
+    }
+  }
+  JS_ClearPendingException(cx);
+  if (had_exception) JS_SetPendingException(cx, saved);
+  return exhausted;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<WasmEngine>> WasmEngine::create() {
@@ -448,8 +470,8 @@ bool sleep_within_deadline(std::chrono::nanoseconds d) {
 }
 
 WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, WasiContext& wasi,
-                              std::uint64_t deadline_epoch,
-                              const std::optional<std::string>& start_problem) {
+                              std::uint64_t deadline_epoch, const std::optional<std::string>& start_problem,
+                              bool fuel_metered) {
   ThreadContext* tc = ThreadContext::get();
   if (tc == nullptr) return {WasmRunEnd::Failed, "the WebAssembly engine could not be initialised"};
   JSContext* cx = tc->cx();
@@ -514,6 +536,8 @@ WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, Wa
             outcome.end = WasmRunEnd::Exited;
           } else if (wasi.interrupted || (!JS_IsExceptionPending(cx) && active.expired.load())) {
             outcome.end = WasmRunEnd::Interrupted;
+          } else if (fuel_metered && fuel_exhausted(cx, exports_obj)) {
+            outcome.end = WasmRunEnd::OutOfFuel;
           } else {
             fail(take_exception_text(cx));
           }

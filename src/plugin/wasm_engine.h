@@ -73,6 +73,7 @@ enum class WasmRunEnd {
   Returned,     // `_start` returned
   Exited,       // proc_exit; the code is in the WASI context
   Interrupted,  // the deadline was reached
+  OutOfFuel,    // the module's fuel counter ran out
   Failed,       // instantiation or the run failed; see `failure`
 };
 
@@ -83,10 +84,12 @@ struct WasmRunOutcome {
 
 // Instantiates `module` with the WASI functions bound to `wasi`, refuses
 // with `start_problem` when that is set (after instantiation), then calls
-// `_start` until it ends or the epoch reaches `deadline_epoch`.
+// `_start` until it ends or the epoch reaches `deadline_epoch`. A module
+// prepared with a fuel counter (`fuel_metered`) that traps with its counter
+// below zero ran out of fuel.
 WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, WasiContext& wasi,
-                              std::uint64_t deadline_epoch,
-                              const std::optional<std::string>& start_problem);
+                              std::uint64_t deadline_epoch, const std::optional<std::string>& start_problem,
+                              bool fuel_metered);
 
 // Waits up to `d`; false when the current run's deadline cut the wait short.
 bool sleep_within_deadline(std::chrono::nanoseconds d);
