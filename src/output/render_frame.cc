@@ -1,0 +1,53 @@
+#include "output/render_frame.h"
+
+#include <limits>
+
+#include "output/print.h"
+
+namespace wick {
+
+Status render_reply(const CommandContext& ctx, const Json& reply,
+                    const std::function<std::string()>& text) {
+  if (ctx.json) return print_json(ctx, reply);
+  return print_text(ctx, text());
+}
+
+Status render_items(const CommandContext& ctx, const Json& reply, std::span<const Column> columns) {
+  return render_reply(ctx, reply, [&] { return table_of_items(member_or_null(reply, "items"), columns); });
+}
+
+std::vector<TableRow> rows_of(const Json& items, const std::function<TableRow(const Json& item)>& row) {
+  std::vector<TableRow> rows;
+  if (items.is_array()) {
+    for (const Json& item : items) rows.push_back(row(item));
+  }
+  return rows;
+}
+
+Json with_derived_members(const Json& items, const std::function<void(Json& item)>& derive) {
+  Json copy = items;
+  if (!copy.is_array()) return copy;
+  for (Json& item : copy) {
+    if (item.is_null()) item = Json::object();
+    if (item.is_object()) derive(item);
+  }
+  return copy;
+}
+
+std::optional<std::int64_t> int64_value(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::int64_t int64_or_zero(const Json& value) { return int64_value(value).value_or(0); }
+
+const Json& nested_member(const Json& value, std::string_view outer, std::string_view inner) {
+  return member_or_null(member_or_null(value, outer), inner);
+}
+
+}  // namespace wick

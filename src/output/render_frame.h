@@ -1,0 +1,48 @@
+// What every renderer of a server reply shares: the choice between the reply
+// as JSON and the renderer's own text, and the lenient integer reading of
+// reply members.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "output/command_context.h"
+#include "output/table.h"
+
+namespace wick {
+
+// JSON mode prints `reply` unchanged; table mode prints the text that
+// `text` builds (only then is it called).
+Status render_reply(const CommandContext& ctx, const Json& reply,
+                    const std::function<std::string()>& text);
+
+// A list result: the table of the reply's "items" under `columns`.
+Status render_items(const CommandContext& ctx, const Json& reply, std::span<const Column> columns);
+
+// One row per element of the array `items`, made by `row`; none when
+// `items` is no array.
+std::vector<TableRow> rows_of(const Json& items, const std::function<TableRow(const Json& item)>& row);
+
+// A copy of `items` for a table: `derive` sets the members the table shows
+// on every element that is an object, a null element becoming an empty
+// object first; other elements, and a value that is no array, stay as they
+// are. The copy is never printed as JSON.
+Json with_derived_members(const Json& items, const std::function<void(Json& item)>& derive);
+
+// The value as a signed 64-bit integer; nullopt when it is no integer
+// number or lies outside that range.
+std::optional<std::int64_t> int64_value(const Json& value);
+
+// int64_value, 0 when there is none.
+std::int64_t int64_or_zero(const Json& value);
+
+// A nested member: member_or_null of member_or_null.
+const Json& nested_member(const Json& value, std::string_view outer, std::string_view inner);
+
+}  // namespace wick

@@ -1,0 +1,146 @@
+#include "output/render_targets.h"
+
+#include <string>
+#include <vector>
+
+#include "output/cell_text.h"
+#include "output/connection_run_text.h"
+#include "output/detail_block.h"
+#include "output/render_frame.h"
+#include "output/table.h"
+#include "output/targets_text.h"
+
+namespace wick {
+
+Status render_target_sets(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"NAME", "name"},       {"OWNER", "owner"},         {"SOURCE", "source"},
+      {"CONNECTION", "connection"}, {"VERSION", "/version/version"}, {"TARGETS", "/version/count"},
+      {"USES", "uses"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_target_set(const CommandContext& ctx, const Json& reply, bool with_version) {
+  return render_reply(ctx, reply, [&] {
+    // Timestamps are shown as the server wrote them.
+    const std::vector<DetailPair> fields =
+        with_version ? std::vector<DetailPair>{{"version", field_text(reply, "version")},
+                                               {"targets", field_text(reply, "count")},
+                                               {"created", field_text(reply, "created_at")}}
+                     : std::vector<DetailPair>{{"name", field_text(reply, "name")},
+                                               {"owner", field_text(reply, "owner")},
+                                               {"source", field_text(reply, "source")},
+                                               {"connection", field_text(reply, "connection")},
+                                               {"version", field_text(reply, "/version/version")},
+                                               {"targets", field_text(reply, "total")},
+                                               {"uses", field_text(reply, "uses")},
+                                               {"held run", field_text(reply, "/held_run/id")}};
+    return format_fields(fields) + "\n" + format_targets(member_or_null(reply, "targets"));
+  });
+}
+
+Status render_target_versions(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"VERSION", "version"}, {"TARGETS", "count"}, {"RUN", "run_id"}, {"CREATED", "created_at"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_target_diff(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] {
+    std::string text = "v" + field_text(reply, "against") + " \u2192 v" + field_text(reply, "version") + "\n";
+    auto each = [&](std::string_view member, auto line) {
+      const Json& list = member_or_null(reply, member);
+      if (!list.is_array()) return;
+      for (const Json& element : list) text += line(element) + "\n";
+    };
+    each("added", [](const Json& t) { return "+ " + field_text(t, "key") + " " + field_text(t, "attrs"); });
+    each("removed", [](const Json& t) { return "- " + field_text(t, "key") + " " + field_text(t, "attrs"); });
+    each("changed", [](const Json& c) {
+      const Json& before = member_or_null(c, "before");
+      const Json& after = member_or_null(c, "after");
+      return "~ " + field_text(after, "key") + " " + field_text(before, "attrs") + " \u2192 " +
+             field_text(after, "attrs");
+    });
+    return text;
+  });
+}
+
+Status render_target_runs(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"RUN", "id"},
+                                        {"TRIGGER", "trigger"},
+                                        {"STATE", "state"},
+                                        {"TARGETS", "/effect/targets/count"},
+                                        {"ADDED", "/effect/targets/added"},
+                                        {"REMOVED", "/effect/targets/removed"},
+                                        {"VERSION", "/effect/targets/version"},
+                                        {"CREATED", "created_at"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_connection_run(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return format_connection_run(reply); });
+}
+
+Status render_connectors(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"NAME", "name"},           {"ONLINE", "online"},
+                                        {"VERSION", "version"},     {"ASSURANCE", "assurance"},
+                                        {"INSTANCES", "instances"}, {"LAST SEEN", "last_seen_at"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_connector(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kWorkloadColumns[] = {{"NAME", "name"},
+                                                {"MANAGED", "managed"},
+                                                {"REPLICAS", "replicas"},
+                                                {"READY", "ready_replicas"},
+                                                {"PODS", "pods"}};
+  static constexpr Column kConditionColumns[] = {{"TYPE", "type"}, {"MESSAGE", "message"}};
+  static constexpr Column kInstanceColumns[] = {{"HOST", "host"},     {"WORKLOAD", "workload"},
+                                                {"HEALTH", "health"}, {"SYNC", "sync"},
+                                                {"VERSION", "version"}, {"FLAGS", "flags"}};
+  return render_reply(ctx, reply, [&] {
+    std::string text = format_fields({
+        {"name", field_text(reply, "name")},
+        {"id", field_text(reply, "id")},
+        {"online", field_text(reply, "online")},
+        {"version", field_text(reply, "version")},
+        {"platform", field_text(reply, "platform")},
+        {"assurance", field_text(reply, "assurance")},
+        {"last seen", field_text(reply, "last_seen_at")},
+    });
+    // The table shows how many pods a workload has, not the pods.
+    const Json workloads = with_derived_members(member_or_null(reply, "workloads"), [](Json& workload) {
+      const Json& pods = member_or_null(workload, "pods");
+      const std::size_t count = pods.is_array() ? pods.size() : 0;
+      workload["pods"] = count;
+    });
+    text += "\nworkloads:\n" + table_of_items(workloads, kWorkloadColumns);
+    const Json& conditions = member_or_null(reply, "conditions");
+    if (conditions.is_array() && !conditions.empty()) {
+      text += "\nconditions:\n" + table_of_items(conditions, kConditionColumns);
+    }
+    text += "\ninstances:\n" + table_of_items(member_or_null(reply, "instance_list"), kInstanceColumns);
+    return text;
+  });
+}
+
+Status render_workloads(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"NAME", "name"},       {"STATE", "state"},
+                                        {"REASON", "reason"},   {"VERSION", "version"},
+                                        {"APPLIED", "applied"}, {"READY", "ready"},
+                                        {"REMOVED", "removed"}};
+  return render_reply(ctx, reply, [&] {
+    const Json items = with_derived_members(member_or_null(reply, "items"), [](Json& workload) {
+      const Json& status = member_or_null(workload, "status");
+      std::string ready = std::to_string(int64_or_zero(member_or_null(status, "ready_replicas"))) + "/" +
+                          std::to_string(int64_or_zero(member_or_null(status, "replicas")));
+      Json version = member_or_null(nested_member(workload, "desired", "spec"), "version");
+      workload["ready"] = std::move(ready);
+      workload["version"] = std::move(version);
+      if (member_or_null(workload, "reason").is_null()) workload["reason"] = "";
+    });
+    return table_of_items(items, kColumns);
+  });
+}
+
+}  // namespace wick

@@ -1,0 +1,34 @@
+// Result printers of the target-set and connector commands and of a push
+// that started a connection run.
+//
+// Each prints the reply as received in JSON mode and its own text otherwise;
+// members a table derives are computed on a copy and never printed as JSON.
+#pragma once
+
+#include "core/error.h"
+#include "core/json.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+// `targets list`.
+Status render_target_sets(const CommandContext& ctx, const Json& reply);
+// `targets show`: the set (or, with `--version`, one kept version), an
+// empty line, its targets.
+Status render_target_set(const CommandContext& ctx, const Json& reply, bool with_version);
+// `targets versions`.
+Status render_target_versions(const CommandContext& ctx, const Json& reply);
+// `targets diff`: "v{} → v{}", then "+", "-" and "~" lines.
+Status render_target_diff(const CommandContext& ctx, const Json& reply);
+// `targets runs`.
+Status render_target_runs(const CommandContext& ctx, const Json& reply);
+// A push that started a connection run: the run.
+Status render_connection_run(const CommandContext& ctx, const Json& reply);
+// `connector list`.
+Status render_connectors(const CommandContext& ctx, const Json& reply);
+// `connector show`: the connector, its workloads, conditions and instances.
+Status render_connector(const CommandContext& ctx, const Json& reply);
+// `connector workloads`: NAME STATE REASON VERSION APPLIED READY REMOVED.
+Status render_workloads(const CommandContext& ctx, const Json& reply);
+
+}  // namespace wick
