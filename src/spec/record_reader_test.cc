@@ -16,23 +16,14 @@ using testing::read_ok;
 using testing::read_outcome;
 using testing::Step;
 
-struct Case {
-  const char* name;
-  const char* json;
-  std::string outcome;  // "ok" or the error text
-};
-
-template <class T>
-void expect_outcomes(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(read_outcome<T>(c.json), c.outcome) << c.name;
-}
+using testing::expect_read_outcomes;
 
 const char* kPlanKeys =
     "one of `steps`, `limit`, `port`, `count`, `ratio`, `tone`, `tones`, `tags`, `with`, "
     "`any`, `maybe`, `on`, `extra`, `mood`";
 
 TEST(RecordReader, ObjectFormFailuresAndTheirPaths) {
-  expect_outcomes<Plan>({
+  expect_read_outcomes<Plan>({
       {"required key given", R"({"steps": []})", "ok"},
       {"required key missing at the root", "{}", "missing field `steps`"},
       {"wrong shape at the root", R"("x")", "invalid type: string \"x\", expected struct Plan"},
@@ -65,7 +56,7 @@ TEST(RecordReader, ObjectFormFailuresAndTheirPaths) {
 }
 
 TEST(RecordReader, NullByKind) {
-  expect_outcomes<Plan>({
+  expect_read_outcomes<Plan>({
       {"optional integer reads null as absent", R"({"steps": [], "limit": null})", "ok"},
       {"plain integer with a default refuses null", R"({"steps": [], "count": null})",
        "count: invalid type: null, expected u32"},
@@ -90,7 +81,7 @@ TEST(RecordReader, NullByKind) {
 }
 
 TEST(RecordReader, EnumerationsInsideRecords) {
-  expect_outcomes<Plan>({
+  expect_read_outcomes<Plan>({
       {"unknown name in a list is at its index", R"({"steps": [], "tones": ["low", "Loud"]})",
        "tones[1]: unknown variant `Loud`, expected `low` or `high`"},
       {"content of a unit variant is below the variant name",
@@ -105,12 +96,12 @@ TEST(RecordReader, EnumerationsInsideRecords) {
 }
 
 TEST(RecordReader, FirstMemberInKeyOrderDecides) {
-  expect_outcomes<One>({
+  expect_read_outcomes<One>({
       {"upper case sorts first", R"({"alpha": 1, "Zone": 1})",
        "Zone: unknown field `Zone`, expected `only`"},
       {"empty key", R"({"": 1})", ": unknown field ``, expected `only`"},
   });
-  expect_outcomes<Plan>({
+  expect_read_outcomes<Plan>({
       {"unknown key sorting first wins", R"({"aaa": 1, "count": "x", "steps": []})",
        std::string("aaa: unknown field `aaa`, expected ") + kPlanKeys},
       {"bad value sorting first wins", R"({"zzz": 1, "count": "x", "steps": []})",
@@ -121,7 +112,7 @@ TEST(RecordReader, FirstMemberInKeyOrderDecides) {
 }
 
 TEST(RecordReader, ArrayForm) {
-  expect_outcomes<Late>({
+  expect_read_outcomes<Late>({
       {"all fields", R"([null, [], 1, "d"])", "ok"},
       {"first required field after the end gives its position", R"(["x", ["y"]])",
        "invalid length 3, expected struct Late with 4 elements"},
@@ -135,13 +126,13 @@ TEST(RecordReader, ArrayForm) {
       {"plain field refuses null", R"([null, [], null, "d"])",
        "[2]: invalid type: null, expected u32"},
   });
-  expect_outcomes<One>({
+  expect_read_outcomes<One>({
       {"singular length text", "[]", "invalid length 0, expected struct One with 1 element"},
       {"leftover", R"(["a", "b"])", "invalid length 2, expected fewer elements in array"},
   });
-  expect_outcomes<Loose>({{"nothing required, empty array", "[]", "ok"},
+  expect_read_outcomes<Loose>({{"nothing required, empty array", "[]", "ok"},
                           {"nothing required, empty object", "{}", "ok"}});
-  expect_outcomes<Plan>({
+  expect_read_outcomes<Plan>({
       {"record inside a list in array form", R"({"steps": [[]]})",
        "steps[0]: invalid length 0, expected struct Step with 4 elements"},
       {"array-form record inside an array-form record",
@@ -176,13 +167,13 @@ TEST(RecordReader, DefaultsComeFromMemberInitialisers) {
 }
 
 TEST(Entries, ListsAndMapsAtTheRoot) {
-  expect_outcomes<std::vector<std::string>>({
+  expect_read_outcomes<std::vector<std::string>>({
       {"third element not text", R"(["a", "b", 5])",
        "[2]: invalid type: integer `5`, expected a string"},
       {"not an array", R"("a")", "invalid type: string \"a\", expected a sequence"},
   });
   using OneMap = std::map<std::string, One>;
-  expect_outcomes<OneMap>({
+  expect_read_outcomes<OneMap>({
       {"dotted key is written as it is", R"({"x.y": {"only": 5}})",
        "x.y.only: invalid type: integer `5`, expected a string"},
       {"key that is a dot gives the message alone", R"({".": {}})", "missing field `only`"},

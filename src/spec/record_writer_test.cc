@@ -61,16 +61,13 @@ TEST(RecordWriter, NonFiniteFloatIsNull) {
 }
 
 TEST(RecordWriter, RoundTripGivesTheSameRecord) {
-  Plan plan = testing::read_ok<Plan>(R"({
+  Json written = testing::expect_round_trip<Plan>(R"({
       "steps": [["a", "1m", [["x", "y", "UTC"]], true], {"name": "b"}],
       "limit": 3, "port": 8080, "ratio": 2, "tone": {"high": null}, "tones": ["high"],
       "tags": {"k": "v"}, "with": {"p": [1, {"q": -2}]}, "maybe": 1.5, "on": false,
       "extra": {"name": "e", "gate": true}, "mood": "high", "any": [null]})");
-  Json written = serialize_record(plan);
-  auto again = deserialize_spec_value<Plan>(written);
-  ASSERT_TRUE(again) << again.error().to_string();
-  EXPECT_EQ(*again, plan);
-  EXPECT_EQ(serialize_record(*again), written);
+  EXPECT_TRUE(written["ratio"].is_number_float()) << "an integer read as a number stays a float";
+  EXPECT_TRUE(written["with"]["p"][1]["q"].is_number_integer());
 }
 
 TEST(CollectionWriters, WriteWhole) {

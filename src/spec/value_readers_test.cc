@@ -11,19 +11,10 @@ namespace {
 using testing::read_ok;
 using testing::read_outcome;
 
-struct Case {
-  const char* name;
-  const char* json;
-  std::string outcome;  // "ok" or the error text
-};
-
-template <class T>
-void expect_outcomes(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(read_outcome<T>(c.json), c.outcome) << c.name;
-}
+using testing::expect_read_outcomes;
 
 TEST(ScalarReaders, UnsignedIntegersKeepTheirRange) {
-  expect_outcomes<std::uint32_t>({
+  expect_read_outcomes<std::uint32_t>({
       {"largest", "4294967295", "ok"},
       {"zero", "0", "ok"},
       {"one past", "4294967296", "invalid value: integer `4294967296`, expected u32"},
@@ -33,7 +24,7 @@ TEST(ScalarReaders, UnsignedIntegersKeepTheirRange) {
       {"string", "\"5\"", "invalid type: string \"5\", expected u32"},
       {"null", "null", "invalid type: null, expected u32"},
   });
-  expect_outcomes<std::uint16_t>({
+  expect_read_outcomes<std::uint16_t>({
       {"largest", "65535", "ok"},
       {"one past", "65536", "invalid value: integer `65536`, expected u16"},
       {"negative", "-7", "invalid value: integer `-7`, expected u16"},
@@ -52,18 +43,18 @@ TEST(ScalarReaders, SignedJsonIntegersCountAsNonNegative) {
 }
 
 TEST(ScalarReaders, TextFlagAndNumber) {
-  expect_outcomes<std::string>({
+  expect_read_outcomes<std::string>({
       {"empty string", "\"\"", "ok"},
       {"integer", "5", "invalid type: integer `5`, expected a string"},
       {"null", "null", "invalid type: null, expected a string"},
   });
-  expect_outcomes<bool>({
+  expect_read_outcomes<bool>({
       {"true", "true", "ok"},
       {"string true", "\"true\"", "invalid type: string \"true\", expected a boolean"},
       {"number one", "1", "invalid type: integer `1`, expected a boolean"},
       {"null", "null", "invalid type: null, expected a boolean"},
   });
-  expect_outcomes<double>({
+  expect_read_outcomes<double>({
       {"string", "\"1.5\"", "invalid type: string \"1.5\", expected f64"},
   });
   EXPECT_EQ(read_ok<double>("3"), 3.0);
