@@ -32,6 +32,18 @@ class JsonRecordReader {
   bool read_value(Json& out);
   // null gives `present` false; anything else is read by `read`.
   bool read_optional(bool& present, const std::function<bool()>& read);
+  // null gives nullopt; anything else is read into `out` by `read(T&)`.
+  template <class T, class Read>
+  bool read_optional_into(std::optional<T>& out, Read read) {
+    bool present = false;
+    T value{};
+    if (!read_optional(present, [&] { return read(value); })) return false;
+    out = present ? std::optional<T>(std::move(value)) : std::nullopt;
+    return true;
+  }
+  bool read_optional_string(std::optional<std::string>& out) {
+    return read_optional_into(out, [this](std::string& s) { return read_string(s); });
+  }
   // An array; `read_element` reads each element.
   bool read_list(const std::function<bool()>& read_element);
   // An object with text keys; `read_entry` reads the value of each key.

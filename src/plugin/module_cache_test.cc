@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,7 @@ ino_t inode_of(const fs::path& p) {
 
 TEST(ModuleCache, SameBytesAreCompiledOnce) {
   const fs::path dir = testing::fresh_temp_dir("compiled");
-  PluginLimits limits;
-  limits.module_cache_dir = dir;
+  PluginLimits limits = command_plugin_limits(dir);
   auto runtime = make_runtime(limits);
   const auto bytes = fixture_module("behave");
 
@@ -98,8 +98,7 @@ TEST(ModuleCache, UnknownIdIsNotLoaded) {
 
 TEST(ModuleCache, CompiledFileNameCarriesIdAndCompatibilityHash) {
   const fs::path dir = testing::fresh_temp_dir("compiled");
-  PluginLimits limits;
-  limits.module_cache_dir = dir;
+  PluginLimits limits = command_plugin_limits(dir);
   auto runtime = make_runtime(limits);
   const auto bytes = fixture_module("behave");
   ASSERT_TRUE(load_or_compile_module(*runtime, bytes).ok());
@@ -124,8 +123,7 @@ TEST(ModuleCache, CompiledFileNameCarriesIdAndCompatibilityHash) {
 
 TEST(ModuleCache, LaterRuntimeLoadsTheFile) {
   const fs::path dir = testing::fresh_temp_dir("compiled");
-  PluginLimits limits;
-  limits.module_cache_dir = dir;
+  PluginLimits limits = command_plugin_limits(dir);
   const auto bytes = fixture_module("behave");
   fs::path file;
   {
@@ -160,8 +158,7 @@ TEST(ModuleCache, DamagedFilesAreReplacedSilently) {
   };
   for (const Case& c : cases) {
     const fs::path dir = testing::fresh_temp_dir(c.name);
-    PluginLimits limits;
-    limits.module_cache_dir = dir;
+    PluginLimits limits = command_plugin_limits(dir);
     const fs::path file = compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits));
     { ASSERT_TRUE(load_or_compile_module(*make_runtime(limits), bytes).ok()); }
     const auto good_size = fs::file_size(file);
@@ -176,8 +173,7 @@ TEST(ModuleCache, DamagedFilesAreReplacedSilently) {
 
 TEST(ModuleCache, RefusedBytesLeaveNoFile) {
   const fs::path dir = testing::fresh_temp_dir("compiled");
-  PluginLimits limits;
-  limits.module_cache_dir = dir;
+  PluginLimits limits = command_plugin_limits(dir);
   auto runtime = make_runtime(limits);
   const std::vector<std::uint8_t> not_wasm = {0x00, 0x61, 0x73, 0x6d, 0x02};
   auto id = load_or_compile_module(*runtime, not_wasm);
@@ -192,8 +188,7 @@ TEST(ModuleCache, FileFailuresNameThePath) {
     // The directory vanished after the runtime made it: the temporary file
     // cannot be written.
     const fs::path dir = testing::fresh_temp_dir("gone");
-    PluginLimits limits;
-    limits.module_cache_dir = dir;
+    PluginLimits limits = command_plugin_limits(dir);
     auto runtime = make_runtime(limits);
     fs::remove_all(dir);
     auto id = load_or_compile_module(*runtime, bytes);
@@ -209,8 +204,7 @@ TEST(ModuleCache, FileFailuresNameThePath) {
   {
     // A directory stands at the final name: the rename fails.
     const fs::path dir = testing::fresh_temp_dir("blocked");
-    PluginLimits limits;
-    limits.module_cache_dir = dir;
+    PluginLimits limits = command_plugin_limits(dir);
     const fs::path final_path = compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits));
     fs::create_directories(final_path / "inside");
     auto runtime = make_runtime(limits);
@@ -235,6 +229,24 @@ TEST(ModuleCache, WithoutADirectoryNothingIsWritten) {
   }
   fs::current_path(previous);
   EXPECT_TRUE(files_in(dir).empty());
+}
+
+TEST(ModuleCache, ConcurrentRequestsShareOneCompilation) {
+  const fs::path dir = testing::fresh_temp_dir("compiled");
+  auto runtime = make_runtime(command_plugin_limits(dir));
+  const auto bytes = fixture_module("behave");
+  std::vector<const PreparedModule*> got(4, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    threads.emplace_back([&, i] {
+      auto module = get_module(*runtime, ModuleRef::bytes(bytes));
+      if (module.ok()) got[i] = module->get();
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const PreparedModule* p : got) EXPECT_EQ(p, got[0]);
+  EXPECT_NE(got[0], nullptr);
+  EXPECT_EQ(files_in(dir).size(), 1u);
 }
 
 TEST(EnsureDir, CreatesParentsAndAcceptsExisting) {

@@ -40,13 +40,7 @@ bool read_sample_result(JsonRecordReader& r, SampleResult& s) {
       case 1: return r.read_list([&] { return read_metric(r, s.metrics.emplace_back()); });
       case 2: return r.read_string(s.line_protocol);
       case 3: return read_string_list(r, s.warnings);
-      default: {
-        bool present = false;
-        std::string text;
-        if (!r.read_optional(present, [&] { return r.read_string(text); })) return false;
-        s.error = present ? std::optional(std::move(text)) : std::nullopt;
-        return true;
-      }
+      default: return r.read_optional_string(s.error);
     }
   });
 }
@@ -58,32 +52,18 @@ bool read_raw(JsonRecordReader& r, RawResponse& raw) {
                                       {"parsers", true, true},
                                       {"error", true, true}};
   return r.read_record("RawResponse", kFields, [&](std::size_t i) {
-    bool present = false;
     switch (i) {
       case 0: return r.read_u32(raw.abi);
       case 1: return r.read_string(raw.telegraf_version);
-      case 2: {
-        std::vector<SampleResult> results;
-        if (!r.read_optional(present, [&] {
-              return r.read_list([&] { return read_sample_result(r, results.emplace_back()); });
-            })) {
-          return false;
-        }
-        raw.results = present ? std::optional(std::move(results)) : std::nullopt;
-        return true;
-      }
-      case 3: {
-        std::vector<std::string> parsers;
-        if (!r.read_optional(present, [&] { return read_string_list(r, parsers); })) return false;
-        raw.parsers = present ? std::optional(std::move(parsers)) : std::nullopt;
-        return true;
-      }
-      default: {
-        std::string text;
-        if (!r.read_optional(present, [&] { return r.read_string(text); })) return false;
-        raw.error = present ? std::optional(std::move(text)) : std::nullopt;
-        return true;
-      }
+      case 2:
+        return r.read_optional_into(raw.results, [&](std::vector<SampleResult>& results) {
+          return r.read_list([&] { return read_sample_result(r, results.emplace_back()); });
+        });
+      case 3:
+        return r.read_optional_into(raw.parsers, [&](std::vector<std::string>& parsers) {
+          return read_string_list(r, parsers);
+        });
+      default: return r.read_optional_string(raw.error);
     }
   });
 }

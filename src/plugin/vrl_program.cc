@@ -13,14 +13,6 @@ namespace {
 
 using Field = JsonRecordReader::Field;
 
-bool read_optional_string(JsonRecordReader& r, std::optional<std::string>& out) {
-  bool present = false;
-  std::string text;
-  if (!r.read_optional(present, [&] { return r.read_string(text); })) return false;
-  out = present ? std::optional(std::move(text)) : std::nullopt;
-  return true;
-}
-
 bool read_label(JsonRecordReader& r, VrlLabel& l) {
   static constexpr Field kFields[] = {
       {"message", false, false}, {"primary", false, false}, {"start", false, false}, {"end", false, false}};
@@ -58,15 +50,9 @@ bool read_result(JsonRecordReader& r, VrlResult& v) {
   return r.read_record("VrlResult", kFields, [&](std::size_t i) {
     switch (i) {
       case 0: return r.read_value(v.event);
-      case 1: {
-        bool present = false;
-        Json value;
-        if (!r.read_optional(present, [&] { return r.read_value(value); })) return false;
-        v.output = present ? std::optional(std::move(value)) : std::nullopt;
-        return true;
-      }
+      case 1: return r.read_optional_into(v.output, [&](Json& value) { return r.read_value(value); });
       case 2: return r.read_bool(v.dropped);
-      default: return read_optional_string(r, v.error);
+      default: return r.read_optional_string(v.error);
     }
   });
 }
@@ -139,7 +125,7 @@ Result<Raw> read_vrl_raw(std::string_view output) {
   static constexpr Field kFields[] = {{"error", true, false}};
   JsonRecordReader reader(output);
   Raw raw;
-  const bool ok = reader.read_record("Raw", kFields, [&](std::size_t) { return read_optional_string(reader, raw.error); });
+  const bool ok = reader.read_record("Raw", kFields, [&](std::size_t) { return reader.read_optional_string(raw.error); });
   if (!ok || !reader.finish()) return Error(reader.error());
   return raw;
 }

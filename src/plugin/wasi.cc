@@ -113,8 +113,11 @@ std::int32_t not_a_directory(const WasiContext& ctx, std::uint32_t fd) {
   return stream_of(ctx, fd) ? kNotdir : kBadf;
 }
 
-std::int32_t stream_or_badf(const WasiContext& ctx, std::uint32_t fd, std::int32_t if_open) {
-  return stream_of(ctx, fd) ? if_open : kBadf;
+// The answer of an operation the in-memory streams do not support: `IfOpen`
+// for an open descriptor, BADF for any other.
+template <std::int32_t IfOpen>
+std::int32_t stream_answer(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
+  return stream_of(ctx, a32(a, 0)) ? IfOpen : kBadf;
 }
 
 std::int32_t args_get(WasiContext&, WasiMemory m, const std::uint64_t* a) {
@@ -167,25 +170,11 @@ std::int32_t clock_time_get(WasiContext& ctx, WasiMemory m, const std::uint64_t*
   return Mem{m}.store64(a32(a, 2), now) ? kSuccess : kFault;
 }
 
-std::int32_t fd_advise(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kSpipe);
-}
-std::int32_t fd_allocate(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kSpipe);
-}
-
 std::int32_t fd_close(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
   const std::uint32_t fd = a32(a, 0);
   if (!stream_of(ctx, fd)) return kBadf;
   ctx.fds[fd].reset();
   return kSuccess;
-}
-
-std::int32_t fd_datasync(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kInval);
-}
-std::int32_t fd_sync(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kInval);
 }
 
 std::uint64_t rights_of(WasiContext::Stream s) {
@@ -224,19 +213,6 @@ std::int32_t fd_filestat_get(WasiContext& ctx, WasiMemory m, const std::uint64_t
   if (!mem.zero(p, 64)) return kFault;
   mem.store8(p + 16, kFiletypeUnknown);
   return kSuccess;
-}
-
-std::int32_t fd_filestat_set_size(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kInval);
-}
-std::int32_t fd_filestat_set_times(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kInval);
-}
-std::int32_t fd_pread(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kSpipe);
-}
-std::int32_t fd_pwrite(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kSpipe);
 }
 
 std::int32_t fd_prestat_get(WasiContext&, WasiMemory, const std::uint64_t*) {
@@ -308,13 +284,6 @@ std::int32_t fd_renumber(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
   ctx.fds[to] = ctx.fds[from];
   if (from != to) ctx.fds[from].reset();
   return kSuccess;
-}
-
-std::int32_t fd_seek(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kSpipe);
-}
-std::int32_t fd_tell(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kSpipe);
 }
 
 std::int32_t path_op(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
@@ -423,10 +392,6 @@ std::int32_t random_get(WasiContext& ctx, WasiMemory m, const std::uint64_t* a) 
   return kSuccess;
 }
 
-std::int32_t sock_op(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return stream_or_badf(ctx, a32(a, 0), kNotsock);
-}
-
 constexpr WasiFunction kFunctions[] = {
     {"args_get", "ii", "i", args_get},
     {"args_sizes_get", "ii", "i", args_sizes_get},
@@ -434,26 +399,26 @@ constexpr WasiFunction kFunctions[] = {
     {"environ_sizes_get", "ii", "i", environ_sizes_get},
     {"clock_res_get", "ii", "i", clock_res_get},
     {"clock_time_get", "iIi", "i", clock_time_get},
-    {"fd_advise", "iIIi", "i", fd_advise},
-    {"fd_allocate", "iII", "i", fd_allocate},
+    {"fd_advise", "iIIi", "i", stream_answer<kSpipe>},
+    {"fd_allocate", "iII", "i", stream_answer<kSpipe>},
     {"fd_close", "i", "i", fd_close},
-    {"fd_datasync", "i", "i", fd_datasync},
+    {"fd_datasync", "i", "i", stream_answer<kInval>},
     {"fd_fdstat_get", "ii", "i", fd_fdstat_get},
     {"fd_fdstat_set_flags", "ii", "i", fd_fdstat_set_flags},
     {"fd_fdstat_set_rights", "iII", "i", fd_fdstat_set_rights},
     {"fd_filestat_get", "ii", "i", fd_filestat_get},
-    {"fd_filestat_set_size", "iI", "i", fd_filestat_set_size},
-    {"fd_filestat_set_times", "iIIi", "i", fd_filestat_set_times},
-    {"fd_pread", "iiiIi", "i", fd_pread},
+    {"fd_filestat_set_size", "iI", "i", stream_answer<kInval>},
+    {"fd_filestat_set_times", "iIIi", "i", stream_answer<kInval>},
+    {"fd_pread", "iiiIi", "i", stream_answer<kSpipe>},
     {"fd_prestat_get", "ii", "i", fd_prestat_get},
     {"fd_prestat_dir_name", "iii", "i", fd_prestat_dir_name},
-    {"fd_pwrite", "iiiIi", "i", fd_pwrite},
+    {"fd_pwrite", "iiiIi", "i", stream_answer<kSpipe>},
     {"fd_read", "iiii", "i", fd_read},
     {"fd_readdir", "iiiIi", "i", fd_readdir},
     {"fd_renumber", "ii", "i", fd_renumber},
-    {"fd_seek", "iIii", "i", fd_seek},
-    {"fd_sync", "i", "i", fd_sync},
-    {"fd_tell", "ii", "i", fd_tell},
+    {"fd_seek", "iIii", "i", stream_answer<kSpipe>},
+    {"fd_sync", "i", "i", stream_answer<kInval>},
+    {"fd_tell", "ii", "i", stream_answer<kSpipe>},
     {"fd_write", "iiii", "i", fd_write},
     {"path_create_directory", "iii", "i", path_op},
     {"path_filestat_get", "iiiii", "i", path_op},
@@ -470,10 +435,10 @@ constexpr WasiFunction kFunctions[] = {
     {"proc_raise", "i", "i", proc_raise},
     {"sched_yield", "", "i", sched_yield},
     {"random_get", "ii", "i", random_get},
-    {"sock_accept", "iii", "i", sock_op},
-    {"sock_recv", "iiiiii", "i", sock_op},
-    {"sock_send", "iiiii", "i", sock_op},
-    {"sock_shutdown", "ii", "i", sock_op},
+    {"sock_accept", "iii", "i", stream_answer<kNotsock>},
+    {"sock_recv", "iiiiii", "i", stream_answer<kNotsock>},
+    {"sock_send", "iiiii", "i", stream_answer<kNotsock>},
+    {"sock_shutdown", "ii", "i", stream_answer<kNotsock>},
 };
 
 std::vector<std::uint8_t> value_types(const char* letters) {

@@ -1,5 +1,8 @@
 #include "plugin/wasm_fuel.h"
 
+#include "plugin/wasm_binary.h"
+#include "plugin/wasm_module_info.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -8,7 +11,7 @@ namespace wick {
 
 namespace {
 
-constexpr std::uint8_t kImport = 2, kGlobal = 6, kExport = 7, kCode = 10;
+constexpr std::uint8_t kGlobal = 6, kExport = 7, kCode = 10;
 
 // The order sections must appear in, by id (custom sections anywhere).
 int section_rank(std::uint8_t id) {
@@ -19,75 +22,16 @@ int section_rank(std::uint8_t id) {
   return -1;
 }
 
-class Reader {
- public:
-  Reader(const std::uint8_t* p, std::size_t n) : p_(p), end_(p + n) {}
-  bool ok() const { return ok_; }
-  bool at_end() const { return p_ >= end_; }
-  const std::uint8_t* pos() const { return p_; }
-
-  std::uint8_t byte() {
-    if (!ok_ || p_ >= end_) return fail();
-    return *p_++;
-  }
-  std::uint64_t uleb() {
-    std::uint64_t v = 0;
-    for (unsigned shift = 0; shift < 70; shift += 7) {
-      const std::uint8_t b = byte();
-      if (!ok_) return 0;
-      v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-      if (!(b & 0x80)) return v;
-    }
-    return fail();
-  }
-  void sleb() { uleb(); }  // the value is not needed, only its length
-  void skip(std::size_t n) {
-    if (!ok_ || static_cast<std::size_t>(end_ - p_) < n) {
-      fail();
-      return;
-    }
-    p_ += n;
-  }
-  void memarg() {
-    uleb();
-    uleb();
-  }
-  std::uint8_t fail() {
-    ok_ = false;
-    return 0;
-  }
-
- private:
-  const std::uint8_t* p_;
-  const std::uint8_t* end_;
-  bool ok_ = true;
-};
-
-void put_uleb(std::vector<std::uint8_t>& out, std::uint64_t v) {
-  do {
-    std::uint8_t b = v & 0x7f;
-    v >>= 7;
-    if (v != 0) b |= 0x80;
-    out.push_back(b);
-  } while (v != 0);
-}
-
-void put_sleb(std::vector<std::uint8_t>& out, std::int64_t v) {
-  for (;;) {
-    std::uint8_t b = v & 0x7f;
-    v >>= 7;
-    const bool done = (v == 0 && !(b & 0x40)) || (v == -1 && (b & 0x40));
-    if (!done) b |= 0x80;
-    out.push_back(b);
-    if (done) return;
-  }
+void skip_memarg(WasmCursor& r) {
+  r.uleb();
+  r.uleb();
 }
 
 // fuel -= 1; if (fuel < 0) unreachable
 void put_charge(std::vector<std::uint8_t>& out, std::uint32_t global) {
   auto global_op = [&](std::uint8_t op) {
     out.push_back(op);
-    put_uleb(out, global);
+    append_uleb(out, global);
   };
   global_op(0x23);
   out.insert(out.end(), {0x42, 0x01, 0x7d});
@@ -98,7 +42,7 @@ void put_charge(std::vector<std::uint8_t>& out, std::uint32_t global) {
 
 // Skips the immediates of the instruction whose opcode was just read; false
 // for an unknown opcode.
-bool skip_immediates(Reader& r, std::uint8_t op) {
+bool skip_immediates(WasmCursor& r, std::uint8_t op) {
   if (op >= 0x45 && op <= 0xc4) return true;  // numeric, no immediates
   switch (op) {
     case 0x00: case 0x01: case 0x05: case 0x0b: case 0x0f: case 0x19: case 0x1a: case 0x1b: case 0xd1:
@@ -107,7 +51,7 @@ bool skip_immediates(Reader& r, std::uint8_t op) {
       if (r.at_end()) return false;
       const std::uint8_t b = *r.pos();
       if (b == 0x40 || (b >= 0x6f && b <= 0x7f)) r.byte();
-      else r.sleb();
+      else r.skip_sleb();
       return true;
     }
     case 0x07: case 0x08: case 0x09: case 0x0c: case 0x0d: case 0x10: case 0x12: case 0x18:
@@ -129,7 +73,7 @@ bool skip_immediates(Reader& r, std::uint8_t op) {
       r.byte();
       return true;
     case 0x41: case 0x42:
-      r.sleb();
+      r.skip_sleb();
       return true;
     case 0x43:
       r.skip(4);
@@ -141,7 +85,7 @@ bool skip_immediates(Reader& r, std::uint8_t op) {
       break;
   }
   if (op >= 0x28 && op <= 0x3e) {
-    r.memarg();
+    skip_memarg(r);
     return true;
   }
   if (op == 0xfc) {
@@ -158,30 +102,25 @@ bool skip_immediates(Reader& r, std::uint8_t op) {
   }
   if (op == 0xfd) {
     const std::uint64_t sub = r.uleb();
-    if (sub <= 11 || sub == 92 || sub == 93) r.memarg();
+    if (sub <= 11 || sub == 92 || sub == 93) skip_memarg(r);
     else if (sub == 12 || sub == 13) r.skip(16);
     else if (sub >= 21 && sub <= 34) r.byte();
-    else if (sub >= 84 && sub <= 91) { r.memarg(); r.byte(); }
+    else if (sub >= 84 && sub <= 91) { skip_memarg(r); r.byte(); }
     return true;
   }
   if (op == 0xfe) {
     const std::uint64_t sub = r.uleb();
     if (sub == 3) r.byte();
-    else r.memarg();
+    else skip_memarg(r);
     return true;
   }
   return false;
 }
 
-struct Section {
-  std::uint8_t id;
-  std::span<const std::uint8_t> body;
-};
-
 // One function body with a charge at its entry and at the head of each loop.
 bool instrument_body(std::span<const std::uint8_t> body, std::uint32_t global, std::vector<std::uint8_t>& out,
                      std::string& problem) {
-  Reader r(body.data(), body.size());
+  WasmCursor r(body.data(), body.size());
   for (std::uint64_t groups = r.uleb(); r.ok() && groups > 0; --groups) {
     r.uleb();
     r.byte();
@@ -208,57 +147,36 @@ bool instrument_body(std::span<const std::uint8_t> body, std::uint32_t global, s
 
 Result<std::vector<std::uint8_t>> instrument_fuel(std::span<const std::uint8_t> bytes, std::uint64_t budget) {
   const Error malformed("the module cannot be prepared for fuel accounting");
-  if (bytes.size() < 8) return malformed;
-  std::vector<Section> sections;
-  Reader r(bytes.data() + 8, bytes.size() - 8);
-  while (r.ok() && !r.at_end()) {
-    const std::uint8_t id = r.byte();
-    const std::uint64_t size = r.uleb();
-    const std::uint8_t* body = r.pos();
-    r.skip(size);
-    if (r.ok()) sections.push_back({id, {body, size}});
-  }
-  if (!r.ok()) return malformed;
+  const auto sections = split_wasm_sections(bytes);
+  if (!sections) return malformed;
 
   // The counter is the last global: after the imported ones and the module's
   // own, so no existing index moves.
-  std::uint32_t imported_globals = 0, defined_globals = 0;
-  for (const Section& s : sections) {
-    Reader c(s.body.data(), s.body.size());
-    if (s.id == kImport) {
-      for (std::uint64_t n = c.uleb(); c.ok() && n > 0; --n) {
-        c.skip(c.uleb());
-        c.skip(c.uleb());
-        const std::uint8_t kind = c.byte();
-        if (kind == 0) c.uleb();
-        else if (kind == 1) { c.byte(); if (c.byte() & 1) { c.uleb(); } c.uleb(); }
-        else if (kind == 2) { if (c.byte() & 1) { c.uleb(); } c.uleb(); }
-        else if (kind == 3) { c.byte(); c.byte(); ++imported_globals; }
-        else if (kind == 4) { c.byte(); c.uleb(); }
-        else return malformed;
-      }
-    } else if (s.id == kGlobal) {
-      defined_globals = static_cast<std::uint32_t>(c.uleb());
-    }
-    if (!c.ok()) return malformed;
+  const auto info = read_wasm_module_info(bytes);
+  if (!info) return malformed;
+  const auto imported_globals = static_cast<std::uint32_t>(std::count_if(
+      info->imports.begin(), info->imports.end(), [](const WasmImport& i) { return i.kind == WasmExternKind::Global; }));
+  std::uint32_t defined_globals = 0;
+  for (const WasmSection& s : *sections) {
+    if (s.id == kGlobal) defined_globals = WasmCursor(s.body).u32();
   }
   const std::uint32_t fuel_global = imported_globals + defined_globals;
 
   std::vector<std::uint8_t> global_entry = {0x7e, 0x01, 0x42};
-  put_sleb(global_entry, static_cast<std::int64_t>(std::min<std::uint64_t>(budget, INT64_MAX)));
+  append_sleb(global_entry, static_cast<std::int64_t>(std::min<std::uint64_t>(budget, INT64_MAX)));
   global_entry.push_back(0x0b);
   std::vector<std::uint8_t> export_entry;
-  put_uleb(export_entry, kFuelGlobalExport.size());
+  append_uleb(export_entry, kFuelGlobalExport.size());
   export_entry.insert(export_entry.end(), kFuelGlobalExport.begin(), kFuelGlobalExport.end());
   export_entry.push_back(0x03);
-  put_uleb(export_entry, fuel_global);
+  append_uleb(export_entry, fuel_global);
 
   // A vector section with one more entry appended.
   auto extended = [](std::span<const std::uint8_t> body, const std::vector<std::uint8_t>& entry) {
-    Reader c(body.data(), body.size());
+    WasmCursor c(body.data(), body.size());
     const std::uint64_t n = body.empty() ? 0 : c.uleb();
     std::vector<std::uint8_t> out;
-    put_uleb(out, n + 1);
+    append_uleb(out, n + 1);
     out.insert(out.end(), c.pos(), body.data() + body.size());
     out.insert(out.end(), entry.begin(), entry.end());
     return out;
@@ -267,7 +185,7 @@ Result<std::vector<std::uint8_t>> instrument_fuel(std::span<const std::uint8_t> 
   std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 8);
   auto emit = [&](std::uint8_t id, const std::vector<std::uint8_t>& body) {
     out.push_back(id);
-    put_uleb(out, body.size());
+    append_uleb(out, body.size());
     out.insert(out.end(), body.begin(), body.end());
   };
   bool global_done = false, export_done = false;
@@ -281,7 +199,7 @@ Result<std::vector<std::uint8_t>> instrument_fuel(std::span<const std::uint8_t> 
       export_done = true;
     }
   };
-  for (const Section& s : sections) {
+  for (const WasmSection& s : *sections) {
     if (s.id != 0) emit_missing_before(s.id);
     if (s.id == kGlobal) {
       emit(kGlobal, extended(s.body, global_entry));
@@ -290,10 +208,10 @@ Result<std::vector<std::uint8_t>> instrument_fuel(std::span<const std::uint8_t> 
       emit(kExport, extended(s.body, export_entry));
       export_done = true;
     } else if (s.id == kCode) {
-      Reader c(s.body.data(), s.body.size());
+      WasmCursor c(s.body.data(), s.body.size());
       std::vector<std::uint8_t> code;
       const std::uint64_t n = c.uleb();
-      put_uleb(code, n);
+      append_uleb(code, n);
       for (std::uint64_t i = 0; c.ok() && i < n; ++i) {
         const std::uint64_t size = c.uleb();
         const std::uint8_t* body = c.pos();
@@ -304,14 +222,14 @@ Result<std::vector<std::uint8_t>> instrument_fuel(std::span<const std::uint8_t> 
         if (!instrument_body({body, size}, fuel_global, rewritten, problem)) {
           return Error("the module cannot be prepared for fuel accounting" + (problem.empty() ? "" : ": " + problem));
         }
-        put_uleb(code, rewritten.size());
+        append_uleb(code, rewritten.size());
         code.insert(code.end(), rewritten.begin(), rewritten.end());
       }
       if (!c.ok()) return malformed;
       emit(kCode, code);
     } else {
       out.push_back(s.id);
-      put_uleb(out, s.body.size());
+      append_uleb(out, s.body.size());
       out.insert(out.end(), s.body.begin(), s.body.end());
     }
   }
