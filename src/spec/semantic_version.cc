@@ -22,15 +22,9 @@ std::string_view position_name(Position position) {
 
 std::string char_text(char c) { return quoted_char(static_cast<unsigned char>(c)); }
 
-// The next character as a character, for messages; the text is UTF-8.
+// The next character of UTF-8 text, as messages show one character.
 std::string next_char_text(std::string_view text) {
-  unsigned char lead = static_cast<unsigned char>(text.front());
-  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  std::string_view bytes = text.substr(0, length);
-  if (length == 1) return char_text(text.front());
-  char32_t c = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < bytes.size(); ++i) c = (c << 6) | (bytes[i] & 0x3F);
-  return quoted_char(c);
+  return quoted_char(decode_utf8(text.substr(0, 4)).front());
 }
 
 Error unexpected_char(Position position, std::string_view rest) {
