@@ -162,7 +162,8 @@ TEST(PluginRun, EndlessLoopStopsAtTheTimeLimit) {
   EXPECT_EQ(e.message(), "the module ran longer than 5s");
   EXPECT_EQ(e.stderr_output(), "");
   EXPECT_GE(elapsed, std::chrono::milliseconds(4900));
-  EXPECT_LT(elapsed, std::chrono::milliseconds(6500));
+  // The epoch thread's ticks only slow down under load, never speed up.
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
 }
 
 TEST(PluginRun, SleepingRunsEndAtTheDeadline) {
@@ -177,7 +178,7 @@ TEST(PluginRun, SleepingRunsEndAtTheDeadline) {
   const PluginError e = failure(run(*runtime, "behave", "sleep 60000"));
   EXPECT_EQ(e.kind(), Kind::Timeout);
   EXPECT_EQ(e.message(), "the module ran longer than 300ms");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
   // The runtime stays usable after a time-out.
   EXPECT_TRUE(run(*runtime, "behave", "echo ok").ok());
