@@ -418,7 +418,9 @@ Result<std::shared_ptr<const CompiledWasm>> compile_streaming(StreamSource& sour
 class OptimisingOnly {
  public:
   explicit OptimisingOnly(JSContext* cx) : cx_(cx), baseline_(JS::ContextOptionsRef(cx).wasmBaseline()) {
-    JS::ContextOptionsRef(cx).setWasmBaseline(false);
+    // Without the optimising tier the baseline one stays; the engine then
+    // gives no serialised form and the file keeps the module bytes.
+    if (JS::ContextOptionsRef(cx).wasmIon()) JS::ContextOptionsRef(cx).setWasmBaseline(false);
   }
   ~OptimisingOnly() { JS::ContextOptionsRef(cx_).setWasmBaseline(baseline_); }
 
@@ -447,7 +449,9 @@ Result<SerialisedWasm> compile_wasm_serialised(std::span<const std::uint8_t> byt
   StreamSource source{bytes, false, listener};
   auto module = compile_streaming(source);
   std::optional<std::vector<std::uint8_t>> encoding;
-  if (module) encoding = listener->wait(std::chrono::seconds(30));
+  // With the optimising tier alone the serialised form is handed over as
+  // the compilation ends; the wait only covers the hand-over itself.
+  if (module) encoding = listener->wait(std::chrono::seconds(5));
   listener->Release();
   if (!module) return std::move(module).error();
   return SerialisedWasm{std::move(module).value(), std::move(encoding)};
