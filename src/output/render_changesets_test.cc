@@ -109,5 +109,17 @@ TEST(RenderChangeSets, TableTexts) { expect_table_texts(cases()); }
 TEST(RenderChangeSets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
 TEST(RenderChangeSets, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
 
+TEST(RenderChangeSets, AnyShapeOfTheChangeSetReadBeforeRenders) {
+  const Json reply = Json::parse(R"({"decision": "approve", "revision": 43})");
+  for (const Json& change_set : shape_variants(Json::parse(R"({"number": 12})"))) {
+    for (auto render : {render_review, render_merge}) {
+      const RenderRun run = run_renderer(
+          [&](const CommandContext& ctx, const Json& r) { return render(ctx, r, change_set); }, reply, false);
+      EXPECT_TRUE(run.status.ok());
+      EXPECT_NE(run.out.find(" CS-"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wick

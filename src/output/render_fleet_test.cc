@@ -179,5 +179,15 @@ TEST(RenderFleet, TableTexts) { expect_table_texts(cases()); }
 TEST(RenderFleet, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
 TEST(RenderFleet, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
 
+TEST(RenderHost, AnyMatchesShapeRenders) {
+  for (const Json& matches : shape_variants(Json::parse(R"({"items": [{"path": "a.toml", "precedence": 1}]})"))) {
+    const RenderRun run = run_renderer(
+        [&](const CommandContext& ctx, const Json& reply) { return render_host(ctx, reply, matches); },
+        Json::parse(R"({"name": "web-1"})"), false);
+    EXPECT_TRUE(run.status.ok());
+    EXPECT_NE(run.out.find("matching spec objects:\n  PATH"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace wick
