@@ -101,6 +101,7 @@ TEST(JsonRecordReader, StringsAndEscapes) {
       {"{\"id\":7,\"tags\":[\"a\tb\"]}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 19"},
       {R"({"id":7,"tags":["abc)", "EOF while parsing a string at line 1 column 20"},
       {R"({"id":7,"tags":[1]})", "invalid type: integer `1`, expected a string at line 1 column 17"},
+      {"{\"id\":7,\"tags\":[\"\xff\"]}", "invalid unicode code point at line 1 column 19"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_pair(c.text), c.want) << c.text;
 }
