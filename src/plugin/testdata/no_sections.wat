@@ -1,0 +1,3 @@
+;; A function and nothing else: no global, export or memory section.
+(module
+  (func (loop (br 0))))

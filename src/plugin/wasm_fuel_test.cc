@@ -1,0 +1,37 @@
+#include "plugin/wasm_fuel.h"
+
+#include <gtest/gtest.h>
+
+#include "plugin/testing/fixtures.h"
+#include "plugin/wasm_engine.h"
+#include "plugin/wasm_module_info.h"
+
+namespace wick {
+namespace {
+
+TEST(InstrumentFuel, RewrittenModulesStayValid) {
+  for (const char* name : {"fuel_shapes", "no_sections", "behave", "count_loop"}) {
+    const auto bytes = testing::fixture_module(name);
+    auto metered = instrument_fuel(bytes, 1000);
+    ASSERT_TRUE(metered.ok()) << name << ": " << metered.error().to_string();
+    EXPECT_GT(metered->size(), bytes.size()) << name;
+    // The engine's validation checks every index and type the rewrite
+    // touched: the counter's global index, the new sections' order.
+    auto compiled = compile_wasm(*metered);
+    EXPECT_TRUE(compiled.ok()) << name << ": " << (compiled.ok() ? "" : compiled.error().to_string());
+    // What the host checks is unchanged.
+    auto before = read_wasm_module_info(bytes);
+    auto after = read_wasm_module_info(*metered);
+    ASSERT_TRUE(before.ok() && after.ok()) << name;
+    EXPECT_EQ(after->start_type, before->start_type) << name;
+    EXPECT_EQ(after->imports.size(), before->imports.size()) << name;
+  }
+}
+
+TEST(InstrumentFuel, RefusesWhatItCannotRead) {
+  const std::vector<std::uint8_t> truncated = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x0a, 0x05, 0x01};
+  EXPECT_FALSE(instrument_fuel(truncated, 10).ok());
+}
+
+}  // namespace
+}  // namespace wick
