@@ -8,15 +8,10 @@
 namespace wick {
 namespace {
 
-using testing::read_outcome;
 using testing::Tone;
 
 TEST(EnumReader, ReadsBothForms) {
-  struct Case {
-    const char* name;
-    const char* json;
-    std::string outcome;
-  } cases[] = {
+  testing::expect_read_outcomes<Tone>({
       {"text form", "\"high\"", "ok"},
       {"object form", R"({"low": null})", "ok"},
       {"capitalised name", "\"High\"", "unknown variant `High`, expected `low` or `high`"},
@@ -32,8 +27,7 @@ TEST(EnumReader, ReadsBothForms) {
       {"number", "5", "invalid type: integer `5`, expected string or map"},
       {"null", "null", "invalid type: null, expected string or map"},
       {"array", "[\"low\"]", "invalid type: sequence, expected string or map"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(read_outcome<Tone>(c.json), c.outcome) << c.name;
+  });
 }
 
 TEST(EnumReader, GivesTheVariantByPosition) {

@@ -10,15 +10,10 @@ namespace wick {
 namespace {
 
 using testing::read_ok;
-using testing::read_outcome;
 using testing::Scope;
 
 TEST(SelectorValue, ObjectFormOnlyWithFailuresAtTheKey) {
-  struct Case {
-    const char* name;
-    const char* json;
-    std::string outcome;
-  } cases[] = {
+  testing::expect_read_outcomes<Scope>({
       {"object form", R"({"selector": {"matchLabels": {"env": "prod"}}})", "ok"},
       {"empty object", R"({"selector": {}})", "ok"},
       {"short form text", R"({"selector": "env=prod"})", "selector: selector must be a table"},
@@ -35,8 +30,7 @@ TEST(SelectorValue, ObjectFormOnlyWithFailuresAtTheKey) {
       {"array form", R"([{"matchLabels": {"a": "b"}}, null])", "ok"},
       {"array form, selector refused at its index", R"(["a=b"])", "[0]: selector must be a table"},
       {"missing", "{}", "missing field `selector`"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(read_outcome<Scope>(c.json), c.outcome) << c.name;
+  });
 }
 
 TEST(SelectorValue, ReadsAndWritesTheObjectForm) {
