@@ -343,7 +343,7 @@ TEST_F(HttpClientTest, ProxiesFromTheEnvironment) {
       {"no_proxy exempts the host", {{"ALL_PROXY", dead}, {"no_proxy", "127.0.0.1"}}, true},
   };
   for (const auto& c : cases) {
-    ScopedEnv env{};
+    // The variables are read when the client is built.
     for (const auto& [name, value] : c.env) setenv(name, value->c_str(), 1);
     auto http = client(server.url());
     for (const auto& [name, value] : c.env) unsetenv(name);
