@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/unicode.h"
+
 namespace wick {
 namespace {
 
@@ -286,7 +288,7 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
     return with_request_line(Error("the API token holds a control character"));
   }
   for (const auto& [name, value] : request.headers) {
-    if (!valid_header_name(name)) return with_request_line(Error("invalid header name " + name));
+    if (!valid_header_name(name)) return with_request_line(Error("invalid header name " + quoted(name)));
     if (!valid_header_value(value)) return with_request_line(Error("invalid value of header " + name));
   }
 

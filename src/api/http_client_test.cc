@@ -186,9 +186,10 @@ TEST_F(HttpClientTest, RefusesControlBytesInHeadersBeforeSending) {
       {"x-a", "v\r\nx-injected: 1", "invalid value of header x-a"},
       {"x-a", std::string("v\0", 2), "invalid value of header x-a"},
       {"x-a", "v\x7f", "invalid value of header x-a"},
-      {"x a", "v", "invalid header name x a"},
-      {"x:a", "v", "invalid header name x:a"},
-      {"", "v", "invalid header name "},
+      {"x a", "v", "invalid header name \"x a\""},
+      {"x:a", "v", "invalid header name \"x:a\""},
+      {"x\r\ny", "v", "invalid header name \"x\\r\\ny\""},
+      {"", "v", "invalid header name \"\""},
   };
   auto http = client(server.url());
   for (const auto& c : cases) {
