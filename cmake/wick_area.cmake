@@ -16,6 +16,11 @@
 
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
 
+# Nearly every file includes the JSON library and every test GoogleTest;
+# parsing them once per target instead of once per file halves the build.
+option(WICK_PCH "Precompile the widely used library headers" ON)
+set(WICK_PCH_HEADERS <nlohmann/json.hpp> <string> <string_view> <vector> <optional> <map> <memory>)
+
 function(wick_area name)
   cmake_parse_arguments(A "NOSAN;BLACKBOX" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS
@@ -40,6 +45,9 @@ function(wick_area name)
     add_library(wick_${name} STATIC ${lib_srcs})
     target_include_directories(wick_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(wick_${name} PUBLIC ${A_DEPS})
+    if(WICK_PCH)
+      target_precompile_headers(wick_${name} PRIVATE ${WICK_PCH_HEADERS})
+    endif()
   else()
     add_library(wick_${name} INTERFACE)
     target_include_directories(wick_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
@@ -66,6 +74,9 @@ function(wick_area name)
       WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
       WICK_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
       WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+    if(WICK_PCH)
+      target_precompile_headers(${name}_tests PRIVATE ${WICK_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
     set(labels ${name})
     if(A_NOSAN)
       list(APPEND labels nosan)
