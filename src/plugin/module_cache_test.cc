@@ -89,9 +89,8 @@ TEST(ModuleCache, UnknownIdIsNotLoaded) {
   auto runtime = make_runtime();
   const ModuleId id = module_id_of(numbered_module(1));
   auto got = get_module(*runtime, ModuleRef::id(id));
-  ASSERT_FALSE(got.ok());
-  const PluginError* e = as_plugin_error(got.error());
-  ASSERT_NE(e, nullptr);
+  auto e = testing::plugin_failure(got);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->kind(), PluginError::Kind::NotLoaded);
   EXPECT_EQ(e->message(), "module " + to_string(id) + " is not loaded");
 }
@@ -177,8 +176,9 @@ TEST(ModuleCache, RefusedBytesLeaveNoFile) {
   auto runtime = make_runtime(limits);
   const std::vector<std::uint8_t> not_wasm = {0x00, 0x61, 0x73, 0x6d, 0x02};
   auto id = load_or_compile_module(*runtime, not_wasm);
-  ASSERT_FALSE(id.ok());
-  EXPECT_EQ(as_plugin_error(id.error())->kind(), PluginError::Kind::Compile);
+  auto e = testing::plugin_failure(id);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->kind(), PluginError::Kind::Compile);
   EXPECT_TRUE(files_in(dir).empty());
 }
 
@@ -192,9 +192,8 @@ TEST(ModuleCache, FileFailuresNameThePath) {
     auto runtime = make_runtime(limits);
     fs::remove_all(dir);
     auto id = load_or_compile_module(*runtime, bytes);
-    ASSERT_FALSE(id.ok());
-    const PluginError* e = as_plugin_error(id.error());
-    ASSERT_NE(e, nullptr);
+    auto e = testing::plugin_failure(id);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->kind(), PluginError::Kind::Cache);
     EXPECT_TRUE(std::regex_match(e->path().filename().string(),
                                  std::regex("tmp" + std::to_string(::getpid()) + "-[0-9]+")))
@@ -209,9 +208,8 @@ TEST(ModuleCache, FileFailuresNameThePath) {
     fs::create_directories(final_path / "inside");
     auto runtime = make_runtime(limits);
     auto id = load_or_compile_module(*runtime, bytes);
-    ASSERT_FALSE(id.ok());
-    const PluginError* e = as_plugin_error(id.error());
-    ASSERT_NE(e, nullptr);
+    auto e = testing::plugin_failure(id);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->kind(), PluginError::Kind::Cache);
     EXPECT_EQ(e->path(), final_path);
     EXPECT_TRUE(e->message().starts_with("module cache " + final_path.string() + ": ")) << e->message();

@@ -25,17 +25,7 @@ Result<std::string> run(PluginRuntime& runtime, const std::string& module, const
 }
 
 PluginError failure(const Result<std::string>& r) {
-  const PluginError none = PluginError::compile("the run succeeded");
-  if (r.ok()) {
-    ADD_FAILURE() << "run succeeded with output " << r.value().substr(0, 200);
-    return none;
-  }
-  const PluginError* e = as_plugin_error(r.error());
-  if (e == nullptr) {
-    ADD_FAILURE() << "not a plug-in error: " << r.error().to_string();
-    return none;
-  }
-  return *e;
+  return testing::plugin_failure(r).value_or(PluginError::compile("not the expected failure"));
 }
 
 TEST(PluginRun, AnswersFromStandardOutput) {

@@ -28,9 +28,8 @@ TEST(PluginRuntime, CacheDirectoryBelowAFileFails) {
   PluginLimits limits;
   limits.module_cache_dir = base / "plain" / "compiled";
   auto runtime = new_plugin_runtime(limits);
-  ASSERT_FALSE(runtime.ok());
-  const PluginError* e = as_plugin_error(runtime.error());
-  ASSERT_NE(e, nullptr);
+  auto e = testing::plugin_failure(runtime);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->kind(), PluginError::Kind::Cache);
   EXPECT_EQ(e->path(), *limits.module_cache_dir);
   EXPECT_EQ(e->message(), "module cache " + limits.module_cache_dir->string() + ": Not a directory");

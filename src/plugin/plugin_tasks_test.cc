@@ -26,8 +26,9 @@ TEST(PluginTasks, RunOnceAndKeepTheCompiledFile) {
   auto failed = vrl_run_task(dir, testing::fixture_module("vrl_answer"), vrl);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().to_string(), "no such function");
-  ASSERT_NE(as_plugin_error(failed.error()), nullptr);
-  EXPECT_EQ(as_plugin_error(failed.error())->kind(), PluginError::Kind::Rejected);
+  auto e = testing::plugin_failure(failed);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->kind(), PluginError::Kind::Rejected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/plugin_error.h"
+#include "plugin/testing/fixtures.h"
 
 namespace wick {
 namespace {
@@ -49,9 +50,8 @@ TEST(ParseDefaultTime, RefusalsNameTheReason) {
   };
   for (const Case& c : cases) {
     auto t = parse_default_time(c.text);
-    ASSERT_FALSE(t.ok()) << c.text;
-    const PluginError* e = as_plugin_error(t.error());
-    ASSERT_NE(e, nullptr);
+    auto e = testing::plugin_failure(t);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->kind(), PluginError::Kind::InvalidRequest);
     EXPECT_EQ(e->message(), std::string("invalid request: default_time ") + c.text + ": " + c.reason);
   }

@@ -120,9 +120,8 @@ TEST(RunModule, AnswerChecksInOrder) {
   };
   for (const Case& c : cases) {
     auto r = run_module(*runtime, ModuleRef::bytes(module), "echo " + c.answer, UtcTime{});
-    ASSERT_FALSE(r.ok()) << c.name;
-    const PluginError* e = as_plugin_error(r.error());
-    ASSERT_NE(e, nullptr) << c.name;
+    auto e = testing::plugin_failure(r);
+    ASSERT_TRUE(e) << c.name;
     EXPECT_EQ(e->kind(), c.kind) << c.name;
     EXPECT_EQ(e->message(), c.display) << c.name;
   }
@@ -175,9 +174,8 @@ TEST(RunTelegrafParser, Refusals) {
   };
   for (const Case& c : cases) {
     auto r = run_telegraf_parser(*runtime, c.real_module ? module : not_wasm, c.request);
-    ASSERT_FALSE(r.ok()) << c.name;
-    const PluginError* e = as_plugin_error(r.error());
-    ASSERT_NE(e, nullptr) << c.name;
+    auto e = testing::plugin_failure(r);
+    ASSERT_TRUE(e) << c.name;
     EXPECT_EQ(e->kind(), c.kind) << c.name;
     EXPECT_EQ(e->message(), c.display) << c.name;
   }

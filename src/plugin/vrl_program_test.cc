@@ -141,9 +141,8 @@ TEST(RunVrlProgram, Refusals) {
     limits.request_bytes = c.request_limit;
     auto runtime = make_runtime(limits);
     auto r = run_vrl_program(*runtime, c.real_module ? module : not_wasm, c.request);
-    ASSERT_FALSE(r.ok()) << c.name;
-    const PluginError* e = as_plugin_error(r.error());
-    ASSERT_NE(e, nullptr) << c.name;
+    auto e = testing::plugin_failure(r);
+    ASSERT_TRUE(e) << c.name;
     EXPECT_EQ(e->kind(), c.kind) << c.name;
     EXPECT_EQ(e->message(), c.display) << c.name;
   }

@@ -3,9 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "plugin/plugin_error.h"
 #include "plugin/plugin_limits.h"
 #include "plugin/plugin_runtime.h"
 
@@ -16,6 +21,22 @@ std::vector<std::uint8_t> fixture_module(const std::string& name);
 
 // A runtime with `limits`; fails the test when it cannot be created.
 std::unique_ptr<PluginRuntime> make_runtime(PluginLimits limits = {});
+
+// The PluginError of a failed result; nullopt, and a test failure, when the
+// result succeeded or failed otherwise.
+template <class T>
+std::optional<PluginError> plugin_failure(const Result<T>& result) {
+  if (result.ok()) {
+    ADD_FAILURE() << "expected a plug-in error, the operation succeeded";
+    return std::nullopt;
+  }
+  const PluginError* e = as_plugin_error(result.error());
+  if (e == nullptr) {
+    ADD_FAILURE() << "not a plug-in error: " << result.error().to_string();
+    return std::nullopt;
+  }
+  return *e;
+}
 
 // A fresh empty directory under the test's temporary directory.
 std::string fresh_temp_dir(const std::string& name);
