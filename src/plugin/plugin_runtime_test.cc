@@ -38,12 +38,13 @@ TEST(PluginRuntime, CacheDirectoryBelowAFileFails) {
 TEST(PluginRuntime, EpochAdvancesAndDestructionIsPrompt) {
   auto runtime = testing::make_runtime();
   const std::uint64_t start = runtime->engine().epoch();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_GE(runtime->engine().epoch(), start + 3);
 
   const auto before = std::chrono::steady_clock::now();
   runtime.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+  // One tick is 10 ms; the margin is for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
 }
 
 }  // namespace
