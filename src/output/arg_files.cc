@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 
 #include "core/unicode.h"
 #include "output/byte_stream.h"
@@ -63,26 +64,65 @@ std::size_t too_deep_offset(std::string_view text) {
   return std::string_view::npos;
 }
 
+// The library's message without its "[json.exception.parse_error.101] " tag.
+std::string without_tag(std::string message) {
+  if (!message.empty() && message[0] == '[') {
+    const std::size_t end = message.find("] ");
+    if (end != std::string::npos) message.erase(0, end + 2);
+  }
+  return message;
+}
+
+// Follows the JSON reader over a text without building anything and keeps
+// why it gave up. Its parse errors name the line and column themselves; its
+// other refusals (a number too large for a double) get them put in front.
+class RefusalSax {
+ public:
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+  bool string(Json::string_t&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool start_object(std::size_t) { return true; }
+  bool key(Json::string_t&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return true; }
+  bool end_array() { return true; }
+  template <class Exception>
+  bool parse_error(const nlohmann::detail::position_t& position, const std::string&,
+                   const Exception& e) {
+    message = without_tag(e.what());
+    if constexpr (!std::is_same_v<Exception, Json::parse_error>) {
+      message = "parse error at line " + std::to_string(position.lines_read + 1) + ", column " +
+                std::to_string(position.chars_read_current_line) + ": " + message;
+    }
+    return false;
+  }
+  // The binary formats' form; never called for a JSON text.
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    message = without_tag(e.what());
+    return false;
+  }
+
+  std::string message;
+};
+
 // Why the bounded reader refused `text`, in the JSON library's words where
 // it has them.
 std::string json_refusal(std::string_view text) {
-  try {
-    (void)Json::parse(text);
-  } catch (const Json::exception& e) {
-    std::string message = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (!message.empty() && message[0] == '[') {
-      const std::size_t end = message.find("] ");
-      if (end != std::string::npos) message.erase(0, end + 2);
-    }
-    return message;
-  }
+  // The library would skip a byte order mark; the bounded reader does not.
+  if (text.starts_with("\xEF\xBB\xBF")) return "parse error at line 1, column 1: byte order mark";
+  RefusalSax sax;
+  if (!Json::sax_parse(text.begin(), text.end(), &sax)) return sax.message;
   const std::size_t deep = too_deep_offset(text);
   if (deep != std::string_view::npos) {
     return "parse error at " + position_text(text, deep) + ": nesting deeper than " +
            std::to_string(kMaxJsonDepth) + " levels";
   }
-  return "parse error: number out of range";
+  return "parse error";
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST_F(ArgFiles, ReadsJsonDocuments) {
   for (const Case& c : cases) {
     auto value = read_json_file(write("doc.json", c.text));
     ASSERT_TRUE(value) << c.name << ": " << value.error().to_string();
-    if (c.value) EXPECT_EQ(to_json_compact(*value), c.value) << c.name;
+    if (c.value) {
+      EXPECT_EQ(to_json_compact(*value), c.value) << c.name;
+    }
   }
 }
 
@@ -59,7 +61,9 @@ TEST_F(ArgFiles, RefusedJsonNamesThePathAndThePosition) {
       {"empty file", "", "line 1, column 1"},
       {"128 levels", "[\n" + std::string(127, '[') + std::string(128, ']'),
        "line 2, column 127: nesting deeper than 127 levels"},
-      {"number outside the double range", "[1e400]", "1e400"},
+      {"number outside the double range", "[1,\n 2e400]",
+       "parse error at line 2, column 6: number overflow parsing '2e400'"},
+      {"byte order mark", "\xEF\xBB\xBF{}", "parse error at line 1, column 1: byte order mark"},
   };
   for (const Case& c : cases) {
     const std::string path = write("bad.json", c.text);
