@@ -275,6 +275,8 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
   };
   const std::vector<Case> cases = {
       {missing, "reading " + missing.string() + ": No such file or directory"},
+      {std::filesystem::temp_directory_path(),
+       "reading " + std::filesystem::temp_directory_path().string() + ": Is a directory"},
       {no_cert, no_cert.string() + " holds no PEM certificate"},
       {bad_pem, bad_pem.string() + " holds no PEM certificate: "},
   };
@@ -287,6 +289,9 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
   std::ifstream in(test_pki().ca.cert());
   const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(build_http_client("https://h", "wkt_t", write_temp("with-text.pem", "# our CA\n" + pem + "\nend\n")).ok());
+  // Only certificates count in a CA bundle: a key block there is not decoded.
+  const std::string odd_key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
+  EXPECT_TRUE(build_http_client("https://h", "wkt_t", write_temp("with-key.pem", odd_key + pem)).ok());
 }
 
 TEST_F(HttpClientTest, ClientCertificates) {

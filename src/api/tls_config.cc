@@ -5,10 +5,11 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace wick {
@@ -34,11 +35,25 @@ struct TlsConfig::Material {
 
 namespace {
 
+// Plain system calls: a stream would throw where a read fails (a directory
+// opens, then fails on the first read).
 Result<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return context_reading_path(Error(std::strerror(errno)), path);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return context_reading_path(Error(std::strerror(errno)), path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return context_reading_path(Error(std::strerror(errno)), path);
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return context_reading_path(Error(std::strerror(err)), path);
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -61,9 +76,10 @@ bool is_private_key_label(std::string_view label) {
   return label == "PRIVATE KEY" || label == "RSA PRIVATE KEY" || label == "EC PRIVATE KEY";
 }
 
-// Every PEM block of the text: certificates are parsed, the first private
-// key too; blocks of other kinds and text between blocks are ignored.
-Result<PemBlocks> parse_pem(std::string_view text) {
+// Every PEM block of the text: certificates are parsed, and with `want_key`
+// the first private key too; blocks of other kinds and text between blocks
+// are ignored.
+Result<PemBlocks> parse_pem(std::string_view text, bool want_key) {
   PemBlocks out;
   ERR_clear_error();
   BIO* bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
@@ -92,7 +108,7 @@ Result<PemBlocks> parse_pem(std::string_view text) {
       } else {
         parsed = Error(openssl_error_text("malformed certificate"));
       }
-    } else if (is_private_key_label(label) && !out.key) {
+    } else if (want_key && is_private_key_label(label) && !out.key) {
       out.key.reset(d2i_AutoPrivateKey(nullptr, &cursor, length));
       if (!out.key) parsed = Error(openssl_error_text("malformed private key"));
     }
@@ -105,7 +121,7 @@ Result<PemBlocks> parse_pem(std::string_view text) {
 
 Status load_anchors(const std::filesystem::path& path, TlsConfig::Material& material) {
   WICK_ASSIGN(auto bytes, read_file(path));
-  auto blocks = parse_pem(bytes);
+  auto blocks = parse_pem(bytes, false);
   if (!blocks) return context_no_pem_certificate(std::move(blocks).error(), path);
   if (blocks->certificates.empty()) return Error(path.string() + " holds no PEM certificate");
   material.anchors = std::move(blocks->certificates);
@@ -117,7 +133,7 @@ Status load_identity(const ClientCertPaths& paths, TlsConfig::Material& material
   text += '\n';
   WICK_ASSIGN(auto key, read_file(paths.key));
   text += key;
-  auto blocks = parse_pem(text);
+  auto blocks = parse_pem(text, true);
   Status identity;
   if (!blocks) {
     identity = std::move(blocks).error();
