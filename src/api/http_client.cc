@@ -168,8 +168,10 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   };
   auto header_line = [](std::string_view name, std::string_view value) {
-    // "name;" is libcurl's way to send a header with an empty value.
-    return value.empty() ? std::string(name) + ";" : std::string(name) + ": " + std::string(value);
+    // libcurl drops a "name:" line with nothing but blanks after the colon;
+    // "name;" is its way to send such a header, with an empty value.
+    const bool blank = value.find_first_not_of(" \t") == std::string_view::npos;
+    return blank ? std::string(name) + ";" : std::string(name) + ": " + std::string(value);
   };
   if (out.authorization) add_header(header_line("authorization", *out.authorization));
   bool has_content_type = false;

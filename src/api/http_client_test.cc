@@ -79,7 +79,7 @@ TEST_F(HttpClientTest, ServerRequestCarriesTokenAndUserAgent) {
 TEST_F(HttpClientTest, BodiesAndHeadersGoAsGiven) {
   auto http = client(server.url());
   ApiRequest put(HttpMethod::Put, "/api/v1/secrets/a%20b");
-  put.headers = {{"content-type", "application/json"}, {"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}};
+  put.headers = {{"content-type", "application/json"}, {"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}, {"x-blank", " \t"}};
   put.body = std::string("{\"v\":\"\x00\"}", 8);
   ASSERT_TRUE(http->send(put).ok());
   ASSERT_TRUE(http->send(ApiRequest(HttpMethod::Post, "/api/v1/x")).ok());
@@ -94,9 +94,9 @@ TEST_F(HttpClientTest, BodiesAndHeadersGoAsGiven) {
   EXPECT_EQ(requests[0].header("expect"), std::nullopt);
   HeaderList twice;
   for (const auto& h : requests[0].headers) {
-    if (h.first == "x-twice" || h.first == "x-empty") twice.push_back(h);
+    if (h.first.rfind("x-", 0) == 0) twice.push_back(h);
   }
-  EXPECT_EQ(twice, (HeaderList{{"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}}));
+  EXPECT_EQ(twice, (HeaderList{{"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}, {"x-blank", ""}}));
 
   EXPECT_EQ(requests[1].method, "POST");
   EXPECT_EQ(requests[1].header("content-length"), "0");
