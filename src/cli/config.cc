@@ -9,6 +9,7 @@
 #include <toml++/toml.h>
 
 #include "cli/private_file.h"
+#include "core/json_text.h"
 #include "core/unicode.h"
 #include "output/byte_stream.h"
 
@@ -121,31 +122,19 @@ bool is_bare_key(std::string_view key) {
   return true;
 }
 
-// A TOML basic string.
+// A TOML basic string. Its escapes are JSON's, except that TOML also
+// forbids a raw DEL.
 std::string toml_string(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
+  std::string json = json_string_literal(text);
+  std::string out;
+  for (char c : json) {
+    if (c == '\x7f') {
+      out += "\\u007F";
+    } else {
+      out += c;
     }
   }
-  return out + "\"";
+  return out;
 }
 
 std::string toml_key(std::string_view key) { return is_bare_key(key) ? std::string(key) : toml_string(key); }

@@ -67,7 +67,7 @@ TEST(ParseConfig, Refusals) {
 TEST(ConfigText, WritesCurrentThenContextsInNameOrder) {
   Config config;
   config.current = "acme.example";
-  config.contexts["acme.example"] = Ctx{"https://acme.example", "wkt_a\"b", "/ca.pem"};
+  config.contexts["acme.example"] = Ctx{"https://acme.example", "wkt_a\"b\x7f", "/ca.pem"};
   config.contexts["b-2"] = Ctx{"https://b", "wkt_b", std::nullopt};
   config.contexts[""] = Ctx{"https://e", "wkt_e", std::nullopt};
   auto text = config_text(config);
@@ -75,7 +75,7 @@ TEST(ConfigText, WritesCurrentThenContextsInNameOrder) {
   EXPECT_EQ(*text,
             "current = \"acme.example\"\n"
             "\n[contexts.\"\"]\nserver = \"https://e\"\ntoken = \"wkt_e\"\n"
-            "\n[contexts.\"acme.example\"]\nserver = \"https://acme.example\"\ntoken = \"wkt_a\\\"b\"\n"
+            "\n[contexts.\"acme.example\"]\nserver = \"https://acme.example\"\ntoken = \"wkt_a\\\"b\\u007F\"\n"
             "ca_cert = \"/ca.pem\"\n"
             "\n[contexts.b-2]\nserver = \"https://b\"\ntoken = \"wkt_b\"\n");
   auto back = parse_config(*text);

@@ -36,6 +36,9 @@ CommandDef fixture() {
 
 Result<Matches> parse(std::vector<std::string> args) { return parse_command_line(fixture(), args); }
 
+// The refusal a parse ended in, or nullptr when it succeeded.
+const ParseError* refusal_of(const Result<Matches>& m) { return m ? nullptr : m.error().cause<ParseError>(); }
+
 const Matches& run_of(const Result<Matches>& m) { return *m->subcommand_matches(); }
 
 TEST(Parser, OptionFormsAndGlobalsAnywhere) {
@@ -141,8 +144,7 @@ TEST(Parser, Refusals) {
   };
   for (const Case& c : cases) {
     auto m = parse(c.args);
-    ASSERT_FALSE(m) << c.name;
-    const ParseError* e = m.error().cause<ParseError>();
+    const ParseError* e = refusal_of(m);
     ASSERT_NE(e, nullptr) << c.name;
     EXPECT_EQ(e->kind(), c.kind) << c.name;
     EXPECT_EQ(e->exit_status(), 2) << c.name;
@@ -177,17 +179,17 @@ TEST(Parser, HelpAndVersionRequests) {
   };
   for (const Case& c : cases) {
     auto m = parse(c.args);
-    ASSERT_FALSE(m) << c.name;
-    const ParseError* e = m.error().cause<ParseError>();
+    const ParseError* e = refusal_of(m);
     ASSERT_NE(e, nullptr) << c.name;
     EXPECT_EQ(e->kind(), c.kind) << c.name;
     EXPECT_EQ(e->text().substr(0, c.starts_with.size()), c.starts_with) << c.name;
     EXPECT_EQ(e->exit_status(), c.kind == ParseErrorKind::kHelpForMissingArguments ? 2 : 0) << c.name;
   }
   // After the command word the family has an argument of its own.
-  auto after = parse({"group", "--quiet"});
-  ASSERT_FALSE(after);
-  EXPECT_EQ(after.error().cause<ParseError>()->kind(), ParseErrorKind::kMissingSubcommand);
+  auto parsed = parse({"group", "--quiet"});
+  const ParseError* after = refusal_of(parsed);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->kind(), ParseErrorKind::kMissingSubcommand);
 }
 
 TEST(Parser, EnvironmentFallbackAndCommandLineWins) {
