@@ -15,20 +15,6 @@ Error path_error(const std::string& path, const std::string& message) {
   return Error(path + ": " + message);
 }
 
-Result<std::string> read_bytes(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return system_error(errno);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (std::ferror(file.get())) return system_error(errno);
-  return bytes;
-}
-
 // "line {}, column {}" of a byte offset, lines and columns counted from 1.
 std::string position_text(std::string_view text, std::size_t offset) {
   std::size_t line = 1, column = 1;
@@ -127,8 +113,22 @@ std::string json_refusal(std::string_view text) {
 
 }  // namespace
 
+Result<std::string> read_file_bytes(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return system_error(errno);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  if (std::ferror(file.get())) return system_error(errno);
+  return bytes;
+}
+
 Result<std::string> read_text_file(const std::string& path) {
-  auto bytes = read_bytes(path);
+  auto bytes = read_file_bytes(path);
   if (!bytes) return path_error(path, bytes.error().to_string());
   if (!is_valid_utf8(*bytes)) return path_error(path, "stream did not contain valid UTF-8");
   return std::move(bytes).value();

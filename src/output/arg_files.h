@@ -9,6 +9,9 @@
 
 namespace wick {
 
+// The whole file as bytes; a failure is the system's message alone.
+Result<std::string> read_file_bytes(const std::string& path);
+
 // The path is shown as given. A file that is not valid UTF-8 fails too.
 Result<std::string> read_text_file(const std::string& path);
 
