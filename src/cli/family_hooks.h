@@ -6,6 +6,10 @@
 // parse. The record travels in Commands::args to the family's branch of the
 // dispatcher. A top-level command without a family keeps the bare
 // definition of the root grammar.
+//
+// The grammar operation and the reader build on the grammar layer, so they
+// live in src/cli beside it; the record and the run functions live with the
+// family in src/commands, which the dispatcher can reach.
 #pragma once
 
 #include <any>
