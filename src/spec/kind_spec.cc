@@ -55,6 +55,19 @@ const Json* find_member(const Json& table, const char* key) {
   return it == table.end() ? nullptr : &*it;
 }
 
+// Reads the member `key` into `field` when it is present; a refusal of the
+// record reader is put after the member's prefix.
+template <class T>
+Status read_member(const Json& spec, const char* key, Result<T> (*read)(const Json&),
+                   std::string (*prefix)(std::string_view), T& field) {
+  const Json* value = find_member(spec, key);
+  if (value == nullptr) return {};
+  auto record = read(*value);
+  if (!record) return Error(prefix(record.error().to_string()));
+  field = std::move(record).value();
+  return {};
+}
+
 Result<KindSpec> read_layer(const Json& spec) {
   WICK_TRY(expect_table_with_keys(spec, {"precedence", "agentKind", "agentVersions", "routes",
                                          "selector", "tags", "tagsFromLabels", "upgradeTo",
@@ -72,27 +85,17 @@ Result<KindSpec> read_layer(const Json& spec) {
   if (!read_selector) return Error(prefix_selector_error(read_selector.error().to_string()));
   layer.selector = std::move(read_selector).value();
   WICK_ASSIGN(layer.tags, read_tags(spec));
-  if (const Json* from_labels = find_member(spec, "tagsFromLabels")) {
-    auto map = from_value_string_map(*from_labels);
-    if (!map) return Error(prefix_tags_from_labels_error(map.error().to_string()));
-    layer.tagsFromLabels = std::move(map).value();
-  }
+  WICK_TRY(read_member(spec, "tagsFromLabels", &from_value_string_map,
+                       &prefix_tags_from_labels_error, layer.tagsFromLabels));
   std::vector<std::string> label_tags;
   for (const auto& [tag, label] : layer.tagsFromLabels) label_tags.push_back(tag);
   if (auto both = find_table_key(label_tags, member_or_null(spec, "tags"))) {
     return Error("tag " + *both + " is both in tags and tagsFromLabels");
   }
   WICK_ASSIGN(layer.upgradeTo, read_upgrade_to(spec, layer.agentKind));
-  if (const Json* defaults = find_member(spec, "useDefaults")) {
-    auto read = from_value_use_defaults(*defaults);
-    if (!read) return Error(prefix_use_defaults_error(read.error().to_string()));
-    layer.useDefaults = std::move(read).value();
-  }
-  if (const Json* uses = find_member(spec, "uses")) {
-    auto read = from_value_use_map(*uses);
-    if (!read) return Error(prefix_uses_error(read.error().to_string()));
-    layer.uses = std::move(read).value();
-  }
+  WICK_TRY(read_member(spec, "useDefaults", &from_value_use_defaults, &prefix_use_defaults_error,
+                       layer.useDefaults));
+  WICK_TRY(read_member(spec, "uses", &from_value_use_map, &prefix_uses_error, layer.uses));
   WICK_ASSIGN(layer.routes, decode_routes_key(spec));
   WICK_ASSIGN(layer.instances, validate_instances(find_member(spec, "instances")));
   return KindSpec(std::move(layer));
@@ -120,16 +123,10 @@ Result<KindSpec> read_template(const Json& spec) {
     if (!use_tag->is_string()) return Error("useTag must be a string");
     spec_of_template.useTag = use_tag->get<std::string>();
   }
-  if (const Json* params = find_member(spec, "params")) {
-    auto read = from_value_param_map(*params);
-    if (!read) return Error(prefix_params_error(read.error().to_string()));
-    spec_of_template.params = std::move(read).value();
-  }
-  if (const Json* alerts = find_member(spec, "alerts")) {
-    auto read = from_value_alert_map(*alerts);
-    if (!read) return Error(prefix_alerts_error(read.error().to_string()));
-    spec_of_template.alerts = std::move(read).value();
-  }
+  WICK_TRY(read_member(spec, "params", &from_value_param_map, &prefix_params_error,
+                       spec_of_template.params));
+  WICK_TRY(read_member(spec, "alerts", &from_value_alert_map, &prefix_alerts_error,
+                       spec_of_template.alerts));
   WICK_ASSIGN(spec_of_template.usableBy.teams, read_usable_by(spec));
   WICK_ASSIGN(spec_of_template.instances, read_template_instances(find_member(spec, "instances")));
   return KindSpec(std::move(spec_of_template));

@@ -83,6 +83,12 @@ TEST(CollectSourceComments, NonAsciiKeysAndValuesKeepPositions) {
   EXPECT_EQ(comments.leading.at({"b"}), Lines{"# y"});
 }
 
+TEST(CollectSourceComments, ByteOrderMarkKeepsPositions) {
+  SourceComments comments = collect_source_comments("\xEF\xBB\xBF" "a = 1 # x\n# y\nb = 2\n");
+  EXPECT_EQ(comments.trailing.at({"a"}), "# x");
+  EXPECT_EQ(comments.leading.at({"b"}), Lines{"# y"});
+}
+
 TEST(CollectSourceComments, UnparsableTextGivesNothing) {
   SourceComments comments = collect_source_comments("# a\nx = \n# b\n");
   EXPECT_TRUE(comments.leading.empty());

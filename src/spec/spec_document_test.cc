@@ -119,7 +119,8 @@ TEST(CanonicalSpecText, SmallFixtures) {
       {"route",
        "kind = \"Route\"\napiVersion = \"v1\"\n"
        "[metadata]\nowner = \"ops\"\nname = \"to-es\"  # the route\n"
-       "[spec]\noutput = { type = \"elasticsearch\", hosts = [\"a\"] }\nagentKind = \"vector\"\n",
+       "[spec]\noutput = { type = \"elasticsearch\", hosts = [\"a\"] }\nagentKind = \"vector\"\n"
+       "# lost: an empty usableBy is not written back\nusableBy = { teams = [] }  # lost too\n",
        "apiVersion = \"v1\"\nkind = \"Route\"\n\n[metadata]\nname = \"to-es\"  # the route\n"
        "owner = \"ops\"\n\n[spec]\nagentKind = \"vector\"\n\n[spec.output]\nhosts = [\"a\"]\n"
        "type = \"elasticsearch\"\n"},

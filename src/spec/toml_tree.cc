@@ -62,7 +62,8 @@ void* parse_thread(void* arg) {
 }  // namespace
 
 SourceOffsets::SourceOffsets(std::string_view text) : text_(text) {
-  line_starts_.push_back(0);
+  // The parser skips a byte-order mark without counting it as a column.
+  line_starts_.push_back(text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') line_starts_.push_back(i + 1);
   }
