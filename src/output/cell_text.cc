@@ -41,8 +41,12 @@ std::string value_text(const Json& value) {
     case Json::value_t::array: {
       if (value.empty()) return "-";
       std::string out;
+      bool first = true;
       for (const Json& element : value) {
-        if (!out.empty()) out += ',';
+        // An element's text may be empty (an empty display_name), so the
+        // separator cannot be decided by what was written so far.
+        if (!first) out += ',';
+        first = false;
         out += value_text(element);
       }
       return out;

@@ -26,6 +26,7 @@ TEST(ValueText, ByKindOfValue) {
       {R"([""])", "-"},
       {R"(["a","","b"])", "a,-,b"},
       {"[1,[2,3],null]", "1,2,3,-"},
+      {R"([{"display_name":""},"b",{"display_name":""}])", ",b,"},
       {"{}", "-"},
       {R"({"display_name":"Web","id":1})", "Web"},
       {R"({"display_name":""})", ""},
