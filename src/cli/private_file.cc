@@ -24,18 +24,6 @@ Status make_private_dirs(const std::filesystem::path& dir) {
   return {};
 }
 
-Status write_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 // Fills the open temporary file and closes it; the descriptor is closed
 // on every path.
 Status fill_and_close(int fd, std::string_view bytes, mode_t mode) {
@@ -43,7 +31,7 @@ Status fill_and_close(int fd, std::string_view bytes, mode_t mode) {
   if (::fchmod(fd, mode) != 0) {
     status = system_error(errno);
   } else {
-    status = write_fd(fd, bytes);
+    status = FdWriter(fd).write_all(bytes);
     if (status && ::fsync(fd) != 0) status = system_error(errno);
   }
   if (::close(fd) != 0 && status) status = system_error(errno);
