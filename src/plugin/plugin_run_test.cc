@@ -94,6 +94,27 @@ TEST(PluginRun, TrapsCarryTheMessageAndStandardError) {
   }
 }
 
+// A module's start function runs while it is instantiated; an exit or the
+// deadline reached there ends the run as it would inside `_start`.
+TEST(PluginRun, StartFunctionOutcomesAreClassifiedLikeRuns) {
+  PluginLimits limits;
+  limits.time_limit = std::chrono::milliseconds(300);
+  auto runtime = make_runtime(limits);
+  struct Case {
+    const char* module;
+    Kind kind;
+    const char* message;
+  } cases[] = {
+      {"start_exit", Kind::Exit, "the module exited with code 4: "},
+      {"start_loop", Kind::Timeout, "the module ran longer than 300ms"},
+  };
+  for (const Case& c : cases) {
+    const PluginError e = failure(run(*runtime, c.module, ""));
+    EXPECT_EQ(e.kind(), c.kind) << c.module << ": " << e.message();
+    EXPECT_EQ(e.message(), c.message) << c.module;
+  }
+}
+
 TEST(PluginRun, ModulesTheSandboxCannotServe) {
   auto runtime = make_runtime();
   struct Case {

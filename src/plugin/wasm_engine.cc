@@ -335,7 +335,12 @@ void WasmEngine::advance_epoch() {
   const std::uint64_t now = epoch_.fetch_add(1) + 1;
   std::lock_guard<std::mutex> lock(runs_mutex_);
   for (ActiveRun* run : runs_) {
-    if (now >= run->deadline && !run->expired.exchange(true)) JS_RequestInterruptCallback(run->cx);
+    if (now < run->deadline) continue;
+    run->expired = true;
+    // Asked again on every tick until the run ends: a request that arrives
+    // while the instance is still being created reaches no running code and
+    // is lost.
+    JS_RequestInterruptCallback(run->cx);
   }
 }
 
@@ -502,13 +507,28 @@ WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, Wa
     }
   } scope(engine, &active, &wasi);
   // A deadline already behind the counter (a limit under one tick, or a
-  // slow start) still stops the run at the first check.
+  // slow start) still stops the run: the next tick asks for the interrupt.
   if (engine.epoch() >= deadline_epoch) active.expired = true;
 
   WasmRunOutcome outcome;
   auto fail = [&](std::string text) {
     outcome.end = WasmRunEnd::Failed;
     outcome.failure = std::move(text);
+  };
+  // Why the module's code stopped: an exit, the deadline, spent fuel (only
+  // readable once there is an instance) or a trap. The start function runs
+  // while instantiating, so this applies there as well as to `_start`.
+  auto classify_stop = [&](JS::HandleObject exports_obj) {
+    if (wasi.exit_code) {
+      outcome.end = WasmRunEnd::Exited;
+    } else if (wasi.interrupted || (!JS_IsExceptionPending(cx) && active.expired.load())) {
+      outcome.end = WasmRunEnd::Interrupted;
+    } else if (fuel_metered && exports_obj && fuel_exhausted(cx, exports_obj)) {
+      outcome.end = WasmRunEnd::OutOfFuel;
+    } else {
+      fail(take_exception_text(cx));
+    }
+    JS_ClearPendingException(cx);
   };
   {
     JS::RootedValue ctor(cx);
@@ -523,7 +543,7 @@ WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, Wa
       args[0].setObject(*module_obj);
       args[1].setObject(*imports);
       if (!JS::Construct(cx, ctor, JS::HandleValueArray(args), &instance)) {
-        fail(take_exception_text(cx));
+        classify_stop(nullptr);
       } else if (start_problem) {
         fail(*start_problem);
       } else if (!JS_GetProperty(cx, instance, "exports", &exports) || !exports.isObject()) {
@@ -536,16 +556,7 @@ WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, Wa
         if (!JS_GetProperty(cx, exports_obj, "_start", &start) || !start.isObject()) {
           fail("failed to find function export `_start`");
         } else if (!JS_CallFunctionValue(cx, nullptr, start, JS::HandleValueArray::empty(), &rval)) {
-          if (wasi.exit_code) {
-            outcome.end = WasmRunEnd::Exited;
-          } else if (wasi.interrupted || (!JS_IsExceptionPending(cx) && active.expired.load())) {
-            outcome.end = WasmRunEnd::Interrupted;
-          } else if (fuel_metered && fuel_exhausted(cx, exports_obj)) {
-            outcome.end = WasmRunEnd::OutOfFuel;
-          } else {
-            fail(take_exception_text(cx));
-          }
-          JS_ClearPendingException(cx);
+          classify_stop(exports_obj);
         }
       }
     }

@@ -1,0 +1,28 @@
+#include "plugin/wasm_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "plugin/plugin_runtime.h"
+#include "plugin/testing/fixtures.h"
+#include "plugin/wasi.h"
+
+namespace wick {
+namespace {
+
+// The epoch can pass a run's deadline before the run is registered or while
+// its instance is still being created (a limit of one tick on a loaded
+// machine); the run must still stop, not wait for a tick that never asks
+// again.
+TEST(WasmEngine, DeadlinePassedBeforeTheRunStartsStopsIt) {
+  auto runtime = testing::make_runtime();
+  ASSERT_NE(runtime, nullptr);
+  auto module = compile_wasm(testing::fixture_module("loop"));
+  ASSERT_TRUE(module.ok()) << module.error().to_string();
+  WasiContext wasi("", 1024, EpochDuration{}, [](std::chrono::nanoseconds) { return true; });
+  WasmEngine& engine = runtime->engine();
+  const WasmRunOutcome outcome = run_wasm_start(engine, **module, wasi, engine.epoch(), std::nullopt, false);
+  EXPECT_EQ(outcome.end, WasmRunEnd::Interrupted) << outcome.failure;
+}
+
+}  // namespace
+}  // namespace wick
