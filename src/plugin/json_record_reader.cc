@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/unicode.h"
 
@@ -428,9 +429,116 @@ bool JsonRecordReader::object_colon() {
   return true;
 }
 
+bool JsonRecordReader::ignore_number() {
+  const char first = index_ < in_.size() ? in_[index_++] : '\0';
+  if (first == '0') {
+    if (peek() && is_digit(*peek())) return fail_peek("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    while (peek() && is_digit(*peek())) ++index_;
+  } else {
+    return fail("invalid number");
+  }
+  if (peek() == '.') {
+    ++index_;
+    bool digits = false;
+    while (peek() && is_digit(*peek())) {
+      ++index_;
+      digits = true;
+    }
+    if (!digits) return fail_peek("invalid number");
+  }
+  if (peek() == 'e' || peek() == 'E') {
+    ++index_;
+    if (peek() == '+' || peek() == '-') ++index_;
+    if (index_ >= in_.size() || !is_digit(in_[index_++])) return fail("invalid number");
+    while (peek() && is_digit(*peek())) ++index_;
+  }
+  return true;
+}
+
+bool JsonRecordReader::ignore_string() {
+  for (;;) {
+    if (index_ >= in_.size()) return fail("EOF while parsing a string");
+    const char c = in_[index_];
+    if (c == '"') {
+      ++index_;
+      return true;
+    }
+    if (c == '\\') {
+      ++index_;
+      if (index_ >= in_.size()) return fail("EOF while parsing a string");
+      const char e = in_[index_++];
+      if (e == 'u') {
+        std::uint16_t ignored;
+        if (!parse_hex_escape(ignored)) return false;
+      } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+        return fail("invalid escape");
+      }
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 0x20) {
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    ++index_;
+  }
+}
+
+// Skips one value checking only its grammar, as serde_json skips the members
+// no field takes: numbers are not evaluated and strings not decoded, so any
+// well-formed value passes. Containers count towards the nesting limit.
 bool JsonRecordReader::skip_value() {
-  Json ignored;
-  return read_value(ignored);
+  std::vector<char> open;  // the brackets of the enclosing containers
+  for (;;) {
+    const auto c = skip_white_space();
+    if (!c) return fail_peek("EOF while parsing a value");
+    bool opened = false;
+    switch (*c) {
+      case 'n': ++index_; if (!parse_ident("ull")) return false; break;
+      case 't': ++index_; if (!parse_ident("rue")) return false; break;
+      case 'f': ++index_; if (!parse_ident("alse")) return false; break;
+      case '"': ++index_; if (!ignore_string()) return false; break;
+      case '-': ++index_; if (!ignore_number()) return false; break;
+      case '[':
+      case '{':
+        if (!enter()) return false;
+        ++index_;
+        open.push_back(*c);
+        opened = true;
+        break;
+      default:
+        if (!is_digit(*c)) return fail_peek("expected value");
+        if (!ignore_number()) return false;
+    }
+    if (open.empty()) return true;
+    // Close every container that ends here; stop before the next element.
+    bool after_element = !opened;
+    for (;;) {
+      const char frame = open.back();
+      const auto d = skip_white_space();
+      if (!d) return fail_peek(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+      if (*d == ',' && after_element) {
+        ++index_;
+        break;
+      }
+      if (*d == (frame == '[' ? ']' : '}')) {
+        ++index_;
+        leave();
+        open.pop_back();
+        if (open.empty()) return true;
+        after_element = true;
+        continue;
+      }
+      if (after_element) return fail_peek(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+      break;
+    }
+    if (open.back() == '{') {
+      const auto k = skip_white_space();
+      if (!k) return fail_peek("EOF while parsing a value");
+      if (*k != '"') return fail_peek("key must be a string");
+      ++index_;
+      if (!ignore_string() || !object_colon()) return false;
+    }
+  }
 }
 
 // A container read: `body` runs between the brackets; the closing bracket is

@@ -105,6 +105,8 @@ class JsonRecordReader {
   bool next_key(bool& first, std::optional<std::string>& key);
   bool object_colon();
   bool skip_value();
+  bool ignore_number();
+  bool ignore_string();
 
   std::string_view in_;
   std::size_t index_ = 0;

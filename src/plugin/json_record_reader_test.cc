@@ -36,6 +36,14 @@ TEST(JsonRecordReader, RecordShapes) {
       {"[7]", "ok 7 0"},
       {R"([7,["a"]])", "ok 7 1"},
       {R"({"other":{"deep":[1,{"x":null}]},"id":7})", "ok 7 0"},
+      // A skipped member's value is checked for its grammar only: whatever it
+      // holds is skipped, even what no field could take.
+      {R"({"big":1e999,"neg":-0.5E-3,"id":7,"s":["\ud800","\udc00"]})", "ok 7 0"},
+      {"{\"bytes\":\"\xff\xfe\",\"id\":7}", "ok 7 0"},
+      {R"({"id":7,"x":[1,]})", "expected value at line 1 column 16"},
+      {R"({"id":7,"x":{"a":1,}})", "key must be a string at line 1 column 20"},
+      {R"({"id":7,"x":[1 2]})", "expected `,` or `]` at line 1 column 16"},
+      {R"({"id":7,"x":01})", "invalid number at line 1 column 14"},
       {" \t\r\n{\"id\":7}\n ", "ok 7 0"},
       {R"({})", "missing field `id` at line 1 column 2"},
       {R"({"tags":[]})", "missing field `id` at line 1 column 11"},
