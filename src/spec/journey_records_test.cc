@@ -76,7 +76,7 @@ TEST(JourneyRecords, Writing) {
   journey.evidence = false;
   EXPECT_EQ(serialize_journey(journey), Json::parse(R"({"evidence": false, "interval": "5m",
       "script": "", "selector": {}, "timeout": "1m"})"));
-  journey.browser = Browser{"https://a"};
+  journey.browser = Browser{"https://a", {}, std::nullopt};
   journey.secrets = {{"db", SecretRef{"db-password"}}};
   Json written = serialize_journey(journey);
   EXPECT_EQ(written["browser"], Json::parse(R"({"allowHosts": [], "startUrl": "https://a"})"));

@@ -60,7 +60,7 @@ TEST(Metadata, ValuesAndWriting) {
   ASSERT_TRUE(short_form);
   EXPECT_EQ(*short_form, (Metadata{"n", "o", std::nullopt, {}}));
   EXPECT_EQ(serialize_metadata(*short_form), Json::parse(R"({"name": "n", "owner": "o"})"));
-  EXPECT_EQ(serialize_metadata(Metadata{"", "", ""}),
+  EXPECT_EQ(serialize_metadata(Metadata{"", "", "", {}}),
             Json::parse(R"({"description": "", "name": "", "owner": ""})"));
 }
 

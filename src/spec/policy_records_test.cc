@@ -77,7 +77,7 @@ TEST(PolicyRecords, DefaultsAndValues) {
   EXPECT_FALSE(policy.stages[0].bakeTime.has_value());
   EXPECT_FALSE(policy.stages[0].approval);
   EXPECT_EQ(policy.appliesTo.agentKinds, std::vector<AgentKind>{AgentKind::Logstash});
-  EXPECT_EQ(read_ok<Guardrails>("[0.5]"), (Guardrails{0.5}));
+  EXPECT_EQ(read_ok<Guardrails>("[0.5]"), (Guardrails{0.5, std::nullopt, std::nullopt}));
   EXPECT_EQ(read_ok<Guardrails>(R"({"maxNotReporting": 1})").maxNotReporting, 1.0);
   ApprovalPolicy approval = read_ok<ApprovalPolicy>(R"({"anyHost": {}})");
   EXPECT_FALSE(approval.requireExternalRef);
@@ -89,7 +89,7 @@ TEST(PolicyRecords, Writing) {
   EXPECT_EQ(serialize_rollout_policy(policy),
             Json::parse(R"({"appliesTo": {"agentKinds": []}, "guardrails": {}, "stages": []})"));
   policy.guardrails.minInSyncRatio = 1;
-  policy.stages.push_back(Stage{"a"});
+  policy.stages.push_back(Stage{"a", {}, std::nullopt, {}, false});
   Json written = serialize_rollout_policy(policy);
   EXPECT_TRUE(written["guardrails"]["minInSyncRatio"].is_number_float());
   EXPECT_EQ(written["stages"], Json::parse(R"([{"name": "a", "selector": {}}])"))

@@ -30,7 +30,7 @@ TEST(RecordWriter, WritesEveryKind) {
   plan.tags = {{"b", "1"}, {"B", "2"}, {"a", "3"}};
   plan.with = {{"n", Json()}};
   plan.maybe = Json::parse(R"({"x": [1]})");
-  plan.extra = Step{"e"};
+  plan.extra = Step{"e", std::nullopt, {}, false};
   plan.mood = testing::Tone::kLow;
   Json written = serialize_record(plan);
   EXPECT_EQ(written, Json::parse(R"({
@@ -46,9 +46,9 @@ TEST(RecordWriter, WritesEveryKind) {
 }
 
 TEST(RecordWriter, RulesOfTheTable) {
-  EXPECT_EQ(serialize_record(Step{"s"}), Json::parse(R"({"name": "s"})"))
+  EXPECT_EQ(serialize_record(Step{"s", std::nullopt, {}, false}), Json::parse(R"({"name": "s"})"))
       << "a flag left out when false";
-  EXPECT_EQ(serialize_record(Step{"", std::string()}), Json::parse(R"({"name": "", "wait": ""})"))
+  EXPECT_EQ(serialize_record(Step{"", std::string(), {}, false}), Json::parse(R"({"name": "", "wait": ""})"))
       << "set and empty is not unset";
   EXPECT_EQ(serialize_record(Loose{std::nullopt, 5}), Json::object());
   EXPECT_EQ(serialize_record(Loose{std::nullopt, 6}), Json::parse(R"({"count": 6})"));

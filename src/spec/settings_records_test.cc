@@ -86,10 +86,10 @@ TEST(SettingsRecords, Writing) {
   EXPECT_EQ(serialize_vector_settings(settings),
             Json::parse(R"({"tap": {"enabled": false}, "telemetry": {"enabled": false}})"))
       << "the two enabled flags are written also when false";
-  EXPECT_EQ(serialize_retention_settings(RetentionSettings{"1d"}),
+  EXPECT_EQ(serialize_retention_settings(RetentionSettings{"1d", {}, {}, {}, {}, {}}),
             Json::parse(R"({"statusEvents": "1d"})"));
   EXPECT_EQ(serialize_alerting_settings(AlertingSettings{}), Json::object());
-  Json heartbeat = serialize_telegraf_settings(TelegrafSettings{std::nullopt, Heartbeat{"", {}, 7}});
+  Json heartbeat = serialize_telegraf_settings(TelegrafSettings{std::nullopt, Heartbeat{"", {}, 7}, std::nullopt, {}});
   EXPECT_TRUE(heartbeat["heartbeat"]["logLimit"].is_number_unsigned());
 }
 

@@ -25,7 +25,7 @@ TEST(TemplateRecords, ParamReading) {
        "required: invalid type: null, expected a boolean"},
   });
   Param only_type = read_ok<Param>(R"({"type": "integer"})");
-  EXPECT_EQ(only_type, (Param{ParamType::Integer}));
+  EXPECT_EQ(only_type, (Param{ParamType::Integer, false, std::nullopt, {}, false, std::nullopt}));
   EXPECT_FALSE(read_ok<Param>(R"({"type": "string", "default": null})").default_.has_value())
       << "null is no default";
   for (const char* given : {"0", "false", "\"\"", "[]", "{}"}) {
@@ -74,7 +74,7 @@ TEST(TemplateRecords, AlertForEachUseDefaultsAndUse) {
   EXPECT_TRUE(use.with.at("n").is_null());
   EXPECT_TRUE(use.with.at("i").is_number_unsigned());
   EXPECT_EQ(use.with.at("t"), Json::parse(R"({"a": [2.5], "b": 1})"));
-  EXPECT_EQ(read_ok<Use>(R"({"template": "t"})"), (Use{"t"}));
+  EXPECT_EQ(read_ok<Use>(R"({"template": "t"})"), (Use{"t", {}, {}, {}, std::nullopt}));
 
   auto uses = from_value_use_map(Json::parse(R"({"cpu": {"templates": "x"}})"));
   ASSERT_FALSE(uses);
@@ -84,7 +84,7 @@ TEST(TemplateRecords, AlertForEachUseDefaultsAndUse) {
 }
 
 TEST(TemplateRecords, Writing) {
-  EXPECT_EQ(serialize_param(Param{ParamType::Secret}), Json::parse(R"({"type": "secret"})"));
+  EXPECT_EQ(serialize_param(Param{ParamType::Secret, false, std::nullopt, {}, false, std::nullopt}), Json::parse(R"({"type": "secret"})"));
   Param flagged{ParamType::List, true, Json::array(), {"a"}, true, "d"};
   EXPECT_EQ(serialize_param(flagged), Json::parse(R"({"alert": true, "default": [],
       "description": "d", "required": true, "type": "list", "values": ["a"]})"));
@@ -92,11 +92,11 @@ TEST(TemplateRecords, Writing) {
   alert.window = "5m";
   alert.for_ = "1m";
   EXPECT_EQ(serialize_alert(alert), Json::parse(R"({"for": "1m", "window": "5m"})"));
-  EXPECT_EQ(serialize_for_each(ForEach{"hosts"}), Json::parse(R"({"param": "hosts"})"));
+  EXPECT_EQ(serialize_for_each(ForEach{"hosts", std::nullopt}), Json::parse(R"({"param": "hosts"})"));
   EXPECT_EQ(serialize_use_defaults(UseDefaults{}), Json::object());
-  Use use{"t", {{"p", Json::parse(R"({"z": 1, "a": {}})")}}};
+  Use use{"t", {{"p", Json::parse(R"({"z": 1, "a": {}})")}}, {}, {}, std::nullopt};
   EXPECT_EQ(serialize_use(use), Json::parse(R"({"template": "t", "with": {"p": {"a": {}, "z": 1}}})"));
-  EXPECT_EQ(serialize_use_map({{"b", Use{"x"}}, {"a", Use{"y"}}}),
+  EXPECT_EQ(serialize_use_map({{"b", Use{"x", {}, {}, {}, std::nullopt}}, {"a", Use{"y", {}, {}, {}, std::nullopt}}}),
             Json::parse(R"({"a": {"template": "y"}, "b": {"template": "x"}})"));
   EXPECT_EQ(serialize_param_map({}), Json::object());
   EXPECT_EQ(serialize_alert_map({{"a", alert}}), Json::parse(R"({"a": {"for": "1m", "window": "5m"}})"));

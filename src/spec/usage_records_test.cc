@@ -66,7 +66,7 @@ TEST(UsageRecords, WritingAndRoundTrip) {
       "selector": {}})"));
   EXPECT_TRUE(written["port"].is_number_unsigned());
   usage.web = UsageWeb{};
-  usage.products = {Product{"office"}};
+  usage.products = {Product{"office", {}}};
   written = serialize_usage(usage);
   EXPECT_EQ(written["web"], Json::parse(R"({"domains": []})"));
   EXPECT_EQ(written["products"], Json::parse(R"([{"match": [], "name": "office"}])"));

@@ -74,7 +74,7 @@ TEST(WorkloadRecords, WorkloadReading) {
   EXPECT_TRUE(minimal.ports.empty() && minimal.volumes.empty() && minimal.env.empty() &&
               minimal.labels.empty() && minimal.nodeSelector.empty());
   EXPECT_EQ(read_ok<Workload>(workload(R"("replicas": 0)")).replicas, 0u);
-  EXPECT_EQ(read_ok<WorkloadSpread>(R"(["zone"])"), (WorkloadSpread{"zone", 1}));
+  EXPECT_EQ(read_ok<WorkloadSpread>(R"(["zone"])"), (WorkloadSpread{"zone", 1, std::nullopt}));
   EXPECT_EQ(read_ok<WorkloadRoute>(R"(["r"])"), (WorkloadRoute{"r", std::nullopt}));
 }
 
@@ -104,8 +104,8 @@ TEST(WorkloadRecords, EnvironmentReading) {
        "valueFrom.secretKeyRef.optional: invalid type: string \"no\", expected a boolean"},
   });
   WorkloadEnv only_name = read_ok<WorkloadEnv>(R"({"name": "A"})");
-  EXPECT_EQ(only_name, (WorkloadEnv{"A"}));
-  EXPECT_EQ(read_ok<WorkloadEnv>(R"(["A", "x"])"), (WorkloadEnv{"A", "x"}));
+  EXPECT_EQ(only_name, (WorkloadEnv{"A", std::nullopt, std::nullopt}));
+  EXPECT_EQ(read_ok<WorkloadEnv>(R"(["A", "x"])"), (WorkloadEnv{"A", "x", std::nullopt}));
   WorkloadEnv empty_source = read_ok<WorkloadEnv>(R"({"name": "A", "valueFrom": []})");
   ASSERT_TRUE(empty_source.valueFrom.has_value());
   EXPECT_EQ(*empty_source.valueFrom, WorkloadEnvSource{});
@@ -205,13 +205,13 @@ TEST(WorkloadRecords, Writing) {
 
   EXPECT_EQ(write_spec_value(WorkloadKeyRef{"s", "k", false}),
             Json::parse(R"({"key": "k", "name": "s", "optional": false})"));
-  EXPECT_EQ(write_spec_value(WorkloadKeyRef{"s", "k"}), Json::parse(R"({"key": "k", "name": "s"})"));
+  EXPECT_EQ(write_spec_value(WorkloadKeyRef{"s", "k", std::nullopt}), Json::parse(R"({"key": "k", "name": "s"})"));
   EXPECT_EQ(write_spec_value(WorkloadProjectedObject{"cm", {}, false}),
             Json::parse(R"({"name": "cm", "optional": false})"));
   EXPECT_EQ(write_spec_value(WorkloadEnvSource{}), Json::object());
   EXPECT_EQ(write_spec_value(WorkloadProjected{}), Json::parse(R"({"sources": []})"));
   EXPECT_EQ(write_spec_value(WorkloadDownwardApi{}), Json::parse(R"({"items": []})"));
-  EXPECT_EQ(write_spec_value(WorkloadVolume{"v", "/m", false}),
+  EXPECT_EQ(write_spec_value(WorkloadVolume{"v", "/m", false, {}, {}, {}, {}, {}}),
             Json::parse(R"({"mountPath": "/m", "name": "v", "readOnly": false})"));
 }
 
