@@ -180,3 +180,37 @@ TEST(FindTableKey, FirstOfTheKeysInTheirOrder) {
 
 }  // namespace
 }  // namespace wick
+
+namespace wick {
+namespace {
+
+TEST(ReadKindSpec, EveryKindReadsIntoItsAlternative) {
+  const struct {
+    SpecKind kind;
+    const char* name;
+    const char* spec;
+  } cases[] = {
+      {SpecKind::Layer, "l", R"({"precedence": 0, "agentKind": "vector", "selector": {}})"},
+      {SpecKind::Route, "r", R"({"agentKind": "logstash", "output": {}})"},
+      {SpecKind::Secret, "S", R"({"grant": {}})"},
+      {SpecKind::Journey, "j",
+       R"({"interval": "1m", "timeout": "10s", "selector": {}, "script": "x"})"},
+      {SpecKind::Usage, "u", R"({"selector": {}, "interval": "1m", "port": 9000})"},
+      {SpecKind::Workload, "w",
+       R"({"connector": "k8s", "agentKind": "vector", "version": "0.40.0"})"},
+      {SpecKind::RolloutPolicy, "p", R"({"appliesTo": {"agentKinds": ["vector"]}, "stages": [{"name": "all", "selector": {}}]})"},
+      {SpecKind::ApprovalPolicy, "a", R"({"anyHost": {}})"},
+      {SpecKind::Settings, "alerting", R"({})"},
+      {SpecKind::Placement, "p", R"({"among": {}, "count": 1, "label": {"role": "primary"}})"},
+      {SpecKind::Template, "t", R"({"agentKind": "telegraf"})"},
+      {SpecKind::Targets, "t", R"({"source": {}})"},
+  };
+  for (const auto& c : cases) {
+    auto spec = read_kind_spec(c.kind, c.name, Json::parse(c.spec));
+    ASSERT_TRUE(spec.ok()) << fmt_spec_kind(c.kind) << ": " << spec.error().to_string();
+    EXPECT_EQ(spec->index(), static_cast<std::size_t>(c.kind)) << fmt_spec_kind(c.kind);
+  }
+}
+
+}  // namespace
+}  // namespace wick
