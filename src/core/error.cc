@@ -17,6 +17,9 @@ Error&& Error::context(std::string message) && {
 std::vector<std::string> Error::chain() const {
   std::vector<std::string> out(outer_.rbegin(), outer_.rend());
   out.push_back(root_);
+  if (cause_) {
+    for (std::string& c : cause_->causes()) out.push_back(std::move(c));
+  }
   return out;
 }
 
@@ -27,6 +30,12 @@ std::string Error::to_string() const {
     out += ": ";
   }
   out += root_;
+  if (cause_) {
+    for (const std::string& c : cause_->causes()) {
+      out += ": ";
+      out += c;
+    }
+  }
   return out;
 }
 

@@ -20,8 +20,10 @@ namespace wick {
 class ErrorCause {
  public:
   virtual ~ErrorCause() = default;
-  // The cause's own one-line text, the last link of the chain.
+  // The cause's own one-line text.
   virtual std::string message() const = 0;
+  // The texts of what caused it in turn, printed after its own text.
+  virtual std::vector<std::string> causes() const { return {}; }
 };
 
 class Error {
@@ -38,7 +40,8 @@ class Error {
   Error& context(std::string message) &;
   Error&& context(std::string message) &&;
 
-  // The messages, outermost first; the root message is the last.
+  // The messages, outermost first, then the root message and the texts of
+  // the typed cause's own causes.
   std::vector<std::string> chain() const;
   // The root message alone.
   const std::string& root_message() const { return root_; }

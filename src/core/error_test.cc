@@ -10,6 +10,11 @@ struct TestCause : ErrorCause {
   std::string message() const override { return "cause " + std::to_string(code); }
 };
 
+struct CauseWithSource : ErrorCause {
+  std::string message() const override { return "top"; }
+  std::vector<std::string> causes() const override { return {"because", "deeper"}; }
+};
+
 Result<int> fails() { return Error("root"); }
 
 Result<int> adds_context() {
@@ -33,6 +38,12 @@ TEST(Error, TypedCauseIsFoundUnderContext) {
   EXPECT_EQ(e.cause<TestCause>()->code, 7);
   EXPECT_EQ(e.to_string(), "reading x: cause 7");
   EXPECT_EQ(Error("plain").cause<TestCause>(), nullptr);
+}
+
+TEST(Error, TypedCauseOwnCausesFollowItsText) {
+  Error e = Error(CauseWithSource{}).context("outer");
+  EXPECT_EQ(e.to_string(), "outer: top: because: deeper");
+  EXPECT_EQ(e.chain(), (std::vector<std::string>{"outer", "top", "because", "deeper"}));
 }
 
 TEST(Error, MacrosPassErrorsUp) {

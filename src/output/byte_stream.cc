@@ -1,5 +1,7 @@
 #include "output/byte_stream.h"
 
+#include "core/io_error.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,10 +9,7 @@
 
 namespace wick {
 
-Error system_error(int errno_value) {
-  return Error(std::error_code(errno_value, std::system_category()).message() + " (os error " +
-               std::to_string(errno_value) + ")");
-}
+Error system_error(int errno_value) { return Error(io_error_text(errno_value)); }
 
 Result<std::string> read_to_end(ByteReader& reader) {
   std::string out;

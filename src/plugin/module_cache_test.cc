@@ -198,7 +198,7 @@ TEST(ModuleCache, FileFailuresNameThePath) {
     EXPECT_TRUE(std::regex_match(e->path().filename().string(),
                                  std::regex("tmp" + std::to_string(::getpid()) + "-[0-9]+")))
         << e->path();
-    EXPECT_EQ(e->message(), "module cache " + e->path().string() + ": No such file or directory");
+    EXPECT_EQ(e->message(), "module cache " + e->path().string() + ": No such file or directory (os error 2)");
   }
   {
     // A directory stands at the final name: the rename fails.

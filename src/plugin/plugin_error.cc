@@ -1,5 +1,7 @@
 #include "plugin/plugin_error.h"
 
+#include "core/io_error.h"
+
 #include <utility>
 
 namespace wick {
@@ -92,8 +94,13 @@ std::string PluginError::message() const {
     case Kind::Response:
       return "invalid module response: " + text_;
     case Kind::Cache:
-      return "module cache " + path_.string() + ": " + source_.message();
+      return "module cache " + path_.string() + ": " + io_error_text(source_);
   }
+  return {};
+}
+
+std::vector<std::string> PluginError::causes() const {
+  if (kind_ == Kind::Cache) return {io_error_text(source_)};
   return {};
 }
 

@@ -24,10 +24,13 @@ TEST(PluginError, DisplayTexts) {
       {PluginError::response("trailing characters at line 1 column 3"),
        "invalid module response: trailing characters at line 1 column 3"},
       {PluginError::cache("/c/x.cwasm", std::make_error_code(std::errc::permission_denied)),
-       "module cache /c/x.cwasm: Permission denied"},
+       "module cache /c/x.cwasm: Permission denied (os error 13)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.error.message(), c.display);
   EXPECT_EQ(Error(PluginError::rejected("no")).to_string(), "no");
+  // The I/O error is the cache failure's own cause, so the report repeats it.
+  EXPECT_EQ(Error(PluginError::cache("/c", std::make_error_code(std::errc::permission_denied))).to_string(),
+            "module cache /c: Permission denied (os error 13): Permission denied (os error 13)");
 }
 
 TEST(PluginError, DebugFormsNameTheVariantAndFields) {

@@ -32,7 +32,7 @@ TEST(PluginRuntime, CacheDirectoryBelowAFileFails) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->kind(), PluginError::Kind::Cache);
   EXPECT_EQ(e->path(), *limits.module_cache_dir);
-  EXPECT_EQ(e->message(), "module cache " + limits.module_cache_dir->string() + ": Not a directory");
+  EXPECT_EQ(e->message(), "module cache " + limits.module_cache_dir->string() + ": Not a directory (os error 20)");
 }
 
 TEST(PluginRuntime, EpochAdvancesAndDestructionIsPrompt) {
