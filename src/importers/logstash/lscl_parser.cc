@@ -79,8 +79,8 @@ bool is_selector_byte(int c) { return c >= 0 && c != ']' && c != '[' && c != ','
 
 }  // namespace
 
-// Counts one open construct (a plugin block, array, hash, if clause,
-// parenthesised condition or method call, opened at `at`) for as long as it
+// Counts one open construct (a plugin block, array, hash, if clause, else
+// body, parenthesised condition or method call, opened at `at`) for as long as it
 // lives. Past the bound it stops the whole parse; every rule then fails at
 // once.
 class PipelineParser::NestingGuard {
@@ -239,9 +239,12 @@ std::optional<ConditionalBranch> PipelineParser::parse_branch() {
   }
   std::size_t before_blanks = position_;
   skip_blank_and_comments();
+  std::size_t else_start = position_;
   if (match_literal(kElse)) {
     skip_blank_and_comments();
     if (match_literal(kOpenBrace)) {
+      // The if clauses are closed by now: an else body nests on its own.
+      NestingGuard nesting(*this, else_start);
       skip_blank_and_comments();
       std::vector<PipelineStatement> body = parse_block_body();
       if (match_literal(kCloseBrace)) {

@@ -9,10 +9,10 @@
 // whole text cannot be consumed.
 //
 // At most `kMaxConfigNesting` constructs (plugin blocks, arrays, hashes, if
-// clauses, parenthesised conditions, method calls) may be open at once, so
-// that no input can exhaust the stack. Passing the bound stops the parse at
-// once, outside the expected-text bookkeeping, so that every text within the
-// bound parses exactly as it would without it.
+// clauses, else bodies, parenthesised conditions, method calls) may be open
+// at once, so that no input can exhaust the stack. Passing the bound stops the
+// parse at once, outside the expected-text bookkeeping, so that every text
+// within the bound parses exactly as it would without it.
 #pragma once
 
 #include <cstddef>

@@ -304,6 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"Hashes", "filter { x { a => ", "{ k1 => ", "1", " }", " } }", 1},
         NestingCase{"PluginValues", "filter { x { a => ", "p1 { a => ", "1", " }", " } }", 1},
         NestingCase{"Branches", "filter { ", "if [a] { ", "", " }", " }", 0},
+        NestingCase{"ElseBodies", "filter { ", "if [a] {} else { ", "", " }", " }", 0},
         NestingCase{"Groups", "filter { if ", "(", "[a]", ")", " {} }", 1},
         NestingCase{"NegatedGroups", "filter { if ", "!(", "[a]", ")", " {} }", 1},
         NestingCase{"MethodCalls", "filter { if ", "f1(", "1", ")", " {} }", 1}),
