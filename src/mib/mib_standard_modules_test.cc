@@ -51,15 +51,8 @@ TEST(StandardModules, OidsAgreeWithSmidump) {
   const MibParseResult result = parse_mib_modules(sources);
   ASSERT_GT(result.objects.size(), 1000u);
 
-  // Names that several modules define are left out: the later definition
-  // decides the OID of all of them.
-  std::map<std::string, std::set<std::string>> modules_of;
   std::map<std::string, std::string> ours;
-  for (const MibObject& o : result.objects) {
-    modules_of[o.name].insert(o.module);
-    ours[o.name] = o.oid;
-  }
-  for (const UnresolvedObject& u : result.unresolved) modules_of[u.name].insert(u.module);
+  for (const MibObject& o : result.objects) ours[o.name] = o.oid;
 
   std::map<std::string, std::set<std::string>> theirs;
   for (const std::string& module : result.modules) {
@@ -77,10 +70,13 @@ TEST(StandardModules, OidsAgreeWithSmidump) {
   }
   ASSERT_FALSE(theirs.empty()) << "smidump printed nothing; is smitools installed?";
 
+  // A name that two modules define differently has two OIDs there; here the
+  // later definition decides the OID of every object of that name, so such
+  // names are left out. Names that several modules define alike are compared.
   std::size_t compared = 0;
   for (const auto& [name, oids] : theirs) {
     auto it = ours.find(name);
-    if (it == ours.end() || oids.size() != 1 || modules_of[name].size() != 1) continue;
+    if (it == ours.end() || oids.size() != 1) continue;
     EXPECT_EQ(it->second, *oids.begin()) << name;
     ++compared;
   }
