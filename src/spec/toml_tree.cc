@@ -9,8 +9,11 @@
 namespace wick {
 namespace {
 
-// The deepest tree of a 1 MiB text needs about 160 MiB of parser stack.
-constexpr std::size_t kParseStackBytes = std::size_t{512} << 20;
+// The parser needs about 160 bytes of stack per byte of a text made of
+// dotted segments (160 MiB for 1 MiB); reserve with a wide margin, in
+// proportion, so that everyday files do not reserve hundreds of MiB.
+constexpr std::size_t kParseStackBase = std::size_t{8} << 20;
+constexpr std::size_t kParseStackPerTextByte = 512;
 
 // Empties tables and arrays one level at a time, so that destroying the
 // remaining nodes never recurses.
@@ -84,10 +87,11 @@ void visit_parsed_toml(std::string_view text,
                        const std::function<void(const toml::table&)>& visit,
                        const std::function<void(const TomlSyntaxError&)>& refused) {
   ParseJob job{text, &visit, &refused};
+  const std::size_t stack_bytes = kParseStackBase + text.size() * kParseStackPerTextByte;
   pthread_attr_t attr;
   pthread_t thread;
   bool started = pthread_attr_init(&attr) == 0 &&
-                 pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 &&
+                 pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
                  pthread_create(&thread, &attr, parse_thread, &job) == 0;
   pthread_attr_destroy(&attr);
   if (!started) {

@@ -3,8 +3,9 @@
 //
 // A 1 MiB text can spell a header of half a million dotted segments, which
 // the parser builds (and takes apart) recursively, one level per segment. The
-// parse therefore runs on a thread whose stack holds the deepest such tree,
-// and the parsed tree is dismantled level by level afterwards.
+// parse therefore runs on a thread whose stack, sized by the text, holds the
+// deepest tree the text can spell, and the parsed tree is dismantled level by
+// level afterwards.
 #pragma once
 
 #include <cstdint>
