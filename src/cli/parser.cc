@@ -125,6 +125,19 @@ class Parser {
     return std::nullopt;
   }
 
+  // A negative number stands for a value only where the next positional
+  // takes negative numbers; anywhere else it is read as short options.
+  bool is_negative_positional(const std::string& token) {
+    if (!is_negative_number(token)) return false;
+    const Level& level = current();
+    std::size_t index = 0;
+    for (const ArgDef& a : level.view.cmd->args) {
+      if (!a.is_positional()) continue;
+      if (index++ == level.next_positional) return takes_negative_numbers(a);
+    }
+    return false;
+  }
+
   std::vector<std::string> visible_longs() {
     std::vector<std::string> out;
     for (std::size_t l = 0; l < levels_.size(); ++l) {
@@ -303,11 +316,23 @@ Status Parser::short_options(const std::string& token) {
   return {};
 }
 
+// The `help` subcommand itself, so that `help help` can show its help.
+const CommandDef& help_command() {
+  static const CommandDef help = [] {
+    CommandDef c("help", std::string(kHelpCommandAbout));
+    c.arg(ArgDef::positional("command").repeated().make_required(false).with_help(
+        "Print help for the subcommand(s)"));
+    return c;
+  }();
+  return help;
+}
+
 Status Parser::help_subcommand() {
   CommandView view = current().view;
   while (next_ < args_.size()) {
     const std::string& name = args_[next_++];
     const CommandDef* sub = view.cmd->find_subcommand(name);
+    if (!sub && name == "help" && view.has_subcommands()) sub = &help_command();
     if (!sub) {
       return failure(ParseErrorKind::kInvalidSubcommand, "unrecognized subcommand '" + name + "'");
     }
@@ -439,7 +464,7 @@ Result<Matches> Parser::run() {
       trailing = true;
     } else if (!trailing && token.starts_with("--")) {
       WICK_TRY(long_option(token));
-    } else if (!trailing && token.size() > 1 && token[0] == '-' && !is_negative_number(token)) {
+    } else if (!trailing && token.size() > 1 && token[0] == '-' && !is_negative_positional(token)) {
       WICK_TRY(short_options(token));
     } else {
       WICK_TRY(word(token, trailing));

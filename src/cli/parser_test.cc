@@ -70,6 +70,14 @@ TEST(Parser, ValuesOfEachKind) {
   EXPECT_TRUE(run.get_many("file").empty());
 }
 
+TEST(Parser, NegativeNumberIsAValueWhereTheArgumentIsSigned) {
+  CommandDef root("prog");
+  root.arg(ArgDef::positional("steps").integer(IntegerRange::i64()));
+  auto m = parse_command_line(root, {"-5"});
+  ASSERT_TRUE(m) << m.error().to_string();
+  EXPECT_EQ(m->get_i64("steps"), -5);
+}
+
 TEST(Parser, EmptyTextIsAValue) {
   auto m = parse({"run", "--user", ""});
   ASSERT_TRUE(m);
@@ -141,6 +149,8 @@ TEST(Parser, Refusals) {
        "error: invalid UTF-8 was detected in one or more arguments\n"},
       {"help of an unknown subcommand", {"help", "nope"}, ParseErrorKind::kInvalidSubcommand,
        "error: unrecognized subcommand 'nope'\n"},
+      {"negative number where no argument takes one", {"run", "-5"}, ParseErrorKind::kUnknownArgument,
+       "error: unexpected argument '-5' found\n"},
   };
   for (const Case& c : cases) {
     auto m = parse(c.args);
@@ -172,6 +182,8 @@ TEST(Parser, HelpAndVersionRequests) {
       {"help wins over a later error", {"run", "-h", "--nope"}, ParseErrorKind::kHelp, "Run things\n"},
       {"help subcommand", {"help", "group", "list"}, ParseErrorKind::kHelp, "List\n\nUsage: prog group list"},
       {"help subcommand below", {"group", "help", "list"}, ParseErrorKind::kHelp, "List\n"},
+      {"help of the help subcommand", {"help", "help"}, ParseErrorKind::kHelp,
+       "Print this message or the help of the given subcommand(s)\n\nUsage: prog help [OPTIONS] [COMMAND]...\n"},
       {"no arguments", {}, ParseErrorKind::kHelpForMissingArguments, "A test program\n"},
       {"family without subcommand", {"group"}, ParseErrorKind::kHelpForMissingArguments, "A group\n"},
       {"globals before a family count as none", {"--quiet", "group"}, ParseErrorKind::kHelpForMissingArguments,
