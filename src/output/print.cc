@@ -43,4 +43,24 @@ Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string
   return 0;
 }
 
+std::vector<Json> usage_items(const Json& reply) {
+  std::vector<Json> out;
+  const Json& items = member_or_null(reply, "items");
+  if (!items.is_array()) return out;
+  for (const Json& item : items) {
+    const Json& runner = member_or_null(item, "runner");
+    if (runner.is_object() && !member_or_null(runner, "usage").is_null()) out.push_back(item);
+  }
+  return out;
+}
+
+std::string strip_line_end(std::string_view text) {
+  if (text.ends_with("\r\n")) {
+    text.remove_suffix(2);
+  } else if (text.ends_with('\n')) {
+    text.remove_suffix(1);
+  }
+  return std::string(text);
+}
+
 }  // namespace wick

@@ -5,7 +5,9 @@
 // are ignored.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/json.h"
@@ -26,5 +28,11 @@ Status print_json(ByteWriter& stdout, const Json& value);
 // Confirms a write command: in JSON mode the reply (or {"ok": true} for a
 // null reply), in table mode the message alone. Success is exit status 0.
 Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string_view message);
+
+// The elements of the reply's "items" array whose "runner" object holds a
+// "usage" that is not null, in order; empty when "items" is not an array.
+std::vector<Json> usage_items(const Json& reply);
+// The text without one trailing "\r\n" or "\n" (a lone "\r" stays).
+std::string strip_line_end(std::string_view text);
 
 }  // namespace wick

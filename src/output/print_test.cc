@@ -71,5 +71,36 @@ TEST(PrintStderrLine, IgnoresFailuresAndStillTriesTheNewline) {
   EXPECT_EQ(ok.out.text(), "");
 }
 
+TEST(UsageItems, KeepsItemsWhoseRunnerHoldsAUsage) {
+  struct Case {
+    const char* name;
+    const char* reply;
+    std::vector<Json> want;
+  };
+  const Case cases[] = {
+      {"items is an object", R"({"items": {"runner": {"usage": 1}}})", {}},
+      {"items absent", R"({})", {}},
+      {"reply not an object", R"([1])", {}},
+      {"null usage, missing usage, runner not an object and no runner skipped",
+       R"({"items": [{"id": 1, "runner": {"usage": null}}, {"id": 2, "runner": {}},
+                     {"id": 3, "runner": "r"}, {"id": 4}, {"id": 5, "runner": {"usage": {}}},
+                     {"id": 6, "runner": {"usage": false}}]})",
+       {Json::parse(R"({"id": 5, "runner": {"usage": {}}})"),
+        Json::parse(R"({"id": 6, "runner": {"usage": false}})")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(usage_items(Json::parse(c.reply)), c.want) << c.name;
+}
+
+TEST(StripLineEnd, RemovesOneLineEnd) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"abc\r\n", "abc"}, {"abc\n\n", "abc\n"}, {"abc\r", "abc\r"}, {"\n", ""}, {"abc", "abc"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(strip_line_end(c.text), c.want) << c.text;
+}
+
 }  // namespace
 }  // namespace wick
