@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/float_digits.h"
+
 namespace wick {
 namespace {
 
@@ -48,44 +50,10 @@ void append_float(std::string& out, double value) {
     out += std::signbit(value) ? "-0.0" : "0.0";
     return;
   }
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  if (sci.front() == '-') {
-    out.push_back('-');
-    sci.remove_prefix(1);
-  }
-  std::size_t e_pos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_pos)) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exp10 = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
-  const int length = static_cast<int>(digits.size());
-  // value = 0.digits * 10^kk
-  const int kk = exp10 + 1;
-  const int k = kk - length;
-  if (k >= 0 && kk <= 16) {
-    out += digits;
-    out.append(static_cast<std::size_t>(k), '0');
-    out += ".0";
-  } else if (kk > 0 && kk <= 16) {
-    out.append(digits, 0, static_cast<std::size_t>(kk));
-    out.push_back('.');
-    out.append(digits, static_cast<std::size_t>(kk), std::string::npos);
-  } else if (kk > -5 && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
-  } else {
-    out.push_back(digits[0]);
-    if (length > 1) {
-      out.push_back('.');
-      out.append(digits, 1, std::string::npos);
-    }
-    out.push_back('e');
-    out += std::to_string(kk - 1);
-  }
+  const FloatDigits f = shortest_float_digits(value);
+  if (f.negative) out.push_back('-');
+  // Positional for 1e-5 <= |value| < 1e16, as serde_json writes it.
+  out += f.exponent >= -5 && f.exponent <= 15 ? positional_float_text(f) : exponent_float_text(f, false);
 }
 
 void append_value(std::string& out, const Json& value, int indent, int level) {

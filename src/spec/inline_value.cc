@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/float_digits.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -155,39 +156,11 @@ std::string write_string_value(std::string_view text) {
 
 std::string format_float(double value) {
   if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-  // The shortest digits that read back, from the scientific form d.ddde±x.
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  std::string sign;
-  if (text.front() == '-') {
-    sign = "-";
-    text.remove_prefix(1);
-  }
-  std::size_t e = text.find('e');
-  std::string digits;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-  double magnitude = std::fabs(value);
-  if (magnitude >= 1e-4 && magnitude < 1e16) {
-    std::string plain;
-    if (exponent < 0) {
-      plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else {
-      std::size_t integer_digits = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= integer_digits) {
-        plain = digits + std::string(integer_digits - digits.size(), '0') + ".0";
-      } else {
-        plain = digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
-      }
-    }
-    return sign + plain;
-  }
-  std::string mantissa = digits.substr(0, 1);
-  if (digits.size() > 1) mantissa += "." + digits.substr(1);
-  return sign + mantissa + "e" + std::to_string(exponent);
+  const FloatDigits f = shortest_float_digits(value);
+  const std::string sign = f.negative ? "-" : "";
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-4 && magnitude < 1e16) return sign + positional_float_text(f);
+  return sign + exponent_float_text(f, false);
 }
 
 std::vector<std::string> toml_key_text(const std::vector<std::string>& path) {

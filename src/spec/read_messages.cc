@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/float_digits.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -24,33 +25,9 @@ std::string describe_float(double value) {
   std::string sign = std::signbit(value) ? "-" : "";
   if (value == 0) return sign + "0.0";
 
-  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x.
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific);
-  (void)ec;
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  std::size_t e_at = sci.find('e');
-  std::string digits(sci.substr(0, 1));
-  if (e_at > 1) digits += sci.substr(2, e_at - 2);  // skip the point
-  int exponent = std::atoi(std::string(sci.substr(e_at + 1)).c_str());
-
-  std::string text;
-  if (exponent < -5 || exponent > 15) {
-    text = digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
-    text += exponent < 0 ? "e-" : "e+";
-    text += std::to_string(std::abs(exponent));
-  } else if (exponent < 0) {
-    text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  } else {
-    std::size_t point = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= point) {
-      text = digits + std::string(point - digits.size(), '0') + ".0";
-    } else {
-      text = digits.substr(0, point) + "." + digits.substr(point);
-    }
-  }
+  const FloatDigits f = shortest_float_digits(std::fabs(value));
+  const std::string text =
+      f.exponent < -5 || f.exponent > 15 ? exponent_float_text(f, true) : positional_float_text(f);
   return sign + text;
 }
 
