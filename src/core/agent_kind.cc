@@ -5,17 +5,11 @@
 #include "core/enum_names.h"
 
 namespace wick {
-namespace {
 
-constexpr std::array<std::string_view, 5> kNames = {"telegraf", "elastic-agent",
-                                                    "glimmerwick-agent", "vector", "logstash"};
-
-}  // namespace
-
-std::string_view fmt_agent_kind(AgentKind kind) { return kNames[static_cast<std::size_t>(kind)]; }
+std::string_view fmt_agent_kind(AgentKind kind) { return kAgentKindNames[static_cast<std::size_t>(kind)]; }
 
 Result<AgentKind> parse_agent_kind(std::string_view text) {
-  if (auto index = index_of_name(kNames, text)) return static_cast<AgentKind>(*index);
+  if (auto index = index_of_name(kAgentKindNames, text)) return static_cast<AgentKind>(*index);
   return Error("unknown AgentKind " + std::string(text));
 }
 

@@ -22,6 +22,10 @@ inline constexpr std::array<AgentKind, 5> kAgentKinds = {
     AgentKind::Vector, AgentKind::Logstash};
 
 // The kind's name: telegraf, elastic-agent, glimmerwick-agent, vector, logstash.
+// The names of the kinds, in the order of the enumeration.
+inline constexpr std::array<std::string_view, 5> kAgentKindNames = {"telegraf", "elastic-agent",
+                                                                    "glimmerwick-agent", "vector", "logstash"};
+
 std::string_view fmt_agent_kind(AgentKind kind);
 
 // The kind of exactly that name; fails with "unknown AgentKind {text}".

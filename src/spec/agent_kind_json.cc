@@ -4,12 +4,6 @@
 
 namespace wick {
 
-const std::array<std::string_view, 5> EnumNames<AgentKind>::names = [] {
-  std::array<std::string_view, 5> names;
-  for (AgentKind kind : kAgentKinds) names[static_cast<std::size_t>(kind)] = fmt_agent_kind(kind);
-  return names;
-}();
-
 Json agent_kind_to_json(AgentKind kind) { return Json(std::string(fmt_agent_kind(kind))); }
 
 Result<AgentKind> agent_kind_from_name(std::string_view name) {

@@ -14,8 +14,8 @@ namespace wick {
 
 template <>
 struct EnumNames<AgentKind> {
-  // telegraf, elastic-agent, glimmerwick-agent, vector, logstash
-  static const std::array<std::string_view, 5> names;
+  // Constant, so that readers running during static initialisation see it.
+  static constexpr std::array<std::string_view, 5> names = kAgentKindNames;
 };
 
 // A JSON string holding the kind's name.
