@@ -26,8 +26,14 @@ Result<std::string> checked_utf8(std::string text) {
 Result<std::filesystem::path> absolute_path(const std::filesystem::path& path, const std::filesystem::path& cwd) {
   // The grammar refuses an empty path; this is only a guard.
   if (path.empty()) return Error("cannot make an empty path absolute");
-  if (path.is_absolute()) return path;
-  return cwd / path;
+  // Like the system's full-path rule: "." components and repeated
+  // separators go, ".." stays (a symbolic link may stand before it).
+  std::filesystem::path out = path.is_absolute() ? path.root_path() : cwd;
+  for (const std::filesystem::path& part : path.relative_path()) {
+    if (!part.empty() && part != ".") out /= part;
+  }
+  if (path.native().ends_with('/') && !out.native().ends_with('/')) out += "/";
+  return out;
 }
 
 // " in tenant {slug}", " on the platform" or nothing.

@@ -109,7 +109,8 @@ TEST_F(LoginServerTest, CaCertOptionIsStoredAbsolute) {
   wickctl.set_env("WICKCTL_CA_CERT", std::nullopt);
   const auto relative = std::filesystem::relative(test_pki().ca.cert(), std::filesystem::current_path());
   ASSERT_TRUE(relative.is_relative());
-  const RunResult result = login("wkt_abc", {"--ca-cert", relative.string()});
+  // "." components are dropped on the way.
+  const RunResult result = login("wkt_abc", {"--ca-cert", "./" + relative.string()});
   EXPECT_EQ(result.status, 0) << result.err;
   const auto absolute = std::filesystem::current_path() / relative;
   EXPECT_NE(config().find(absolute.string()), std::string::npos) << config();
