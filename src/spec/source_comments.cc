@@ -119,7 +119,8 @@ void append_lines(std::vector<std::string>& to, std::vector<std::string> lines) 
 SourceComments file_comments(std::string_view text, const std::vector<SourceItem>& items) {
   SourceComments comments;
   CommentPath section;  // the path of the header the current lines stand under
-  std::size_t previous_end = 0;
+  // A byte-order mark is not text: a comment right after it is a comment line.
+  std::size_t previous_end = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   for (const SourceItem& item : items) {
     std::string_view before = text.substr(previous_end, item.start - std::min(previous_end, item.start));
     std::vector<std::string> lines = comment_lines(before);

@@ -87,6 +87,11 @@ TEST(CollectSourceComments, ByteOrderMarkKeepsPositions) {
   SourceComments comments = collect_source_comments("\xEF\xBB\xBF" "a = 1 # x\n# y\nb = 2\n");
   EXPECT_EQ(comments.trailing.at({"a"}), "# x");
   EXPECT_EQ(comments.leading.at({"b"}), Lines{"# y"});
+  // A comment on the mark's own line stands above the first key.
+  comments = collect_source_comments("\xEF\xBB\xBF" "# top\na = 1\n");
+  EXPECT_EQ(comments.leading[{"a"}], Lines{"# top"});
+  comments = collect_source_comments("\xEF\xBB\xBF" "# only\n");
+  EXPECT_EQ(comments.closing, Lines{"# only"});
 }
 
 TEST(CollectSourceComments, UnparsableTextGivesNothing) {
