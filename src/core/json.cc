@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace wick {
@@ -136,5 +137,17 @@ std::optional<Json> parse_json(std::string_view text) {
   if (result.is_discarded()) return std::nullopt;
   return result;
 }
+
+std::optional<std::int64_t> int64_value(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::int64_t int64_or_zero(const Json& value) { return int64_value(value).value_or(0); }
 
 }  // namespace wick

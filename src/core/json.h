@@ -3,6 +3,7 @@
 // program lists them in.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ const Json& member_or_null(const Json& value, std::string_view key);
 // index is decimal digits without a leading zero (except "0" itself) and
 // without a sign. Returns nullptr when nothing is there. Never throws.
 const Json* json_pointer(const Json& value, std::string_view pointer);
+
+// The value as a signed 64-bit integer; nullopt when it is no integer
+// number or lies outside that range.
+std::optional<std::int64_t> int64_value(const Json& value);
+
+// int64_value, 0 when there is none.
+std::int64_t int64_or_zero(const Json& value);
 
 // The nesting bound of server reply bodies: 127 nested containers are
 // accepted, the 128th is refused.

@@ -1,7 +1,5 @@
 #include "output/render_frame.h"
 
-#include <limits>
-
 #include "output/print.h"
 
 namespace wick {
@@ -33,18 +31,6 @@ Json with_derived_members(const Json& items, const std::function<void(Json& item
   }
   return copy;
 }
-
-std::optional<std::int64_t> int64_value(const Json& value) {
-  if (value.is_number_unsigned()) {
-    const auto n = value.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(n);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  return std::nullopt;
-}
-
-std::int64_t int64_or_zero(const Json& value) { return int64_value(value).value_or(0); }
 
 const Json& nested_member(const Json& value, std::string_view outer, std::string_view inner) {
   return member_or_null(member_or_null(value, outer), inner);

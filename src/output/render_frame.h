@@ -36,13 +36,6 @@ std::vector<TableRow> rows_of(const Json& items, const std::function<TableRow(co
 // are. The copy is never printed as JSON.
 Json with_derived_members(const Json& items, const std::function<void(Json& item)>& derive);
 
-// The value as a signed 64-bit integer; nullopt when it is no integer
-// number or lies outside that range.
-std::optional<std::int64_t> int64_value(const Json& value);
-
-// int64_value, 0 when there is none.
-std::int64_t int64_or_zero(const Json& value);
-
 // A nested member: member_or_null of member_or_null.
 const Json& nested_member(const Json& value, std::string_view outer, std::string_view inner);
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 #include "core/json_text.h"
@@ -15,18 +14,6 @@ namespace wick {
 namespace {
 
 constexpr std::size_t kRolloutLabelWidth = 11;  // "change sets"
-
-// A signed 64-bit integer member; 0 when absent, fractional or out of range.
-std::int64_t count_of(const Json& record, std::string_view member) {
-  const Json& value = member_or_null(record, member);
-  if (value.is_number_unsigned()) {
-    const auto n = value.get<std::uint64_t>();
-    return n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-               ? static_cast<std::int64_t>(n)
-               : 0;
-  }
-  return value.is_number_integer() ? value.get<std::int64_t>() : 0;
-}
 
 std::string two_decimals(double value) {
   char buffer[400];  // room for the widest double written in full
@@ -57,7 +44,8 @@ TableRow stage_row(const Json& stage) {
       value_text(member_or_null(stage, "idx")),
       field_text(stage, "name"),
       field_text(stage, "state"),
-      std::to_string(count_of(stage, "agents_applied")) + "/" + std::to_string(count_of(stage, "agents_total")),
+      std::to_string(int64_or_zero(member_or_null(stage, "agents_applied"))) + "/" +
+          std::to_string(int64_or_zero(member_or_null(stage, "agents_total"))),
       field_text(stage, "bake_time"),
       guardrails.empty() ? "-" : guardrails,
   };
