@@ -19,8 +19,7 @@ constexpr std::size_t kRequiredFields = 4;
 
 // A unit enumeration read from "name" or {"name": null}.
 template <class Enum, std::size_t N>
-Result<Enum> read_variant(const Json& value, const std::array<std::string_view, N>& names,
-                          std::initializer_list<std::string_view> accepted) {
+Result<Enum> read_variant(const Json& value, const std::array<std::string_view, N>& names) {
   const std::string* name = nullptr;
   const Json* payload = nullptr;
   if (value.is_string()) {
@@ -39,7 +38,7 @@ Result<Enum> read_variant(const Json& value, const std::array<std::string_view, 
     }
     return static_cast<Enum>(i);
   }
-  return unknown_variant_error(*name, accepted);
+  return unknown_variant_error(*name, names);
 }
 
 Result<std::string> read_text(const Json& value) {
@@ -122,11 +121,11 @@ std::string_view severity_name(Severity severity) {
 }
 
 Result<Level> read_level(const Json& value) {
-  return read_variant<Level>(value, kLevelNames, {"syntax", "spec", "schema", "sandbox"});
+  return read_variant<Level>(value, kLevelNames);
 }
 
 Result<Severity> read_severity(const Json& value) {
-  return read_variant<Severity>(value, kSeverityNames, {"error", "warning", "info"});
+  return read_variant<Severity>(value, kSeverityNames);
 }
 
 Result<Diagnostic> deserialize_diagnostic(const Json& value) {

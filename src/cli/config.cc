@@ -10,6 +10,7 @@
 
 #include "cli/private_file.h"
 #include "core/json_text.h"
+#include "core/read_error_text.h"
 #include "core/unicode.h"
 #include "output/byte_stream.h"
 
@@ -40,7 +41,7 @@ std::string unexpected_text(const toml::node& node) {
 }
 
 Error invalid_type(const toml::node& node, std::string_view expected) {
-  return Error("invalid type: " + unexpected_text(node) + ", expected " + std::string(expected));
+  return invalid_type_error(unexpected_text(node), expected);
 }
 
 Result<std::string> read_string(const toml::node& node) {
@@ -65,8 +66,8 @@ Result<Ctx> read_ctx_table(const toml::table& table) {
     if (!n->is_string()) return invalid_type(*n, "path string");
     ctx.ca_cert = std::filesystem::path(n->as_string()->get());
   }
-  if (!has_server) return Error("missing field `server`");
-  if (!has_token) return Error("missing field `token`");
+  if (!has_server) return missing_field_error("server");
+  if (!has_token) return missing_field_error("token");
   return ctx;
 }
 

@@ -1,23 +1,11 @@
 #include "spec/read_messages.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/float_digits.h"
 #include "core/unicode.h"
 
 namespace wick {
-namespace {
-
-std::string in_backquotes(std::string_view text) {
-  std::string out = "`";
-  out += text;
-  out += '`';
-  return out;
-}
-
-}  // namespace
 
 std::string describe_float(double value) {
   if (std::isnan(value)) return "NaN";
@@ -56,17 +44,6 @@ std::string describe_value(const Json& value) {
   return "unit";
 }
 
-std::string expected_names(std::span<const std::string_view> names) {
-  if (names.size() == 1) return in_backquotes(names[0]);
-  if (names.size() == 2) return in_backquotes(names[0]) + " or " + in_backquotes(names[1]);
-  std::string text = "one of ";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += in_backquotes(names[i]);
-  }
-  return text;
-}
-
 std::string struct_length_text(std::string_view type_name, std::size_t fields) {
   std::string text = "struct ";
   text += type_name;
@@ -75,32 +52,25 @@ std::string struct_length_text(std::string_view type_name, std::size_t fields) {
 }
 
 Error invalid_type(const Json& found, std::string_view expected) {
-  return Error("invalid type: " + describe_value(found) + ", expected " + std::string(expected));
+  return invalid_type_error(describe_value(found), expected);
 }
 
 Error invalid_value(std::string_view found_description, std::string_view expected) {
-  return Error("invalid value: " + std::string(found_description) + ", expected " +
-               std::string(expected));
+  return invalid_value_error(found_description, expected);
 }
 
-Error invalid_length(std::size_t length, std::string_view expected) {
-  return Error("invalid length " + std::to_string(length) + ", expected " + std::string(expected));
-}
+Error invalid_length(std::size_t length, std::string_view expected) { return invalid_length_error(length, expected); }
 
-Error too_many_elements(std::size_t length) {
-  return invalid_length(length, "fewer elements in array");
-}
+Error too_many_elements(std::size_t length) { return invalid_length_error(length, "fewer elements in array"); }
 
-Error missing_field(std::string_view key) {
-  return Error("missing field " + in_backquotes(key));
-}
+Error missing_field(std::string_view key) { return missing_field_error(key); }
 
 Error unknown_field(std::string_view key, std::span<const std::string_view> keys) {
-  return Error("unknown field " + in_backquotes(key) + ", expected " + expected_names(keys));
+  return unknown_field_error(key, keys);
 }
 
 Error unknown_variant(std::string_view name, std::span<const std::string_view> names) {
-  return Error("unknown variant " + in_backquotes(name) + ", expected " + expected_names(names));
+  return unknown_variant_error(name, names);
 }
 
 }  // namespace wick

@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "core/read_error_text.h"
 
 namespace wick {
 
@@ -20,9 +21,6 @@ std::string describe_value(const Json& value);
 // exponent for decimal exponents -5..15 (0.00001, 250.0), else with a signed
 // one (1e+16, 1.5e-7).
 std::string describe_float(double value);
-
-// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
-std::string expected_names(std::span<const std::string_view> names);
 
 // "struct {name} with {n} elements", singular for one.
 std::string struct_length_text(std::string_view type_name, std::size_t fields);
