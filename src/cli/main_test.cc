@@ -116,7 +116,11 @@ TEST_F(Wickctl, CommandsTableIgnoresTheOutputOption) {
     pos = end + 1;
   }
   EXPECT_EQ(first, (std::vector<std::string>{"login", "context list", "context use", "commands"}));
-  EXPECT_NE(r.out.find("\ncontext use     local-stage  Make a context current\n"), std::string::npos) << r.out;
+  // The columns are as wide as the longest name, which grows with the grammar.
+  const std::size_t at = r.out.find("\ncontext use ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+  EXPECT_NE(line.find(" local-stage  Make a context current"), std::string::npos) << line;
 }
 
 TEST_F(Wickctl, CommandsJsonForTheAssistant) {
