@@ -120,7 +120,8 @@ TEST_F(Wickctl, CommandsTableIgnoresTheOutputOption) {
   const std::size_t at = r.out.find("\ncontext use ");
   ASSERT_NE(at, std::string::npos) << r.out;
   const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
-  EXPECT_NE(line.find(" local-stage  Make a context current"), std::string::npos) << line;
+  EXPECT_NE(line.find(" local-stage "), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with("  Make a context current")) << line;
 }
 
 TEST_F(Wickctl, CommandsJsonForTheAssistant) {
