@@ -1,6 +1,6 @@
 #include "workcopy/overlay.h"
 
-#include "workcopy/spec_check.h"
+#include "checks/spec_file.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
 
@@ -8,8 +8,9 @@ namespace wick {
 
 bool same_spec_content(std::string_view path, std::string_view working, std::string_view base) {
   if (working == base) return true;
-  const std::optional<std::string> canonical = canonical_text_if_valid(path, working);
-  return canonical && *canonical == base;
+  const auto canonical = canonical_spec_text(path, working);
+  const std::string* text = std::get_if<std::string>(&canonical);
+  return text && *text == base;
 }
 
 Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working) {

@@ -5,7 +5,7 @@
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
 #include "workcopy/gzip_reader.h"
-#include "workcopy/spec_check.h"
+#include "checks/spec_file.h"
 #include "workcopy/tar_reader.h"
 
 namespace wick {
@@ -40,7 +40,7 @@ Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLi
     if (!is_valid_utf8(member->name)) {
       return Error("archive member name is not UTF-8: " + quoted(lossy_utf8(member->name)));
     }
-    if (!is_spec_path(member->name)) {
+    if (!is_valid_spec_path(member->name)) {
       return Error("archive contains an invalid path " + shown_name(member->name));
     }
     tree.insert_or_assign(std::move(member->name), std::move(member->data));

@@ -15,7 +15,7 @@
 #include "core/io_error.h"
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
-#include "workcopy/spec_check.h"
+#include "checks/spec_file.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 
@@ -57,7 +57,7 @@ Result<SpecTree> scan_spec_tree(const std::filesystem::path& dir) {
       }
       if (!std::filesystem::is_regular_file(status) || !is_candidate_name(name)) continue;
       std::string spec_path = relative_spec_path(dir, path);
-      if (!is_spec_path(spec_path)) continue;
+      if (!is_valid_spec_path(spec_path)) continue;
       WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(path), path));
       tree.insert_or_assign(std::move(spec_path), std::move(bytes));
     }
