@@ -78,4 +78,14 @@ Result<std::string> to_spec_path(const WorkingCopy& wc, const std::filesystem::p
   return relative_spec_path(root, joined);
 }
 
+Result<std::set<std::string>> spec_paths_of_arguments(const WorkingCopy& wc, const std::filesystem::path& cwd,
+                                                      const std::vector<std::string>& args) {
+  std::set<std::string> out;
+  for (const std::string& arg : args) {
+    WICK_ASSIGN(std::string path, to_spec_path(wc, cwd, arg));
+    out.insert(std::move(path));
+  }
+  return out;
+}
+
 }  // namespace wick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,11 @@ std::string relative_spec_path(const std::filesystem::path& root, const std::fil
 // "{} is outside the working copy {}" (the argument as typed, the root).
 Result<std::string> to_spec_path(const WorkingCopy& wc, const std::filesystem::path& cwd,
                                  const std::filesystem::path& arg);
+
+// The spec paths of command-line paths, as a sorted set without
+// duplicates; the first path outside the working copy fails as
+// to_spec_path does.
+Result<std::set<std::string>> spec_paths_of_arguments(const WorkingCopy& wc, const std::filesystem::path& cwd,
+                                                      const std::vector<std::string>& args);
 
 }  // namespace wick
