@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "cli/family_hooks.h"
-#include "cli/parse_error.h"
+#include "commands/family_table.h"
+#include "grammar/reader_errors.h"
 
 namespace wick {
 namespace {
@@ -90,28 +90,6 @@ void add_commands_args(CommandDef& cmd) {
 
 void add_tenant_commands(CommandDef& cmd) { cmd.subcommand(CommandDef("show", "Limits and usage")); }
 
-Error reader_error(ParseErrorKind kind, const std::string& message) {
-  return Error(ParseError(kind, "error: " + message + "\n"));
-}
-
-Error missing_subcommand() {
-  return reader_error(ParseErrorKind::kMissingSubcommand, "a subcommand is required but one was not provided");
-}
-
-Error unrecognized_subcommand(std::string_view name) {
-  return reader_error(ParseErrorKind::kInvalidSubcommand, "the subcommand '" + std::string(name) + "' wasn't recognized");
-}
-
-Error missing_value(std::string_view field) {
-  return reader_error(ParseErrorKind::kMissingRequiredArgument,
-                      "the following required argument was not provided: " + std::string(field));
-}
-
-Result<bool> read_flag(const Matches& m, std::string_view id) {
-  if (!m.contains(id)) return missing_value(id);
-  return m.get_flag(id);
-}
-
 Result<Global> read_global(const Matches& m) {
   Global g;
   auto output = m.get_one("output");
@@ -167,6 +145,7 @@ Result<std::any> read_validate(const Matches& m) {
 }
 
 Result<std::any> read_command_record(TopCommand command, const Matches& m) {
+  if (const CommandFamily* family = find_family(command)) return family->read(m);
   switch (command) {
     case TopCommand::Login:
       return read_login(m);
@@ -186,8 +165,26 @@ Result<std::any> read_command_record(TopCommand command, const Matches& m) {
     default:
       break;
   }
-  if (const FamilyGrammar* family = family_grammar(command)) return family->read(m);
   return std::any();
+}
+
+void add_builtin_args(TopCommand command, CommandDef& cmd) {
+  switch (command) {
+    case TopCommand::Login:
+      add_login_args(cmd);
+      break;
+    case TopCommand::Context:
+      add_context_commands(cmd);
+      break;
+    case TopCommand::Commands:
+      add_commands_args(cmd);
+      break;
+    case TopCommand::Tenant:
+      add_tenant_commands(cmd);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -211,22 +208,10 @@ CommandDef cli_command() {
   for (const TopCommandRow& row : kTopCommands) {
     CommandDef cmd{std::string(top_command_name(row.command))};
     if (row.takes == Takes::Subcommands) cmd.require_subcommand();
-    switch (row.command) {
-      case TopCommand::Login:
-        add_login_args(cmd);
-        break;
-      case TopCommand::Context:
-        add_context_commands(cmd);
-        break;
-      case TopCommand::Commands:
-        add_commands_args(cmd);
-        break;
-      case TopCommand::Tenant:
-        add_tenant_commands(cmd);
-        break;
-      default:
-        if (const FamilyGrammar* family = family_grammar(row.command)) family->augment(cmd);
-        break;
+    if (const CommandFamily* family = find_family(row.command)) {
+      family->augment(cmd);
+    } else {
+      add_builtin_args(row.command, cmd);
     }
     cmd.about = std::string(row.about);
     root.subcommand(std::move(cmd));

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_def.h"
-#include "cli/matches.h"
-#include "cli/value_enums.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/value_enums.h"
 #include "commands/dispatch.h"
 #include "core/error.h"
 

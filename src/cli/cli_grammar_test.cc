@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "cli/parser.h"
+#include "grammar/parser.h"
 
 namespace wick {
 namespace {

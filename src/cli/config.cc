@@ -8,7 +8,7 @@
 
 #include <toml++/toml.h>
 
-#include "cli/private_file.h"
+#include "core/private_file.h"
 #include "core/json_text.h"
 #include "core/read_error_text.h"
 #include "core/unicode.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "cli/testing/run_wickctl.h"
+#include "api/testing/run_wickctl.h"
 
 namespace wick {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
-#include "cli/testing/run_wickctl.h"
+#include "api/testing/run_wickctl.h"
 
 namespace wick {
 namespace {

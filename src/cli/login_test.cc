@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/testing/run_wickctl.h"
+#include "api/testing/run_wickctl.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

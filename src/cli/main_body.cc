@@ -10,7 +10,7 @@
 #include "cli/config.h"
 #include "cli/context_command.h"
 #include "cli/login.h"
-#include "cli/parser.h"
+#include "grammar/parser.h"
 #include "commands/dispatch.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"

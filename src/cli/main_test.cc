@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "cli/testing/run_wickctl.h"
+#include "api/testing/run_wickctl.h"
 #include "core/json.h"
 
 namespace wick {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/command_def.h"
+#include "grammar/command_def.h"
 #include "cli/command_effects.h"
-#include "cli/help_text.h"
+#include "grammar/help_text.h"
 #include "core/json.h"
 #include "output/table.h"
 

@@ -18,11 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kMibDir = fs::path(WICK_SHARED_DATA_DIR) / "mibs";
+const fs::path kMibDir = fs::path(WICK_SOURCE_DIR) / "src/mib/testdata/mibs";
 
 std::vector<MibSource> read_all_modules() {
   std::vector<fs::path> paths;
-  for (const auto& entry : fs::directory_iterator(kMibDir)) paths.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(kMibDir)) {
+    if (entry.path().extension() == ".txt") paths.push_back(entry.path());
+  }
   std::sort(paths.begin(), paths.end());
   std::vector<MibSource> sources;
   for (const fs::path& p : paths) {

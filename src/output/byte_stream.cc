@@ -9,8 +9,6 @@
 
 namespace wick {
 
-Error system_error(int errno_value) { return Error(io_error_text(errno_value)); }
-
 Result<std::string> read_to_end(ByteReader& reader) {
   std::string out;
   char buffer[8192];
@@ -33,17 +31,7 @@ Result<std::string> read_line(ByteReader& reader) {
   }
 }
 
-Status FdWriter::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
+Status FdWriter::write_all(std::string_view bytes) { return write_all_fd(fd_, bytes); }
 
 Status FdWriter::flush() { return {}; }
 

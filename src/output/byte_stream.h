@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/io_error.h"
 
 namespace wick {
 
@@ -51,8 +52,5 @@ class FdReader final : public ByteReader {
  private:
   int fd_;
 };
-
-// The system's text for an errno value, as every I/O failure is reported.
-Error system_error(int errno_value);
 
 }  // namespace wick

@@ -1,0 +1,75 @@
+#include "api/testing/run_wickctl.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace wick {
+
+WickctlRunner::WickctlRunner() {
+  std::filesystem::create_directories(dir() / "home");
+  if (const char* path = std::getenv("PATH")) env_["PATH"] = path;
+  env_["HOME"] = (dir() / "home").string();
+  env_["WICKCTL_CONFIG"] = config_path().string();
+}
+
+void WickctlRunner::set_env(const std::string& name, std::optional<std::string> value) {
+  if (value) {
+    env_[name] = *value;
+  } else {
+    env_.erase(name);
+  }
+}
+
+std::string WickctlRunner::read_file(const std::filesystem::path& path) { return read_test_file(path); }
+
+void WickctlRunner::write_file(const std::filesystem::path& path, const std::string& text) {
+  write_test_file(path, text);
+}
+
+RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
+  std::filesystem::path in = dir() / ".stdin";
+  std::filesystem::path out = dir() / ".stdout";
+  std::filesystem::path err = dir() / ".stderr";
+  write_file(in, stdin_);
+  std::filesystem::path out_target = stdout_path_.value_or(out);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (cwd_) posix_spawn_file_actions_addchdir_np(&actions, cwd_->c_str());
+
+  std::vector<std::string> argv_text = {WICKCTL_BIN};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (const auto& [name, value] : env_) env_text.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid;
+  int rc = posix_spawn(&pid, WICKCTL_BIN, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " WICKCTL_BIN);
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+  }
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = stdout_path_ ? "" : read_file(out);
+  result.err = read_file(err);
+  return result;
+}
+
+}  // namespace wick

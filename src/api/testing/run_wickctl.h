@@ -1,0 +1,56 @@
+// Runs the real wickctl binary for black-box tests, in a clean environment
+// whose HOME and XDG directories are a fresh temporary directory, so that a
+// test never reads or writes the real user's files.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class WickctlRunner {
+ public:
+  // HOME is <temp>/home, XDG_CONFIG_HOME and XDG_CACHE_HOME unset, and
+  // WICKCTL_CONFIG <temp>/config.toml; nothing else of the parent's
+  // environment but PATH is passed on.
+  WickctlRunner();
+
+  const std::filesystem::path& dir() const { return temp_.path(); }
+  std::filesystem::path config_path() const { return dir() / "config.toml"; }
+
+  // Sets or (with nullopt) removes a variable of the child's environment.
+  void set_env(const std::string& name, std::optional<std::string> value);
+  // Standard input of the next runs (a file, so not a terminal).
+  void set_stdin(std::string text) { stdin_ = std::move(text); }
+  // Sends standard output to this file instead of capturing it.
+  void set_stdout_path(std::optional<std::filesystem::path> path) { stdout_path_ = std::move(path); }
+
+  // The child's working directory; the test's own when not set.
+  void set_working_directory(std::filesystem::path path) { cwd_ = std::move(path); }
+
+  RunResult run(const std::vector<std::string>& args) const;
+
+  // Reads a whole file; "" when it cannot be read.
+  static std::string read_file(const std::filesystem::path& path);
+  static void write_file(const std::filesystem::path& path, const std::string& text);
+
+ private:
+  TempDir temp_;
+  std::map<std::string, std::string> env_;
+  std::string stdin_;
+  std::optional<std::filesystem::path> stdout_path_;
+  std::optional<std::filesystem::path> cwd_;
+};
+
+}  // namespace wick

@@ -1,0 +1,103 @@
+#include "commands/mib/mib_command.h"
+
+#include <filesystem>
+#include <variant>
+
+#include "api/usage_error.h"
+#include "core/json.h"
+#include "core/unicode.h"
+#include "mib/mib_reader.h"
+#include "mib/telegraf_snmp.h"
+#include "output/arg_files.h"
+#include "output/print.h"
+
+namespace wick {
+namespace {
+
+Json mib_object_json(const MibObject& o) {
+  Json j = Json::object();
+  j["name"] = o.name;
+  j["module"] = o.module;
+  j["oid"] = o.oid;
+  j["kind"] = std::string(mib_object_kind_text(o.kind));
+  if (o.syntax) j["syntax"] = *o.syntax;
+  if (o.access) j["access"] = *o.access;
+  if (o.units) j["units"] = *o.units;
+  if (o.description) j["description"] = *o.description;
+  if (!o.index.empty()) j["index"] = o.index;
+  return j;
+}
+
+Json unresolved_json(const UnresolvedObject& u) {
+  return Json{{"name", u.name}, {"module", u.module}, {"parent", u.parent}};
+}
+
+Result<std::vector<MibSource>> read_sources(const CommandContext& ctx, const std::vector<std::string>& files) {
+  std::vector<MibSource> sources;
+  for (const std::string& file : files) {
+    const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
+    auto bytes = read_file_bytes(path);
+    if (!bytes) return mib_file_read_error(path, bytes.error());
+    sources.push_back({file, lossy_utf8(*bytes)});
+  }
+  return sources;
+}
+
+}  // namespace
+
+std::vector<TableRow> mib_object_rows(const std::vector<const MibObject*>& objects) {
+  std::vector<TableRow> rows;
+  for (const MibObject* o : objects) {
+    rows.push_back({o->name, o->oid, std::string(mib_object_kind_text(o->kind)), o->syntax.value_or(""),
+                    o->access.value_or(""), o->units.value_or("")});
+  }
+  return rows;
+}
+
+Error mib_file_read_error(const std::string& path, const Error& io_error) {
+  return Error(path + ": " + io_error.to_string());
+}
+
+Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { return usage_error(unknown.text()); }
+
+Status run_mib_command(const CommandContext& ctx, const MibArgs& args) {
+  WICK_ASSIGN(const std::vector<MibSource> sources, read_sources(ctx, args.files));
+  const MibParseResult result = parse_mib_modules(sources);
+
+  const MibSelection selection = select_mib_objects(result, args.objects);
+  if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});
+
+  std::string telegraf_text;
+  if (args.telegraf) {
+    if (args.objects.empty()) return usage_error("--telegraf needs --object NAME");
+    auto written = write_telegraf_snmp(result, args.objects, args.instance);
+    if (auto* unknown = std::get_if<UnknownMibObjects>(&written)) return usage_error_from_unknown_objects(*unknown);
+    telegraf_text = std::move(std::get<std::string>(written));
+  }
+
+  for (const UnresolvedObject& u : result.unresolved) {
+    print_stderr_line(ctx, "unresolved: " + u.name + " (" + u.module + ") is under " + u.parent +
+                               ", which no given file defines");
+  }
+
+  if (ctx.json) {
+    Json out = Json::object();
+    out["modules"] = result.modules;
+    Json objects = Json::array();
+    for (const MibObject* o : selection.objects) objects.push_back(mib_object_json(*o));
+    out["objects"] = std::move(objects);
+    Json unresolved = Json::array();
+    for (const UnresolvedObject& u : result.unresolved) unresolved.push_back(unresolved_json(u));
+    out["unresolved"] = std::move(unresolved);
+    if (args.telegraf) out["telegraf"] = telegraf_text;
+    return print_json(ctx, out);
+  }
+  if (args.telegraf) {
+    if (telegraf_text.empty()) return {};
+    return print_text(ctx, telegraf_text);
+  }
+  return print_text(ctx, format_table({"NAME", "OID", "KIND", "SYNTAX", "ACCESS", "UNITS"},
+                                      mib_object_rows(selection.objects)));
+}
+
+}  // namespace wick

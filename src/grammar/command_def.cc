@@ -1,0 +1,66 @@
+#include "grammar/command_def.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace wick {
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string dashed(std::string text) {
+  std::replace(text.begin(), text.end(), '_', '-');
+  return text;
+}
+
+}  // namespace
+
+ArgDef ArgDef::option(std::string id) {
+  ArgDef a;
+  a.long_name = dashed(id);
+  a.value_name = upper(id);
+  a.id = std::move(id);
+  return a;
+}
+
+ArgDef ArgDef::flag(std::string id) {
+  ArgDef a = option(std::move(id));
+  a.action = ArgAction::kSetTrue;
+  a.value_name.clear();
+  return a;
+}
+
+ArgDef ArgDef::positional(std::string id) {
+  ArgDef a;
+  a.value_name = upper(id);
+  a.id = std::move(id);
+  a.required = true;
+  return a;
+}
+
+ArgDef& ArgDef::with_env(std::string name, bool hide_value) {
+  if (const char* value = std::getenv(name.c_str())) env_value = value;
+  env = std::move(name);
+  hide_env_value = hide_value;
+  return *this;
+}
+
+const CommandDef* CommandDef::find_subcommand(std::string_view wanted) const {
+  for (const CommandDef& c : subcommands) {
+    if (c.name == wanted) return &c;
+  }
+  return nullptr;
+}
+
+const ArgDef* CommandDef::find_arg(std::string_view id) const {
+  for (const ArgDef& a : args) {
+    if (a.id == id) return &a;
+  }
+  return nullptr;
+}
+
+}  // namespace wick

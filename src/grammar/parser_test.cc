@@ -1,0 +1,306 @@
+#include "grammar/parser.h"
+
+#include <gtest/gtest.h>
+
+namespace wick {
+namespace {
+
+// A small grammar with one of each kind of argument.
+CommandDef fixture() {
+  CommandDef root("prog", "A test program");
+  root.version = "9.9";
+  root.arg(ArgDef::option("output").with_short('o').one_of({"table", "json"}).with_default("table").make_global());
+  root.arg(ArgDef::flag("quiet").make_global());
+  CommandDef run("run", "Run things");
+  run.arg(ArgDef::positional("paths").repeated().make_required(false));
+  run.arg(ArgDef::option("count").integer(IntegerRange::u32()));
+  run.arg(ArgDef::option("offset").integer(IntegerRange::i64()));
+  run.arg(ArgDef::option("by").repeated().split_at(','));
+  run.arg(ArgDef::option("file").path());
+  run.arg(ArgDef::option("user"));
+  run.arg(ArgDef::option("team"));
+  run.arg(ArgDef::option("cert").requires_arg("key"));
+  run.arg(ArgDef::option("key"));
+  run.arg(ArgDef::option("selector").conflicts_with_arg("agent"));
+  run.arg(ArgDef::option("agent"));
+  run.arg(ArgDef::option("token").with_env("WICK_PARSER_TEST_UNSET_VARIABLE"));
+  run.group(ArgGroup{"subject", {"user", "team"}});
+  CommandDef group("group", "A group");
+  group.require_subcommand();
+  group.subcommand(CommandDef("list", "List"));
+  root.subcommand(std::move(run));
+  root.subcommand(std::move(group));
+  root.require_subcommand();
+  return root;
+}
+
+Result<Matches> parse(std::vector<std::string> args) { return parse_command_line(fixture(), args); }
+
+// The refusal a parse ended in, or nullptr when it succeeded.
+const ParseError* refusal_of(const Result<Matches>& m) { return m ? nullptr : m.error().cause<ParseError>(); }
+
+const Matches& run_of(const Result<Matches>& m) { return *m->subcommand_matches(); }
+
+TEST(Parser, OptionFormsAndGlobalsAnywhere) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"-o", "json", "run"}, {"run", "-o", "json"}, {"run", "--output=json"}, {"-ojson", "run"}, {"run", "-o=json"},
+  };
+  for (const auto& line : lines) {
+    auto m = parse(line);
+    ASSERT_TRUE(m) << line[0] << " " << line[1];
+    EXPECT_EQ(m->get_one("output"), "json");
+    EXPECT_EQ(*m->subcommand_name(), "run");
+  }
+  auto defaulted = parse({"run"});
+  ASSERT_TRUE(defaulted);
+  EXPECT_EQ(defaulted->get_one("output"), "table");
+  EXPECT_FALSE(defaulted->given("output"));
+  EXPECT_FALSE(defaulted->get_flag("quiet"));
+  EXPECT_TRUE(defaulted->contains("quiet"));
+}
+
+TEST(Parser, ValuesOfEachKind) {
+  auto m = parse({"run", "a", "b", "--by", "x,y", "--by=z", "--count", "010", "--offset", "-5", "--", "--c"});
+  ASSERT_TRUE(m) << m.error().to_string();
+  const Matches& run = run_of(m);
+  EXPECT_EQ(run.get_many("paths"), (std::vector<std::string>{"a", "b", "--c"}));
+  EXPECT_EQ(run.get_many("by"), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(run.get_u64("count"), 10u);
+  EXPECT_EQ(run.get_i64("offset"), -5);
+  EXPECT_TRUE(run.get_many("file").empty());
+}
+
+TEST(Parser, NegativeNumberIsAValueWhereTheArgumentIsSigned) {
+  CommandDef root("prog");
+  root.arg(ArgDef::positional("steps").integer(IntegerRange::i64()));
+  auto m = parse_command_line(root, {"-5"});
+  ASSERT_TRUE(m) << m.error().to_string();
+  EXPECT_EQ(m->get_i64("steps"), -5);
+}
+
+TEST(Parser, EmptyTextIsAValue) {
+  auto m = parse({"run", "--user", ""});
+  ASSERT_TRUE(m);
+  EXPECT_EQ(run_of(m).get_one("user"), "");
+}
+
+TEST(Parser, Refusals) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    ParseErrorKind kind;
+    std::string text;  // the whole text, or its first line when it ends in "\n"
+  };
+  const Case cases[] = {
+      {"unknown option", {"run", "--nope"}, ParseErrorKind::kUnknownArgument,
+       "error: unexpected argument '--nope' found\n"},
+      {"unknown option near a known one", {"run", "--cout", "1"}, ParseErrorKind::kUnknownArgument,
+       "error: unexpected argument '--cout' found\n\n  tip: a similar argument exists: '--count'\n\n"
+       "Usage: prog run [OPTIONS] [PATHS]...\n\nFor more information, try '--help'.\n"},
+      {"unknown subcommand", {"runn"}, ParseErrorKind::kInvalidSubcommand,
+       "error: unrecognized subcommand 'runn'\n\n  tip: a similar subcommand exists: 'run'\n\n"
+       "Usage: prog [OPTIONS] <COMMAND>\n\nFor more information, try '--help'.\n"},
+      {"enumeration value", {"run", "-o", "JSON"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value 'JSON' for '--output <OUTPUT>'\n  [possible values: table, json]\n\n"
+       "Usage: prog run [OPTIONS] [PATHS]...\n\nFor more information, try '--help'.\n"},
+      {"enumeration value with a tip", {"run", "-o", "jsn"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value 'jsn' for '--output <OUTPUT>'\n  [possible values: table, json]\n\n"
+       "  tip: a similar value exists: 'json'\n\n"
+       "Usage: prog run [OPTIONS] [PATHS]...\n\nFor more information, try '--help'.\n"},
+      {"empty enumeration value", {"run", "--output="}, ParseErrorKind::kEmptyValue,
+       "error: a value is required for '--output <OUTPUT>' but none was supplied\n"},
+      {"empty path", {"run", "--file", ""}, ParseErrorKind::kEmptyValue,
+       "error: a value is required for '--file <FILE>' but none was supplied\n"},
+      {"missing value at the end", {"run", "--user"}, ParseErrorKind::kEmptyValue,
+       "error: a value is required for '--user <USER>' but none was supplied\n"},
+      {"option where a value should be", {"run", "--user", "--team", "t"}, ParseErrorKind::kEmptyValue,
+       "error: a value is required for '--user <USER>' but none was supplied\n"},
+      {"hexadecimal integer", {"run", "--count", "0x10"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value '0x10' for '--count <COUNT>': invalid digit found in string\n"},
+      {"blank before an integer", {"run", "--count", " 5"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value ' 5' for '--count <COUNT>': invalid digit found in string\n"},
+      {"sign on an unsigned integer", {"run", "--count=+5"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value '+5' for '--count <COUNT>': invalid digit found in string\n"},
+      {"integer out of range", {"run", "--count", "4294967296"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value '4294967296' for '--count <COUNT>': 4294967296 is not in 0..=4294967295\n"},
+      {"signed integer out of range", {"run", "--offset=-9223372036854775809"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value '-9223372036854775809' for '--offset <OFFSET>': -9223372036854775809 is not in "
+       "-9223372036854775808..=9223372036854775807\n"},
+      {"option twice", {"run", "--user", "a", "--user", "b"}, ParseErrorKind::kUsedMultipleTimes,
+       "error: the argument '--user <USER>' cannot be used multiple times\n"},
+      {"global twice, before and after the command", {"-o", "json", "run", "-o", "table"},
+       ParseErrorKind::kUsedMultipleTimes, "error: the argument '--output <OUTPUT>' cannot be used multiple times\n"},
+      {"flag twice", {"--quiet", "run", "--quiet"}, ParseErrorKind::kUsedMultipleTimes,
+       "error: the argument '--quiet' cannot be used multiple times\n"},
+      {"flag with a value", {"run", "--quiet=yes"}, ParseErrorKind::kTooManyValues,
+       "error: unexpected value 'yes' for '--quiet' found; no more were expected\n"},
+      {"group members together", {"run", "--user", "u", "--team", "t"}, ParseErrorKind::kArgumentConflict,
+       "error: the argument '--user <USER>' cannot be used with '--team <TEAM>'\n"},
+      {"conflicting options", {"run", "--agent", "a", "--selector", "s"}, ParseErrorKind::kArgumentConflict,
+       "error: the argument '--selector <SELECTOR>' cannot be used with '--agent <AGENT>'\n"},
+      {"required companion missing", {"run", "--cert", "c"}, ParseErrorKind::kMissingRequiredArgument,
+       "error: the following required arguments were not provided:\n  --key <KEY>\n\n"
+       "Usage: prog run [OPTIONS] [PATHS]...\n\nFor more information, try '--help'.\n"},
+      {"arguments but no subcommand", {"--quiet"}, ParseErrorKind::kMissingSubcommand,
+       "error: 'prog' requires a subcommand but one was not provided\n  [subcommands: run, group, help]\n"},
+      {"version below the root", {"run", "--version"}, ParseErrorKind::kUnknownArgument,
+       "error: unexpected argument '--version' found\n"},
+      {"invalid UTF-8", {"run", "\xff"}, ParseErrorKind::kInvalidUtf8,
+       "error: invalid UTF-8 was detected in one or more arguments\n"},
+      {"help of an unknown subcommand", {"help", "nope"}, ParseErrorKind::kInvalidSubcommand,
+       "error: unrecognized subcommand 'nope'\n"},
+      {"negative number where no argument takes one", {"run", "-5"}, ParseErrorKind::kUnknownArgument,
+       "error: unexpected argument '-5' found\n"},
+  };
+  for (const Case& c : cases) {
+    auto m = parse(c.args);
+    const ParseError* e = refusal_of(m);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->kind(), c.kind) << c.name;
+    EXPECT_EQ(e->exit_status(), 2) << c.name;
+    if (c.text.ends_with("'--help'.\n")) {
+      EXPECT_EQ(e->text(), c.text) << c.name;
+    } else {
+      EXPECT_EQ(e->text().substr(0, c.text.size()), c.text) << c.name;
+      EXPECT_TRUE(e->text().ends_with("\nFor more information, try '--help'.\n")) << c.name;
+    }
+  }
+}
+
+TEST(Parser, HelpAndVersionRequests) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    ParseErrorKind kind;
+    std::string starts_with;
+  };
+  const Case cases[] = {
+      {"version", {"--version"}, ParseErrorKind::kVersion, "prog 9.9\n"},
+      {"short version", {"-V"}, ParseErrorKind::kVersion, "prog 9.9\n"},
+      {"root help", {"--help"}, ParseErrorKind::kHelp, "A test program\n\nUsage: prog [OPTIONS] <COMMAND>\n"},
+      {"help of a subcommand", {"run", "-h"}, ParseErrorKind::kHelp, "Run things\n\nUsage: prog run"},
+      {"help wins over a later error", {"run", "-h", "--nope"}, ParseErrorKind::kHelp, "Run things\n"},
+      {"help subcommand", {"help", "group", "list"}, ParseErrorKind::kHelp, "List\n\nUsage: prog group list"},
+      {"help subcommand below", {"group", "help", "list"}, ParseErrorKind::kHelp, "List\n"},
+      {"help of the help subcommand", {"help", "help"}, ParseErrorKind::kHelp,
+       "Print this message or the help of the given subcommand(s)\n\nUsage: prog help [OPTIONS] [COMMAND]...\n"},
+      {"no arguments", {}, ParseErrorKind::kHelpForMissingArguments, "A test program\n"},
+      {"family without subcommand", {"group"}, ParseErrorKind::kHelpForMissingArguments, "A group\n"},
+      {"globals before a family count as none", {"--quiet", "group"}, ParseErrorKind::kHelpForMissingArguments,
+       "A group\n"},
+  };
+  for (const Case& c : cases) {
+    auto m = parse(c.args);
+    const ParseError* e = refusal_of(m);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->kind(), c.kind) << c.name;
+    EXPECT_EQ(e->text().substr(0, c.starts_with.size()), c.starts_with) << c.name;
+    EXPECT_EQ(e->exit_status(), c.kind == ParseErrorKind::kHelpForMissingArguments ? 2 : 0) << c.name;
+  }
+  // After the command word the family has an argument of its own.
+  auto parsed = parse({"group", "--quiet"});
+  const ParseError* after = refusal_of(parsed);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->kind(), ParseErrorKind::kMissingSubcommand);
+}
+
+TEST(Parser, EnvironmentFallbackAndCommandLineWins) {
+  CommandDef root("prog");
+  ArgDef ctx = ArgDef::option("context");
+  ctx.env = "WICKCTL_CONTEXT";
+  ctx.env_value = "from-env";
+  root.arg(ctx);
+  auto from_env = parse_command_line(root, {});
+  ASSERT_TRUE(from_env);
+  EXPECT_EQ(from_env->get_one("context"), "from-env");
+  EXPECT_FALSE(from_env->given("context"));
+  auto given = parse_command_line(root, {"--context", "cli"});
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->get_one("context"), "cli");
+}
+
+TEST(Jaro, SimilarityOfWords) {
+  EXPECT_DOUBLE_EQ(jaro_similarity("same", "same"), 1.0);
+  EXPECT_DOUBLE_EQ(jaro_similarity("abc", "xyz"), 0.0);
+  EXPECT_NEAR(jaro_similarity("MARTHA", "MARHTA"), 0.944, 0.001);
+}
+
+}  // namespace
+}  // namespace wick
+
+namespace wick {
+namespace {
+
+// The rules some families need beyond plain options: a value that may begin
+// with '-', a pair of which one must be given, an option that another one
+// replaces, and a command whose optional subcommand replaces its options.
+CommandDef family_rules_fixture() {
+  CommandDef root("prog");
+  CommandDef hosts("hosts");
+  hosts.arg(ArgDef::option("sort").allow_leading_hyphen());
+  hosts.arg(ArgDef::flag("stale"));
+  CommandDef bind("bind");
+  bind.arg(ArgDef::option("user").make_required_unless("team").conflicts_with_arg("team"));
+  bind.arg(ArgDef::option("team").make_required_unless("user"));
+  CommandDef owner("owner");
+  owner.arg(ArgDef::option("team").make_required_unless("none").conflicts_with_arg("none"));
+  owner.arg(ArgDef::flag("none"));
+  CommandDef agents("agents");
+  agents.arg(ArgDef::option("kind"));
+  agents.conflict_args_with_subcommands();
+  CommandDef summary("summary");
+  summary.arg(ArgDef::option("by").make_required());
+  agents.subcommand(std::move(summary));
+  root.subcommand(std::move(hosts)).subcommand(std::move(bind)).subcommand(std::move(owner));
+  root.subcommand(std::move(agents));
+  return root;
+}
+
+struct RuleCase {
+  const char* name;
+  std::vector<std::string> line;
+  // Empty when the line is accepted.
+  std::string error_start;
+};
+
+TEST(ParserFamilyRules, AcceptsAndRefuses) {
+  const std::vector<RuleCase> cases = {
+      {"hyphen value taken as the value", {"hosts", "--sort", "-name"}, ""},
+      {"hyphen value attached", {"hosts", "--sort=-name"}, ""},
+      {"either member satisfies the pair (user)", {"bind", "--user", "u"}, ""},
+      {"either member satisfies the pair (team)", {"bind", "--team", "t"}, ""},
+      {"neither member of the pair",
+       {"bind"},
+       "error: the following required arguments were not provided:\n  --user <USER>\n  --team <TEAM>\n"},
+      {"both members of the pair", {"bind", "--user", "u", "--team", "t"},
+       "error: the argument '--user <USER>' cannot be used with '--team <TEAM>'"},
+      {"replacing flag waives the option", {"owner", "--none"}, ""},
+      {"option without its replacement", {"owner", "--team", "ops"}, ""},
+      {"neither option nor replacement",
+       {"owner"},
+       "error: the following required arguments were not provided:\n  --team <TEAM>\n"},
+      {"command alone, no subcommand", {"agents"}, ""},
+      {"own option, no subcommand", {"agents", "--kind", "vector"}, ""},
+      {"subcommand alone", {"agents", "summary", "--by", "kind"}, ""},
+      {"option then subcommand", {"agents", "--kind", "vector", "summary", "--by", "kind"},
+       "error: the subcommand 'summary' cannot be used with '--kind <KIND>'"},
+      {"subcommand's own required argument", {"agents", "summary"},
+       "error: the following required arguments were not provided:\n  --by <BY>\n"},
+  };
+  for (const RuleCase& c : cases) {
+    auto m = parse_command_line(family_rules_fixture(), c.line);
+    if (c.error_start.empty()) {
+      EXPECT_TRUE(m) << c.name << ": " << m.error().to_string();
+      continue;
+    }
+    const ParseError* refusal = refusal_of(m);
+    ASSERT_NE(refusal, nullptr) << c.name;
+    EXPECT_EQ(refusal->text().substr(0, c.error_start.size()), c.error_start) << c.name;
+  }
+  auto sorted = parse_command_line(family_rules_fixture(), {"hosts", "--sort", "-name"});
+  ASSERT_TRUE(sorted);
+  EXPECT_EQ(sorted->subcommand_matches()->get_one("sort"), "-name");
+}
+
+}  // namespace
+}  // namespace wick
