@@ -13,8 +13,6 @@
 namespace wick {
 namespace {
 
-Error errno_error(int errno_value) { return Error(io_error_text(errno_value)); }
-
 std::string random_suffix() {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::random_device source;
@@ -37,7 +35,7 @@ Status write_all(int fd, std::string_view bytes) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno_error(errno);
+      return system_error(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -49,12 +47,12 @@ Status write_all(int fd, std::string_view bytes) {
 Status fill_and_close(int fd, std::string_view bytes, std::optional<mode_t> mode) {
   Status status;
   if (mode && ::fchmod(fd, *mode) != 0) {
-    status = errno_error(errno);
+    status = system_error(errno);
   } else {
     status = write_all(fd, bytes);
-    if (status && ::fsync(fd) != 0) status = errno_error(errno);
+    if (status && ::fsync(fd) != 0) status = system_error(errno);
   }
-  if (::close(fd) != 0 && status) status = errno_error(errno);
+  if (::close(fd) != 0 && status) status = system_error(errno);
   return status;
 }
 
@@ -80,10 +78,10 @@ Status replace_file_atomically(const std::filesystem::path& path, std::string_vi
   for (int attempt = 0; fd < 0; ++attempt) {
     tmp = dir / ("." + path.filename().string() + "." + random_suffix() + ".tmp");
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode);
-    if (fd < 0 && (errno != EEXIST || attempt >= 8)) return errno_error(errno);
+    if (fd < 0 && (errno != EEXIST || attempt >= 8)) return system_error(errno);
   }
   Status status = fill_and_close(fd, bytes, new_mode);
-  if (status && ::rename(tmp.c_str(), path.c_str()) != 0) status = errno_error(errno);
+  if (status && ::rename(tmp.c_str(), path.c_str()) != 0) status = system_error(errno);
   if (!status) {
     ::unlink(tmp.c_str());
     return status;

@@ -10,22 +10,16 @@
 #include "core/io_error.h"
 
 namespace wick {
-namespace {
-
-Error errno_error(int errno_value) { return Error(io_error_text(errno_value)); }
-
-}  // namespace
-
 Result<std::string> read_regular_file(const std::filesystem::path& path) {
   // Non-blocking, so that a FIFO swapped in after a directory scan cannot
   // hang the open; the type is then checked on the open file itself.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno_error(errno);
+  if (fd < 0) return system_error(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
     ::close(fd);
-    return errno_error(e);
+    return system_error(e);
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -40,7 +34,7 @@ Result<std::string> read_regular_file(const std::filesystem::path& path) {
       if (errno == EINTR) continue;
       const int e = errno;
       ::close(fd);
-      return errno_error(e);
+      return system_error(e);
     }
     if (n == 0) break;
     out.append(buffer, static_cast<std::size_t>(n));

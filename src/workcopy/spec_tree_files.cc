@@ -22,8 +22,6 @@
 namespace wick {
 namespace {
 
-Error errno_error(int errno_value) { return Error(io_error_text(errno_value)); }
-
 bool is_candidate_name(std::string_view name) { return name.size() >= 5 && name.ends_with(".toml"); }
 
 std::filesystem::path below(const std::filesystem::path& root, std::string_view spec_path) {
@@ -84,9 +82,9 @@ Status remove_tree_file(const std::filesystem::path& root, std::string_view spec
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
-    if (::unlink(target.c_str()) != 0) return errno_error(errno);
+    if (::unlink(target.c_str()) != 0) return system_error(errno);
   } else if (errno != ENOENT && errno != ENOTDIR) {
-    return errno_error(errno);
+    return system_error(errno);
   }
   const std::vector<std::string> root_parts = path_components(root);
   std::filesystem::path dir = target.parent_path();
@@ -112,7 +110,7 @@ class StagingDir {
  public:
   static Result<StagingDir> create(const std::filesystem::path& parent) {
     std::string pattern = (parent / ".base-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return errno_error(errno);
+    if (::mkdtemp(pattern.data()) == nullptr) return system_error(errno);
     return StagingDir(pattern);
   }
   StagingDir(StagingDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
@@ -131,18 +129,18 @@ class StagingDir {
 
 Status write_plain_file(const std::filesystem::path& target, std::string_view bytes) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return errno_error(errno);
+  if (fd < 0) return system_error(errno);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       const int e = errno;
       ::close(fd);
-      return errno_error(e);
+      return system_error(e);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::close(fd) != 0) return errno_error(errno);
+  if (::close(fd) != 0) return system_error(errno);
   return {};
 }
 
@@ -152,21 +150,21 @@ Status write_plain_file(const std::filesystem::path& target, std::string_view by
 Status swap_into_place(const std::filesystem::path& staged, const std::filesystem::path& target) {
   struct stat st;
   if (::lstat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return errno_error(errno);
-    if (::rename(staged.c_str(), target.c_str()) != 0) return errno_error(errno);
+    if (errno != ENOENT) return system_error(errno);
+    if (::rename(staged.c_str(), target.c_str()) != 0) return system_error(errno);
     return {};
   }
   if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return errno_error(errno);
+  if (errno != EINVAL && errno != ENOSYS) return system_error(errno);
   // A file system without the exchange: move the old copy aside first.
   std::string aside = (target.parent_path() / ".base-old-XXXXXX").string();
-  if (::mkdtemp(aside.data()) == nullptr) return errno_error(errno);
+  if (::mkdtemp(aside.data()) == nullptr) return system_error(errno);
   const std::filesystem::path old_copy = std::filesystem::path(aside) / "base";
-  if (::rename(target.c_str(), old_copy.c_str()) != 0) return errno_error(errno);
+  if (::rename(target.c_str(), old_copy.c_str()) != 0) return system_error(errno);
   if (::rename(staged.c_str(), target.c_str()) != 0) {
     const int e = errno;
     ::rename(old_copy.c_str(), target.c_str());
-    return errno_error(e);
+    return system_error(e);
   }
   std::error_code ec;
   std::filesystem::remove_all(aside, ec);
