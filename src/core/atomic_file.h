@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 
@@ -24,6 +25,34 @@ namespace wick {
 // error is the system's.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                std::optional<mode_t> mode = std::nullopt);
+
+// Many files replaced together, each atomically: every file is staged as a
+// temporary file beside its target, then one sync of the file system makes
+// them all durable before each is renamed over its target. A crash or kill
+// leaves each target old or new; one sync instead of one per file keeps a
+// checkout of thousands of files fast.
+class AtomicFileBatch {
+ public:
+  AtomicFileBatch() = default;
+  // Removes the temporary files of a batch that was not committed.
+  ~AtomicFileBatch();
+  AtomicFileBatch(const AtomicFileBatch&) = delete;
+  AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
+
+  // Writes the temporary file of one target; its mode as
+  // replace_file_atomically gives it. The parent directory must exist.
+  Status stage(const std::filesystem::path& path, std::string_view bytes);
+  // Syncs, then renames every staged file in staging order. The first
+  // failure stops it; the files not yet renamed keep their old content.
+  Status commit();
+
+ private:
+  struct Staged {
+    std::filesystem::path temporary;
+    std::filesystem::path target;
+  };
+  std::vector<Staged> staged_;
+};
 
 // Makes a directory's entries (a rename into it) durable. Failures are
 // ignored: some file systems cannot sync a directory.

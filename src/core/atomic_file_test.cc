@@ -70,6 +70,29 @@ TEST_F(AtomicFileTest, FailureLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_FALSE(missing.ok());
 }
 
+TEST_F(AtomicFileTest, BatchReplacesOnlyOnCommit) {
+  const auto a = dir_ / "a.toml";
+  const auto b = dir_ / "b.toml";
+  ASSERT_TRUE(replace_file_atomically(a, "old a", 0640).ok());
+  {
+    AtomicFileBatch batch;
+    ASSERT_TRUE(batch.stage(a, "new a").ok());
+    ASSERT_TRUE(batch.stage(b, "new b").ok());
+    EXPECT_EQ(read(a), "old a");
+    EXPECT_FALSE(std::filesystem::exists(b));
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"a.toml"});
+
+  AtomicFileBatch batch;
+  ASSERT_TRUE(batch.stage(a, "new a").ok());
+  ASSERT_TRUE(batch.stage(b, "new b").ok());
+  ASSERT_TRUE(batch.commit().ok());
+  EXPECT_EQ(read(a), "new a");
+  EXPECT_EQ(read(b), "new b");
+  EXPECT_EQ(mode_of(a), 0640u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.toml", "b.toml"}));
+}
+
 TEST_F(AtomicFileTest, KilledWriterLeavesOldOrNew) {
   const auto target = dir_ / "f.toml";
   const std::string old_text(1 << 20, 'o');

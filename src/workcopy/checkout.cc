@@ -12,17 +12,14 @@ Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::in
                                        const SpecTree& tree) {
   WICK_TRY(make_directories(dir));
   WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
-  std::vector<std::string> removed;
+  Overlay changes(tree.begin(), tree.end());
   for (const auto& [path, bytes] : previous) {
-    if (!tree.contains(path)) removed.push_back(path);
+    if (!tree.contains(path)) changes.emplace(path, std::nullopt);
   }
-  WICK_TRY(refuse_links_for_all(dir, removed));
-  WICK_TRY(refuse_links_for_all(dir, tree));
+  WICK_TRY(refuse_links_for_all(dir, changes));
   WICK_TRY(refuse_links_below(dir, kBaseInfoRelative));
   WICK_TRY(refuse_links_below(dir, kBaseTreeRelative));
-
-  for (const std::string& path : removed) WICK_TRY(remove_tree_file(dir, path));
-  for (const auto& [path, bytes] : tree) WICK_TRY(write_tree_file(dir, path, bytes));
+  WICK_TRY(write_tree_files(dir, changes));
   WorkingCopy wc{dir, BaseInfo{revision, std::nullopt}};
   WICK_TRY(write_base_tree(wc, tree));
   WICK_TRY(write_base_info(wc));

@@ -103,6 +103,21 @@ Status write_or_remove_file(const WorkingCopy& wc, std::string_view spec_path,
   return remove_tree_file(wc.root, spec_path);
 }
 
+Status write_tree_files(const std::filesystem::path& root, const Overlay& changes) {
+  WICK_TRY(refuse_links_for_all(root, changes));
+  for (const auto& [path, content] : changes) {
+    if (!content) WICK_TRY(remove_tree_file(root, path));
+  }
+  AtomicFileBatch batch;
+  for (const auto& [path, content] : changes) {
+    if (!content) continue;
+    const std::filesystem::path target = below(root, path);
+    WICK_TRY(make_directories(target.parent_path()));
+    WICK_TRY(with_writing_context(batch.stage(target, *content), target));
+  }
+  return batch.commit();
+}
+
 namespace {
 
 // A fresh directory beside the base copy, removed again unless released.

@@ -44,6 +44,12 @@ Status remove_tree_file(const std::filesystem::path& root, std::string_view spec
 Status write_or_remove_file(const WorkingCopy& wc, std::string_view spec_path,
                             const std::optional<std::string>& bytes);
 
+// Applies many changes below `root` (content to write, or nullopt to
+// remove): symbolic links on the way to any of them are refused before the
+// first change, removals come first, and the writes are committed together
+// (AtomicFileBatch), each file old or new at any moment.
+Status write_tree_files(const std::filesystem::path& root, const Overlay& changes);
+
 // Makes `.glimmerwick/base` hold exactly `tree`: the copy is built beside it
 // and swapped in, so a failure leaves the old copy whole.
 Status write_base_tree(const WorkingCopy& wc, const SpecTree& tree);

@@ -132,11 +132,9 @@ Result<int> run_rebase(const CommandContext& ctx) {
   WICK_TRY(refuse_links_for_all(wc.root, outcome.changes));
   WICK_TRY(refuse_links_below(wc.root, kBaseTreeRelative));
   WICK_TRY(refuse_links_below(wc.root, kBaseInfoRelative));
+  WICK_TRY(write_tree_files(wc.root, outcome.changes));
   std::vector<std::string> changed;
-  for (const auto& [path, content] : outcome.changes) {
-    WICK_TRY(write_or_remove_file(wc, path, content));
-    changed.push_back(path);
-  }
+  for (const auto& [path, content] : outcome.changes) changed.push_back(path);
   WICK_TRY(write_base_tree(wc, revision));
   const std::int64_t from = wc.base.revision;
   wc.base.revision = latest;
