@@ -11,12 +11,19 @@
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/user/user_family.h"
 #include "commands/zone/zone_family.h"
+#include "commands/spec/spec_family.h"
 
 namespace wick {
 namespace {
 
 // One row per top-level command of a family that is built in.
 constexpr std::array kFamilies = {
+    CommandFamily{TopCommand::Spec, augment_spec_command, spec_command_from_matches, run_spec},
+    CommandFamily{TopCommand::Status, augment_status_args, status_args_from_matches, run_status_command},
+    CommandFamily{TopCommand::Diff, augment_diff_args, diff_args_from_matches, run_diff_command},
+    CommandFamily{TopCommand::Log, augment_log_args, log_args_from_matches, run_log_command},
+    CommandFamily{TopCommand::Restore, augment_restore_args, restore_args_from_matches, run_restore_command},
+    CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
     CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
     CommandFamily{TopCommand::Team, augment_team_command, read_team_command, run_team_command},
