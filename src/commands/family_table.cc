@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/enrollment_token/enrollment_token_family.h"
+#include "commands/import/import_family.h"
 #include "commands/mib/mib_family.h"
 #include "commands/role_binding/role_binding_family.h"
 #include "commands/service_account/service_account_family.h"
@@ -25,6 +26,7 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Restore, augment_restore_args, restore_args_from_matches, run_restore_command},
     CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
+    CommandFamily{TopCommand::Import, augment_import_command, import_command_from_matches, run_import},
     CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
     CommandFamily{TopCommand::Team, augment_team_command, read_team_command, run_team_command},
     CommandFamily{TopCommand::RoleBinding, augment_role_binding_command, read_role_binding_command, run_role_binding_command},
