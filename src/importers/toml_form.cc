@@ -81,9 +81,14 @@ std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conver
     conversion.failure = "a datetime object does not hold a string";
     return nullptr;
   }
-  toml::parse_result parsed = toml::parse("v = " + text.get<std::string>());
-  const toml::node* node = parsed ? parsed.table().get("v") : nullptr;
-  if (node == nullptr || !(node->is_date() || node->is_time() || node->is_date_time())) {
+  toml::table parsed;
+  try {
+    parsed = toml::parse("v = " + text.get<std::string>());
+  } catch (const toml::parse_error&) {
+    parsed = toml::table();
+  }
+  const toml::node* node = parsed.get("v");
+  if (node == nullptr || parsed.size() != 1 || !(node->is_date() || node->is_time() || node->is_date_time())) {
     conversion.failure = "not a TOML datetime: " + text.get<std::string>();
     return nullptr;
   }

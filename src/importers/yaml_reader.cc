@@ -146,7 +146,7 @@ class Converter {
           const YAML::Node& key = entry.first;
           if (!key.IsScalar()) return Error(at(key.Mark(), "a mapping key is not a scalar"));
           const std::string& name = key.Scalar();
-          if (object.contains(name)) return Error(at(key.Mark(), "duplicate key " + quoted(name)));
+          if (object.contains(name)) return Error(at(key.Mark(), "duplicate key " + wick::quoted(name)));
           WICK_ASSIGN(Json value, convert(entry.second));
           object[name] = std::move(value);
         }

@@ -33,9 +33,9 @@ std::optional<std::string> outside_reason(std::string_view path) {
 Status check_import_paths(const std::vector<ImportedLayer>& layers) {
   std::set<std::string> seen;
   auto check = [&](const std::string& path) -> Status {
-    if (auto reason = outside_reason(path)) return Error("refusing to write " + quoted(path) + ": " + *reason);
+    if (auto reason = outside_reason(path)) return Error("refusing to write " + wick::quoted(path) + ": " + *reason);
     if (!seen.insert(path).second) {
-      return Error("refusing to write " + quoted(path) + ": this import would write it twice");
+      return Error("refusing to write " + wick::quoted(path) + ": this import would write it twice");
     }
     return {};
   };

@@ -230,7 +230,7 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
     const Json& data_hash = member_or_null(entry, "data_hash");
     bool has_key = entry.is_object() && (entry.contains("mapped_paths") || entry.contains("uri"));
     if (has_key || (data_hash.is_string() && data_hash != "yaml_data")) {
-      state.warnings.push_back("level " + quoted(level_name) +
+      state.warnings.push_back("level " + wick::quoted(level_name) +
                                ": only yaml_data with path, paths, glob or globs is imported; skipped");
       continue;
     }

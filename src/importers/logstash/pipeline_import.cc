@@ -39,7 +39,7 @@ void convert_pipeline_plugin(PipelineConversion& conversion, PipelineImportState
                              const std::vector<BranchCondition>& conditions, const PluginBlock& plugin) {
   const std::string section(section_kind_name(kind));
   if (!is_plugin_name(plugin.name)) {
-    conversion.warnings.push_back(section + " plugin " + quoted(plugin.name) +
+    conversion.warnings.push_back(section + " plugin " + wick::quoted(plugin.name) +
                                   ": not a plugin name Glimmerwick keys; skipped");
     return;
   }
@@ -58,8 +58,8 @@ void convert_pipeline_plugin(PipelineConversion& conversion, PipelineImportState
     final_id = candidate + "-" + std::to_string(n);
   }
   if (given_id && final_id != *given_id) {
-    conversion.warnings.push_back(section + " " + plugin.name + " id " + quoted(*given_id) + ": renamed to " +
-                                  quoted(final_id) +
+    conversion.warnings.push_back(section + " " + plugin.name + " id " + wick::quoted(*given_id) + ": renamed to " +
+                                  wick::quoted(final_id) +
                                   " (ids are [a-z0-9_-], unique; glimmerwick* is reserved)");
   }
   state.used_ids.insert(final_id);

@@ -44,7 +44,7 @@ void add_instance(Json& instances, std::vector<std::string>& warnings, const std
     name = alias ? base + "." + slug + "-" + std::to_string(n) : base + "." + std::to_string(n);
   }
   if (alias && !ends_with(name, slug)) {
-    warnings.push_back(name + ": alias " + quoted(*alias) + " was taken; renamed");
+    warnings.push_back(name + ": alias " + wick::quoted(*alias) + " was taken; renamed");
   }
   warn_credentials_in_clear(name, table, CredentialTool::telegraf, warnings);
   instances[name] = Json{{"options", std::move(table)}};
@@ -100,7 +100,7 @@ Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string
     } else if (is_plugin_section(key) && is_table(value)) {
       walk_plugins(instances, warnings, key, value);
     } else {
-      warnings.push_back("top-level " + quoted(key) + " is not imported");
+      warnings.push_back("top-level " + wick::quoted(key) + " is not imported");
     }
   }
   if (instances.empty() && tags.empty()) {

@@ -148,14 +148,14 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
           renamed = "c_" + renamed;
         }
         if (renamed != id) {
-          warnings.push_back(key + "." + id + ": renamed to " + quoted(renamed) +
+          warnings.push_back(key + "." + id + ": renamed to " + wick::quoted(renamed) +
                              " (component ids are [a-z0-9_-]; glimmerwick* is reserved)");
           renames[id] = renamed;
         }
         components.push_back({key, renamed, component});
       }
     } else if (one_of(kRefused, key)) {
-      warnings.push_back("top-level " + quoted(key) + " is not imported");
+      warnings.push_back("top-level " + wick::quoted(key) + " is not imported");
     } else {
       globals[key] = value;
     }
@@ -169,7 +169,7 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
     }
     const std::string& type_name = type.get_ref<const std::string&>();
     if (!is_type_name(type_name)) {
-      warnings.push_back(c.section + "." + c.id + ": type " + quoted(type_name) + " not supported; skipped");
+      warnings.push_back(c.section + "." + c.id + ": type " + wick::quoted(type_name) + " not supported; skipped");
       continue;
     }
     if (c.table.contains("inputs") && c.table["inputs"].is_string()) {
