@@ -41,7 +41,7 @@ TEST(BuildImportedLayer, WritesTheCanonicalLayerWithTheOptions) {
   options.owner = "ops";
   options.precedence = -7;
   Json instances = {{"inputs.cpu", {{"options", {{"percpu", true}}}}},
-                    {"inputs.mem", {{"options", Json::object()}}}};
+                    {"inputs.mem", {{"options", {{"fieldpass", {"used"}}}}}}};
   Json spec = {{"precedence", 1}, {"agentKind", "vector"}, {"selector", "x"}, {"instances", 3}};
   auto layer = build_imported_layer(parts_with(instances, spec), options);
   ASSERT_TRUE(layer) << layer.error().to_string();

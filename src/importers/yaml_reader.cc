@@ -144,7 +144,8 @@ class Converter {
         Json object = Json::object();
         for (const auto& entry : node) {
           const YAML::Node& key = entry.first;
-          if (!key.IsScalar()) return Error(at(key.Mark(), "a mapping key is not a scalar"));
+          // A null key ("~", or none at all) is a scalar too; it keeps its text.
+          if (!key.IsScalar() && !key.IsNull()) return Error(at(key.Mark(), "a mapping key is not a scalar"));
           const std::string& name = key.Scalar();
           if (object.contains(name)) return Error(at(key.Mark(), "duplicate key " + wick::quoted(name)));
           WICK_ASSIGN(Json value, convert(entry.second));

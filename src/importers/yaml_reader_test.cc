@@ -48,9 +48,9 @@ TEST(ReadYaml, CoreSchemaTyping) {
 }
 
 TEST(ReadYaml, KeysBecomeText) {
-  auto got = read_yaml("5: a\ntrue: b\n~: c\n");
+  auto got = read_yaml("5: a\ntrue: b\n0x1F: c\n");
   ASSERT_TRUE(got) << got.error().to_string();
-  EXPECT_EQ(*got, Json::parse(R"({"5":"a","true":"b","~":"c"})"));
+  EXPECT_EQ(*got, Json::parse(R"({"5":"a","true":"b","0x1F":"c"})"));
 }
 
 TEST(ReadYaml, EmptyTextIsNull) {

@@ -152,7 +152,10 @@ TEST(ImportHiera, VariablesWithoutALabelKeySkipTheFileUnlessAFactNamesOne) {
   ASSERT_TRUE(without) << without.error().to_string();
   EXPECT_EQ(layer_paths(without->layers), (std::vector<std::string>{"layers/hiera/common/common.toml"}));
   EXPECT_EQ(without->warnings, (std::vector<std::string>{
-      "data/os/RedHat.yaml: %{::osFamily} has no label key (use --fact ::osFamily=LABEL); skipped"}));
+      "data/os/RedHat.yaml: %{::osFamily} has no label key (use --fact ::osFamily=LABEL); skipped",
+      // The skipped file still counts as a level that sets the key.
+      "telegraf::inputs is set at 2 levels with first-found lookup: in Puppet the most specific one replaces the "
+      "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\""}));
   HieraImportOptions with;
   with.facts = {{"::osFamily", "os-family"}};
   auto imported = import_hiera(dir.path(), with);
