@@ -70,7 +70,10 @@ Result<Json> read_json_config(std::string_view name, std::string_view text) {
     std::size_t end = std::min<std::size_t>(e.byte, text.size());
     std::uint32_t line = 1;
     for (std::size_t i = 0; i + 1 < end; ++i) line += text[i] == '\n' ? 1 : 0;
-    return Error(ParseError(line, std::string(name) + ": not valid JSON: " + e.what()));
+    // The reader's text without its exception-id prefix.
+    std::string_view what = e.what();
+    if (what.starts_with("[json.exception.")) what.remove_prefix(std::min(what.size(), what.find("] ") + 2));
+    return Error(ParseError(line, std::string(name) + ": not valid JSON: " + std::string(what)));
   }
 }
 
