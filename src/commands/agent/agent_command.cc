@@ -9,6 +9,7 @@
 #include "commands/agent/agent_renderers.h"
 #include "commands/agent/agent_text.h"
 #include "commands/agent/bundle_file.h"
+#include "commands/agent_kind_names.h"
 #include "commands/host_agent.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
@@ -22,16 +23,6 @@ namespace wick {
 namespace {
 
 constexpr std::chrono::seconds kTapPollPause{1};
-
-std::optional<std::string> joined_kinds(const std::vector<AgentKind>& kinds) {
-  if (kinds.empty()) return std::nullopt;
-  std::string text;
-  for (AgentKind kind : kinds) {
-    if (!text.empty()) text += ',';
-    text += fmt_agent_kind(kind);
-  }
-  return text;
-}
 
 std::string joined(const std::vector<std::string>& values) {
   std::string text;
@@ -297,8 +288,10 @@ Result<int> run_agents_command(const CommandContext& ctx, const AgentsArgs& args
   }
   const AgentFilter& f = args.filter;
   if (f.selector) WICK_TRY(parse_selector_arg(*f.selector));
+  std::optional<std::string> kinds;
+  if (!f.kind.empty()) kinds = joined(agent_kind_names(f.kind));
   WICK_ASSIGN(Json reply, client.list_all(path_with_query("/api/v1/agents", {{"selector", f.selector},
-                                                                             {"kind", joined_kinds(f.kind)},
+                                                                             {"kind", kinds},
                                                                              {"health", f.health},
                                                                              {"sync", f.sync},
                                                                              {"version", f.version},
