@@ -41,6 +41,8 @@ TEST(ResolveHostAgent, ChoosesTheOneMatchingAgent) {
     if (c.agent_id.empty()) {
       ASSERT_FALSE(agent) << c.name;
       EXPECT_EQ(agent.error().to_string(), c.message) << c.name;
+      // A plain error (exit 1), not a usage error or a server refusal.
+      EXPECT_EQ(agent.error().cause<ErrorCause>(), nullptr) << c.name;
     } else {
       ASSERT_TRUE(agent) << c.name << ": " << agent.error().to_string();
       EXPECT_EQ(member_or_null(*agent, "id"), c.agent_id) << c.name;
