@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/testing/run_wickctl.h"
-#include "api/testing/test_pki.h"
-#include "api/testing/test_server.h"
+#include "api/testing/scenario.h"
 #include "api/usage_error.h"
 #include "commands/testing/fake_server_context.h"
 
@@ -75,70 +73,43 @@ TEST(ConnectorCommand, FailedLookupSendsNothingMore) {
 
 // Through the binary: one row per subcommand.
 TEST(ConnectorScenario, Subcommands) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> replies;  // GET or DELETE target, body
-    std::vector<std::string> requests;
-    std::string out;
-    std::string err;
-    int status;
+  auto get = [](std::string target, std::string body) {
+    return Exchange{.target = std::move(target), .reply = json_reply(200, std::move(body))};
   };
-  const std::vector<Case> cases = {
-      {"list",
-       {"connector", "list"},
-       {{"GET /api/v1/connectors", R"({"items": [{"name": "eu/ops", "online": false}]})"}},
-       {"GET /api/v1/connectors"},
-       "NAME    ONLINE  VERSION  ASSURANCE  INSTANCES  LAST SEEN\neu/ops  no      -        -          -          -\n",
-       "",
-       0},
-      {"show by id goes straight to it",
-       {"--output", "json", "connector", "show", "c 1"},
-       {{"GET /api/v1/connectors/c%201", R"({"name": "eu/ops"})"}},
-       {"GET /api/v1/connectors/c%201"},
-       "{\n  \"name\": \"eu/ops\"\n}\n",
-       "",
-       0},
-      {"show by name lists first",
-       {"--output", "json", "connector", "show", "eu/ops"},
-       {{"GET /api/v1/connectors", kList}, {"GET /api/v1/connectors/c%201", "{}"}},
-       {"GET /api/v1/connectors", "GET /api/v1/connectors/c%201"},
-       "{}\n",
-       "",
-       0},
-      {"forget of an unknown name is a usage error",
-       {"connector", "forget", "us/ops"},
-       {{"GET /api/v1/connectors", kList}},
-       {"GET /api/v1/connectors"},
-       "",
-       "error: no connector us/ops\n",
-       2},
-      {"workloads",
-       {"connector", "workloads"},
-       {{"GET /api/v1/workloads", R"({"items": []})"}},
-       {"GET /api/v1/workloads"},
-       "NAME  STATE  REASON  VERSION  APPLIED  READY  REMOVED\n",
-       "",
-       0},
-  };
-  for (const Case& c : cases) {
-    TestServer server;
-    for (const auto& [request, body] : c.replies) {
-      const std::size_t space = request.find(' ');
-      server.on(request.substr(0, space), request.substr(space + 1), json_reply(200, body));
-    }
-    WickctlRunner wickctl;
-    wickctl.set_env("WICKCTL_SERVER", server.url());
-    wickctl.set_env("WICKCTL_TOKEN", "wkt_test");
-    wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
-    const RunResult r = wickctl.run(c.args);
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    std::vector<std::string> seen;
-    for (const RecordedRequest& q : server.requests()) seen.push_back(q.method + " " + q.target);
-    EXPECT_EQ(seen, c.requests) << c.name;
-  }
+  run_scenarios({
+      {.name = "list: one request, no paging",
+       .args = {"connector", "list"},
+       .exchanges = {get("/api/v1/connectors", R"({"items": [{"name": "eu/ops", "online": false}]})")},
+       .out = "NAME    ONLINE  VERSION  ASSURANCE  INSTANCES  LAST SEEN\n"
+              "eu/ops  no      -        -          -          -\n"},
+      {.name = "show by id goes straight to it, encoded",
+       .args = {"--output", "json", "connector", "show", "c 1"},
+       .exchanges = {get("/api/v1/connectors/c%201", R"({"name": "eu/ops"})")},
+       .out = "{\n  \"name\": \"eu/ops\"\n}\n"},
+      {.name = "show by name lists first",
+       .args = {"--output", "json", "connector", "show", "eu/ops"},
+       .exchanges = {get("/api/v1/connectors", kList), get("/api/v1/connectors/c%201", "{}")},
+       .out = "{}\n"},
+      {.name = "forget by name confirms with the name as typed",
+       .args = {"connector", "forget", "eu/ops"},
+       .exchanges = {get("/api/v1/connectors", kList),
+                     {.method = "DELETE", .target = "/api/v1/connectors/c%201", .reply = json_reply(204, "")}},
+       .out = "forgot eu/ops\n"},
+      {.name = "forget in JSON mode prints ok alone",
+       .args = {"--output", "json", "connector", "forget", "c9"},
+       .exchanges = {{.method = "DELETE", .target = "/api/v1/connectors/c9",
+                      .reply = json_reply(200, R"({"deleted": 1})")}},
+       .out = "{\n  \"ok\": true\n}\n"},
+      {.name = "forget of an unknown name is a usage error",
+       .args = {"connector", "forget", "us/ops"},
+       .exchanges = {get("/api/v1/connectors", kList)},
+       .err = "error: no connector us/ops\n",
+       .status = 2},
+      {.name = "workloads",
+       .args = {"connector", "workloads"},
+       .exchanges = {get("/api/v1/workloads", R"({"items": []})")},
+       .out = "NAME  STATE  REASON  VERSION  APPLIED  READY  REMOVED\n"},
+  });
 }
 
 }  // namespace
