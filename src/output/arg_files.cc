@@ -96,8 +96,8 @@ class RefusalSax {
   std::string message;
 };
 
-// Why the bounded reader refused `text`, in the JSON library's words where
-// it has them.
+}  // namespace
+
 std::string json_refusal(std::string_view text) {
   // The library would skip a byte order mark; the bounded reader does not.
   if (text.starts_with("\xEF\xBB\xBF")) return "parse error at line 1, column 1: byte order mark";
@@ -110,8 +110,6 @@ std::string json_refusal(std::string_view text) {
   }
   return "parse error";
 }
-
-}  // namespace
 
 Result<std::string> read_file_bytes(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

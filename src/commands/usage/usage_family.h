@@ -1,0 +1,34 @@
+// The `usage` command family: the hosts that collect software usage, and
+// what one host collects and how collection goes.
+#pragma once
+
+#include <any>
+#include <string>
+#include <variant>
+
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+struct CommandDef;
+class Matches;
+struct CommandContext;
+
+struct UsageList {};
+struct UsageShow {
+  std::string host;
+};
+using UsageCommand = std::variant<UsageList, UsageShow>;
+
+void augment_usage_commands(CommandDef& command);
+// A UsageCommand record.
+Result<std::any> usage_command_from_matches(const Matches& matches);
+Result<int> run_usage(const CommandContext& ctx, const std::any& command);
+
+// What `usage show` prints: {collects, health, host} from the agent record
+// and its configuration reply. A `content` that is no JSON text collects
+// nothing (null), without an error.
+Json usage_view(const Json& agent, const Json& config);
+
+}  // namespace wick
