@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "commands/catalog/catalog_family.h"
 #include "commands/host/host_family.h"
 #include "commands/inventory/inventory_family.h"
 #include "commands/mib/mib_family.h"
@@ -23,6 +24,7 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Secret, augment_secret_commands, secret_command_from_matches, run_secret},
     CommandFamily{TopCommand::Usage, augment_usage_commands, usage_command_from_matches, run_usage},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
+    CommandFamily{TopCommand::Catalog, augment_catalog_commands, catalog_command_from_matches, run_catalog},
 };
 
 }  // namespace
