@@ -1,4 +1,6 @@
 // Black-box tests: the real binary, in a temporary HOME.
+#include <regex>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -116,7 +118,12 @@ TEST_F(Wickctl, CommandsTableIgnoresTheOutputOption) {
     pos = end + 1;
   }
   EXPECT_EQ(first, (std::vector<std::string>{"login", "context list", "context use", "commands"}));
-  EXPECT_NE(r.out.find("\ncontext use     local-stage  Make a context current\n"), std::string::npos) << r.out;
+  // Column widths follow the longest command and effect, so only the cells
+  // are pinned.
+  const std::size_t at = r.out.find("\ncontext use ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+  EXPECT_TRUE(std::regex_match(line, std::regex("context use +local-stage +Make a context current"))) << line;
 }
 
 TEST_F(Wickctl, CommandsJsonForTheAssistant) {
