@@ -5,6 +5,10 @@
 #
 # Files:
 #   *_test.cc                 tests of the area (executable NAME_tests)
+#   *_bench.cc                benchmarks of the area (executable NAME_bench,
+#                             Google Benchmark), built only on request
+#                             (`cmake --build build --target NAME_bench`)
+#                             and never run by the suite
 #   testing/*.cc              test-support code (library wick_NAME_testing),
 #                             linked into this area's tests; other areas' tests
 #                             use it through TEST_DEPS
@@ -15,6 +19,7 @@
 # wait for the wickctl binary (WICKCTL_BIN), which they run.
 
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
+set(WICK_BENCH_TARGETS "" CACHE INTERNAL "")
 
 # Nearly every file includes the JSON library and every test GoogleTest;
 # parsing them once per target instead of once per file halves the build.
@@ -28,10 +33,13 @@ function(wick_area name)
   set(lib_srcs)
   set(test_srcs)
   set(support_srcs)
+  set(bench_srcs)
   foreach(f IN LISTS all)
     file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${f}")
-    if(rel MATCHES "(^|/)testdata/" OR rel STREQUAL "main.cc" OR rel MATCHES "_bench\\.cc$")
+    if(rel MATCHES "(^|/)testdata/" OR rel STREQUAL "main.cc")
       continue()
+    elseif(rel MATCHES "_bench\\.cc$")
+      list(APPEND bench_srcs "${f}")
     elseif(rel MATCHES "(^|/)testing/")
       list(APPEND support_srcs "${f}")
     elseif(rel MATCHES "_test\\.cc$")
@@ -88,6 +96,17 @@ function(wick_area name)
       set(WICK_TEST_TARGETS ${WICK_TEST_TARGETS} ${name}_tests CACHE INTERNAL "")
     endif()
   endif()
+
+  if(bench_srcs AND benchmark_FOUND)
+    add_executable(${name}_bench EXCLUDE_FROM_ALL ${bench_srcs})
+    target_link_libraries(${name}_bench PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
+                          benchmark::benchmark_main)
+    target_compile_definitions(${name}_bench PRIVATE
+      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+    set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${name}_bench CACHE INTERNAL "")
+  endif()
 endfunction()
 
 # Black-box tests run the real binary: their executables wait for it.
@@ -95,4 +114,9 @@ function(wick_finish_tests)
   foreach(t IN LISTS WICK_TEST_TARGETS)
     add_dependencies(${t} wickctl)
   endforeach()
+  # `cmake --build build --target benchmarks` builds every area's benchmarks.
+  add_custom_target(benchmarks)
+  if(WICK_BENCH_TARGETS)
+    add_dependencies(benchmarks ${WICK_BENCH_TARGETS})
+  endif()
 endfunction()

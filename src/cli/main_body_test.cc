@@ -82,6 +82,22 @@ TEST(FinishCommand, JsonModePrintsTheErrorBodyFirst) {
   EXPECT_EQ(empty.err.text(), "error: 502 HTTP 502\n");
 }
 
+TEST(FinishCommand, LinesPrintedBeforeALaterFailureStay) {
+  struct Case {
+    bool json;
+    std::string out;
+  };
+  for (const Case& c : {Case{false, "created team a\n"},
+                        Case{true, "created team a\n{\n  \"title\": \"Gone\"\n}\n"}}) {
+    TestContext t;
+    t.ctx.json = c.json;
+    (void)t.ctx.stdout.write_all("created team a\n");
+    EXPECT_EQ(finish_command(t.ctx, api_error(409, R"({"title": "Gone"})").context("adding b")), 3);
+    EXPECT_EQ(t.out.text(), c.out);
+    EXPECT_EQ(t.err.text(), "error: 409 Gone\n");
+  }
+}
+
 TEST(FinishCommand, OneBadDiagnosticEmptiesTheList) {
   TestContext t;
   const std::string body = R"({"title": "Invalid", "diagnostics": [

@@ -43,6 +43,16 @@ Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string
   return 0;
 }
 
+Status print_ok_message(const CommandContext& ctx, std::string_view text) {
+  if (ctx.json) return print_json(ctx, Json{{"message", std::string(text)}, {"ok", true}});
+  return print_line(ctx, text);
+}
+
+Status print_json_or_text(const CommandContext& ctx, const Json& value, std::string_view text) {
+  if (ctx.json) return print_json(ctx, value);
+  return print_line(ctx, text);
+}
+
 std::vector<Json> usage_items(const Json& reply) {
   std::vector<Json> out;
   const Json& items = member_or_null(reply, "items");

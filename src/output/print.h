@@ -28,6 +28,11 @@ Status print_json(ByteWriter& stdout, const Json& value);
 // Confirms a write command: in JSON mode the reply (or {"ok": true} for a
 // null reply), in table mode the message alone. Success is exit status 0.
 Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string_view message);
+// A one-line result: in JSON mode {"message": text, "ok": true}, in table
+// mode the text and "\n".
+Status print_ok_message(const CommandContext& ctx, std::string_view text);
+// In JSON mode the value, in table mode the text and "\n".
+Status print_json_or_text(const CommandContext& ctx, const Json& value, std::string_view text);
 
 // The elements of the reply's "items" array whose "runner" object holds a
 // "usage" that is not null, in order; empty when "items" is not an array.

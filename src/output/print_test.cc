@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "output/testing/memory_streams.h"
 
 namespace wick {
@@ -44,6 +46,41 @@ TEST(PrintDone, TableModePrintsOnlyTheMessage) {
   auto status = print_done(t.ctx, Json{{"id", 7}}, "deleted zone z");
   ASSERT_TRUE(status);
   EXPECT_EQ(t.out.text(), "deleted zone z\n");
+}
+
+TEST(PrintOneLineResults, JsonModeDocumentAndTableModeLine) {
+  struct Case {
+    const char* name;
+    std::function<Status(const CommandContext&)> print;
+    const char* json;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"ok message", [](const CommandContext& ctx) { return print_ok_message(ctx, "restarted \"a\""); },
+       "{\n  \"message\": \"restarted \\\"a\\\"\",\n  \"ok\": true\n}\n", "restarted \"a\"\n"},
+      {"ok message, empty text", [](const CommandContext& ctx) { return print_ok_message(ctx, ""); },
+       "{\n  \"message\": \"\",\n  \"ok\": true\n}\n", "\n"},
+      {"json or text, object",
+       [](const CommandContext& ctx) { return print_json_or_text(ctx, Json{{"id", "i-1"}}, "enrolled h"); },
+       "{\n  \"id\": \"i-1\"\n}\n", "enrolled h\n"},
+      {"json or text, null value",
+       [](const CommandContext& ctx) { return print_json_or_text(ctx, Json(), "wrote f"); }, "null\n",
+       "wrote f\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool json : {true, false}) {
+      TestContext t;
+      t.ctx.json = json;
+      ASSERT_TRUE(c.print(t.ctx)) << c.name;
+      EXPECT_EQ(t.out.text(), json ? c.json : c.table) << c.name << (json ? " (json)" : " (table)");
+      EXPECT_EQ(t.err.text(), "") << c.name;
+      // A failed write is the command's error in both modes.
+      TestContext failing;
+      failing.ctx.json = json;
+      failing.out.fail_writes();
+      EXPECT_FALSE(c.print(failing.ctx)) << c.name;
+    }
+  }
 }
 
 TEST(PrintStdout, WriteFailureIsTheCommandsError) {

@@ -1,0 +1,45 @@
+#include "commands/command_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "output/testing/memory_streams.h"
+
+namespace wick {
+namespace {
+
+TEST(CommandFile, JoinsToTheStartDirectoryAndNamesTheJoinedPathOnFailure) {
+  const std::filesystem::path dir = std::filesystem::path(WICK_TEST_BINARY_DIR) / "command_file_test";
+  std::filesystem::create_directories(dir / "sub");
+  std::ofstream(dir / "sub" / "value.txt", std::ios::binary) << "s3cret\n";
+
+  TestContext t;
+  t.ctx.cwd = dir;
+  struct Case {
+    const char* name;
+    std::filesystem::path arg;
+    std::string content;  // empty when the read fails
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"relative", "sub/value.txt", "s3cret\n", ""},
+      {"absolute replaces the start directory", dir / "sub" / "value.txt", "s3cret\n", ""},
+      {"missing, shown joined", "sub/missing.txt", "",
+       (dir / "sub/missing.txt").string() + ": No such file or directory (os error 2)"},
+      {"a directory", "sub", "", (dir / "sub").string() + ": Is a directory (os error 21)"},
+  };
+  for (const Case& c : cases) {
+    auto bytes = read_command_file(t.ctx, c.arg);
+    if (c.content.empty()) {
+      ASSERT_FALSE(bytes) << c.name;
+      EXPECT_EQ(bytes.error().to_string(), c.message) << c.name;
+    } else {
+      ASSERT_TRUE(bytes) << c.name << ": " << bytes.error().to_string();
+      EXPECT_EQ(*bytes, c.content) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,17 @@
+#include "commands/long_operation.h"
+
+#include "api/api_client.h"
+#include "commands/wait_operation.h"
+
+namespace wick {
+
+Result<Json> send_long_operation(const CommandContext& ctx, ApiRequest request) {
+  WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
+  Json reply = parse_json(response.body).value_or(Json());
+  if (response.status == 202 && !ctx.no_wait && member_or_null(reply, "id").is_string()) {
+    return wait_operation(ctx, reply);
+  }
+  return reply;
+}
+
+}  // namespace wick

@@ -1,0 +1,71 @@
+#include "commands/long_operation.h"
+
+#include <gtest/gtest.h>
+
+#include "api/api_error.h"
+#include "commands/testing/fake_server_context.h"
+#include "output/print.h"
+
+namespace wick {
+namespace {
+
+TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
+  struct Case {
+    const char* name;
+    std::uint16_t status;
+    std::string body;
+    bool no_wait;
+    Json result;
+    std::vector<std::string> requests;
+  };
+  const std::string op = R"({"id":"op1","kind":"import","state":"queued"})";
+  const std::vector<std::string> waited = {"POST /api/v1/platform/catalog/import",
+                                           "GET /api/v1/operations/op1"};
+  const std::vector<std::string> sent_only = {"POST /api/v1/platform/catalog/import"};
+  const std::vector<Case> cases = {
+      {"202 with id is waited for", 202, op, false, Json{{"state", "succeeded"}}, waited},
+      {"--no-wait keeps the 202 reply", 202, op, true, Json::parse(op), sent_only},
+      {"202 with a numeric id is not waited for", 202, R"({"id":5,"state":"queued"})", false,
+       Json{{"id", 5}, {"state", "queued"}}, sent_only},
+      {"202 without id is not waited for", 202, R"({"state":"queued"})", false, Json{{"state", "queued"}},
+       sent_only},
+      {"200 with an id is the reply", 200, op, false, Json::parse(op), sent_only},
+      {"empty body reads as null", 202, "", false, Json(), sent_only},
+      {"non-JSON body reads as null", 200, "imported", false, Json(), sent_only},
+  };
+  for (const Case& c : cases) {
+    FakeServerContext f;
+    f.ctx.no_wait = c.no_wait;
+    f.fake->reply(c.status, c.body).reply(200, R"({"state":"succeeded"})");
+    auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
+    ASSERT_TRUE(result) << c.name << ": " << result.error().to_string();
+    EXPECT_EQ(*result, c.result) << c.name;
+    EXPECT_EQ(f.requests(), c.requests) << c.name;
+  }
+}
+
+TEST(SendLongOperation, NoWaitInJsonModePrintsTheOperation) {
+  FakeServerContext f;
+  f.ctx.no_wait = true;
+  f.ctx.json = true;
+  f.fake->reply(202, R"({"id":"op1","state":"queued"})");
+  auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
+  ASSERT_TRUE(result);
+  auto status = print_done(f.ctx, *result, "imported");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(f.out.text(), "{\n  \"id\": \"op1\",\n  \"state\": \"queued\"\n}\n");
+  EXPECT_EQ(f.err.text(), "");
+}
+
+TEST(SendLongOperation, ARefusalIsTheApiError) {
+  FakeServerContext f;
+  f.fake->reply(422, R"({"title":"Unprocessable"})");
+  auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
+  ASSERT_FALSE(result);
+  ASSERT_NE(result.error().cause<ApiError>(), nullptr);
+  EXPECT_EQ(result.error().cause<ApiError>()->status, 422);
+}
+
+}  // namespace
+}  // namespace wick
