@@ -3,11 +3,11 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
+#include "commands/selector_option.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"
 #include "output/render_fleet.h"
-#include "output/selector_arg.h"
 
 namespace wick {
 namespace {
@@ -36,12 +36,7 @@ Result<int> run_one(const CommandContext& ctx, const HostLabel& c) {
 
 Result<int> run_one(const CommandContext& ctx, const HostForget& c) {
   WICK_TRY(ApiClient(ctx.client).delete_json(host_path(c.host)));
-  const std::string message = "forgot host " + c.host;
-  if (ctx.json) {
-    WICK_TRY(print_json(ctx, Json{{"message", message}, {"ok", true}}));
-  } else {
-    WICK_TRY(print_line(ctx, message));
-  }
+  WICK_TRY(print_ok_message(ctx, "forgot host " + c.host));
   return 0;
 }
 
@@ -70,11 +65,9 @@ Result<Json> label_edits(const std::vector<std::string>& labels) {
 }
 
 Result<int> run_hosts_command(const CommandContext& ctx, const HostsArgs& args) {
-  // Parsed only to refuse a malformed selector before any request; the
-  // server gets the text as typed.
-  if (args.selector) WICK_TRY(parse_selector_arg(*args.selector));
+  WICK_ASSIGN(std::optional<std::string> selector, checked_selector(args.selector));
   const std::string path =
-      path_with_query("/api/v1/hosts", {{"selector", args.selector}, {"kind", args.kind}, {"sort", args.sort}});
+      path_with_query("/api/v1/hosts", {{"selector", selector}, {"kind", args.kind}, {"sort", args.sort}});
   WICK_ASSIGN(Json hosts, ApiClient(ctx.client).list_all(path));
   WICK_TRY(render_hosts(ctx, hosts));
   return 0;

@@ -69,11 +69,7 @@ Result<int> run_one(const CommandContext& ctx, const SecretDisable& c) {
   const std::string version = std::to_string(c.version);
   WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(secret_path(c.name) + "/versions/" + version + "/disable",
                                                          Json::object()));
-  if (ctx.json) {
-    WICK_TRY(print_json(ctx, reply));
-  } else {
-    WICK_TRY(print_line(ctx, c.name + ": version " + version + " disabled"));
-  }
+  WICK_TRY(print_json_or_text(ctx, reply, c.name + ": version " + version + " disabled"));
   return 0;
 }
 

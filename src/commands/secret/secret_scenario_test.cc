@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
-#include "commands/testing/server_scenario.h"
+#include "commands/testing/parser_refusal.h"
 #include "commands/testing/terminal_run.h"
 
 namespace wick {
@@ -12,49 +13,52 @@ namespace {
 const std::string kWritten = R"({"version": 4})";
 
 TEST(SecretScenario, Reads) {
-  expect_scenarios({
-      {"list: owner before unset, form-encoded, one page",
-       {"secret", "list", "--unset", "--owner", "a b"},
-       {{"GET", "/api/v1/secrets?owner=a+b&unset=true",
-         {json_reply(200, R"({"items": [{"name": "db", "current_version": 3}], "next_cursor": "x"})")}}},
-       {{"GET /api/v1/secrets?owner=a+b&unset=true"}},
-       "NAME  OWNER  CURRENT  MIN ASSURANCE  SPEC REFS  AGENTS\n"
-       "db    -      3        -              -          -\n"},
-      {"list alone: the bare path",
-       {"secret", "list"},
-       {{"GET", "/api/v1/secrets", {json_reply(200, R"("odd")")}}},
-       {{"GET /api/v1/secrets"}},
-       "NAME  OWNER  CURRENT  MIN ASSURANCE  SPEC REFS  AGENTS\n"},
-      {"show: the name as one segment",
-       {"-o", "json", "secret", "show", "a b/c"},
-       {{"GET", "/api/v1/secrets/a%20b%2Fc", {json_reply(200, R"({"name": "a b/c"})")}}},
-       {{"GET /api/v1/secrets/a%20b%2Fc"}},
-       "{\n  \"name\": \"a b/c\"\n}\n"},
-      {"deliveries: every page",
-       {"secret", "deliveries", "db"},
-       {{"GET", "/api/v1/secrets/db/deliveries?limit=1000",
-         {json_reply(200, R"({"items": [{"version": 1, "host": "a"}], "next_cursor": "p2"})")}},
-        {"GET", "/api/v1/secrets/db/deliveries?limit=1000&cursor=p2",
-         {json_reply(200, R"({"items": [{"version": 2, "host": "b"}]})")}}},
-       {{"GET /api/v1/secrets/db/deliveries?limit=1000"}, {"GET /api/v1/secrets/db/deliveries?limit=1000&cursor=p2"}},
-       "TIME  VERSION  HOST  AGENT  CHANNEL  ASSURANCE\n"
-       "-     1        a     -      -        -\n"
-       "-     2        b     -      -        -\n"},
+  run_scenarios({
+      {.name = "list: owner before unset, form-encoded, one page",
+       .args = {"secret", "list", "--unset", "--owner", "a b"},
+       .exchanges = {{.target = "/api/v1/secrets?owner=a+b&unset=true",
+                      .reply =
+                          json_reply(200, R"({"items": [{"name": "db", "current_version": 3}], "next_cursor": "x"})")}},
+       .out = "NAME  OWNER  CURRENT  MIN ASSURANCE  SPEC REFS  AGENTS\n"
+              "db    -      3        -              -          -\n"},
+      {.name = "list alone: the bare path",
+       .args = {"secret", "list"},
+       .exchanges = {{.target = "/api/v1/secrets", .reply = json_reply(200, R"("odd")")}},
+       .out = "NAME  OWNER  CURRENT  MIN ASSURANCE  SPEC REFS  AGENTS\n"},
+      {.name = "show: the name as one segment",
+       .args = {"-o", "json", "secret", "show", "a b/c"},
+       .exchanges = {{.target = "/api/v1/secrets/a%20b%2Fc", .reply = json_reply(200, R"({"name": "a b/c"})")}},
+       .out = "{\n  \"name\": \"a b/c\"\n}\n"},
+      {.name = "deliveries: every page",
+       .args = {"secret", "deliveries", "db"},
+       .exchanges = {{.target = "/api/v1/secrets/db/deliveries?limit=1000",
+                      .reply = json_reply(200, R"({"items": [{"version": 1, "host": "a"}], "next_cursor": "p2"})")},
+                     {.target = "/api/v1/secrets/db/deliveries?limit=1000&cursor=p2",
+                      .reply = json_reply(200, R"({"items": [{"version": 2, "host": "b"}]})")}},
+       .out = "TIME  VERSION  HOST  AGENT  CHANNEL  ASSURANCE\n"
+              "-     1        a     -      -        -\n"
+              "-     2        b     -      -        -\n"},
   });
 }
 
 TEST(SecretScenario, Disable) {
-  expect_scenarios({
-      {"the line names the secret as typed, whatever the reply",
-       {"secret", "disable", "db x", "3"},
-       {{"POST", "/api/v1/secrets/db%20x/versions/3/disable", {json_reply(200, R"({"version": 9})")}}},
-       {{"POST /api/v1/secrets/db%20x/versions/3/disable", "{}"}},
-       "db x: version 3 disabled\n"},
-      {"JSON mode prints the reply, even an empty one",
-       {"-o", "json", "secret", "disable", "db", "-2"},
-       {{"POST", "/api/v1/secrets/db/versions/-2/disable", {json_reply(200, "")}}},
-       {{"POST /api/v1/secrets/db/versions/-2/disable", "{}"}},
-       "null\n"},
+  run_scenarios({
+      {.name = "the line names the secret as typed, whatever the reply",
+       .args = {"secret", "disable", "db x", "3"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/secrets/db%20x/versions/3/disable",
+                      .json_body = "{}",
+                      .reply = json_reply(200, R"({"version": 9})")}},
+       .out = "db x: version 3 disabled\n"},
+      {.name = "JSON mode prints the reply, even an empty one",
+       .args = {"-o", "json", "secret", "disable", "db", "-2"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/secrets/db/versions/-2/disable",
+                      .json_body = "{}",
+                      .reply = json_reply(200, "")}},
+       .out = "null\n"},
+  });
+  expect_parser_refusals({
       parser_refusal("a version that is no integer", {"secret", "disable", "db", "x"},
                      "error: invalid value 'x' for '<VERSION>': invalid digit found in string\n"),
       parser_refusal("set takes no value on the command line", {"secret", "set", "db", "v"},
@@ -62,54 +66,59 @@ TEST(SecretScenario, Disable) {
   });
 }
 
-ExpectedRequest written(std::string body) { return {"POST /api/v1/secrets/db/versions", std::move(body)}; }
-
 TEST(SecretScenario, SetValues) {
-  const ScriptedRoute reply{"POST", "/api/v1/secrets/db/versions", {json_reply(200, kWritten)}};
-  expect_scenarios({
+  run_scenarios({
       {.name = "piped: one line feed removed, no prompt, comment null",
        .args = {"secret", "set", "db"},
-       .replies = {reply},
-       .requests = {written(R"({"comment": null, "value": "abc\n"})")},
-       .out = "db: version 4 written\n",
-       .stdin = "abc\n\n"},
+       .stdin_text = "abc\n\n",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/secrets/db/versions",
+                      .json_body = R"({"comment": null, "value": "abc\n"})",
+                      .reply = json_reply(200, kWritten)}},
+       .out = "db: version 4 written\n"},
       {.name = "piped: one CR LF removed; an empty -m is an empty comment",
        .args = {"secret", "set", "db", "-m", ""},
-       .replies = {reply},
-       .requests = {written(R"({"comment": "", "value": "abc"})")},
-       .out = "db: version 4 written\n",
-       .stdin = "abc\r\n"},
+       .stdin_text = "abc\r\n",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/secrets/db/versions",
+                      .json_body = R"({"comment": "", "value": "abc"})",
+                      .reply = json_reply(200, kWritten)}},
+       .out = "db: version 4 written\n"},
       {.name = "from a file: byte for byte, the final line feed kept",
        .args = {"secret", "set", "db", "--from-file", "v.txt", "--message", "rotate"},
-       .replies = {reply},
-       .requests = {written(R"({"comment": "rotate", "value": "\n"})")},
-       .out = "db: version 4 written\n",
-       .files = {{"v.txt", "\n"}}},
+       .files = {{"v.txt", "\n"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/secrets/db/versions",
+                      .json_body = R"({"comment": "rotate", "value": "\n"})",
+                      .reply = json_reply(200, kWritten)}},
+       .out = "db: version 4 written\n"},
       {.name = "JSON mode prints the reply",
        .args = {"-o", "json", "secret", "set", "db"},
-       .replies = {reply},
-       .requests = {written(R"({"comment": null, "value": "x"})")},
-       .out = "{\n  \"version\": 4\n}\n",
-       .stdin = "x"},
+       .stdin_text = "x",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/secrets/db/versions",
+                      .json_body = R"({"comment": null, "value": "x"})",
+                      .reply = json_reply(200, kWritten)}},
+       .out = "{\n  \"version\": 4\n}\n"},
       {.name = "piped: a lone line feed is empty, nothing sent",
        .args = {"secret", "set", "db"},
+       .stdin_text = "\n",
        .err = "error: empty secret value\n",
-       .status = 2,
-       .stdin = "\n"},
+       .status = 2},
       {.name = "an empty file, nothing sent",
        .args = {"secret", "set", "db", "--from-file", "e"},
+       .files = {{"e", ""}},
        .err = "error: empty secret value\n",
-       .status = 2,
-       .files = {{"e", ""}}},
+       .status = 2},
       {.name = "an unreadable file: the joined path",
        .args = {"secret", "set", "db", "--from-file", "none"},
        .err = "error: {dir}/none: No such file or directory (os error 2)\n",
        .status = 1},
       {.name = "piped text that is not UTF-8",
        .args = {"secret", "set", "db"},
+       .stdin_text = "\xC3",
        .err = "error: stream did not contain valid UTF-8\n",
-       .status = 1,
-       .stdin = "\xC3"},
+       .status = 1},
   });
 }
 

@@ -1,7 +1,8 @@
 // `wickctl usage` end to end against the scripted server.
 #include <gtest/gtest.h>
 
-#include "commands/testing/server_scenario.h"
+#include "api/testing/scenario.h"
+#include "commands/testing/parser_refusal.h"
 
 namespace wick {
 namespace {
@@ -14,74 +15,65 @@ TEST(UsageScenario, List) {
                                                              "products": ["x"], "error": null}}},
                     {"host_name": "b", "runner": {}},
                     {"host_name": "c", "runner": {"usage": {"error": "denied"}}}], "next_cursor": "more"})";
-  expect_scenarios({
-      {"only collecting agents; an error gives 3 after the table",
-       {"usage", "list"},
-       {{"GET", kListPath, {json_reply(200, agents)}}},
-       {{"GET " + kListPath}},
-       "HOST  COLLECTED               PRODUCTS  ERROR\n"
-       "a     2024-05-01T12:00:00.5Z  x         -\n"
-       "c     -                       -         denied\n"
-       "hosts collecting: 2\n",
-       "",
-       3},
-      {"JSON mode prints the kept array, also with 3",
-       {"-o", "json", "usage", "list"},
-       {{"GET", kListPath,
-         {json_reply(200, R"({"items": [{"runner": {"usage": {"error": "x"}}}, {"runner": {"usage": null}}]})")}}},
-       {{"GET " + kListPath}},
-       "[\n  {\n    \"runner\": {\n      \"usage\": {\n        \"error\": \"x\"\n      }\n    }\n  }\n]\n",
-       "",
-       3},
-      {"no items: header, count 0, status 0",
-       {"usage", "list"},
-       {{"GET", kListPath, {json_reply(200, "null")}}},
-       {{"GET " + kListPath}},
-       "HOST  COLLECTED  PRODUCTS  ERROR\nhosts collecting: 0\n"},
+  run_scenarios({
+      {.name = "only collecting agents; an error gives 3 after the table",
+       .args = {"usage", "list"},
+       .exchanges = {{.target = kListPath, .reply = json_reply(200, agents)}},
+       .out = "HOST  COLLECTED               PRODUCTS  ERROR\n"
+              "a     2024-05-01T12:00:00.5Z  x         -\n"
+              "c     -                       -         denied\n"
+              "hosts collecting: 2\n",
+       .status = 3},
+      {.name = "JSON mode prints the kept array, also with 3",
+       .args = {"-o", "json", "usage", "list"},
+       .exchanges = {{.target = kListPath,
+                      .reply = json_reply(
+                          200, R"({"items": [{"runner": {"usage": {"error": "x"}}}, {"runner": {"usage": null}}]})")}},
+       .out = "[\n  {\n    \"runner\": {\n      \"usage\": {\n        \"error\": \"x\"\n      }\n    }\n  }\n]\n",
+       .status = 3},
+      {.name = "no items: header, count 0, status 0",
+       .args = {"usage", "list"},
+       .exchanges = {{.target = kListPath, .reply = json_reply(200, "null")}},
+       .out = "HOST  COLLECTED  PRODUCTS  ERROR\nhosts collecting: 0\n"},
   });
 }
 
 TEST(UsageScenario, Show) {
   const char* const config =
       R"({"content": " {\"usage\": {\"object\": \"apps\", \"web\": {\"domains\": [\"example.com\"]}}} "})";
-  expect_scenarios({
-      {"two requests; the configuration's usage with the agent's health",
-       {"usage", "show", "pc 1"},
-       {{"GET", "/api/v1/agents/pc%201",
-         {json_reply(200, R"({"id": "ag/1", "host_name": "pc-1",
-                              "runner": {"usage": {"last_collection": "2024-05-01T12:00:00.5Z"}}})")}},
-        {"GET", "/api/v1/agents/ag%2F1/config", {json_reply(200, config)}}},
-       {{"GET /api/v1/agents/pc%201"}, {"GET /api/v1/agents/ag%2F1/config"}},
-       "host:          pc-1\n"
-       "object:        apps\n"
-       "interval:      -\n"
-       "port:          -\n"
-       "unmapped:      -\n"
-       "collected:     2024-05-01T12:00:00Z\n"
-       "products seen: -\n"
-       "error:         -\n"
-       "\n"
-       "web domains (nothing else is recorded):\n"
-       "  example.com\n"},
-      {"unparsable content collects nothing; no id gives an empty segment",
-       {"usage", "show", "pc-2"},
-       {{"GET", "/api/v1/agents/pc-2", {json_reply(200, R"({"host_name": "pc-2"})")}},
-        {"GET", "/api/v1/agents//config", {json_reply(200, R"({"content": "{\"usage\": 1} x"})")}}},
-       {{"GET /api/v1/agents/pc-2"}, {"GET /api/v1/agents//config"}},
-       "pc-2 collects no usage\n"},
-      {"JSON mode: the view, host null when absent",
-       {"-o", "json", "usage", "show", "x"},
-       {{"GET", "/api/v1/agents/x", {json_reply(200, R"({"id": "i"})")}},
-        {"GET", "/api/v1/agents/i/config", {json_reply(200, R"({"content": 5})")}}},
-       {{"GET /api/v1/agents/x"}, {"GET /api/v1/agents/i/config"}},
-       "{\n  \"collects\": null,\n  \"health\": null,\n  \"host\": null\n}\n"},
-      {"an unknown host: no second request",
-       {"usage", "show", "x"},
-       {{"GET", "/api/v1/agents/x", {json_reply(404, R"({"title": "Not Found"})")}}},
-       {{"GET /api/v1/agents/x"}},
-       "",
-       "error: 404 Not Found\n",
-       1},
+  run_scenarios({
+      {.name = "two requests; the configuration's usage with the agent's health",
+       .args = {"usage", "show", "pc 1"},
+       .exchanges = {{.target = "/api/v1/agents/pc%201", .reply = json_reply(200, R"({"id": "ag/1", "host_name": "pc-1",
+                              "runner": {"usage": {"last_collection": "2024-05-01T12:00:00.5Z"}}})")},
+                     {.target = "/api/v1/agents/ag%2F1/config", .reply = json_reply(200, config)}},
+       .out = "host:          pc-1\n"
+              "object:        apps\n"
+              "interval:      -\n"
+              "port:          -\n"
+              "unmapped:      -\n"
+              "collected:     2024-05-01T12:00:00Z\n"
+              "products seen: -\n"
+              "error:         -\n"
+              "\n"
+              "web domains (nothing else is recorded):\n"
+              "  example.com\n"},
+      {.name = "unparsable content collects nothing; no id gives an empty segment",
+       .args = {"usage", "show", "pc-2"},
+       .exchanges = {{.target = "/api/v1/agents/pc-2", .reply = json_reply(200, R"({"host_name": "pc-2"})")},
+                     {.target = "/api/v1/agents//config",
+                      .reply = json_reply(200, R"({"content": "{\"usage\": 1} x"})")}},
+       .out = "pc-2 collects no usage\n"},
+      {.name = "JSON mode: the view, host null when absent",
+       .args = {"-o", "json", "usage", "show", "x"},
+       .exchanges = {{.target = "/api/v1/agents/x", .reply = json_reply(200, R"({"id": "i"})")},
+                     {.target = "/api/v1/agents/i/config", .reply = json_reply(200, R"({"content": 5})")}},
+       .out = "{\n  \"collects\": null,\n  \"health\": null,\n  \"host\": null\n}\n"},
+      {.name = "an unknown host: no second request",
+       .args = {"usage", "show", "x"},
+       .exchanges = {{.target = "/api/v1/agents/x", .reply = json_reply(404, R"({"title": "Not Found"})")}},
+       .err = "error: 404 Not Found\n",
+       .status = 1},
   });
 }
 
