@@ -1,4 +1,6 @@
 // `wickctl catalog` end to end against the scripted server.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
@@ -11,6 +13,17 @@ const char* const kBundles = "/api/v1/catalog/bundles";
 const char* const kSearchHeader = "SECTION  PLUGIN  SINCE  DEPRECATED  DESCRIPTION\n";
 
 Exchange bundles(const char* body) { return {.target = kBundles, .reply = json_reply(200, body)}; }
+
+// The catalog only reads: no file appears in the working directory or in
+// HOME (where the cache would be).
+void expect_no_file_written(const std::filesystem::path& dir) {
+  for (const std::filesystem::path& root : {dir, dir.parent_path() / "home"}) {
+    if (!std::filesystem::exists(root)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+  }
+}
 
 TEST(CatalogScenario, SearchChoosesTheHighestBundleOfTheKind) {
   const char* const list = R"({"items": [
@@ -31,7 +44,8 @@ TEST(CatalogScenario, SearchChoosesTheHighestBundleOfTheKind) {
                       .reply = json_reply(
                           200, R"({"items": [{"section": "inputs", "plugin": "diskio", "deprecated": false}]})")}},
        .out = "SECTION  PLUGIN  SINCE  DEPRECATED  DESCRIPTION\n"
-              "inputs   diskio  -      no          -\n"},
+              "inputs   diskio  -      no          -\n",
+       .check_dir = expect_no_file_written},
       {.name = "another kind; an empty query still sends q=",
        .args = {"catalog", "search", "", "--kind", "vector"},
        .exchanges = {bundles(list),
@@ -82,7 +96,8 @@ TEST(CatalogScenario, Show) {
        .out = "plugin:      inputs.cpu.extra (telegraf 1.30.0)\n"
               "description: CPU\n"
               "since:       -\n"
-              "deprecated:  -\n"},
+              "deprecated:  -\n",
+       .check_dir = expect_no_file_written},
       {.name = "JSON mode: the reply unchanged; empty parts are not refused",
        .args = {"-o", "json", "catalog", "show", "vector", "./x", "--version", "0.38.0"},
        .exchanges = {{.target = "/api/v1/catalog/vector/0.38.0/plugins//%2Fx",
