@@ -55,13 +55,9 @@ Result<int> run_one(const CommandContext& ctx, const SecretShow& c) {
 Result<int> run_one(const CommandContext& ctx, const SecretSet& c) {
   WICK_ASSIGN(std::string value, read_secret_value(ctx, c));
   if (value.empty()) return usage_error("empty secret value");
-  Json body{{"comment", c.message ? Json(*c.message) : Json(nullptr)}, {"value", std::move(value)}};
-  auto reply = ApiClient(ctx.client).post_json(secret_path(c.name) + "/versions", body);
-  // The value lives no longer than its request.
-  std::string& kept = body["value"].get_ref<std::string&>();
-  std::fill(kept.begin(), kept.end(), '\0');
-  if (!reply) return std::move(reply).error();
-  WICK_TRY(render_secret_written(ctx, *reply, c.name));
+  const Json body{{"comment", c.message ? Json(*c.message) : Json(nullptr)}, {"value", std::move(value)}};
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(secret_path(c.name) + "/versions", body));
+  WICK_TRY(render_secret_written(ctx, reply, c.name));
   return 0;
 }
 

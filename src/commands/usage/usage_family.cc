@@ -18,6 +18,21 @@ bool has_collection_error(const Json& agent) {
   return !member_or_null(member_or_null(member_or_null(agent, "runner"), "usage"), "error").is_null();
 }
 
+// What `usage show` prints: {collects, health, host} from the agent record
+// and its configuration reply. A `content` that is no JSON text collects
+// nothing (null), without an error.
+Json usage_view(const Json& agent, const Json& config) {
+  Json collects = nullptr;
+  if (const Json& content = member_or_null(config, "content"); content.is_string()) {
+    if (std::optional<Json> document = parse_json(content.get_ref<const std::string&>())) {
+      collects = member_or_null(*document, "usage");
+    }
+  }
+  return Json{{"collects", std::move(collects)},
+              {"health", member_or_null(member_or_null(agent, "runner"), "usage")},
+              {"host", member_or_null(agent, "host_name")}};
+}
+
 Result<int> run_one(const CommandContext& ctx, const UsageList&) {
   // One page of the product's own agents; the kind filter is fixed.
   WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(
@@ -40,18 +55,6 @@ Result<int> run_one(const CommandContext& ctx, const UsageShow& c) {
 }
 
 }  // namespace
-
-Json usage_view(const Json& agent, const Json& config) {
-  Json collects = nullptr;
-  if (const Json& content = member_or_null(config, "content"); content.is_string()) {
-    if (std::optional<Json> document = parse_json(content.get_ref<const std::string&>())) {
-      collects = member_or_null(*document, "usage");
-    }
-  }
-  return Json{{"collects", std::move(collects)},
-              {"health", member_or_null(member_or_null(agent, "runner"), "usage")},
-              {"host", member_or_null(agent, "host_name")}};
-}
 
 void augment_usage_commands(CommandDef& command) {
   command.subcommand(CommandDef("list", "Hosts that collect software usage, with their last collection"));

@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "core/error.h"
-#include "core/json.h"
 
 namespace wick {
 
@@ -25,10 +24,5 @@ void augment_usage_commands(CommandDef& command);
 // A UsageCommand record.
 Result<std::any> usage_command_from_matches(const Matches& matches);
 Result<int> run_usage(const CommandContext& ctx, const std::any& command);
-
-// What `usage show` prints: {collects, health, host} from the agent record
-// and its configuration reply. A `content` that is no JSON text collects
-// nothing (null), without an error.
-Json usage_view(const Json& agent, const Json& config);
 
 }  // namespace wick
