@@ -77,6 +77,8 @@ function(wick_area name)
     add_executable(${name}_tests ${test_srcs})
     target_link_libraries(${name}_tests PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
                           GTest::gtest_main GTest::gmock)
+    # Case tables name only the members a case needs.
+    target_compile_options(${name}_tests PRIVATE -Wno-missing-field-initializers)
     target_compile_definitions(${name}_tests PRIVATE
       WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"

@@ -3,13 +3,21 @@
 #include <array>
 
 #include "commands/catalog/catalog_family.h"
+#include "commands/enrollment_token/enrollment_token_family.h"
 #include "commands/host/host_family.h"
 #include "commands/inventory/inventory_family.h"
 #include "commands/mib/mib_family.h"
 #include "commands/placements/placements_family.h"
+#include "commands/role_binding/role_binding_family.h"
 #include "commands/secret/secret_family.h"
+#include "commands/service_account/service_account_family.h"
 #include "commands/targets/targets_family.h"
+#include "commands/team/team_family.h"
+#include "commands/token/token_family.h"
+#include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/usage/usage_family.h"
+#include "commands/user/user_family.h"
+#include "commands/zone/zone_family.h"
 
 namespace wick {
 namespace {
@@ -25,6 +33,14 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Usage, augment_usage_commands, usage_command_from_matches, run_usage},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
     CommandFamily{TopCommand::Catalog, augment_catalog_commands, catalog_command_from_matches, run_catalog},
+    CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
+    CommandFamily{TopCommand::Team, augment_team_command, read_team_command, run_team_command},
+    CommandFamily{TopCommand::RoleBinding, augment_role_binding_command, read_role_binding_command, run_role_binding_command},
+    CommandFamily{TopCommand::ServiceAccount, augment_service_account_command, read_service_account_command, run_service_account_command},
+    CommandFamily{TopCommand::Token, augment_token_command, read_token_command, run_token_command},
+    CommandFamily{TopCommand::EnrollmentToken, augment_enrollment_token_command, read_enrollment_token_command, run_enrollment_token_command},
+    CommandFamily{TopCommand::TrustAnchor, augment_trust_anchor_command, read_trust_anchor_command, run_trust_anchor_command},
+    CommandFamily{TopCommand::Zone, augment_zone_command, read_zone_command, run_zone_command},
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The entries of an explain reply: the key path, its effective value and the
 // provenance steps, the winner first.
 //
-// A step's own reader belongs to the working copy, which passes it in, so the
-// entry is generic over the step type it reads into.
+// The entry is generic over the step type it reads into, so a caller may
+// read steps its own way; ExplainStep and read_explain_step are the usual
+// choice.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -13,6 +15,25 @@
 #include "core/json.h"
 
 namespace wick {
+
+// One provenance step: the file that sets the value and how.
+struct ExplainStep {
+  std::optional<std::string> directive;  // none for "set", "absent" and non-texts
+  std::string file;                      // empty when not a text
+  std::optional<std::string> template_file;
+  std::optional<std::string> use;
+  std::vector<std::string> target_sets;  // the text items, in order
+  std::optional<std::int64_t> precedence;  // only an integer that fits
+  std::optional<Json> value;               // none when absent or null
+  // Kept from the reply, though the explain text does not show them.
+  std::optional<Json> object;
+  std::optional<Json> template_;  // member `template`
+
+  bool operator==(const ExplainStep&) const = default;
+};
+
+// Never fails: members of the wrong type read as unset.
+ExplainStep read_explain_step(const Json& step);
 
 template <class Step>
 struct ExplainEntry {

@@ -52,3 +52,39 @@ TEST(ReadExplainEntries, FalseValueIsKept) {
 
 }  // namespace
 }  // namespace wick
+
+namespace wick {
+namespace {
+
+TEST(ReadExplainStep, FieldsOfTheRightTypeOnly) {
+  const ExplainStep full = read_explain_step(Json::parse(R"({
+    "directive": "append", "file": "a.toml", "template_file": "t.toml", "use": "u",
+    "target_sets": ["x", 1, "y"], "precedence": -3, "value": {"k": 1},
+    "object": "o", "template": "t"})"));
+  EXPECT_EQ(full.directive, "append");
+  EXPECT_EQ(full.file, "a.toml");
+  EXPECT_EQ(full.template_file, "t.toml");
+  EXPECT_EQ(full.use, "u");
+  EXPECT_EQ(full.target_sets, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(full.precedence, -3);
+  EXPECT_EQ(full.value, Json::parse(R"({"k": 1})"));
+  EXPECT_EQ(full.object, Json("o"));
+  EXPECT_EQ(full.template_, Json("t"));
+
+  const struct {
+    const char* step;
+    ExplainStep expected;
+  } cases[] = {
+      {R"({"directive": "set"})", {}},
+      {R"({"directive": "absent"})", {}},
+      {R"({"directive": ""})", ExplainStep{std::string(), "", {}, {}, {}, {}, {}, {}, {}}},
+      {R"({"directive": 1, "file": 2, "use": null, "target_sets": "x", "value": null})", {}},
+      {R"({"precedence": 2.5})", {}},
+      {R"({"precedence": 9223372036854775808})", {}},
+      {R"("not an object")", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_explain_step(Json::parse(c.step)), c.expected) << c.step;
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,143 @@
+#include "commands/enrollment_token/enrollment_token_family.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/agent_url.h"
+#include "api/api_client.h"
+#include "api/path_segment.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/label_object.h"
+#include "commands/one_time_secret.h"
+#include "commands/resolvers.h"
+#include "core/agent_kind.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "grammar/value_enums.h"
+#include "output/cell_text.h"
+#include "output/command_context.h"
+#include "output/enrollment_text.h"
+#include "output/print.h"
+#include "output/render_admin.h"
+
+namespace wick {
+namespace {
+
+constexpr std::string_view kEnrollmentTokens = "/api/v1/enrollment-tokens";
+
+struct EnrollmentTokenCommand {
+  enum class Kind { List, Create, Revoke };
+  Kind kind = Kind::List;
+  // NAME of `create`, ID of `revoke`.
+  std::string text;
+  std::string agent_kind;
+  std::vector<std::string> labels;
+  std::optional<std::string> host_kind;
+  std::optional<std::string> owner;
+  std::optional<std::string> mode;
+  std::optional<std::string> expires;
+  bool requires_approval = false;
+  std::optional<std::int64_t> max_uses;
+};
+
+Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Result<int> create_enrollment_token(const CommandContext& ctx, const EnrollmentTokenCommand& c) {
+  WICK_ASSIGN(Json labels, label_object(c.labels));
+  Json body = {{"name", c.text},
+               {"agent_kind", c.agent_kind},
+               {"labels", labels},
+               {"host_kind", text_or_null(c.host_kind)},
+               {"owner", text_or_null(c.owner)},
+               {"mode", text_or_null(c.mode)},
+               {"requires_approval", c.requires_approval},
+               {"max_uses", c.max_uses ? Json(*c.max_uses) : Json(nullptr)},
+               {"expires_at", text_or_null(c.expires)}};
+  ApiClient api(ctx.client);
+  WICK_ASSIGN(Json reply, api.post_json(kEnrollmentTokens, body));
+  std::string agent_url = default_agent_url(api.transport_base_url().value_or(""));
+  std::string install = format_enroll_snippets(c.agent_kind, agent_url);
+  if (ctx.json) {
+    // A reply that is no object has nothing to add `install` to; it is
+    // printed as the server sent it.
+    Json out = reply.is_null() ? Json::object() : reply;
+    if (out.is_object()) out["install"] = install;
+    WICK_TRY(print_json(ctx, out));
+    return 0;
+  }
+  std::string note = "enrollment token " + field_text(reply, "name") + " (" + field_text(reply, "id") +
+                     "): shown once\n\n" + install;
+  WICK_TRY(print_one_time_secret(ctx, reply, note));
+  return 0;
+}
+
+}  // namespace
+
+void augment_enrollment_token_command(CommandDef& command) {
+  command.subcommand(CommandDef("list", "Enrollment tokens"));
+  CommandDef create("create", "Create an enrollment token; prints it and install snippets once");
+  create.arg(ArgDef::positional("name"));
+  create.arg(ArgDef::option("kind").one_of(possible_value_names<AgentKind>()).make_required());
+  create.arg(ArgDef::option("labels").with_long("label").repeated().with_help("KEY=VALUE enrollment labels"));
+  create.arg(ArgDef::option("host_kind"));
+  create.arg(ArgDef::option("owner").with_help("Owner team of the hosts it enrolls"));
+  create.arg(ArgDef::option("mode").with_help(
+      "enroll, class (Telegraf) or connector (Vector: enrolls a Kubernetes connector)"));
+  create.arg(ArgDef::flag("requires_approval"));
+  create.arg(ArgDef::option("max_uses").integer(IntegerRange::i64()));
+  create.arg(ArgDef::option("expires"));
+  command.subcommand(std::move(create));
+  command.subcommand(CommandDef("revoke", "Revoke an enrollment token").arg(ArgDef::positional("id")));
+}
+
+Result<std::any> read_enrollment_token_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  const Matches& m = *sub.matches;
+  EnrollmentTokenCommand c;
+  if (sub.name == "list") return std::any(c);
+  if (sub.name == "create") {
+    c.kind = EnrollmentTokenCommand::Kind::Create;
+    WICK_ASSIGN(c.text, required_value(m, "name"));
+    WICK_ASSIGN(c.agent_kind, required_value(m, "kind"));
+    c.labels = m.get_many("labels");
+    c.host_kind = m.get_one("host_kind");
+    c.owner = m.get_one("owner");
+    c.mode = m.get_one("mode");
+    c.requires_approval = m.get_flag("requires_approval");
+    c.max_uses = m.get_i64("max_uses");
+    c.expires = m.get_one("expires");
+    return std::any(c);
+  }
+  if (sub.name == "revoke") {
+    c.kind = EnrollmentTokenCommand::Kind::Revoke;
+    WICK_ASSIGN(c.text, required_value(m, "id"));
+    return std::any(c);
+  }
+  return unrecognized_subcommand(sub.name);
+}
+
+Result<int> run_enrollment_token_command(const CommandContext& ctx, const std::any& args) {
+  const auto& c = std::any_cast<const EnrollmentTokenCommand&>(args);
+  ApiClient api(ctx.client);
+  switch (c.kind) {
+    case EnrollmentTokenCommand::Kind::List: {
+      WICK_ASSIGN(Json reply, api.get_json(kEnrollmentTokens));
+      WICK_TRY(render_enrollment_tokens(ctx, reply));
+      return 0;
+    }
+    case EnrollmentTokenCommand::Kind::Create:
+      return create_enrollment_token(ctx, c);
+    case EnrollmentTokenCommand::Kind::Revoke: {
+      WICK_ASSIGN(std::string id, find_in_list(ctx, kEnrollmentTokens, "name", c.text, Matching::kOnlyOne,
+                                               "enrollment tokens"));
+      WICK_TRY(api.delete_json(std::string(kEnrollmentTokens) + "/" + encode_path_segment(id)));
+      return print_done(ctx, nullptr, "revoked enrollment token " + id);
+    }
+  }
+  return 0;
+}
+
+}  // namespace wick

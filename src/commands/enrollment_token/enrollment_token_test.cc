@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "commands/testing/family_line.h"
+#include "commands/testing/fake_server_context.h"
+#include "core/json.h"
+#include "grammar/parse_error.h"
+#include "output/enrollment_text.h"
+
+namespace wick {
+namespace {
+
+const char* kNine = R"({"agent_kind":"telegraf","expires_at":null,"host_kind":null,"labels":{},"max_uses":null,)"
+                    R"("mode":null,"name":"ci","owner":null,"requires_approval":false})";
+
+TEST(EnrollmentTokenCommand, RequestsAndOutput) {
+  const std::string install = format_enroll_snippets("telegraf", "https://fake.example");
+  const std::vector<FamilyCase> cases = {
+      {.name = "create with defaults: nine members",
+       .args = {"create", "ci", "--kind", "telegraf"},
+       .replies = {{201, R"({"token":"wke_s","name":"ci","id":"e1"})"}},
+       .requests = {"POST /api/v1/enrollment-tokens"},
+       .bodies = {kNine},
+       .out = "wke_s\n",
+       .err = "enrollment token ci (e1): shown once\n\n" + install + "\n"},
+      {.name = "create with every option; negative max uses accepted",
+       .args = {"create", "ci", "--kind", "vector", "--label", "a=1", "--label", "a=2", "--label", "b=",
+                "--host-kind", "vm", "--owner", "ops", "--mode", "class", "--requires-approval", "--max-uses", "-1",
+                "--expires", "x"},
+       .replies = {{201, R"({"token":"wke_s","install":"old"})"}},
+       .requests = {"POST /api/v1/enrollment-tokens"},
+       .bodies = {R"({"agent_kind":"vector","expires_at":"x","host_kind":"vm","labels":{"a":"2","b":""},)"
+                  R"("max_uses":-1,"mode":"class","name":"ci","owner":"ops","requires_approval":true})"},
+       .out = Json{{"install", format_enroll_snippets("vector", "https://fake.example")}, {"token", "wke_s"}}.dump(2) +
+              "\n",
+       .json = true},
+      {.name = "a null reply becomes an object with install",
+       .args = {"create", "ci", "--kind", "telegraf"},
+       .replies = {{201, ""}},
+       .requests = {"POST /api/v1/enrollment-tokens"},
+       .bodies = {kNine},
+       .out = Json{{"install", install}}.dump(2) + "\n",
+       .json = true},
+      {.name = "a bad label sends nothing",
+       .args = {"create", "ci", "--kind", "telegraf", "--label", "x"},
+       .error = "expected KEY=VALUE, got \"x\""},
+      {.name = "revoke by name confirms with the id",
+       .args = {"revoke", "ci"},
+       .replies = {{200, R"({"items":[{"name":"ci","id":"e1"}]})"}, {204, ""}},
+       .requests = {"GET /api/v1/enrollment-tokens", "DELETE /api/v1/enrollment-tokens/e1"},
+       .out = "revoked enrollment token e1\n"},
+  };
+  for (const FamilyCase& c : cases) check_family_case(TopCommand::EnrollmentToken, c);
+}
+
+TEST(EnrollmentTokenCommand, ListenerPortFollowsTheServerUrl) {
+  FakeServerContext f;
+  f.fake = std::make_shared<FakeTransport>("https://h.example:8443/");
+  f.ctx.client = f.fake;
+  f.fake->reply(201, R"({"token":"wke_s","name":"ci","id":"e1"})");
+  ASSERT_TRUE(run_family_line(f.ctx, TopCommand::EnrollmentToken, {"create", "ci", "--kind", "logstash"}));
+  EXPECT_NE(f.err.text().find("--server-url https://h.example:8444\n"), std::string::npos) << f.err.text();
+}
+
+TEST(EnrollmentTokenCommand, KindIsOneOfTheAgentKindsExactly) {
+  for (const char* kind : {"Telegraf", "beats", ""}) {
+    FakeServerContext f;
+    auto result = run_family_line(f.ctx, TopCommand::EnrollmentToken, {"create", "ci", "--kind", kind});
+    ASSERT_FALSE(result) << kind;
+    EXPECT_NE(result.error().cause<ParseError>(), nullptr) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace wick

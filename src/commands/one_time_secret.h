@@ -1,0 +1,20 @@
+// A secret the server shows once (a new API or enrollment token), printed
+// so that standard output carries nothing but the secret: a script can
+// capture it while the note still reaches the person at the terminal.
+#pragma once
+
+#include <string_view>
+
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+struct CommandContext;
+
+// The reply's `token` alone and a newline on standard output (an empty line
+// when it is not a text), then `note` on standard error. The note is left
+// out when the secret could not be written.
+Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::string_view note);
+
+}  // namespace wick

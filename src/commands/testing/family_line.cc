@@ -1,0 +1,53 @@
+#include "commands/testing/family_line.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/family_table.h"
+#include "commands/testing/fake_server_context.h"
+#include "core/json.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/parser.h"
+
+namespace wick {
+
+Result<int> run_family_line(const CommandContext& ctx, TopCommand command, const std::vector<std::string>& args) {
+  const CommandFamily* family = find_family(command);
+  if (!family) return Error("no family for " + std::string(top_command_name(command)));
+  CommandDef top{std::string(top_command_name(command))};
+  family->augment(top);
+  if (!top.subcommands.empty()) top.require_subcommand();
+  CommandDef root("wickctl");
+  root.subcommand(std::move(top));
+  std::vector<std::string> line = {std::string(top_command_name(command))};
+  line.insert(line.end(), args.begin(), args.end());
+  WICK_ASSIGN(Matches matches, parse_command_line(root, line));
+  WICK_ASSIGN(std::any record, family->read(*matches.subcommand_matches()));
+  return family->run(ctx, record);
+}
+
+
+
+void check_family_case(TopCommand command, const FamilyCase& c) {
+  FakeServerContext f;
+  f.ctx.json = c.json;
+  for (const auto& [status, body] : c.replies) f.fake->reply(static_cast<std::uint16_t>(status), body);
+  Result<int> result = run_family_line(f.ctx, command, c.args);
+  if (c.error.empty()) {
+    ASSERT_TRUE(result) << c.name << ": " << result.error().to_string();
+    EXPECT_EQ(*result, c.status) << c.name;
+  } else {
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+  }
+  EXPECT_EQ(f.requests(), c.requests) << c.name;
+  std::vector<std::string> bodies;
+  for (const ApiRequest& r : f.fake->sent()) {
+    if (r.body) bodies.push_back(r.body->empty() ? "" : parse_json(*r.body)->dump());
+  }
+  EXPECT_EQ(bodies, c.bodies) << c.name;
+  EXPECT_EQ(f.out.text(), c.out) << c.name;
+  EXPECT_EQ(f.err.text(), c.err) << c.name;
+}
+
+}  // namespace wick

@@ -1,0 +1,102 @@
+#include "commands/trust_anchor/trust_anchor_family.h"
+
+#include <optional>
+#include <string>
+
+#include "api/api_client.h"
+#include "api/path_segment.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/command_file.h"
+#include "commands/resolvers.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "output/arg_files.h"
+#include "output/cell_text.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "output/render_admin.h"
+
+namespace wick {
+namespace {
+
+constexpr std::string_view kAnchors = "/api/v1/trust-anchors";
+
+struct TrustAnchorCommand {
+  enum class Kind { List, Create, Delete };
+  Kind kind = Kind::List;
+  // NAME of `create`, ID of `delete`.
+  std::string text;
+  std::string ca_cert;
+  std::optional<std::string> crl_url;
+  std::optional<std::string> host_mapping;
+};
+
+Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Result<int> create_anchor(const CommandContext& ctx, const TrustAnchorCommand& c) {
+  // The file is read before any request, so a bad file sends nothing.
+  WICK_ASSIGN(std::string pem, read_text_file(command_file_path(ctx, c.ca_cert).string()));
+  Json body = {{"name", c.text},
+               {"ca_pem", pem},
+               {"crl_url", text_or_null(c.crl_url)},
+               {"host_mapping", text_or_null(c.host_mapping)}};
+  ApiClient api(ctx.client);
+  WICK_ASSIGN(Json reply, api.post_json(kAnchors, body));
+  return print_done(ctx, reply, "created trust anchor " + c.text + " (" + field_text(reply, "id") + ")");
+}
+
+}  // namespace
+
+void augment_trust_anchor_command(CommandDef& command) {
+  command.subcommand(CommandDef("list", "Trust anchors"));
+  command.subcommand(CommandDef("create", "Add a trust anchor")
+                         .arg(ArgDef::positional("name"))
+                         .arg(ArgDef::option("ca_cert").path().make_required().with_help("CA certificate(s), PEM"))
+                         .arg(ArgDef::option("crl_url"))
+                         .arg(ArgDef::option("host_mapping")));
+  command.subcommand(CommandDef("delete", "Delete a trust anchor").arg(ArgDef::positional("id")));
+}
+
+Result<std::any> read_trust_anchor_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  const Matches& m = *sub.matches;
+  TrustAnchorCommand c;
+  if (sub.name == "list") return std::any(c);
+  if (sub.name == "create") {
+    c.kind = TrustAnchorCommand::Kind::Create;
+    WICK_ASSIGN(c.text, required_value(m, "name"));
+    WICK_ASSIGN(c.ca_cert, required_value(m, "ca_cert"));
+    c.crl_url = m.get_one("crl_url");
+    c.host_mapping = m.get_one("host_mapping");
+    return std::any(c);
+  }
+  if (sub.name == "delete") {
+    c.kind = TrustAnchorCommand::Kind::Delete;
+    WICK_ASSIGN(c.text, required_value(m, "id"));
+    return std::any(c);
+  }
+  return unrecognized_subcommand(sub.name);
+}
+
+Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& args) {
+  const auto& c = std::any_cast<const TrustAnchorCommand&>(args);
+  ApiClient api(ctx.client);
+  switch (c.kind) {
+    case TrustAnchorCommand::Kind::List: {
+      WICK_ASSIGN(Json reply, api.get_json(kAnchors));
+      WICK_TRY(render_trust_anchors(ctx, reply));
+      return 0;
+    }
+    case TrustAnchorCommand::Kind::Create:
+      return create_anchor(ctx, c);
+    case TrustAnchorCommand::Kind::Delete: {
+      WICK_ASSIGN(std::string id, find_in_list(ctx, kAnchors, "name", c.text, Matching::kOnlyOne, "trust anchors"));
+      WICK_TRY(api.delete_json(std::string(kAnchors) + "/" + encode_path_segment(id)));
+      return print_done(ctx, nullptr, "deleted trust anchor " + id);
+    }
+  }
+  return 0;
+}
+
+}  // namespace wick
