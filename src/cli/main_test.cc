@@ -1,4 +1,6 @@
 // Black-box tests: the real binary, in a temporary HOME.
+#include <regex>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
