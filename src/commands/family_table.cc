@@ -20,6 +20,7 @@
 #include "commands/usage/usage_family.h"
 #include "commands/user/user_family.h"
 #include "commands/zone/zone_family.h"
+#include "commands/spec/spec_family.h"
 
 namespace wick {
 namespace {
@@ -35,6 +36,12 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Targets, augment_targets_commands, targets_command_from_matches, run_targets},
     CommandFamily{TopCommand::Secret, augment_secret_commands, secret_command_from_matches, run_secret},
     CommandFamily{TopCommand::Usage, augment_usage_commands, usage_command_from_matches, run_usage},
+    CommandFamily{TopCommand::Spec, augment_spec_command, spec_command_from_matches, run_spec},
+    CommandFamily{TopCommand::Status, augment_status_args, status_args_from_matches, run_status_command},
+    CommandFamily{TopCommand::Diff, augment_diff_args, diff_args_from_matches, run_diff_command},
+    CommandFamily{TopCommand::Log, augment_log_args, log_args_from_matches, run_log_command},
+    CommandFamily{TopCommand::Restore, augment_restore_args, restore_args_from_matches, run_restore_command},
+    CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
     CommandFamily{TopCommand::Catalog, augment_catalog_commands, catalog_command_from_matches, run_catalog},
     CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
