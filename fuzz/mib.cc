@@ -4,6 +4,7 @@
 #include <span>
 #include <variant>
 
+#include "core/unicode.h"
 #include "mib/mib_object.h"
 #include "mib/mib_reader.h"
 #include "mib/telegraf_snmp.h"
@@ -11,7 +12,8 @@
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const wick::MibSource sources[] = {{"fuzz.mib", std::string(wick::fuzz::input_text(data, size))}};
+  // The command reads files as UTF-8 with bad bytes replaced, and so does this.
+  const wick::MibSource sources[] = {{"fuzz.mib", wick::lossy_utf8(wick::fuzz::input_text(data, size))}};
   const wick::MibParseResult result = wick::parse_mib_modules(sources);
   FUZZ_CHECK(std::is_sorted(result.objects.begin(), result.objects.end(), wick::compare_mib_objects));
   // A few objects spread over the list keep each run short.
