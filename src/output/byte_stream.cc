@@ -21,6 +21,24 @@ Result<std::string> read_to_end(ByteReader& reader) {
   }
 }
 
+Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes) {
+  std::string out;
+  char buffer[8192];
+  for (;;) {
+    WICK_ASSIGN(std::size_t n, reader.read(buffer, sizeof buffer));
+    if (n == 0) return out;
+    if (n > max_bytes - out.size()) return file_too_large_error(max_bytes);
+    out.append(buffer, n);
+  }
+}
+
+Error file_too_large_error(std::size_t max_bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string size = max_bytes % kMiB == 0 && max_bytes > 0 ? std::to_string(max_bytes / kMiB) + " MiB"
+                                                                  : std::to_string(max_bytes) + " bytes";
+  return Error("file is larger than " + size);
+}
+
 Result<std::string> read_line(ByteReader& reader) {
   // One byte at a time, so that nothing after the line is consumed.
   std::string out;
@@ -38,7 +56,9 @@ Status FdWriter::write_all(std::string_view bytes) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return system_error(errno);
+      Error error = system_error(errno);
+      if (!what_.empty()) error.context("writing to " + what_);
+      return error;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
