@@ -33,5 +33,14 @@ TEST(InstrumentFuel, RefusesWhatItCannotRead) {
   EXPECT_FALSE(instrument_fuel(truncated, 10).ok());
 }
 
+TEST(InstrumentFuel, RefusesAModuleThatAlreadyExportsTheCounterName) {
+  const auto bytes = testing::fixture_module("exports_fuel_name");
+  ASSERT_TRUE(compile_wasm(bytes).ok());
+  auto metered = instrument_fuel(bytes, 1000);
+  ASSERT_FALSE(metered.ok());
+  EXPECT_EQ(metered.error().to_string(),
+            "the module cannot be prepared for fuel accounting: it already exports __wick_fuel");
+}
+
 }  // namespace
 }  // namespace wick
