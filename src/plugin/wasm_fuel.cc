@@ -144,17 +144,19 @@ bool instrument_body(std::span<const std::uint8_t> body, std::uint32_t global, s
 }
 
 // Whether the export section holds an export of this name; nullopt when the
-// section cannot be read.
+// section is not a well-formed list of exports, which the rewrite would
+// otherwise extend past unread bytes.
 std::optional<bool> exports_name(std::span<const std::uint8_t> body, std::string_view name) {
   WasmCursor c(body.data(), body.size());
+  bool found = false;
   for (std::uint64_t n = c.uleb(); c.ok() && n > 0; --n) {
     const std::string export_name = c.name();
-    c.byte();
+    if (c.byte() > static_cast<std::uint8_t>(WasmExternKind::Tag)) c.fail();
     c.uleb();
-    if (c.ok() && export_name == name) return true;
+    found = found || export_name == name;
   }
-  if (!c.ok()) return std::nullopt;
-  return false;
+  if (!c.ok() || !c.at_end()) return std::nullopt;
+  return found;
 }
 
 }  // namespace
