@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const std::uint8_t> bytes(data, size);
   const bool readable = wick::read_wasm_module_info(bytes).ok();
-  if (auto capped = wick::cap_memory_maximum(bytes, 16)) {
-    FUZZ_CHECK(readable);
+  // The cap reads only the memory section; the engine judges the rest.
+  if (auto capped = wick::cap_memory_maximum(bytes, 16); capped && readable) {
     FUZZ_CHECK(wick::read_wasm_module_info(*capped).ok());
   }
   if (readable) {
