@@ -13,6 +13,8 @@
 #                             linked into this area's tests; other areas' tests
 #                             use it through TEST_DEPS
 #   main.cc                   the program entry, not part of any library
+#   *_bench.cc                one benchmark program each (target NAME_bench
+#                             after the file), built only by `benchmarks`
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
 # the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
@@ -73,6 +75,13 @@ function(wick_area name)
     set(support_lib wick_${name}_testing)
   endif()
 
+  foreach(f IN LISTS bench_srcs)
+    get_filename_component(bench "${f}" NAME_WE)
+    add_executable(${bench} EXCLUDE_FROM_ALL "${f}")
+    target_link_libraries(${bench} PRIVATE wick_${name} ${A_TEST_DEPS})
+    set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench} CACHE INTERNAL "")
+  endforeach()
+
   if(test_srcs)
     add_executable(${name}_tests ${test_srcs})
     target_link_libraries(${name}_tests PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
@@ -121,9 +130,12 @@ function(wick_finish_tests)
   foreach(t IN LISTS WICK_TEST_TARGETS)
     add_dependencies(${t} wickctl)
   endforeach()
-  # `cmake --build build --target benchmarks` builds every area's benchmarks.
+  # `./dev bench` builds this and runs every program in the list it writes.
   add_custom_target(benchmarks)
-  if(WICK_BENCH_TARGETS)
-    add_dependencies(benchmarks ${WICK_BENCH_TARGETS})
-  endif()
+  set(list "")
+  foreach(b IN LISTS WICK_BENCH_TARGETS)
+    add_dependencies(benchmarks ${b})
+    string(APPEND list "$<TARGET_FILE:${b}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/benchmarks.txt" CONTENT "${list}")
 endfunction()

@@ -113,7 +113,7 @@ std::string json_refusal(std::string_view text) {
   return "parse error";
 }
 
-Result<std::string> read_file_bytes(const std::string& path) {
+Result<std::string> read_file_bytes(const std::string& path, std::size_t max_bytes) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return system_error(errno);
   std::string bytes;
@@ -126,6 +126,7 @@ Result<std::string> read_file_bytes(const std::string& path) {
   char buffer[65536];
   for (;;) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+    if (n > max_bytes - bytes.size()) return file_too_large_error(max_bytes);
     bytes.append(buffer, n);
     if (n < sizeof buffer) break;
   }

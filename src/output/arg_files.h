@@ -2,6 +2,8 @@
 // document. Failures are ordinary command errors "{path}: {message}".
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,10 @@
 
 namespace wick {
 
-// The whole file as bytes; a failure is the system's message alone.
-Result<std::string> read_file_bytes(const std::string& path);
+// The whole file as bytes, refused past `max_bytes`; a failure is the
+// system's message alone.
+Result<std::string> read_file_bytes(const std::string& path,
+                                    std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // The path is shown as given. A file that is not valid UTF-8 fails too.
 Result<std::string> read_text_file(const std::string& path);
