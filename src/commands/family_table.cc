@@ -10,6 +10,7 @@
 #include "commands/inventory/inventory_family.h"
 #include "commands/mib/mib_family.h"
 #include "commands/placements/placements_family.h"
+#include "commands/plugin/plugin_family.h"
 #include "commands/role_binding/role_binding_family.h"
 #include "commands/secret/secret_family.h"
 #include "commands/service_account/service_account_family.h"
@@ -44,6 +45,9 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
     CommandFamily{TopCommand::Catalog, augment_catalog_commands, catalog_command_from_matches, run_catalog},
+    CommandFamily{TopCommand::TelegrafParse, augment_telegraf_parse_command, read_telegraf_parse_command,
+                  run_telegraf_parse_family},
+    CommandFamily{TopCommand::VectorVrl, augment_vector_vrl_command, read_vector_vrl_command, run_vector_vrl_family},
     CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
     CommandFamily{TopCommand::Team, augment_team_command, read_team_command, run_team_command},
     CommandFamily{TopCommand::RoleBinding, augment_role_binding_command, read_role_binding_command, run_role_binding_command},
