@@ -7,14 +7,12 @@
 #   *_test.cc                 tests of the area (executable NAME_tests)
 #   *_bench.cc                benchmarks of the area (one executable each, named after the file,
 #                             Google Benchmark), built only on request
-#                             (`cmake --build build --target benchmarks`)
-#                             and never run by the suite
+#                             (`./dev bench`, or `cmake --build build --target
+#                             benchmarks`) and never run by the suite
 #   testing/*.cc              test-support code (library wick_NAME_testing),
 #                             linked into this area's tests; other areas' tests
 #                             use it through TEST_DEPS
 #   main.cc                   the program entry, not part of any library
-#   *_bench.cc                one benchmark program each (target NAME_bench
-#                             after the file), built only by `benchmarks`
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
 # the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
@@ -74,13 +72,6 @@ function(wick_area name)
       WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
     set(support_lib wick_${name}_testing)
   endif()
-
-  foreach(f IN LISTS bench_srcs)
-    get_filename_component(bench "${f}" NAME_WE)
-    add_executable(${bench} EXCLUDE_FROM_ALL "${f}")
-    target_link_libraries(${bench} PRIVATE wick_${name} ${A_TEST_DEPS})
-    set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench} CACHE INTERNAL "")
-  endforeach()
 
   if(test_srcs)
     add_executable(${name}_tests ${test_srcs})
