@@ -1,0 +1,22 @@
+// Result printers of the plug-in catalog.
+//
+// Each prints the value it is given as JSON in JSON mode and its own text
+// otherwise.
+#pragma once
+
+#include <string_view>
+
+#include "core/agent_kind.h"
+#include "core/error.h"
+#include "core/json.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+// `catalog search`: SECTION PLUGIN SINCE DEPRECATED DESCRIPTION.
+Status render_catalog_search(const CommandContext& ctx, const Json& reply);
+// `catalog show`: the plug-in of `kind` in catalog `version`, its options
+// and its sample configuration.
+Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, AgentKind kind,
+                             std::string_view version);
+}  // namespace wick
