@@ -1,5 +1,5 @@
 // A Logstash pipeline file as a layer: any text becomes a layer or one error
-// (a ParseError for text that does not parse), never a crash.
+// (an ImportParseError for text that does not parse), never a crash.
 #include "fuzz_check.h"
 #include "importers/logstash/pipeline_import.h"
 

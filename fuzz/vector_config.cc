@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* name = kNames[data[0] % 3];
   auto table = wick::read_vector_config_file(name, wick::fuzz::input_text(data + 1, size - 1));
   if (!table) {
-    FUZZ_CHECK(table.error().cause<wick::ParseError>() != nullptr);
+    FUZZ_CHECK(table.error().cause<wick::ImportParseError>() != nullptr);
     return 0;
   }
   FUZZ_CHECK(table->is_object());

@@ -49,9 +49,9 @@ struct ImportedLayer {
 };
 
 // An import input that does not parse.
-class ParseError final : public ErrorCause {
+class ImportParseError final : public ErrorCause {
  public:
-  ParseError(std::optional<std::uint32_t> line, std::string message)
+  ImportParseError(std::optional<std::uint32_t> line, std::string message)
       : line_(line), message_(std::move(message)) {}
   std::optional<std::uint32_t> line() const { return line_; }
   std::string message() const override { return message_; }

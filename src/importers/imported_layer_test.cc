@@ -147,7 +147,7 @@ TEST(TomlErrorText, LineAndColumnFromTheByteOffset) {
       {"no position", "ab", std::nullopt, "f.conf: not valid TOML: bad", std::nullopt},
   };
   for (const auto& c : cases) {
-    ParseError e = toml_error_text("f.conf", c.text, c.offset, "  bad \n");
+    ImportParseError e = toml_error_text("f.conf", c.text, c.offset, "  bad \n");
     EXPECT_EQ(e.message(), c.want) << c.name;
     EXPECT_EQ(e.line(), c.line) << c.name;
   }
@@ -156,7 +156,7 @@ TEST(TomlErrorText, LineAndColumnFromTheByteOffset) {
 TEST(ReadTomlInput, ASyntaxErrorNamesFileAndLine) {
   auto read = read_toml_input("telegraf.conf", "[agent]\ninterval = \n");
   ASSERT_FALSE(read);
-  const auto* e = read.error().cause<ParseError>();
+  const auto* e = read.error().cause<ImportParseError>();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->line(), 2u);
   EXPECT_EQ(e->message().rfind("telegraf.conf: not valid TOML at line 2, column ", 0), 0u) << e->message();

@@ -9,7 +9,7 @@
 
 namespace wick {
 
-ParseError toml_error_text(std::string_view file, std::string_view text,
+ImportParseError toml_error_text(std::string_view file, std::string_view text,
                            std::optional<std::size_t> offset, std::string_view description) {
   std::string location;
   std::optional<std::uint32_t> line;
@@ -24,7 +24,7 @@ ParseError toml_error_text(std::string_view file, std::string_view text,
     line = static_cast<std::uint32_t>(1 + newlines);
     location = " at line " + std::to_string(*line) + ", column " + std::to_string(column);
   }
-  return ParseError(line, std::string(file) + ": not valid TOML" + location + ": " +
+  return ImportParseError(line, std::string(file) + ": not valid TOML" + location + ": " +
                               std::string(trim(description)));
 }
 
@@ -148,7 +148,7 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
 
 Result<Json> read_toml_input(std::string_view file, std::string_view text) {
   std::optional<Json> root;
-  std::optional<ParseError> error;
+  std::optional<ImportParseError> error;
   visit_parsed_toml(
       text, [&](const toml::table& table) { root = node_to_json(table); },
       [&](const TomlSyntaxError& refused) {

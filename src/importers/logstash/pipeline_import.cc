@@ -136,7 +136,7 @@ Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::
   if (!parsed) {
     const auto* cause = parsed.error().cause<PipelineConfigError>();
     if (cause == nullptr) return std::move(parsed).error();
-    return Error(ParseError(cause->line(), std::string(source) + ": " + cause->message()));
+    return Error(ImportParseError(cause->line(), std::string(source) + ": " + cause->message()));
   }
   std::string name = imported_object_name(source, "logstash");
   PipelineConversion conversion;

@@ -125,7 +125,7 @@ TEST(ImportLogstash, Failures) {
     ASSERT_FALSE(layers) << c.name;
     EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos) << c.name << ": " << layers.error().to_string();
     if (c.line) {
-      const auto* parse = layers.error().cause<ParseError>();
+      const auto* parse = layers.error().cause<ImportParseError>();
       ASSERT_NE(parse, nullptr) << c.name;
       EXPECT_EQ(parse->line(), c.line) << c.name;
     }

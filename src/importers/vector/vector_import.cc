@@ -61,7 +61,7 @@ std::optional<std::uint32_t> too_deep_json(std::string_view text) {
 
 Result<Json> read_json_config(std::string_view name, std::string_view text) {
   if (auto line = too_deep_json(text)) {
-    return Error(ParseError(*line, std::string(name) + ": not valid JSON: nested too deeply at line " +
+    return Error(ImportParseError(*line, std::string(name) + ": not valid JSON: nested too deeply at line " +
                                        std::to_string(*line)));
   }
   try {
@@ -73,7 +73,7 @@ Result<Json> read_json_config(std::string_view name, std::string_view text) {
     // The reader's text without its exception-id prefix.
     std::string_view what = e.what();
     if (what.starts_with("[json.exception.")) what.remove_prefix(std::min(what.size(), what.find("] ") + 2));
-    return Error(ParseError(line, std::string(name) + ": not valid JSON: " + std::string(what)));
+    return Error(ImportParseError(line, std::string(name) + ": not valid JSON: " + std::string(what)));
   }
 }
 
@@ -89,13 +89,13 @@ Result<Json> read_vector_config_file(std::string_view name, std::string_view tex
   } else {
     auto yaml = read_yaml(text);
     if (!yaml) {
-      return Error(ParseError(std::nullopt, std::string(name) + ": not valid YAML: " + yaml.error().to_string()));
+      return Error(ImportParseError(std::nullopt, std::string(name) + ": not valid YAML: " + yaml.error().to_string()));
     }
     value = std::move(*yaml);
   }
   if (value.is_null()) return Json::object();
   if (!value.is_object()) {
-    return Error(ParseError(std::nullopt, std::string(name) + ": the top level is not a table"));
+    return Error(ImportParseError(std::nullopt, std::string(name) + ": the top level is not a table"));
   }
   return value;
 }

@@ -14,7 +14,7 @@
 namespace wick {
 
 // The top-level table of one file, its format chosen by the name's
-// extension (none: YAML). A failure is a ParseError.
+// extension (none: YAML). A failure is a ImportParseError.
 Result<Json> read_vector_config_file(std::string_view name, std::string_view text);
 
 // One layer of a top-level table.
