@@ -5,9 +5,9 @@
 #
 # Files:
 #   *_test.cc                 tests of the area (executable NAME_tests)
-#   *_bench.cc                benchmarks of the area (executable NAME_bench,
+#   *_bench.cc                benchmarks of the area (one executable each, named after the file,
 #                             Google Benchmark), built only on request
-#                             (`cmake --build build --target NAME_bench`)
+#                             (`cmake --build build --target benchmarks`)
 #                             and never run by the suite
 #   testing/*.cc              test-support code (library wick_NAME_testing),
 #                             linked into this area's tests; other areas' tests
@@ -99,15 +99,20 @@ function(wick_area name)
     endif()
   endif()
 
+  # One executable per benchmark file, named after it: a file may bring its
+  # own main(), else Google Benchmark's is linked in.
   if(bench_srcs AND benchmark_FOUND)
-    add_executable(${name}_bench EXCLUDE_FROM_ALL ${bench_srcs})
-    target_link_libraries(${name}_bench PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
-                          benchmark::benchmark_main)
-    target_compile_definitions(${name}_bench PRIVATE
-      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
-      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
-    set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${name}_bench CACHE INTERNAL "")
+    foreach(bench IN LISTS bench_srcs)
+      get_filename_component(bench_name "${bench}" NAME_WE)
+      add_executable(${bench_name} EXCLUDE_FROM_ALL "${bench}")
+      target_link_libraries(${bench_name} PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
+                            benchmark::benchmark_main)
+      target_compile_definitions(${bench_name} PRIVATE
+        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+        WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+      set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
+    endforeach()
   endif()
 endfunction()
 

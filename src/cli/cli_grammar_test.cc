@@ -117,7 +117,7 @@ TEST(CliGrammar, ParserRefusalsOfTheRootGrammar) {
       {"context use without name", {"context", "use"}, ParseErrorKind::kMissingRequiredArgument},
       {"context use with two names", {"context", "use", "a", "b"}, ParseErrorKind::kUnknownArgument},
       {"no command", {"--output", "json"}, ParseErrorKind::kMissingSubcommand},
-      {"version after a command", {"agents", "--version"}, ParseErrorKind::kUnknownArgument},
+      {"version after a command", {"placements", "--version"}, ParseErrorKind::kUnknownArgument},
       {"argument of a command that takes nothing", {"status", "x"}, ParseErrorKind::kUnknownArgument},
   };
   for (const Case& c : cases) {

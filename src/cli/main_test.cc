@@ -45,7 +45,7 @@ TEST_F(Wickctl, ParserOutcomesNeverReadTheConfiguration) {
       {"empty output", {"--output", "", "commands"}, 2, false,
        "error: a value is required for '--output <OUTPUT>' but none was supplied\n"},
       {"unknown option", {"commands", "--bogus"}, 2, false, "error: unexpected argument '--bogus' found\n"},
-      {"version after a command", {"agents", "--version"}, 2, false, "error: unexpected argument '--version' found\n"},
+      {"version after a command", {"placements", "--version"}, 2, false, "error: unexpected argument '--version' found\n"},
       {"login without server", {"login"}, 2, false,
        "error: the following required arguments were not provided:\n  --server <SERVER>\n"},
       {"empty CA path", {"login", "--server", "https://x", "--ca-cert", ""}, 2, false,
@@ -116,12 +116,12 @@ TEST_F(Wickctl, CommandsTableIgnoresTheOutputOption) {
     pos = end + 1;
   }
   EXPECT_EQ(first, (std::vector<std::string>{"login", "context list", "context use", "commands"}));
-  // The columns are as wide as the longest name, which grows with the grammar.
+  // Columns are as wide as their widest cells: compare the cells alone.
   const std::size_t at = r.out.find("\ncontext use ");
   ASSERT_NE(at, std::string::npos) << r.out;
-  const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
-  EXPECT_NE(line.find(" local-stage "), std::string::npos) << line;
-  EXPECT_TRUE(line.ends_with("  Make a context current")) << line;
+  std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+  for (std::size_t gap; (gap = line.find("   ")) != std::string::npos;) line.erase(gap, 1);
+  EXPECT_EQ(line, "context use  local-stage  Make a context current") << r.out;
 }
 
 TEST_F(Wickctl, CommandsJsonForTheAssistant) {

@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "commands/agent/agent_family.h"
 #include "commands/assistant/assistant_family.h"
 #include "commands/audit/audit_family.h"
 #include "commands/connection/connection_family.h"
+#include "commands/connector/connector_family.h"
 #include "commands/enrollment_token/enrollment_token_family.h"
 #include "commands/mib/mib_family.h"
 #include "commands/platform/platform_family.h"
@@ -22,10 +24,13 @@ namespace {
 
 // One row per top-level command of a family that is built in.
 constexpr std::array kFamilies = {
+    CommandFamily{TopCommand::Agents, augment_agents, agents_from_matches, run_agents},
+    CommandFamily{TopCommand::Agent, augment_agent, agent_from_matches, run_agent},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
     CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
     CommandFamily{TopCommand::Team, augment_team_command, read_team_command, run_team_command},
     CommandFamily{TopCommand::RoleBinding, augment_role_binding_command, read_role_binding_command, run_role_binding_command},
+    CommandFamily{TopCommand::Connector, augment_connector, connector_from_matches, run_connector},
     CommandFamily{TopCommand::ServiceAccount, augment_service_account_command, read_service_account_command, run_service_account_command},
     CommandFamily{TopCommand::Token, augment_token_command, read_token_command, run_token_command},
     CommandFamily{TopCommand::EnrollmentToken, augment_enrollment_token_command, read_enrollment_token_command, run_enrollment_token_command},

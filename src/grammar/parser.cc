@@ -202,7 +202,8 @@ Status Parser::check_value(const ArgDef& a, const std::string& value) {
     bool in_range = ec == std::errc() && ptr == digits.data() + digits.size();
     if (in_range) {
       in_range = negative ? magnitude <= static_cast<std::uint64_t>(-(a.range.min + 1)) + 1
-                          : magnitude <= a.range.max;
+                          : magnitude <= a.range.max &&
+                                (a.range.min <= 0 || magnitude >= static_cast<std::uint64_t>(a.range.min));
     }
     if (!in_range) {
       return refuse(value + " is not in " + std::to_string(a.range.min) + ".." + "=" + std::to_string(a.range.max));

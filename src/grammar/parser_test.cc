@@ -15,6 +15,7 @@ CommandDef fixture() {
   run.arg(ArgDef::positional("paths").repeated().make_required(false));
   run.arg(ArgDef::option("count").integer(IntegerRange::u32()));
   run.arg(ArgDef::option("offset").integer(IntegerRange::i64()));
+  run.arg(ArgDef::option("minutes").integer({5, 60}));
   run.arg(ArgDef::option("by").repeated().split_at(','));
   run.arg(ArgDef::option("file").path());
   run.arg(ArgDef::option("user"));
@@ -123,6 +124,8 @@ TEST(Parser, Refusals) {
        "error: invalid value '+5' for '--count <COUNT>': invalid digit found in string\n"},
       {"integer out of range", {"run", "--count", "4294967296"}, ParseErrorKind::kInvalidValue,
        "error: invalid value '4294967296' for '--count <COUNT>': 4294967296 is not in 0..=4294967295\n"},
+      {"integer below a positive minimum", {"run", "--minutes", "4"}, ParseErrorKind::kInvalidValue,
+       "error: invalid value '4' for '--minutes <MINUTES>': 4 is not in 5..=60\n"},
       {"signed integer out of range", {"run", "--offset=-9223372036854775809"}, ParseErrorKind::kInvalidValue,
        "error: invalid value '-9223372036854775809' for '--offset <OFFSET>': -9223372036854775809 is not in "
        "-9223372036854775808..=9223372036854775807\n"},

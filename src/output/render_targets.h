@@ -1,5 +1,5 @@
-// Result printers of the target-set and connector commands and of a push
-// that started a connection run.
+// Result printers of the target-set commands and of a push that started a
+// connection run.
 //
 // Each prints the reply as received in JSON mode and its own text otherwise;
 // members a table derives are computed on a copy and never printed as JSON.
@@ -24,11 +24,4 @@ Status render_target_diff(const CommandContext& ctx, const Json& reply);
 Status render_target_runs(const CommandContext& ctx, const Json& reply);
 // A push that started a connection run: the run.
 Status render_connection_run(const CommandContext& ctx, const Json& reply);
-// `connector list`.
-Status render_connectors(const CommandContext& ctx, const Json& reply);
-// `connector show`: the connector, its workloads, conditions and instances.
-Status render_connector(const CommandContext& ctx, const Json& reply);
-// `connector workloads`: NAME STATE REASON VERSION APPLIED READY REMOVED.
-Status render_workloads(const CommandContext& ctx, const Json& reply);
-
 }  // namespace wick

@@ -1,0 +1,112 @@
+// The records of `agents` and `agent`: what their grammar reads from the
+// command line and their run functions act on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/agent_kind.h"
+
+namespace wick {
+
+// Narrows a listing of agents; every member is optional.
+struct AgentFilter {
+  std::optional<std::string> selector;
+  std::vector<AgentKind> kind;
+  std::optional<std::string> health;
+  std::optional<std::string> sync;
+  std::optional<std::string> version;
+};
+
+// `agents summary`.
+struct AgentsSummary {
+  std::vector<std::string> by;
+  std::optional<std::string> selector;
+  std::optional<AgentKind> kind;
+};
+
+// `agents`: the listing, or the summary when `summary` is set.
+struct AgentsArgs {
+  std::optional<AgentsSummary> summary;
+  AgentFilter filter;
+  std::optional<std::string> sort;
+};
+
+// One agent named by its host and, where the host has several, its kind.
+struct AgentRef {
+  std::string host;
+  std::optional<AgentKind> kind;
+};
+
+// The subcommands of `agent diagnostics`, which always act on the host's
+// elastic-agent.
+struct DiagnosticsRequest {
+  std::string host;
+  bool cpu = false;
+};
+struct DiagnosticsList {
+  std::string host;
+};
+struct DiagnosticsDownload {
+  std::string host;
+  std::string action;
+  std::optional<std::string> out;
+};
+using DiagnosticsCommand = std::variant<DiagnosticsRequest, DiagnosticsList, DiagnosticsDownload>;
+
+// The `agent` subcommands, one record each.
+struct AgentShow { AgentRef ref; };
+struct AgentConfig {
+  AgentRef ref;
+  bool desired = false;
+  bool served = false;
+  bool applied = false;
+};
+struct AgentPipeline {
+  AgentRef ref;
+  std::string which = "applied";
+  std::string measure = "received";
+  std::uint32_t minutes = 15;
+};
+struct AgentLive { AgentRef ref; };
+struct AgentTap {
+  AgentRef ref;
+  std::vector<std::string> outputs;
+  std::vector<std::string> inputs;
+  std::uint32_t limit = 5;
+  std::uint32_t interval_ms = 500;
+  std::uint32_t seconds = 10;
+  std::optional<std::uint32_t> max_events;
+};
+struct AgentRestart { AgentRef ref; };
+struct AgentLogs {
+  AgentRef ref;
+  std::optional<std::string> level;
+};
+struct AgentEvents { AgentRef ref; };
+struct AgentApprove {
+  AgentRef ref;
+  std::vector<std::string> labels;
+};
+struct AgentQuarantine {
+  AgentRef ref;
+  std::string reason;
+};
+struct AgentRelease { AgentRef ref; };
+struct AgentAction {
+  AgentRef ref;
+  std::string action;
+  std::vector<std::string> data;
+};
+struct AgentRevokeCredential { AgentRef ref; };
+struct AgentForget { AgentRef ref; };
+
+using AgentCommand =
+    std::variant<AgentShow, AgentConfig, AgentPipeline, AgentLive, AgentTap, AgentRestart, AgentLogs,
+                 AgentEvents, AgentApprove, AgentQuarantine, AgentRelease, AgentAction, DiagnosticsCommand,
+                 AgentRevokeCredential, AgentForget>;
+
+}  // namespace wick

@@ -1,0 +1,310 @@
+#include "commands/agent/agent_grammar.h"
+
+#include <array>
+#include <string_view>
+
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "grammar/value_enums.h"
+
+namespace wick {
+namespace {
+
+ArgDef kind_list_option() {
+  return ArgDef::option("kind")
+      .one_of(possible_value_names<AgentKind>())
+      .repeated()
+      .split_at(',')
+      .with_help("One or more kinds, comma-separated (as --health, --sync and --version)");
+}
+
+Result<std::string> required_text(const Matches& m, std::string_view id) {
+  auto value = m.get_one(id);
+  if (!value) return missing_value(id);
+  return *value;
+}
+
+Result<std::optional<AgentKind>> optional_kind(const Matches& m, std::string_view id) {
+  auto text = m.get_one(id);
+  if (!text) return std::optional<AgentKind>();
+  auto kind = parse_value<AgentKind>(*text);
+  if (!kind) return missing_value(id);
+  return std::optional<AgentKind>(*kind);
+}
+
+Result<std::uint32_t> u32_value(const Matches& m, std::string_view id) {
+  auto value = m.get_u64(id);
+  if (!value) return missing_value(id);
+  return static_cast<std::uint32_t>(*value);
+}
+
+// The positional HOST and `--kind` of the subcommands that act on one agent.
+void add_agent_ref(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("host"));
+  cmd.arg(ArgDef::option("kind")
+              .one_of(possible_value_names<AgentKind>())
+              .with_help("Agent kind (default: the host's only agent)"));
+}
+
+Result<AgentRef> read_agent_ref(const Matches& m) {
+  AgentRef ref;
+  WICK_ASSIGN(ref.host, required_text(m, "host"));
+  WICK_ASSIGN(ref.kind, optional_kind(m, "kind"));
+  return ref;
+}
+
+// Subcommands whose record is the AgentRef alone.
+template <class T>
+Result<AgentCommand> read_ref_only(const Matches& m) {
+  WICK_ASSIGN(AgentRef ref, read_agent_ref(m));
+  return AgentCommand(T{std::move(ref)});
+}
+
+void add_nothing(CommandDef&) {}
+
+void add_config_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::flag("desired")).arg(ArgDef::flag("served")).arg(ArgDef::flag("applied"));
+  cmd.group(ArgGroup{"which", {"desired", "served", "applied"}});
+}
+
+Result<AgentCommand> read_config(const Matches& m) {
+  AgentConfig c;
+  WICK_ASSIGN(c.ref, read_agent_ref(m));
+  WICK_ASSIGN(c.desired, read_flag(m, "desired"));
+  WICK_ASSIGN(c.served, read_flag(m, "served"));
+  WICK_ASSIGN(c.applied, read_flag(m, "applied"));
+  return AgentCommand(std::move(c));
+}
+
+void add_pipeline_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::option("which").one_of({"applied", "served", "desired"}).with_default("applied"));
+  cmd.arg(ArgDef::option("measure")
+              .one_of({"received", "sent", "discarded", "errors", "buffer_events", "buffer_bytes", "utilization"})
+              .with_default("received"));
+  cmd.arg(ArgDef::option("minutes").integer({5, 60}).with_default("15"));
+}
+
+Result<AgentCommand> read_pipeline(const Matches& m) {
+  AgentPipeline p;
+  WICK_ASSIGN(p.ref, read_agent_ref(m));
+  WICK_ASSIGN(p.which, required_text(m, "which"));
+  WICK_ASSIGN(p.measure, required_text(m, "measure"));
+  WICK_ASSIGN(p.minutes, u32_value(m, "minutes"));
+  return AgentCommand(std::move(p));
+}
+
+void add_tap_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::option("outputs")
+              .with_long("of")
+              .repeated()
+              .with_help("Sample the output of this component or named output (route.keep); globs allowed "
+                         "(repeatable)"));
+  cmd.arg(ArgDef::option("inputs")
+              .with_long("into")
+              .repeated()
+              .with_help("Sample what flows into this component instead (repeatable)"));
+  cmd.arg(ArgDef::option("limit").integer({1, 100}).with_default("5").with_help("Events per interval and pod"));
+  cmd.arg(ArgDef::option("interval_ms").integer({100, 10000}).with_default("500"));
+  cmd.arg(ArgDef::option("seconds")
+              .integer(IntegerRange::u32())
+              .with_default("10")
+              .with_help("Duration; at most tap.maxSeconds of the vector Settings"));
+  cmd.arg(ArgDef::option("max_events").integer(IntegerRange::u32()).with_help("Events kept; at most tap.maxEvents"));
+}
+
+Result<AgentCommand> read_tap(const Matches& m) {
+  AgentTap t;
+  WICK_ASSIGN(t.ref, read_agent_ref(m));
+  t.outputs = m.get_many("outputs");
+  t.inputs = m.get_many("inputs");
+  WICK_ASSIGN(t.limit, u32_value(m, "limit"));
+  WICK_ASSIGN(t.interval_ms, u32_value(m, "interval_ms"));
+  WICK_ASSIGN(t.seconds, u32_value(m, "seconds"));
+  if (auto max = m.get_u64("max_events")) t.max_events = static_cast<std::uint32_t>(*max);
+  return AgentCommand(std::move(t));
+}
+
+void add_logs_args(CommandDef& cmd) { cmd.arg(ArgDef::option("level")); }
+
+Result<AgentCommand> read_logs(const Matches& m) {
+  AgentLogs l;
+  WICK_ASSIGN(l.ref, read_agent_ref(m));
+  l.level = m.get_one("level");
+  return AgentCommand(std::move(l));
+}
+
+void add_approve_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("labels").repeated().make_required(false).with_help("KEY=VALUE manual labels"));
+}
+
+Result<AgentCommand> read_approve(const Matches& m) {
+  AgentApprove a;
+  WICK_ASSIGN(a.ref, read_agent_ref(m));
+  a.labels = m.get_many("labels");
+  return AgentCommand(std::move(a));
+}
+
+void add_quarantine_args(CommandDef& cmd) { cmd.arg(ArgDef::option("reason").make_required()); }
+
+Result<AgentCommand> read_quarantine(const Matches& m) {
+  AgentQuarantine q;
+  WICK_ASSIGN(q.ref, read_agent_ref(m));
+  WICK_ASSIGN(q.reason, required_text(m, "reason"));
+  return AgentCommand(std::move(q));
+}
+
+void add_action_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("action").with_help("settings, or upgrade (a retry, without data)"));
+  cmd.arg(ArgDef::positional("data").repeated().make_required(false).with_help("KEY=VALUE data"));
+}
+
+Result<AgentCommand> read_action(const Matches& m) {
+  AgentAction a;
+  WICK_ASSIGN(a.ref, read_agent_ref(m));
+  WICK_ASSIGN(a.action, required_text(m, "action"));
+  a.data = m.get_many("data");
+  return AgentCommand(std::move(a));
+}
+
+void add_diagnostics_commands(CommandDef& cmd) {
+  cmd.require_subcommand();
+  cmd.subcommand(CommandDef("request", "Ask the Elastic Agent on HOST for a bundle (REQUEST_DIAGNOSTICS)")
+                     .arg(ArgDef::positional("host"))
+                     .arg(ArgDef::flag("cpu").with_help("Add a CPU profile")));
+  cmd.subcommand(CommandDef("list", "Requests and bundles of the Elastic Agent on HOST")
+                     .arg(ArgDef::positional("host")));
+  cmd.subcommand(CommandDef("download", "Download a ready bundle (secret-admin; recorded as a secret delivery)")
+                     .arg(ArgDef::positional("host"))
+                     .arg(ArgDef::positional("action").with_help("The request's action id"))
+                     .arg(ArgDef::option("out").path().with_help("Output file (default: the bundle's name)")));
+}
+
+Result<AgentCommand> read_diagnostics(const Matches& m) {
+  const std::string* name = m.subcommand_name();
+  if (!name) return missing_subcommand();
+  const Matches& sub = *m.subcommand_matches();
+  if (*name == "request") {
+    DiagnosticsRequest r;
+    WICK_ASSIGN(r.host, required_text(sub, "host"));
+    WICK_ASSIGN(r.cpu, read_flag(sub, "cpu"));
+    return AgentCommand(DiagnosticsCommand(std::move(r)));
+  }
+  if (*name == "list") {
+    DiagnosticsList l;
+    WICK_ASSIGN(l.host, required_text(sub, "host"));
+    return AgentCommand(DiagnosticsCommand(std::move(l)));
+  }
+  if (*name == "download") {
+    DiagnosticsDownload d;
+    WICK_ASSIGN(d.host, required_text(sub, "host"));
+    WICK_ASSIGN(d.action, required_text(sub, "action"));
+    d.out = sub.get_one("out");
+    return AgentCommand(DiagnosticsCommand(std::move(d)));
+  }
+  return unrecognized_subcommand(*name);
+}
+
+// One row per subcommand of `agent`, in grammar (and help) order. A new
+// subcommand is one more row and one more alternative of AgentCommand.
+struct AgentSubcommandRow {
+  std::string_view name;
+  std::string_view about;
+  bool takes_agent_ref;
+  void (*add_args)(CommandDef& cmd);
+  Result<AgentCommand> (*read)(const Matches& m);
+};
+
+constexpr std::array kAgentSubcommands = {
+    AgentSubcommandRow{"show", "Health, sync and reason, desired/served/applied, flags, identity", true, add_nothing,
+                       read_ref_only<AgentShow>},
+    AgentSubcommandRow{"config", "A rendered config of the agent", true, add_config_args, read_config},
+    AgentSubcommandRow{"pipeline", "Native Vector component graph and runtime history", true, add_pipeline_args,
+                       read_pipeline},
+    AgentSubcommandRow{"live", "The components a pod enrolled through a connector runs, with counters, from its API",
+                       true, add_nothing, read_ref_only<AgentLive>},
+    AgentSubcommandRow{"tap",
+                       "Sample the events of a pod enrolled through a connector, redacted; prints them as JSON lines",
+                       true, add_tap_args, read_tap},
+    AgentSubcommandRow{"restart", "Restart the pod of an agent enrolled through a connector", true, add_nothing,
+                       read_ref_only<AgentRestart>},
+    AgentSubcommandRow{"logs", "Heartbeat logs, or component and unit state for Elastic Agent", true, add_logs_args,
+                       read_logs},
+    AgentSubcommandRow{"events", "Status transitions", true, add_nothing, read_ref_only<AgentEvents>},
+    AgentSubcommandRow{"approve", "Approve a pending enrollment, optionally setting manual labels", true,
+                       add_approve_args, read_approve},
+    AgentSubcommandRow{"quarantine", "Stop config and secret delivery", true, add_quarantine_args, read_quarantine},
+    AgentSubcommandRow{"release", "Resume config and secret delivery", true, add_nothing,
+                       read_ref_only<AgentRelease>},
+    AgentSubcommandRow{"action", "Queue an action (Elastic Agent), e.g. settings log_level=debug", true,
+                       add_action_args, read_action},
+    AgentSubcommandRow{"diagnostics", "Elastic Agent diagnostics bundles", false, add_diagnostics_commands,
+                       read_diagnostics},
+    AgentSubcommandRow{"revoke-credential", "Force re-enrollment", true, add_nothing,
+                       read_ref_only<AgentRevokeCredential>},
+    AgentSubcommandRow{"forget", "Forget the instance", true, add_nothing, read_ref_only<AgentForget>},
+};
+
+}  // namespace
+
+void augment_agents_args(CommandDef& command) {
+  command.subcommand(
+      CommandDef("summary", "Counts grouped by health, sync, version, revisions or label keys")
+          .arg(ArgDef::option("by").repeated().split_at(',').make_required())
+          .arg(ArgDef::option("selector"))
+          .arg(ArgDef::option("kind").one_of(possible_value_names<AgentKind>())));
+  command.arg(ArgDef::option("selector"))
+      .arg(kind_list_option())
+      .arg(ArgDef::option("health"))
+      .arg(ArgDef::option("sync"))
+      .arg(ArgDef::option("version"))
+      .arg(ArgDef::option("sort").allow_leading_hyphen().with_help(
+          "Order: external_id, host_name, kind, health, sync, version, applied_revision or last_seen_at; a "
+          "leading '-' descends"));
+  command.conflict_args_with_subcommands();
+}
+
+Result<AgentsArgs> agents_args_from_matches(const Matches& matches) {
+  AgentsArgs args;
+  args.filter.selector = matches.get_one("selector");
+  for (const std::string& name : matches.get_many("kind")) {
+    auto kind = parse_value<AgentKind>(name);
+    if (!kind) return missing_value("kind");
+    args.filter.kind.push_back(*kind);
+  }
+  args.filter.health = matches.get_one("health");
+  args.filter.sync = matches.get_one("sync");
+  args.filter.version = matches.get_one("version");
+  args.sort = matches.get_one("sort");
+  const std::string* name = matches.subcommand_name();
+  if (name && *name == "summary") {
+    const Matches& sub = *matches.subcommand_matches();
+    AgentsSummary summary;
+    summary.by = sub.get_many("by");
+    summary.selector = sub.get_one("selector");
+    WICK_ASSIGN(summary.kind, optional_kind(sub, "kind"));
+    args.summary = std::move(summary);
+  }
+  return args;
+}
+
+void augment_agent_commands(CommandDef& command) {
+  for (const AgentSubcommandRow& row : kAgentSubcommands) {
+    CommandDef sub{std::string(row.name)};
+    if (row.takes_agent_ref) add_agent_ref(sub);
+    row.add_args(sub);
+    sub.about = std::string(row.about);
+    command.subcommand(std::move(sub));
+  }
+}
+
+Result<AgentCommand> agent_command_from_matches(const Matches& matches) {
+  const std::string* name = matches.subcommand_name();
+  if (!name) return missing_subcommand();
+  for (const AgentSubcommandRow& row : kAgentSubcommands) {
+    if (row.name == *name) return row.read(*matches.subcommand_matches());
+  }
+  return unrecognized_subcommand(*name);
+}
+
+}  // namespace wick

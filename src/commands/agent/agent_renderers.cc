@@ -1,0 +1,167 @@
+#include "commands/agent/agent_renderers.h"
+
+#include "commands/agent/agent_text.h"
+#include "core/json_text.h"
+#include "output/agent_rows.h"
+#include "output/cell_text.h"
+#include "output/detail_block.h"
+#include "output/member_text.h"
+#include "output/render_frame.h"
+#include "output/table.h"
+#include "output/upper_case.h"
+
+namespace wick {
+
+Status render_agents(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return render_agent_rows(member_or_null(reply, "items")); });
+}
+
+Status render_agents_summary(const CommandContext& ctx, const Json& reply,
+                             const std::vector<std::string>& by) {
+  return render_reply(ctx, reply, [&] {
+    std::vector<std::string> headers;
+    for (const std::string& key : by) headers.push_back(upper_case(key));
+    headers.push_back("AGENTS");
+    std::vector<TableRow> rows;
+    const Json& groups = member_or_null(reply, "groups");
+    if (groups.is_array()) {
+      for (const Json& group : groups) {
+        TableRow row;
+        const Json& group_key = member_or_null(group, "key");
+        for (const std::string& key : by) row.push_back(value_text(member_or_null(group_key, key)));
+        row.push_back(value_text(member_or_null(group, "count")));
+        rows.push_back(std::move(row));
+      }
+    }
+    return format_table(headers, rows) + "total: " + value_text(member_or_null(reply, "total")) + "\n";
+  });
+}
+
+Status render_agent(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return format_agent(reply); });
+}
+
+Status render_agent_config(const CommandContext& ctx, const Json& reply) {
+  // The configuration is the agent's own file: no line end is added.
+  return render_reply(ctx, reply, [&] { return member_string(reply, "content"); });
+}
+
+Status render_agent_pipeline(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kComponentColumns[] = {{"ID", "id"},
+                                                 {"SECTION", "section"},
+                                                 {"TYPE", "component_type"},
+                                                 {"INSTANCE", "instance_key"}};
+  static constexpr Column kEdgeColumns[] = {
+      {"SOURCE", "source"}, {"OUTPUT", "output"}, {"TARGET", "target"}};
+  return render_reply(ctx, reply, [&] {
+    std::string text = format_fields({
+        {"artifact", field_text(reply, "artifact_hash")},
+        {"history", field_text(reply, "history_status")},
+        // The sample time is shown as recorded, fractions included.
+        {"latest sample", field_text(reply, "latest_sample_at")},
+    });
+    text += table_of_items(nested_member(reply, "topology", "components"), kComponentColumns);
+    text += "\nedges:\n";
+    text += table_of_items(nested_member(reply, "topology", "edges"), kEdgeColumns);
+    return text;
+  });
+}
+
+namespace {
+
+// "{output_id}={sent_events_total}" per output, joined with one space.
+std::string outputs_text(const Json& component) {
+  const Json& outputs = member_or_null(component, "outputs");
+  if (!outputs.is_array()) return {};
+  std::string text;
+  for (const Json& output : outputs) {
+    const Json& sent = member_or_null(output, "sent_events_total");
+    if (!text.empty()) text += ' ';
+    text += member_string(output, "output_id");
+    text += '=';
+    text += sent.is_string() ? sent.get<std::string>() : to_json_compact(sent);
+  }
+  return text;
+}
+
+}  // namespace
+
+Status render_agent_live(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"ID", "component_id"},
+                                        {"TYPE", "on_type"},
+                                        {"RECEIVED", "received"},
+                                        {"SENT", "sent"},
+                                        {"OUTPUTS", "outs"}};
+  return render_reply(ctx, reply, [&] {
+    const Json& result = member_or_null(reply, "result");
+    std::string text = format_fields({
+        {"state", field_text(reply, "state")},
+        {"version", field_text(result, "version")},
+        {"error", field_text(reply, "error")},
+    });
+    const Json components = with_derived_members(member_or_null(result, "components"), [](Json& c) {
+      std::string outs = outputs_text(c);
+      Json received = nested_member(c, "metrics", "received_events_total");
+      Json sent = nested_member(c, "metrics", "sent_events_total");
+      c["outs"] = std::move(outs);
+      c["received"] = std::move(received);
+      c["sent"] = std::move(sent);
+    });
+    return text + table_of_items(components, kColumns);
+  });
+}
+
+Status render_restart(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return "restart requested (" + field_text(reply, "id") + ")\n"; });
+}
+
+Status render_agent_units(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"COMPONENT", "component_id"}, {"UNIT", "unit_id"},        {"TYPE", "unit_type"},
+      {"STATE", "state"},            {"UPDATED", "updated_at"}, {"MESSAGE", "message"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_agent_logs(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"TIME", "ts"},
+                                        {"LEVEL", "level"},
+                                        {"SOURCE", "source"},
+                                        {"INSTANCE", "instance_key"},
+                                        {"MESSAGE", "message"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_agent_events(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"TIME", "ts"}, {"FIELD", "field"}, {"FROM", "from"}, {"TO", "to"}, {"DETAIL", "detail"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_action_queued(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] {
+    return "queued " + field_text(reply, "type") + " action " + field_text(reply, "id") + "\n";
+  });
+}
+
+Status render_diagnostics_request(const CommandContext& ctx, const Json& reply, std::string_view host) {
+  return render_reply(ctx, reply, [&] {
+    return "requested diagnostics " + field_text(reply, "id") + " from " + std::string(host) + "\n";
+  });
+}
+
+Status render_diagnostics_list(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"ACTION", "action_id"},
+                                        {"STATE", "state"},
+                                        {"SIZE", "size"},
+                                        {"REQUESTED", "requested_at"},
+                                        {"ERROR", "error"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+Status render_bundle_download(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] {
+    return "wrote " + field_text(reply, "file") + " (" + member_json_text(reply, "size") + " bytes)\n";
+  });
+}
+
+}  // namespace wick

@@ -1,0 +1,80 @@
+#include "commands/connector/connector_renderers.h"
+
+#include <gtest/gtest.h>
+
+#include "output/testing/render_harness.h"
+
+namespace wick {
+namespace {
+
+std::vector<GoldenCase> cases() {
+  return {
+      {"connectors", render_connectors,
+       R"({"items": [{"name": "k8s-eu", "online": true, "version": "1.2.0", "assurance": "attested",
+                      "instances": 14, "last_seen_at": "2024-05-01T12:34:56.5Z"}]})",
+       "NAME    ONLINE  VERSION  ASSURANCE  INSTANCES  LAST SEEN\n"
+       "k8s-eu  yes     1.2.0    attested   14         2024-05-01T12:34:56Z\n"},
+      {"connector show: pods counted, conditions when present", render_connector,
+       R"({"name": "k8s-eu", "id": "cn-1", "online": true, "version": "1.2.0", "platform": "k8s",
+           "assurance": "attested", "last_seen_at": "2024-05-01T12:34:56.789Z",
+           "workloads": [{"name": "collector", "managed": true, "replicas": 3, "ready_replicas": 2,
+                          "pods": [{}, {}, {}]},
+                         {"name": "old", "managed": false, "pods": "none"}, null],
+           "conditions": [{"type": "Degraded", "message": "1 pod pending"}],
+           "instance_list": [{"host": "node-1", "workload": "collector", "health": "healthy",
+                              "sync": "in_sync", "version": "0.38", "flags": []}]})",
+       "name:      k8s-eu\n"
+       "id:        cn-1\n"
+       "online:    yes\n"
+       "version:   1.2.0\n"
+       "platform:  k8s\n"
+       "assurance: attested\n"
+       "last seen: 2024-05-01T12:34:56.789Z\n"
+       "\n"
+       "workloads:\n"
+       "NAME       MANAGED  REPLICAS  READY  PODS\n"
+       "collector  yes      3         2      3\n"
+       "old        no       -         -      0\n"
+       "-          -        -         -      0\n"
+       "\n"
+       "conditions:\n"
+       "TYPE      MESSAGE\n"
+       "Degraded  1 pod pending\n"
+       "\n"
+       "instances:\n"
+       "HOST    WORKLOAD   HEALTH   SYNC     VERSION  FLAGS\n"
+       "node-1  collector  healthy  in_sync  0.38     -\n"},
+      {"connector show: empty lists", render_connector, R"({"name": "k8s-eu", "conditions": []})",
+       "name:      k8s-eu\n"
+       "id:        -\n"
+       "online:    -\n"
+       "version:   -\n"
+       "platform:  -\n"
+       "assurance: -\n"
+       "last seen: -\n"
+       "\n"
+       "workloads:\n"
+       "NAME  MANAGED  REPLICAS  READY  PODS\n"
+       "\n"
+       "instances:\n"
+       "HOST  WORKLOAD  HEALTH  SYNC  VERSION  FLAGS\n"},
+      {"connector workloads: ready, version and reason derived", render_workloads,
+       R"({"items": [
+            {"name": "collector", "state": "applied", "reason": "ok", "applied": true, "removed": false,
+             "status": {"ready_replicas": 2, "replicas": 3}, "desired": {"spec": {"version": "0.38"}},
+             "ready": "stale", "version": "stale"},
+            {"name": "old", "state": "pending", "reason": null},
+            null]})",
+       "NAME       STATE    REASON  VERSION  APPLIED  READY  REMOVED\n"
+       "collector  applied  ok      0.38     yes      2/3    no\n"
+       "old        pending  -       -        -        0/0    -\n"
+       "-          -        -       -        -        0/0    -\n"},
+  };
+}
+
+TEST(RenderConnector, TableTexts) { expect_table_texts(cases()); }
+TEST(RenderConnector, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
+TEST(RenderConnector, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+
+}  // namespace
+}  // namespace wick
