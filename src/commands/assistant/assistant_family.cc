@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/header_list.h"
+#include "commands/assistant/provider_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "grammar/command_def.h"
@@ -12,7 +13,6 @@
 #include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_admin.h"
 
 namespace wick {
 namespace {

@@ -7,6 +7,7 @@
 #include "api/path_segment.h"
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
+#include "commands/audit/audit_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "grammar/command_def.h"

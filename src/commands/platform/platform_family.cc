@@ -7,6 +7,7 @@
 #include "api/path_with_query.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
+#include "commands/platform/platform_render.h"
 #include "commands/resolvers.h"
 #include "commands/wait_operation.h"
 #include "grammar/command_def.h"

@@ -2,11 +2,11 @@
 
 #include "api/api_client.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/tenant/tenant_render.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/command_context.h"
-#include "output/render_admin.h"
 
 namespace wick {
 namespace {
