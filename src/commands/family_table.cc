@@ -3,6 +3,9 @@
 #include <array>
 
 #include "commands/agent/agent_family.h"
+#include "commands/assistant/assistant_family.h"
+#include "commands/audit/audit_family.h"
+#include "commands/connection/connection_family.h"
 #include "commands/connector/connector_family.h"
 #include "commands/catalog/catalog_family.h"
 #include "commands/enrollment_token/enrollment_token_family.h"
@@ -11,11 +14,13 @@
 #include "commands/mib/mib_family.h"
 #include "commands/placements/placements_family.h"
 #include "commands/plugin/plugin_family.h"
+#include "commands/platform/platform_family.h"
 #include "commands/role_binding/role_binding_family.h"
 #include "commands/secret/secret_family.h"
 #include "commands/service_account/service_account_family.h"
 #include "commands/targets/targets_family.h"
 #include "commands/team/team_family.h"
+#include "commands/tenant/tenant_family.h"
 #include "commands/token/token_family.h"
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/usage/usage_family.h"
@@ -57,6 +62,11 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::EnrollmentToken, augment_enrollment_token_command, read_enrollment_token_command, run_enrollment_token_command},
     CommandFamily{TopCommand::TrustAnchor, augment_trust_anchor_command, read_trust_anchor_command, run_trust_anchor_command},
     CommandFamily{TopCommand::Zone, augment_zone_command, read_zone_command, run_zone_command},
+    CommandFamily{TopCommand::Connection, augment_connection_command, read_connection_command, run_connection_command},
+    CommandFamily{TopCommand::Audit, augment_audit_command, read_audit_command, run_audit_command},
+    CommandFamily{TopCommand::Assistant, augment_assistant_command, read_assistant_command, run_assistant_command},
+    CommandFamily{TopCommand::Tenant, augment_tenant_command, read_tenant_command, run_tenant_command},
+    CommandFamily{TopCommand::Platform, augment_platform_command, read_platform_command, run_platform_command},
 };
 
 }  // namespace
