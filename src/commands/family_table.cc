@@ -9,9 +9,10 @@
 #include "commands/connector/connector_family.h"
 #include "commands/catalog/catalog_family.h"
 #include "commands/enrollment_token/enrollment_token_family.h"
+#include "commands/import/import_family.h"
+#include "commands/mib/mib_family.h"
 #include "commands/host/host_family.h"
 #include "commands/inventory/inventory_family.h"
-#include "commands/mib/mib_family.h"
 #include "commands/placements/placements_family.h"
 #include "commands/plugin/plugin_family.h"
 #include "commands/platform/platform_family.h"
@@ -49,6 +50,7 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Restore, augment_restore_args, restore_args_from_matches, run_restore_command},
     CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
+    CommandFamily{TopCommand::Import, augment_import_command, import_command_from_matches, run_import},
     CommandFamily{TopCommand::Catalog, augment_catalog_commands, catalog_command_from_matches, run_catalog},
     CommandFamily{TopCommand::TelegrafParse, augment_telegraf_parse_command, read_telegraf_parse_command,
                   run_telegraf_parse_family},

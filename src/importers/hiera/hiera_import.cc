@@ -1,0 +1,275 @@
+#include "importers/hiera/hiera_import.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <system_error>
+
+#include "core/names.h"
+#include "core/unicode.h"
+#include "importers/hiera/path_template.h"
+#include "importers/import_names.h"
+#include "importers/read_input_file.h"
+#include "importers/telegraf/telegraf_import.h"
+#include "importers/toml_form.h"
+#include "importers/yaml_reader.h"
+
+namespace wick {
+
+namespace {
+
+constexpr std::string_view kPrefix = "telegraf::";
+constexpr std::array<std::string_view, 5> kSections = {"inputs", "outputs", "processors", "aggregators",
+                                                       "global_tags"};
+constexpr std::array<std::string_view, 14> kAgentSettings = {
+    "interval",      "hostname",       "debug",          "quiet",
+    "precision",     "logtarget",      "logfile",        "omit_hostname",
+    "flush_jitter",  "round_interval", "flush_interval", "metric_batch_size",
+    "collection_jitter", "metric_buffer_limit"};
+constexpr std::array<std::string_view, 4> kPluginKeys = {"telegraf::aggregators", "telegraf::inputs",
+                                                         "telegraf::outputs", "telegraf::processors"};
+// Deep enough for any real data tree, shallow enough for a link-free loop.
+constexpr int kMaxDataDepth = 64;
+
+template <std::size_t N>
+bool one_of(const std::array<std::string_view, N>& names, std::string_view key) {
+  return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+bool is_five(const Json& version) {
+  return (version.is_number_integer() || version.is_number_unsigned()) && version == 5;
+}
+
+std::string string_or(const Json& value, std::string fallback) {
+  return value.is_string() ? value.get<std::string>() : std::move(fallback);
+}
+
+void collect(const std::filesystem::path& dir, const std::filesystem::path& base, std::vector<std::string>& files,
+             int depth) {
+  if (depth > kMaxDataDepth) return;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return;
+  std::vector<std::filesystem::path> entries;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    entries.push_back(it->path());
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& entry : entries) {
+    std::error_code entry_ec;
+    auto status = std::filesystem::symlink_status(entry, entry_ec);
+    if (entry_ec) continue;
+    if (std::filesystem::is_directory(status)) {
+      collect(entry, base, files, depth + 1);
+      continue;
+    }
+    std::string ext = entry.extension().string();
+    if (ext != ".yaml" && ext != ".yml") continue;
+    std::string relative = lossy_utf8(entry.lexically_relative(base).generic_string());
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    files.push_back(std::move(relative));
+  }
+}
+
+std::string file_stem_of(std::string_view relative) {
+  std::size_t slash = relative.rfind('/');
+  std::string_view last = slash == std::string_view::npos ? relative : relative.substr(slash + 1);
+  std::size_t dot = last.rfind('.');
+  return std::string(dot == std::string_view::npos || dot == 0 ? last : last.substr(0, dot));
+}
+
+void note_merge_keys(const Json& document, std::set<std::string>& merge_keys) {
+  const Json& lookup = member_or_null(document, "lookup_options");
+  if (!lookup.is_object()) return;
+  for (const auto& [key, options] : lookup.items()) {
+    const Json& merge = member_or_null(options, "merge");
+    const Json& strategy = merge.is_object() && merge.contains("strategy") ? merge["strategy"] : merge;
+    if (strategy == "hash" || strategy == "deep") merge_keys.insert(key);
+  }
+}
+
+struct ImportState {
+  const HieraImportOptions& options;
+  std::vector<ImportedLayer> layers;
+  std::vector<std::string> warnings;
+  std::set<std::string> merge_keys;
+  std::map<std::string, std::set<std::size_t>> plugin_levels;
+};
+
+struct Level {
+  std::size_t index;
+  std::string slug;
+  std::int64_t precedence;
+  std::filesystem::path base;
+  std::string base_text;
+};
+
+// One data file claimed by a template; adds its layer, or a warning.
+Status import_data_file(ImportState& state, const Level& level, const std::string& relative,
+                        const std::vector<Capture>& captures) {
+  std::string source = level.base_text + "/" + relative;
+  WICK_ASSIGN(std::string text, read_input_file(level.base / relative));
+  auto parsed = read_yaml(text);
+  if (!parsed) return std::move(parsed).error().context(source + ": not valid YAML");
+  const Json& document = *parsed;
+  if (!document.is_object()) return {};
+  note_merge_keys(document, state.merge_keys);
+
+  Json sections = Json::object();
+  Json agent = Json::object();
+  std::vector<std::string> not_imported;
+  for (const auto& [key, value] : document.items()) {
+    if (key.rfind(kPrefix, 0) != 0) continue;
+    std::string setting = key.substr(kPrefix.size());
+    if (one_of(kSections, setting)) {
+      sections[setting] = value;
+    } else if (one_of(kAgentSettings, setting)) {
+      agent[setting] = value;
+    } else {
+      not_imported.push_back(key);
+    }
+  }
+  if (!agent.empty()) sections["agent"] = std::move(agent);
+  if (sections.empty()) return {};
+  auto toml_text = json_to_toml_text(sections);
+  if (!toml_text) return std::move(toml_text).error().context("not representable as TOML");
+
+  for (std::string_view key : kPluginKeys) {
+    if (document.contains(std::string(key))) state.plugin_levels[std::string(key)].insert(level.index);
+  }
+
+  Json labels = Json::object();
+  bool refused = false;
+  for (const auto& [variable, text_value] : captures) {
+    std::string label = label_key_for_variable(variable, state.options.facts);
+    if (!check_label_key(label)) {
+      state.warnings.push_back(source + ": %{" + variable + "} has no label key (use --fact " + variable +
+                               "=LABEL); skipped");
+      refused = true;
+      continue;
+    }
+    labels[label] = text_value;
+  }
+  if (refused) return {};
+
+  std::string file_slug;
+  if (captures.empty()) {
+    file_slug = slugify(file_stem_of(relative), ".");
+  } else {
+    std::string joined;
+    for (const auto& capture : captures) joined += (joined.empty() ? "" : "-") + capture.second;
+    file_slug = slugify(joined, ".");
+  }
+  std::string_view prefix = state.options.prefix;
+  while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
+  std::string layer_dir = std::string(prefix) + "/" + level.slug;
+
+  ImportOptions layer_options;
+  layer_options.owner = state.options.owner;
+  layer_options.prefix = layer_dir;
+  layer_options.precedence = level.precedence;
+  if (!labels.empty()) layer_options.selector = Json{{"matchLabels", std::move(labels)}};
+
+  WICK_ASSIGN(ImportedLayer layer,
+              build_telegraf_layers(source, "hiera-" + level.slug + "-" + file_slug,
+                                    layer_dir + "/" + file_slug + ".toml", *toml_text, layer_options));
+  drop_top_level_warnings(layer.warnings);
+  for (const std::string& key : not_imported) {
+    layer.warnings.push_back(key + " is not a Telegraf setting the import knows; not imported");
+  }
+  state.layers.push_back(std::move(layer));
+  return {};
+}
+
+std::vector<std::string> level_templates(const Json& level) {
+  std::vector<std::string> templates;
+  for (const char* single : {"path", "glob"}) {
+    const Json& value = member_or_null(level, single);
+    if (value.is_string()) templates.push_back(value.get<std::string>());
+  }
+  for (const char* many : {"paths", "globs"}) {
+    const Json& values = member_or_null(level, many);
+    if (!values.is_array()) continue;
+    for (const Json& value : values) {
+      if (value.is_string()) templates.push_back(value.get<std::string>());
+    }
+  }
+  return templates;
+}
+
+}  // namespace
+
+void collect_yaml_files(const std::filesystem::path& dir, const std::filesystem::path& base,
+                        std::vector<std::string>& files) {
+  collect(dir, base, files, 0);
+}
+
+void drop_top_level_warnings(std::vector<std::string>& warnings) {
+  std::erase_if(warnings, [](const std::string& w) { return w.rfind("top-level", 0) == 0; });
+}
+
+Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraImportOptions& options) {
+  const std::filesystem::path config_path = dir / "hiera.yaml";
+  WICK_ASSIGN(std::string text, read_input_file(config_path));
+  auto parsed = read_yaml(text);
+  if (!parsed) return std::move(parsed).error().context("hiera.yaml: not valid YAML");
+  const Json& config = *parsed;
+  if (!is_five(member_or_null(config, "version"))) {
+    return Error("hiera.yaml: only Hiera 5 hierarchies are imported");
+  }
+  std::string default_datadir = string_or(member_or_null(member_or_null(config, "defaults"), "datadir"), "data");
+  const Json& hierarchy = member_or_null(config, "hierarchy");
+  if (!hierarchy.is_array() || hierarchy.empty()) return Error("hiera.yaml: no hierarchy");
+
+  ImportState state{options, {}, {}, {}, {}};
+  const std::size_t n = hierarchy.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Json& entry = hierarchy[i];
+    std::string level_name = string_or(member_or_null(entry, "name"), "level");
+    const Json& data_hash = member_or_null(entry, "data_hash");
+    bool has_key = entry.is_object() && (entry.contains("mapped_paths") || entry.contains("uri"));
+    if (has_key || (data_hash.is_string() && data_hash != "yaml_data")) {
+      state.warnings.push_back("level " + wick::quoted(level_name) +
+                               ": only yaml_data with path, paths, glob or globs is imported; skipped");
+      continue;
+    }
+    Level level;
+    level.index = i;
+    level.slug = slugify(level_name, "");
+    level.precedence = static_cast<std::int64_t>(n - i) * 100;
+    level.base = dir / string_or(member_or_null(entry, "datadir"), default_datadir);
+    std::filesystem::path base_relative = level.base.lexically_relative(dir);
+    level.base_text = lossy_utf8((base_relative.empty() ? level.base : base_relative).generic_string());
+
+    std::vector<std::string> templates = level_templates(entry);
+    if (templates.empty()) continue;
+    std::vector<std::string> files;
+    collect_yaml_files(level.base, level.base, files);
+    std::set<std::string> claimed;
+    for (const std::string& text_template : templates) {
+      std::vector<PathTemplateSegment> segments = parse_path_template(text_template);
+      for (const std::string& file : files) {
+        std::vector<Capture> captures;
+        if (claimed.count(file) != 0 || !match_path_template(segments, file, captures)) continue;
+        claimed.insert(file);
+        WICK_TRY(import_data_file(state, level, file, captures));
+      }
+    }
+  }
+  for (std::string_view key : kPluginKeys) {
+    auto levels = state.plugin_levels.find(std::string(key));
+    if (levels == state.plugin_levels.end() || levels->second.size() < 2) continue;
+    if (state.merge_keys.count(std::string(key)) != 0) continue;
+    state.warnings.push_back(
+        std::string(key) + " is set at " + std::to_string(levels->second.size()) +
+        " levels with first-found lookup: in Puppet the most specific one replaces the others, as layers they "
+        "add up; remove instances a more specific level drops with ensure = \"absent\"");
+  }
+  if (state.layers.empty()) return Error("no data file of " + config_path.string() + " sets telegraf::*");
+  // Two levels, or two files of a level, may slug alike: keep both.
+  dedupe_imported_paths(state.layers);
+  return HieraImport{std::move(state.layers), std::move(state.warnings)};
+}
+
+}  // namespace wick

@@ -1,0 +1,231 @@
+#include "importers/hiera/hiera_import.h"
+
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+#include "importers/hiera/path_template.h"
+#include "importers/testing/input_tree.h"
+#include "importers/toml_form.h"
+
+namespace wick {
+namespace {
+
+Json spec_of(const ImportedLayer& layer) {
+  auto doc = read_toml_input("layer", layer.content);
+  EXPECT_TRUE(doc) << layer.content;
+  return (*doc)["spec"];
+}
+
+TEST(MatchPathTemplate, WildcardsAndVariablesStayWithinOneSegment) {
+  struct Case {
+    const char* name;
+    std::string tmpl;
+    std::string path;
+    bool want;
+    std::vector<Capture> captures;
+  };
+  const Case cases[] = {
+      {"certname with dots", "nodes/%{trusted.certname}.yaml", "nodes/web01.example.com.yaml", true,
+       {{"trusted.certname", "web01.example.com"}}},
+      {"no subdirectories", "nodes/%{trusted.certname}.yaml", "nodes/eu/web01.yaml", false, {}},
+      {"wildcard", "nodes/*.yaml", "nodes/a.yaml", true, {}},
+      {"wildcard never covers a slash", "nodes/*.yaml", "nodes/x/a.yaml", false, {}},
+      {"two variables, shortest first", "%{a}-%{b}.yaml", "x-y-z.yaml", true, {{"a", "x"}, {"b", "y-z"}}},
+      {"literal only", "common.yaml", "common.yaml", true, {}},
+      {"unclosed variable is literal", "x%{a.yaml", "x%{a.yaml", true, {}},
+      {"double star is one star", "**.yaml", "a.yaml", true, {}},
+      {"variable needs a character", "%{a}.yaml", ".yaml", false, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Capture> captures;
+    EXPECT_EQ(match_path_template(parse_path_template(c.tmpl), c.path, captures), c.want) << c.name;
+    if (c.want) EXPECT_EQ(captures, c.captures) << c.name;
+  }
+}
+
+TEST(LabelKeyForVariable, FactsPrefixesAndHostName) {
+  struct Case {
+    const char* variable;
+    std::map<std::string, std::string> facts;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"::environment", {}, "environment"},
+      {"facts.os.family", {}, "os.family"},
+      {"trusted.extensions.pp_role", {}, "pp_role"},
+      {"facts.networking.fqdn", {}, "host.name"},
+      {"trusted.certname", {}, "host.name"},
+      {" ::datacenter ", {{"::datacenter", "dc"}}, "dc"},
+      {"::datacenter", {{"datacenter", "site"}}, "site"},
+      {"::osFamily", {}, "osFamily"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(label_key_for_variable(c.variable, c.facts), c.want) << c.variable;
+}
+
+TEST(ImportHiera, CorpusEnvironment) {
+  HieraImportOptions options;
+  options.facts = {{"::datacenter", "dc"}};
+  auto imported = import_hiera(importer_testdata("hiera/testdata/env"), options);
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  const auto& layers = imported->layers;
+  ASSERT_EQ(layer_paths(layers), (std::vector<std::string>{
+      "layers/hiera/per-node-data/web01.example.com.toml", "layers/hiera/per-datacenter/fra.toml",
+      "layers/hiera/per-os-defaults/debian.toml", "layers/hiera/common/common.toml"}));
+  Json node = spec_of(layers[0]);
+  EXPECT_EQ(node["precedence"], 500);
+  EXPECT_EQ(spec_of(layers[1])["precedence"], 400);
+  EXPECT_EQ(node["selector"], (Json{{"matchLabels", {{"host.name", "web01.example.com"}}}}));
+  EXPECT_EQ(layers[0].instances, (std::vector<std::string>{"inputs.nginx", "settings.agent"}));
+  EXPECT_EQ(layers[0].warnings, (std::vector<std::string>{
+      "telegraf::manage_service is not a Telegraf setting the import knows; not imported"}));
+  EXPECT_EQ(spec_of(layers[1])["selector"], (Json{{"matchLabels", {{"dc", "fra"}}}}));
+  EXPECT_EQ(spec_of(layers[1])["tags"], (Json{{"dc", "fra"}, {"region", "eu-central"}}));
+  EXPECT_EQ(spec_of(layers[2])["selector"], (Json{{"matchLabels", {{"os.family", "Debian"}}}}));
+  Json common = spec_of(layers[3]);
+  EXPECT_EQ(common["precedence"], 100);
+  EXPECT_EQ(common["selector"], Json::object());
+  EXPECT_EQ(common["instances"]["settings.agent"]["options"],
+            (Json{{"flush_interval", "10s"}, {"interval", "10s"}, {"metric_batch_size", 1000}}));
+  // outputs are deep-merged in Puppet, inputs are not.
+  EXPECT_EQ(imported->warnings, (std::vector<std::string>{
+      "level \"Secrets\": only yaml_data with path, paths, glob or globs is imported; skipped",
+      "telegraf::inputs is set at 3 levels with first-found lookup: in Puppet the most specific one replaces the "
+      "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\""}));
+}
+
+constexpr const char* kThreeLevels =
+    "version: 5\nhierarchy:\n"
+    "  - name: Per-node data\n    path: nodes/%{trusted.certname}.yaml\n"
+    "  - name: Per-datacenter\n    path: dc/%{::datacenter}.yaml\n"
+    "  - name: Common\n    path: common.yaml\n";
+
+TEST(ImportHiera, PrecedenceBandsNamesAndSelectors) {
+  TempDir dir;
+  write_input_tree(dir.path(), {
+      {"hiera.yaml", kThreeLevels},
+      {"data/nodes/web01.yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
+      {"data/dc/fra.yaml", "telegraf::inputs:\n  mem: [{}]\nlookup_options:\n  telegraf::inputs:\n    merge:\n      strategy: hash\n"},
+      {"data/common.yaml", "telegraf::interval: 10s\ntelegraf::agent: {}\ntelegraf::secretstores: {}\n"},
+  });
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  const auto& layers = imported->layers;
+  ASSERT_EQ(layer_paths(layers), (std::vector<std::string>{"layers/hiera/per-node-data/web01.toml",
+                                                          "layers/hiera/per-datacenter/fra.toml",
+                                                          "layers/hiera/common/common.toml"}));
+  struct Want {
+    std::string name;
+    std::string path;
+    int precedence;
+    Json selector;
+  };
+  const Want wants[] = {
+      {"hiera-per-node-data-web01", "layers/hiera/per-node-data/web01.toml", 300,
+       Json{{"matchLabels", {{"host.name", "web01"}}}}},
+      {"hiera-per-datacenter-fra", "layers/hiera/per-datacenter/fra.toml", 200,
+       Json{{"matchLabels", {{"datacenter", "fra"}}}}},
+      {"hiera-common-common", "layers/hiera/common/common.toml", 100, Json::object()},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto doc = read_toml_input("layer", layers[i].content);
+    EXPECT_EQ((*doc)["metadata"]["name"], wants[i].name);
+    EXPECT_EQ(layers[i].path, wants[i].path);
+    EXPECT_EQ((*doc)["spec"]["precedence"], wants[i].precedence);
+    EXPECT_EQ((*doc)["spec"]["selector"], wants[i].selector);
+  }
+  EXPECT_EQ(layers[2].warnings, (std::vector<std::string>{
+      "telegraf::agent is not a Telegraf setting the import knows; not imported",
+      "telegraf::secretstores is not a Telegraf setting the import knows; not imported"}));
+  // A hash merge in any data file silences the levels warning.
+  EXPECT_EQ(imported->warnings, std::vector<std::string>{});
+}
+
+TEST(ImportHiera, VariablesWithoutALabelKeySkipTheFileUnlessAFactNamesOne) {
+  TempDir dir;
+  write_input_tree(dir.path(), {
+      {"hiera.yaml", "version: 5\nhierarchy:\n  - name: os\n    path: os/%{::osFamily}.yaml\n"
+                     "  - name: common\n    glob: '*.yaml'\n"},
+      {"data/os/RedHat.yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
+      {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"},
+  });
+  auto without = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(without) << without.error().to_string();
+  EXPECT_EQ(layer_paths(without->layers), (std::vector<std::string>{"layers/hiera/common/common.toml"}));
+  EXPECT_EQ(without->warnings, (std::vector<std::string>{
+      "data/os/RedHat.yaml: %{::osFamily} has no label key (use --fact ::osFamily=LABEL); skipped",
+      // The skipped file still counts as a level that sets the key.
+      "telegraf::inputs is set at 2 levels with first-found lookup: in Puppet the most specific one replaces the "
+      "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\""}));
+  HieraImportOptions with;
+  with.facts = {{"::osFamily", "os-family"}};
+  auto imported = import_hiera(dir.path(), with);
+  ASSERT_TRUE(imported);
+  EXPECT_EQ(layer_paths(imported->layers),
+            (std::vector<std::string>{"layers/hiera/os/redhat.toml", "layers/hiera/common/common.toml"}));
+  EXPECT_EQ(spec_of(imported->layers[0])["selector"], (Json{{"matchLabels", {{"os-family", "RedHat"}}}}));
+}
+
+TEST(ImportHiera, Failures) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"no hiera.yaml", {}, "reading "},
+      {"hiera.yaml not YAML", {{"hiera.yaml", "version: [5\n"}}, "hiera.yaml: not valid YAML: line "},
+      {"version as float", {{"hiera.yaml", "version: 5.0\nhierarchy: [{path: a.yaml}]\n"}},
+       "hiera.yaml: only Hiera 5 hierarchies are imported"},
+      {"version as string", {{"hiera.yaml", "version: \"5\"\nhierarchy: [{path: a.yaml}]\n"}},
+       "hiera.yaml: only Hiera 5 hierarchies are imported"},
+      {"version 3", {{"hiera.yaml", ":backends: [yaml]\n"}}, "hiera.yaml: only Hiera 5 hierarchies are imported"},
+      {"empty hierarchy", {{"hiera.yaml", "version: 5\nhierarchy: []\n"}}, "hiera.yaml: no hierarchy"},
+      {"no data sets telegraf", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                 {"data/common.yaml", "ntp::servers: [a]\n"}},
+       "sets telegraf::*"},
+      {"data file not YAML", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                              {"data/common.yaml", "a: [\n"}},
+       "data/common.yaml: not valid YAML: line "},
+      {"data file alias bomb",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml",
+         "a: &a [x, x, x, x, x, x, x, x, x, x]\nb: &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
+         "c: &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\nd: &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
+         "e: &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\nf: &f [*e, *e, *e, *e, *e, *e, *e, *e, *e, *e]\n"
+         "g: [*f, *f, *f, *f, *f, *f, *f, *f, *f, *f]\n"}},
+       "data/common.yaml: not valid YAML: "},
+      {"data file not UTF-8", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                               {"data/common.yaml", "telegraf::hostname: \xff\n"}},
+       "reading "},
+      {"null in the values", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                              {"data/common.yaml", "telegraf::inputs:\n  cpu:\n    - percpu: ~\n"}},
+       "not representable as TOML: "},
+      {"inputs as a sequence only", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                     {"data/common.yaml", "telegraf::inputs: [cpu]\n"}},
+       "data/common.yaml: no plugins, [agent] or [global_tags]"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    ASSERT_FALSE(imported) << c.name;
+    EXPECT_NE(imported.error().to_string().find(c.want), std::string::npos)
+        << c.name << ": " << imported.error().to_string();
+  }
+}
+
+TEST(ImportHiera, SlugClashesInOneImportAreRenamedNotOverwritten) {
+  TempDir dir;
+  write_input_tree(dir.path(), {
+      {"hiera.yaml", "version: 5\nhierarchy:\n  - name: A\n    glob: 'x/*.yaml'\n  - name: a\n    glob: 'y/*.yaml'\n"},
+      {"data/x/n.yaml", "telegraf::inputs: {cpu: [{}]}\n"},
+      {"data/y/n.yaml", "telegraf::inputs: {mem: [{}]}\n"},
+  });
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  EXPECT_EQ(layer_paths(imported->layers),
+            (std::vector<std::string>{"layers/hiera/a/n.toml", "layers/hiera/a/n-2.toml"}));
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,88 @@
+// The importers on large inputs: a sample telegraf.conf with 1,000 files in
+// telegraf.d, a 20,000-line pipeline, and a Hiera tree of 5,000 node files.
+// Peak memory is the process's resident high-water mark after the runs.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "core/testing/temp_dir.h"
+#include "importers/hiera/hiera_import.h"
+#include "importers/logstash/pipeline_import.h"
+#include "importers/telegraf/telegraf_import.h"
+#include "importers/testing/input_tree.h"
+
+namespace wick {
+namespace {
+
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_TelegrafDirectory(benchmark::State& state) {
+  TempDir dir;
+  std::map<std::string, std::string> files;
+  files["telegraf.conf"] = read_test_file(importer_testdata("telegraf/testdata/etc/telegraf.conf"));
+  for (int i = 0; i < 1000; ++i) {
+    files["telegraf.d/app" + std::to_string(i) + ".conf"] =
+        "[[inputs.procstat]]\n  pattern = \"app" + std::to_string(i) + "\"\n  pid_tag = true\n"
+        "[[inputs.http_response]]\n  urls = [\"http://localhost:" + std::to_string(8000 + i) + "/health\"]\n"
+        "  response_timeout = \"5s\"\n";
+  }
+  write_input_tree(dir.path(), files);
+  for (auto _ : state) {
+    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
+    if (!layers) state.SkipWithError(layers.error().to_string().c_str());
+    benchmark::DoNotOptimize(layers);
+  }
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_TelegrafDirectory)->Unit(benchmark::kMillisecond);
+
+void BM_LogstashPipeline20kLines(benchmark::State& state) {
+  std::string text = "input { beats { port => 5044 } }\nfilter {\n";
+  int lines = 2;
+  for (int i = 0; lines < 20000; ++i) {
+    text += "  if [fields][app] == \"app" + std::to_string(i) + "\" {\n"
+            "    grok {\n      match => { \"message\" => \"%{COMBINEDAPACHELOG}\" }\n"
+            "      add_tag => [ \"app" + std::to_string(i) + "\" ]\n    }\n"
+            "    mutate { rename => { \"host\" => \"[host][name]\" } }\n  }\n";
+    lines += 7;
+  }
+  text += "}\noutput { stdout { } }\n";
+  for (auto _ : state) {
+    PipelineImportState import_state;
+    auto layer = import_logstash_pipeline(import_state, "big.conf", text, ImportOptions{}, false);
+    if (!layer) state.SkipWithError(layer.error().to_string().c_str());
+    benchmark::DoNotOptimize(layer);
+  }
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_LogstashPipeline20kLines)->Unit(benchmark::kMillisecond);
+
+void BM_HieraTree5000Nodes(benchmark::State& state) {
+  TempDir dir;
+  std::map<std::string, std::string> files;
+  files["hiera.yaml"] =
+      "version: 5\nhierarchy:\n  - name: Per-node data\n    path: nodes/%{trusted.certname}.yaml\n"
+      "  - name: Common\n    path: common.yaml\n";
+  files["data/common.yaml"] = "telegraf::interval: 10s\ntelegraf::inputs:\n  cpu: [{percpu: true}]\n";
+  for (int i = 0; i < 5000; ++i) {
+    files["data/nodes/web" + std::to_string(i) + ".example.com.yaml"] =
+        "telegraf::hostname: web" + std::to_string(i) + "\ntelegraf::inputs:\n  nginx:\n    - urls: "
+        "[\"http://localhost/status\"]\n";
+  }
+  write_input_tree(dir.path(), files);
+  for (auto _ : state) {
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    if (!imported) state.SkipWithError(imported.error().to_string().c_str());
+    benchmark::DoNotOptimize(imported);
+  }
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_HieraTree5000Nodes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wick

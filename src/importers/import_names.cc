@@ -1,0 +1,71 @@
+#include "importers/import_names.h"
+
+#include <set>
+
+#include "core/lower_case.h"
+#include "core/unicode.h"
+
+namespace wick {
+
+std::string slugify(std::string_view text, std::string_view keep) {
+  std::string slug;
+  for (char32_t c : decode_utf8(to_lower_full(text))) {
+    bool ascii_kept = c < 0x80 && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                   keep.find(static_cast<char>(c)) != std::string_view::npos);
+    if (ascii_kept) {
+      slug.push_back(static_cast<char>(c));
+    } else if (slug.empty() || slug.back() != '-') {
+      slug.push_back('-');
+    }
+  }
+  std::size_t begin = slug.find_first_not_of('-');
+  if (begin == std::string::npos) return "";
+  std::size_t end = slug.find_last_not_of('-');
+  return slug.substr(begin, end - begin + 1);
+}
+
+namespace {
+
+// The last component's stem, the way file-system path libraries take it:
+// trailing separators ignored, "." and ".." have none, a lone leading dot
+// counts as part of the name.
+std::optional<std::string> file_stem(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  std::size_t slash = path.find_last_of("/\\");
+  std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (last.empty() || last == "..") return std::nullopt;
+  if (last == ".") return std::nullopt;
+  std::size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string(last);
+  return std::string(last.substr(0, dot));
+}
+
+}  // namespace
+
+std::string imported_object_name(std::string_view path, std::string_view fallback) {
+  std::optional<std::string> stem = file_stem(path);
+  std::string text = stem ? lossy_utf8(*stem) : std::string(fallback);
+  return "imported-" + slugify(text, ".");
+}
+
+std::string imported_file_path(const ImportOptions& options, std::string_view name) {
+  std::string_view prefix = options.prefix;
+  while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
+  constexpr std::string_view kLead = "imported-";
+  while (name.substr(0, kLead.size()) == kLead) name.remove_prefix(kLead.size());
+  return std::string(prefix) + "/" + std::string(name) + ".toml";
+}
+
+void dedupe_imported_paths(std::vector<ImportedLayer>& layers) {
+  std::set<std::string> taken;
+  for (auto& layer : layers) {
+    while (taken.count(layer.path) != 0) {
+      std::string_view stem = layer.path;
+      if (stem.size() >= 5 && stem.substr(stem.size() - 5) == ".toml") stem.remove_suffix(5);
+      layer.path = std::string(stem) + "-2.toml";
+    }
+    taken.insert(layer.path);
+  }
+}
+
+}  // namespace wick

@@ -1,0 +1,166 @@
+#include "importers/imported_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "importers/toml_form.h"
+
+namespace wick {
+namespace {
+
+TEST(StripNulls, DropsNullsAndKeepsSingleNullMemberItemsAsEmptyTables) {
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"nested member", R"({"a":{"b":null}})", R"({"a":{}})"},
+      {"array items", R"([{"p":null},null,{"x":null,"y":1}])", R"([{"p":{}},{"y":1}])"},
+      {"single-member rule is for array items only", R"({"p":null})", R"({})"},
+      {"deep arrays", R"({"a":[[null,1],[{"q":null}]]})", R"({"a":[[1],[{"q":{}}]]})"},
+      {"scalars pass", R"("x")", R"("x")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip_nulls(Json::parse(c.in)), Json::parse(c.want)) << c.name;
+}
+
+LayerParts parts_with(Json instances, Json spec = Json::object()) {
+  LayerParts parts;
+  parts.name = "imported-web";
+  parts.path = "layers/imported/web.toml";
+  parts.source = "web.conf";
+  parts.agent_kind = "telegraf";
+  parts.spec = std::move(spec);
+  parts.instances = std::move(instances);
+  return parts;
+}
+
+TEST(BuildImportedLayer, WritesTheCanonicalLayerWithTheOptions) {
+  ImportOptions options;
+  options.owner = "ops";
+  options.precedence = -7;
+  Json instances = {{"inputs.cpu", {{"options", {{"percpu", true}}}}},
+                    {"inputs.mem", {{"options", {{"fieldpass", {"used"}}}}}}};
+  Json spec = {{"precedence", 1}, {"agentKind", "vector"}, {"selector", "x"}, {"instances", 3}};
+  auto layer = build_imported_layer(parts_with(instances, spec), options);
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer->instances, (std::vector<std::string>{"inputs.cpu", "inputs.mem"}));
+  EXPECT_TRUE(layer->warnings.empty()) << layer->warnings.front();
+  EXPECT_EQ(layer->path, "layers/imported/web.toml");
+  EXPECT_EQ(layer->source, "web.conf");
+  auto read = read_toml_input("layer", layer->content);
+  ASSERT_TRUE(read);
+  const Json& doc = *read;
+  EXPECT_EQ(doc["metadata"], (Json{{"name", "imported-web"}, {"owner", "ops"}, {"description", "Imported from web.conf"}}));
+  EXPECT_EQ(doc["spec"]["precedence"], -7);
+  EXPECT_EQ(doc["spec"]["agentKind"], "telegraf");
+  EXPECT_EQ(doc["spec"]["selector"], Json::object());
+  EXPECT_EQ(doc["spec"]["instances"], instances);
+}
+
+TEST(BuildImportedLayer, SelectorOfTheOptionsIsWritten) {
+  ImportOptions options;
+  options.selector = Json{{"matchLabels", {{"env", "prod"}}}};
+  auto layer = build_imported_layer(parts_with({{"inputs.cpu", {{"options", Json::object()}}}}), options);
+  ASSERT_TRUE(layer);
+  auto doc = read_toml_input("layer", layer->content);
+  EXPECT_EQ((*doc)["spec"]["selector"], *options.selector);
+}
+
+TEST(BuildImportedLayer, CheckFindingsBecomeNotesAndTheLayerStays) {
+  LayerParts parts = parts_with({{"inputs.cpu", {{"options", Json::object()}}}});
+  parts.name = "imported-";
+  parts.path = "layers/imported/.toml";
+  parts.warnings = {"earlier warning"};
+  auto layer = build_imported_layer(std::move(parts), ImportOptions{});
+  ASSERT_TRUE(layer);
+  ASSERT_GE(layer->warnings.size(), 2u);
+  EXPECT_EQ(layer->warnings.front(), "earlier warning");
+  // A finding without a key path gives a note that begins with ": ".
+  EXPECT_EQ(layer->warnings[1].substr(0, 2), ": ") << layer->warnings[1];
+  EXPECT_NE(layer->content.find("imported-"), std::string::npos);
+}
+
+TEST(BuildImportedLayer, ValuesTomlCannotHoldFailTheLayer) {
+  struct Case {
+    const char* name;
+    Json value;
+    std::string failure;  // empty: the layer is built
+  };
+  const Case cases[] = {
+      {"largest u64", Json(std::numeric_limits<std::uint64_t>::max()), "u64 value was too large"},
+      {"smallest i64 written unchanged", Json(std::numeric_limits<std::int64_t>::min()), ""},
+      {"largest i64 as unsigned", Json(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())), ""},
+      {"datetime with a further member", Json{{"$__toml_private_datetime", "1979-05-27"}, {"x", 1}},
+       "a datetime object has further members"},
+      {"datetime that is not one", Json{{"$__toml_private_datetime", "yesterday"}}, "not a TOML datetime: yesterday"},
+  };
+  for (const auto& c : cases) {
+    auto layer = build_imported_layer_or_not_toml(
+        parts_with({{"inputs.cpu", {{"options", {{"deep", Json::array({c.value})}}}}}}), ImportOptions{});
+    if (c.failure.empty()) {
+      ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+      auto doc = read_toml_input("layer", layer->content);
+      ASSERT_TRUE(doc) << c.name;
+      EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["deep"][0], c.value) << c.name;
+    } else {
+      ASSERT_FALSE(layer) << c.name;
+      EXPECT_EQ(layer.error().to_string(), "not representable as TOML: " + c.failure) << c.name;
+      ASSERT_NE(layer.error().cause<NotToml>(), nullptr) << c.name;
+    }
+  }
+}
+
+TEST(BuildImportedLayer, ADatetimeIsWrittenAndTheCheckRefusalIsANote) {
+  auto layer = build_imported_layer(
+      parts_with({{"inputs.cpu", {{"options", {{"since", {{"$__toml_private_datetime", "1979-05-27T07:32:00Z"}}}}}}}}),
+      ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_FALSE(layer->warnings.empty());
+  EXPECT_NE(layer->content.find("1979-05-27T07:32:00Z"), std::string::npos) << layer->content;
+}
+
+TEST(BuildImportedLayer, ASingleNullProcessorIsWrittenAsAnEmptyTable) {
+  auto layer = build_imported_layer(
+      parts_with({{"transforms.x.y", {{"options", {{"processors", Json::array({Json{{"dedot", nullptr}}})}}}}}}),
+      ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  auto doc = read_toml_input("layer", layer->content);
+  EXPECT_EQ((*doc)["spec"]["instances"]["transforms.x.y"]["options"]["processors"],
+            Json::array({Json{{"dedot", Json::object()}}}));
+}
+
+TEST(TomlErrorText, LineAndColumnFromTheByteOffset) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::size_t> offset;
+    std::string want;
+    std::optional<std::uint32_t> line;
+  };
+  const Case cases[] = {
+      {"offset 0", "x = ", 0, "f.conf: not valid TOML at line 1, column 1: bad", 1},
+      {"just after a newline", "a = 1\nb", 6, "f.conf: not valid TOML at line 2, column 1: bad", 2},
+      {"after a two-byte character", "a = 1\n\xC3\xA9x", 8, "f.conf: not valid TOML at line 2, column 2: bad", 2},
+      {"clamped to the text", "ab", 99, "f.conf: not valid TOML at line 1, column 3: bad", 1},
+      {"no position", "ab", std::nullopt, "f.conf: not valid TOML: bad", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ParseError e = toml_error_text("f.conf", c.text, c.offset, "  bad \n");
+    EXPECT_EQ(e.message(), c.want) << c.name;
+    EXPECT_EQ(e.line(), c.line) << c.name;
+  }
+}
+
+TEST(ReadTomlInput, ASyntaxErrorNamesFileAndLine) {
+  auto read = read_toml_input("telegraf.conf", "[agent]\ninterval = \n");
+  ASSERT_FALSE(read);
+  const auto* e = read.error().cause<ParseError>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->line(), 2u);
+  EXPECT_EQ(e->message().rfind("telegraf.conf: not valid TOML at line 2, column ", 0), 0u) << e->message();
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,42 @@
+#include "importers/read_input_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/io_error.h"
+#include "core/unicode.h"
+
+namespace wick {
+
+Result<std::string> read_input_file(const std::filesystem::path& path) {
+  auto fail = [&](Error error) { return std::move(error).context("reading " + path.string()); };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return fail(system_error(EISDIR));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(system_error(errno != 0 ? errno : ENOENT));
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return fail(system_error(EIO));
+  std::string text = std::move(bytes).str();
+  if (!is_valid_utf8(text)) return fail(Error("stream did not contain valid UTF-8"));
+  return text;
+}
+
+Result<std::vector<std::filesystem::path>> list_input_dir(
+    const std::filesystem::path& dir, const std::function<bool(const std::filesystem::path&)>& keep) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return Error(io_error_text(ec)).context("reading " + dir.string());
+  std::vector<std::filesystem::path> kept;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (keep(it->path())) kept.push_back(it->path());
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
+}  // namespace wick

@@ -1,0 +1,24 @@
+// Reading the importers' input files: whole files as UTF-8 text and the
+// entries of one directory, each failure under the context "reading {}".
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+
+namespace wick {
+
+// The whole regular file as UTF-8 text (links followed). A failure, or text
+// that is not UTF-8, gives "reading {path}" above the cause.
+Result<std::string> read_input_file(const std::filesystem::path& path);
+
+// The entries of `dir` (not descending) that `keep` accepts, sorted by path.
+// A directory that cannot be listed gives "reading {dir}"; entries that
+// cannot be read are skipped.
+Result<std::vector<std::filesystem::path>> list_input_dir(
+    const std::filesystem::path& dir, const std::function<bool(const std::filesystem::path&)>& keep);
+
+}  // namespace wick

@@ -1,0 +1,39 @@
+// Telegraf configurations as layers of agent kind telegraf: one layer per
+// configuration file, its plugin tables the instances, [agent] the instance
+// settings.agent and [global_tags] the layer's tags.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "importers/import_types.h"
+
+namespace wick {
+
+// One file, or a directory's *.conf files followed by those of its
+// telegraf.d, in source-text order; layer paths made distinct.
+Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesystem::path& path,
+                                                            const ImportOptions& options);
+
+// One file's layer, named after the source's file stem.
+Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::string_view text,
+                                                const ImportOptions& options);
+
+// One TOML text as one layer with the given name and path.
+Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string name, std::string path,
+                                            std::string_view text, const ImportOptions& options);
+
+// "inputs.cpu.web" gives "inputs.cpu".
+std::string plugin_of_instance_key(std::string_view key);
+
+bool local_layer_defines_plugin(const ImportedLayer& layer, std::string_view plugin);
+
+// Notes each imported inputs.* instance whose plugin a local layer defines
+// too; returns the number of notes added.
+std::size_t report_side_by_side_inputs(std::vector<ImportedLayer>& imported,
+                                       const std::vector<ImportedLayer>& local);
+
+}  // namespace wick

@@ -1,0 +1,129 @@
+#include "importers/telegraf/telegraf_import.h"
+
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+#include "importers/testing/input_tree.h"
+#include "importers/toml_form.h"
+
+namespace wick {
+namespace {
+
+Json spec_of(const ImportedLayer& layer) {
+  auto doc = read_toml_input("layer", layer.content);
+  EXPECT_TRUE(doc) << layer.content;
+  return (*doc)["spec"];
+}
+
+TEST(ReadTelegrafConfigDir, CorpusDirectoryWithTelegrafD) {
+  auto layers = read_telegraf_config_dir(importer_testdata("telegraf/testdata/etc"), ImportOptions{});
+  ASSERT_TRUE(layers) << layers.error().to_string();
+  ASSERT_EQ(layer_paths(*layers), (std::vector<std::string>{"layers/imported/telegraf.toml",
+                                                           "layers/imported/nginx.toml",
+                                                           "layers/imported/postgres.toml"}));
+  const ImportedLayer& main = (*layers)[0];
+  EXPECT_EQ(main.source, "telegraf.conf");
+  EXPECT_EQ(main.instances, (std::vector<std::string>{"inputs.cpu", "inputs.disk", "inputs.mem", "inputs.net",
+                                                      "outputs.influxdb_v2", "settings.agent"}));
+  EXPECT_EQ(spec_of(main)["tags"], (Json{{"dc", "fra1"}, {"rack", "7"}}));
+  EXPECT_EQ(main.warnings, std::vector<std::string>{});
+  const ImportedLayer& nginx = (*layers)[1];
+  EXPECT_EQ(nginx.source, "telegraf.d/nginx.conf");
+  EXPECT_EQ(nginx.instances,
+            (std::vector<std::string>{"inputs.nginx", "inputs.tail.nginx-access", "processors.rename"}));
+  const ImportedLayer& postgres = (*layers)[2];
+  EXPECT_EQ(postgres.warnings, (std::vector<std::string>{
+      "inputs.snmp: option community holds a credential in clear: keep it in a Secret"}));
+}
+
+TEST(BuildTelegrafFileLayer, InstancesTagsAndWarnings) {
+  struct Case {
+    const char* name;
+    std::string toml;
+    std::vector<std::string> instances;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"only an empty agent table", "[agent]\n", {"settings.agent"}, {}},
+      {"only tags", "[global_tags]\nrack = 7\n", {}, {}},
+      {"two tables without alias", "[[inputs.cpu]]\n[[inputs.cpu]]\n", {"inputs.cpu", "inputs.cpu.2"}, {}},
+      {"alias taken twice", "[[inputs.cpu]]\nalias = \"web\"\n[[inputs.cpu]]\nalias = \"web\"\n",
+       {"inputs.cpu.web", "inputs.cpu.web-2"}, {"inputs.cpu.web-2: alias \"web\" was taken; renamed"}},
+      {"alias slugged", "[[inputs.cpu]]\nalias = \"Web Server\"\n", {"inputs.cpu.web-server"}, {}},
+      {"alias of punctuation only", "[[inputs.cpu]]\nalias = \"!!\"\n[[inputs.cpu]]\nalias = \"??\"\n",
+       {"inputs.cpu", "inputs.cpu.-2"}, {}},
+      {"integer alias ignored", "[[inputs.cpu]]\nalias = 5\n", {"inputs.cpu"}, {}},
+      {"bad plugin name", "[inputs.My-Plugin]\n[[inputs.mem]]\n", {"inputs.mem"},
+       {"inputs.My-Plugin: plugin name not supported; skipped"}},
+      {"plugin not a table", "[inputs]\ncpu = 5\n[[inputs.mem]]\n", {"inputs.mem"},
+       {"inputs.cpu is not a table; skipped"}},
+      {"array of integers yields nothing", "[inputs]\ncpu = [1, 2]\n[[inputs.mem]]\n", {"inputs.mem"}, {}},
+      {"unknown top-level key", "foo = 1\nagent = 3\n[[inputs.mem]]\n", {"inputs.mem"},
+       {"top-level \"agent\" is not imported", "top-level \"foo\" is not imported"}},
+      {"token in clear", "[[outputs.influxdb_v2]]\ntoken = \"abc\"\n", {"outputs.influxdb_v2"},
+       {"outputs.influxdb_v2: option token holds a credential in clear: keep it in a Secret"}},
+      {"token from the environment", "[[outputs.influxdb_v2]]\ntoken = \"${INFLUX_TOKEN}\"\n",
+       {"outputs.influxdb_v2"}, {}},
+  };
+  for (const auto& c : cases) {
+    auto layer = build_telegraf_file_layer("t.conf", c.toml, ImportOptions{});
+    ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+    EXPECT_EQ(layer->instances, c.instances) << c.name;
+    EXPECT_EQ(layer->warnings, c.warnings) << c.name;
+  }
+}
+
+TEST(BuildTelegrafFileLayer, AliasIsRemovedFromTheOptions) {
+  auto layer = build_telegraf_file_layer("t.conf", "[[inputs.cpu]]\nalias = \"web\"\npercpu = true\n", ImportOptions{});
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(spec_of(*layer)["instances"]["inputs.cpu.web"]["options"], (Json{{"percpu", true}}));
+}
+
+TEST(ReadTelegrafConfigDir, Failures) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"nothing to import", {{"a.conf", "foo = 1\n"}}, "a.conf: no plugins, [agent] or [global_tags]"},
+      {"empty tags only", {{"a.conf", "[global_tags]\n"}}, "a.conf: no plugins, [agent] or [global_tags]"},
+      {"not TOML", {{"a.conf", "[agent\n"}}, "a.conf: not valid TOML at line 1, column "},
+      {"no conf files", {{"a.CONF", "[agent]\n"}, {"sub/b.conf", "[agent]\n"}, {"c.conf.bak", ""}},
+       "no *.conf files in "},
+      {"second file fails the whole import", {{"a.conf", "[agent]\n"}, {"b.conf", "x = [\n"}}, "b.conf: not valid TOML"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
+    ASSERT_FALSE(layers) << c.name;
+    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos) << c.name << ": " << layers.error().to_string();
+  }
+}
+
+TEST(ReadTelegrafConfigDir, AFileArgumentIgnoresItsTelegrafDAndClashingNamesAreRenamed) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"a.conf", "[[inputs.cpu]]\n"}, {"telegraf.d/a.conf", "[[inputs.mem]]\n"}});
+  auto only_file = read_telegraf_config_dir(dir.path() / "a.conf", ImportOptions{});
+  ASSERT_TRUE(only_file);
+  EXPECT_EQ(all_instances(*only_file), (std::vector<std::string>{"inputs.cpu"}));
+  auto both = read_telegraf_config_dir(dir.path(), ImportOptions{});
+  ASSERT_TRUE(both);
+  EXPECT_EQ(layer_paths(*both), (std::vector<std::string>{"layers/imported/a.toml", "layers/imported/a-2.toml"}));
+}
+
+TEST(ReportSideBySideInputs, NotesInputsThatTheLocalDirectoryDefines) {
+  auto imported = std::vector<ImportedLayer>{
+      ImportedLayer{.source = "telegraf.conf", .instances = {"inputs.cpu.a", "inputs.mem", "outputs.file"}}};
+  auto local = std::vector<ImportedLayer>{
+      ImportedLayer{.source = "telegraf.d/cpu.conf", .instances = {"inputs.cpu"}},
+      ImportedLayer{.source = "telegraf.d/more.conf", .instances = {"inputs.cpu.b", "outputs.file"}}};
+  EXPECT_EQ(report_side_by_side_inputs(imported, local), 1u);
+  EXPECT_EQ(imported[0].warnings, (std::vector<std::string>{
+      "inputs.cpu.a: inputs.cpu is also in the local directory (telegraf.d/cpu.conf, telegraf.d/more.conf); "
+      "side by side, Telegraf runs both"}));
+}
+
+}  // namespace
+}  // namespace wick

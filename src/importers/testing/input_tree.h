@@ -1,0 +1,25 @@
+// Input trees for importer tests: files written below a temporary directory.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "importers/import_types.h"
+
+namespace wick {
+
+// Writes each (relative path, content), making parent directories.
+void write_input_tree(const std::filesystem::path& root, const std::map<std::string, std::string>& files);
+
+// The layers' paths, in order.
+std::vector<std::string> layer_paths(const std::vector<ImportedLayer>& layers);
+
+// Every instance key of every layer, in order.
+std::vector<std::string> all_instances(const std::vector<ImportedLayer>& layers);
+
+// The repository's copy of an importer test input below src/importers.
+std::filesystem::path importer_testdata(const std::string& relative);
+
+}  // namespace wick

@@ -1,0 +1,225 @@
+#include "importers/toml_form.h"
+
+#include <cstdint>
+#include <limits>
+#include <sstream>
+
+#include "core/unicode.h"
+#include "spec/toml_tree.h"
+
+namespace wick {
+
+ParseError toml_error_text(std::string_view file, std::string_view text,
+                           std::optional<std::size_t> offset, std::string_view description) {
+  std::string location;
+  std::optional<std::uint32_t> line;
+  if (offset) {
+    std::size_t p = std::min(*offset, text.size());
+    std::string_view before = text.substr(0, p);
+    std::size_t newlines = 0;
+    for (char c : before) newlines += c == '\n' ? 1 : 0;
+    std::size_t line_start = before.rfind('\n');
+    line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+    std::size_t column = 1 + char_count(lossy_utf8(before.substr(line_start)));
+    line = static_cast<std::uint32_t>(1 + newlines);
+    location = " at line " + std::to_string(*line) + ", column " + std::to_string(column);
+  }
+  return ParseError(line, std::string(file) + ": not valid TOML" + location + ": " +
+                              std::string(trim(description)));
+}
+
+namespace {
+
+Json datetime_object(const toml::node& node) {
+  std::ostringstream text;
+  if (auto d = node.as_date()) text << *d;
+  if (auto t = node.as_time()) text << *t;
+  if (auto dt = node.as_date_time()) text << *dt;
+  Json object = Json::object();
+  object[std::string(kTomlDatetimeMember)] = text.str();
+  return object;
+}
+
+Json node_to_json(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::table: {
+      Json object = Json::object();
+      for (const auto& [key, value] : *node.as_table()) object[std::string(key.str())] = node_to_json(value);
+      return object;
+    }
+    case toml::node_type::array: {
+      Json array = Json::array();
+      for (const auto& item : *node.as_array()) array.push_back(node_to_json(item));
+      return array;
+    }
+    case toml::node_type::string:
+      return node.as_string()->get();
+    case toml::node_type::integer:
+      return node.as_integer()->get();
+    case toml::node_type::floating_point:
+      return node.as_floating_point()->get();
+    case toml::node_type::boolean:
+      return node.as_boolean()->get();
+    default:
+      return datetime_object(node);
+  }
+}
+
+struct Conversion {
+  std::optional<std::string> failure;
+};
+
+std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversion);
+
+std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conversion) {
+  const Json& text = object.begin().value();
+  if (object.size() != 1) {
+    conversion.failure = "a datetime object has further members";
+    return nullptr;
+  }
+  if (!text.is_string()) {
+    conversion.failure = "a datetime object does not hold a string";
+    return nullptr;
+  }
+  toml::table parsed;
+  try {
+    parsed = toml::parse("v = " + text.get<std::string>());
+  } catch (const toml::parse_error&) {
+    parsed = toml::table();
+  }
+  const toml::node* node = parsed.get("v");
+  if (node == nullptr || parsed.size() != 1 || !(node->is_date() || node->is_time() || node->is_date_time())) {
+    conversion.failure = "not a TOML datetime: " + text.get<std::string>();
+    return nullptr;
+  }
+  if (auto d = node->as_date()) return std::make_unique<toml::value<toml::date>>(d->get());
+  if (auto t = node->as_time()) return std::make_unique<toml::value<toml::time>>(t->get());
+  return std::make_unique<toml::value<toml::date_time>>(node->as_date_time()->get());
+}
+
+std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversion) {
+  if (conversion.failure) return nullptr;
+  switch (value.type()) {
+    case Json::value_t::null:
+      conversion.failure = "null has no TOML form";
+      return nullptr;
+    case Json::value_t::boolean:
+      return std::make_unique<toml::value<bool>>(value.get<bool>());
+    case Json::value_t::string:
+      return std::make_unique<toml::value<std::string>>(value.get<std::string>());
+    case Json::value_t::number_unsigned: {
+      auto n = value.get<std::uint64_t>();
+      if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        conversion.failure = "u64 value was too large";
+        return nullptr;
+      }
+      return std::make_unique<toml::value<std::int64_t>>(static_cast<std::int64_t>(n));
+    }
+    case Json::value_t::number_integer:
+      return std::make_unique<toml::value<std::int64_t>>(value.get<std::int64_t>());
+    case Json::value_t::number_float:
+      return std::make_unique<toml::value<double>>(value.get<double>());
+    case Json::value_t::array: {
+      auto array = std::make_unique<toml::array>();
+      for (const auto& item : value) {
+        auto node = json_to_node(item, conversion);
+        if (!node) return nullptr;
+        array->push_back(std::move(*node));
+      }
+      return array;
+    }
+    case Json::value_t::object: {
+      if (!value.empty() && value.begin().key() == kTomlDatetimeMember) return datetime_node(value, conversion);
+      auto table = std::make_unique<toml::table>();
+      for (const auto& [key, member] : value.items()) {
+        auto node = json_to_node(member, conversion);
+        if (!node) return nullptr;
+        table->insert(key, std::move(*node));
+      }
+      return table;
+    }
+    default:
+      conversion.failure = "a value TOML cannot hold";
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+Result<Json> read_toml_input(std::string_view file, std::string_view text) {
+  std::optional<Json> root;
+  std::optional<ParseError> error;
+  visit_parsed_toml(
+      text, [&](const toml::table& table) { root = node_to_json(table); },
+      [&](const TomlSyntaxError& refused) {
+        std::optional<std::size_t> offset;
+        if (refused.begin.line != 0) offset = SourceOffsets(text).offset(refused.begin);
+        error = toml_error_text(file, text, offset, refused.description);
+      });
+  if (error) return Error(std::move(*error));
+  return std::move(*root);
+}
+
+Result<std::string> json_to_toml_text(const Json& document) {
+  if (!document.is_object()) return Error("the document is not an object");
+  Conversion conversion;
+  auto node = json_to_node(document, conversion);
+  if (conversion.failure) return Error(*conversion.failure);
+  std::ostringstream out;
+  out << toml::toml_formatter(*node->as_table());
+  std::string text = out.str();
+  if (!text.empty() && text.back() != '\n') text.push_back('\n');
+  return text;
+}
+
+namespace {
+
+std::string scalar_text(const toml::node& node) {
+  std::ostringstream out;
+  node.visit([&](const auto& n) { out << toml::toml_formatter(n); });
+  return out.str();
+}
+
+bool is_bare_key(std::string_view key) {
+  if (key.empty()) return false;
+  for (char c : key) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string inline_node_text(const toml::node& node) {
+  if (const toml::table* table = node.as_table()) {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [key, member] : *table) {
+      text += first ? " " : ", ";
+      first = false;
+      text += is_bare_key(key.str()) ? std::string(key.str())
+                                     : scalar_text(toml::value<std::string>(std::string(key.str())));
+      text += " = " + inline_node_text(member);
+    }
+    return text + (first ? "}" : " }");
+  }
+  if (const toml::array* array = node.as_array()) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < array->size(); ++i) {
+      if (i != 0) text += ", ";
+      text += inline_node_text(*array->get(i));
+    }
+    return text + "]";
+  }
+  return scalar_text(node);
+}
+
+}  // namespace
+
+Result<std::string> inline_toml_text(const Json& value) {
+  Conversion conversion;
+  auto node = json_to_node(value, conversion);
+  if (conversion.failure) return Error(*conversion.failure);
+  return inline_node_text(*node);
+}
+
+}  // namespace wick

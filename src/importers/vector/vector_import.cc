@@ -1,0 +1,254 @@
+#include "importers/vector/vector_import.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <system_error>
+
+#include "core/unicode.h"
+#include "importers/credential_rule.h"
+#include "importers/import_names.h"
+#include "importers/imported_layer.h"
+#include "importers/read_input_file.h"
+#include "importers/toml_form.h"
+#include "importers/yaml_reader.h"
+
+namespace wick {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kSubdirectories = {"enrichment_tables", "sources", "transforms", "sinks"};
+constexpr std::array<std::string_view, 4> kRefused = {"api", "tests", "secret", "provider"};
+
+template <std::size_t N>
+bool one_of(const std::array<std::string_view, N>& names, std::string_view key) {
+  return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+std::string lower_extension(std::string_view name) {
+  std::size_t slash = name.find_last_of("/\\");
+  std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  std::string ext(file.substr(dot + 1));
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+// Deeper than the JSON nesting bound, or the line of the first place that is.
+std::optional<std::uint32_t> too_deep_json(std::string_view text) {
+  int depth = 0;
+  std::uint32_t line = 1;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') ++line;
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return line;
+    }
+    if (c == ']' || c == '}') --depth;
+  }
+  return std::nullopt;
+}
+
+Result<Json> read_json_config(std::string_view name, std::string_view text) {
+  if (auto line = too_deep_json(text)) {
+    return Error(ParseError(*line, std::string(name) + ": not valid JSON: nested too deeply at line " +
+                                       std::to_string(*line)));
+  }
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    std::size_t end = std::min<std::size_t>(e.byte, text.size());
+    std::uint32_t line = 1;
+    for (std::size_t i = 0; i + 1 < end; ++i) line += text[i] == '\n' ? 1 : 0;
+    // The reader's text without its exception-id prefix.
+    std::string_view what = e.what();
+    if (what.starts_with("[json.exception.")) what.remove_prefix(std::min(what.size(), what.find("] ") + 2));
+    return Error(ParseError(line, std::string(name) + ": not valid JSON: " + std::string(what)));
+  }
+}
+
+}  // namespace
+
+Result<Json> read_vector_config_file(std::string_view name, std::string_view text) {
+  std::string format = lower_extension(name);
+  Json value;
+  if (format == "toml") {
+    WICK_ASSIGN(value, read_toml_input(name, text));
+  } else if (format == "json") {
+    WICK_ASSIGN(value, read_json_config(name, text));
+  } else {
+    auto yaml = read_yaml(text);
+    if (!yaml) {
+      return Error(ParseError(std::nullopt, std::string(name) + ": not valid YAML: " + yaml.error().to_string()));
+    }
+    value = std::move(*yaml);
+  }
+  if (value.is_null()) return Json::object();
+  if (!value.is_object()) {
+    return Error(ParseError(std::nullopt, std::string(name) + ": the top level is not a table"));
+  }
+  return value;
+}
+
+namespace {
+
+struct VectorComponent {
+  std::string section;
+  std::string id;
+  Json table;
+};
+
+bool is_type_name(std::string_view type) {
+  return std::all_of(type.begin(), type.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+void rewrite_inputs(Json& inputs, const std::map<std::string, std::string>& renames) {
+  for (Json& input : inputs) {
+    if (!input.is_string()) continue;
+    std::string text = input.get<std::string>();
+    std::size_t dot = text.find('.');
+    std::string head = text.substr(0, dot);
+    auto renamed = renames.find(head);
+    if (renamed == renames.end()) continue;
+    input = dot == std::string::npos ? renamed->second : renamed->second + "." + text.substr(dot + 1);
+  }
+}
+
+}  // namespace
+
+Result<ImportedLayer> convert_vector_components(std::string_view source, const Json& table,
+                                                const ImportOptions& options) {
+  std::string name = imported_object_name(source, "vector");
+  std::vector<std::string> warnings;
+  Json globals = Json::object();
+  std::vector<VectorComponent> components;
+  std::map<std::string, std::string> renames;
+  Json instances = Json::object();
+  for (const auto& [key, value] : table.items()) {
+    if (one_of(kSubdirectories, key)) {
+      if (!value.is_object()) {
+        warnings.push_back(key + " is not a table; skipped");
+        continue;
+      }
+      for (const auto& [id, component] : value.items()) {
+        if (!component.is_object()) {
+          warnings.push_back(key + "." + id + " is not a table; skipped");
+          continue;
+        }
+        std::string renamed = slugify(id, "_");
+        if (renamed.empty() || (renamed.size() >= 11 && renamed.rfind("glimmerwick", 0) == 0)) {
+          renamed = "c_" + renamed;
+        }
+        if (renamed != id) {
+          warnings.push_back(key + "." + id + ": renamed to " + wick::quoted(renamed) +
+                             " (component ids are [a-z0-9_-]; glimmerwick* is reserved)");
+          renames[id] = renamed;
+        }
+        components.push_back({key, renamed, component});
+      }
+    } else if (one_of(kRefused, key)) {
+      warnings.push_back("top-level " + wick::quoted(key) + " is not imported");
+    } else {
+      globals[key] = value;
+    }
+  }
+  for (VectorComponent& c : components) {
+    const Json type = c.table.contains("type") ? c.table["type"] : Json();
+    c.table.erase("type");
+    if (!type.is_string()) {
+      warnings.push_back(c.section + "." + c.id + " has no type; skipped");
+      continue;
+    }
+    const std::string& type_name = type.get_ref<const std::string&>();
+    if (!is_type_name(type_name)) {
+      warnings.push_back(c.section + "." + c.id + ": type " + wick::quoted(type_name) + " not supported; skipped");
+      continue;
+    }
+    if (c.table.contains("inputs") && c.table["inputs"].is_string()) {
+      c.table["inputs"] = Json::array({c.table["inputs"]});
+    }
+    if (c.table.contains("inputs") && c.table["inputs"].is_array() && !renames.empty()) {
+      rewrite_inputs(c.table["inputs"], renames);
+    }
+    std::string key = c.section + "." + type_name + "." + c.id;
+    warn_credentials_in_clear(key, c.table, CredentialTool::vector, warnings);
+    instances[key] = Json{{"options", std::move(c.table)}};
+  }
+  if (!globals.empty()) {
+    warn_credentials_in_clear("settings.global", globals, CredentialTool::vector, warnings);
+    instances["settings.global"] = Json{{"options", std::move(globals)}};
+  }
+  if (instances.empty()) return Error(std::string(source) + ": no components or global options");
+  LayerParts parts;
+  parts.path = imported_file_path(options, name);
+  parts.name = std::move(name);
+  parts.source = std::string(source);
+  parts.warnings = std::move(warnings);
+  parts.agent_kind = "vector";
+  parts.instances = std::move(instances);
+  return build_imported_layer_or_not_toml(std::move(parts), options);
+}
+
+bool is_vector_config_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::string ext = path.extension().string();
+  return ext == ".yml" || ext == ".yaml" || ext == ".json" || ext == ".toml";
+}
+
+Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& path, const ImportOptions& options) {
+  std::vector<ImportedLayer> layers;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    WICK_ASSIGN(std::string text, read_input_file(path));
+    std::string source = lossy_utf8(path.filename().string());
+    WICK_ASSIGN(Json table, read_vector_config_file(source, text));
+    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(source, table, options));
+    layers.push_back(std::move(layer));
+    return layers;
+  }
+  WICK_ASSIGN(std::vector<std::filesystem::path> files, list_input_dir(path, is_vector_config_file));
+  for (const auto& file : files) {
+    WICK_ASSIGN(std::string text, read_input_file(file));
+    std::string source = lossy_utf8(file.filename().string());
+    WICK_ASSIGN(Json table, read_vector_config_file(source, text));
+    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(source, table, options));
+    layers.push_back(std::move(layer));
+  }
+  Json combined = Json::object();
+  for (std::string_view subdirectory : kSubdirectories) {
+    auto listed = list_input_dir(path / subdirectory, is_vector_config_file);
+    if (!listed) continue;
+    Json section = Json::object();
+    for (const auto& file : *listed) {
+      std::string name = lossy_utf8(file.lexically_relative(path).generic_string());
+      std::replace(name.begin(), name.end(), '\\', '/');
+      WICK_ASSIGN(std::string text, read_input_file(file));
+      WICK_ASSIGN(Json component, read_vector_config_file(name, text));
+      section[lossy_utf8(file.stem().string())] = std::move(component);
+    }
+    if (!section.empty()) combined[std::string(subdirectory)] = std::move(section);
+  }
+  if (!combined.empty()) {
+    std::string dir_name = lossy_utf8(path.filename().string());
+    if (dir_name.empty()) dir_name = lossy_utf8(path.parent_path().filename().string());
+    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(dir_name + ".d", combined, options));
+    layers.push_back(std::move(layer));
+  }
+  if (layers.empty()) return Error("no Vector config files in " + path.string());
+  dedupe_imported_paths(layers);
+  return layers;
+}
+
+}  // namespace wick

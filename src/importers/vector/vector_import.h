@@ -1,0 +1,31 @@
+// Vector configurations (YAML, JSON or TOML) as layers of agent kind vector:
+// components become instances, the other top-level settings the instance
+// settings.global.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "importers/import_types.h"
+
+namespace wick {
+
+// The top-level table of one file, its format chosen by the name's
+// extension (none: YAML). A failure is a ParseError.
+Result<Json> read_vector_config_file(std::string_view name, std::string_view text);
+
+// One layer of a top-level table.
+Result<ImportedLayer> convert_vector_components(std::string_view source, const Json& table,
+                                                const ImportOptions& options);
+
+// A regular file ending exactly in .yml, .yaml, .json or .toml.
+bool is_vector_config_file(const std::filesystem::path& path);
+
+// A file, or a directory: its top-level files, then one layer of the
+// components in its enrichment_tables, sources, transforms and sinks.
+Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& path, const ImportOptions& options);
+
+}  // namespace wick

@@ -1,0 +1,148 @@
+#include "importers/vector/vector_import.h"
+
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+#include "importers/testing/input_tree.h"
+#include "importers/toml_form.h"
+
+namespace wick {
+namespace {
+
+Json instances_of(const ImportedLayer& layer) {
+  auto doc = read_toml_input("layer", layer.content);
+  EXPECT_TRUE(doc) << layer.content;
+  return (*doc)["spec"]["instances"];
+}
+
+TEST(ImportVector, TomlYamlAndJsonTwinsGiveEqualInstances) {
+  std::vector<Json> seen;
+  for (const char* name : {"vector.yaml", "vector.json", "vector.toml"}) {
+    auto layers = import_vector(importer_testdata(std::string("vector/testdata/twins/") + name), ImportOptions{});
+    ASSERT_TRUE(layers) << name << ": " << layers.error().to_string();
+    const ImportedLayer& layer = layers->front();
+    EXPECT_EQ(layer.path, "layers/imported/vector.toml") << name;
+    EXPECT_EQ(layer.instances,
+              (std::vector<std::string>{"settings.global", "sinks.loki.loki", "sinks.prometheus_remote_write.metrics",
+                                        "sources.file.app_logs", "sources.host_metrics.host",
+                                        "transforms.remap.parse-app", "transforms.remap.tag_env"}))
+        << name;
+    EXPECT_EQ(layer.warnings,
+              (std::vector<std::string>{"top-level \"api\" is not imported",
+                                        "transforms.Parse-App: renamed to \"parse-app\" (component ids are "
+                                        "[a-z0-9_-]; glimmerwick* is reserved)"}))
+        << name;
+    seen.push_back(instances_of(layer));
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[0], seen[2]);
+  EXPECT_EQ(seen[0]["transforms.remap.tag_env"]["options"]["inputs"],
+            (Json::array({"parse-app", "parse-app.dropped"})));
+  EXPECT_EQ(seen[0]["transforms.remap.parse-app"]["options"]["inputs"], Json::array({"app_logs"}));
+  EXPECT_EQ(seen[0]["settings.global"]["options"], (Json{{"data_dir", "/var/lib/vector"}}));
+}
+
+TEST(ConvertVectorComponents, WarningsAndRenames) {
+  struct Case {
+    const char* name;
+    const char* table;
+    std::vector<std::string> instances;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"only global options", R"({"data_dir":"/d"})", {"settings.global"}, {}},
+      {"id slugs to nothing", R"({"sources":{"!!":{"type":"stdin"}}})", {"sources.stdin.c_"},
+       {"sources.!!: renamed to \"c_\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)"}},
+      {"reserved prefix", R"({"sinks":{"glimmerwick_out":{"type":"console"}}})", {"sinks.console.c_glimmerwick_out"},
+       {"sinks.glimmerwick_out: renamed to \"c_glimmerwick_out\" (component ids are [a-z0-9_-]; glimmerwick* is "
+        "reserved)"}},
+      {"section not a table", R"({"sources":5,"data_dir":"/d"})", {"settings.global"},
+       {"sources is not a table; skipped"}},
+      {"component not a table", R"({"sources":{"a":1},"data_dir":"/d"})", {"settings.global"},
+       {"sources.a is not a table; skipped"}},
+      {"no type", R"({"sources":{"a":{"x":1}},"data_dir":"/d"})", {"settings.global"}, {"sources.a has no type; skipped"}},
+      {"bad type", R"({"sources":{"a":{"type":"Http-Server"}},"data_dir":"/d"})", {"settings.global"},
+       {"sources.a: type \"Http-Server\" not supported; skipped"}},
+      {"ids that slug alike: the later replaces", R"({"sources":{"A":{"type":"stdin","n":1},"a":{"type":"stdin","n":2}}})",
+       {"sources.stdin.a"}, {"sources.A: renamed to \"a\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)"}},
+      {"refused top-level keys", R"({"tests":[],"secret":{},"provider":{},"data_dir":"/d"})", {"settings.global"},
+       {"top-level \"provider\" is not imported", "top-level \"secret\" is not imported",
+        "top-level \"tests\" is not imported"}},
+      {"api key in clear", R"({"sinks":{"dd":{"type":"datadog_logs","default_api_key":"abc123"}}})",
+       {"sinks.datadog_logs.dd"},
+       {"sinks.datadog_logs.dd: option default_api_key holds a credential in clear: keep it in a Secret"}},
+      {"api key from the environment", R"({"sinks":{"dd":{"type":"datadog_logs","default_api_key":"${DD_KEY}"}}})",
+       {"sinks.datadog_logs.dd"}, {}},
+  };
+  for (const auto& c : cases) {
+    auto layer = convert_vector_components("v.yaml", Json::parse(c.table), ImportOptions{});
+    ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+    EXPECT_EQ(layer->instances, c.instances) << c.name;
+    EXPECT_EQ(layer->warnings, c.warnings) << c.name;
+  }
+}
+
+TEST(ImportVector, DirectoryLayersAndTheSubdirectoryLayer) {
+  TempDir dir;
+  std::filesystem::path root = dir.path() / "vector";
+  write_input_tree(root, {
+      {"vector.yaml", "data_dir: /var/lib/vector\n"},
+      {"x.YAML", "not: read\n"},
+      {"sources/app.toml", "type = \"file\"\ninclude = [\"/a\"]\n"},
+      {"sources/app.yaml", "type: file\ninclude: [/b]\n"},
+      {"sinks/out.json", "{\"type\": \"console\", \"inputs\": \"app\"}"},
+  });
+  auto layers = import_vector(root, ImportOptions{});
+  ASSERT_TRUE(layers) << layers.error().to_string();
+  ASSERT_EQ(layer_paths(*layers),
+            (std::vector<std::string>{"layers/imported/vector.toml", "layers/imported/vector-2.toml"}));
+  EXPECT_EQ((*layers)[1].source, "vector.d");
+  EXPECT_EQ((*layers)[1].instances, (std::vector<std::string>{"sinks.console.out", "sources.file.app"}));
+  EXPECT_EQ(instances_of((*layers)[1])["sources.file.app"]["options"]["include"], Json::array({"/b"}));
+}
+
+TEST(ImportVector, Failures) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    std::string want;
+    std::optional<std::uint32_t> line;
+  };
+  const Case cases[] = {
+      {"empty top level", "v.yaml", "", "v.yaml: no components or global options", std::nullopt},
+      {"top level a list", "v.yaml", "- a\n", "v.yaml: the top level is not a table", std::nullopt},
+      {"YAML syntax", "v.yaml", "a: [1\n", "v.yaml: not valid YAML: line ", std::nullopt},
+      {"YAML duplicate key", "v.yml", "a: 1\na: 2\n", "v.yml: not valid YAML: line 2, column 1: duplicate key",
+       std::nullopt},
+      {"JSON syntax", "v.json", "{\n\"a\": 1,\n}\n", "v.json: not valid JSON: ", 3},
+      {"TOML syntax", "v.toml", "a = 1\nb = \n", "v.toml: not valid TOML at line 2", 2},
+      {"JSON nested too deeply", "v.json", std::string(1000, '[') + std::string(1000, ']'), "nested too deeply", 1},
+      {"not UTF-8", "v.yaml", "a: \xff\n", "reading ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{c.file, c.text}});
+    auto layers = import_vector(dir.path() / c.file, ImportOptions{});
+    ASSERT_FALSE(layers) << c.name;
+    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos) << c.name << ": " << layers.error().to_string();
+    if (c.line) {
+      const auto* parse = layers.error().cause<ParseError>();
+      ASSERT_NE(parse, nullptr) << c.name;
+      EXPECT_EQ(parse->line(), c.line) << c.name;
+    }
+  }
+  TempDir empty;
+  auto none = import_vector(empty.path(), ImportOptions{});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().to_string(), "no Vector config files in " + empty.path().string());
+}
+
+TEST(ReadVectorConfigFile, AnyOtherExtensionIsYaml) {
+  auto table = read_vector_config_file("vector.conf", "data_dir: /d\n");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(*table, (Json{{"data_dir", "/d"}}));
+}
+
+}  // namespace
+}  // namespace wick
