@@ -7,8 +7,8 @@
 #   *_test.cc                 tests of the area (executable NAME_tests)
 #   *_bench.cc                benchmarks of the area (one executable each, named after the file,
 #                             Google Benchmark), built only on request
-#                             (`cmake --build build --target benchmarks`)
-#                             and never run by the suite
+#                             (`./dev bench`, or `cmake --build build --target
+#                             benchmarks`) and never run by the suite
 #   testing/*.cc              test-support code (library wick_NAME_testing),
 #                             linked into this area's tests; other areas' tests
 #                             use it through TEST_DEPS
@@ -121,9 +121,12 @@ function(wick_finish_tests)
   foreach(t IN LISTS WICK_TEST_TARGETS)
     add_dependencies(${t} wickctl)
   endforeach()
-  # `cmake --build build --target benchmarks` builds every area's benchmarks.
+  # `./dev bench` builds this and runs every program in the list it writes.
   add_custom_target(benchmarks)
-  if(WICK_BENCH_TARGETS)
-    add_dependencies(benchmarks ${WICK_BENCH_TARGETS})
-  endif()
+  set(list "")
+  foreach(b IN LISTS WICK_BENCH_TARGETS)
+    add_dependencies(benchmarks ${b})
+    string(APPEND list "$<TARGET_FILE:${b}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/benchmarks.txt" CONTENT "${list}")
 endfunction()

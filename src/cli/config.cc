@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <toml++/toml.h>
 
@@ -13,6 +16,7 @@
 #include "core/read_error_text.h"
 #include "core/unicode.h"
 #include "output/byte_stream.h"
+#include "spec/toml_tree.h"
 
 namespace wick {
 namespace {
@@ -49,6 +53,15 @@ Result<std::string> read_string(const toml::node& node) {
   return invalid_type(node, "a string");
 }
 
+// A path setting: text without NUL, which would cut the path short where
+// the system reads it.
+Result<std::filesystem::path> read_path(const toml::node& node) {
+  if (!node.is_string()) return invalid_type(node, "path string");
+  const std::string& text = node.as_string()->get();
+  if (text.find('\0') != std::string::npos) return Error("path contains a NUL character");
+  return std::filesystem::path(text);
+}
+
 Result<Ctx> read_ctx_table(const toml::table& table) {
   Ctx ctx;
   bool has_server = false;
@@ -63,8 +76,7 @@ Result<Ctx> read_ctx_table(const toml::table& table) {
     has_token = true;
   }
   if (const toml::node* n = table.get("ca_cert")) {
-    if (!n->is_string()) return invalid_type(*n, "path string");
-    ctx.ca_cert = std::filesystem::path(n->as_string()->get());
+    WICK_ASSIGN(ctx.ca_cert, read_path(*n));
   }
   if (!has_server) return missing_field_error("server");
   if (!has_token) return missing_field_error("token");
@@ -84,9 +96,7 @@ Result<Ctx> read_ctx_array(const toml::array& array) {
   WICK_ASSIGN(ctx.server, read_string(*array.get(0)));
   WICK_ASSIGN(ctx.token, read_string(*array.get(1)));
   if (array.size() == 3) {
-    const toml::node& n = *array.get(2);
-    if (!n.is_string()) return invalid_type(n, "path string");
-    ctx.ca_cert = std::filesystem::path(n.as_string()->get());
+    WICK_ASSIGN(ctx.ca_cert, read_path(*array.get(2)));
   }
   return ctx;
 }
@@ -95,6 +105,23 @@ Result<Ctx> read_ctx(const toml::node& node) {
   if (const auto* t = node.as_table()) return read_ctx_table(*t);
   if (const auto* a = node.as_array()) return read_ctx_array(*a);
   return invalid_type(node, "struct Ctx");
+}
+
+// Whether tables and arrays nest deeper than the bound, walked without
+// recursion: a dotted key of many segments nests one level per segment.
+bool nests_too_deep(const toml::table& root) {
+  std::vector<std::pair<const toml::node*, int>> pending{{&root, 0}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (depth > kConfigDepthLimit) return true;
+    if (const auto* table = node->as_table()) {
+      for (const auto& [key, child] : *table) pending.emplace_back(&child, depth + 1);
+    } else if (const auto* array = node->as_array()) {
+      for (const auto& child : *array) pending.emplace_back(&child, depth + 1);
+    }
+  }
+  return false;
 }
 
 Result<Config> read_config(const toml::table& root) {
@@ -141,13 +168,14 @@ std::string toml_string(std::string_view text) {
 std::string toml_key(std::string_view key) { return is_bare_key(key) ? std::string(key) : toml_string(key); }
 
 Result<std::string> read_file(const std::filesystem::path& path, bool& missing) {
+  missing = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     missing = errno == ENOENT;
     return system_error(errno);
   }
   FdReader reader(fd);
-  auto text = read_to_end(reader);
+  auto text = read_to_end(reader, kConfigFileLimit);
   ::close(fd);
   return text;
 }
@@ -155,15 +183,28 @@ Result<std::string> read_file(const std::filesystem::path& path, bool& missing) 
 }  // namespace
 
 Result<Config> parse_config(std::string_view text) {
-  toml::table root;
-  try {
-    root = toml::parse(text);
-  } catch (const toml::parse_error& e) {
-    const auto& where = e.source().begin;
-    return Error("TOML parse error at line " + std::to_string(where.line) + ", column " +
-                 std::to_string(where.column) + ": " + std::string(e.description()));
-  }
-  return read_config(root);
+  if (text.size() > kConfigFileLimit) return file_too_large_error(kConfigFileLimit);
+  // Parsed on a stack sized for the text: a key of tens of thousands of
+  // dotted segments is parsed one level per segment.
+  std::optional<Result<Config>> config;
+  visit_parsed_toml(
+      text,
+      [&](const toml::table& root) {
+        if (nests_too_deep(root)) {
+          config.emplace(Error("nesting deeper than " + std::to_string(kConfigDepthLimit) + " levels"));
+        } else {
+          config.emplace(read_config(root));
+        }
+      },
+      [&](const TomlSyntaxError& syntax) {
+        if (syntax.begin.line == 0) {
+          config.emplace(Error("TOML parse error: " + syntax.description));
+          return;
+        }
+        config.emplace(Error("TOML parse error at line " + std::to_string(syntax.begin.line) + ", column " +
+                             std::to_string(syntax.begin.column) + ": " + syntax.description));
+      });
+  return std::move(*config);
 }
 
 Result<Config> load_config(const std::filesystem::path& path) {
@@ -198,7 +239,9 @@ Result<std::string> config_text(const Config& config) {
 
 Status save_config(const Config& config, const std::filesystem::path& path) {
   WICK_ASSIGN(std::string text, config_text(config));
-  return write_private_file(path, text, 0600);
+  auto written = write_private_file(path, text, 0600);
+  if (!written) return std::move(written).error().context("writing " + path.string());
+  return written;
 }
 
 Status save_config(const Config& config, const Environment& env) {
@@ -211,7 +254,10 @@ void insert_context(Config& config, std::string name, Ctx ctx) {
   config.current = std::move(name);
 }
 
-Error no_context_error(std::string_view name) { return Error("no context " + std::string(name)); }
+// The name may come from WICKCTL_CONTEXT, which need not be UTF-8.
+Error no_context_error(std::string_view name) {
+  return Error("no context " + (is_valid_utf8(name) ? std::string(name) : quoted(name)));
+}
 
 namespace {
 

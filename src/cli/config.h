@@ -2,6 +2,7 @@
 // of server, token and CA file for one run.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -32,6 +33,12 @@ struct Config {
   bool operator==(const Config&) const = default;
 };
 
+// A configuration holds a few contexts; a larger file is refused.
+inline constexpr std::size_t kConfigFileLimit = std::size_t{1} << 20;
+// Tables and arrays nested deeper than this are refused: the file's own
+// structure is three levels deep.
+inline constexpr int kConfigDepthLimit = 32;
+
 // A missing file is an empty configuration; any other failure is an error
 // under "reading {path}".
 Result<Config> load_config(const std::filesystem::path& path);
@@ -40,7 +47,8 @@ Result<Config> parse_config(std::string_view text);
 // The TOML text of the configuration: `current` when set, then one table
 // per context in name order.
 Result<std::string> config_text(const Config& config);
-// Writes the file owner-only through a temporary file.
+// Writes the file owner-only through a temporary file; a failure is under
+// "writing {path}".
 Status save_config(const Config& config, const std::filesystem::path& path);
 // save_config at the environment's configuration path, refused when there
 // is no known location for it.

@@ -37,10 +37,17 @@ TEST(ParseConfig, EmptyTextIsAnEmptyConfiguration) {
   EXPECT_EQ(*config, Config{});
 }
 
+// A dotted key or header of `segments` segments: a.a.a...
+std::string dotted(int segments) {
+  std::string key = "a";
+  for (int i = 1; i < segments; ++i) key += ".a";
+  return key;
+}
+
 TEST(ParseConfig, Refusals) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     const char* message;
   };
   const Case cases[] = {
@@ -53,12 +60,24 @@ TEST(ParseConfig, Refusals) {
       {"contexts as an array", "contexts = []\n", "invalid type: sequence, expected a map"},
       {"token as a boolean", "[contexts.a]\nserver = \"s\"\ntoken = true\n",
        "invalid type: boolean `true`, expected a string"},
+      {"NUL in a path", "[contexts.a]\nserver = \"s\"\ntoken = \"t\"\nca_cert = \"/etc/ca.pem\\u0000x\"\n",
+       "path contains a NUL character"},
+      {"NUL in a path of the array form", "[contexts]\na = [\"s\", \"t\", \"\\u0000\"]\n",
+       "path contains a NUL character"},
+      {"key of 40,000 segments", dotted(40000) + " = 1\n", "nesting deeper than 32 levels"},
+      {"header of 40,000 segments", "[" + dotted(40000) + "]\n", "nesting deeper than 32 levels"},
+      {"one level past the bound", dotted(33) + " = 1\n", "nesting deeper than 32 levels"},
+      {"arrays nest too", "x = " + std::string(40, '[') + std::string(40, ']') + "\n",
+       "nesting deeper than 32 levels"},
+      {"text past the size bound", "# " + std::string(kConfigFileLimit, 'x') + "\n", "file is larger than 1 MiB"},
   };
   for (const Case& c : cases) {
     auto config = parse_config(c.text);
     ASSERT_FALSE(config) << c.name;
     EXPECT_EQ(config.error().to_string(), c.message) << c.name;
   }
+  auto at_bound = parse_config(dotted(32) + " = 1\n");
+  EXPECT_TRUE(at_bound) << at_bound.error().to_string();
   auto syntax = parse_config("current = \n");
   ASSERT_FALSE(syntax);
   EXPECT_TRUE(syntax.error().to_string().starts_with("TOML parse error at line 1, column")) << syntax.error().to_string();
@@ -108,6 +127,11 @@ TEST(LoadConfig, MissingFileUnknownKeysAndErrors) {
   ASSERT_FALSE(not_utf8);
   EXPECT_TRUE(not_utf8.error().to_string().starts_with("reading " + path.string() + ": "));
 
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "endless.toml");
+  auto endless = load_config(dir.path() / "endless.toml");
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.error().to_string(), "reading " + (dir.path() / "endless.toml").string() + ": file is larger than 1 MiB");
+
   auto directory = load_config(dir.path());
   ASSERT_FALSE(directory);
   EXPECT_TRUE(directory.error().to_string().starts_with("reading " + dir.path().string() + ": "));
@@ -124,6 +148,15 @@ TEST(SaveConfig, DropsUnknownKeysAndWritesOwnerOnly) {
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(SaveConfig, FailureNamesThePath) {
+  TempDir dir;
+  WickctlRunner::write_file(dir.path() / "file", "");
+  const std::filesystem::path path = dir.path() / "file" / "config.toml";
+  auto saved = save_config(Config{}, path);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().to_string(), "writing " + path.string() + ": Not a directory (os error 20)");
 }
 
 TEST(SaveConfig, RefusesTheRelativeFallbackLocation) {

@@ -49,11 +49,13 @@ std::string whose_suffix(const Json& me) {
 
 Result<std::string> prompt_token(ProcessIo& io, std::string_view prompt) {
   if (io.stdin_is_terminal) {
-    WICK_TRY(io.stderr->write_all(prompt));
-    WICK_TRY(io.stderr->flush());
     std::string line;
     {
+      // Echo goes off before the prompt appears: whatever is typed as soon
+      // as the prompt shows must not reach the screen.
       TerminalEchoOff quiet(0);
+      WICK_TRY(io.stderr->write_all(prompt));
+      WICK_TRY(io.stderr->flush());
       WICK_ASSIGN(line, read_line(*io.stdin));
     }
     WICK_TRY(io.stderr->write_all("\n"));

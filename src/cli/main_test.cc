@@ -1,4 +1,6 @@
 // Black-box tests: the real binary, in a temporary HOME.
+#include <regex>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -78,6 +80,30 @@ TEST_F(Wickctl, BrokenConfigurationStopsEveryCommand) {
       << r.err;
 }
 
+TEST_F(Wickctl, HostileConfigurationIsRefusedWithAMessage) {
+  std::string key = "a";
+  for (int i = 1; i < 40000; ++i) key += ".a";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"dotted key", key + " = 1\n", "nesting deeper than 32 levels"},
+      {"table header", "[" + key + "]\n", "nesting deeper than 32 levels"},
+  };
+  for (const auto& c : cases) {
+    write_config(c.text);
+    RunResult r = runner.run({"commands"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, "error: reading " + runner.config_path().string() + ": " + c.message + "\n") << c.name;
+  }
+  std::filesystem::remove(runner.config_path());
+  std::filesystem::create_symlink("/dev/zero", runner.config_path());
+  RunResult endless = runner.run({"commands"});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.err, "error: reading " + runner.config_path().string() + ": file is larger than 1 MiB\n");
+}
+
 TEST_F(Wickctl, ContextNamingNoContextFails) {
   write_config("[contexts.a]\nserver = \"https://a\"\ntoken = \"wkt_a\"\n");
   runner.set_env("WICKCTL_SERVER", "https://env");
@@ -89,6 +115,12 @@ TEST_F(Wickctl, ContextNamingNoContextFails) {
   RunResult by_env = runner.run({"commands"});
   EXPECT_EQ(by_env.status, 1);
   EXPECT_EQ(by_env.err, "error: no context gone\n");
+  runner.set_env("WICKCTL_CONTEXT", "a\xff" "b\n");
+  RunResult not_utf8 = runner.run({"commands"});
+  EXPECT_EQ(not_utf8.status, 1);
+  EXPECT_EQ(not_utf8.err, "error: no context \"a\xEF\xBF\xBD" "b\\n\"\n");
+  RunResult help = runner.run({"--help"});
+  EXPECT_NE(help.out.find("[env: WICKCTL_CONTEXT=\"a\xEF\xBF\xBD" "b\\n\"]"), std::string::npos) << help.out;
   RunResult option_wins = runner.run({"commands", "--context", "a"});
   EXPECT_EQ(option_wins.status, 0) << option_wins.err;
 }
@@ -139,7 +171,7 @@ TEST_F(Wickctl, FailedWriteToStandardOutputIsStatusOne) {
   runner.set_stdout_path("/dev/full");
   RunResult r = runner.run({"commands"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: No space left on device (os error 28)\n");
+  EXPECT_EQ(r.err, "error: writing to standard output: No space left on device (os error 28)\n");
 }
 
 TEST_F(Wickctl, CommandWithoutServerWorkWithNoConfiguration) {

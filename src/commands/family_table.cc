@@ -4,13 +4,21 @@
 
 #include "commands/agent/agent_family.h"
 #include "commands/connector/connector_family.h"
+#include "commands/catalog/catalog_family.h"
 #include "commands/enrollment_token/enrollment_token_family.h"
+#include "commands/host/host_family.h"
+#include "commands/inventory/inventory_family.h"
 #include "commands/mib/mib_family.h"
+#include "commands/placements/placements_family.h"
+#include "commands/plugin/plugin_family.h"
 #include "commands/role_binding/role_binding_family.h"
+#include "commands/secret/secret_family.h"
 #include "commands/service_account/service_account_family.h"
+#include "commands/targets/targets_family.h"
 #include "commands/team/team_family.h"
 #include "commands/token/token_family.h"
 #include "commands/trust_anchor/trust_anchor_family.h"
+#include "commands/usage/usage_family.h"
 #include "commands/user/user_family.h"
 #include "commands/zone/zone_family.h"
 #include "commands/spec/spec_family.h"
@@ -22,6 +30,13 @@ namespace {
 constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Agents, augment_agents, agents_from_matches, run_agents},
     CommandFamily{TopCommand::Agent, augment_agent, agent_from_matches, run_agent},
+    CommandFamily{TopCommand::Hosts, augment_hosts_args, hosts_args_from_matches, run_hosts},
+    CommandFamily{TopCommand::Host, augment_host_commands, host_command_from_matches, run_host},
+    CommandFamily{TopCommand::Placements, augment_placements_args, placements_args_from_matches, run_placements},
+    CommandFamily{TopCommand::Inventory, augment_inventory_commands, inventory_command_from_matches, run_inventory},
+    CommandFamily{TopCommand::Targets, augment_targets_commands, targets_command_from_matches, run_targets},
+    CommandFamily{TopCommand::Secret, augment_secret_commands, secret_command_from_matches, run_secret},
+    CommandFamily{TopCommand::Usage, augment_usage_commands, usage_command_from_matches, run_usage},
     CommandFamily{TopCommand::Spec, augment_spec_command, spec_command_from_matches, run_spec},
     CommandFamily{TopCommand::Status, augment_status_args, status_args_from_matches, run_status_command},
     CommandFamily{TopCommand::Diff, augment_diff_args, diff_args_from_matches, run_diff_command},
@@ -29,6 +44,10 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Restore, augment_restore_args, restore_args_from_matches, run_restore_command},
     CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
+    CommandFamily{TopCommand::Catalog, augment_catalog_commands, catalog_command_from_matches, run_catalog},
+    CommandFamily{TopCommand::TelegrafParse, augment_telegraf_parse_command, read_telegraf_parse_command,
+                  run_telegraf_parse_family},
+    CommandFamily{TopCommand::VectorVrl, augment_vector_vrl_command, read_vector_vrl_command, run_vector_vrl_family},
     CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
     CommandFamily{TopCommand::Team, augment_team_command, read_team_command, run_team_command},
     CommandFamily{TopCommand::RoleBinding, augment_role_binding_command, read_role_binding_command, run_role_binding_command},

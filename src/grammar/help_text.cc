@@ -66,6 +66,10 @@ std::string section(std::string_view heading, const std::vector<HelpRow>& rows) 
   return out;
 }
 
+// A value from the environment as shown: in the quoted form when it is not
+// UTF-8, so that the help text stays UTF-8.
+std::string env_value_text(const std::string& value) { return is_valid_utf8(value) ? value : quoted(value); }
+
 // The help text of an argument with its environment variable, default and
 // possible values after it.
 std::string arg_help(const ArgDef& a) {
@@ -73,7 +77,7 @@ std::string arg_help(const ArgDef& a) {
   if (!a.help.empty()) parts.push_back(a.help);
   if (a.env) {
     parts.push_back(a.hide_env_value ? "[env: " + *a.env + "]"
-                                     : "[env: " + *a.env + "=" + a.env_value.value_or("") + "]");
+                                     : "[env: " + *a.env + "=" + env_value_text(a.env_value.value_or("")) + "]");
   }
   if (a.default_value && a.takes_value()) parts.push_back("[default: " + *a.default_value + "]");
   if (!a.possible_values.empty()) {

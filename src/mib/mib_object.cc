@@ -1,23 +1,69 @@
 #include "mib/mib_object.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace wick {
 namespace {
 
-std::vector<std::uint64_t> oid_key(std::string_view oid) {
-  std::vector<std::uint64_t> key;
-  std::size_t start = 0;
-  while (start <= oid.size()) {
-    std::size_t dot = oid.find('.', start);
-    if (dot == std::string_view::npos) dot = oid.size();
-    const std::string_view piece = oid.substr(start, dot - start);
-    std::uint64_t n = 0;
-    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), n);
-    if (!piece.empty() && ec == std::errc() && end == piece.data() + piece.size()) key.push_back(n);
-    start = dot + 1;
+// Reads the pieces of an OID text one at a time, as the order sees them:
+// unsigned numbers, with a piece that is not one left out.
+class OidPieces {
+ public:
+  explicit OidPieces(std::string_view oid) : oid_(oid) {}
+
+  std::optional<std::uint64_t> next() {
+    while (start_ <= oid_.size()) {
+      std::size_t dot = oid_.find('.', start_);
+      if (dot == std::string_view::npos) dot = oid_.size();
+      const std::string_view piece = oid_.substr(start_, dot - start_);
+      start_ = dot + 1;
+      std::uint64_t n = 0;
+      const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), n);
+      if (!piece.empty() && ec == std::errc() && end == piece.data() + piece.size()) return n;
+    }
+    return std::nullopt;
   }
-  return key;
+
+ private:
+  std::string_view oid_;
+  std::size_t start_ = 0;
+};
+
+// Piece by piece; a proper prefix first.
+int compare_pieces(std::string_view a, std::string_view b) {
+  OidPieces pa(a), pb(b);
+  for (;;) {
+    const auto x = pa.next();
+    const auto y = pb.next();
+    if (!x || !y) return x ? 1 : y ? -1 : 0;
+    if (*x != *y) return *x < *y ? -1 : 1;
+  }
+}
+
+// The offset of the first byte where the texts differ, or the shorter
+// length. Compared in blocks, so a long common prefix costs little.
+std::size_t first_difference(std::string_view a, std::string_view b) {
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Pieces that lie wholly in the common leading bytes are the same pieces,
+// so only the text from the piece where the two differ is read as numbers.
+// Objects under a long chain of definitions have OIDs of thousands of
+// pieces that share nearly all of them; a sort compares such pairs many
+// times, and reading them whole each time made it quadratic.
+int compare_oids(std::string_view a, std::string_view b) {
+  const std::size_t at = first_difference(a, b);
+  if (at == a.size() && at == b.size()) return 0;
+  const std::size_t dot = a.substr(0, at).rfind('.');
+  const std::size_t piece_start = dot == std::string_view::npos ? 0 : dot + 1;
+  return compare_pieces(a.substr(piece_start), b.substr(piece_start));
 }
 
 }  // namespace
@@ -36,9 +82,7 @@ std::string_view mib_object_kind_text(MibObjectKind kind) {
 }
 
 bool compare_mib_objects(const MibObject& a, const MibObject& b) {
-  const auto ka = oid_key(a.oid);
-  const auto kb = oid_key(b.oid);
-  if (ka != kb) return ka < kb;  // lexicographic: a proper prefix comes first
+  if (const int c = compare_oids(a.oid, b.oid); c != 0) return c < 0;
   return a.name < b.name;
 }
 

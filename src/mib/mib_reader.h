@@ -3,6 +3,7 @@
 // fails; definitions whose OID cannot be traced to a root are listed apart.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,9 @@
 #include "mib/mib_object.h"
 
 namespace wick {
+
+// The largest module file read: the biggest real modules are a few MiB.
+inline constexpr std::size_t kMibFileLimit = std::size_t{64} << 20;
 
 MibParseResult parse_mib_modules(std::span<const MibSource> sources);
 

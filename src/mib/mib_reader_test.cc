@@ -257,6 +257,46 @@ TEST(ClauseTokens, DepthAndKeywords) {
 }
 
 TEST(CompareMibObjects, OidPiecesAsNumbersThenNames) {
+  const std::string long_prefix = [] {
+    std::string oid = "1";
+    for (int i = 0; i < 3000; ++i) oid += ".1";
+    return oid;
+  }();
+  const struct {
+    const char* name;
+    std::string a_oid;
+    std::string b_oid;
+    int order;  // -1: a first, 1: b first, 0: by name (a before b)
+  } cases[] = {
+      {"numbers not texts", "1.3.6.1.2.1.2", "1.3.6.1.2.1.10", -1},
+      {"prefix first", "1.3.6.1.2.1", "1.3.6.1.2.1.2", -1},
+      {"byte prefix inside a piece", "1.3", "1.31", -1},
+      {"dot against digit", "1.3.5", "1.35", -1},
+      {"shorter piece is smaller", "1.9.1", "1.10", -1},
+      {"leading zero reads as the number", "1.03", "1.3", 0},
+      {"non-number piece left out", "1.x.3", "1.3", 0},
+      {"empty pieces left out", "1..3.", "1.3", 0},
+      {"overflowing piece left out", "1.99999999999999999999.2", "1.2", 0},
+      {"empty oid before any", "", "0", -1},
+      {"same oid", "1.3.6", "1.3.6", 0},
+      {"long shared prefix, later piece decides", long_prefix + ".2", long_prefix + ".10", -1},
+      {"long shared prefix, prefix first", long_prefix, long_prefix + ".1", -1},
+      {"long shared prefix, differ by digits", long_prefix + ".19", long_prefix + ".2", 1},
+  };
+  for (const auto& c : cases) {
+    MibObject a;
+    a.name = "a";
+    a.oid = c.a_oid;
+    MibObject b;
+    b.name = "b";
+    b.oid = c.b_oid;
+    const bool a_first = c.order <= 0;
+    EXPECT_EQ(compare_mib_objects(a, b), a_first) << c.name;
+    EXPECT_EQ(compare_mib_objects(b, a), !a_first) << c.name;
+  }
+}
+
+TEST(CompareMibObjects, SortOrdersByOidThenName) {
   std::vector<MibObject> objects(4);
   objects[0].oid = "1.3.6.1.2.1.10";
   objects[1].oid = "1.3.6.1.2.1.2";

@@ -12,6 +12,8 @@
 
 #include "core/unicode.h"
 #include "mib/mib_reader.h"
+#include "mib/telegraf_snmp.h"
+#include "spec/toml_reader.h"
 
 namespace wick {
 namespace {
@@ -104,6 +106,23 @@ TEST(StandardModules, IfMibWithItsImports) {
   EXPECT_EQ(by_name["ifTable"]->kind, MibObjectKind::table);
   EXPECT_EQ(by_name["sysUpTime"]->oid, "1.3.6.1.2.1.1.3");
   EXPECT_EQ(by_name["ifHCInOctets"]->kind, MibObjectKind::column);
+}
+
+// Every object of every module chosen at once: each scalar and each table
+// with its columns gets its block, and the whole text must read as TOML.
+TEST(StandardModules, TelegrafOptionsOfEveryObjectReadAsToml) {
+  const MibParseResult result = parse_mib_modules(read_all_modules());
+  std::vector<std::string> names;
+  for (const MibObject& o : result.objects) names.push_back(o.name);
+  auto written = write_telegraf_snmp(result, names, "inputs.snmp");
+  ASSERT_TRUE(std::holds_alternative<std::string>(written));
+  const std::string& text = std::get<std::string>(written);
+  auto toml = read_spec_toml(text);
+  ASSERT_TRUE(toml.ok()) << toml.error().to_string();
+  const Json& options = (*toml)["spec"]["instances"]["inputs.snmp"]["options"];
+  EXPECT_EQ(options.size(), 2u) << "only field and table blocks, no other table";
+  EXPECT_GT(options["field"].size(), 100u);
+  EXPECT_GT(options["table"].size(), 50u);
 }
 
 }  // namespace

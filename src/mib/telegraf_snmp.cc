@@ -33,6 +33,22 @@ std::string replace_key(std::string_view pattern, const std::string& key) {
   return out;
 }
 
+// A comment runs to the end of its line, and TOML allows no control
+// character but tab in it: a line break inside a SYNTAX or UNITS text would
+// end the comment and let the rest be read as TOML. Each line break (CR LF
+// counts as one) and every other such character becomes a space.
+std::string comment_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    const bool control = (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f';
+    out += control ? ' ' : c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string quote_string(std::string_view text) { return json_string_literal(text); }
@@ -49,9 +65,9 @@ void write_snmp_field(std::string& out, const std::string& header, const MibObje
   if (object.syntax && !object.syntax->empty()) parts.push_back(*object.syntax);
   if (object.units) parts.push_back("units: " + *object.units);
   if (!parts.empty()) {
-    out += "# " + parts[0];
-    for (std::size_t i = 1; i < parts.size(); ++i) out += "; " + parts[i];
-    out += "\n";
+    std::string comment = parts[0];
+    for (std::size_t i = 1; i < parts.size(); ++i) comment += "; " + parts[i];
+    out += "# " + comment_text(comment) + "\n";
   }
   out += "\n";
 }

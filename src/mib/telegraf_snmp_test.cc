@@ -97,5 +97,30 @@ TEST(WriteTelegrafSnmp, ConversionsApplyToScalarsAndColumnsAlike) {
   EXPECT_EQ(out, "H\nname = \"x\"\noid = \"1.1.0\"\nconversion = \"hwaddr\"\n# PhysAddress\n\n");
 }
 
+TEST(WriteSnmpField, CommentStaysOnOneLine) {
+  const struct {
+    const char* name;
+    const char* clauses;
+    const char* comment;
+  } cases[] = {
+      {"line feed in units", "SYNTAX Integer32 UNITS \"sec\n[evil]\nk = 1\"",
+       "# Integer32; units: sec [evil] k = 1\n"},
+      {"CR LF is one space", "SYNTAX Integer32 UNITS \"a\r\nb\"", "# Integer32; units: a b\n"},
+      {"lone CR", "UNITS \"a\rb\"", "# units: a b\n"},
+      {"other control characters", "UNITS \"a\x01" "b\x7f\"", "# units: a b \n"},
+      {"tab kept", "UNITS \"a\tb\"", "# units: a\tb\n"},
+      {"line break in syntax", "SYNTAX INTEGER { up(1),\n down(2) }", "# INTEGER { up(1), down(2) }\n"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<MibSource> sources = {
+        {"m", std::string("x OBJECT-TYPE ") + c.clauses + " ::= { iso 1 }"}};
+    const auto r = parse_mib_modules(sources);
+    ASSERT_EQ(r.objects.size(), 1u) << c.name;
+    std::string out;
+    write_snmp_field(out, "H", r.objects[0], true, false);
+    EXPECT_EQ(out, std::string("H\nname = \"x\"\noid = \"1.1.0\"\n") + c.comment + "\n") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wick

@@ -1,5 +1,7 @@
 #include "output/arg_files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -96,8 +98,8 @@ class RefusalSax {
   std::string message;
 };
 
-// Why the bounded reader refused `text`, in the JSON library's words where
-// it has them.
+}  // namespace
+
 std::string json_refusal(std::string_view text) {
   // The library would skip a byte order mark; the bounded reader does not.
   if (text.starts_with("\xEF\xBB\xBF")) return "parse error at line 1, column 1: byte order mark";
@@ -111,15 +113,20 @@ std::string json_refusal(std::string_view text) {
   return "parse error";
 }
 
-}  // namespace
-
-Result<std::string> read_file_bytes(const std::string& path) {
+Result<std::string> read_file_bytes(const std::string& path, std::size_t max_bytes) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return system_error(errno);
   std::string bytes;
+  // One allocation of the right size for a regular file, so that a large
+  // file is never held twice while the text grows.
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
   char buffer[65536];
   for (;;) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+    if (n > max_bytes - bytes.size()) return file_too_large_error(max_bytes);
     bytes.append(buffer, n);
     if (n < sizeof buffer) break;
   }

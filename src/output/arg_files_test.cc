@@ -95,6 +95,31 @@ TEST_F(ArgFiles, ReadFailuresNameThePath) {
   EXPECT_EQ(dir.error().to_string(), dir_.string() + ": Is a directory (os error 21)");
 }
 
+TEST_F(ArgFiles, BoundedReadsStopPastTheBound) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::size_t max_bytes;
+    const char* error;  // empty: read whole
+  } cases[] = {
+      {"exactly the bound", write("ten.txt", "0123456789"), 10, ""},
+      {"one byte over", write("eleven.txt", "0123456789a"), 10, "file is larger than 10 bytes"},
+      {"empty file, no room", write("empty.txt", ""), 0, ""},
+      {"endless input", "/dev/zero", std::size_t{1} << 20, "file is larger than 1 MiB"},
+      {"over a whole buffer", write("big.bin", std::string(200000, 'x')), 150000, "file is larger than 150000 bytes"},
+  };
+  for (const auto& c : cases) {
+    auto bytes = read_file_bytes(c.path, c.max_bytes);
+    if (*c.error == '\0') {
+      ASSERT_TRUE(bytes) << c.name << ": " << bytes.error().to_string();
+      EXPECT_EQ(bytes->size(), c.max_bytes) << c.name;
+    } else {
+      ASSERT_FALSE(bytes) << c.name;
+      EXPECT_EQ(bytes.error().to_string(), c.error) << c.name;
+    }
+  }
+}
+
 TEST_F(ArgFiles, ReadsTextWhole) {
   auto text = read_text_file(write("a.txt", "line 1\r\nline 2"));
   ASSERT_TRUE(text);

@@ -19,6 +19,24 @@ Result<std::string> read_to_end(ByteReader& reader) {
   }
 }
 
+Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes) {
+  std::string out;
+  char buffer[8192];
+  for (;;) {
+    WICK_ASSIGN(std::size_t n, reader.read(buffer, sizeof buffer));
+    if (n == 0) return out;
+    if (n > max_bytes - out.size()) return file_too_large_error(max_bytes);
+    out.append(buffer, n);
+  }
+}
+
+Error file_too_large_error(std::size_t max_bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string size = max_bytes % kMiB == 0 && max_bytes > 0 ? std::to_string(max_bytes / kMiB) + " MiB"
+                                                                  : std::to_string(max_bytes) + " bytes";
+  return Error("file is larger than " + size);
+}
+
 Result<std::string> read_line(ByteReader& reader) {
   // One byte at a time, so that nothing after the line is consumed.
   std::string out;
@@ -31,7 +49,11 @@ Result<std::string> read_line(ByteReader& reader) {
   }
 }
 
-Status FdWriter::write_all(std::string_view bytes) { return write_all_fd(fd_, bytes); }
+Status FdWriter::write_all(std::string_view bytes) {
+  Status status = write_all_fd(fd_, bytes);
+  if (!status && !what_.empty()) return std::move(status).error().context("writing to " + what_);
+  return status;
+}
 
 Status FdWriter::flush() { return {}; }
 

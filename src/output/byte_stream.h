@@ -30,18 +30,26 @@ class ByteReader {
 
 // Everything up to the end of input.
 Result<std::string> read_to_end(ByteReader& reader);
+// The same, refused with "file is larger than {}" once the input passes
+// `max_bytes`, so that an endless input (/dev/zero) cannot fill memory.
+Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes);
+// "file is larger than 64 MiB": the refusal of a read bounded at `max_bytes`.
+Error file_too_large_error(std::size_t max_bytes);
 // One line, its line feed included, or what is left before the end of input.
 Result<std::string> read_line(ByteReader& reader);
 
 // A writer on a file descriptor; it owns nothing and buffers nothing.
+// Given what the descriptor is ("standard output"), its failures say
+// "writing to {}".
 class FdWriter final : public ByteWriter {
  public:
-  explicit FdWriter(int fd) : fd_(fd) {}
+  explicit FdWriter(int fd, std::string what = {}) : fd_(fd), what_(std::move(what)) {}
   Status write_all(std::string_view bytes) override;
   Status flush() override;
 
  private:
   int fd_;
+  std::string what_;
 };
 
 class FdReader final : public ByteReader {

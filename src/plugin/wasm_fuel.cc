@@ -143,6 +143,22 @@ bool instrument_body(std::span<const std::uint8_t> body, std::uint32_t global, s
   return r.ok();
 }
 
+// Whether the export section holds an export of this name; nullopt when the
+// section is not a well-formed list of exports, which the rewrite would
+// otherwise extend past unread bytes.
+std::optional<bool> exports_name(std::span<const std::uint8_t> body, std::string_view name) {
+  WasmCursor c(body.data(), body.size());
+  bool found = false;
+  for (std::uint64_t n = c.uleb(); c.ok() && n > 0; --n) {
+    const std::string export_name = c.name();
+    if (c.byte() > static_cast<std::uint8_t>(WasmExternKind::Tag)) c.fail();
+    c.uleb();
+    found = found || export_name == name;
+  }
+  if (!c.ok() || !c.at_end()) return std::nullopt;
+  return found;
+}
+
 }  // namespace
 
 Result<std::vector<std::uint8_t>> instrument_fuel(std::span<const std::uint8_t> bytes, std::uint64_t budget) {
@@ -161,6 +177,17 @@ Result<std::vector<std::uint8_t>> instrument_fuel(std::span<const std::uint8_t> 
     if (s.id == kGlobal) defined_globals = WasmCursor(s.body).u32();
   }
   const std::uint32_t fuel_global = imported_globals + defined_globals;
+  // The run finds the counter by its export name; a second export of that
+  // name would make the module invalid.
+  for (const WasmSection& s : *sections) {
+    if (s.id != kExport) continue;
+    const auto taken = exports_name(s.body, kFuelGlobalExport);
+    if (!taken) return malformed;
+    if (*taken) {
+      return Error("the module cannot be prepared for fuel accounting: it already exports " +
+                   std::string(kFuelGlobalExport));
+    }
+  }
 
   std::vector<std::uint8_t> global_entry = {0x7e, 0x01, 0x42};
   append_sleb(global_entry, static_cast<std::int64_t>(std::min<std::uint64_t>(budget, INT64_MAX)));

@@ -29,8 +29,37 @@ TEST(InstrumentFuel, RewrittenModulesStayValid) {
 }
 
 TEST(InstrumentFuel, RefusesWhatItCannotRead) {
-  const std::vector<std::uint8_t> truncated = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x0a, 0x05, 0x01};
-  EXPECT_FALSE(instrument_fuel(truncated, 10).ok());
+  const std::vector<std::uint8_t> header = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00};
+  // An export section's body after its id and size.
+  auto with_exports = [&](std::vector<std::uint8_t> body) {
+    std::vector<std::uint8_t> module = header;
+    module.push_back(0x07);
+    module.push_back(static_cast<std::uint8_t>(body.size()));
+    module.insert(module.end(), body.begin(), body.end());
+    return module;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"truncated code section", {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x0a, 0x05, 0x01}},
+      // The appended counter export would follow bytes no reader can place.
+      {"bytes after the last export", with_exports({0x01, 0x01, 'm', 0x02, 0x00, 0x00, 0x5f})},
+      {"export of an unknown kind", with_exports({0x01, 0x01, 'm', 0x06, 0x00})},
+      {"fewer exports than counted", with_exports({0x02, 0x01, 'm', 0x02, 0x00})},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(instrument_fuel(c.bytes, 10).ok()) << c.name;
+  // The same lists well formed are rewritten.
+  EXPECT_TRUE(instrument_fuel(with_exports({0x01, 0x01, 'm', 0x02, 0x00}), 10).ok());
+}
+
+TEST(InstrumentFuel, RefusesAModuleThatAlreadyExportsTheCounterName) {
+  const auto bytes = testing::fixture_module("exports_fuel_name");
+  ASSERT_TRUE(compile_wasm(bytes).ok());
+  auto metered = instrument_fuel(bytes, 1000);
+  ASSERT_FALSE(metered.ok());
+  EXPECT_EQ(metered.error().to_string(),
+            "the module cannot be prepared for fuel accounting: it already exports __wick_fuel");
 }
 
 }  // namespace

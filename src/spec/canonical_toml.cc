@@ -192,9 +192,14 @@ class CanonicalWriter {
     }
     if (auto it = document.find("spec"); it != document.end() && it->is_object()) {
       blank_line();
-      write_leading({"spec"});
-      if (needs_header({"spec"}, *it, false)) out_ += "[spec]\n";
+      if (needs_header({"spec"}, *it, false)) {
+        write_leading({"spec"});
+        out_ += "[spec]\n";
+      } else {
+        hold_leading({"spec"});
+      }
       write_table_body({"spec"}, {"spec"}, *it, &spec_order(kind), false);
+      write_held();
     }
     if (!comments_.closing.empty()) {
       blank_line();
@@ -209,9 +214,26 @@ class CanonicalWriter {
   }
 
   void write_leading(const KeyList& key_path) {
+    write_held();
     if (auto it = comments_.leading.find(key_path); it != comments_.leading.end()) {
       for (const std::string& line : it->second) out_ += line + "\n";
     }
+  }
+
+  // The comments of a section whose header is left out wait for the first
+  // header written inside it and go directly above it, after its blank
+  // line. Read back, comments there belong to that header; written
+  // anywhere else (before the blank line), they would move on the next
+  // rewrite, and the canonical text would not be a fixed point.
+  void hold_leading(const KeyList& key_path) {
+    if (auto it = comments_.leading.find(key_path); it != comments_.leading.end()) {
+      held_.insert(held_.end(), it->second.begin(), it->second.end());
+    }
+  }
+
+  void write_held() {
+    for (const std::string& line : held_) out_ += line + "\n";
+    held_.clear();
   }
 
   void write_key_line(const KeyList& key_path, const std::string& key,
@@ -257,14 +279,16 @@ class CanonicalWriter {
         write_leading(entry_path);
         out_ += "[" + header_text(entry_header) + "]\n";
       } else {
-        write_leading(entry_path);
+        hold_leading(entry_path);
       }
       write_table_body(entry_header, entry_path, value, section_order(entry_path), entry_small);
+      write_held();
     }
   }
 
   const SourceComments& comments_;
   std::string out_;
+  std::vector<std::string> held_;
 };
 
 }  // namespace

@@ -75,13 +75,20 @@ TEST(WriteCanonicalSpec, SpecHeaderLine) {
        std::string(kHead) + "\n[spec]\n"},
       {"every_entry_deferred", std::string(kHead) + "[spec.instances.x]\nraw = \"r\"\n",
        std::string(kHead) + "\n[spec.instances.x]\nraw = \"r\"\n"},
+      // The comments of a left-out header go above the first header written
+      // inside it, where reading the text again finds them.
       {"comments_of_a_left_out_header_stay",
        std::string(kHead) + "# about spec\n[spec]\n# about x\n[spec.instances.x]\nraw = \"r\"\n",
-       std::string(kHead) + "\n# about spec\n\n# about x\n[spec.instances.x]\nraw = \"r\"\n"},
+       std::string(kHead) + "\n# about spec\n# about x\n[spec.instances.x]\nraw = \"r\"\n"},
       {"nested_section_without_header",
        std::string(kHead) + "[spec]\nprecedence = 1\n# about uses\nuses.u.template = \"t\"\n",
        std::string(kHead) +
-           "\n[spec]\nprecedence = 1\n# about uses\n\n[spec.uses.u]\ntemplate = \"t\"\n"},
+           "\n[spec]\nprecedence = 1\n\n# about uses\n[spec.uses.u]\ntemplate = \"t\"\n"},
+      {"left_out_headers_nested",
+       std::string(kHead) + "[spec]\nprecedence = 1\n# a\n[spec.instances]\n# b\n[spec.instances.x]\n# c\n"
+           "[spec.instances.x.options.deep]\nk = 1\n",
+       std::string(kHead) +
+           "\n[spec]\nprecedence = 1\n\n# a\n# b\n[spec.instances.x.options]\n# c\ndeep = { k = 1 }\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(canonical(SpecKind::Layer, c.source), c.expected) << c.name;
 }
@@ -264,6 +271,17 @@ TEST(WriteCanonicalSpec, CanonicalTwiceEqualsCanonicalOnce) {
       {SpecKind::Template,
        "apiVersion = \"v1\"\nkind = \"Template\"\n[metadata]\nname = \"t\"\n[spec.params.p]\n"
        "type = \"list\"\ndefault = [{ a = 1 }]\n[spec.alerts.high]\nfor = \"5m\"\nexpr = \"up\"\n"},
+      // Comments above headers that the canonical text leaves out.
+      {SpecKind::Layer,
+       "apiVersion = \"v1\"\nkind = \"Layer\"\n[metadata]\nname = \"l\"\nowner = \"ops\"\n"
+       "[spec]\nprecedence = 10\nagentKind = \"telegraf\"\nselector = {}\n"
+       "# cpu input\n[spec.instances.\"inputs.cpu\"]\noptions = { percpu = true }\n"},
+      {SpecKind::Layer,
+       "apiVersion = \"v1\"\nkind = \"Layer\"\n[metadata]\nname = \"a\"\n# about spec\n[spec]\n# about x\n"
+       "[spec.instances.x]\nraw = \"r\"\n# last\n"},
+      {SpecKind::Layer,
+       "apiVersion = \"v1\"\nkind = \"Layer\"\n[metadata]\nname = \"a\"\n[spec]\nprecedence = 1\n# a\n"
+       "[spec.instances]\n# b\n[spec.instances.x]\n# c\n[[spec.instances.x.options.list]]\nk = 1\n"},
   };
   for (const auto& [kind, source] : sources) {
     std::string once = canonical(kind, source);

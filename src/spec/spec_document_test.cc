@@ -130,7 +130,7 @@ TEST(CanonicalSpecText, SmallFixtures) {
        "# cpu input\n[spec.instances.\"inputs.cpu\"]\noptions = { percpu = true }\n",
        "apiVersion = \"v1\"\nkind = \"Layer\"\n\n[metadata]\nname = \"l\"\nowner = \"ops\"\n"
        "\n[spec]\nprecedence = 10\nagentKind = \"telegraf\"\nselector = {}\n"
-       "# cpu input\n\n[spec.instances.\"inputs.cpu\".options]\npercpu = true\n"},
+       "\n# cpu input\n[spec.instances.\"inputs.cpu\".options]\npercpu = true\n"},
       {"settings_empty_spec",
        "apiVersion = \"v1\"\nkind = \"Settings\"\n[metadata]\nname = \"usage\"\nowner = \"ops\"\n",
        "apiVersion = \"v1\"\nkind = \"Settings\"\n\n[metadata]\nname = \"usage\"\nowner = \"ops\"\n"
@@ -305,7 +305,14 @@ connection = "vault"
 path = "kv/db"
 )"},
   };
-  for (const auto& c : cases) EXPECT_EQ(canonical_text(c.source), c.canonical) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(canonical_text(c.source), c.canonical) << c.name;
+    // The working copy compares canonical texts: rewriting one must not
+    // change it.
+    if (!std::string_view(c.canonical).starts_with("refused: ")) {
+      EXPECT_EQ(canonical_text(c.canonical), c.canonical) << c.name << " written again";
+    }
+  }
 }
 
 }  // namespace

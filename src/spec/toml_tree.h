@@ -1,5 +1,6 @@
-// Internal to the spec area's TOML readers: parsing a text into a toml++ tree
-// safely. Include it only from .cc files (it pulls in toml++).
+// Parsing a text into a toml++ tree safely, for the program's TOML readers
+// (spec files, the configuration file). Include it only from .cc files (it
+// pulls in toml++).
 //
 // A 1 MiB text can spell a header of half a million dotted segments, which
 // the parser builds (and takes apart) recursively, one level per segment. The

@@ -36,7 +36,7 @@ Result<std::vector<MibSource>> read_sources(const CommandContext& ctx, const std
   std::vector<MibSource> sources;
   for (const std::string& file : files) {
     const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
-    auto bytes = read_file_bytes(path);
+    auto bytes = read_file_bytes(path, kMibFileLimit);
     if (!bytes) return mib_file_read_error(path, bytes.error());
     sources.push_back({file, lossy_utf8(*bytes)});
   }

@@ -118,6 +118,7 @@ TEST_F(MibCommandTest, FailuresPrintNothing) {
        "unknown object(s): nosuch, lost",
        true},
       {"a second unreadable file", {.files = {"t.txt", "missing.txt"}}, "", false},
+      {"an endless file", {.files = {"/dev/zero"}}, "/dev/zero: file is larger than 64 MiB", false},
   };
   for (const Case& c : cases) {
     TestContext t;

@@ -1,4 +1,4 @@
-// Result printers of the plug-in catalog and of usage collection.
+// Result printers of the plug-in catalog.
 //
 // Each prints the value it is given as JSON in JSON mode and its own text
 // otherwise.
@@ -19,10 +19,4 @@ Status render_catalog_search(const CommandContext& ctx, const Json& reply);
 // and its sample configuration.
 Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, AgentKind kind,
                              std::string_view version);
-// `usage list`: `items` are the agents that collect usage (in place of the
-// reply, also in JSON mode), then their count.
-Status render_usage_hosts(const CommandContext& ctx, const Json& items);
-// `usage show`: what one host collects and its last collection.
-Status render_usage(const CommandContext& ctx, const Json& reply);
-
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "output/render_secrets.h"
+#include "commands/secret/render_secrets.h"
 
 #include <gtest/gtest.h>
 

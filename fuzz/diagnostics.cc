@@ -1,0 +1,15 @@
+// Diagnostics in server replies: any JSON value is read or refused with an
+// error value, never an exception.
+#include "api/diagnostic.h"
+#include "core/json.h"
+#include "fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto value = wick::parse_json(wick::fuzz::input_text(data, size));
+  if (!value) return 0;
+  (void)wick::deserialize_diagnostic(*value);
+  if (auto list = wick::deserialize_diagnostics(*value)) {
+    FUZZ_CHECK(value->is_array() && list->size() == value->size());
+  }
+  return 0;
+}

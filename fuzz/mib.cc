@@ -1,0 +1,28 @@
+// MIB modules: the tolerant reader takes any text, lists its objects in
+// OID order, and the Telegraf options written for them are TOML that reads.
+#include <algorithm>
+#include <span>
+#include <variant>
+
+#include "core/unicode.h"
+#include "mib/mib_object.h"
+#include "mib/mib_reader.h"
+#include "mib/telegraf_snmp.h"
+#include "spec/toml_reader.h"
+#include "fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The command reads files as UTF-8 with bad bytes replaced, and so does this.
+  const wick::MibSource sources[] = {{"fuzz.mib", wick::lossy_utf8(wick::fuzz::input_text(data, size))}};
+  const wick::MibParseResult result = wick::parse_mib_modules(sources);
+  FUZZ_CHECK(std::is_sorted(result.objects.begin(), result.objects.end(), wick::compare_mib_objects));
+  // A few objects spread over the list keep each run short.
+  const std::size_t count = result.objects.size();
+  for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / 3)) {
+    auto written = wick::write_telegraf_snmp(result, {result.objects[i].name}, "inputs.snmp");
+    const auto* text = std::get_if<std::string>(&written);
+    FUZZ_CHECK(text != nullptr);
+    if (text->size() < wick::kSpecTextLimit) FUZZ_CHECK(wick::read_spec_toml(*text).ok());
+  }
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The `inventory` command family: pushes of an inventory connection's
+// records from a file, and the records with whether their hosts report.
+#pragma once
+
+#include <any>
+#include <string>
+#include <variant>
+
+#include "core/error.h"
+
+namespace wick {
+
+struct CommandDef;
+class Matches;
+struct CommandContext;
+
+struct InventoryPush {
+  std::string connection;
+  std::string file;
+  bool dry_run = false;
+};
+struct InventoryRecords {
+  std::string connection;
+  bool missing = false;
+};
+using InventoryCommand = std::variant<InventoryPush, InventoryRecords>;
+
+void augment_inventory_commands(CommandDef& command);
+// An InventoryCommand record.
+Result<std::any> inventory_command_from_matches(const Matches& matches);
+Result<int> run_inventory(const CommandContext& ctx, const std::any& command);
+
+}  // namespace wick

@@ -1,0 +1,69 @@
+#include "commands/push_from_file.h"
+
+#include <filesystem>
+
+#include "api/api_client.h"
+#include "output/arg_files.h"
+#include "output/command_context.h"
+#include "output/render_connections.h"
+#include "output/render_targets.h"
+
+namespace wick {
+namespace {
+
+bool is_csv_extension(std::string_view ext) {
+  if (ext.size() != 3) return false;
+  static constexpr std::string_view kCsv = "csv";
+  for (std::size_t i = 0; i < 3; ++i) {
+    const char c = ext[i] >= 'A' && ext[i] <= 'Z' ? static_cast<char>(ext[i] + 32) : ext[i];
+    if (c != kCsv[i]) return false;
+  }
+  return true;
+}
+
+// The server decides whether a push is held; the client only reports it.
+bool dry_run_held(const Json& reply) {
+  const Json& exceeded = member_or_null(reply, "exceeded");
+  return exceeded.is_array() && !exceeded.empty();
+}
+
+bool run_held(const Json& reply) {
+  const Json& state = member_or_null(reply, "state");
+  return state.is_string() && state.get<std::string>() == "held";
+}
+
+}  // namespace
+
+std::string_view push_content_type(std::string_view file) {
+  const std::size_t slash = file.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "application/json";
+  return is_csv_extension(name.substr(dot + 1)) ? "text/csv" : "application/json";
+}
+
+Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_path, const std::string& file,
+                           bool dry_run) {
+  const std::string path = (ctx.cwd / file).string();
+  WICK_ASSIGN(std::string body, read_text_file(path));
+
+  ApiRequest request(HttpMethod::Post, std::string(resource_path) + "/push" + (dry_run ? "?dry_run=true" : ""));
+  request.headers.emplace_back("content-type", std::string(push_content_type(file)));
+  request.body = std::move(body);
+  // A 202 is a reply like any other here: the run it reports is printed,
+  // never waited for.
+  WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
+
+  std::optional<Json> reply = parse_json(response.body);
+  if (!reply) return Error(json_refusal(response.body));
+
+  if (dry_run) {
+    const bool held = dry_run_held(*reply);
+    WICK_TRY(render_push_effect(ctx, *reply, held));
+    return held ? 3 : 0;
+  }
+  WICK_TRY(render_connection_run(ctx, *reply));
+  return run_held(*reply) ? 3 : 0;
+}
+
+}  // namespace wick
