@@ -149,9 +149,9 @@ TEST_F(Wickctl, CommandWithoutServerWorkWithNoConfiguration) {
 }
 
 TEST_F(Wickctl, CommandsOfLaterFamiliesAreNotAvailableYet) {
-  RunResult r = runner.run({"status"});
+  RunResult r = runner.run({"placements"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: `status` is not available in this build\n");
+  EXPECT_EQ(r.err, "error: `placements` is not available in this build\n");
 }
 
 TEST_F(Wickctl, ContextListAndUse) {

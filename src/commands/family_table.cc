@@ -13,6 +13,7 @@
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/user/user_family.h"
 #include "commands/zone/zone_family.h"
+#include "commands/spec/spec_family.h"
 
 namespace wick {
 namespace {
@@ -21,6 +22,12 @@ namespace {
 constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Agents, augment_agents, agents_from_matches, run_agents},
     CommandFamily{TopCommand::Agent, augment_agent, agent_from_matches, run_agent},
+    CommandFamily{TopCommand::Spec, augment_spec_command, spec_command_from_matches, run_spec},
+    CommandFamily{TopCommand::Status, augment_status_args, status_args_from_matches, run_status_command},
+    CommandFamily{TopCommand::Diff, augment_diff_args, diff_args_from_matches, run_diff_command},
+    CommandFamily{TopCommand::Log, augment_log_args, log_args_from_matches, run_log_command},
+    CommandFamily{TopCommand::Restore, augment_restore_args, restore_args_from_matches, run_restore_command},
+    CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
     CommandFamily{TopCommand::User, augment_user_command, read_user_command, run_user_command},
     CommandFamily{TopCommand::Team, augment_team_command, read_team_command, run_team_command},

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/atomic_file.h"
 #include "core/io_error.h"
 
 namespace wick {
@@ -24,45 +25,16 @@ Status make_private_dirs(const std::filesystem::path& dir) {
   return {};
 }
 
-// Fills the open temporary file and closes it; the descriptor is closed
-// on every path.
-Status fill_and_close(int fd, std::string_view bytes, mode_t mode) {
-  Status status;
-  if (::fchmod(fd, mode) != 0) {
-    status = system_error(errno);
-  } else {
-    status = write_all_fd(fd, bytes);
-    if (status && ::fsync(fd) != 0) status = system_error(errno);
-  }
-  if (::close(fd) != 0 && status) status = system_error(errno);
-  return status;
-}
-
 }  // namespace
 
 Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
   WICK_TRY(make_private_dirs(path.parent_path()));
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  // A leftover from an interrupted write; whatever it holds goes.
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return system_error(errno);
-  Status status = fill_and_close(fd, bytes, mode);
-  if (status && ::rename(tmp.c_str(), path.c_str()) != 0) status = system_error(errno);
-  if (!status) {
-    ::unlink(tmp.c_str());
-    return status;
-  }
-  // Make the rename itself durable. Some file systems cannot sync a
-  // directory; the file is in place either way.
-  std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
-  return {};
+  // Earlier versions wrote through "<path>.tmp"; a leftover of an
+  // interrupted write may hold a secret, so it goes.
+  std::filesystem::path leftover = path;
+  leftover += ".tmp";
+  ::unlink(leftover.c_str());
+  return replace_file_atomically(path, bytes, mode);
 }
 
 }  // namespace wick

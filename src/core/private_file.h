@@ -11,10 +11,10 @@
 
 namespace wick {
 
-// Writes `bytes` to "<path>.tmp" (created anew with exactly `mode`, whatever
-// the umask), forces it to disk and renames it over `path`. Missing parent
-// directories are made with mode 0700. On any failure the temporary file
-// is removed and the target is left as it was; the error is the system's.
+// Replaces `path` atomically (replace_file_atomically) with a file of
+// exactly `mode`, whatever the umask. Missing parent directories are made
+// with mode 0700. On any failure the temporary file is removed and the
+// target is left as it was; the error is the system's.
 Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
 
 }  // namespace wick

@@ -1,0 +1,153 @@
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "core/io_error.h"
+
+namespace wick {
+namespace {
+
+std::string random_suffix() {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device source;
+  std::string suffix;
+  for (int i = 0; i < 12; ++i) suffix += kDigits[source() % 36];
+  return suffix;
+}
+
+// The mode to set on the new file; nullopt leaves the one that creation
+// with 0666 and the umask gave.
+std::optional<mode_t> mode_for(const std::filesystem::path& path, std::optional<mode_t> mode) {
+  if (mode) return mode;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  return std::nullopt;
+}
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// Fills the open temporary file and closes it; the descriptor is closed on
+// every path.
+Status fill_and_close(int fd, std::string_view bytes, std::optional<mode_t> mode, bool sync) {
+  Status status;
+  if (mode && ::fchmod(fd, *mode) != 0) {
+    status = system_error(errno);
+  } else {
+    status = write_all(fd, bytes);
+    if (status && sync && ::fsync(fd) != 0) status = system_error(errno);
+  }
+  if (::close(fd) != 0 && status) status = system_error(errno);
+  return status;
+}
+
+}  // namespace
+
+void sync_directory(const std::filesystem::path& dir) {
+  const std::filesystem::path target = dir.empty() ? "." : dir;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+namespace {
+
+struct Temporary {
+  int fd = -1;
+  std::filesystem::path path;
+};
+
+// A new, unique, dot-led file beside `path`, open for writing.
+Result<Temporary> create_temporary(const std::filesystem::path& path, mode_t create_mode) {
+  const std::filesystem::path dir = path.parent_path();
+  Temporary tmp;
+  for (int attempt = 0; tmp.fd < 0; ++attempt) {
+    tmp.path = dir / ("." + path.filename().string() + "." + random_suffix() + ".tmp");
+    tmp.fd = ::open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode);
+    if (tmp.fd < 0 && (errno != EEXIST || attempt >= 8)) return system_error(errno);
+  }
+  return tmp;
+}
+
+// Writes the temporary file of `path` and closes it; with `sync` it is
+// forced to disk first. The file is removed again on failure.
+Result<std::filesystem::path> write_temporary(const std::filesystem::path& path, std::string_view bytes,
+                                              std::optional<mode_t> mode, bool sync) {
+  const std::optional<mode_t> new_mode = mode_for(path, mode);
+  // A file whose mode is set afterwards starts private, so that its content
+  // is never readable with wider rights than it will have.
+  WICK_ASSIGN(Temporary tmp, create_temporary(path, new_mode ? 0600 : 0666));
+  Status status = fill_and_close(tmp.fd, bytes, new_mode, sync);
+  if (!status) {
+    ::unlink(tmp.path.c_str());
+    return std::move(status).error();
+  }
+  return tmp.path;
+}
+
+}  // namespace
+
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                               std::optional<mode_t> mode) {
+  WICK_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode, true));
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    return system_error(e);
+  }
+  sync_directory(path.parent_path());
+  return {};
+}
+
+AtomicFileBatch::~AtomicFileBatch() {
+  for (const Staged& s : staged_) ::unlink(s.temporary.c_str());
+}
+
+Status AtomicFileBatch::stage(const std::filesystem::path& path, std::string_view bytes) {
+  WICK_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, std::nullopt, false));
+  staged_.push_back({std::move(tmp), path});
+  return {};
+}
+
+Status AtomicFileBatch::commit() {
+  if (staged_.empty()) return {};
+  const int fd = ::open(staged_.front().temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+  std::size_t done = 0;
+  Status status;
+  for (; done < staged_.size(); ++done) {
+    if (::rename(staged_[done].temporary.c_str(), staged_[done].target.c_str()) != 0) {
+      status = system_error(errno);
+      break;
+    }
+  }
+  std::vector<std::filesystem::path> dirs;
+  for (std::size_t i = 0; i < done; ++i) dirs.push_back(staged_[i].target.parent_path());
+  staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(done));
+  std::sort(dirs.begin(), dirs.end());
+  dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
+  for (const auto& dir : dirs) sync_directory(dir);
+  return status;
+}
+
+}  // namespace wick

@@ -1,0 +1,61 @@
+// Replacing a file whole, so that a reader (or a crash) sees either the old
+// content or the new one, never a mix or a truncated file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace wick {
+
+// Writes `bytes` to a fresh temporary file in the target's directory, forces
+// it to disk and renames it over `path`. The temporary file's name begins
+// with "." and ends with ".tmp", so no directory scan takes it for a spec
+// file, and it is unique, so two writers never share one.
+//
+// The new file gets `mode` when given (exactly, whatever the umask);
+// otherwise the old file's permission bits when there is one, else the
+// usual 0666 less the umask. The parent directory must exist. On failure
+// the temporary file is removed and the target is left as it was; the
+// error is the system's.
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                               std::optional<mode_t> mode = std::nullopt);
+
+// Many files replaced together, each atomically: every file is staged as a
+// temporary file beside its target, then one sync of the file system makes
+// them all durable before each is renamed over its target. A crash or kill
+// leaves each target old or new; one sync instead of one per file keeps a
+// checkout of thousands of files fast.
+class AtomicFileBatch {
+ public:
+  AtomicFileBatch() = default;
+  // Removes the temporary files of a batch that was not committed.
+  ~AtomicFileBatch();
+  AtomicFileBatch(const AtomicFileBatch&) = delete;
+  AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
+
+  // Writes the temporary file of one target; its mode as
+  // replace_file_atomically gives it. The parent directory must exist.
+  Status stage(const std::filesystem::path& path, std::string_view bytes);
+  // Syncs, then renames every staged file in staging order. The first
+  // failure stops it; the files not yet renamed keep their old content.
+  Status commit();
+
+ private:
+  struct Staged {
+    std::filesystem::path temporary;
+    std::filesystem::path target;
+  };
+  std::vector<Staged> staged_;
+};
+
+// Makes a directory's entries (a rename into it) durable. Failures are
+// ignored: some file systems cannot sync a directory.
+void sync_directory(const std::filesystem::path& dir);
+
+}  // namespace wick

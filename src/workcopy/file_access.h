@@ -1,0 +1,27 @@
+// The file operations below a working-copy root: reading only regular
+// files, and refusing to write through a symbolic link, so that a link
+// planted in the tree cannot send a write outside it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace wick {
+
+// The whole content of a regular file (links followed). Anything else (a
+// FIFO, a device, a directory) fails without being opened for reading
+// data. The error is the system's, without context.
+Result<std::string> read_regular_file(const std::filesystem::path& path);
+
+// Makes the directory and its missing ancestors; the error is the system's.
+Status make_directories(const std::filesystem::path& dir);
+
+// Fails with "{} is a symbolic link" when any existing component of
+// `relative` below `root` (the target included, the root excluded) is a
+// symbolic link. `relative` is '/'-separated.
+Status refuse_links_below(const std::filesystem::path& root, std::string_view relative);
+
+}  // namespace wick

@@ -1,0 +1,32 @@
+// Reads the first member of a gzip stream, decompressing on demand, with a
+// bound on how much it may decompress in all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace wick {
+
+class GzipReader {
+ public:
+  // `input` must outlive the reader. More than `max_output` decompressed
+  // bytes fail the read that crosses the bound.
+  GzipReader(std::string_view input, std::uint64_t max_output);
+  ~GzipReader();
+  GzipReader(const GzipReader&) = delete;
+  GzipReader& operator=(const GzipReader&) = delete;
+
+  // Up to `size` bytes; 0 at the end of the first member. Whatever follows
+  // that member is ignored.
+  Result<std::size_t> read(char* buffer, std::size_t size);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace wick

@@ -1,0 +1,27 @@
+// The overlay: the files a working copy added, deleted or modified against
+// its base revision. Layout alone is no change: a working file counts as
+// unchanged when its canonical form equals the base file.
+#pragma once
+
+#include <string_view>
+
+#include "core/error.h"
+#include "output/spec_tree.h"
+
+namespace wick {
+
+struct WorkingCopy;
+
+// True when the working file counts as unchanged against the base file:
+// equal bytes, or a file that passes the offline check and whose canonical
+// text equals the base bytes (which are never canonicalised themselves).
+bool same_spec_content(std::string_view path, std::string_view working, std::string_view base);
+
+// Every working file that is new or not the same as its base file (with its
+// working bytes), and every base file the working tree lacks (no content).
+Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working);
+
+// diff_spec_trees of the base copy and the working files.
+Result<Overlay> working_copy_changes(const WorkingCopy& wc);
+
+}  // namespace wick

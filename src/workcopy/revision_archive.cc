@@ -1,0 +1,64 @@
+#include "workcopy/revision_archive.h"
+
+#include "api/api_client.h"
+#include "core/json_text.h"
+#include "core/unicode.h"
+#include "workcopy/file_context.h"
+#include "workcopy/gzip_reader.h"
+#include "checks/spec_file.h"
+#include "workcopy/tar_reader.h"
+
+namespace wick {
+namespace {
+
+bool has_control_character(std::string_view text) {
+  for (char32_t c : decode_utf8(text)) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
+  }
+  return false;
+}
+
+// A name as it shows in a message: as it is, or quoted when it holds
+// characters that would act on a terminal.
+std::string shown_name(std::string_view name) {
+  return has_control_character(name) ? quoted(name) : std::string(name);
+}
+
+}  // namespace
+
+Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits) {
+  if (bytes.size() > limits.body) {
+    return Error("archive larger than " + std::to_string(limits.body) + " bytes");
+  }
+  GzipReader gzip(bytes, limits.stream);
+  TarReader tar(gzip, limits.member);
+  SpecTree tree;
+  for (;;) {
+    WICK_ASSIGN(std::optional<TarMember> member, tar.next());
+    if (!member) return tree;
+    if (!member->is_regular()) continue;
+    if (!is_valid_utf8(member->name)) {
+      return Error("archive member name is not UTF-8: " + quoted(lossy_utf8(member->name)));
+    }
+    if (!is_valid_spec_path(member->name)) {
+      return Error("archive contains an invalid path " + shown_name(member->name));
+    }
+    tree.insert_or_assign(std::move(member->name), std::move(member->data));
+  }
+}
+
+Result<std::int64_t> latest_revision(const ApiClient& client) {
+  WICK_ASSIGN(Json reply, client.get_json("/api/v1/spec/revisions/latest"));
+  const std::optional<std::int64_t> revision = int64_value(member_or_null(reply, "revision"));
+  if (!revision) return Error("no revision in " + to_json_compact(reply));
+  return *revision;
+}
+
+Result<SpecTree> download_revision_archive(const ApiClient& client, std::int64_t revision,
+                                           const ArchiveLimits& limits) {
+  const std::string path = "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive";
+  WICK_ASSIGN(std::string body, client.get_bytes(path));
+  return with_reading_context(unpack_revision_archive(body, limits), path);
+}
+
+}  // namespace wick

@@ -1,0 +1,37 @@
+// A revision of the spec as the server sends it: a gzip-compressed tar
+// archive of its spec files, and the requests that fetch it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/error.h"
+#include "output/spec_tree.h"
+
+namespace wick {
+
+class ApiClient;
+
+// Bounds on what one archive may cost to read.
+struct ArchiveLimits {
+  std::uint64_t body = 256ull << 20;    // the compressed body
+  std::uint64_t stream = 1ull << 30;    // the decompressed stream
+  std::uint64_t member = 64ull << 20;   // each member's data or name record
+};
+
+// The spec files of the archive: its regular-file members, a later member
+// winning over an earlier one of the same name; other members are skipped.
+// A regular member whose name is not UTF-8 or breaks the spec-path rule
+// fails the whole archive ("archive contains an invalid path {}").
+Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits = {});
+
+// The number of the latest revision; "no revision in {}" (the reply as
+// compact JSON) when the reply has no integer `revision`.
+Result<std::int64_t> latest_revision(const ApiClient& client);
+
+// GET of the revision's archive, unpacked. A damaged archive gives
+// "reading {}" with the request path.
+Result<SpecTree> download_revision_archive(const ApiClient& client, std::int64_t revision,
+                                           const ArchiveLimits& limits = {});
+
+}  // namespace wick

@@ -1,0 +1,213 @@
+#include "workcopy/revision_archive.h"
+
+#include <gtest/gtest.h>
+
+#include "api/api_client.h"
+#include "api/testing/fake_transport.h"
+#include "workcopy/testing/archive_builder.h"
+
+namespace wick {
+namespace {
+
+using testing::gzip;
+using testing::TarBuilder;
+using testing::TarEntry;
+
+TEST(RevisionArchiveTest, Unpacks) {
+  struct Case {
+    std::string name;
+    std::string archive;  // gzip-compressed
+    SpecTree want;
+  };
+  const std::string long_path = "layers/" + std::string(120, 'n') + ".toml";
+  const std::vector<Case> cases = {
+      {"plain ustar files", gzip(TarBuilder().file("layers/a.toml", "A").file("routes/b.toml", "B").finish()),
+       {{"layers/a.toml", "A"}, {"routes/b.toml", "B"}}},
+      {"directory members are skipped",
+       gzip(TarBuilder().add({"layers/", "", '5'}).file("layers/a.toml", "A").finish()), {{"layers/a.toml", "A"}}},
+      {"links, FIFOs, contiguous and sparse members are skipped, whatever their names",
+       gzip(TarBuilder()
+                .add({"../link.toml", "", '2'})
+                .add({"/hard.toml", "", '1'})
+                .add({"fifo", "", '6'})
+                .add({"./contig.toml", "data", '7'})
+                .add({"sparse", "data", 'S', "", true})
+                .add({"global", "9 x=yyy\n", 'g'})
+                .file("a.toml", "A")
+                .finish()),
+       {{"a.toml", "A"}}},
+      {"NUL type flag is a regular file", gzip(TarBuilder().add({"a.toml", "A", '\0'}).finish()), {{"a.toml", "A"}}},
+      {"ustar prefix", gzip(TarBuilder().add({"a.toml", "A", '0', "layers/deep"}).finish()),
+       {{"layers/deep/a.toml", "A"}}},
+      {"GNU long name", gzip(TarBuilder().long_name(long_path).file("truncated", "L").finish()), {{long_path, "L"}}},
+      {"GNU magic ignores the prefix field",
+       gzip(TarBuilder().add({"a.toml", "A", '0', "junk", true}).finish()), {{"a.toml", "A"}}},
+      {"PAX path", gzip(TarBuilder().pax("path", "layers/p.toml").file("other", "P").finish()),
+       {{"layers/p.toml", "P"}}},
+      {"PAX size overrides the header",
+       gzip(TarBuilder().pax("size", "2").add({"a.toml", "AB", '0', "", false, 0}).finish()), {{"a.toml", "AB"}}},
+      {"a later member wins", gzip(TarBuilder().file("a.toml", "1").file("a.toml", "2").finish()), {{"a.toml", "2"}}},
+      {"end of stream without end blocks", gzip(TarBuilder().file("a.toml", "A").bytes()), {{"a.toml", "A"}}},
+      {"only the first gzip member is read",
+       gzip(TarBuilder().file("a.toml", "A").finish()) + gzip(TarBuilder().file("b.toml", "B").finish()),
+       {{"a.toml", "A"}}},
+      {"empty archive", gzip(std::string(1024, '\0')), {}},
+  };
+  for (const auto& c : cases) {
+    auto got = unpack_revision_archive(c.archive);
+    ASSERT_TRUE(got.ok()) << c.name << ": " << got.error().to_string();
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+}
+
+TEST(RevisionArchiveTest, Refusals) {
+  std::string bad_checksum = TarBuilder().file("a.toml", "A").finish();
+  bad_checksum[0] = 'b';
+  const std::string whole = gzip(TarBuilder().file("a.toml", std::string(5000, 'x')).finish());
+  struct Case {
+    std::string name;
+    std::string archive;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"leading ./", gzip(TarBuilder().file("./a.toml", "A").finish()), "archive contains an invalid path ./a.toml"},
+      {"PAX path climbing out", gzip(TarBuilder().pax("path", "../x.toml").file("a.toml", "A").finish()),
+       "archive contains an invalid path ../x.toml"},
+      {"absolute name", gzip(TarBuilder().file("/etc/x.toml", "A").finish()),
+       "archive contains an invalid path /etc/x.toml"},
+      {"not a toml file", gzip(TarBuilder().file("layers/a.txt", "A").finish()),
+       "archive contains an invalid path layers/a.txt"},
+      {"control character shown quoted", gzip(TarBuilder().file("a\x1b[2J.toml", "A").finish()),
+       "archive contains an invalid path \"a\\u{1b}[2J.toml\""},
+      {"name not UTF-8", gzip(TarBuilder().file("a\xff.toml", "A").finish()), "archive member name is not UTF-8"},
+      {"bad checksum", gzip(bad_checksum), "tar: header checksum mismatch"},
+      {"truncated in data", whole.substr(0, whole.size() / 2), "gzip: unexpected end of stream"},
+      {"truncated tar", gzip(TarBuilder().file("a.toml", std::string(2000, 'x')).bytes().substr(0, 1000)),
+       "tar: unexpected end of archive"},
+      {"half a header", gzip(TarBuilder().file("a.toml", "A").bytes().substr(0, 100)),
+       "tar: unexpected end of archive"},
+      {"long name without member", gzip(TarBuilder().long_name("a.toml").bytes()),
+       "tar: unexpected end of archive"},
+      {"not gzip", TarBuilder().file("a.toml", "A").finish(), "gzip: incorrect header check"},
+      {"empty body", "", "gzip: unexpected end of stream"},
+      {"malformed PAX record", gzip(TarBuilder().add({"pax", "99 path=x\n", 'x'}).file("a.toml", "A").finish()),
+       "tar: malformed PAX record"},
+      {"negative base-256 size",
+       [] {
+         std::string tar = TarBuilder().file("a.toml", "A").finish();
+         tar[124] = static_cast<char>(0xff);
+         testing::fix_checksum(tar);
+         return gzip(tar);
+       }(),
+       "tar: negative size in header"},
+      {"invalid octal size",
+       [] {
+         std::string tar = TarBuilder().file("a.toml", "A").finish();
+         tar[125] = '9';
+         testing::fix_checksum(tar);
+         return gzip(tar);
+       }(),
+       "tar: invalid size in header"},
+  };
+  for (const auto& c : cases) {
+    auto got = unpack_revision_archive(c.archive);
+    ASSERT_FALSE(got.ok()) << c.name;
+    EXPECT_EQ(got.error().to_string().substr(0, c.error.size()), c.error) << c.name << ": " << got.error().to_string();
+  }
+}
+
+TEST(RevisionArchiveTest, Caps) {
+  const ArchiveLimits small{4096, 8192, 1024};
+  struct Case {
+    std::string name;
+    std::string archive;
+    std::string error;  // "" when it must pass
+  };
+  const std::vector<Case> cases = {
+      {"member at the cap", gzip(TarBuilder().file("a.toml", std::string(1024, 'x')).finish()), ""},
+      {"member over the cap", gzip(TarBuilder().file("a.toml", std::string(1025, 'x')).finish()),
+       "tar: member larger than 1024 bytes"},
+      {"name record over the cap", gzip(TarBuilder().long_name(std::string(1100, 'n') + ".toml").finish()),
+       "tar: name record larger than 1024 bytes"},
+      {"skipped member over the cap", gzip(TarBuilder().add({"sparse", std::string(2000, 'x'), 'S'}).finish()),
+       "tar: member larger than 1024 bytes"},
+      {"decompressed stream over the cap",
+       gzip(TarBuilder()
+                .file("a.toml", std::string(1000, 'a'))
+                .file("b.toml", std::string(1000, 'b'))
+                .file("c.toml", std::string(1000, 'c'))
+                .file("d.toml", std::string(1000, 'd'))
+                .file("e.toml", std::string(1000, 'e'))
+                .file("f.toml", std::string(1000, 'f'))
+                .finish()),
+       "gzip: more than 8192 bytes decompressed"},
+      {"base-256 size over the cap",
+       [] {
+         std::string tar = TarBuilder().file("a.toml", "A").finish();
+         std::string field(12, '\0');
+         field[0] = static_cast<char>(0x80);
+         field[10] = 0x10;  // 4096
+         tar.replace(124, 12, field);
+         testing::fix_checksum(tar);
+         return gzip(tar);
+       }(),
+       "tar: member larger than 1024 bytes"},
+      {"body over the cap", std::string(4097, 'x'), "archive larger than 4096 bytes"},
+  };
+  for (const auto& c : cases) {
+    auto got = unpack_revision_archive(c.archive, small);
+    if (c.error.empty()) {
+      EXPECT_TRUE(got.ok()) << c.name << ": " << got.error().to_string();
+      continue;
+    }
+    ASSERT_FALSE(got.ok()) << c.name;
+    EXPECT_EQ(got.error().to_string(), c.error) << c.name;
+  }
+}
+
+TEST(RevisionArchiveTest, LatestRevision) {
+  struct Case {
+    std::string body;
+    std::optional<std::int64_t> want;
+  };
+  const std::vector<Case> cases = {
+      {R"({"revision": 12})", 12},
+      {R"({"revision": -1})", -1},
+      {R"({"revision": 9223372036854775807})", INT64_MAX},
+      {R"({"revision": 9223372036854775808})", std::nullopt},
+      {R"({"revision": 1.5})", std::nullopt},
+      {R"({"revision": "3"})", std::nullopt},
+      {R"({"revision": null})", std::nullopt},
+      {R"({})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto fake = std::make_shared<FakeTransport>();
+    fake->reply(200, c.body);
+    ApiClient client(fake, [](auto) {});
+    auto got = latest_revision(client);
+    ASSERT_EQ(fake->sent().at(0).path, "/api/v1/spec/revisions/latest");
+    if (c.want) {
+      ASSERT_TRUE(got.ok()) << c.body;
+      EXPECT_EQ(*got, *c.want);
+    } else {
+      ASSERT_FALSE(got.ok()) << c.body;
+      EXPECT_EQ(got.error().to_string(), "no revision in " + Json::parse(c.body).dump()) << c.body;
+    }
+  }
+}
+
+TEST(RevisionArchiveTest, DownloadNamesTheArchiveOnDamage) {
+  auto fake = std::make_shared<FakeTransport>();
+  fake->reply(200, gzip(TarBuilder().file("a.toml", "A").finish())).reply(200, "garbage");
+  ApiClient client(fake, [](auto) {});
+  auto good = download_revision_archive(client, 7);
+  ASSERT_TRUE(good.ok()) << good.error().to_string();
+  EXPECT_EQ(*good, (SpecTree{{"a.toml", "A"}}));
+  EXPECT_EQ(fake->sent().at(0).path, "/api/v1/spec/revisions/7/archive");
+  auto bad = download_revision_archive(client, 7);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().to_string(), "reading /api/v1/spec/revisions/7/archive: gzip: incorrect header check");
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,75 @@
+// Spec trees on disk: reading the spec files below a directory, writing and
+// removing single files, and replacing the base copy whole.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "output/spec_tree.h"
+
+namespace wick {
+
+struct WorkingCopy;
+
+// The spec files below `dir`: regular files named "*.toml" (exactly, lower
+// case) whose relative path keeps the spec-path rule. Names beginning with
+// "." and symbolic links are skipped, whatever they are; so are other
+// files. A missing `dir` gives an empty tree. A directory that cannot be
+// listed or a file that cannot be read gives "reading {}".
+Result<SpecTree> scan_spec_tree(const std::filesystem::path& dir);
+
+// The base copy (`.glimmerwick/base`) and the working files.
+Result<SpecTree> read_base_tree(const WorkingCopy& wc);
+Result<SpecTree> read_spec_tree(const WorkingCopy& wc);
+
+// Fails naming the first symbolic link on the way to any of the paths below
+// `root`; batch writers call it before their first write.
+template <class Paths>
+Status refuse_links_for_all(const std::filesystem::path& root, const Paths& spec_paths);
+
+// Writes one file below `root`, atomically, keeping the old file's mode and
+// making missing directories. A symbolic link on the way is refused; a
+// failed write gives "writing {}" with the full path.
+Status write_tree_file(const std::filesystem::path& root, std::string_view spec_path,
+                       std::string_view bytes);
+
+// Removes one regular file below `root` (none there is no error), then every
+// directory this leaves empty, up to but never including the root.
+Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path);
+
+// write_tree_file below the root when `bytes` are given, else remove_tree_file.
+Status write_or_remove_file(const WorkingCopy& wc, std::string_view spec_path,
+                            const std::optional<std::string>& bytes);
+
+// Applies many changes below `root` (content to write, or nullopt to
+// remove): symbolic links on the way to any of them are refused before the
+// first change, removals come first, and the writes are committed together
+// (AtomicFileBatch), each file old or new at any moment.
+Status write_tree_files(const std::filesystem::path& root, const Overlay& changes);
+
+// Makes `.glimmerwick/base` hold exactly `tree`: the copy is built beside it
+// and swapped in, so a failure leaves the old copy whole.
+Status write_base_tree(const WorkingCopy& wc, const SpecTree& tree);
+
+}  // namespace wick
+
+#include "workcopy/file_access.h"
+
+namespace wick {
+
+template <class Paths>
+Status refuse_links_for_all(const std::filesystem::path& root, const Paths& spec_paths) {
+  for (const auto& entry : spec_paths) {
+    if constexpr (requires { entry.first; }) {
+      WICK_TRY(refuse_links_below(root, entry.first));
+    } else {
+      WICK_TRY(refuse_links_below(root, entry));
+    }
+  }
+  return {};
+}
+
+}  // namespace wick

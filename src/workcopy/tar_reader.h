@@ -1,0 +1,47 @@
+// Reads the members of a tar archive (ustar, GNU and PAX forms) from a
+// decompressed stream. Long-name records (GNU 'L'/'K') and per-file PAX
+// headers ('x') apply to the member that follows them; PAX global headers
+// are skipped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+
+namespace wick {
+
+class GzipReader;
+
+struct TarMember {
+  char type = '0';  // the type flag: '0' or '\0' for a regular file
+  // The effective name: PAX `path`, else a GNU long name, else the ustar
+  // prefix and name. Raw bytes, not checked for UTF-8.
+  std::string name;
+  // The data, read only for regular files; other members' data is skipped.
+  std::string data;
+
+  bool is_regular() const { return type == '0' || type == '\0'; }
+};
+
+class TarReader {
+ public:
+  // A member's data, or a name record's, larger than `max_member` bytes
+  // fails the archive.
+  TarReader(GzipReader& source, std::uint64_t max_member) : source_(source), max_member_(max_member) {}
+
+  // The next member; nullopt at the end of the archive (a zero block, or
+  // the end of the stream between members).
+  Result<std::optional<TarMember>> next();
+
+ private:
+  Result<bool> read_block(char* block, bool end_allowed);
+  Result<std::string> read_data(std::uint64_t size);
+  Status skip_data(std::uint64_t size);
+
+  GzipReader& source_;
+  std::uint64_t max_member_;
+};
+
+}  // namespace wick

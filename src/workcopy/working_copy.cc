@@ -1,0 +1,63 @@
+#include "workcopy/working_copy.h"
+
+#include <sys/stat.h>
+
+#include "core/atomic_file.h"
+#include "workcopy/file_access.h"
+#include "workcopy/file_context.h"
+
+namespace wick {
+
+std::filesystem::path base_info_path(const std::filesystem::path& root) {
+  return root / kMarkerDir / "base.json";
+}
+
+std::filesystem::path base_tree_dir(const std::filesystem::path& root) {
+  return root / kMarkerDir / "base";
+}
+
+namespace {
+
+bool is_regular_file_followed(const std::filesystem::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The lexical parent: the path without its last component; nullopt at the
+// root or for a single relative component.
+std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path& path) {
+  std::filesystem::path trimmed = path;
+  if (!trimmed.has_filename() && trimmed.has_relative_path()) trimmed = trimmed.parent_path();
+  if (!trimmed.has_relative_path()) return std::nullopt;
+  return trimmed.parent_path();
+}
+
+}  // namespace
+
+Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start) {
+  std::optional<std::filesystem::path> candidate = start;
+  while (candidate) {
+    const std::filesystem::path marker = base_info_path(*candidate);
+    if (is_regular_file_followed(marker)) {
+      WICK_ASSIGN(std::string bytes, read_regular_file(marker));
+      WICK_ASSIGN(BaseInfo base, with_reading_context(parse_base_info(bytes), marker));
+      return std::optional<WorkingCopy>(WorkingCopy{*candidate, std::move(base)});
+    }
+    candidate = lexical_parent(*candidate);
+  }
+  return std::optional<WorkingCopy>();
+}
+
+Result<WorkingCopy> require_working_copy(const std::filesystem::path& start) {
+  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(start));
+  if (!wc) return Error("not in a working copy (run `wickctl spec pull` first)");
+  return std::move(*wc);
+}
+
+Status write_base_info(const WorkingCopy& wc) {
+  WICK_TRY(refuse_links_below(wc.root, kBaseInfoRelative));
+  WICK_TRY(make_directories(wc.root / kMarkerDir));
+  return replace_file_atomically(base_info_path(wc.root), base_info_text(wc.base));
+}
+
+}  // namespace wick
