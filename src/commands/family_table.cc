@@ -11,12 +11,12 @@
 #include "commands/role_binding/role_binding_family.h"
 #include "commands/rollout/rollout_family.h"
 #include "commands/service_account/service_account_family.h"
+#include "commands/spec/spec_family.h"
 #include "commands/team/team_family.h"
 #include "commands/token/token_family.h"
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/user/user_family.h"
 #include "commands/zone/zone_family.h"
-#include "commands/spec/spec_family.h"
 
 namespace wick {
 namespace {

@@ -11,6 +11,7 @@
 #include "output/change_entries.h"
 #include "commands/changeset/validation_wait.h"
 #include "core/json_text.h"
+#include "core/unicode.h"
 #include "output/change_set_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
@@ -46,7 +47,7 @@ Result<std::vector<std::string>> listed_paths(const ApiClient& api, const std::s
     if (!cursor.is_string()) return paths;
     const auto& text = cursor.get_ref<const std::string&>();
     if (!cursors_seen.insert(text).second) {
-      return Error("the server repeated the page cursor " + quoted(text)).context("listing " + first);
+      return Error("the server repeated the page cursor " + wick::quoted(text)).context("listing " + first);
     }
     WICK_ASSIGN(page, api.get_json(first + "&cursor=" + encode_path_segment(text)));
   }

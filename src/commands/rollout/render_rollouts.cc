@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/rollout/rollout_text.h"
 #include "output/cell_text.h"
 #include "output/member_text.h"
 #include "output/render_frame.h"
-#include "commands/rollout/rollout_text.h"
 #include "output/table.h"
 
 namespace wick {
