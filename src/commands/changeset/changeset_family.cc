@@ -45,7 +45,7 @@ struct ChangeSetCommand {
 
 constexpr const char* kRefHelp = "External reference, such as a change ticket";
 
-ArgDef cs_positional() { return ArgDef::positional("cs").with_value_name("CS"); }
+ArgDef cs_positional() { return ArgDef::positional("cs").with_value_name("CS").make_required(false); }
 
 ArgDef message_option(const char* help) {
   return ArgDef::option("message").with_short('m').with_value_name("MESSAGE").with_help(help);

@@ -171,9 +171,13 @@ TEST(ChangeSetScenarios, TheRecordedChangeSet) {
        .out = "op9\n"},
       {.name = "review requires its change set",
        .args = {"changeset", "review", "approve"},
+       .err = "error: the following required arguments were not provided:\n  <DECISION>\n\n"
+              "Usage: wickctl changeset review [OPTIONS] <CS> <DECISION>\n\nFor more information, try '--help'.\n",
        .status = 2},
       {.name = "submit takes no change set",
        .args = {"changeset", "submit", "-m", "t", "12"},
+       .err = "error: unexpected argument '12' found\n\nUsage: wickctl changeset submit [OPTIONS] --message <MESSAGE>\n\n"
+              "For more information, try '--help'.\n",
        .status = 2},
   });
 }

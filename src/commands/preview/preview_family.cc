@@ -87,6 +87,7 @@ Result<std::set<std::string>> validate_filter(const CommandContext& ctx, const V
 void augment_validate_args(CommandDef& command) {
   command.arg(ArgDef::positional("paths")
                   .with_value_name("PATHS")
+                  .make_required(false)
                   .repeated()
                   .with_help("Only report diagnostics of these files"));
 }

@@ -74,9 +74,15 @@ TEST(PreviewScenarios, InsideAWorkingCopy) {
        .status = 1},
       {.name = "render without a host is refused",
        .args = {"render"},
+       .err = "error: the following required arguments were not provided:\n  <HOST>\n\n"
+              "Usage: wickctl render [OPTIONS] <HOST>\n\nFor more information, try '--help'.\n",
        .status = 2},
       {.name = "a capitalised kind is refused",
        .args = {"render", "web", "--kind", "Vector"},
+       .err = "error: invalid value 'Vector' for '--kind <KIND>'\n"
+              "  [possible values: telegraf, elastic-agent, glimmerwick-agent, vector, logstash]\n\n"
+              "  tip: a similar value exists: 'vector'\n\n"
+              "Usage: wickctl render [OPTIONS] <HOST>\n\nFor more information, try '--help'.\n",
        .status = 2},
   });
 }

@@ -17,12 +17,20 @@ TEST(RolloutScenarios, ThroughTheBinary) {
        .out = "RO-12: paused\n"},
       {.name = "pin create with both selector and agent is a usage error",
        .args = {"pin", "create", "--revision", "1", "--selector", "a=b", "--agent", "h", "--reason", "r"},
+       .err = "error: the argument '--selector <SELECTOR>' cannot be used with '--agent <AGENT>'\n\n"
+              "Usage: wickctl pin create [OPTIONS] --reason <REASON>\n\nFor more information, try '--help'.\n",
        .status = 2},
       {.name = "rollout start refuses --kind",
        .args = {"rollout", "start", "--kind", "vector"},
+       .err = "error: unexpected argument '--kind' found\n\nUsage: wickctl rollout start [OPTIONS] <KIND>\n\n"
+              "For more information, try '--help'.\n",
        .status = 2},
       {.name = "a capitalised kind is refused",
        .args = {"rollout", "start", "Telegraf"},
+       .err = "error: invalid value 'Telegraf' for '<KIND>'\n"
+              "  [possible values: telegraf, elastic-agent, glimmerwick-agent, vector, logstash]\n\n"
+              "  tip: a similar value exists: 'telegraf'\n\n"
+              "Usage: wickctl rollout start [OPTIONS] <KIND>\n\nFor more information, try '--help'.\n",
        .status = 2},
   });
 }
