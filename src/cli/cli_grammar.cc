@@ -88,8 +88,6 @@ void add_commands_args(CommandDef& cmd) {
   cmd.arg(ArgDef::flag("assistant").with_help("Only the commands the assistant's shell offers"));
 }
 
-void add_tenant_commands(CommandDef& cmd) { cmd.subcommand(CommandDef("show", "Limits and usage")); }
-
 Result<Global> read_global(const Matches& m) {
   Global g;
   auto output = m.get_one("output");
@@ -131,13 +129,6 @@ Result<std::any> read_commands(const Matches& m) {
   return std::any(args);
 }
 
-Result<std::any> read_tenant(const Matches& m) {
-  const std::string* sub = m.subcommand_name();
-  if (!sub) return missing_subcommand();
-  if (*sub == "show") return std::any(TenantCommand::Show);
-  return unrecognized_subcommand(*sub);
-}
-
 Result<std::any> read_validate(const Matches& m) {
   ValidateArgs args;
   for (const std::string& p : m.get_many("paths")) args.paths.emplace_back(p);
@@ -153,8 +144,6 @@ Result<std::any> read_command_record(TopCommand command, const Matches& m) {
       return read_context(m);
     case TopCommand::Commands:
       return read_commands(m);
-    case TopCommand::Tenant:
-      return read_tenant(m);
     case TopCommand::Validate:
       return read_validate(m);
     case TopCommand::Status:
@@ -178,9 +167,6 @@ void add_builtin_args(TopCommand command, CommandDef& cmd) {
       break;
     case TopCommand::Commands:
       add_commands_args(cmd);
-      break;
-    case TopCommand::Tenant:
-      add_tenant_commands(cmd);
       break;
     default:
       break;

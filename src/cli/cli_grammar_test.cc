@@ -87,9 +87,10 @@ TEST(CliGrammar, RecordsOfTheBuiltInCommands) {
   EXPECT_TRUE(flags.json);
   EXPECT_TRUE(flags.assistant);
 
+  // `tenant` is a family now: its record is the family's own.
   auto tenant = parse_cli({"tenant", "show"});
   ASSERT_TRUE(tenant);
-  EXPECT_EQ(std::any_cast<TenantCommand>(tenant->command.args), TenantCommand::Show);
+  EXPECT_EQ(tenant->command.command, TopCommand::Tenant);
 
   auto validate = parse_cli({"validate"});
   ASSERT_TRUE(validate);

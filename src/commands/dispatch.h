@@ -17,8 +17,6 @@ struct CommandsArgs {
   bool assistant = false;
 };
 
-enum class TenantCommand { Show };
-
 struct ValidateArgs {
   // Empty when none are given.
   std::vector<std::filesystem::path> paths;

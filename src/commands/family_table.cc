@@ -3,6 +3,10 @@
 #include <array>
 
 #include "commands/agent/agent_family.h"
+#include "commands/assistant/assistant_family.h"
+#include "commands/audit/audit_family.h"
+#include "commands/connection/connection_family.h"
+#include "commands/changeset/changeset_family.h"
 #include "commands/connector/connector_family.h"
 #include "commands/catalog/catalog_family.h"
 #include "commands/enrollment_token/enrollment_token_family.h"
@@ -12,11 +16,18 @@
 #include "commands/inventory/inventory_family.h"
 #include "commands/placements/placements_family.h"
 #include "commands/plugin/plugin_family.h"
+#include "commands/platform/platform_family.h"
 #include "commands/role_binding/role_binding_family.h"
 #include "commands/secret/secret_family.h"
 #include "commands/service_account/service_account_family.h"
 #include "commands/targets/targets_family.h"
+#include "commands/preview/preview_family.h"
+#include "commands/role_binding/role_binding_family.h"
+#include "commands/rollout/rollout_family.h"
+#include "commands/service_account/service_account_family.h"
+#include "commands/spec/spec_family.h"
 #include "commands/team/team_family.h"
+#include "commands/tenant/tenant_family.h"
 #include "commands/token/token_family.h"
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/usage/usage_family.h"
@@ -44,6 +55,14 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Log, augment_log_args, log_args_from_matches, run_log_command},
     CommandFamily{TopCommand::Restore, augment_restore_args, restore_args_from_matches, run_restore_command},
     CommandFamily{TopCommand::Rebase, augment_rebase_args, rebase_args_from_matches, run_rebase_command},
+    CommandFamily{TopCommand::Validate, augment_validate_args, validate_args_from_matches, run_validate_command},
+    CommandFamily{TopCommand::Render, augment_render_args, render_args_from_matches, run_render_command},
+    CommandFamily{TopCommand::Explain, augment_explain_args, explain_args_from_matches, run_explain_command},
+    CommandFamily{TopCommand::Impact, augment_impact_args, impact_args_from_matches, run_impact_command},
+    CommandFamily{TopCommand::Changeset, augment_changeset_command, read_changeset_command, run_changeset_command},
+    CommandFamily{TopCommand::Rollout, augment_rollout_command, read_rollout_command, run_rollout_command},
+    CommandFamily{TopCommand::Pin, augment_pin_command, read_pin_command, run_pin_command},
+    CommandFamily{TopCommand::Releases, augment_releases_command, read_releases_command, run_releases_command},
     CommandFamily{TopCommand::Mib, augment_mib_args, mib_args_from_matches, run_mib},
     CommandFamily{TopCommand::Import, augment_import_command, import_command_from_matches, run_import},
     CommandFamily{TopCommand::Catalog, augment_catalog_commands, catalog_command_from_matches, run_catalog},
@@ -59,6 +78,11 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::EnrollmentToken, augment_enrollment_token_command, read_enrollment_token_command, run_enrollment_token_command},
     CommandFamily{TopCommand::TrustAnchor, augment_trust_anchor_command, read_trust_anchor_command, run_trust_anchor_command},
     CommandFamily{TopCommand::Zone, augment_zone_command, read_zone_command, run_zone_command},
+    CommandFamily{TopCommand::Connection, augment_connection_command, read_connection_command, run_connection_command},
+    CommandFamily{TopCommand::Audit, augment_audit_command, read_audit_command, run_audit_command},
+    CommandFamily{TopCommand::Assistant, augment_assistant_command, read_assistant_command, run_assistant_command},
+    CommandFamily{TopCommand::Tenant, augment_tenant_command, read_tenant_command, run_tenant_command},
+    CommandFamily{TopCommand::Platform, augment_platform_command, read_platform_command, run_platform_command},
 };
 
 }  // namespace

@@ -61,13 +61,6 @@ Status render_zones(const CommandContext& ctx, const Json& reply) {
   return render_items(ctx, reply, kColumns);
 }
 
-Status render_audit_sinks(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"ID", "id"},         {"KIND", "kind"},
-                                        {"CONFIG", "config"}, {"CURSOR", "cursor_seq"},
-                                        {"LAG", "lag"},       {"LAST ERROR", "last_error"}};
-  return render_items(ctx, reply, kColumns);
-}
-
 Status render_audit_events(const CommandContext& ctx, const Json& reply) {
   static constexpr Column kColumns[] = {
       {"SEQ", "seq"},          {"TIME", "ts"},          {"ACTOR", "actor_id"},
@@ -84,22 +77,6 @@ Status render_tokens(const CommandContext& ctx, const Json& reply) {
   return render_items(ctx, reply, kColumns);
 }
 
-Status render_tenants(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"SLUG", "slug"},
-                                        {"NAME", "display_name"},
-                                        {"STATE", "state"},
-                                        {"ID", "id"},
-                                        {"CREATED", "created_at"}};
-  return render_items(ctx, reply, kColumns);
-}
-
-Status render_providers(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"NAME", "name"},           {"KIND", "kind"},       {"BASE URL", "base_url"},
-      {"API KEY", "api_key_set"}, {"ENABLED", "enabled"}, {"MODELS", "models"}};
-  return render_items(ctx, reply, kColumns);
-}
-
 Status render_team(const CommandContext& ctx, const Json& reply) {
   static constexpr Column kMemberColumns[] = {
       {"MEMBER", "display_name"}, {"SUBJECT", "subject"}, {"EMAIL", "email"}, {"ID", "id"}};
@@ -112,41 +89,6 @@ Status render_team(const CommandContext& ctx, const Json& reply) {
         {"id", field_text(reply, "id")},
     };
     return format_fields(fields) + "\n" + table_of_items(member_or_null(reply, "members"), kMemberColumns);
-  });
-}
-
-Status render_tenant(const CommandContext& ctx, const Json& reply) {
-  return render_reply(ctx, reply, [&] {
-    std::vector<DetailPair> fields{
-        {"tenant", field_text(reply, "slug") + " (" + field_text(reply, "display_name") + ")"},
-        {"state", field_text(reply, "state")},
-    };
-    const Json& usage = member_or_null(reply, "usage");
-    const Json& limits = member_or_null(reply, "limits");
-    auto add_pair = [&](const std::string& key) {
-      fields.push_back({key, value_text(member_or_null(usage, key)) + " / " +
-                                 value_text(member_or_null(limits, key))});
-    };
-    // Usage keys first, then the limits nothing is counted against yet.
-    if (usage.is_object()) {
-      for (const auto& [key, value] : usage.items()) add_pair(key);
-    }
-    if (limits.is_object()) {
-      for (const auto& [key, value] : limits.items()) {
-        if (!usage.is_object() || !usage.contains(key)) add_pair(key);
-      }
-    }
-    return format_fields(fields);
-  });
-}
-
-Status render_object_fields(const CommandContext& ctx, const Json& reply) {
-  return render_reply(ctx, reply, [&] {
-    std::vector<DetailPair> fields;
-    if (reply.is_object()) {
-      for (const auto& [key, value] : reply.items()) fields.push_back({key, value_text(value)});
-    }
-    return format_fields(fields);
   });
 }
 

@@ -1,6 +1,6 @@
 // Result printers of the administration commands: role bindings, trust
 // anchors, service accounts, enrollment tokens, teams, members, zones, audit
-// sinks and events, API tokens, tenants and model providers.
+// events (tenant and platform alike) and API tokens.
 //
 // Each prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
@@ -18,17 +18,10 @@ Status render_enrollment_tokens(const CommandContext& ctx, const Json& reply);  
 Status render_teams(const CommandContext& ctx, const Json& reply);              // team list
 Status render_members(const CommandContext& ctx, const Json& reply);            // user list
 Status render_zones(const CommandContext& ctx, const Json& reply);              // zone list
-Status render_audit_sinks(const CommandContext& ctx, const Json& reply);        // audit sink list
 Status render_audit_events(const CommandContext& ctx, const Json& reply);       // audit events, platform audit
 Status render_tokens(const CommandContext& ctx, const Json& reply);             // token list
-Status render_tenants(const CommandContext& ctx, const Json& reply);            // platform tenant list
-Status render_providers(const CommandContext& ctx, const Json& reply);          // assistant providers get
 
 // `team show`: the team's block, an empty line, then its members.
 Status render_team(const CommandContext& ctx, const Json& reply);
-// `tenant show`: name and state, then "{used} / {limit}" per usage key.
-Status render_tenant(const CommandContext& ctx, const Json& reply);
-// `platform tenant show`: every member of the reply, in key order.
-Status render_object_fields(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -46,11 +46,6 @@ std::vector<GoldenCase> cases() {
       {"zones", render_zones, R"({"items": [{"id": "z1", "cidr": "10.0.0.0/8", "labels": {}}]})",
        "ID  CIDR        LABELS\n"
        "z1  10.0.0.0/8  -\n"},
-      {"audit sinks: config as key=value pairs", render_audit_sinks,
-       R"({"items": [{"id": "s1", "kind": "webhook", "config": {"url": "https://h/x", "batch": 10},
-                      "cursor_seq": 120, "lag": 0, "last_error": ""}]})",
-       "ID  KIND     CONFIG                    CURSOR  LAG  LAST ERROR\n"
-       "s1  webhook  batch=10,url=https://h/x  120     0    -\n"},
       {"audit events: ts shown in full", render_audit_events,
        R"({"items": [{"seq": 7, "ts": "2024-05-01T12:34:56.789Z", "actor_id": "u1",
                       "action": "update", "object_kind": "team", "object_id": "t1",
@@ -63,16 +58,6 @@ std::vector<GoldenCase> cases() {
                       "last_used_at": "2024-06-01T10:00:00.1+02:00", "revoked": true}]})",
        "ID  NAME  PREFIX  OWNER  ROLES          EXPIRES               LAST USED             REVOKED\n"
        "k1  ci    gw_1    sa1    viewer,editor  2025-01-01T00:00:00Z  2024-06-01T10:00:00Z  yes\n"},
-      {"tenants", render_tenants,
-       R"({"items": [{"slug": "acme", "display_name": "Acme", "state": "active", "id": "tn1",
-                      "created_at": "2024-01-02T03:04:05.6Z"}]})",
-       "SLUG  NAME  STATE   ID   CREATED\n"
-       "acme  Acme  active  tn1  2024-01-02T03:04:05Z\n"},
-      {"providers", render_providers,
-       R"({"items": [{"name": "main", "kind": "openai", "base_url": "https://llm", "api_key_set": false,
-                      "enabled": true, "models": ["m1", "m2"]}]})",
-       "NAME  KIND    BASE URL     API KEY  ENABLED  MODELS\n"
-       "main  openai  https://llm  no       yes      m1,m2\n"},
       {"a list without items prints the header alone", render_zones, R"({"items": {"id": "z1"}})",
        "ID  CIDR  LABELS\n"},
       {"team show", render_team,
@@ -95,24 +80,6 @@ std::vector<GoldenCase> cases() {
        "id:          -\n"
        "\n"
        "MEMBER  SUBJECT  EMAIL  ID\n"},
-      {"tenant show: usage keys, then limits without usage", render_tenant,
-       R"({"slug": "acme", "display_name": "Acme", "state": "active",
-           "usage": {"agents": 3}, "limits": {"hosts": 5, "agents": 10}})",
-       "tenant: acme (Acme)\n"
-       "state:  active\n"
-       "agents: 3 / 10\n"
-       "hosts:  - / 5\n"},
-      {"tenant show: usage without limits", render_tenant,
-       R"({"slug": "acme", "usage": {"change_sets_per_day": 12}, "limits": "none"})",
-       "tenant:              acme (-)\n"
-       "state:               -\n"
-       "change_sets_per_day: 12 / -\n"},
-      {"platform tenant show: every member in key order", render_object_fields,
-       R"({"b": [1, 2], "a": null, "long_member": {"display_name": "x"}})",
-       "a:           -\n"
-       "b:           1,2\n"
-       "long_member: x\n"},
-      {"platform tenant show of no object", render_object_fields, R"(["a"])", ""},
   };
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/agent_kind.h"
+#include "grammar/value_enums.h"
 
 namespace wick {
 
@@ -104,9 +105,25 @@ struct AgentAction {
 struct AgentRevokeCredential { AgentRef ref; };
 struct AgentForget { AgentRef ref; };
 
+// `agent enroll`: enroll this machine with the agent listener and write
+// what the agent needs. Paths are as typed; relative ones are joined to
+// the command's directory when used.
+struct EnrollArgs {
+  EnrollKind agent = EnrollKind::Telegraf;
+  std::string token;
+  std::optional<std::string> cert;
+  std::optional<std::string> key;
+  std::optional<std::string> out;
+  bool reuse = false;
+  std::string root = "/";
+  std::optional<std::string> ca_cert;
+  std::optional<std::string> hostname;
+  std::optional<std::string> agent_url;
+};
+
 using AgentCommand =
     std::variant<AgentShow, AgentConfig, AgentPipeline, AgentLive, AgentTap, AgentRestart, AgentLogs,
                  AgentEvents, AgentApprove, AgentQuarantine, AgentRelease, AgentAction, DiagnosticsCommand,
-                 AgentRevokeCredential, AgentForget>;
+                 AgentRevokeCredential, AgentForget, EnrollArgs>;
 
 }  // namespace wick

@@ -9,6 +9,7 @@
 #include "commands/agent/agent_renderers.h"
 #include "commands/agent/agent_text.h"
 #include "commands/agent/bundle_file.h"
+#include "commands/agent/enroll_agent.h"
 #include "commands/agent_kind_names.h"
 #include "commands/host_agent.h"
 #include "core/json_text.h"
@@ -237,6 +238,8 @@ class AgentRunner {
     WICK_TRY(client_.post_json(agent.path + "/revoke-credential", Json::object()));
     return confirm("revoked the credential of the " + agent.kind + " agent on " + c.ref.host);
   }
+
+  Result<int> operator()(const EnrollArgs& c) { return enroll_agent(ctx_, c); }
 
   Result<int> operator()(const AgentForget& c) {
     WICK_ASSIGN(FoundAgent agent, find(c.ref));

@@ -205,6 +205,50 @@ Result<AgentCommand> read_diagnostics(const Matches& m) {
   return unrecognized_subcommand(*name);
 }
 
+void add_enroll_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("agent").one_of(possible_value_names<EnrollKind>()));
+  cmd.arg(ArgDef::option("token")
+              .make_required()
+              .with_env("GLIMMERWICK_ENROLLMENT_TOKEN", true)
+              .with_help("Enrollment token (wke_\u2026)"));
+  cmd.arg(ArgDef::option("cert").path().requires_arg("key").with_help("Client certificate (PEM) for mTLS"));
+  cmd.arg(ArgDef::option("key").path().requires_arg("cert").with_help("Client key (PEM) for mTLS"));
+  cmd.arg(ArgDef::option("out").path().with_help(
+      "Env file to write (default: stdout); vector: the bootstrap only; logstash: the environment block only"));
+  cmd.arg(ArgDef::flag("reuse").requires_arg("out").with_help(
+      "Keep the --out file while the server accepts its token, enrolling only when it is missing or refused "
+      "(telegraf, vector, logstash), so a pod or a configuration run can repeat the command"));
+  cmd.arg(ArgDef::option("root").path().with_default("/").with_help(
+      "vector: the root the bootstrap, /etc/default/vector, the systemd drop-in and the identity files are "
+      "written under; logstash: the root of logstash.yml, the unit's environment file and the identity and CA "
+      "files"));
+  cmd.arg(ArgDef::option("ca_cert").with_help(
+      "vector, logstash: CA certificates on this host for the agent listener's certificate (logstash: copied to "
+      "/etc/logstash/glimmerwick/ca.pem)"));
+  cmd.arg(ArgDef::option("hostname").with_help("Host name to enroll as (default: this machine's)"));
+  cmd.arg(ArgDef::option("agent_url")
+              .with_env("WICKCTL_AGENT_URL")
+              .with_help("Agent listener URL (default: the server's, port 8444 for 8443)"));
+}
+
+Result<AgentCommand> read_enroll(const Matches& m) {
+  EnrollArgs e;
+  WICK_ASSIGN(std::string agent, required_text(m, "agent"));
+  auto kind = parse_value<EnrollKind>(agent);
+  if (!kind) return missing_value("agent");
+  e.agent = *kind;
+  WICK_ASSIGN(e.token, required_text(m, "token"));
+  e.cert = m.get_one("cert");
+  e.key = m.get_one("key");
+  e.out = m.get_one("out");
+  WICK_ASSIGN(e.reuse, read_flag(m, "reuse"));
+  WICK_ASSIGN(e.root, required_text(m, "root"));
+  e.ca_cert = m.get_one("ca_cert");
+  e.hostname = m.get_one("hostname");
+  e.agent_url = m.get_one("agent_url");
+  return AgentCommand(std::move(e));
+}
+
 // One row per subcommand of `agent`, in grammar (and help) order. A new
 // subcommand is one more row and one more alternative of AgentCommand.
 struct AgentSubcommandRow {
@@ -243,6 +287,8 @@ constexpr std::array kAgentSubcommands = {
     AgentSubcommandRow{"revoke-credential", "Force re-enrollment", true, add_nothing,
                        read_ref_only<AgentRevokeCredential>},
     AgentSubcommandRow{"forget", "Forget the instance", true, add_nothing, read_ref_only<AgentForget>},
+    AgentSubcommandRow{"enroll", "Enroll this machine and write the env file", false, add_enroll_args,
+                       read_enroll},
 };
 
 }  // namespace

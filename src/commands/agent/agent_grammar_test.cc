@@ -65,6 +65,12 @@ TEST(AgentGrammar, RefusedLinesAreUsageFailures) {
       {"summary takes one kind", {"agents", "summary", "--by", "health", "--kind", "vector,telegraf"}},
       {"one bad part of a comma-split kind", {"agents", "--kind", "vector,Telegraf"}},
       {"unknown subcommand", {"agent", "reboot", "h"}},
+      {"enroll kinds match with case", {"agent", "enroll", "Telegraf", "--token", "t"}},
+      {"elastic-agent cannot be enrolled", {"agent", "enroll", "elastic-agent", "--token", "t"}},
+      {"enroll without a token", {"agent", "enroll", "telegraf"}},
+      {"--cert without --key", {"agent", "enroll", "telegraf", "--token", "t", "--cert", "c"}},
+      {"--key without --cert", {"agent", "enroll", "telegraf", "--token", "t", "--key", "k"}},
+      {"--reuse without --out", {"agent", "enroll", "telegraf", "--token", "t", "--reuse"}},
   };
   for (const Case& c : cases) {
     auto m = parse(c.line);
@@ -73,6 +79,32 @@ TEST(AgentGrammar, RefusedLinesAreUsageFailures) {
     ASSERT_NE(refusal, nullptr) << c.name;
     EXPECT_EQ(refusal->exit_status(), 2) << c.name << ": " << refusal->text();
   }
+}
+
+TEST(AgentGrammar, EnrollOptions) {
+  auto bare = agent_command({"enroll", "vector", "--token", "wke_1"});
+  ASSERT_TRUE(bare) << bare.error().to_string();
+  const auto& b = std::get<EnrollArgs>(*bare);
+  EXPECT_EQ(b.agent, EnrollKind::Vector);
+  EXPECT_EQ(b.token, "wke_1");
+  EXPECT_EQ(b.root, "/");
+  EXPECT_FALSE(b.reuse);
+  EXPECT_EQ(b.hostname, std::nullopt);
+
+  auto full = agent_command({"enroll", "glimmerwick-agent", "--token", "t", "--cert", "c", "--key", "k", "--out",
+                             "o", "--reuse", "--root", "r", "--ca-cert", "ca", "--hostname", "", "--agent-url",
+                             "https://x:8444/"});
+  ASSERT_TRUE(full) << full.error().to_string();
+  const auto& f = std::get<EnrollArgs>(*full);
+  EXPECT_EQ(f.agent, EnrollKind::GlimmerwickAgent);
+  EXPECT_EQ(f.cert, "c");
+  EXPECT_EQ(f.key, "k");
+  EXPECT_EQ(f.out, "o");
+  EXPECT_TRUE(f.reuse);
+  EXPECT_EQ(f.root, "r");
+  EXPECT_EQ(f.ca_cert, "ca");
+  EXPECT_EQ(f.hostname, "");
+  EXPECT_EQ(f.agent_url, "https://x:8444/");
 }
 
 TEST(AgentGrammar, RangeBoundsAreAccepted) {

@@ -1,8 +1,8 @@
-#include "output/render_rollouts.h"
+#include "commands/rollout/render_rollouts.h"
 
 #include <gtest/gtest.h>
 
-#include "output/rollout_text.h"
+#include "commands/rollout/rollout_text.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {

@@ -1,12 +1,12 @@
-#include "output/render_rollouts.h"
+#include "commands/rollout/render_rollouts.h"
 
 #include <string>
 #include <vector>
 
+#include "commands/rollout/rollout_text.h"
 #include "output/cell_text.h"
 #include "output/member_text.h"
 #include "output/render_frame.h"
-#include "output/rollout_text.h"
 #include "output/table.h"
 
 namespace wick {

@@ -1,4 +1,4 @@
-#include "output/rollout_text.h"
+#include "commands/rollout/rollout_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,27 @@
+// `agent enroll`: makes this machine a new agent instance of the fleet.
+#pragma once
+
+#include <string>
+
+#include "commands/agent/agent_args.h"
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+struct CommandContext;
+
+// Presents the enrollment token to the agent listener and writes or prints
+// what the agent needs. Status 0; refusals of the command line are usage
+// errors, everything later plain errors.
+Result<int> enroll_agent(const CommandContext& ctx, const EnrollArgs& args);
+
+// Telegraf's environment: the reply's `env` text when it has one, else
+// TELEGRAF_CONTROLLER_TOKEN and GLIMMERWICK_INSTANCE_ID lines.
+std::string telegraf_env_text(const Json& reply);
+
+// The environment of the Glimmerwick agent: the listener URL it enrolled
+// with, its token and its instance id.
+std::string product_agent_env(const Json& reply, const std::string& agent_url);
+
+}  // namespace wick

@@ -1,0 +1,66 @@
+// The Vector and Logstash sides of `agent enroll`: what they write after
+// the listener has answered, with `--out` or below `--root`.
+//
+// Everything the installers read on the host (the files they edit, the
+// certificate, key and CA sources) is read and checked before the
+// enrollment request, so that a refused file uses up no token.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/agent/agent_args.h"
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+struct CommandContext;
+
+// One identity file copied below the root; no bytes when source and
+// destination are the same file (listed, not copied).
+struct IdentityCopy {
+  std::filesystem::path destination;
+  std::optional<std::string> bytes;
+};
+
+// What an installer read before the request.
+struct HostInputs {
+  std::filesystem::path root;
+  std::optional<gid_t> group;
+  // Logstash only: logstash.yml and its text.
+  std::filesystem::path settings_path;
+  std::string settings;
+  // The environment file and its text; empty for a missing file.
+  std::filesystem::path env_path;
+  std::string env;
+  std::vector<IdentityCopy> copies;
+};
+
+// The inputs of `vector` or `logstash` without `--out`; nullopt for every
+// other enrollment. Notes on standard error when the service's group is
+// missing.
+Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const EnrollArgs& args);
+
+// Writes the bootstrap to `--out`, or installs it with `host`.
+Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+                     const std::string& hostname, const std::optional<HostInputs>& host);
+
+// Writes the environment block to `--out`, or edits the installed Logstash.
+Status enroll_logstash(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+                       const std::string& hostname, const std::optional<HostInputs>& host);
+
+// " (pending approval)" when the reply's `pending_approval` is true.
+std::string pending_suffix(const Json& reply);
+
+// A text member of the reply, or "".
+std::string reply_text(const Json& reply, std::string_view member);
+
+// `--out` written owner-only, 0640; "writing {path}: {error}".
+Status write_private_out_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace wick

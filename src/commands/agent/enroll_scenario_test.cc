@@ -1,0 +1,382 @@
+// `agent enroll` through the real binary against the scripted listener:
+// the request, what is printed, and the files each kind writes into a
+// temporary root.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "api/testing/scenario.h"
+#include "api/testing/test_pki.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kToken = "wke_enroll";
+
+std::vector<std::string> enroll(std::vector<std::string> more) {
+  std::vector<std::string> args = {"agent", "enroll"};
+  args.insert(args.end(), more.begin(), more.end());
+  args.insert(args.end(), {"--token", kToken, "--agent-url", "{server}", "--hostname", "web"});
+  return args;
+}
+
+Exchange enrollment(std::string kind, std::string body, ScriptedReply reply) {
+  return {.method = "POST",
+          .target = "/agent/v1/" + kind + "/enroll",
+          .json_body = std::move(body),
+          .headers = {{"content-type", "application/json"},
+                      {"authorization", std::string("Bearer ") + kToken},
+                      {"accept", "application/json"},
+                      {"idempotency-key", std::nullopt}},
+          .reply = std::move(reply)};
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Expected {
+  std::string path;
+  std::string content;
+  mode_t mode;
+  bool service_group;
+};
+
+// Exactly these regular files below `dir`/root, with their content, mode and
+// group, and nothing else (no temporary file left behind).
+void expect_root(const fs::path& dir, const std::vector<Expected>& files, const std::vector<std::string>& also) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "root")) {
+    if (entry.is_regular_file()) found.push_back(fs::relative(entry.path(), dir / "root").string());
+  }
+  std::vector<std::string> wanted = also;
+  for (const Expected& f : files) wanted.push_back(f.path);
+  std::sort(found.begin(), found.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(found, wanted);
+  for (const Expected& f : files) {
+    const fs::path path = dir / "root" / f.path;
+    EXPECT_EQ(file_text(path), f.content) << f.path;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << f.path;
+    EXPECT_EQ(st.st_mode & 07777, f.mode) << f.path;
+    if (f.service_group) EXPECT_EQ(st.st_gid, ::getgid()) << f.path;
+  }
+}
+
+// The test PKI's client certificate and key: the listener connection loads
+// them, so they must be real.
+std::string client_cert_pem() { return file_text(test_pki().client.cert); }
+std::string client_key_pem() { return file_text(test_pki().client.key); }
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+const char* const kTelegrafBody =
+    R"({"arch":"x86_64","hostname":"web","os":"linux","tls_cert":null,"tls_key":null})";
+
+TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
+  run_scenarios({
+      {.name = "telegraf without --out: the env text on stdout, the enrollment token only",
+       .args = enroll({"telegraf"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
+       .out = "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n"},
+      {.name = "JSON mode prints the env text too, not the reply",
+       .args = {"--output", "json", "agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}",
+                "--hostname", "web"},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"env":"A=1\n","token":"t"})"))},
+       .out = "A=1\n"},
+      {.name = "relative --out; cert and key sent as absolute paths, \".\" resolved; pending, no instance id",
+       .args = enroll({"telegraf", "--out", "sub/../t.env", "--cert",
+                       (test_pki().client.cert.parent_path() / "." / test_pki().client.cert.filename()).string(),
+                       "--key", test_pki().client.key.string()}),
+       .exchanges = {enrollment("telegraf",
+                                R"({"arch":"x86_64","hostname":"web","os":"linux","tls_cert":)" +
+                                    compact_json_body("\"" + test_pki().client.cert.string() + "\"") +
+                                    R"(,"tls_key":)" +
+                                    compact_json_body("\"" + test_pki().client.key.string() + "\"") + "}",
+                                json_reply(200, R"({"token":"t2","pending_approval":true})"))},
+       .out = "enrolled web as  (pending approval); wrote {dir}/sub/../t.env\n",
+       .check_dir = [](const fs::path& dir) {
+         EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t2\nGLIMMERWICK_INSTANCE_ID=\n");
+         EXPECT_EQ(mode_of(dir / "t.env"), 0640u);
+       }},
+      {.name = "a 409 exits 3 and leaves the earlier --out file alone",
+       .args = enroll({"telegraf", "--out", "t.env"}),
+       .files = {{"t.env", "OLD"}},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(409, R"({"title":"Conflict","detail":"used up"})"))},
+       .err = "error: 409 used up\n",
+       .status = 3,
+       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }},
+      {.name = "a reply that is not JSON is refused without echoing it",
+       .args = enroll({"telegraf", "--out", "t.env"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody, {.status = 200, .body = "token=wka_secret"})},
+       .err = "error: the enrollment response is not JSON\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "t.env")); }},
+      {.name = "glimmerwick-agent: the agent URL used, the client version sent",
+       .args = enroll({"glimmerwick-agent", "--out", "g.env"}),
+       .env = {{"WICKCTL_AGENT_URL", "https://ignored.invalid"}},
+       .exchanges = {enrollment("glimmerwick-agent",
+                                R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})",
+                                json_reply(200, R"({"token":"t3","instance_id":"i3"})"))},
+       .out = "enrolled web as i3; wrote {dir}/g.env\n",
+       .check_dir = [](const fs::path& dir) {
+         EXPECT_EQ(file_text(dir / "g.env").substr(0, 23), "GLIMMERWICK_SERVER_URL=");
+         EXPECT_NE(file_text(dir / "g.env").find("\nGLIMMERWICK_AGENT_TOKEN=t3\nGLIMMERWICK_INSTANCE_ID=i3\n"),
+                   std::string::npos);
+       }},
+      {.name = "an empty --hostname is kept",
+       .args = {"agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}", "--hostname", ""},
+       .exchanges = {enrollment("telegraf",
+                                R"({"arch":"x86_64","hostname":"","os":"linux","tls_cert":null,"tls_key":null})",
+                                json_reply(200, "{}"))},
+       .out = "TELEGRAF_CONTROLLER_TOKEN=\nGLIMMERWICK_INSTANCE_ID=\n"},
+  });
+}
+
+TEST(EnrollScenario, CommandLineRefusals) {
+  run_scenarios({
+      {.name = "no agent URL and no server",
+       .args = {"agent", "enroll", "telegraf", "--token", kToken, "--hostname", "web"},
+       .env = {{"WICKCTL_SERVER", std::nullopt}, {"WICKCTL_AGENT_URL", std::nullopt}},
+       .err = "error: no agent URL: give --agent-url or log in\n",
+       .status = 2},
+      {.name = "--reuse of a readable glimmerwick-agent file",
+       .args = enroll({"glimmerwick-agent", "--out", "g.env", "--reuse"}),
+       .files = {{"g.env", "GLIMMERWICK_AGENT_TOKEN=x\n"}},
+       .err = "error: --reuse supports telegraf, vector and logstash\n",
+       .status = 2},
+  });
+}
+
+Exchange probe(std::string target, std::optional<std::string> authorization, std::uint16_t status) {
+  return {.target = std::move(target),
+          .headers = {{"authorization", std::move(authorization)}},
+          .reply = json_reply(status, "{}")};
+}
+
+TEST(EnrollScenario, Reuse) {
+  const std::string logstash_env =
+      "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_old/pipeline.conf\n"
+      "# END glimmerwick\n";
+  run_scenarios({
+      {.name = "telegraf token still accepted: kept, a text line even in JSON mode",
+       .args = {"--output", "json", "agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}",
+                "--hostname", "web", "--out", "t.env", "--reuse"},
+       .files = {{"t.env", "A=1\nTELEGRAF_CONTROLLER_TOKEN=  wkt_old \n"}},
+       .exchanges = {probe("/agent/v1/telegraf/config", "Bearer wkt_old", 500)},
+       .out = "web is still enrolled; kept {dir}/t.env\n"},
+      {.name = "a 401 enrolls anew",
+       .args = enroll({"telegraf", "--out", "t.env", "--reuse"}),
+       .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=wkt_old\n"}},
+       .exchanges = {probe("/agent/v1/telegraf/config", "Bearer wkt_old", 401),
+                     enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"new","instance_id":"i"})"))},
+       .out = "enrolled web as i; wrote {dir}/t.env\n"},
+      {.name = "an empty token enrolls without a probe",
+       .args = enroll({"telegraf", "--out", "t.env", "--reuse"}),
+       .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=  \n"}},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"instance_id":"i"})"))},
+       .out = "enrolled web as i; wrote {dir}/t.env\n"},
+      {.name = "a missing file enrolls, glimmerwick-agent too",
+       .args = enroll({"glimmerwick-agent", "--out", "g.env", "--reuse"}),
+       .exchanges = {enrollment("glimmerwick-agent",
+                                R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})",
+                                json_reply(200, R"({"instance_id":"i"})"))},
+       .out = "enrolled web as i; wrote {dir}/g.env\n"},
+      {.name = "vector: the bootstrap's bearer token",
+       .args = enroll({"vector", "--out", "v.toml", "--reuse"}),
+       .files = {{"v.toml", "[sinks.x.request.headers]\n  Authorization = \"Bearer wka_vec\"\n"}},
+       .exchanges = {probe("/agent/v1/vector/config", "Bearer wka_vec", 404)},
+       .out = "web is still enrolled; kept {dir}/v.toml\n"},
+      {.name = "logstash: the token in the path, no authorization",
+       .args = enroll({"logstash", "--out", "l.env", "--reuse"}),
+       .files = {{"l.env", logstash_env}},
+       .exchanges = {probe("/agent/v1/logstash/wka_old/pipeline.conf", std::nullopt, 200)},
+       .out = "web is still enrolled; kept {dir}/l.env\n"},
+  });
+}
+
+std::string etc_group(const char* name) {
+  return "other:x:1:\n" + std::string(name) + ":x:bad:\n" + name + ":x:+" + std::to_string(::getgid()) + ":\n";
+}
+
+const char* const kDropIn =
+    "# Written by Glimmerwick enrollment (docs/agents/vector.md \u00a72).\n[Unit]\nStartLimitIntervalSec=0\n\n"
+    "[Service]\nExecStartPre=\nExecReload=\nRestartSec=10s\nStartLimitInterval=0\n";
+
+TEST(EnrollScenario, VectorInstaller) {
+  ASSERT_EQ(std::string(kDropIn).size(), 169u);
+  run_scenarios({
+      {.name = "into a root: bootstrap, identity files, environment file, drop-in",
+       .args = enroll({"vector", "--root", "root", "--cert", "c.pem", "--key", "k.pem", "--ca-cert", "/ca.pem"}),
+       .files = {{"c.pem", client_cert_pem()},
+                 {"k.pem", client_key_pem()},
+                 {"root/etc/group", etc_group("vector")},
+                 {"root/etc/default/vector", "A=1\r\nVECTOR_CONFIG=/old\r\n  VECTOR_CONFIG=x\nVECTOR_CONFIGX=1"}},
+       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":"/ca.pem","hostname":"web","os":"linux"})",
+                                json_reply(200, R"({"bootstrap":"BOOT","instance_id":"v1"})"))},
+       .out = "enrolled web as v1; wrote {dir}/root/etc/vector/glimmerwick.toml, "
+              "{dir}/root/etc/vector/glimmerwick/cert.pem, {dir}/root/etc/vector/glimmerwick/key.pem, "
+              "{dir}/root/etc/default/vector, {dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
+              "next: systemctl daemon-reload && systemctl enable --now vector\n",
+       .check_dir = [](const fs::path& dir) {
+         expect_root(dir,
+                     {{"etc/vector/glimmerwick.toml", "BOOT", 0640, true},
+                      {"etc/vector/glimmerwick/cert.pem", client_cert_pem(), 0640, true},
+                      {"etc/vector/glimmerwick/key.pem", client_key_pem(), 0640, true},
+                      {"etc/default/vector",
+                       "A=1\nVECTOR_CONFIGX=1\nVECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0644, false},
+                      {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
+                     {"etc/group"});
+       }},
+      {.name = "a missing environment file and group: 0640, a note on stderr, JSON mode prints the reply",
+       .args = {"--output", "json", "agent", "enroll", "vector", "--token", kToken, "--agent-url", "{server}",
+                "--hostname", "web", "--root", "root"},
+       .files = {{"root/keep", ""}},
+       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                                json_reply(200, R"({"bootstrap":"B"})"))},
+       .out = "{\n  \"bootstrap\": \"B\"\n}\n",
+       .err = "note: no group vector in {dir}/root/etc/group; the vector service may not read the files written "
+              "for it\n",
+       .check_dir = [](const fs::path& dir) {
+         expect_root(dir,
+                     {{"etc/vector/glimmerwick.toml", "B", 0640, false},
+                      {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, false},
+                      {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
+                     {"keep"});
+       }},
+      {.name = "a reply without bootstrap writes nothing",
+       .args = enroll({"vector", "--root", "root"}),
+       .files = {{"root/etc/group", etc_group("vector")}},
+       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                                json_reply(200, R"({"bootstrap":7})"))},
+       .err = "error: the enrollment response has no bootstrap\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { expect_root(dir, {}, {"etc/group"}); }},
+      {.name = "a missing --cert is found before the request",
+       .args = enroll({"vector", "--root", "root", "--cert", "nope.pem", "--key", "k.pem"}),
+       .files = {{"k.pem", "K"}, {"root/etc/group", etc_group("vector")}},
+       .err = "error: No such file or directory (os error 2)\n",
+       .status = 1},
+      {.name = "with --out only the bootstrap is written",
+       .args = enroll({"vector", "--out", "v.toml", "--root", "root"}),
+       .files = {{"root/keep", ""}},
+       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                                json_reply(200, R"({"bootstrap":"B","instance_id":"v"})"))},
+       .out = "enrolled web as v; wrote {dir}/v.toml\n",
+       .check_dir = [](const fs::path& dir) {
+         EXPECT_EQ(file_text(dir / "v.toml"), "B");
+         expect_root(dir, {}, {"keep"});
+       }},
+  });
+}
+
+const char* const kSettingsBlock = "# BEGIN glimmerwick\npath.config: x\n# END glimmerwick\n";
+const char* const kEnvBlock = "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=u\n# END glimmerwick\n";
+
+std::string logstash_reply(std::string environment, std::string settings) {
+  return R"({"environment":)" + environment + R"(,"settings_block":)" + settings + R"(,"instance_id":"l1"})";
+}
+
+const char* const kLogstashNoCa = R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})";
+
+TEST(EnrollScenario, LogstashInstaller) {
+  const std::string reply = logstash_reply(R"("# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=u\n# END glimmerwick\n")",
+                                           R"("# BEGIN glimmerwick\npath.config: x\n# END glimmerwick\n")");
+  run_scenarios({
+      {.name = "sysconfig without default; CA copied; the next-step note names it",
+       .args = enroll({"logstash", "--root", "root", "--ca-cert", "ca.pem"}),
+       .files = {{"ca.pem", "CA"},
+                 {"root/etc/group", etc_group("logstash")},
+                 {"root/etc/logstash/logstash.yml", "node.name: a\r\n"},
+                 {"root/etc/sysconfig/logstash", "JAVA=1\nRUBYOPT=x\n"}},
+       .exchanges = {enrollment(
+           "logstash",
+           R"({"arch":"x86_64","ca_file":"/etc/logstash/glimmerwick/ca.pem","hostname":"web","os":"linux"})",
+           json_reply(200, reply))},
+       .out = "enrolled web as l1; wrote {dir}/root/etc/logstash/logstash.yml, {dir}/root/etc/sysconfig/logstash, "
+              "{dir}/root/etc/logstash/glimmerwick/ca.pem\n"
+              "next: systemctl restart logstash (its pipelines.yml is no longer used); the heartbeat trusts the CA "
+              "once heartbeat.caFile = \"/etc/logstash/glimmerwick/ca.pem\" is set in settings/logstash.toml\n",
+       .check_dir = [](const fs::path& dir) {
+         expect_root(dir,
+                     {{"etc/logstash/logstash.yml", std::string("node.name: a\n\n") + kSettingsBlock, 0644, false},
+                      {"etc/sysconfig/logstash", std::string("JAVA=1\n") + kEnvBlock, 0640, true},
+                      {"etc/logstash/glimmerwick/ca.pem", "CA", 0640, true}},
+                     {"etc/group"});
+       }},
+      {.name = "a second run replaces the blocks; a copy onto itself is listed, not written",
+       .args = enroll({"logstash", "--root", "root", "--cert", "root/etc/logstash/glimmerwick/cert.pem", "--key",
+                       "k.pem"}),
+       .files = {{"k.pem", client_key_pem()},
+                 {"root/etc/group", etc_group("logstash")},
+                 {"root/etc/default/.keep", ""},
+                 {"root/etc/logstash/glimmerwick/cert.pem", client_cert_pem()},
+                 {"root/etc/logstash/logstash.yml", std::string("a: 1\n\n") + "# BEGIN glimmerwick\nold\n# END glimmerwick\n"},
+                 {"root/etc/default/logstash", std::string("X=1\n") + kEnvBlock}},
+       .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, reply))},
+       .out = "enrolled web as l1; wrote {dir}/root/etc/logstash/logstash.yml, {dir}/root/etc/default/logstash, "
+              "{dir}/root/etc/logstash/glimmerwick/cert.pem, {dir}/root/etc/logstash/glimmerwick/key.pem\n"
+              "next: systemctl restart logstash (its pipelines.yml is no longer used)\n",
+       .check_dir = [](const fs::path& dir) {
+         expect_root(dir,
+                     {{"etc/logstash/logstash.yml", std::string("a: 1\n\n") + kSettingsBlock, 0644, false},
+                      {"etc/default/logstash", std::string("X=1\n") + kEnvBlock, 0640, true},
+                      {"etc/logstash/glimmerwick/cert.pem", client_cert_pem(), 0644, false},
+                      {"etc/logstash/glimmerwick/key.pem", client_key_pem(), 0640, true}},
+                     {"etc/group", "etc/default/.keep"});
+       }},
+      {.name = "no logstash.yml: refused before the request",
+       .args = enroll({"logstash", "--root", "root"}),
+       .files = {{"root/keep", ""}},
+       .err = "error: {dir}/root/etc/logstash/logstash.yml: No such file or directory (os error 2); is Logstash "
+              "installed?\n",
+       .status = 1},
+      {.name = "an owned setting in logstash.yml uses up no token",
+       .args = enroll({"logstash", "--root", "root"}),
+       .files = {{"root/etc/logstash/logstash.yml", "config.string: x\n"}},
+       .err = "error: {dir}/root/etc/logstash/logstash.yml: config.string is set in logstash.yml; remove it, "
+              "Glimmerwick sets it\n",
+       .status = 1},
+      {.name = "an unterminated block in the reply writes nothing",
+       .args = enroll({"logstash", "--root", "root"}),
+       .files = {{"root/etc/logstash/logstash.yml", "a: 1\n"}},
+       .exchanges = {enrollment("logstash", kLogstashNoCa,
+                                json_reply(200, logstash_reply(R"("E=1\n")", R"("# BEGIN glimmerwick\nx: 1\n")")))},
+       .err = "note: no group logstash in {dir}/root/etc/group; the logstash service may not read the files written "
+              "for it\n"
+              "error: {dir}/root/etc/logstash/logstash.yml: unterminated managed block\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) {
+         expect_root(dir, {{"etc/logstash/logstash.yml", "a: 1\n", 0644, false}}, {});
+       }},
+      {.name = "the environment is tested first, also with --out",
+       .args = enroll({"logstash", "--out", "l.env"}),
+       .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, R"({"settings_block":"S"})"))},
+       .err = "error: the enrollment response has no environment\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }},
+      {.name = "with --out a settings_block is still required",
+       .args = enroll({"logstash", "--out", "l.env"}),
+       .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, R"({"environment":"E"})"))},
+       .err = "error: the enrollment response has no settings_block\n",
+       .status = 1},
+  });
+}
+
+}  // namespace
+}  // namespace wick

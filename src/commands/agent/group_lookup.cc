@@ -1,0 +1,54 @@
+#include "commands/agent/group_lookup.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "output/arg_files.h"
+
+namespace wick {
+namespace {
+
+std::optional<gid_t> decimal_id(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<gid_t>(value);
+}
+
+// The `index`th ':'-separated field of the line.
+std::optional<std::string_view> field(std::string_view line, int index) {
+  for (int i = 0; i < index; ++i) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(colon + 1);
+  }
+  return line.substr(0, line.find(':'));
+}
+
+}  // namespace
+
+std::optional<gid_t> group_id_in(std::string_view group_file, std::string_view name) {
+  while (!group_file.empty()) {
+    const std::size_t lf = group_file.find('\n');
+    const std::string_view line = group_file.substr(0, lf);
+    group_file.remove_prefix(lf == std::string_view::npos ? group_file.size() : lf + 1);
+    if (field(line, 0) != name) continue;
+    const auto id_text = field(line, 2);
+    if (!id_text) continue;
+    if (auto id = decimal_id(*id_text)) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<gid_t> lookup_group_id(const std::filesystem::path& root, std::string_view name) {
+  auto text = read_file_bytes((root / "etc/group").string());
+  if (!text) return std::nullopt;
+  return group_id_in(*text, name);
+}
+
+}  // namespace wick

@@ -1,0 +1,20 @@
+// The agent token an earlier enrollment left in its `--out` file, which
+// `agent enroll --reuse` presents to the listener before enrolling anew.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "grammar/value_enums.h"
+
+namespace wick {
+
+// Telegraf: the value of the first "TELEGRAF_CONTROLLER_TOKEN=" line,
+// trimmed. Vector: the bearer token of the bootstrap's authorization line.
+// Logstash: the token in the GLIMMERWICK_CONFIG_URL of the environment
+// block. Nothing when the file holds none (an empty token counts as none);
+// glimmerwick-agent files hold none.
+std::optional<std::string> reuse_token(EnrollKind kind, std::string_view file_text);
+
+}  // namespace wick

@@ -1,0 +1,75 @@
+#include "commands/assistant/assistant_family.h"
+
+#include <string>
+
+#include "api/api_client.h"
+#include "api/header_list.h"
+#include "commands/assistant/provider_render.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/command_file.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "output/arg_files.h"
+#include "output/command_context.h"
+#include "output/print.h"
+
+namespace wick {
+namespace {
+
+constexpr std::string_view kProviders = "/api/v1/assistant/providers";
+
+struct AssistantCommand {
+  enum class Kind { Get, Set };
+  Kind kind = Kind::Get;
+  std::string file;
+};
+
+// Replaces the whole list, guarded by the entity tag of a GET made just
+// before, so that a change in between is refused (412) rather than lost.
+Result<int> set_providers(const CommandContext& ctx, const std::string& file) {
+  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, file).string()));
+  if (body.is_array()) body = Json{{"items", std::move(body)}};
+  ApiClient api(ctx.client);
+  WICK_ASSIGN(ApiResponse current, api.send_checked(ApiRequest(HttpMethod::Get, std::string(kProviders))));
+  ApiRequest put = with_json_body(ApiRequest(HttpMethod::Put, std::string(kProviders)), body);
+  if (auto etag = find_header(current.headers, "etag")) put.headers.emplace_back("if-match", *etag);
+  WICK_ASSIGN(ApiResponse replaced, api.send_checked(std::move(put)));
+  const Json reply = parse_json(replaced.body).value_or(Json());
+  const Json& items = member_or_null(reply, "items");
+  const std::size_t count = items.is_array() ? items.size() : 0;
+  return print_done(ctx, reply, "set " + std::to_string(count) + " provider(s)");
+}
+
+}  // namespace
+
+void augment_assistant_command(CommandDef& command) {
+  CommandDef providers("providers", "LLM providers");
+  providers.require_subcommand();
+  providers.subcommand(CommandDef("get", "The providers"));
+  providers.subcommand(CommandDef("set", "Replace the provider list from a JSON file ({\"items\": [...]})")
+                           .arg(ArgDef::positional("file").path()));
+  command.subcommand(std::move(providers));
+}
+
+Result<std::any> read_assistant_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand group, chosen_subcommand(matches));
+  if (group.name != "providers") return unrecognized_subcommand(group.name);
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(*group.matches));
+  AssistantCommand c;
+  if (sub.name == "get") return std::any(c);
+  if (sub.name != "set") return unrecognized_subcommand(sub.name);
+  c.kind = AssistantCommand::Kind::Set;
+  WICK_ASSIGN(c.file, required_value(*sub.matches, "file"));
+  return std::any(std::move(c));
+}
+
+Result<int> run_assistant_command(const CommandContext& ctx, const std::any& args) {
+  const auto& c = std::any_cast<const AssistantCommand&>(args);
+  if (c.kind == AssistantCommand::Kind::Set) return set_providers(ctx, c.file);
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kProviders));
+  WICK_TRY(render_providers(ctx, reply));
+  return 0;
+}
+
+}  // namespace wick

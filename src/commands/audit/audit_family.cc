@@ -1,0 +1,148 @@
+#include "commands/audit/audit_family.h"
+
+#include <optional>
+#include <string>
+
+#include "api/api_client.h"
+#include "api/path_segment.h"
+#include "api/path_with_query.h"
+#include "api/usage_error.h"
+#include "commands/audit/audit_render.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/command_file.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "output/arg_files.h"
+#include "output/cell_text.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "output/render_admin.h"
+
+namespace wick {
+namespace {
+
+constexpr std::string_view kSinks = "/api/v1/audit/sinks";
+
+struct AuditCommand {
+  enum class Kind { Events, SinkList, SinkCreate, SinkUpdate, SinkDelete };
+  Kind kind = Kind::Events;
+  std::optional<std::string> object;
+  std::optional<std::string> actor;
+  std::optional<std::string> since;
+  std::optional<std::string> action;
+  // ID of a sink's update and delete.
+  std::string id;
+  std::string file;
+};
+
+std::string sink_path(const std::string& id) { return std::string(kSinks) + "/" + encode_path_segment(id); }
+
+// Filters go to the server as typed; only --object is split, at its first
+// '/', so that an id may hold further slashes.
+Result<int> list_events(const CommandContext& ctx, const AuditCommand& c) {
+  std::optional<std::string> kind;
+  std::optional<std::string> id;
+  if (c.object) {
+    const std::size_t slash = c.object->find('/');
+    if (slash == std::string::npos) return usage_error("--object is KIND/ID");
+    kind = c.object->substr(0, slash);
+    id = c.object->substr(slash + 1);
+  }
+  const std::string path = path_with_query("/api/v1/audit/events", {{"object_kind", kind},
+                                                                   {"object_id", id},
+                                                                   {"actor_id", c.actor},
+                                                                   {"since", c.since},
+                                                                   {"action", c.action}});
+  WICK_ASSIGN(Json events, ApiClient(ctx.client).list_all(path));
+  WICK_TRY(render_audit_events(ctx, events));
+  return 0;
+}
+
+Result<AuditCommand> read_sink_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  const Matches& m = *sub.matches;
+  AuditCommand c;
+  if (sub.name == "list") {
+    c.kind = AuditCommand::Kind::SinkList;
+  } else if (sub.name == "create") {
+    c.kind = AuditCommand::Kind::SinkCreate;
+    WICK_ASSIGN(c.file, required_value(m, "file"));
+  } else if (sub.name == "update") {
+    c.kind = AuditCommand::Kind::SinkUpdate;
+    WICK_ASSIGN(c.id, required_value(m, "id"));
+    WICK_ASSIGN(c.file, required_value(m, "file"));
+  } else if (sub.name == "delete") {
+    c.kind = AuditCommand::Kind::SinkDelete;
+    WICK_ASSIGN(c.id, required_value(m, "id"));
+  } else {
+    return unrecognized_subcommand(sub.name);
+  }
+  return c;
+}
+
+}  // namespace
+
+void augment_audit_command(CommandDef& command) {
+  command.subcommand(CommandDef("events", "Audit events")
+                         .arg(ArgDef::option("object").with_help("KIND/ID"))
+                         .arg(ArgDef::option("actor"))
+                         .arg(ArgDef::option("since").with_help("RFC 3339"))
+                         .arg(ArgDef::option("action")));
+  CommandDef sink("sink", "Audit sinks");
+  sink.require_subcommand();
+  sink.subcommand(CommandDef("list", "Audit sinks"));
+  sink.subcommand(CommandDef("create", "Create a sink from a JSON file (kind, config, credential, start_after_seq)")
+                      .arg(ArgDef::positional("file").path()));
+  sink.subcommand(CommandDef("update", "Update a sink from a JSON file")
+                      .arg(ArgDef::positional("id"))
+                      .arg(ArgDef::positional("file").path()));
+  sink.subcommand(CommandDef("delete", "Delete a sink").arg(ArgDef::positional("id")));
+  command.subcommand(std::move(sink));
+}
+
+Result<std::any> read_audit_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  const Matches& m = *sub.matches;
+  if (sub.name == "sink") {
+    WICK_ASSIGN(AuditCommand c, read_sink_command(m));
+    return std::any(std::move(c));
+  }
+  if (sub.name != "events") return unrecognized_subcommand(sub.name);
+  AuditCommand c;
+  c.object = m.get_one("object");
+  c.actor = m.get_one("actor");
+  c.since = m.get_one("since");
+  c.action = m.get_one("action");
+  return std::any(std::move(c));
+}
+
+Result<int> run_audit_command(const CommandContext& ctx, const std::any& args) {
+  const auto& c = std::any_cast<const AuditCommand&>(args);
+  ApiClient api(ctx.client);
+  switch (c.kind) {
+    case AuditCommand::Kind::Events:
+      return list_events(ctx, c);
+    case AuditCommand::Kind::SinkList: {
+      WICK_ASSIGN(Json reply, api.get_json(kSinks));
+      WICK_TRY(render_audit_sinks(ctx, reply));
+      return 0;
+    }
+    case AuditCommand::Kind::SinkCreate: {
+      WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
+      WICK_ASSIGN(Json reply, api.post_json(kSinks, body));
+      return print_done(ctx, reply, "created audit sink " + field_text(reply, "id"));
+    }
+    case AuditCommand::Kind::SinkUpdate: {
+      WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
+      WICK_ASSIGN(Json reply, api.patch_json(sink_path(c.id), body));
+      return print_done(ctx, reply, "updated audit sink " + c.id);
+    }
+    case AuditCommand::Kind::SinkDelete:
+      WICK_TRY(api.delete_json(sink_path(c.id)));
+      return print_done(ctx, nullptr, "deleted audit sink " + c.id);
+  }
+  return 0;
+}
+
+}  // namespace wick

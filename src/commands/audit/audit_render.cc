@@ -1,0 +1,20 @@
+#include "commands/audit/audit_render.h"
+
+#include <string>
+#include <vector>
+
+#include "output/cell_text.h"
+#include "output/detail_block.h"
+#include "output/render_frame.h"
+#include "output/table.h"
+
+namespace wick {
+
+Status render_audit_sinks(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"ID", "id"},         {"KIND", "kind"},
+                                        {"CONFIG", "config"}, {"CURSOR", "cursor_seq"},
+                                        {"LAG", "lag"},       {"LAST ERROR", "last_error"}};
+  return render_items(ctx, reply, kColumns);
+}
+
+}  // namespace wick

@@ -1,0 +1,13 @@
+// The table of the audit sinks.
+// In JSON mode each prints the reply as received.
+#pragma once
+
+#include "core/error.h"
+#include "core/json.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+Status render_audit_sinks(const CommandContext& ctx, const Json& reply);
+
+}  // namespace wick

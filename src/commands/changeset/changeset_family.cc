@@ -1,0 +1,257 @@
+#include "commands/changeset/changeset_family.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/api_client.h"
+#include "api/path_with_query.h"
+#include "commands/changeset/submit_working_copy.h"
+#include "commands/changeset/validation_wait.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/impact_text.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "grammar/value_enums.h"
+#include "output/change_set_text.h"
+#include "output/command_context.h"
+#include "output/current_change_set.h"
+#include "output/print.h"
+#include "output/render_changesets.h"
+#include "output/render_connections.h"
+#include "output/resource_paths.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+struct ChangeSetCommand {
+  enum class Kind { Submit, Validate, Revert, List, Show, Review, Merge, Close };
+  Kind kind = Kind::Submit;
+  std::string message;
+  std::optional<std::string> optional_message;  // review's comment
+  std::optional<std::string> external_ref;
+  std::optional<std::string> cs;
+  std::int64_t rev = 0;
+  std::optional<std::string> state;
+  bool mine = false;
+  bool needs_review = false;
+  ReviewDecision decision = ReviewDecision::Approve;
+  std::vector<std::string> acting_as;
+  bool rollout = false;
+};
+
+constexpr const char* kRefHelp = "External reference, such as a change ticket";
+
+ArgDef cs_positional() { return ArgDef::positional("cs").with_value_name("CS").make_required(false); }
+
+ArgDef message_option(const char* help) {
+  return ArgDef::option("message").with_short('m').with_value_name("MESSAGE").with_help(help);
+}
+
+// The change set recorded by the working copy above `start`, when one is
+// recorded with an id or a number.
+Result<std::optional<ChangeSetRef>> recorded_change_set(const std::filesystem::path& start) {
+  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(start));
+  if (!wc) return std::optional<ChangeSetRef>();
+  return wc->base.change_set;
+}
+
+Result<std::string> name_change_set(const CommandContext& ctx, const std::optional<std::string>& given) {
+  return change_set_or_current(ctx, given, recorded_change_set);
+}
+
+Result<int> run_validate(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+  WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+  const std::string cs = change_set_path(name);
+  WICK_ASSIGN(Json operation, api.post_json(cs + "/validate", Json::object()));
+  if (ctx.no_wait) {
+    WICK_TRY(render_created_id(ctx, operation));
+    return 0;
+  }
+  WICK_TRY(wait_validation(ctx, operation));
+  WICK_ASSIGN(Json change_set, api.get_json(cs));
+  const bool passed = validation_passed(change_set);
+  WICK_TRY(render_change_set_validation(ctx, change_set, passed));
+  return passed ? 0 : 3;
+}
+
+Result<int> run_list(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+  std::optional<std::string> author;
+  if (c.mine) {
+    WICK_ASSIGN(Json me, api.get_json("/api/v1/me"));
+    const Json& id = member_or_null(me, "id");
+    if (id.is_string()) author = id.get<std::string>();
+  }
+  std::optional<std::string> needs_review;
+  if (c.needs_review) needs_review = "true";
+  WICK_ASSIGN(Json reply, api.list_all(path_with_query(
+                              "/api/v1/change-sets",
+                              {{"state", c.state}, {"author", author}, {"needs_review_by_me", needs_review}})));
+  WICK_TRY(render_change_sets(ctx, reply));
+  return 0;
+}
+
+Result<int> run_show(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+  WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+  const std::string cs = change_set_path(name);
+  WICK_ASSIGN(Json change_set, api.get_json(cs));
+  WICK_ASSIGN(Json reviews, api.get_json(cs + "/reviews"));
+  if (ctx.json) {
+    WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"reviews", reviews}}));
+    return 0;
+  }
+  WICK_TRY(print_text(ctx, format_change_set(change_set, reviews,
+                                             change_set_link(api.transport(), member_or_null(change_set, "number")),
+                                             format_impact)));
+  return 0;
+}
+
+Result<int> run_review(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+  const std::string cs = change_set_path(*c.cs);
+  WICK_ASSIGN(Json change_set, api.get_json(cs));
+  Json body{{"decision", std::string(value_name(c.decision))}, {"digest", member_or_null(change_set, "digest")}};
+  if (c.optional_message) body["comment"] = *c.optional_message;
+  if (!c.acting_as.empty()) body["acting_teams"] = c.acting_as;
+  WICK_ASSIGN(Json review, api.post_json(cs + "/reviews", body));
+  WICK_TRY(render_review(ctx, review, change_set));
+  return 0;
+}
+
+Result<int> run_merge(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+  WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+  const std::string cs = change_set_path(name);
+  WICK_ASSIGN(Json change_set, api.get_json(cs));
+  WICK_ASSIGN(Json reply, api.post_json(cs + "/merge", Json{{"digest", member_or_null(change_set, "digest")},
+                                                              {"start_rollout", c.rollout}}));
+  WICK_TRY(render_merge(ctx, reply, change_set));
+  return 0;
+}
+
+}  // namespace
+
+void augment_changeset_command(CommandDef& command) {
+  command.subcommand(
+      CommandDef("submit", "Create or update the change set from the overlay, validate it and submit it for review")
+          .arg(message_option("Title of the change set").make_required())
+          .arg(ArgDef::option("ref").with_value_name("REF").with_help(kRefHelp)));
+  command.subcommand(CommandDef("validate", "Validate the current digest without submitting").arg(cs_positional()));
+  command.subcommand(CommandDef("revert", "Create a draft that undoes revision REV")
+                         .arg(ArgDef::positional("rev")
+                                  .with_value_name("REV")
+                                  .integer(IntegerRange::i64())
+                                  .make_required()
+                                  .allow_leading_hyphen())
+                         .arg(message_option("Title of the draft").make_required())
+                         .arg(ArgDef::option("ref").with_value_name("REF").with_help(kRefHelp)));
+  command.subcommand(CommandDef("list", "Change sets")
+                         .arg(ArgDef::option("state").with_value_name("STATE"))
+                         .arg(ArgDef::flag("mine").with_help("Only mine"))
+                         .arg(ArgDef::flag("needs_review").with_long("needs-review").with_help("Only those I can approve")));
+  command.subcommand(CommandDef("show", "State, approval, validation, impact, requirements, reviews").arg(cs_positional()));
+  command.subcommand(CommandDef("review", "Review the current digest")
+                         .arg(cs_positional().make_required())
+                         .arg(ArgDef::positional("decision")
+                                  .with_value_name("DECISION")
+                                  .one_of(possible_value_names<ReviewDecision>())
+                                  .make_required())
+                         .arg(ArgDef::option("message").with_short('m').with_value_name("MESSAGE"))
+                         .arg(ArgDef::option("acting_as")
+                                  .with_long("as")
+                                  .with_value_name("ACTING_AS")
+                                  .repeated()
+                                  .with_help("Teams the approval counts for")));
+  command.subcommand(
+      CommandDef("merge", "Merge; --rollout starts a rollout for each affected agent kind without an active one")
+          .arg(cs_positional())
+          .arg(ArgDef::flag("rollout")));
+  command.subcommand(CommandDef("close", "Close without merging").arg(cs_positional()));
+}
+
+Result<std::any> read_changeset_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  const Matches& m = *sub.matches;
+  ChangeSetCommand c;
+  auto required_text = [&](std::string_view id) -> Result<std::string> {
+    auto v = m.get_one(id);
+    if (!v) return missing_value(id);
+    return *v;
+  };
+  if (sub.name == "submit") {
+    WICK_ASSIGN(c.message, required_text("message"));
+    c.external_ref = m.get_one("ref");
+  } else if (sub.name == "validate" || sub.name == "show" || sub.name == "close") {
+    c.kind = sub.name == "validate" ? ChangeSetCommand::Kind::Validate
+             : sub.name == "show"   ? ChangeSetCommand::Kind::Show
+                                    : ChangeSetCommand::Kind::Close;
+    c.cs = m.get_one("cs");
+  } else if (sub.name == "revert") {
+    c.kind = ChangeSetCommand::Kind::Revert;
+    const auto rev = m.get_i64("rev");
+    if (!rev) return missing_value("rev");
+    c.rev = *rev;
+    WICK_ASSIGN(c.message, required_text("message"));
+    c.external_ref = m.get_one("ref");
+  } else if (sub.name == "list") {
+    c.kind = ChangeSetCommand::Kind::List;
+    c.state = m.get_one("state");
+    WICK_ASSIGN(c.mine, read_flag(m, "mine"));
+    WICK_ASSIGN(c.needs_review, read_flag(m, "needs_review"));
+  } else if (sub.name == "review") {
+    c.kind = ChangeSetCommand::Kind::Review;
+    WICK_ASSIGN(std::string cs, required_text("cs"));
+    c.cs = cs;
+    WICK_ASSIGN(std::string decision, required_text("decision"));
+    const auto parsed = parse_value<ReviewDecision>(decision);
+    if (!parsed) return missing_value("decision");
+    c.decision = *parsed;
+    c.optional_message = m.get_one("message");
+    c.acting_as = m.get_many("acting_as");
+  } else if (sub.name == "merge") {
+    c.kind = ChangeSetCommand::Kind::Merge;
+    c.cs = m.get_one("cs");
+    WICK_ASSIGN(c.rollout, read_flag(m, "rollout"));
+  } else {
+    return unrecognized_subcommand(sub.name);
+  }
+  return std::any(c);
+}
+
+Result<int> run_changeset_command(const CommandContext& ctx, const std::any& args) {
+  const auto& c = std::any_cast<const ChangeSetCommand&>(args);
+  ApiClient api(ctx.client);
+  switch (c.kind) {
+    case ChangeSetCommand::Kind::Submit:
+      return submit_working_copy(ctx, c.message, c.external_ref);
+    case ChangeSetCommand::Kind::Validate:
+      return run_validate(ctx, api, c);
+    case ChangeSetCommand::Kind::Revert: {
+      const Json body{{"external_ref", c.external_ref ? Json(*c.external_ref) : Json(nullptr)},
+                      {"revert_revision", c.rev},
+                      {"title", c.message}};
+      WICK_ASSIGN(Json reply, api.post_json("/api/v1/change-sets", body));
+      WICK_TRY(render_revert_draft(ctx, reply, c.rev,
+                                   change_set_link(api.transport(), member_or_null(reply, "number"))));
+      return 0;
+    }
+    case ChangeSetCommand::Kind::List:
+      return run_list(ctx, api, c);
+    case ChangeSetCommand::Kind::Show:
+      return run_show(ctx, api, c);
+    case ChangeSetCommand::Kind::Review:
+      return run_review(ctx, api, c);
+    case ChangeSetCommand::Kind::Merge:
+      return run_merge(ctx, api, c);
+    case ChangeSetCommand::Kind::Close: {
+      WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+      WICK_TRY(api.post_json(change_set_path(name) + "/close", Json::object()));
+      WICK_TRY(print_json_or_text(ctx, Json{{"closed", name}}, "closed " + name));
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace wick

@@ -1,0 +1,186 @@
+// `changeset` end to end against a working copy on disk: the real binary
+// and the scripted server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "api/testing/scenario.h"
+
+namespace wick {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// base.json after the run, byte for byte.
+std::function<void(const std::filesystem::path&)> base_json_is(std::string want) {
+  return [want](const std::filesystem::path& dir) {
+    EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), want);
+  };
+}
+
+const char* const kUnrecorded = "{\n  \"revision\": 4\n}\n";
+const char* const kRecordedDraft =
+    "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n    \"state\": \"draft\"\n  }\n}\n";
+
+// A working copy at r4 with layers/a.toml changed and layers/b.toml as in
+// the base.
+std::vector<ScenarioFile> working_copy(const std::string& base_json, const std::string& a = "y\n") {
+  return {{".glimmerwick/base.json", base_json},
+          {".glimmerwick/base/layers/a.toml", "x\n"},
+          {".glimmerwick/base/layers/b.toml", "b\n"},
+          {"layers/a.toml", a},
+          {"layers/b.toml", "b\n"}};
+}
+
+Exchange post(std::string target, std::string body, ScriptedReply reply) {
+  return {.method = "POST", .target = std::move(target), .json_body = std::move(body), .reply = std::move(reply)};
+}
+
+Exchange get(std::string target, std::string body) { return {.target = std::move(target), .reply = json_reply(200, body)}; }
+
+TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
+  run_scenarios({
+      {.name = "create, validate and submit; base.json records the submitted state",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kUnrecorded),
+       .exchanges = {post("/api/v1/change-sets",
+                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
+                          json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
+                     post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
+                     get("/api/v1/change-sets/cs-1", R"({"number":12,"validation":{"ok":true},"validated":true,"digest":"d1"})"),
+                     post("/api/v1/change-sets/cs-1/submit", R"({"digest":"d1"})",
+                          json_reply(200, R"({"number":12,"state":"in_review","approved":true})"))},
+       .out = "CS-12 in_review, approved\n{server}/change-sets/12\n",
+       .err = "CS-12: 1 file(s)\n",
+       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n"
+                                 "    \"state\": \"in_review\"\n  }\n}\n")},
+      {.name = "update: rebase, every listed page, files put back, changed title only, --no-wait",
+       .args = {"--no-wait", "changeset", "submit", "-m", "t"},
+       .files = working_copy(kRecordedDraft),
+       .exchanges = {get("/api/v1/change-sets/cs-1",
+                         R"({"id":"cs-1","number":12,"state":"draft","base_revision":3,"title":"old","external_ref":"T-1"})"),
+                     post("/api/v1/change-sets/cs-1/rebase", R"({"onto":4})", json_reply(202, R"({"id":"op0"})")),
+                     get("/api/v1/change-sets/cs-1/files?include_content=false",
+                         R"({"items":[{"path":"layers/a.toml"},{"path":"layers/b.toml"}],"next_cursor":"c 1"})"),
+                     get("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c%201",
+                         R"({"items":[{"path":"layers/gone.toml"}]})"),
+                     {.method = "PATCH",
+                      .target = "/api/v1/change-sets/cs-1/files",
+                      .json_body = R"({"changes":[{"content":"y\n","path":"layers/a.toml"},{"content":"b\n","path":"layers/b.toml"},{"content":null,"path":"layers/gone.toml"}]})"},
+                     {.method = "PATCH", .target = "/api/v1/change-sets/cs-1", .json_body = R"({"title":"t"})"},
+                     get("/api/v1/change-sets/cs-1", R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"),
+                     post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"queued"})"))},
+       .out = "CS-12: validating, operation op1; submit again to submit\n{server}/change-sets/12\n",
+       .err = "CS-12: 1 file(s)\n",
+       .check_dir = base_json_is(kRecordedDraft)},
+      {.name = "update without an id in the reply keeps the recorded one; same base, no rebase",
+       .args = {"--no-wait", "changeset", "submit", "-m", "t", "--ref", "T-1"},
+       .files = working_copy(kRecordedDraft),
+       .exchanges = {get("/api/v1/change-sets/cs-1", R"({"number":12,"state":7,"base_revision":4,"title":"t","external_ref":"T-1"})"),
+                     get("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[]})"),
+                     {.method = "PATCH",
+                      .target = "/api/v1/change-sets/cs-1/files",
+                      .json_body = R"({"changes":[{"content":"y\n","path":"layers/a.toml"}]})"},
+                     get("/api/v1/change-sets/cs-1", R"({"number":12,"files_changed":"1"})"),
+                     post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1"})"))},
+       .out = "CS-12: validating, operation op1; submit again to submit\n{server}/change-sets/12\n",
+       .err = "CS-12: \"1\" file(s)\n",
+       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12\n  }\n}\n")},
+      {.name = "a merged change set is replaced; validation not passed exits 3",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kRecordedDraft),
+       .exchanges = {get("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"merged"})"),
+                     post("/api/v1/change-sets",
+                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
+                          json_reply(201, R"({"id":"cs-2","number":13,"state":"draft"})")),
+                     post("/api/v1/change-sets/cs-2/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
+                     get("/api/v1/change-sets/cs-2", R"({"number":13,"validation":{"ok":true},"validated":false})")},
+       .out = "CS-13: validation failed\n",
+       .err = "CS-13: null file(s)\n",
+       .status = 3,
+       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-2\",\n    \"number\": 13,\n"
+                                 "    \"state\": \"draft\"\n  }\n}\n")},
+      {.name = "nothing to submit sends nothing",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kUnrecorded, "x\n"),
+       .err = "error: nothing to submit: the working copy has no changes\n",
+       .status = 1,
+       .check_dir = base_json_is(kUnrecorded)},
+      {.name = "no changes against the base after the update; the change set stays recorded",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kUnrecorded),
+       .exchanges = {post("/api/v1/change-sets",
+                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
+                          json_reply(201, R"({"id":"cs-1","number":12.5,"files_changed":0})"))},
+       .err = "CS-0: 0 file(s)\nerror: nothing to submit: CS-0 has no changes against r4\n",
+       .status = 1,
+       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
+      {.name = "a created change set without an id fails before base.json is touched",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kUnrecorded),
+       .exchanges = {post("/api/v1/change-sets",
+                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
+                          json_reply(201, R"([1])"))},
+       .err = "error: the server created a change set without an id: [1]\n",
+       .status = 1,
+       .check_dir = base_json_is(kUnrecorded)},
+      {.name = "a repeated file cursor is an error, base.json untouched",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kRecordedDraft),
+       .exchanges = {get("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"draft","base_revision":4,"title":"t"})"),
+                     get("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[],"next_cursor":"c"})"),
+                     get("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c", R"({"items":[],"next_cursor":"c"})")},
+       .err = "error: listing /api/v1/change-sets/cs-1/files?include_content=false: the server repeated the page cursor \"c\"\n",
+       .status = 1,
+       .check_dir = base_json_is(kRecordedDraft)},
+      {.name = "a file that is not UTF-8 is refused before any request",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kRecordedDraft, "\xff\n"),
+       .err = "error: layers/a.toml: file is not UTF-8 text\n",
+       .status = 1,
+       .check_dir = base_json_is(kRecordedDraft)},
+  });
+}
+
+TEST(ChangeSetScenarios, TheRecordedChangeSet) {
+  run_scenarios({
+      {.name = "show without CS takes the recorded number",
+       .args = {"--output", "json", "changeset", "show"},
+       .files = working_copy(kRecordedDraft),
+       .exchanges = {get("/api/v1/change-sets/12", R"({"number":12})"), get("/api/v1/change-sets/12/reviews", "{}")},
+       .out = "{\n  \"change_set\": {\n    \"number\": 12\n  },\n  \"reviews\": {}\n}\n"},
+      {.name = "no working copy is a usage error before any request",
+       .args = {"changeset", "close"},
+       .err = "error: no change set given and the working copy has none\n",
+       .status = 2},
+      {.name = "a working copy without a record is a usage error too",
+       .args = {"changeset", "validate"},
+       .files = working_copy(kUnrecorded),
+       .err = "error: no change set given and the working copy has none\n",
+       .status = 2},
+      {.name = "validate --no-wait prints the operation id alone",
+       .args = {"--no-wait", "changeset", "validate", "CS-12"},
+       .exchanges = {post("/api/v1/change-sets/CS-12/validate", "{}", json_reply(202, R"({"id":"op9"})"))},
+       .out = "op9\n"},
+      {.name = "review requires its change set",
+       .args = {"changeset", "review", "approve"},
+       .err = "error: the following required arguments were not provided:\n  <DECISION>\n\n"
+              "Usage: wickctl changeset review [OPTIONS] <CS> <DECISION>\n\nFor more information, try '--help'.\n",
+       .status = 2},
+      {.name = "submit takes no change set",
+       .args = {"changeset", "submit", "-m", "t", "12"},
+       .err = "error: unexpected argument '12' found\n\nUsage: wickctl changeset submit [OPTIONS] --message <MESSAGE>\n\n"
+              "For more information, try '--help'.\n",
+       .status = 2},
+  });
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,184 @@
+#include "commands/changeset/submit_working_copy.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "api/api_client.h"
+#include "api/change_set_ref.h"
+#include "api/path_segment.h"
+#include "commands/utf8_contents.h"
+#include "output/change_entries.h"
+#include "commands/changeset/validation_wait.h"
+#include "core/json_text.h"
+#include "core/unicode.h"
+#include "output/change_set_text.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "output/render_changesets.h"
+#include "output/resource_paths.h"
+#include "workcopy/overlay.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+std::string text_or_empty(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+bool is_text(const Json& value, std::string_view text) {
+  return value.is_string() && value.get_ref<const std::string&>() == text;
+}
+
+// The paths of the open change set's file listing, every page of it: the
+// first request is exactly "{cs}/files?include_content=false", a later one
+// only when the reply names a next cursor.
+Result<std::vector<std::string>> listed_paths(const ApiClient& api, const std::string& cs) {
+  const std::string first = cs + "/files?include_content=false";
+  std::vector<std::string> paths;
+  std::set<std::string> cursors_seen;
+  WICK_ASSIGN(Json page, api.get_json(first));
+  for (;;) {
+    const Json& items = member_or_null(page, "items");
+    if (items.is_array()) {
+      for (const Json& item : items) paths.push_back(text_or_empty(member_or_null(item, "path")));
+    }
+    const Json& cursor = member_or_null(page, "next_cursor");
+    if (!cursor.is_string()) return paths;
+    const auto& text = cursor.get_ref<const std::string&>();
+    if (!cursors_seen.insert(text).second) {
+      return Error("the server repeated the page cursor " + wick::quoted(text)).context("listing " + first);
+    }
+    WICK_ASSIGN(page, api.get_json(first + "&cursor=" + encode_path_segment(text)));
+  }
+}
+
+// Brings the open change set in line with the overlay and the fields, and
+// gives it as read afterwards.
+Result<Json> update_change_set(const ApiClient& api, const std::string& cs, const Json& open, const WorkingCopy& wc,
+                               const Overlay& overlay, const SpecTree& base, const std::string& title,
+                               const std::optional<std::string>& external_ref) {
+  const auto open_base = int64_value(member_or_null(open, "base_revision"));
+  if (!open_base || *open_base != wc.base.revision) {
+    WICK_TRY(api.post_json(cs + "/rebase", Json{{"onto", wc.base.revision}}));
+  }
+  WICK_ASSIGN(std::vector<std::string> listed, listed_paths(api, cs));
+  // A file the change set still holds but the working copy no longer
+  // changes goes back to its base content (absent when the base lacks it),
+  // after the overlay's own entries and in the server's order.
+  std::vector<Json> entries;
+  append_change_entries(overlay, entries);
+  for (const std::string& path : listed) {
+    if (overlay.count(path)) continue;
+    const auto it = base.find(path);
+    Overlay back;
+    back.emplace(path, it == base.end() ? std::nullopt : std::optional<std::string>(it->second));
+    WICK_TRY(require_utf8_contents(back));
+    append_change_entries(back, entries);
+  }
+  if (!entries.empty()) WICK_TRY(api.patch_json(cs + "/files", Json{{"changes", Json(std::move(entries))}}));
+  Json fields = Json::object();
+  if (!is_text(member_or_null(open, "title"), title)) fields["title"] = title;
+  if (external_ref && !is_text(member_or_null(open, "external_ref"), *external_ref)) {
+    fields["external_ref"] = *external_ref;
+  }
+  if (!fields.empty()) WICK_TRY(api.patch_json(cs, fields));
+  return api.get_json(cs);
+}
+
+ChangeSetRef ref_of(const Json& change_set, const std::string& id) {
+  ChangeSetRef ref;
+  ref.id = id;
+  ref.number = int64_value(member_or_null(change_set, "number")).value_or(0);
+  const Json& state = member_or_null(change_set, "state");
+  if (state.is_string()) ref.state = state.get<std::string>();
+  return ref;
+}
+
+}  // namespace
+
+Result<int> submit_working_copy(const CommandContext& ctx, const std::string& title,
+                                const std::optional<std::string>& external_ref) {
+  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(Overlay overlay, working_copy_changes(wc));
+  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
+  WICK_TRY(require_utf8_contents(overlay));
+  ApiClient api(ctx.client);
+
+  std::optional<Json> open;
+  std::string id;
+  if (wc.base.change_set && !wc.base.change_set->id.empty()) {
+    id = wc.base.change_set->id;
+    WICK_ASSIGN(std::optional<Json> recorded, api.get_optional(change_set_path(id)));
+    if (recorded && !is_text(member_or_null(*recorded, "state"), "merged") &&
+        !is_text(member_or_null(*recorded, "state"), "closed")) {
+      open = std::move(recorded);
+    }
+  }
+
+  Json change_set;
+  if (!open) {
+    if (overlay.empty()) return Error("nothing to submit: the working copy has no changes");
+    std::vector<Json> entries;
+    append_change_entries(overlay, entries);
+    const Json body{{"base_revision", wc.base.revision},
+                    {"changes", Json(std::move(entries))},
+                    {"external_ref", external_ref ? Json(*external_ref) : Json(nullptr)},
+                    {"title", title}};
+    WICK_ASSIGN(change_set, api.post_json("/api/v1/change-sets", body));
+    const Json& new_id = member_or_null(change_set, "id");
+    if (!new_id.is_string() || new_id.get_ref<const std::string&>().empty()) {
+      return Error("the server created a change set without an id: " + to_json_compact(change_set));
+    }
+    id = new_id.get<std::string>();
+  } else {
+    // From here on the id the server gives names the change set; without
+    // one the recorded id still does.
+    const Json& open_id = member_or_null(*open, "id");
+    if (open_id.is_string() && !open_id.get_ref<const std::string&>().empty()) id = open_id.get<std::string>();
+    WICK_ASSIGN(change_set,
+                update_change_set(api, change_set_path(id), *open, wc, overlay, base, title, external_ref));
+  }
+  const std::string cs = change_set_path(id);
+
+  wc.base.change_set = ref_of(change_set, id);
+  WICK_TRY(write_base_info(wc));
+  const std::int64_t number = wc.base.change_set->number;
+  const Json& files_changed = member_or_null(change_set, "files_changed");
+  print_stderr_line(ctx, "CS-" + std::to_string(number) + ": " + to_json_compact(files_changed) + " file(s)");
+  if (files_changed.is_number_integer() && files_changed == 0) {
+    return Error("nothing to submit: CS-" + std::to_string(number) + " has no changes against r" +
+                 std::to_string(wc.base.revision));
+  }
+
+  WICK_ASSIGN(Json operation, api.post_json(cs + "/validate", Json::object()));
+  if (ctx.no_wait) {
+    if (ctx.json) {
+      WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));
+    } else {
+      WICK_TRY(print_text(ctx, "CS-" + std::to_string(number) + ": validating, operation " +
+                                   text_or_empty(member_or_null(operation, "id")) + "; submit again to submit\n" +
+                                   change_set_link(api.transport(), member_or_null(change_set, "number")) +
+                                   "\n"));
+    }
+    return 0;
+  }
+  WICK_TRY(wait_validation(ctx, operation));
+  WICK_ASSIGN(Json validated, api.get_json(cs));
+  if (!validation_passed(validated)) {
+    if (ctx.json) {
+      WICK_TRY(print_json(ctx, validated));
+    } else {
+      WICK_TRY(print_text(ctx, format_change_set_validation(validated, false)));
+    }
+    return 3;
+  }
+  WICK_ASSIGN(Json submitted, api.post_json(cs + "/submit", Json{{"digest", member_or_null(validated, "digest")}}));
+  const Json& state = member_or_null(submitted, "state");
+  wc.base.change_set->state = state.is_string() ? std::optional<std::string>(state.get<std::string>()) : std::nullopt;
+  WICK_TRY(write_base_info(wc));
+  WICK_TRY(render_submit(ctx, submitted, change_set_link(api.transport(), member_or_null(submitted, "number"))));
+  return 0;
+}
+
+}  // namespace wick

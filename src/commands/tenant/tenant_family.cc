@@ -1,0 +1,33 @@
+#include "commands/tenant/tenant_family.h"
+
+#include "api/api_client.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/tenant/tenant_render.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "output/command_context.h"
+
+namespace wick {
+namespace {
+
+enum class TenantCommand { Show };
+
+}  // namespace
+
+void augment_tenant_command(CommandDef& command) { command.subcommand(CommandDef("show", "Limits and usage")); }
+
+Result<std::any> read_tenant_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  if (sub.name == "show") return std::any(TenantCommand::Show);
+  return unrecognized_subcommand(sub.name);
+}
+
+Result<int> run_tenant_command(const CommandContext& ctx, const std::any& args) {
+  (void)std::any_cast<TenantCommand>(args);
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/tenant"));
+  WICK_TRY(render_tenant(ctx, reply));
+  return 0;
+}
+
+}  // namespace wick

@@ -1,0 +1,14 @@
+// The caller's tenant: name and state, then usage against limits.
+// In JSON mode each prints the reply as received.
+#pragma once
+
+#include "core/error.h"
+#include "core/json.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+// `tenant show`: name and state, then "{used} / {limit}" per usage key.
+Status render_tenant(const CommandContext& ctx, const Json& reply);
+
+}  // namespace wick
