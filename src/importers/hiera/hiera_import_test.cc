@@ -39,7 +39,9 @@ TEST(MatchPathTemplate, WildcardsAndVariablesStayWithinOneSegment) {
   for (const auto& c : cases) {
     std::vector<Capture> captures;
     EXPECT_EQ(match_path_template(parse_path_template(c.tmpl), c.path, captures), c.want) << c.name;
-    if (c.want) EXPECT_EQ(captures, c.captures) << c.name;
+    if (c.want) {
+      EXPECT_EQ(captures, c.captures) << c.name;
+    }
   }
 }
 
