@@ -181,6 +181,9 @@ TEST_F(Wickctl, CommandWithoutServerWorkWithNoConfiguration) {
 }
 
 TEST_F(Wickctl, CommandsOfLaterFamiliesAreNotAvailableYet) {
+  // A configured context, so that the command reaches its family.
+  runner.set_env("WICKCTL_SERVER", "https://127.0.0.1:9");
+  runner.set_env("WICKCTL_TOKEN", "wkt_unused");
   RunResult r = runner.run({"import", "winlogbeat", "winlogbeat.yml"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "error: `import winlogbeat` is not available in this build\n");
