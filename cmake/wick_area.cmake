@@ -13,8 +13,6 @@
 #                             linked into this area's tests; other areas' tests
 #                             use it through TEST_DEPS
 #   main.cc                   the program entry, not part of any library
-#   *_bench.cc                one benchmark program each (target NAME_bench
-#                             after the file), built only by `benchmarks`
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
 # the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
@@ -75,13 +73,6 @@ function(wick_area name)
     set(support_lib wick_${name}_testing)
   endif()
 
-  foreach(f IN LISTS bench_srcs)
-    get_filename_component(bench "${f}" NAME_WE)
-    add_executable(${bench} EXCLUDE_FROM_ALL "${f}")
-    target_link_libraries(${bench} PRIVATE wick_${name} ${A_TEST_DEPS})
-    set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench} CACHE INTERNAL "")
-  endforeach()
-
   if(test_srcs)
     add_executable(${name}_tests ${test_srcs})
     target_link_libraries(${name}_tests PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
@@ -110,19 +101,19 @@ function(wick_area name)
 
   # One executable per benchmark file, named after it: a file may bring its
   # own main(), else Google Benchmark's is linked in.
-  if(bench_srcs AND benchmark_FOUND)
-    foreach(bench IN LISTS bench_srcs)
-      get_filename_component(bench_name "${bench}" NAME_WE)
-      add_executable(${bench_name} EXCLUDE_FROM_ALL "${bench}")
-      target_link_libraries(${bench_name} PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
-                            benchmark::benchmark_main)
-      target_compile_definitions(${bench_name} PRIVATE
-        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
-        WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
-      set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
-    endforeach()
-  endif()
+  foreach(bench IN LISTS bench_srcs)
+    get_filename_component(bench_name "${bench}" NAME_WE)
+    add_executable(${bench_name} EXCLUDE_FROM_ALL "${bench}")
+    target_link_libraries(${bench_name} PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS})
+    if(benchmark_FOUND)
+      target_link_libraries(${bench_name} PRIVATE benchmark::benchmark_main)
+    endif()
+    target_compile_definitions(${bench_name} PRIVATE
+      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+    set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
+  endforeach()
 endfunction()
 
 # Black-box tests run the real binary: their executables wait for it.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/cli_grammar.h"
-#include "cli/parse_error.h"
-#include "cli/parser.h"
+#include "grammar/parse_error.h"
+#include "grammar/parser.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
