@@ -181,9 +181,9 @@ TEST_F(Wickctl, CommandWithoutServerWorkWithNoConfiguration) {
 }
 
 TEST_F(Wickctl, CommandsOfLaterFamiliesAreNotAvailableYet) {
-  RunResult r = runner.run({"placements"});
+  RunResult r = runner.run({"releases"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: `placements` is not available in this build\n");
+  EXPECT_EQ(r.err, "error: `releases` is not available in this build\n");
 }
 
 TEST_F(Wickctl, ContextListAndUse) {
