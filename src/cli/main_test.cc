@@ -180,12 +180,6 @@ TEST_F(Wickctl, CommandWithoutServerWorkWithNoConfiguration) {
   EXPECT_FALSE(std::filesystem::exists(runner.config_path()));
 }
 
-TEST_F(Wickctl, CommandsOfLaterFamiliesAreNotAvailableYet) {
-  RunResult r = runner.run({"releases"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: `releases` is not available in this build\n");
-}
-
 TEST_F(Wickctl, ContextListAndUse) {
   RunResult none = runner.run({"context", "list"});
   EXPECT_EQ(none.status, 0);

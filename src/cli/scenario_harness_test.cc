@@ -47,10 +47,6 @@ TEST(ScenarioHarness, RowsThatHold) {
        .err = "error: unexpected argument '--bogus' found\n\nUsage: wickctl mib [OPTIONS] <FILE>...\n\n"
               "For more information, try '--help'.\n",
        .status = 2},
-      {.name = "a family not built in: exit 1, no request",
-       .args = {"--output", "json", "releases"},
-       .err = "error: `releases` is not available in this build\n",
-       .status = 1},
       {.name = "files are written under the working directory",
        .args = {"mib", "mibs/tiny.txt", "missing.txt"},
        .files = {{"mibs/tiny.txt", kMib}},
