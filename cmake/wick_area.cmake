@@ -101,19 +101,19 @@ function(wick_area name)
 
   # One executable per benchmark file, named after it: a file may bring its
   # own main(), else Google Benchmark's is linked in.
-  if(bench_srcs AND benchmark_FOUND)
-    foreach(bench IN LISTS bench_srcs)
-      get_filename_component(bench_name "${bench}" NAME_WE)
-      add_executable(${bench_name} EXCLUDE_FROM_ALL "${bench}")
-      target_link_libraries(${bench_name} PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
-                            benchmark::benchmark_main)
-      target_compile_definitions(${bench_name} PRIVATE
-        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
-        WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
-      set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
-    endforeach()
-  endif()
+  foreach(bench IN LISTS bench_srcs)
+    get_filename_component(bench_name "${bench}" NAME_WE)
+    add_executable(${bench_name} EXCLUDE_FROM_ALL "${bench}")
+    target_link_libraries(${bench_name} PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS})
+    if(benchmark_FOUND)
+      target_link_libraries(${bench_name} PRIVATE benchmark::benchmark_main)
+    endif()
+    target_compile_definitions(${bench_name} PRIVATE
+      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+    set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
+  endforeach()
 endfunction()
 
 # Black-box tests run the real binary: their executables wait for it.

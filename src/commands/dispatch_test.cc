@@ -21,5 +21,16 @@ TEST(RunCommand, RefusesTheMainBodysOwnCommands) {
   }
 }
 
+// A command whose family is not in the table yet fails plainly (exit 1)
+// without a request.
+TEST(RunCommand, ACommandWithoutAFamilyIsNotAvailable) {
+  FakeServerContext f;
+  auto status = run_command(f.ctx, Commands{TopCommand::Journey, {}});
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().to_string(), "`journey` is not available in this build");
+  EXPECT_EQ(status.error().cause<ErrorCause>(), nullptr);
+  EXPECT_TRUE(f.requests().empty());
+}
+
 }  // namespace
 }  // namespace wick

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "api/api_client.h"
 #include "api/testing/fake_transport.h"
 #include "workcopy/testing/archive_builder.h"
@@ -57,6 +60,31 @@ TEST(RevisionArchiveTest, Unpacks) {
     auto got = unpack_revision_archive(c.archive);
     ASSERT_TRUE(got.ok()) << c.name << ": " << got.error().to_string();
     EXPECT_EQ(*got, c.want) << c.name;
+  }
+}
+
+std::string testdata(const std::string& name) {
+  std::ifstream in(std::string(WICK_SOURCE_DIR) + "/src/workcopy/testdata/" + name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Archives written by another tar implementation, in its three formats.
+TEST(RevisionArchiveTest, ArchivesOfAnotherWriter) {
+  struct Case {
+    std::string file;
+    SpecTree want;
+  };
+  const std::vector<Case> cases = {
+      {"ustar.tar.gz", {{"layers/a.toml", "apiVersion = \"v1\"\n"}}},
+      {"gnu_long_name.tar.gz", {{"layers/" + std::string(120, 'n') + ".toml", "x = 1\n"}}},
+      {"pax_path.tar.gz", {{"layers/" + std::string(150, 'p') + ".toml", "y = 2\n"}}},
+  };
+  for (const auto& c : cases) {
+    auto got = unpack_revision_archive(testdata(c.file));
+    ASSERT_TRUE(got.ok()) << c.file << ": " << got.error().to_string();
+    EXPECT_EQ(*got, c.want) << c.file;
   }
 }
 
