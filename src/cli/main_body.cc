@@ -10,6 +10,7 @@
 #include "cli/config.h"
 #include "cli/context_command.h"
 #include "cli/login.h"
+#include "core/json.h"
 #include "grammar/parser.h"
 #include "commands/dispatch.h"
 #include "output/diagnostic_text.h"

@@ -9,6 +9,7 @@
 #include "checks/explain_text.h"
 #include "commands/impact_text.h"
 #include "commands/preview_renderers.h"
+#include "core/json.h"
 #include "output/explain_entry.h"
 
 namespace wick {

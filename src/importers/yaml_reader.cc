@@ -9,6 +9,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "core/json.h"
 #include "core/unicode.h"
 
 namespace wick {

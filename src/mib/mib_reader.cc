@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core/one_of.h"
 #include "mib/mib_oid.h"
 
 namespace wick {
@@ -26,11 +27,6 @@ constexpr std::array<std::string_view, 21> kClauseKeywords = {
     "DISPLAY-HINT", "OBJECTS",     "VARIABLES",  "LAST-UPDATED", "ORGANIZATION", "CONTACT-INFO",
     "REVISION",    "MODULE",       "NOTIFICATIONS",
 };
-
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& list, std::string_view text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
 
 bool is_word(std::span<const MibToken> tokens, std::size_t i) {
   return i < tokens.size() && tokens[i].kind == MibTokenKind::word;

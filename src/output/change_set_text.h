@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/http_transport.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 

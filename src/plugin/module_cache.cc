@@ -31,11 +31,10 @@ enum class PayloadKind : std::uint8_t {
   EngineSerialised = 1,  // the engine's own serialised compiled module
   PreparedModule = 2,    // the prepared module bytes, compiled again on load
 };
-constexpr std::uint64_t kPageBytes = 65'536;
 
 std::atomic<std::uint64_t> temp_file_counter{0};
 
-std::uint64_t memory_cap_pages(const PluginLimits& limits) { return limits.memory_bytes / kPageBytes; }
+std::uint64_t memory_cap_pages(const PluginLimits& limits) { return limits.memory_bytes / kWasmPageBytes; }
 
 // The module as the engine gets it: its memory may not grow past the limit,
 // and with a fuel budget it counts its own steps.

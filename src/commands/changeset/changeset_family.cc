@@ -11,6 +11,7 @@
 #include "commands/changeset/validation_wait.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/impact_text.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

@@ -4,6 +4,7 @@
 
 #include "commands/plugin/telegraf_parse.h"
 #include "commands/plugin/vector_vrl.h"
+#include "core/json.h"
 #include "plugin/telegraf_parser.h"
 #include "plugin/vrl_program.h"
 
