@@ -13,6 +13,8 @@
 #                             linked into this area's tests; other areas' tests
 #                             use it through TEST_DEPS
 #   main.cc                   the program entry, not part of any library
+#   *_module_entry.cc         the entry of a module the program loads, built
+#                             by the area's own CMakeLists.txt
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
 # the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
@@ -60,7 +62,7 @@ function(wick_area name)
   set(bench_srcs)
   foreach(f IN LISTS all)
     file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${f}")
-    if(rel MATCHES "(^|/)testdata/" OR rel STREQUAL "main.cc")
+    if(rel MATCHES "(^|/)testdata/" OR rel STREQUAL "main.cc" OR rel MATCHES "_module_entry\\.cc$")
       continue()
     elseif(rel MATCHES "_bench\\.cc$")
       list(APPEND bench_srcs "${f}")

@@ -97,6 +97,13 @@ std::optional<std::size_t> previous_start(std::string_view text, std::size_t end
 // Characters shown as \u{hex} in the quoted form: controls, format
 // characters, line and paragraph separators, unassigned code points (and
 // surrogates, which valid text never holds) and combining marks.
+// The end of the run of ASCII bytes from `pos`: most text is ASCII, and an
+// ASCII byte is always a whole, valid character.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t pos) {
+  while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 bool needs_unicode_escape(char32_t c) {
   auto u = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(u, UCHAR_GRAPHEME_EXTEND)) return true;
@@ -178,7 +185,10 @@ std::string lossy_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t start = pos;
-    if (decode_at(bytes, pos)) {
+    pos = ascii_run_end(bytes, pos);
+    if (pos > start) {
+      out.append(bytes, start, pos - start);
+    } else if (decode_at(bytes, pos)) {
       out.append(bytes, start, pos - start);
     } else {
       append_utf8(out, kReplacement);
@@ -190,7 +200,8 @@ std::string lossy_utf8(std::string_view bytes) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (!decode_at(bytes, pos)) return false;
+    pos = ascii_run_end(bytes, pos);
+    if (pos < bytes.size() && !decode_at(bytes, pos)) return false;
   }
   return true;
 }

@@ -57,7 +57,7 @@ Result<int> create_enrollment_token(const CommandContext& ctx, const EnrollmentT
                {"expires_at", string_or_null(c.expires)}};
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json(kEnrollmentTokens, body));
-  std::string agent_url = default_agent_url(api.transport_base_url().value_or(""));
+  WICK_ASSIGN(std::string agent_url, default_agent_url(api.transport_base_url().value_or("")));
   std::string install = format_enroll_snippets(c.agent_kind, agent_url);
   if (ctx.json) {
     // A reply that is no object has nothing to add `install` to; it is
