@@ -18,16 +18,6 @@ std::string testdata(const std::string& name) {
   return read_test_file(fs::path(WICK_SOURCE_DIR) / "src/commands/journey/testdata" / name);
 }
 
-// Every entry below `dir`, relative, sorted.
-std::vector<std::string> tree(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    out.push_back(entry.path().lexically_relative(dir).string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // A scratch directory holding a working copy at wc/ and free files at the top.
 struct Scratch {
   TempDir tmp;
@@ -130,7 +120,7 @@ TEST(JourneyTry, OutWritesBeforePrinting) {
                                               R"(,"path":"journeys/j.toml"})")},
                            .out = "-: passed in 0 ms on -\nwrote {dir}/out/new/result.json\n"
                                   "wrote {dir}/out/new/step-01.json\nwrote {dir}/out/new/step-01.txt\n"}));
-  EXPECT_EQ(tree(s.dir / "out"), (std::vector<std::string>{"new", "new/result.json", "new/step-01.json",
+  EXPECT_EQ(tree_entries(s.dir / "out"), (std::vector<std::string>{"new", "new/result.json", "new/step-01.json",
                                                            "new/step-01.txt"}));
   // Bad Base64: the server ran it, but nothing is printed and the status is
   // the error's.
@@ -142,7 +132,7 @@ TEST(JourneyTry, OutWritesBeforePrinting) {
                            .bodies = {compact(R"({"content":)" + Json(testdata("browser.toml")).dump() +
                                               R"(,"path":"journeys/j.toml"})")},
                            .error = "evidence[0].data (x.png): not valid Base64"}));
-  EXPECT_EQ(tree(s.dir / "out2"), std::vector<std::string>{});
+  EXPECT_EQ(tree_entries(s.dir / "out2"), std::vector<std::string>{});
 }
 
 TEST(JourneyRunShow, Evidence) {
@@ -164,7 +154,7 @@ TEST(JourneyRunShow, Evidence) {
                            .json = true}));
   EXPECT_EQ(read_test_file(s.dir / "ev/2-screenshot.png"), "PNG");
   EXPECT_EQ(read_test_file(s.dir / "ev/0-up.bin"), "WEBP");
-  EXPECT_EQ(tree(s.dir / "ev"), (std::vector<std::string>{"0-up.bin", "2-screenshot.png"}));
+  EXPECT_EQ(tree_entries(s.dir / "ev"), (std::vector<std::string>{"0-up.bin", "2-screenshot.png"}));
 
   check_family_case(TopCommand::Journey,
                     in(s, {.name = "no evidence: the directory made, an empty list",
@@ -195,7 +185,7 @@ TEST(JourneyRunShow, Evidence) {
                            .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
                                         "GET /api/v1/journey-runs/r/evidence/2"},
                            .error = "500 gone"}));
-  EXPECT_EQ(tree(s.dir / "f"), std::vector<std::string>{"1-evidence.bin"});
+  EXPECT_EQ(tree_entries(s.dir / "f"), std::vector<std::string>{"1-evidence.bin"});
 }
 
 TEST(ExploreStart, JourneyFileTargets) {

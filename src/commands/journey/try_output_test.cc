@@ -16,16 +16,6 @@ std::vector<std::string> names(const std::vector<fs::path>& paths, const fs::pat
   return out;
 }
 
-// Every entry below `dir`, relative, sorted.
-std::vector<std::string> tree(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    out.push_back(entry.path().lexically_relative(dir).string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 TEST(WriteTryOutput, WritesItemsThenTheReply) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "new" / "out";
@@ -51,7 +41,7 @@ TEST(WriteTryOutput, WritesItemsThenTheReply) {
   EXPECT_EQ(read_test_file(dir / "screenshot.png"), std::string("\x89PNG\0", 5));
   EXPECT_EQ(read_test_file(dir / "x.json.json"), "");
   EXPECT_EQ(read_test_file(dir / "x.txt"), "x");
-  EXPECT_EQ(tree(tmp.path() / "new"),
+  EXPECT_EQ(tree_entries(tmp.path() / "new"),
             (std::vector<std::string>{"out", "out/a", "out/evidence", "out/result.json", "out/screenshot.png",
                                       "out/step-01.json", "out/step-01.txt", "out/x.json.json", "out/x.txt",
                                       "out/y"}));
@@ -82,7 +72,7 @@ TEST(WriteTryOutput, BadBase64StopsBeforeResultJson) {
   auto written = write_try_output(tmp.path(), reply);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().to_string(), "evidence[1].data (b.png): not valid Base64");
-  EXPECT_EQ(tree(tmp.path()), (std::vector<std::string>{"a.png", "b.png"}));
+  EXPECT_EQ(tree_entries(tmp.path()), (std::vector<std::string>{"a.png", "b.png"}));
   EXPECT_EQ(read_test_file(tmp.path() / "b.png"), "older");
 }
 
