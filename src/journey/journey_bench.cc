@@ -77,7 +77,9 @@ wick::Json recording(std::size_t steps, bool compact) {
 }
 
 std::string large_script(std::size_t bytes) {
-  std::string script = "// A generated script\n";
+  // A framework name declared once and used in every block: each use asks
+  // whether it was declared before.
+  std::string script = "// A generated script\nconst driver = app;\n";
   for (std::size_t i = 0; script.size() < bytes; ++i) {
     const std::string n = std::to_string(i);
     script += "app.step(\"page " + n + "\");\n";
@@ -85,6 +87,7 @@ std::string large_script(std::size_t bytes) {
     script += "app.fill({ css: \"#q\" }, `term ${" + n + " + 1}`);\n";
     script += "const v" + n + " = app.readText({ text: \"Total\" }) / 2; // price\n";
     script += "app.assert(v" + n + ", \"no total\");\n";
+    script += "driver.click({ css: \"#next\" });\n";
   }
   return script;
 }
