@@ -386,10 +386,11 @@ std::optional<PageUrl> parse_page_url(std::string_view text) {
   std::string_view authority = rest.substr(0, end);
   const std::string_view path_part = rest.substr(end);
   if (scheme == "file") {
-    auto host = parse_host(authority, true);
-    if (authority.empty() || !host || *host == "localhost") {
-      if (!authority.empty() && !host) return std::nullopt;
-      return PageUrl{std::nullopt, parse_path(path_part, true)};
+    std::optional<std::string> host;
+    if (!authority.empty()) {
+      host = parse_host(authority, true);
+      if (!host) return std::nullopt;
+      if (*host == "localhost") host.reset();
     }
     return PageUrl{std::move(host), parse_path(path_part, true)};
   }

@@ -1,6 +1,7 @@
 #include "journey/script_check.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <variant>
 
@@ -34,6 +35,20 @@ bool is_punct(const ScriptToken* token, std::string_view text) {
 
 std::string line_prefix(std::uint32_t line) { return "line " + std::to_string(line) + ": "; }
 
+// The index of the first identifier `name` right after const, let or var;
+// nullopt when there is none.
+std::optional<std::size_t> first_declaration(std::span<const ScriptToken> tokens, std::string_view name) {
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const ScriptToken& keyword = tokens[i - 1];
+    if (keyword.kind == ScriptTokenKind::Identifier &&
+        (keyword.text == "const" || keyword.text == "let" || keyword.text == "var") &&
+        tokens[i].kind == ScriptTokenKind::Identifier && tokens[i].text == name) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
 class RuleWalk {
  public:
   RuleWalk(const std::vector<ScriptToken>& tokens, std::vector<std::string>& out) : tokens_(tokens), out_(out) {}
@@ -57,7 +72,7 @@ class RuleWalk {
     const bool object_key = (is_punct(prev, "{") || is_punct(prev, ",")) && is_punct(next, ":");
     const std::string& name = t.text;
     if (one_of(name, kFrameworkNames)) {
-      if ((is_punct(next, ".") || is_punct(next, "(")) && !declared_before(tokens_, i)) {
+      if ((is_punct(next, ".") || is_punct(next, "(")) && !declared_by(name, i)) {
         report(t.line, name + " is not defined: journey scripts use the journey API, app.* (app.click({ role: "
                               "\"button\", name: \"\u2026\" }); " + std::string(kApiTypes) + ")");
       }
@@ -98,24 +113,24 @@ class RuleWalk {
     if (is_punct(next, "[")) report(line, "dynamic access to app is not allowed");
   }
 
+  // declared_before, with each name's first declaration found once: a
+  // script of many megabytes may use a framework name at every line.
+  bool declared_by(const std::string& name, std::size_t index) {
+    auto [it, inserted] = declarations_.try_emplace(name);
+    if (inserted) it->second = first_declaration(tokens_, name);
+    return it->second && *it->second <= index;
+  }
+
   const std::vector<ScriptToken>& tokens_;
   std::vector<std::string>& out_;
+  std::map<std::string, std::optional<std::size_t>> declarations_;
 };
 
 }  // namespace
 
 bool declared_before(std::span<const ScriptToken> tokens, std::size_t index) {
   if (index >= tokens.size()) return false;
-  const std::string& name = tokens[index].text;
-  for (std::size_t i = 0; i < index; ++i) {
-    const ScriptToken& a = tokens[i];
-    const ScriptToken& b = tokens[i + 1];
-    if (a.kind == ScriptTokenKind::Identifier && (a.text == "const" || a.text == "let" || a.text == "var") &&
-        b.kind == ScriptTokenKind::Identifier && b.text == name) {
-      return true;
-    }
-  }
-  return false;
+  return first_declaration(tokens.first(index + 1), tokens[index].text).has_value();
 }
 
 bool is_literal_assert_argument(std::span<const ScriptToken> rest) {

@@ -63,6 +63,7 @@ class Lexer {
   }
 
  private:
+  // The code point at k; 0 past the end, which no test below looks for.
   char32_t at(std::size_t k) const { return k < cps_.size() ? cps_[k] : 0; }
   bool has(std::size_t k) const { return k < cps_.size(); }
 
@@ -84,11 +85,11 @@ class Lexer {
       return std::nullopt;
     }
     if (c == U'"' || c == U'\'') return string_literal(c);
-    if (c == U'/' && at(i_ + 1) == U'*' && has(i_ + 1)) {
+    if (c == U'/' && at(i_ + 1) == U'*') {
       block_comment();
       return std::nullopt;
     }
-    if (c == U'/' && at(i_ + 1) == U'/' && has(i_ + 1)) {
+    if (c == U'/' && at(i_ + 1) == U'/') {
       while (i_ < cps_.size() && !ends_line_comment(cps_[i_])) ++i_;
       return std::nullopt;
     }
@@ -106,13 +107,13 @@ class Lexer {
       identifier();
       return std::nullopt;
     }
-    if (is_ascii_digit(c) || (c == U'.' && has(i_ + 1) && is_ascii_digit(at(i_ + 1)))) {
+    if (is_ascii_digit(c) || (c == U'.' && is_ascii_digit(at(i_ + 1)))) {
       ++i_;
       while (i_ < cps_.size() && is_number_part(cps_[i_])) ++i_;
       push(ScriptTokenKind::Other, {}, line_);
       return std::nullopt;
     }
-    if (c == U'?' && at(i_ + 1) == U'.' && has(i_ + 1) && !(has(i_ + 2) && is_ascii_digit(at(i_ + 2)))) {
+    if (c == U'?' && at(i_ + 1) == U'.' && !is_ascii_digit(at(i_ + 2))) {
       i_ += 2;
       push(ScriptTokenKind::Punctuator, "?.", line_);
       return std::nullopt;
@@ -166,7 +167,7 @@ class Lexer {
   void block_comment() {
     i_ += 2;
     while (i_ < cps_.size()) {
-      if (cps_[i_] == U'*' && at(i_ + 1) == U'/' && has(i_ + 1)) {
+      if (cps_[i_] == U'*' && at(i_ + 1) == U'/') {
         i_ += 2;
         return;
       }
@@ -196,7 +197,7 @@ class Lexer {
       const char32_t c = cps_[i_];
       if (c == U'\n') return fail("unterminated regular expression", line_);
       if (c == U'\\') {
-        if (at(i_ + 1) == U'\n' && has(i_ + 1)) ++line_;
+        if (at(i_ + 1) == U'\n') ++line_;
         i_ += 2;
         continue;
       }
@@ -217,7 +218,7 @@ class Lexer {
     while (i_ < cps_.size()) {
       const char32_t c = cps_[i_];
       if (c == U'\\') {
-        if (at(i_ + 1) == U'\n' && has(i_ + 1)) ++line_;
+        if (at(i_ + 1) == U'\n') ++line_;
         i_ += 2;
         continue;
       }
@@ -227,7 +228,7 @@ class Lexer {
         push(ScriptTokenKind::Other, {}, start);
         return std::nullopt;
       }
-      if (c == U'$' && at(i_ + 1) == U'{' && has(i_ + 1)) {
+      if (c == U'$' && at(i_ + 1) == U'{') {
         i_ += 2;
         template_depths_.push_back(brace_depth_);
         push(ScriptTokenKind::Other, {}, start);
