@@ -48,6 +48,7 @@ Run run_once(const std::vector<std::string>& args) {
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
+    dup2(null, 2);
     execvp(argv[0], argv.data());
     _exit(127);
   }

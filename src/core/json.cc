@@ -57,6 +57,8 @@ bool is_text(const Json& value, std::string_view text) {
 
 Json string_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
+bool non_empty_array(const Json& value) { return value.is_array() && !value.empty(); }
+
 Json string_array(const std::vector<std::string>& items) {
   Json array = Json::array();
   for (const std::string& item : items) array.push_back(item);

@@ -28,6 +28,9 @@ bool is_text(const Json& value, std::string_view text);
 // A string value, or null when there is no text.
 Json string_or_null(const std::optional<std::string>& text);
 
+// True when `value` is an array with at least one element.
+bool non_empty_array(const Json& value);
+
 // An array of string values.
 Json string_array(const std::vector<std::string>& items);
 

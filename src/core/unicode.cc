@@ -4,6 +4,8 @@
 
 #include <unicode/uchar.h>
 
+#include "core/ascii.h"
+
 namespace wick {
 namespace {
 
@@ -149,6 +151,12 @@ void append_quoted_char(std::string& out, char32_t c, char quote) {
 std::string_view trim_start(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // ASCII: no decoding, no property lookup (its White_Space is isspace's).
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      if (!is_ascii_space(text[pos])) break;
+      ++pos;
+      continue;
+    }
     std::size_t next = pos;
     auto c = decode_at(text, next);
     if (!c || !is_white_space(*c)) break;
@@ -160,6 +168,11 @@ std::string_view trim_start(std::string_view text) {
 std::string_view trim_end(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
+    if (static_cast<unsigned char>(text[end - 1]) < 0x80) {
+      if (!is_ascii_space(text[end - 1])) break;
+      --end;
+      continue;
+    }
     auto start = previous_start(text, end);
     if (!start) break;
     std::size_t pos = *start;

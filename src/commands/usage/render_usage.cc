@@ -35,8 +35,6 @@ std::string joined_value_texts(const Json& values) {
   return text;
 }
 
-bool non_empty_array(const Json& value) { return value.is_array() && !value.empty(); }
-
 }  // namespace
 
 Status render_usage(const CommandContext& ctx, const Json& reply) {
