@@ -105,14 +105,14 @@ TEST(WriteHostFile, SymbolicLinksAreFollowedAndStayLinks) {
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   fs::create_directories(dir.path() / "etc/default");
   // A relative link to a link to the file.
-  fs::create_symlink("../../real/vector.env", dir.path() / "etc/hop");
-  fs::create_symlink("hop", dir.path() / "etc/default/vector");
+  fs::create_symlink("../real/vector.env", dir.path() / "etc/hop");
+  fs::create_symlink("../hop", dir.path() / "etc/default/vector");
   const fs::path link = dir.path() / "etc/default/vector";
 
   ASSERT_TRUE(write_host_file(link, "new\n", HostFileRights{.mode = 0640, .keep_existing = true}));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::is_symlink(dir.path() / "etc/hop"));
-  EXPECT_EQ(fs::read_symlink(link), "hop");
+  EXPECT_EQ(fs::read_symlink(link), "../hop");
   EXPECT_EQ(read_test_file(target), "new\n");
   EXPECT_EQ(mode_of(target), 0600u);
   // Nothing staged beside the link or beside the file is left.

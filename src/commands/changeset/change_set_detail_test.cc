@@ -28,7 +28,7 @@ const char* const kNothingKnown =
     "link:         https://h.example/change-sets/12\n";
 
 // The impact section is the impact text itself, grouped by the first group's
-// keys, indented under its heading.
+// keys, every line of it indented under its heading, the empty one too.
 TEST(FormatChangeSet, Golden) {
   struct Case {
     const char* name;
@@ -74,7 +74,7 @@ TEST(FormatChangeSet, Golden) {
            "impact:\n"
            "  agents changed:     3\n"
            "  distinct artifacts: 2\n"
-           "\n"
+           "  \n"
            "  OWNER  STAGE   AGENTS\n"
            "  ops    canary  1\n"
            "  web    -       2\n"
