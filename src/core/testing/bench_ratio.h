@@ -16,6 +16,9 @@ namespace wick {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the report is mostly read from logs.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
