@@ -123,6 +123,14 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
        .err = "error: 409 used up\n",
        .status = 3,
        .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }},
+      {.name = "with --out, JSON mode prints the reply",
+       .args = {"--output", "json", "agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}",
+                "--hostname", "web", "--out", "t.env"},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
+       .out = "{\n  \"instance_id\": \"i1\",\n  \"token\": \"t1\"\n}\n",
+       .check_dir = [](const fs::path& dir) {
+         EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n");
+       }},
       {.name = "a 429 is sent again, with the same body and headers",
        .args = enroll({"telegraf"}),
        .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(429, "{}", {{"retry-after", "0"}})),
@@ -341,6 +349,21 @@ TEST(EnrollScenario, VectorInstaller) {
                       {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, false},
                       {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
                      {"keep"});
+       }},
+      {.name = "an empty environment file counts as missing: 0640",
+       .args = enroll({"vector", "--root", "root"}),
+       .files = {{"root/etc/group", etc_group("vector")}, {"root/etc/default/vector", ""}},
+       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                                json_reply(200, R"({"bootstrap":"B","instance_id":"v1"})"))},
+       .out = "enrolled web as v1; wrote {dir}/root/etc/vector/glimmerwick.toml, {dir}/root/etc/default/vector, "
+              "{dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
+              "next: systemctl daemon-reload && systemctl enable --now vector\n",
+       .check_dir = [](const fs::path& dir) {
+         expect_root(dir,
+                     {{"etc/vector/glimmerwick.toml", "B", 0640, true},
+                      {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, true},
+                      {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
+                     {"etc/group"});
        }},
       {.name = "a reply without bootstrap writes nothing",
        .args = enroll({"vector", "--root", "root"}),
