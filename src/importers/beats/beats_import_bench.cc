@@ -3,7 +3,6 @@
 // reading, converting, rendering and checking the layer, routes and
 // Secrets). Peak memory is the process's resident high-water mark.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <map>
 #include <string>
@@ -11,15 +10,10 @@
 #include "core/testing/temp_dir.h"
 #include "importers/beats/beats_import.h"
 #include "importers/testing/input_tree.h"
+#include "importers/testing/peak_memory.h"
 
 namespace wick {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 std::map<std::string, std::string> host_tree() {
   std::map<std::string, std::string> files;

@@ -3,25 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/split_text.h"
+
 namespace wick {
-
-namespace {
-
-std::vector<std::string> split_at_dots(const std::string& key) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t dot = key.find('.', start);
-    if (dot == std::string::npos) {
-      pieces.push_back(key.substr(start));
-      return pieces;
-    }
-    pieces.push_back(key.substr(start, dot - start));
-    start = dot + 1;
-  }
-}
-
-}  // namespace
 
 Json expand_dotted_keys(const Json& value) {
   if (value.is_array()) {
@@ -33,14 +17,14 @@ Json expand_dotted_keys(const Json& value) {
   Json out = Json::object();
   for (const auto& [key, member] : value.items()) {
     Json expanded = expand_dotted_keys(member);
-    std::vector<std::string> pieces = split_at_dots(key);
+    std::vector<std::string_view> pieces = split_text(key, '.');
     Json* place = &out;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-      Json& next = (*place)[pieces[i]];
+      Json& next = (*place)[std::string(pieces[i])];
       if (!next.is_object()) next = Json::object();
       place = &next;
     }
-    Json& last = (*place)[pieces.back()];
+    Json& last = (*place)[std::string(pieces.back())];
     if (last.is_object() && expanded.is_object()) {
       for (auto& [inner_key, inner] : expanded.items()) last[inner_key] = std::move(inner);
     } else {
