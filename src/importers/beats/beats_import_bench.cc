@@ -1,7 +1,9 @@
-// The Beats import on a large host: a directory of four Beat instances
-// whose inputs.d holds 2,000 input files, imported end to end (finding,
-// reading, converting, rendering and checking the layer, routes and
-// Secrets). Peak memory is the process's resident high-water mark.
+// The Beats import on a large host: a directory of Beat instances (one, then
+// four) whose inputs.d holds 2,000 input files, imported end to end
+// (finding, reading, converting, rendering and checking the layer, routes
+// and Secrets). Every instance reads all input files, so four instances
+// make four times the inputs. Peak memory is the process's resident
+// high-water mark.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -15,9 +17,9 @@
 namespace wick {
 namespace {
 
-std::map<std::string, std::string> host_tree() {
+std::map<std::string, std::string> host_tree(int beats) {
   std::map<std::string, std::string> files;
-  for (int b = 0; b < 4; ++b) {
+  for (int b = 0; b < beats; ++b) {
     files["filebeat-" + std::to_string(b) + ".yml"] =
         "filebeat.config.inputs:\n  enabled: true\n  path: ${path.config}/inputs.d/*.yml\n"
         "filebeat.inputs:\n  - type: log\n    paths: [/var/log/beat" + std::to_string(b) + "/*.log]\n"
@@ -39,7 +41,7 @@ std::map<std::string, std::string> host_tree() {
 
 void BM_BeatsHost2000InputFiles(benchmark::State& state) {
   TempDir dir;
-  write_input_tree(dir.path(), host_tree());
+  write_input_tree(dir.path(), host_tree(static_cast<int>(state.range(0))));
   std::size_t instances = 0;
   for (auto _ : state) {
     auto layer = import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{});
@@ -53,7 +55,7 @@ void BM_BeatsHost2000InputFiles(benchmark::State& state) {
   state.counters["instances"] = static_cast<double>(instances);
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
-BENCHMARK(BM_BeatsHost2000InputFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BeatsHost2000InputFiles)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 }  // namespace wick
