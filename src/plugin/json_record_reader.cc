@@ -1,7 +1,6 @@
 #include "plugin/json_record_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>

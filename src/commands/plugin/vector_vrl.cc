@@ -140,12 +140,7 @@ Result<VrlRequest> read_vrl_request(const CommandContext& ctx, const VectorVrlAr
 }
 
 Result<int> run_vector_vrl_command(const CommandContext& ctx, const VectorVrlArgs& args) {
-  std::string version;
-  if (args.version) {
-    version = *args.version;
-  } else {
-    WICK_ASSIGN(version, agent_versions(ctx, "vector"));
-  }
+  WICK_ASSIGN(const std::string version, chosen_version(ctx, args.version, "vector"));
   WICK_ASSIGN(VrlRequest request, read_vrl_request(ctx, args));
   WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "vector", version, "vrl"));
   const auto compiled = ctx.cache_dir / "wasm" / "compiled";

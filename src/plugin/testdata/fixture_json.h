@@ -209,7 +209,15 @@ static int skip_json_value(Cursor* c) {
 // The plug-in's answer to one request, in a buffer the caller frees.
 static char* fixture_answer(const char* request, size_t length, size_t* answer_length);
 
-#ifndef WICK_FIXTURE_NATIVE
+#ifdef WICK_FIXTURE_NATIVE
+// The answer function under the name the native driver calls it by.
+#define WICK_NATIVE_ENTRY(name)                                           \
+  char* name(const char* request, size_t length, size_t* answer_length) { \
+    return fixture_answer(request, length, answer_length);                \
+  }
+#else
+#define WICK_NATIVE_ENTRY(name)
+
 int main(void) {
   Buf in = {0};
   for (;;) {

@@ -399,8 +399,4 @@ static char* fixture_answer(const char* request, size_t length, size_t* answer_l
   return out.data;
 }
 
-#ifdef WICK_FIXTURE_NATIVE
-char* vrl_remap_answer(const char* request, size_t length, size_t* answer_length) {
-  return fixture_answer(request, length, answer_length);
-}
-#endif
+WICK_NATIVE_ENTRY(vrl_remap_answer)
