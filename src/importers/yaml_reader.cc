@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <vector>
 
+#include <yaml-cpp/anchor.h>
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include "core/json.h"
@@ -175,20 +178,68 @@ class Converter {
   std::vector<YAML::Node> path_;
 };
 
+// Counts the documents of a stream up to the second, and where the second
+// one's first node stands, without building any node.
+class DocumentCounter final : public YAML::EventHandler {
+ public:
+  std::size_t documents = 0;
+  YAML::Mark second;
+
+  void OnDocumentStart(const YAML::Mark&) override { ++documents; }
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string&) override {
+    node(mark);
+  }
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                       YAML::EmitterStyle::value) override {
+    node(mark);
+  }
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    node(mark);
+  }
+  void OnMapEnd() override {}
+
+ private:
+  void node(const YAML::Mark& mark) {
+    if (documents == 2 && !seen_second_) {
+      second = mark;
+      seen_second_ = true;
+    }
+  }
+  bool seen_second_ = false;
+};
+
+// yaml-cpp's LoadAll never ends on some malformed streams (a lone ","): its
+// parser reports one empty document after another, each one allocated. The
+// bare parser, stopped at the second document, tells the several-document
+// case apart first, so LoadAll only ever sees a stream of at most one.
+Result<std::size_t> count_documents(std::string_view text, YAML::Mark& second) {
+  std::istringstream in{std::string(text)};
+  YAML::Parser parser(in);
+  DocumentCounter counter;
+  while (counter.documents < 2 && parser.HandleNextDocument(counter)) {
+  }
+  second = counter.second;
+  return counter.documents;
+}
+
 }  // namespace
 
 Result<Json> read_yaml(std::string_view text) {
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
   std::vector<YAML::Node> documents;
   try {
+    YAML::Mark second;
+    WICK_ASSIGN(std::size_t count, count_documents(text, second));
+    if (count > 1) return Error(at(second, "several documents; one is expected"));
     documents = YAML::LoadAll(std::string(text));
   } catch (const YAML::Exception& e) {
     return Error(at(e.mark, e.msg));
   }
   if (documents.empty()) return Json(nullptr);
-  if (documents.size() > 1) {
-    return Error(at(documents[1].Mark(), "several documents; one is expected"));
-  }
   try {
     return Converter().convert(documents[0]);
   } catch (const YAML::Exception& e) {

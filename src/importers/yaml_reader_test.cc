@@ -85,7 +85,9 @@ TEST(ReadYaml, Refusals) {
   };
   const Case cases[] = {
       {"duplicate key", "a: 1\nb: 2\na: 3\n", "line 3, column 1: duplicate key \"a\""},
-      {"several documents", "a: 1\n---\nb: 2\n", "several documents"},
+      {"several documents", "a: 1\n---\nb: 2\n", "line 3, column 1: several documents; one is expected"},
+      {"a lone comma, on which the YAML library's own loader never ends", ",\n", "several documents"},
+      {"a comma before a mapping", ", type: log\n  paths: [/x]\n", "several documents"},
       {"infinity", "v: .inf", ".inf has no JSON form"},
       {"negative infinity", "v: -.Inf", "-.Inf has no JSON form"},
       {"not a number", "v: .nan", ".nan has no JSON form"},

@@ -20,9 +20,6 @@
 
 namespace wick {
 
-// The size of a page of WebAssembly linear memory.
-inline constexpr std::uint64_t kWasmPageBytes = 65'536;
-
 // A compiled module, independent of any thread; shared read-only.
 class CompiledWasm;
 
