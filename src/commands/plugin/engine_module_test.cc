@@ -1,6 +1,6 @@
 // The engine is loaded from beside the program when a command first
-// compiles a plug-in: a copy of the program without it fails that command
-// clearly, before running anything of the module.
+// compiles a plug-in or checks a journey script: a copy of the program
+// without it fails that command clearly, before running or writing anything.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "commands/testing/journey_testdata.h"
 #include "engine/engine_module.h"
 #include "plugin/testing/fixtures.h"
 
@@ -32,6 +33,7 @@ class EngineModuleTest : public ::testing::Test {
     fs::copy_file(WICKCTL_BIN, bin / "wickctl");
     fs::copy_file(built / kHttpsModuleFile, bin / kHttpsModuleFile);
     wickctl.set_program(bin / "wickctl");
+    wickctl.set_working_directory(wickctl.dir());
     wickctl.set_env("WICKCTL_SERVER", server.url());
     wickctl.set_env("WICKCTL_TOKEN", "wkt_t");
     wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
@@ -43,6 +45,10 @@ class EngineModuleTest : public ::testing::Test {
               ScriptedReply{.status = 200, .body = std::string(module.begin(), module.end())});
   }
 
+  std::string not_available() const {
+    return "the JavaScript engine is not available: cannot load " + (bin / kEngineModuleFile).string() + ": ";
+  }
+
   RunResult parse() {
     return wickctl.run({"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", config.string(),
                         samples.string()});
@@ -52,11 +58,16 @@ class EngineModuleTest : public ::testing::Test {
 TEST_F(EngineModuleTest, APluginWithoutTheModuleFailsClearly) {
   const RunResult result = parse();
   EXPECT_EQ(result.status, 1);
-  const std::string expected =
-      "the JavaScript engine is not available: cannot load " + (bin / kEngineModuleFile).string() + ": ";
-  EXPECT_EQ(result.err.rfind("error: ", 0), 0u) << result.err;
-  EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind("error: compiling the module: " + not_available(), 0), 0u) << result.err;
   EXPECT_EQ(result.out, "");
+}
+
+TEST_F(EngineModuleTest, AJourneyImportWithoutTheModuleWritesNothing) {
+  std::ofstream(wickctl.dir() / "rec.json") << journey_testdata("plain_recording.json");
+  const RunResult result = wickctl.run({"journey", "import-chrome", "search", "rec.json", "--owner", "web"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("error: " + not_available(), 0), 0u) << result.err;
+  EXPECT_FALSE(fs::exists(wickctl.dir() / "journeys"));
 }
 
 TEST_F(EngineModuleTest, TheModuleBesideTheProgramIsLoaded) {
