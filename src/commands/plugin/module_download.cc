@@ -10,6 +10,7 @@
 #include "api/path_segment.h"
 #include "commands/http_status_error.h"
 #include "core/atomic_file.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"
@@ -152,6 +153,12 @@ Result<std::string> agent_versions(const CommandContext& ctx, std::string_view k
   }
   if (!best) return no_agents_for_version_error(kind);
   return best->second;
+}
+
+Result<std::string> chosen_version(const CommandContext& ctx, const std::optional<std::string>& given,
+                                   std::string_view kind) {
+  if (given) return *given;
+  return agent_versions(ctx, kind);
 }
 
 }  // namespace wick

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -26,6 +26,10 @@ Result<std::string> fetch_wasm_module(const CommandContext& ctx, std::string_vie
 // The version most agents of `kind` run; ties go to the version that is
 // greater byte by byte.
 Result<std::string> agent_versions(const CommandContext& ctx, std::string_view kind);
+
+// The version given, else the one most agents of `kind` run.
+Result<std::string> chosen_version(const CommandContext& ctx, const std::optional<std::string>& given,
+                                   std::string_view kind);
 
 // (count, version) of one group of the agent summary, if it names a version.
 std::optional<std::pair<std::int64_t, std::string>> version_count_of(const Json& group);
