@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
 #include "core/testing/temp_dir.h"
 
@@ -205,7 +206,8 @@ TEST(ImportScenario, Filebeat) {
            [](const std::filesystem::path& dir) {
              expect_text_in("layers/imported/filebeat.toml",
                             {"routes = [\"imported-filebeat\"]", "use_output = \"imported-filebeat\"",
-                             "type = \"filestream\"", "password = \"in-clear-6\"", "owner = \"web\""})(dir);
+                             "type = \"filestream\"", "password = \"in-clear-6\"", "owner = \"web\"",
+                             "precedence = 400"})(dir);
              expect_text_in("routes/imported-filebeat.toml",
                             {"agentKind = \"elastic-agent\"", "teams = [\"web\"]",
                              "secretRef = \"imported_filebeat_password\"",
@@ -288,7 +290,7 @@ TEST(ImportScenario, Winlogbeat) {
            [](const std::filesystem::path& dir) {
              expect_text_in("layers/imported/w.toml",
                             {"[spec.instances.\"inputs.security\".options]", "type = \"winlog\"",
-                             "id = \"winlog-security\"", "owner = \"ops\""})(dir);
+                             "id = \"winlog-security\"", "owner = \"ops\"", "precedence = 400"})(dir);
              expect_nowhere_written({"cred-1"})(dir);
            }},
       {.name = "a Filebeat directory has no Winlogbeat config",
@@ -297,6 +299,58 @@ TEST(ImportScenario, Winlogbeat) {
        .err = "error: no winlogbeat config in {dir}/.\n",
        .status = 1},
   });
+}
+
+TEST(ImportScenario, BeatsTakeTheArgumentsOfVector) {
+  WickctlRunner runner;
+  // The help of each, less its about line, with the subcommand's name as vector's.
+  auto help_of = [&](const std::string& sub) {
+    RunResult r = runner.run({"import", sub, "--help"});
+    EXPECT_EQ(r.status, 0) << sub;
+    std::string text = r.out.substr(r.out.find('\n') + 1);
+    if (auto at = text.find("import " + sub); at != std::string::npos) text.replace(at, 7 + sub.size(), "import vector");
+    return text;
+  };
+  const std::string vector = help_of("vector");
+  EXPECT_NE(vector.find("<PATH>  A config file or a config directory\n"), std::string::npos) << vector;
+  for (const char* beat : {"filebeat", "winlogbeat"}) EXPECT_EQ(help_of(beat), vector) << beat;
+}
+
+TEST(ImportScenario, BeatsReadARelativePathBelowTheStartingDirectory) {
+  struct Case {
+    const char* beat;
+    const char* config;  // in the working-copy root and, with another input, in sub/
+  };
+  const Case cases[] = {
+      {"filebeat", "filebeat.inputs: [{type: tcp, id: %s}]\n"},
+      {"winlogbeat", "winlogbeat.event_logs: [{name: %s}]\n"},
+  };
+  for (const Case& c : cases) {
+    WickctlRunner runner;
+    runner.set_env("WICKCTL_SERVER", "https://127.0.0.1:9");
+    runner.set_env("WICKCTL_TOKEN", "wkt_unused");
+    const std::filesystem::path wc = runner.dir() / "wc";
+    auto config = [&](const char* id) {
+      std::string text = c.config;
+      return text.replace(text.find("%s"), 2, id);
+    };
+    std::filesystem::create_directories(wc / "sub");
+    std::filesystem::create_directories(wc / kBase.path.parent_path());
+    WickctlRunner::write_file(wc / kBase.path, kBase.content);
+    WickctlRunner::write_file(wc / "beat.yml", config("at-the-root"));
+    WickctlRunner::write_file(wc / "sub/beat.yml", config("below"));
+    runner.set_working_directory(wc / "sub");
+    RunResult r = runner.run({"import", c.beat, "beat.yml"});
+    EXPECT_EQ(r.status, 0) << c.beat << ": " << r.err;
+    EXPECT_EQ(r.out,
+              "beat.yml \u2192 layers/imported/beat.toml (1 instance(s))\n"
+              "  warning: beat.yml: no output imported; attach a route to the layer\n")
+        << c.beat;
+    // Written below the working-copy root, read from the starting directory.
+    std::string layer = WickctlRunner::read_file(wc / "layers/imported/beat.toml");
+    EXPECT_NE(layer.find("inputs.below"), std::string::npos) << c.beat << "\n" << layer;
+    EXPECT_EQ(layer.find("at-the-root"), std::string::npos) << c.beat;
+  }
 }
 
 const ScenarioFile kHieraYaml{"puppet/hiera.yaml",

@@ -101,6 +101,13 @@ TEST(ConvertBeatConfig, OutputsAndTheirWarnings) {
        R"({"type": "logstash", "ssl": {"certificate": "/c.pem",
            "key_passphrase": {"secretRef": "imported_filebeat_ssl_key_passphrase"}}})",
        {"imported_filebeat_ssl_key_passphrase"}},
+      {"an ssl object and a dotted ssl.key_passphrase meet: the rest of ssl stays",
+       in + "output.logstash:\n  ssl: {certificate: /c.pem}\n  ssl.key_passphrase: p\n",
+       {"filebeat.yml: output.logstash.ssl.key_passphrase (a value in the file) is now Secret "
+        "imported_filebeat_ssl_key_passphrase: set its value"},
+       R"({"type": "logstash", "ssl": {"certificate": "/c.pem",
+           "key_passphrase": {"secretRef": "imported_filebeat_ssl_key_passphrase"}}})",
+       {"imported_filebeat_ssl_key_passphrase"}},
       {"ssl.key_passphrase dotted, sasl.password of kafka",
        in + "output.kafka.ssl.key_passphrase: \"${P}\"\noutput.kafka.sasl.password: pw\n",
        {"filebeat.yml: output.kafka.ssl.key_passphrase (a keystore or environment reference) is now Secret "
@@ -236,6 +243,9 @@ TEST(ConvertBeatConfig, InputsIdsAndTypes) {
       {"a disabled input uses up its number; enabled: off is a text, so enabled",
        "[{type: tcp, enabled: false}, {type: tcp, enabled: off}]", {"inputs.tcp-2"},
        {"filebeat.yml: input tcp-1 is disabled; not imported"}},
+      {"a disabled log input gives only the disabled warning and still uses up its number",
+       "[{paths: [a], enabled: false, index: i, tail_files: true}, {type: tcp}]", {"inputs.tcp-2"},
+       {"filebeat.yml: input log-1 is disabled; not imported"}},
       {"not a table", "[x, {type: tcp}]", {"inputs.tcp-2"}, {"filebeat.yml: input 1 is not a table; skipped"}},
       {"index is not imported", "[{type: udp, index: i}]", {"inputs.udp-1"},
        {"filebeat.yml: input udp-1: index is not imported: Elastic Agent writes data streams"}},
