@@ -72,7 +72,9 @@ void expect_root(const fs::path& dir, const std::vector<Expected>& files, const 
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << f.path;
     EXPECT_EQ(st.st_mode & 07777, f.mode) << f.path;
-    if (f.service_group) EXPECT_EQ(st.st_gid, ::getgid()) << f.path;
+    if (f.service_group) {
+      EXPECT_EQ(st.st_gid, ::getgid()) << f.path;
+    }
   }
 }
 

@@ -112,7 +112,9 @@ TEST(AuditCommand, SinkFilesAreSentAsTheyAre) {
     auto result = run_family_line(f.ctx, TopCommand::Audit, c.args);
     if (c.request.empty()) {
       ASSERT_FALSE(result) << c.name;
-      if (!c.error.empty()) EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+      if (!c.error.empty()) {
+        EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+      }
       EXPECT_EQ(result.error().to_string().rfind((dir.path() / "").string(), 0), 0u) << c.name;
       EXPECT_TRUE(f.requests().empty()) << c.name;
       continue;

@@ -86,8 +86,12 @@ TEST(BundleVersionOrder, IsAStrictWeakOrderOverRandomTexts) {
     if (bundle_version_less(a, b) && bundle_version_less(b, c)) {
       EXPECT_TRUE(bundle_version_less(a, c)) << a << " < " << b << " < " << c;
     }
-    if (equivalent(a, b) && equivalent(b, c)) EXPECT_TRUE(equivalent(a, c)) << a << " ~ " << b << " ~ " << c;
-    if (bundle_version_less(a, b)) EXPECT_FALSE(bundle_version_less(b, a)) << a << " / " << b;
+    if (equivalent(a, b) && equivalent(b, c)) {
+      EXPECT_TRUE(equivalent(a, c)) << a << " ~ " << b << " ~ " << c;
+    }
+    if (bundle_version_less(a, b)) {
+      EXPECT_FALSE(bundle_version_less(b, a)) << a << " / " << b;
+    }
   }
 }
 

@@ -126,7 +126,9 @@ TEST_F(MibCommandTest, FailuresPrintNothing) {
     const Status s = run_mib_command(t.ctx, c.args);
     ASSERT_FALSE(s) << c.name;
     EXPECT_EQ(s.error().cause<UsageError>() != nullptr, c.usage) << c.name;
-    if (!c.message.empty()) EXPECT_EQ(s.error().to_string(), c.message) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(s.error().to_string(), c.message) << c.name;
+    }
     EXPECT_EQ(t.out.text(), "") << c.name;
     EXPECT_EQ(t.err.text(), "") << c.name;
   }

@@ -16,8 +16,6 @@
 namespace wick {
 namespace {
 
-bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The lines of a text split at line feeds, a carriage return before each
 // line feed removed.
 std::vector<std::string_view> lines_without_breaks(std::string_view text) {

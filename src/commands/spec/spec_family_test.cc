@@ -265,7 +265,9 @@ TEST_F(SpecCommandsTest, LogQueriesAndRawRules) {
   for (const auto& c : cases) {
     const RunResult r = wickctl.run(c.args);
     EXPECT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
-    if (!c.out.empty()) EXPECT_EQ(r.out, c.out) << c.args[0];
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out) << c.args[0];
+    }
   }
   const auto sent = targets();
   EXPECT_EQ(std::vector<std::string>(sent.end() - 4, sent.end()),

@@ -36,7 +36,9 @@ TEST(TrustAnchorCommand, CreateSendsTheFileUnchanged) {
     auto result = run_family_line(f.ctx, TopCommand::TrustAnchor, {"create", "corp", "--ca-cert", c.file});
     if (c.body.empty()) {
       ASSERT_FALSE(result) << c.name;
-      if (!c.error.empty()) EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+      if (!c.error.empty()) {
+        EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+      }
       EXPECT_TRUE(f.requests().empty()) << c.name;
       continue;
     }
