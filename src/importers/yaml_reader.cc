@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include "core/unicode.h"
@@ -174,22 +177,63 @@ class Converter {
   std::vector<YAML::Node> path_;
 };
 
+// Where the node of each document starts, in the order the parser reads
+// them; the nodes themselves are not kept.
+class DocumentStarts final : public YAML::EventHandler {
+ public:
+  std::vector<YAML::Mark> marks;
+
+  void OnDocumentStart(const YAML::Mark&) override { in_document_ = false; }
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string&) override {
+    node(mark);
+  }
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                       YAML::EmitterStyle::value) override {
+    node(mark);
+  }
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    node(mark);
+  }
+  void OnMapEnd() override {}
+
+ private:
+  void node(const YAML::Mark& mark) {
+    if (in_document_) return;
+    in_document_ = true;
+    marks.push_back(mark);
+  }
+
+  bool in_document_ = false;
+};
+
 }  // namespace
 
 Result<Json> read_yaml(std::string_view text) {
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
-  std::vector<YAML::Node> documents;
+  const std::string input(text);
   try {
-    documents = YAML::LoadAll(std::string(text));
-  } catch (const YAML::Exception& e) {
-    return Error(at(e.mark, e.msg));
-  }
-  if (documents.empty()) return Json(nullptr);
-  if (documents.size() > 1) {
-    return Error(at(documents[1].Mark(), "several documents; one is expected"));
-  }
-  try {
-    return Converter().convert(documents[0]);
+    // Documents are counted before any is loaded: on a ',' outside any flow
+    // collection the parser gives one empty document after another at the
+    // same place, so loading every document would never end.
+    std::istringstream in(input);
+    YAML::Parser parser(in);
+    DocumentStarts documents;
+    while (documents.marks.size() < 3 && parser.HandleNextDocument(documents)) {
+    }
+    if (documents.marks.empty()) return Json(nullptr);
+    if (documents.marks.size() > 1) {
+      const YAML::Mark& second = documents.marks[1];
+      const bool stuck = documents.marks.size() == 3 && documents.marks[2].pos == second.pos;
+      if (stuck && second.pos >= 0 && static_cast<std::size_t>(second.pos) < text.size() && text[second.pos] == ',') {
+        return Error(at(second, "unexpected ','"));
+      }
+      return Error(at(second, "several documents; one is expected"));
+    }
+    return Converter().convert(YAML::Load(input));
   } catch (const YAML::Exception& e) {
     return Error(at(e.mark, e.msg));
   }
