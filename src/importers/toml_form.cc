@@ -71,6 +71,16 @@ struct Conversion {
 
 std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversion);
 
+// Whether `text` can be a TOML date, time or date-time: short, and only
+// digits and the separators of those forms. Anything else never reaches the
+// parser, which would read "{a.a.a...}" as nested tables, one stack frame
+// per segment, and could exhaust the stack.
+bool may_be_datetime(std::string_view text) {
+  constexpr std::size_t kLongestDatetime = 64;
+  if (text.empty() || text.size() > kLongestDatetime) return false;
+  return text.find_first_not_of("0123456789-:.+TtZz ") == std::string_view::npos;
+}
+
 std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conversion) {
   const Json& text = object.begin().value();
   if (object.size() != 1) {
@@ -83,7 +93,7 @@ std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conver
   }
   toml::table parsed;
   try {
-    parsed = toml::parse("v = " + text.get<std::string>());
+    if (may_be_datetime(text.get<std::string>())) parsed = toml::parse("v = " + text.get<std::string>());
   } catch (const toml::parse_error&) {
     parsed = toml::table();
   }
