@@ -11,6 +11,7 @@
 #include "commands/catalog/catalog_family.h"
 #include "commands/enrollment_token/enrollment_token_family.h"
 #include "commands/import/import_family.h"
+#include "commands/journey/journey_family.h"
 #include "commands/mib/mib_family.h"
 #include "commands/host/host_family.h"
 #include "commands/inventory/inventory_family.h"
@@ -48,6 +49,7 @@ constexpr std::array kFamilies = {
     CommandFamily{TopCommand::Inventory, augment_inventory_commands, inventory_command_from_matches, run_inventory},
     CommandFamily{TopCommand::Targets, augment_targets_commands, targets_command_from_matches, run_targets},
     CommandFamily{TopCommand::Secret, augment_secret_commands, secret_command_from_matches, run_secret},
+    CommandFamily{TopCommand::Journey, augment_journey, read_journey, run_journey},
     CommandFamily{TopCommand::Usage, augment_usage_commands, usage_command_from_matches, run_usage},
     CommandFamily{TopCommand::Spec, augment_spec_command, spec_command_from_matches, run_spec},
     CommandFamily{TopCommand::Status, augment_status_args, status_args_from_matches, run_status_command},

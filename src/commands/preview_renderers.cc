@@ -24,10 +24,11 @@ Status render_explain(const CommandContext& ctx, const Json& reply) {
 }
 
 std::string format_validation(const Json& reply, const std::set<std::string>& paths, bool valid) {
+  const PathFilter filter(paths);
   std::string out;
   std::uint64_t hidden_errors = 0;
   for (const Diagnostic& d : parse_diagnostics(member_or_null(reply, "diagnostics"))) {
-    if (!paths.empty() && d.file && !path_matches_filter(*d.file, paths)) {
+    if (d.file && !filter.matches(*d.file)) {
       if (d.severity == Severity::Error) ++hidden_errors;
       continue;
     }

@@ -1,12 +1,14 @@
 // The preview texts at scale: the impact text of 10,000 groups, the
 // validation text of 100,000 diagnostics under a 1,000-path filter, and the
-// explain text of 10,000 entries. Each should grow linearly with its input.
+// explain text of 10,000 entries, each also at a tenth of that size: the
+// ratio of the medians should be about the ratio of the sizes.
 #include <set>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "checks/explain_text.h"
+#include "core/testing/bench_ratio.h"
 #include "commands/impact_text.h"
 #include "commands/preview_renderers.h"
 #include "output/explain_entry.h"
@@ -25,7 +27,7 @@ void BM_FormatImpact(benchmark::State& state) {
   for (auto _ : state) bytes = format_impact(impact, {"owner", "stage"}).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_FormatImpact)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FormatImpact)->Apply([](auto* b) { at_two_sizes(b, 1000, 10000); });
 
 void BM_FormatValidation(benchmark::State& state) {
   const int diagnostics = static_cast<int>(state.range(0));
@@ -43,7 +45,7 @@ void BM_FormatValidation(benchmark::State& state) {
   for (auto _ : state) bytes = format_validation(reply, filter, false).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_FormatValidation)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_FormatValidation)->Apply([](auto* b) { at_two_sizes(b, 10000, 100000); });
 
 void BM_ExplainText(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
@@ -59,7 +61,9 @@ void BM_ExplainText(benchmark::State& state) {
   for (auto _ : state) bytes = render_explain_text(read_explain_entries(reply, read_explain_step)).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ExplainText)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ExplainText)->Apply([](auto* b) { at_two_sizes(b, 1000, 10000); });
 
 }  // namespace
 }  // namespace wick
+
+int main(int argc, char** argv) { return wick::run_benchmarks_with_ratios(argc, argv); }

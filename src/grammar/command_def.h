@@ -68,6 +68,10 @@ struct ArgDef {
   std::vector<std::string> required_unless;
   // The value may begin with '-' (`--sort -name`).
   bool allow_hyphen_values = false;
+  // An option that takes every following word as one more value, up to the
+  // next option or "--" (`--as sre ops`). A value attached with '=' stands
+  // alone.
+  bool values_to_next_option = false;
 
   // An option `--id-with-dashes <ID>` taking one text value.
   static ArgDef option(std::string id);
@@ -105,6 +109,12 @@ struct ArgDef {
     return *this;
   }
   ArgDef& allow_leading_hyphen() { allow_hyphen_values = true; return *this; }
+  // Repeated, and each use takes the words up to the next option.
+  ArgDef& values_up_to_next_option() {
+    action = ArgAction::kAppend;
+    values_to_next_option = true;
+    return *this;
+  }
 };
 
 // Arguments that exclude each other: at most one of them may be given.

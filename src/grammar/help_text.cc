@@ -44,6 +44,7 @@ std::string option_entry(const ArgDef& a) {
     return out;
   }
   if (a.takes_value()) out += " <" + a.value_name + ">";
+  if (a.values_to_next_option) out += "...";
   return out;
 }
 
@@ -96,6 +97,7 @@ std::string arg_display(const ArgDef& a) {
   if (a.is_positional()) return positional_display(a, true);
   std::string out = a.long_name ? "--" + *a.long_name : std::string("-") + *a.short_name;
   if (a.takes_value()) out += " <" + a.value_name + ">";
+  if (a.values_to_next_option) out += "...";
   return out;
 }
 

@@ -11,6 +11,9 @@ TEST(ArgDisplay, AsErrorsNameArguments) {
   EXPECT_EQ(arg_display(ArgDef::flag("no_wait")), "--no-wait");
   EXPECT_EQ(arg_display(ArgDef::positional("name")), "<NAME>");
   EXPECT_EQ(arg_display(ArgDef::positional("paths").repeated()), "<PATHS>...");
+  EXPECT_EQ(arg_display(ArgDef::option("acting_as").with_long("as").values_up_to_next_option()), "--as <ACTING_AS>...");
+  // A repeated option with one value per use shows one value.
+  EXPECT_EQ(arg_display(ArgDef::option("kind").repeated()), "--kind <KIND>");
 }
 
 TEST(UsageLine, OptionsRequiredOptionsPositionalsAndSubcommands) {
@@ -47,6 +50,7 @@ TEST(HelpText, SectionsAndArgumentDetails) {
   root.arg(ArgDef::option("output").with_short('o').one_of({"table", "json"}).with_default("table").with_help("Format"));
   root.arg(token);
   root.arg(context);
+  root.arg(ArgDef::option("teams").values_up_to_next_option());
   root.arg(ArgDef::positional("name"));
   root.subcommand(CommandDef("run", "Run it"));
   EXPECT_EQ(help_text(CommandView{&root, "prog", {}, true}),
@@ -65,6 +69,7 @@ TEST(HelpText, SectionsAndArgumentDetails) {
             "  -o, --output <OUTPUT>    Format [default: table] [possible values: table, json]\n"
             "      --token <TOKEN>      The token [env: PROG_TOKEN]\n"
             "      --context <CONTEXT>  [env: PROG_CONTEXT=prod]\n"
+            "      --teams <TEAMS>...\n"
             "  -h, --help               Print help\n"
             "  -V, --version            Print version\n");
 }

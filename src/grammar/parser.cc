@@ -152,6 +152,8 @@ class Parser {
 
   Status check_value(const ArgDef& a, const std::string& value);
   Status store(const Visible& v, std::optional<std::string> value);
+  Status add_value(const ArgDef& a, std::size_t level, std::string value);
+  bool next_is_value_of(const ArgDef& a) const;
   Status take_option_value(const Visible& v, std::optional<std::string> attached);
   Status long_option(const std::string& token);
   Status short_options(const std::string& token);
@@ -225,10 +227,16 @@ Status Parser::store(const Visible& v, std::optional<std::string> value) {
     slot.values = {"true"};
     return {};
   }
+  return add_value(a, v.level, std::move(*value));
+}
+
+// One more value of an argument already counted as given.
+Status Parser::add_value(const ArgDef& a, std::size_t level, std::string value) {
+  Matches::Values& slot = levels_[level].matches.slot(a.id);
   std::vector<std::string> pieces;
   if (a.value_delimiter) {
     std::string piece;
-    for (char c : *value) {
+    for (char c : value) {
       if (c == *a.value_delimiter) {
         pieces.push_back(std::move(piece));
         piece.clear();
@@ -238,7 +246,7 @@ Status Parser::store(const Visible& v, std::optional<std::string> value) {
     }
     pieces.push_back(std::move(piece));
   } else {
-    pieces.push_back(std::move(*value));
+    pieces.push_back(std::move(value));
   }
   for (std::string& p : pieces) {
     WICK_TRY(check_value(a, p));
@@ -247,13 +255,17 @@ Status Parser::store(const Visible& v, std::optional<std::string> value) {
   return {};
 }
 
+bool Parser::next_is_value_of(const ArgDef& a) const {
+  if (next_ >= args_.size()) return false;
+  const std::string& next = args_[next_];
+  const bool looks_like_option = next.size() > 1 && next[0] == '-' && !a.allow_hyphen_values &&
+                                 !(takes_negative_numbers(a) && is_negative_number(next));
+  return !looks_like_option;
+}
+
 Status Parser::take_option_value(const Visible& v, std::optional<std::string> attached) {
-  if (!attached && next_ < args_.size()) {
-    const std::string& next = args_[next_];
-    bool looks_like_option = next.size() > 1 && next[0] == '-' && !v.arg->allow_hyphen_values &&
-                             !(takes_negative_numbers(*v.arg) && is_negative_number(next));
-    if (!looks_like_option) attached = args_[next_++];
-  }
+  const bool separate = !attached;
+  if (separate && next_is_value_of(*v.arg)) attached = args_[next_++];
   if (!attached) {
     std::string message = "a value is required for '" + arg_display(*v.arg) + "' but none was supplied";
     if (!v.arg->possible_values.empty()) {
@@ -261,7 +273,11 @@ Status Parser::take_option_value(const Visible& v, std::optional<std::string> at
     }
     return failure(ParseErrorKind::kEmptyValue, message);
   }
-  return store(v, std::move(attached));
+  WICK_TRY(store(v, std::move(attached)));
+  if (!separate || !v.arg->values_to_next_option) return {};
+  // "--" is not a value either: it ends the options.
+  while (next_is_value_of(*v.arg) && args_[next_] != "--") WICK_TRY(add_value(*v.arg, v.level, args_[next_++]));
+  return {};
 }
 
 Status Parser::long_option(const std::string& token) {

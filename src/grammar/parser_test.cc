@@ -17,6 +17,7 @@ CommandDef fixture() {
   run.arg(ArgDef::option("offset").integer(IntegerRange::i64()));
   run.arg(ArgDef::option("minutes").integer({5, 60}));
   run.arg(ArgDef::option("by").repeated().split_at(','));
+  run.arg(ArgDef::option("as").values_up_to_next_option());
   run.arg(ArgDef::option("file").path());
   run.arg(ArgDef::option("user"));
   run.arg(ArgDef::option("team"));
@@ -69,6 +70,42 @@ TEST(Parser, ValuesOfEachKind) {
   EXPECT_EQ(run.get_u64("count"), 10u);
   EXPECT_EQ(run.get_i64("offset"), -5);
   EXPECT_TRUE(run.get_many("file").empty());
+}
+
+TEST(Parser, OptionWithValuesUpToTheNextOption) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> as;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"one value", {"run", "--as", "a"}, {"a"}, {}},
+      {"words up to the end", {"run", "--as", "a", "b", "c"}, {"a", "b", "c"}, {}},
+      {"words up to the next long option", {"run", "--as", "a", "b", "--user", "u", "p"}, {"a", "b"}, {"p"}},
+      {"words up to the next short option", {"run", "--as", "a", "-o", "json", "p"}, {"a"}, {"p"}},
+      {"every use collected in order", {"run", "--as", "a", "b", "--quiet", "--as", "c"}, {"a", "b", "c"}, {}},
+      {"positionals before the option", {"run", "p", "q", "--as", "a", "b"}, {"a", "b"}, {"p", "q"}},
+      {"an attached value stands alone", {"run", "--as=a", "b"}, {"a"}, {"b"}},
+      {"\"--\" ends the values", {"run", "--as", "a", "--", "b", "--c"}, {"a"}, {"b", "--c"}},
+      {"a lone hyphen is a value", {"run", "--as", "a", "-"}, {"a", "-"}, {}},
+      {"an empty word is a value", {"run", "--as", "", "b"}, {"", "b"}, {}},
+  };
+  for (const Case& c : cases) {
+    auto m = parse(c.args);
+    ASSERT_TRUE(m) << c.name << ": " << m.error().to_string();
+    EXPECT_EQ(run_of(m).get_many("as"), c.as) << c.name;
+    EXPECT_EQ(run_of(m).get_many("paths"), c.paths) << c.name;
+  }
+  for (const std::vector<std::string>& line :
+       {std::vector<std::string>{"run", "--as"}, {"run", "--as", "--user", "u"}, {"run", "--as", "--", "a"}}) {
+    const auto m = parse(line);
+    const ParseError* e = refusal_of(m);
+    ASSERT_NE(e, nullptr) << line.back();
+    EXPECT_EQ(e->kind(), ParseErrorKind::kEmptyValue) << line.back();
+    EXPECT_TRUE(e->text().starts_with("error: a value is required for '--as <AS>...' but none was supplied\n"))
+        << e->text();
+  }
 }
 
 TEST(Parser, NegativeNumberIsAValueWhereTheArgumentIsSigned) {

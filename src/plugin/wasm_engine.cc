@@ -27,6 +27,7 @@
 #include <js/WasmModule.h>
 #include <js/experimental/TypedData.h>
 
+#include "engine/engine_process.h"
 #include "plugin/wasm_fuel.h"
 
 namespace wick {
@@ -45,39 +46,30 @@ struct WasmEngine::ActiveRun {
 
 namespace {
 
-// JS_Init on first use, JS_ShutDown at exit. Thread-local contexts are
-// destroyed before this static object, as the language orders them.
-class EngineProcess {
- public:
-  static EngineProcess& get() {
-    static EngineProcess process;
-    return process;
+// The identity of the engine library in use: its version and the file it
+// was loaded from, so that an update of the library invalidates every
+// serialised module.
+bool engine_build_id(JS::BuildIdCharVector* out) {
+  std::string id = std::string("wick-plugin-host;") + JS_GetImplementationVersion();
+  Dl_info info{};
+  struct stat st {};
+  if (dladdr(reinterpret_cast<void*>(&JS_GetImplementationVersion), &info) != 0 && info.dli_fname != nullptr &&
+      ::stat(info.dli_fname, &st) == 0) {
+    id += ";" + std::string(info.dli_fname) + ";" + std::to_string(st.st_size) + ";" + std::to_string(st.st_mtime);
   }
-  bool ok() const { return ok_; }
-  ~EngineProcess() {
-    if (ok_) JS_ShutDown();
-  }
+  return out->append(id.data(), id.size());
+}
 
- private:
-  EngineProcess() : ok_(JS_Init()) {
-    if (ok_) JS::SetProcessBuildIdOp(engine_build_id);
-  }
-
-  // The identity of the engine library in use: its version and the file it
-  // was loaded from, so that an update of the library invalidates every
-  // serialised module.
-  static bool engine_build_id(JS::BuildIdCharVector* out) {
-    std::string id = std::string("wick-plugin-host;") + JS_GetImplementationVersion();
-    Dl_info info{};
-    struct stat st {};
-    if (dladdr(reinterpret_cast<void*>(&JS_GetImplementationVersion), &info) != 0 && info.dli_fname != nullptr &&
-        ::stat(info.dli_fname, &st) == 0) {
-      id += ";" + std::string(info.dli_fname) + ";" + std::to_string(st.st_size) + ";" + std::to_string(st.st_mtime);
-    }
-    return out->append(id.data(), id.size());
-  }
-  bool ok_;
-};
+// The engine started for the plug-in host: the process-wide start, then the
+// build identity that serialised modules are keyed by.
+bool plugin_engine_ready() {
+  static const bool ready = [] {
+    if (!engine_process_ready()) return false;
+    JS::SetProcessBuildIdOp(engine_build_id);
+    return true;
+  }();
+  return ready;
+}
 
 const JSClass kGlobalClass = {"PluginHost", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
                               nullptr};
@@ -152,7 +144,7 @@ class ThreadContext {
   static ThreadContext* get() {
     thread_local std::unique_ptr<ThreadContext> context;
     if (!context) {
-      if (!EngineProcess::get().ok()) return nullptr;
+      if (!plugin_engine_ready()) return nullptr;
       auto c = std::unique_ptr<ThreadContext>(new ThreadContext());
       if (!c->init()) return nullptr;
       context = std::move(c);
@@ -327,7 +319,7 @@ bool fuel_exhausted(JSContext* cx, JS::HandleObject exports) {
 }  // namespace
 
 Result<std::shared_ptr<WasmEngine>> WasmEngine::create() {
-  if (!EngineProcess::get().ok()) return Error("the WebAssembly engine could not be initialised");
+  if (!plugin_engine_ready()) return Error("the WebAssembly engine could not be initialised");
   return std::shared_ptr<WasmEngine>(new WasmEngine());
 }
 
@@ -437,7 +429,7 @@ class OptimisingOnly {
 }  // namespace
 
 std::string wasm_engine_build_id() {
-  if (!EngineProcess::get().ok()) return {};
+  if (!plugin_engine_ready()) return {};
   JS::BuildIdCharVector id;
   if (!JS::GetOptimizedEncodingBuildId(&id)) return {};
   return std::string(id.begin(), id.end());

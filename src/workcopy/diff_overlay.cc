@@ -8,9 +8,10 @@
 namespace wick {
 
 Overlay diff_overlay(Overlay overlay, const std::set<std::string>& filters) {
+  const PathFilter filter(filters);
   Overlay kept;
   for (auto& [path, content] : overlay) {
-    if (!path_matches_filter(path, filters)) continue;
+    if (!filter.matches(path)) continue;
     if (content) {
       auto canonical = canonical_spec_text(path, *content);
       if (auto* text = std::get_if<std::string>(&canonical)) content = std::move(*text);

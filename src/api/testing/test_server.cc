@@ -288,7 +288,10 @@ TestServer::TestServer(Options options) : state_(std::make_unique<State>()) {
     if (SSL_CTX_load_verify_locations(s.ctx, options.client_ca->c_str(), nullptr) != 1) {
       throw std::runtime_error("test server: cannot load " + options.client_ca->string());
     }
-    SSL_CTX_set_verify(s.ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SSL_CTX_set_verify(s.ctx,
+                       options.client_cert_optional ? SSL_VERIFY_PEER
+                                                    : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+                       nullptr);
   }
   s.listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};

@@ -73,6 +73,9 @@ class TestServer {
     // When set, the server asks for a client certificate and refuses the
     // handshake without one signed by this CA.
     std::optional<std::filesystem::path> client_ca;
+    // With `client_ca`: the server asks for a client certificate but also
+    // serves a client that presents none (its `client_subject` is empty).
+    bool client_cert_optional = false;
   };
 
   TestServer();

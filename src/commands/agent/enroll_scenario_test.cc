@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
+#include "api/testing/test_server.h"
 
 namespace wick {
 namespace {
@@ -121,6 +123,36 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
        .err = "error: 409 used up\n",
        .status = 3,
        .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }},
+      {.name = "with --out, JSON mode prints the reply",
+       .args = {"--output", "json", "agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}",
+                "--hostname", "web", "--out", "t.env"},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
+       .out = "{\n  \"instance_id\": \"i1\",\n  \"token\": \"t1\"\n}\n",
+       .check_dir = [](const fs::path& dir) {
+         EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n");
+       }},
+      {.name = "a 429 is sent again, with the same body and headers",
+       .args = enroll({"telegraf"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(429, "{}", {{"retry-after", "0"}})),
+                     enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
+       .out = "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n"},
+      {.name = "a 503 is not sent again",
+       .args = enroll({"telegraf", "--out", "t.env"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                json_reply(503, R"({"detail":"busy"})", {{"retry-after", "0"}}))},
+       .err = "error: 503 busy\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "t.env")); }},
+      {.name = "a 412 exits 3",
+       .args = enroll({"telegraf"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(412, R"({"detail":"stale"})"))},
+       .err = "error: 412 stale\n",
+       .status = 3},
+      {.name = "a 422 exits 3",
+       .args = enroll({"telegraf"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(422, R"({"detail":"bad host"})"))},
+       .err = "error: 422 bad host\n",
+       .status = 3},
       {.name = "a reply that is not JSON is refused without echoing it",
        .args = enroll({"telegraf", "--out", "t.env"}),
        .exchanges = {enrollment("telegraf", kTelegrafBody, {.status = 200, .body = "token=wka_secret"})},
@@ -210,6 +242,65 @@ TEST(EnrollScenario, Reuse) {
   });
 }
 
+// The enrollment request's own headers go in this order, whatever the
+// transport adds around them.
+TEST(EnrollScenario, RequestHeadersInOrder) {
+  TestServer listener;
+  listener.on("POST", "/agent/v1/telegraf/enroll", json_reply(200, "{}"));
+  WickctlRunner runner;
+  runner.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+  runner.set_env("WICKCTL_TOKEN", "wkt_api_token");
+  const RunResult result =
+      runner.run({"agent", "enroll", "telegraf", "--token", kToken, "--agent-url", listener.url(), "--hostname", "web"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto requests = listener.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : requests[0].headers) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "content-type" || lower == "authorization" || lower == "accept") names.push_back(lower);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"content-type", "authorization", "accept"}));
+  EXPECT_EQ(requests[0].header("authorization"), std::string("Bearer ") + kToken);
+}
+
+// The Logstash listener authenticates the probe by the token in its path
+// alone: even with --cert and --key given, the probe carries neither a
+// client certificate nor an authorization header. Telegraf's probe, sent
+// the same way, shows that the listener would see a certificate.
+TEST(EnrollScenario, LogstashProbeWithoutClientCertificate) {
+  TestServer listener(TestServer::Options{.client_ca = test_pki().ca.cert(), .client_cert_optional = true});
+  listener.on("GET", "/agent/v1/logstash/wka_old/pipeline.conf", json_reply(200, "{}"));
+  listener.on("GET", "/agent/v1/telegraf/config", json_reply(200, "{}"));
+  WickctlRunner runner;
+  runner.set_working_directory(runner.dir());
+  runner.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+  WickctlRunner::write_file(runner.dir() / "l.env",
+                            "# BEGIN glimmerwick\n"
+                            "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_old/pipeline.conf\n"
+                            "# END glimmerwick\n");
+  WickctlRunner::write_file(runner.dir() / "t.env", "TELEGRAF_CONTROLLER_TOKEN=wkt_old\n");
+  const std::vector<std::string> identity = {"--token", kToken, "--agent-url", listener.url(), "--hostname", "web",
+                                             "--cert", test_pki().client.cert.string(), "--key",
+                                             test_pki().client.key.string(), "--reuse"};
+  for (const char* kind : {"logstash", "telegraf"}) {
+    std::vector<std::string> args = {"agent", "enroll", kind, "--out", kind == std::string("logstash") ? "l.env" : "t.env"};
+    args.insert(args.end(), identity.begin(), identity.end());
+    const RunResult result = runner.run(args);
+    EXPECT_EQ(result.status, 0) << kind << ": " << result.err;
+    EXPECT_EQ(result.err, "") << kind;
+  }
+  const auto requests = listener.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/agent/v1/logstash/wka_old/pipeline.conf");
+  EXPECT_EQ(requests[0].client_subject, "");
+  EXPECT_EQ(requests[0].header("authorization"), std::nullopt);
+  EXPECT_EQ(requests[1].target, "/agent/v1/telegraf/config");
+  EXPECT_EQ(requests[1].client_subject, "/CN=client");
+  EXPECT_EQ(requests[1].header("authorization"), "Bearer wkt_old");
+}
+
 std::string etc_group(const char* name) {
   return "other:x:1:\n" + std::string(name) + ":x:bad:\n" + name + ":x:+" + std::to_string(::getgid()) + ":\n";
 }
@@ -258,6 +349,21 @@ TEST(EnrollScenario, VectorInstaller) {
                       {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, false},
                       {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
                      {"keep"});
+       }},
+      {.name = "an empty environment file counts as missing: 0640",
+       .args = enroll({"vector", "--root", "root"}),
+       .files = {{"root/etc/group", etc_group("vector")}, {"root/etc/default/vector", ""}},
+       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                                json_reply(200, R"({"bootstrap":"B","instance_id":"v1"})"))},
+       .out = "enrolled web as v1; wrote {dir}/root/etc/vector/glimmerwick.toml, {dir}/root/etc/default/vector, "
+              "{dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
+              "next: systemctl daemon-reload && systemctl enable --now vector\n",
+       .check_dir = [](const fs::path& dir) {
+         expect_root(dir,
+                     {{"etc/vector/glimmerwick.toml", "B", 0640, true},
+                      {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, true},
+                      {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
+                     {"etc/group"});
        }},
       {.name = "a reply without bootstrap writes nothing",
        .args = enroll({"vector", "--root", "root"}),

@@ -1,24 +1,10 @@
 #include "commands/agent/group_lookup.h"
 
-#include <cstdint>
-#include <limits>
-
+#include "commands/decimal_u32.h"
 #include "output/arg_files.h"
 
 namespace wick {
 namespace {
-
-std::optional<gid_t> decimal_id(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<gid_t>(value);
-}
 
 // The `index`th ':'-separated field of the line.
 std::optional<std::string_view> field(std::string_view line, int index) {
@@ -40,7 +26,7 @@ std::optional<gid_t> group_id_in(std::string_view group_file, std::string_view n
     if (field(line, 0) != name) continue;
     const auto id_text = field(line, 2);
     if (!id_text) continue;
-    if (auto id = decimal_id(*id_text)) return id;
+    if (auto id = parse_decimal_u32(*id_text)) return static_cast<gid_t>(*id);
   }
   return std::nullopt;
 }

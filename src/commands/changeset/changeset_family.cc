@@ -7,22 +7,21 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
+#include "commands/changeset/change_set_detail.h"
+#include "commands/changeset/current_change_set.h"
 #include "commands/changeset/submit_working_copy.h"
 #include "commands/changeset/validation_wait.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/impact_text.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
 #include "output/change_set_text.h"
 #include "output/command_context.h"
-#include "output/current_change_set.h"
 #include "output/print.h"
 #include "output/render_changesets.h"
 #include "output/render_connections.h"
 #include "output/resource_paths.h"
-#include "workcopy/working_copy.h"
 
 namespace wick {
 namespace {
@@ -51,20 +50,8 @@ ArgDef message_option(const char* help) {
   return ArgDef::option("message").with_short('m').with_value_name("MESSAGE").with_help(help);
 }
 
-// The change set recorded by the working copy above `start`, when one is
-// recorded with an id or a number.
-Result<std::optional<ChangeSetRef>> recorded_change_set(const std::filesystem::path& start) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(start));
-  if (!wc) return std::optional<ChangeSetRef>();
-  return wc->base.change_set;
-}
-
-Result<std::string> name_change_set(const CommandContext& ctx, const std::optional<std::string>& given) {
-  return change_set_or_current(ctx, given, recorded_change_set);
-}
-
 Result<int> run_validate(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
-  WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+  WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json operation, api.post_json(cs + "/validate", Json::object()));
   if (ctx.no_wait) {
@@ -95,7 +82,7 @@ Result<int> run_list(const CommandContext& ctx, const ApiClient& api, const Chan
 }
 
 Result<int> run_show(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
-  WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+  WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json change_set, api.get_json(cs));
   WICK_ASSIGN(Json reviews, api.get_json(cs + "/reviews"));
@@ -104,8 +91,7 @@ Result<int> run_show(const CommandContext& ctx, const ApiClient& api, const Chan
     return 0;
   }
   WICK_TRY(print_text(ctx, format_change_set(change_set, reviews,
-                                             change_set_link(api.transport(), member_or_null(change_set, "number")),
-                                             format_impact)));
+                                             change_set_link(api.transport(), member_or_null(change_set, "number")))));
   return 0;
 }
 
@@ -121,7 +107,7 @@ Result<int> run_review(const CommandContext& ctx, const ApiClient& api, const Ch
 }
 
 Result<int> run_merge(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
-  WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+  WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json change_set, api.get_json(cs));
   WICK_ASSIGN(Json reply, api.post_json(cs + "/merge", Json{{"digest", member_or_null(change_set, "digest")},
@@ -161,7 +147,7 @@ void augment_changeset_command(CommandDef& command) {
                          .arg(ArgDef::option("acting_as")
                                   .with_long("as")
                                   .with_value_name("ACTING_AS")
-                                  .repeated()
+                                  .values_up_to_next_option()
                                   .with_help("Teams the approval counts for")));
   command.subcommand(
       CommandDef("merge", "Merge; --rollout starts a rollout for each affected agent kind without an active one")
@@ -245,7 +231,7 @@ Result<int> run_changeset_command(const CommandContext& ctx, const std::any& arg
     case ChangeSetCommand::Kind::Merge:
       return run_merge(ctx, api, c);
     case ChangeSetCommand::Kind::Close: {
-      WICK_ASSIGN(std::string name, name_change_set(ctx, c.cs));
+      WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
       WICK_TRY(api.post_json(change_set_path(name) + "/close", Json::object()));
       WICK_TRY(print_json_or_text(ctx, Json{{"closed", name}}, "closed " + name));
       return 0;

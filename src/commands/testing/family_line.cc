@@ -31,6 +31,7 @@ Result<int> run_family_line(const CommandContext& ctx, TopCommand command, const
 void check_family_case(TopCommand command, const FamilyCase& c) {
   FakeServerContext f;
   f.ctx.json = c.json;
+  if (!c.cwd.empty()) f.ctx.cwd = c.cwd;
   for (const auto& [status, body] : c.replies) f.fake->reply(static_cast<std::uint16_t>(status), body);
   Result<int> result = run_family_line(f.ctx, command, c.args);
   if (c.error.empty()) {

@@ -34,6 +34,8 @@ struct FamilyCase {
   int status = 0;
   std::string error;
   bool json = false;
+  // The command's current directory, when not ".".
+  std::string cwd = "";
 };
 
 // Runs the case with EXPECTs; every failure names the case.

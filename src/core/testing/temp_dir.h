@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace wick {
 
@@ -23,5 +24,7 @@ class TempDir {
 std::string read_test_file(const std::filesystem::path& path);
 // Creates or replaces a file with exactly `text`.
 void write_test_file(const std::filesystem::path& path, const std::string& text);
+// Every entry below `dir` (files and directories), relative, sorted.
+std::vector<std::string> tree_entries(const std::filesystem::path& dir);
 
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "output/render_journeys.h"
+#include "commands/journey/render_journeys.h"
 
 #include <string>
 

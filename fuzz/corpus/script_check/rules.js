@@ -1,0 +1,1 @@
+const page = x; page.click("#a"); fetch(1); console.error(`a${ {b: /x/g} }c`); app["x"]; app.assert("y");

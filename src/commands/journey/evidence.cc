@@ -1,0 +1,57 @@
+#include "commands/journey/evidence.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "api/api_client.h"
+#include "commands/journey/output_file.h"
+#include "commands/journey/text_member.h"
+#include "core/path_file_name.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+std::string evidence_extension(const Json& media_type) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kExtensions = {{
+      {"application/json", "json"},
+      {"image/png", "png"},
+      {"image/jpeg", "jpg"},
+      {"text/plain", "txt"},
+      {"text/html", "html"},
+  }};
+  if (media_type.is_string()) {
+    for (const auto& [type, extension] : kExtensions) {
+      if (media_type.get_ref<const std::string&>() == type) return std::string(extension);
+    }
+  }
+  return "bin";
+}
+
+std::int64_t evidence_index(const Json& item) { return int64_value(member_or_null(item, "idx")).value_or(0); }
+
+std::string evidence_file_name(const Json& item) {
+  std::optional<std::string> kind;
+  if (const std::string* text = text_member(item, "kind")) kind = path_file_name(*text);
+  return std::to_string(evidence_index(item)) + "-" + kind.value_or("evidence") + "." +
+         evidence_extension(member_or_null(item, "media_type"));
+}
+
+Result<std::vector<std::filesystem::path>> download_evidence(const CommandContext& ctx, const std::string& run_id,
+                                                             const Json& run, const std::filesystem::path& dir) {
+  WICK_TRY(create_output_dir(dir));
+  std::vector<std::filesystem::path> written;
+  const Json& evidence = member_or_null(run, "evidence");
+  if (!evidence.is_array()) return written;
+  const ApiClient api(ctx.client);
+  for (const Json& item : evidence) {
+    WICK_ASSIGN(std::string bytes, api.get_bytes("/api/v1/journey-runs/" + encode_path_segment(run_id) +
+                                                 "/evidence/" + std::to_string(evidence_index(item))));
+    std::filesystem::path path = dir / evidence_file_name(item);
+    WICK_TRY(write_output_file(path, bytes));
+    written.push_back(std::move(path));
+  }
+  return written;
+}
+
+}  // namespace wick

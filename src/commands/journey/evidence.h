@@ -1,0 +1,35 @@
+// The evidence of a journey run (`journey run-show --evidence`): each item
+// downloaded into one directory under a name made from its index, kind and
+// media type.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+struct CommandContext;
+
+// "json", "png", "jpg", "txt" or "html" for the media types they belong to
+// (compared exactly); "bin" for anything else, a missing one included.
+std::string evidence_extension(const Json& media_type);
+
+// The item's index: its `idx` as a signed 64-bit integer, else 0.
+std::int64_t evidence_index(const Json& item);
+
+// "{index}-{kind}.{extension}": the kind is the final component of `kind`,
+// or "evidence" when `kind` is no text or has no final component, so that
+// every name stays inside the evidence directory.
+std::string evidence_file_name(const Json& item);
+
+// Creates `dir`, then downloads each item of the run's `evidence` and
+// writes it there, one after the other; gives the full paths in download
+// order. The first failure ends it; files written before stay.
+Result<std::vector<std::filesystem::path>> download_evidence(const CommandContext& ctx, const std::string& run_id,
+                                                             const Json& run, const std::filesystem::path& dir);
+
+}  // namespace wick

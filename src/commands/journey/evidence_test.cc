@@ -1,0 +1,36 @@
+#include "commands/journey/evidence.h"
+
+#include <gtest/gtest.h>
+
+namespace wick {
+namespace {
+
+TEST(EvidenceFileName, IndexKindAndExtension) {
+  struct Case {
+    const char* item;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {R"({"idx": 2, "kind": "screenshot", "media_type": "image/png"})", "2-screenshot.png"},
+      {R"({"idx": 2, "media_type": "image/webp"})", "2-evidence.bin"},
+      {R"({"kind": "snapshot", "media_type": "text/html"})", "0-snapshot.html"},
+      {R"({"idx": -3, "kind": "a", "media_type": "application/json"})", "-3-a.json"},
+      {R"({"idx": 1.5, "kind": "a", "media_type": "image/jpeg"})", "0-a.jpg"},
+      {R"({"idx": 9223372036854775808, "kind": "a", "media_type": "text/plain"})", "0-a.txt"},
+      {R"({"idx": "4", "kind": "a", "media_type": "Image/PNG"})", "0-a.bin"},
+      {R"({"idx": 1, "kind": "a", "media_type": "image/png; q=1"})", "1-a.bin"},
+      {R"({"idx": 1, "kind": "../../etc/passwd"})", "1-passwd.bin"},
+      {R"({"idx": 1, "kind": "x/../y"})", "1-y.bin"},
+      {R"({"idx": 1, "kind": "a/."})", "1-a.bin"},
+      {R"({"idx": 1, "kind": ".."})", "1-evidence.bin"},
+      {R"({"idx": 1, "kind": "."})", "1-evidence.bin"},
+      {R"({"idx": 1, "kind": ""})", "1-evidence.bin"},
+      {R"({"idx": 1, "kind": "/"})", "1-evidence.bin"},
+      {R"({"idx": 1, "kind": 7})", "1-evidence.bin"},
+      {R"("not an object")", "0-evidence.bin"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(evidence_file_name(Json::parse(c.item)), c.want) << c.item;
+}
+
+}  // namespace
+}  // namespace wick

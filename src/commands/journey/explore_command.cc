@@ -1,0 +1,160 @@
+#include "commands/journey/explore_command.h"
+
+#include <variant>
+
+#include "api/api_client.h"
+#include "api/usage_error.h"
+#include "commands/journey/explore_reply_text.h"
+#include "commands/journey/journey_file.h"
+#include "commands/journey/journey_run_text.h"
+#include "commands/journey/output_file.h"
+#include "commands/journey/render_journeys.h"
+#include "commands/journey/viewport.h"
+#include "core/base64.h"
+#include "output/arg_files.h"
+#include "output/command_context.h"
+#include "output/print.h"
+
+namespace wick {
+namespace {
+
+constexpr const char* kSessions = "/api/v1/explore-sessions";
+
+std::string session_path(const std::string& id) { return std::string(kSessions) + "/" + encode_path_segment(id); }
+
+Json fragment_body(std::string script, const std::optional<std::string>& screenshot) {
+  return Json{{"script", std::move(script)}, {"screenshot", screenshot.has_value()}};
+}
+
+Result<int> send_fragment(const CommandContext& ctx, const std::optional<std::string>& session, std::string script,
+                          const std::optional<std::string>& screenshot) {
+  WICK_ASSIGN(std::string id, pick_explore_session(ctx, session));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).post_json(session_path(id) + "/do", fragment_body(std::move(script), screenshot)));
+  return write_screenshot(ctx, std::move(reply), screenshot);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ExploreStart& c) {
+  WICK_ASSIGN(Json body, explore_start_body(ctx, c));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kSessions, body));
+  return write_screenshot(ctx, std::move(reply), c.screenshot);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ExploreDo& c) {
+  if (c.script.has_value() == c.file.has_value()) return usage_error("journey explore do needs SCRIPT or --file F");
+  std::string script;
+  if (c.script) {
+    script = *c.script;
+  } else {
+    WICK_ASSIGN(script, read_text_file((ctx.cwd / *c.file).string()));
+  }
+  return send_fragment(ctx, c.session, std::move(script), c.screenshot);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ExploreSnapshot& c) {
+  return send_fragment(ctx, c.session, "", c.screenshot);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ExploreStop& c) {
+  WICK_ASSIGN(std::string id, pick_explore_session(ctx, c.session));
+  WICK_TRY(ApiClient(ctx.client).delete_json(session_path(id)));
+  if (!ctx.json) WICK_TRY(print_line(ctx, "stopped " + id));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ExploreList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSessions));
+  WICK_TRY(render_explore_sessions(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ExploreRunners&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/explore-runners"));
+  WICK_TRY(render_explore_runners(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ExplorePair&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/explore-pairings", Json::object()));
+  WICK_TRY(render_pairing(ctx, reply));
+  return 0;
+}
+
+}  // namespace
+
+Result<Json> explore_start_body(const CommandContext& ctx, const ExploreStart& start) {
+  Json body = Json::object();
+  body["allow_hosts"] = start.allow;
+  body["screenshot"] = start.screenshot.has_value();
+  if (start.journey) {
+    WICK_ASSIGN(JourneyFile file, load_journey_file(ctx, *start.journey));
+    const Journey& journey = std::get<Journey>(file.spec.document.spec);
+    if (journey.browser) {
+      body["start_url"] = journey.browser->startUrl;
+      Json hosts = journey.browser->allowHosts;
+      for (const std::string& host : start.allow) hosts.push_back(host);
+      body["allow_hosts"] = std::move(hosts);
+      if (journey.browser->viewport) body["viewport"] = viewport_to_json(*journey.browser->viewport);
+    }
+    if (journey.desktop) body["app"] = journey.desktop->app;
+  }
+  if (start.url) {
+    body["start_url"] = *start.url;
+    body.erase("app");
+  }
+  if (start.app) {
+    body["app"] = *start.app;
+    body.erase("start_url");
+  }
+  if (!body.contains("start_url") && !body.contains("app")) {
+    return usage_error("journey explore start needs URL, --app NAME or --journey FILE");
+  }
+  if (start.viewport) {
+    WICK_ASSIGN(body["viewport"], parse_viewport(*start.viewport));
+  }
+  if (start.runner) body["runner"] = *start.runner;
+  return body;
+}
+
+Result<std::string> pick_explore_session(const CommandContext& ctx, const std::optional<std::string>& session) {
+  if (session) return *session;
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSessions));
+  const Json& items = member_or_null(reply, "items");
+  const std::size_t count = items.is_array() ? items.size() : 0;
+  if (count == 0) return usage_error("no open exploration session: journey explore start URL");
+  if (count > 1) {
+    return usage_error(std::to_string(count) + " open exploration sessions: pass --session (journey explore list)");
+  }
+  const Json& id = member_or_null(items[0], "id");
+  return id.is_string() ? id.get<std::string>() : std::string();
+}
+
+Result<std::optional<std::filesystem::path>> save_screenshot_file(const CommandContext& ctx, const Json& reply,
+                                                                  const std::optional<std::string>& file) {
+  const Json& screenshot = member_or_null(reply, "screenshot");
+  if (!reply.is_object() || !screenshot.is_string() || !file) return std::optional<std::filesystem::path>();
+  std::filesystem::path path = ctx.cwd / *file;
+  if (path.has_parent_path()) WICK_TRY(create_output_dir(path.parent_path()));
+  std::optional<std::string> bytes = base64_decode(screenshot.get_ref<const std::string&>());
+  if (!bytes) return Error("screenshot: not valid Base64");
+  WICK_TRY(write_output_file(path, *bytes));
+  return std::optional<std::filesystem::path>(std::move(path));
+}
+
+Result<int> write_screenshot(const CommandContext& ctx, Json reply, const std::optional<std::string>& file) {
+  WICK_ASSIGN(std::optional<std::filesystem::path> saved, save_screenshot_file(ctx, reply, file));
+  if (ctx.json) {
+    if (saved) reply["screenshot_file"] = saved->string();
+    WICK_TRY(print_json(ctx, reply));
+  } else {
+    WICK_TRY(print_text(ctx, render_explore_reply(reply)));
+    if (saved) WICK_TRY(print_line(ctx, "wrote " + saved->string()));
+  }
+  return journey_exit_code(reply);
+}
+
+Result<int> run_explore_command(const CommandContext& ctx, const ExploreCommand& command) {
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, command);
+}
+
+}  // namespace wick

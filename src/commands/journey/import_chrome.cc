@@ -1,0 +1,82 @@
+#include "commands/journey/import_chrome.h"
+
+#include <filesystem>
+
+#include "journey/chrome_import.h"
+#include "output/arg_files.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "output/selector_arg.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+Result<ChromeImportOptions> import_options(const JourneyImportChrome& command) {
+  ChromeImportOptions options;
+  options.name = command.name;
+  options.owner = owner_or_unowned(command.owner);
+  options.interval = command.interval;
+  if (command.selector) {
+    WICK_ASSIGN(Selector selector, parse_selector_arg(*command.selector));
+    options.selector = selector_option_json(selector);
+  }
+  return options;
+}
+
+Result<std::filesystem::path> import_root(const CommandContext& ctx) {
+  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
+  return wc ? wc->root : ctx.cwd;
+}
+
+}  // namespace
+
+std::optional<Json> selector_option_json(const std::optional<Selector>& selector) {
+  if (!selector) return std::nullopt;
+  return label_selector_to_json(*selector);
+}
+
+std::string owner_or_unowned(const std::optional<std::string>& owner) { return owner.value_or("unowned"); }
+
+std::vector<std::string> import_chrome_warnings(const ChromeImport& import, bool owner_given) {
+  std::vector<std::string> warnings;
+  if (!owner_given) warnings.push_back("metadata.owner is " + owner_or_unowned(std::nullopt) + ": set the owning team");
+  warnings.insert(warnings.end(), import.warnings.begin(), import.warnings.end());
+  for (const TypedValue& typed : import.typed_values) {
+    warnings.push_back("line " + std::to_string(typed.line) + ": typed value (" + std::to_string(typed.length) +
+                       " characters) for " + typed.selector + " is a literal in the spec");
+  }
+  return warnings;
+}
+
+Result<int> run_journey_import_chrome(const CommandContext& ctx, const JourneyImportChrome& command) {
+  WICK_ASSIGN(std::string text, read_text_file((ctx.cwd / command.file).string()));
+  std::optional<Json> recording = parse_json(text);
+  if (!recording) return Error(command.file + ": " + json_refusal(text));
+  WICK_ASSIGN(ChromeImportOptions options, import_options(command));
+  WICK_ASSIGN(ChromeImport import, import_chrome_recording(options, *recording));
+  const std::vector<std::string> warnings = import_chrome_warnings(import, command.owner.has_value());
+  WICK_ASSIGN(std::filesystem::path root, import_root(ctx));
+  WICK_TRY(write_tree_file(root, import.path, import.file));
+  const std::string written = (root / import.path).string();
+  if (ctx.json) {
+    Json typed = Json::array();
+    for (const TypedValue& value : import.typed_values) typed.push_back(typed_value_json(value));
+    WICK_TRY(print_json(ctx, Json{{"dropped_passwords", import.dropped_passwords},
+                                  {"file", written},
+                                  {"path", import.path},
+                                  {"typed_values", std::move(typed)},
+                                  {"warnings", warnings}}));
+    return 0;
+  }
+  WICK_TRY(print_line(ctx, "wrote " + written));
+  if (import.dropped_passwords > 0) {
+    WICK_TRY(print_line(ctx, "dropped " + std::to_string(import.dropped_passwords) +
+                                 " password value(s): use secret references"));
+  }
+  for (const std::string& warning : warnings) WICK_TRY(print_line(ctx, "warning: " + warning));
+  return 0;
+}
+
+}  // namespace wick

@@ -1,0 +1,108 @@
+// The records of the `journey` and `journey explore` command lines. Paths
+// are kept as typed; the command bodies join them to the current directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace wick {
+
+struct ExploreStart {
+  std::optional<std::string> url;
+  std::optional<std::string> app;
+  std::optional<std::string> journey;
+  // In command-line order; a comma inside a value does not split it.
+  std::vector<std::string> allow;
+  std::optional<std::string> viewport;
+  std::optional<std::string> runner;
+  std::optional<std::string> screenshot;
+  friend bool operator==(const ExploreStart&, const ExploreStart&) = default;
+};
+
+struct ExploreDo {
+  std::optional<std::string> script;
+  std::optional<std::string> file;
+  std::optional<std::string> screenshot;
+  std::optional<std::string> session;
+  friend bool operator==(const ExploreDo&, const ExploreDo&) = default;
+};
+
+struct ExploreSnapshot {
+  std::optional<std::string> screenshot;
+  std::optional<std::string> session;
+  friend bool operator==(const ExploreSnapshot&, const ExploreSnapshot&) = default;
+};
+
+struct ExploreStop {
+  std::optional<std::string> session;
+  friend bool operator==(const ExploreStop&, const ExploreStop&) = default;
+};
+
+struct ExploreList {
+  friend bool operator==(const ExploreList&, const ExploreList&) = default;
+};
+struct ExploreRunners {
+  friend bool operator==(const ExploreRunners&, const ExploreRunners&) = default;
+};
+struct ExplorePair {
+  friend bool operator==(const ExplorePair&, const ExplorePair&) = default;
+};
+
+using ExploreCommand =
+    std::variant<ExploreStart, ExploreDo, ExploreSnapshot, ExploreStop, ExploreList, ExploreRunners, ExplorePair>;
+
+struct JourneyList {
+  std::optional<std::string> status;
+  friend bool operator==(const JourneyList&, const JourneyList&) = default;
+};
+
+struct JourneyShow {
+  std::string name;
+  friend bool operator==(const JourneyShow&, const JourneyShow&) = default;
+};
+
+struct JourneyRun {
+  std::string name;
+  std::optional<std::string> runner;
+  friend bool operator==(const JourneyRun&, const JourneyRun&) = default;
+};
+
+struct JourneyRuns {
+  std::string name;
+  bool all = false;
+  friend bool operator==(const JourneyRuns&, const JourneyRuns&) = default;
+};
+
+struct JourneyRunShow {
+  std::string run;
+  std::optional<std::string> evidence;
+  friend bool operator==(const JourneyRunShow&, const JourneyRunShow&) = default;
+};
+
+struct JourneyTry {
+  std::string file;
+  std::optional<std::string> out;
+  std::optional<std::string> runner;
+  friend bool operator==(const JourneyTry&, const JourneyTry&) = default;
+};
+
+struct JourneyExplore {
+  ExploreCommand command;
+  friend bool operator==(const JourneyExplore&, const JourneyExplore&) = default;
+};
+
+struct JourneyImportChrome {
+  std::string name;
+  std::string file;
+  std::optional<std::string> owner;
+  std::optional<std::string> selector;
+  std::optional<std::string> interval;
+  friend bool operator==(const JourneyImportChrome&, const JourneyImportChrome&) = default;
+};
+
+using JourneyCommand = std::variant<JourneyList, JourneyShow, JourneyRun, JourneyRuns, JourneyRunShow, JourneyTry,
+                                    JourneyExplore, JourneyImportChrome>;
+
+}  // namespace wick

@@ -1,0 +1,391 @@
+// The journey subcommands that read or write local files, in process in a
+// scratch directory: what they send, print and leave on disk.
+#include <gtest/gtest.h>
+
+#include "api/usage_error.h"
+#include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
+#include "core/base64.h"
+#include "core/json.h"
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string testdata(const std::string& name) {
+  return read_test_file(fs::path(WICK_SOURCE_DIR) / "src/commands/journey/testdata" / name);
+}
+
+// A scratch directory holding a working copy at wc/ and free files at the top.
+struct Scratch {
+  TempDir tmp;
+  fs::path dir = tmp.path();
+  Scratch() {
+    put("wc/.glimmerwick/base.json", "{\"revision\": 7}\n");
+    fs::create_directories(dir / "wc/sub");
+  }
+  void put(const fs::path& path, const std::string& text) const {
+    fs::create_directories((dir / path).parent_path());
+    write_test_file(dir / path, text);
+  }
+  std::string at(const std::string& text) const {
+    std::string out = text;
+    for (std::size_t i; (i = out.find("{dir}")) != std::string::npos;) out.replace(i, 5, dir.string());
+    return out;
+  }
+};
+
+FamilyCase in(const Scratch& s, FamilyCase c, const std::string& cwd = "") {
+  c.cwd = (s.dir / cwd).string();
+  c.out = s.at(c.out);
+  c.error = s.at(c.error);
+  for (std::string& body : c.bodies) body = s.at(body);
+  return c;
+}
+
+std::string compact(const std::string& text) { return Json::parse(text).dump(); }
+
+TEST(JourneyTry, SpecPathBodyAndStatus) {
+  Scratch s;
+  const std::string browser = testdata("browser.toml");
+  s.put("wc/journeys/team/login.toml", browser);
+  s.put("free/login.toml", browser);
+  const std::string content = Json(browser).dump();
+  const std::vector<FamilyCase> cases = {
+      {.name = "inside a working copy: the path below its root, from a subdirectory",
+       .args = {"try", "../journeys/team/login.toml", "--runner", "r1"},
+       .replies = {{200, R"({"journey": "login", "result": "passed", "duration_ms": 5})"}},
+       .requests = {"POST /api/v1/tools/journeys/try"},
+       .bodies = {R"({"content":)" + content + R"(,"path":"journeys/team/login.toml","runner":"r1"})"},
+       .out = "login: passed in 5 ms on -\n"},
+      {.name = "outside a working copy: journeys/ and the file name; failed is 3 after printing",
+       .args = {"try", "free/login.toml"},
+       .replies = {{200, R"({"result": "failed", "message": "step 1 timed out"})"}},
+       .requests = {"POST /api/v1/tools/journeys/try"},
+       .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
+       .out = "-: failed in 0 ms on -\nstep 1 timed out\n",
+       .status = 3},
+      {.name = "JSON mode: files even without --out, no data or text",
+       .args = {"try", "free/login.toml"},
+       .replies = {{200, R"({"result": "passed", "evidence": [{"part": "a", "data": "QQ==", "text": "t"}]})"}},
+       .requests = {"POST /api/v1/tools/journeys/try"},
+       .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
+       .out = "{\n  \"evidence\": [\n    {\n      \"part\": \"a\"\n    }\n  ],\n  \"files\": [],\n"
+              "  \"result\": \"passed\"\n}\n",
+       .json = true},
+      {.name = "a missing file fails before any request",
+       .args = {"try", "none.toml"},
+       .error = "{dir}/none.toml: No such file or directory (os error 2)"},
+  };
+  for (const FamilyCase& c : cases) check_family_case(TopCommand::Journey, in(s, c, c.name[0] == 'i' ? "wc/sub" : ""));
+}
+
+TEST(JourneyTry, RefusedFilesSendNothing) {
+  Scratch s;
+  s.put("wc/layers/base.toml", testdata("layer.toml"));
+  s.put("bad.toml", "kind = \"Journey\"\n");
+  FakeServerContext f;
+  f.ctx.cwd = s.dir / "wc";
+  auto layer = run_family_line(f.ctx, TopCommand::Journey, {"try", "layers/base.toml"});
+  ASSERT_FALSE(layer);
+  EXPECT_EQ(layer.error().to_string(), "layers/base.toml is a Layer, not a Journey");
+  EXPECT_NE(layer.error().cause<UsageError>(), nullptr);
+  f.ctx.cwd = s.dir;
+  auto bad = run_family_line(f.ctx, TopCommand::Journey, {"try", "bad.toml"});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().to_string().rfind("bad.toml: ", 0), 0u) << bad.error().to_string();
+  EXPECT_EQ(bad.error().cause<UsageError>(), nullptr);
+  f.ctx.cwd = s.dir / "wc";
+  auto explore = run_family_line(f.ctx, TopCommand::Journey, {"explore", "start", "--journey", "layers/base.toml"});
+  ASSERT_FALSE(explore);
+  EXPECT_EQ(explore.error().to_string(), "layers/base.toml is a Layer, not a Journey");
+  EXPECT_TRUE(f.requests().empty());
+  EXPECT_EQ(f.out.text(), "");
+}
+
+TEST(JourneyTry, OutWritesBeforePrinting) {
+  Scratch s;
+  s.put("j.toml", testdata("browser.toml"));
+  const std::string reply = R"({"result": "passed", "evidence": [
+      {"part": "steps/step-01.json", "data": ")" + base64_encode("{}") + R"(", "text": "one"},
+      {"part": "..", "data": "skipped"}]})";
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "--out",
+                           .args = {"try", "j.toml", "--out", "out/new"},
+                           .replies = {{200, reply}},
+                           .requests = {"POST /api/v1/tools/journeys/try"},
+                           .bodies = {compact(R"({"content":)" + Json(testdata("browser.toml")).dump() +
+                                              R"(,"path":"journeys/j.toml"})")},
+                           .out = "-: passed in 0 ms on -\nwrote {dir}/out/new/result.json\n"
+                                  "wrote {dir}/out/new/step-01.json\nwrote {dir}/out/new/step-01.txt\n"}));
+  EXPECT_EQ(tree_entries(s.dir / "out"), (std::vector<std::string>{"new", "new/result.json", "new/step-01.json",
+                                                           "new/step-01.txt"}));
+  // Bad Base64: the server ran it, but nothing is printed and the status is
+  // the error's.
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "bad Base64",
+                           .args = {"try", "j.toml", "--out", "out2"},
+                           .replies = {{200, R"({"result": "passed", "evidence": [{"part": "x.png", "data": "@@"}]})"}},
+                           .requests = {"POST /api/v1/tools/journeys/try"},
+                           .bodies = {compact(R"({"content":)" + Json(testdata("browser.toml")).dump() +
+                                              R"(,"path":"journeys/j.toml"})")},
+                           .error = "evidence[0].data (x.png): not valid Base64"}));
+  EXPECT_EQ(tree_entries(s.dir / "out2"), std::vector<std::string>{});
+}
+
+TEST(JourneyRunShow, Evidence) {
+  Scratch s;
+  const std::string run = R"({"id": "jr 1", "result": "passed", "evidence": [
+      {"idx": 2, "kind": "screenshot", "media_type": "image/png"},
+      {"kind": "../../up", "media_type": "image/webp"}]})";
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "two items downloaded in order, every name inside the directory",
+                           .args = {"run-show", "jr 1", "--evidence", "ev"},
+                           .replies = {{200, run}, {200, "PNG"}, {200, "WEBP"}},
+                           .requests = {"GET /api/v1/journey-runs/jr%201", "GET /api/v1/journey-runs/jr%201/evidence/2",
+                                        "GET /api/v1/journey-runs/jr%201/evidence/0"},
+                           .out = "{\n  \"evidence\": [\n    {\n      \"idx\": 2,\n      \"kind\": \"screenshot\",\n"
+                                  "      \"media_type\": \"image/png\"\n    },\n    {\n      \"kind\": \"../../up\",\n"
+                                  "      \"media_type\": \"image/webp\"\n    }\n  ],\n  \"evidence_files\": [\n"
+                                  "    \"{dir}/ev/2-screenshot.png\",\n    \"{dir}/ev/0-up.bin\"\n  ],\n"
+                                  "  \"id\": \"jr 1\",\n  \"result\": \"passed\"\n}\n",
+                           .json = true}));
+  EXPECT_EQ(read_test_file(s.dir / "ev/2-screenshot.png"), "PNG");
+  EXPECT_EQ(read_test_file(s.dir / "ev/0-up.bin"), "WEBP");
+  EXPECT_EQ(tree_entries(s.dir / "ev"), (std::vector<std::string>{"0-up.bin", "2-screenshot.png"}));
+
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "no evidence: the directory made, an empty list",
+                           .args = {"run-show", "r", "--evidence", "empty/ev"},
+                           .replies = {{200, R"({"evidence": []})"}},
+                           .requests = {"GET /api/v1/journey-runs/r"},
+                           .out = "{\n  \"evidence\": [],\n  \"evidence_files\": []\n}\n",
+                           .json = true}));
+  EXPECT_TRUE(fs::is_directory(s.dir / "empty/ev"));
+
+  check_family_case(
+      TopCommand::Journey,
+      in(s, {.name = "table mode: the detail, then one wrote line per file",
+             .args = {"run-show", "r", "--evidence", "t"},
+             .replies = {{200, R"({"evidence": [{"idx": 1, "kind": "dom", "media_type": "text/html", "size": 3}]})"},
+                         {200, "<p>"}},
+             .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1"},
+             .out = "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"
+                    "\nevidence:\n  IDX  STEP  KIND  TYPE       SIZE\n  1    -     dom   text/html  3\n"
+                    "wrote {dir}/t/1-dom.html\n"}));
+
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "a failed download: earlier files stay, nothing printed",
+                           .args = {"run-show", "r", "--evidence", "f"},
+                           .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}, {"idx": 3}]})"},
+                                       {200, "one"},
+                                       {500, R"({"detail": "gone"})"}},
+                           .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
+                                        "GET /api/v1/journey-runs/r/evidence/2"},
+                           .error = "500 gone"}));
+  EXPECT_EQ(tree_entries(s.dir / "f"), std::vector<std::string>{"1-evidence.bin"});
+}
+
+TEST(ExploreStart, JourneyFileTargets) {
+  Scratch s;
+  s.put("b.toml", testdata("browser.toml"));
+  s.put("d.toml", testdata("desktop.toml"));
+  const char* const kPassed = R"({"result": "passed"})";
+  const std::string text = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n";
+  const std::vector<FamilyCase> cases = {
+      {.name = "a browser journey: start URL, its hosts then --allow, its viewport",
+       .args = {"explore", "start", "--journey", "b.toml", "--allow", "cdn.example", "--allow", "x"},
+       .replies = {{201, kPassed}},
+       .requests = {"POST /api/v1/explore-sessions"},
+       .bodies = {R"({"allow_hosts":["cdn.example","cdn.example","x"],"screenshot":false,)"
+                  R"("start_url":"https://app.example/login","viewport":{"height":768,"width":1024}})"},
+       .out = text},
+      {.name = "--viewport replaces the journey's",
+       .args = {"explore", "start", "--journey", "b.toml", "--viewport", "1x2"},
+       .replies = {{201, kPassed}},
+       .requests = {"POST /api/v1/explore-sessions"},
+       .bodies = {R"({"allow_hosts":["cdn.example"],"screenshot":false,)"
+                  R"("start_url":"https://app.example/login","viewport":{"height":2,"width":1}})"},
+       .out = text},
+      {.name = "--app with a browser journey: no start URL",
+       .args = {"explore", "start", "--journey", "b.toml", "--app", "calc"},
+       .replies = {{201, kPassed}},
+       .requests = {"POST /api/v1/explore-sessions"},
+       .bodies = {R"({"allow_hosts":["cdn.example"],"app":"calc","screenshot":false,)"
+                  R"("viewport":{"height":768,"width":1024}})"},
+       .out = text},
+      {.name = "a desktop journey sends its app",
+       .args = {"explore", "start", "--journey", "d.toml"},
+       .replies = {{201, kPassed}},
+       .requests = {"POST /api/v1/explore-sessions"},
+       .bodies = {R"({"allow_hosts":[],"app":"calc","screenshot":false})"},
+       .out = text},
+      {.name = "a URL with a desktop journey: no app",
+       .args = {"explore", "start", "https://a", "--journey", "d.toml"},
+       .replies = {{201, kPassed}},
+       .requests = {"POST /api/v1/explore-sessions"},
+       .bodies = {R"({"allow_hosts":[],"screenshot":false,"start_url":"https://a"})"},
+       .out = text},
+  };
+  for (const FamilyCase& c : cases) check_family_case(TopCommand::Journey, in(s, c));
+}
+
+TEST(ExploreScreenshot, SavedPrintedOrRefused) {
+  Scratch s;
+  const std::string png = base64_encode(std::string("\x89PNG\r\n", 6));
+  const std::string reply = R"({"result": "passed", "snapshot": "no line end", "screenshot": ")" + png + R"("})";
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "a new directory; the wrote line right after the snapshot",
+                           .args = {"explore", "snapshot", "--session", "s", "--screenshot", "shots/new/a.png"},
+                           .replies = {{200, reply}},
+                           .requests = {"POST /api/v1/explore-sessions/s/do"},
+                           .bodies = {R"({"screenshot":true,"script":""})"},
+                           .out = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n"
+                                  "no line endwrote {dir}/shots/new/a.png\n"}));
+  EXPECT_EQ(read_test_file(s.dir / "shots/new/a.png"), std::string("\x89PNG\r\n", 6));
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "JSON mode adds screenshot_file and keeps the Base64",
+                           .args = {"explore", "do", "x", "--session", "s", "--screenshot", "b.png"},
+                           .replies = {{200, R"({"result": "failed", "screenshot": "QQ=="})"}},
+                           .requests = {"POST /api/v1/explore-sessions/s/do"},
+                           .bodies = {R"({"screenshot":true,"script":"x"})"},
+                           .out = "{\n  \"result\": \"failed\",\n  \"screenshot\": \"QQ==\",\n"
+                                  "  \"screenshot_file\": \"{dir}/b.png\"\n}\n",
+                           .status = 3,
+                           .json = true}));
+  EXPECT_EQ(read_test_file(s.dir / "b.png"), "A");
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "no screenshot in the reply: nothing saved, no wrote line",
+                           .args = {"explore", "do", "x", "--session", "s", "--screenshot", "c.png"},
+                           .replies = {{200, R"({"result": "passed"})"}},
+                           .requests = {"POST /api/v1/explore-sessions/s/do"},
+                           .bodies = {R"({"screenshot":true,"script":"x"})"},
+                           .out = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n"}));
+  EXPECT_FALSE(fs::exists(s.dir / "c.png"));
+  write_test_file(s.dir / "d.png", "old");
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "bad Base64: nothing printed, the old file kept",
+                           .args = {"explore", "do", "x", "--session", "s", "--screenshot", "d.png"},
+                           .replies = {{200, R"({"result": "passed", "screenshot": "QQ="})"}},
+                           .requests = {"POST /api/v1/explore-sessions/s/do"},
+                           .bodies = {R"({"screenshot":true,"script":"x"})"},
+                           .error = "screenshot: not valid Base64"}));
+  EXPECT_EQ(read_test_file(s.dir / "d.png"), "old");
+}
+
+TEST(ExploreDo, FragmentFromAFile) {
+  Scratch s;
+  s.put("frag.js", "app.click({ role: \"button\" });\n");
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "--file",
+                           .args = {"explore", "do", "--file", "frag.js", "--session", "s"},
+                           .replies = {{200, R"({"result": "passed"})"}},
+                           .requests = {"POST /api/v1/explore-sessions/s/do"},
+                           .bodies = {R"j({"screenshot":false,"script":"app.click({ role: \"button\" });\n"})j"},
+                           .out = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n"}));
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "an unreadable --file sends nothing",
+                           .args = {"explore", "do", "--file", "none.js"},
+                           .error = "{dir}/none.js: No such file or directory (os error 2)"}));
+}
+
+TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
+  Scratch s;
+  s.put("rec.json", testdata("recording.json"));
+  s.put("wc/journeys/login.toml", "old\n");
+  FakeServerContext f;
+  f.ctx.cwd = s.dir / "wc/sub";
+  auto status = run_family_line(f.ctx, TopCommand::Journey, {"import-chrome", "login", "../../rec.json"});
+  ASSERT_TRUE(status) << status.error().to_string();
+  EXPECT_EQ(*status, 0);
+  const std::string written = read_test_file(s.dir / "wc/journeys/login.toml");
+  EXPECT_NE(written.find("name = \"login\""), std::string::npos) << written;
+  EXPECT_NE(written.find("owner = \"unowned\""), std::string::npos) << written;
+  const std::string& out = f.out.text();
+  EXPECT_EQ(out.rfind("wrote " + (s.dir / "wc/journeys/login.toml").string() + "\n", 0), 0u) << out;
+  EXPECT_FALSE(fs::exists(s.dir / "wc/sub/journeys"));
+  // The owner warning first, the typed values last.
+  const std::size_t owner = out.find("warning: metadata.owner is unowned: set the owning team\n");
+  const std::size_t typed = out.find("warning: line ");
+  const std::size_t dropped = out.find("dropped 2 password value(s): use secret references\n");
+  EXPECT_NE(owner, std::string::npos) << out;
+  EXPECT_NE(typed, std::string::npos) << out;
+  EXPECT_LT(dropped, owner) << out;
+  EXPECT_LT(owner, typed) << out;
+  EXPECT_EQ(out.substr(typed), "warning: line 4: typed value (5 characters) for { css: \"#user\" } is a literal in the spec\n");
+  EXPECT_TRUE(f.requests().empty());
+  EXPECT_EQ(f.err.text(), "");
+}
+
+TEST(ImportChrome, OutsideAWorkingCopyJsonMode) {
+  Scratch s;
+  s.put("rec.json", testdata("plain_recording.json"));
+  FakeServerContext f;
+  f.ctx.cwd = s.dir;
+  f.ctx.json = true;
+  auto status = run_family_line(f.ctx, TopCommand::Journey,
+                                {"import-chrome", "search", "rec.json", "--owner", "web", "--selector", "env=prod",
+                                 "--interval", "1m"});
+  ASSERT_TRUE(status) << status.error().to_string();
+  const Json printed = Json::parse(f.out.text());
+  EXPECT_EQ(printed["file"], (s.dir / "journeys/search.toml").string());
+  EXPECT_EQ(printed["path"], "journeys/search.toml");
+  EXPECT_EQ(printed["dropped_passwords"], 0);
+  EXPECT_EQ(printed["typed_values"], Json::array());
+  for (const Json& warning : printed["warnings"]) {
+    EXPECT_EQ(warning.get<std::string>().find("metadata.owner"), std::string::npos);
+  }
+  const std::string file = read_test_file(s.dir / "journeys/search.toml");
+  EXPECT_NE(file.find("env = \"prod\""), std::string::npos) << file;
+  EXPECT_NE(file.find("interval = \"1m\""), std::string::npos) << file;
+  EXPECT_NE(file.find("owner = \"web\""), std::string::npos) << file;
+
+  // In table mode no dropped line when none were dropped.
+  FakeServerContext t;
+  t.ctx.cwd = s.dir;
+  ASSERT_TRUE(run_family_line(t.ctx, TopCommand::Journey, {"import-chrome", "search", "rec.json", "--owner", "web"}));
+  EXPECT_EQ(t.out.text().rfind("wrote " + (s.dir / "journeys/search.toml").string() + "\nwarning: ", 0), 0u)
+      << t.out.text();
+  EXPECT_EQ(t.out.text().find("dropped"), std::string::npos);
+}
+
+TEST(ImportChrome, NothingWrittenWhenAStepFails) {
+  Scratch s;
+  s.put("rec.json", testdata("recording.json"));
+  s.put("not.json", "{\"steps\": [");
+  s.put("shape.json", "{\"steps\": 5}");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;
+    bool usage = false;
+  };
+  const std::vector<Case> cases = {
+      {"a missing recording: the read error, before the selector",
+       {"import-chrome", "login", "none.json", "--selector", "a b"},
+       "{dir}/none.json: No such file or directory (os error 2)"},
+      {"not JSON: the file as typed and the reader's message",
+       {"import-chrome", "login", "not.json"},
+       "not.json: parse error at line 1, column 12: syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal"},
+      {"a bad selector after the recording was parsed", {"import-chrome", "login", "rec.json", "--selector", "a b"},
+       "invalid selector: invalid label key a b", true},
+      {"a misshapen recording", {"import-chrome", "login", "shape.json"}, ""},
+  };
+  for (const Case& c : cases) {
+    FakeServerContext f;
+    f.ctx.cwd = s.dir;
+    auto status = run_family_line(f.ctx, TopCommand::Journey, c.args);
+    ASSERT_FALSE(status) << c.name;
+    if (!c.error.empty()) EXPECT_EQ(status.error().to_string(), s.at(c.error)) << c.name;
+    if (c.error.empty()) EXPECT_EQ(status.error().to_string().rfind("invalid recording: ", 0), 0u) << c.name;
+    EXPECT_EQ(status.error().cause<UsageError>() != nullptr, c.usage) << c.name;
+    EXPECT_EQ(f.out.text(), "") << c.name;
+    EXPECT_FALSE(fs::exists(s.dir / "journeys")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,20 @@
+#include "commands/journey/output_file.h"
+
+#include "core/atomic_file.h"
+#include "workcopy/file_access.h"
+
+namespace wick {
+
+Status write_output_file(const std::filesystem::path& path, std::string_view bytes) {
+  Status written = replace_file_atomically(path, bytes);
+  if (!written) return std::move(written).error().context("writing " + path.string());
+  return {};
+}
+
+Status create_output_dir(const std::filesystem::path& dir) {
+  Status made = make_directories(dir);
+  if (!made) return std::move(made).error().context("creating " + dir.string());
+  return {};
+}
+
+}  // namespace wick

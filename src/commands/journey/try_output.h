@@ -1,0 +1,28 @@
+// The output directory of `journey try --out`: the reply as result.json and
+// each evidence item as the file it names.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+
+namespace wick {
+
+// Creates `dir`, writes each evidence item's decoded `data` under the final
+// component of its `part` (items without one, and items that are not
+// objects, are skipped) and its `text` beside it as ".txt", then writes
+// the reply, less what was written, as result.json. Gives result.json's
+// path first, then the evidence files in the order written. Bad Base64
+// ends it with an error naming the item; files written before stay.
+Result<std::vector<std::filesystem::path>> write_try_output(const std::filesystem::path& dir, const Json& reply);
+
+// The reply as printed in JSON mode: object evidence items without `data`
+// and `text`, and `files` listing what was written.
+Json try_reply_json(Json reply, const std::vector<std::filesystem::path>& files);
+
+// The paths as a JSON array of texts.
+Json path_list_json(const std::vector<std::filesystem::path>& paths);
+
+}  // namespace wick
