@@ -2,24 +2,11 @@
 
 #include <array>
 
+#include "core/split_text.h"
 #include "core/unicode.h"
 
 namespace wick {
 namespace {
-
-std::vector<std::string_view> split_dots(std::string_view key) {
-  std::vector<std::string_view> segments;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t dot = key.find('.', start);
-    if (dot == std::string_view::npos) {
-      segments.push_back(key.substr(start));
-      return segments;
-    }
-    segments.push_back(key.substr(start, dot - start));
-    start = dot + 1;
-  }
-}
 
 bool lower_digit_underscore(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -70,7 +57,7 @@ const std::vector<std::string_view>& instance_sections(AgentKind kind) {
 }
 
 std::optional<std::string> check_instance_key(AgentKind kind, std::string_view key) {
-  const std::vector<std::string_view> segments = split_dots(key);
+  const std::vector<std::string_view> segments = split_text(key, '.');
   const std::vector<std::string_view>& sections = instance_sections(kind);
   bool known = false;
   for (std::string_view section : sections) known = known || section == segments[0];

@@ -180,13 +180,14 @@ TEST_F(Wickctl, CommandWithoutServerWorkWithNoConfiguration) {
   EXPECT_FALSE(std::filesystem::exists(runner.config_path()));
 }
 
-TEST_F(Wickctl, CommandsOfLaterFamiliesAreNotAvailableYet) {
-  // A configured context, so that the command reaches its family.
+TEST_F(Wickctl, AnOfflineCommandReachesItsFamilyWithAConfiguredContext) {
+  // A configured context, so that the command reaches its family, which
+  // fails on its own terms (outside a working copy) without a request.
   runner.set_env("WICKCTL_SERVER", "https://127.0.0.1:9");
   runner.set_env("WICKCTL_TOKEN", "wkt_unused");
   RunResult r = runner.run({"import", "winlogbeat", "winlogbeat.yml"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: `import winlogbeat` is not available in this build\n");
+  EXPECT_EQ(r.err, "error: not in a working copy (run `wickctl spec pull` first)\n");
 }
 
 TEST_F(Wickctl, ContextListAndUse) {

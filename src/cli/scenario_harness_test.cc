@@ -47,9 +47,9 @@ TEST(ScenarioHarness, RowsThatHold) {
        .err = "error: unexpected argument '--bogus' found\n\nUsage: wickctl mib [OPTIONS] <FILE>...\n\n"
               "For more information, try '--help'.\n",
        .status = 2},
-      {.name = "a family not built in: exit 1, no request",
+      {.name = "an offline command failing: exit 1, no request",
        .args = {"--output", "json", "import", "filebeat", "filebeat.yml"},
-       .err = "error: `import filebeat` is not available in this build\n",
+       .err = "error: not in a working copy (run `wickctl spec pull` first)\n",
        .status = 1},
       {.name = "files are written under the working directory",
        .args = {"mib", "mibs/tiny.txt", "missing.txt"},

@@ -2,7 +2,6 @@
 // telegraf.d, a 20,000-line pipeline, and a Hiera tree of 5,000 node files.
 // Peak memory is the process's resident high-water mark after the runs.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <string>
 
@@ -11,15 +10,10 @@
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/testing/input_tree.h"
+#include "importers/testing/peak_memory.h"
 
 namespace wick {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void BM_TelegrafDirectory(benchmark::State& state) {
   TempDir dir;

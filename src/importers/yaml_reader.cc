@@ -6,9 +6,9 @@
 #include <limits>
 #include <optional>
 #include <sstream>
-#include <string>
 #include <vector>
 
+#include <yaml-cpp/anchor.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
@@ -177,13 +177,14 @@ class Converter {
   std::vector<YAML::Node> path_;
 };
 
-// Where the node of each document starts, in the order the parser reads
-// them; the nodes themselves are not kept.
-class DocumentStarts final : public YAML::EventHandler {
+// Counts the documents of a stream up to the second, and where the second
+// one's first node stands, without building any node.
+class DocumentCounter final : public YAML::EventHandler {
  public:
-  std::vector<YAML::Mark> marks;
+  std::size_t documents = 0;
+  YAML::Mark second;
 
-  void OnDocumentStart(const YAML::Mark&) override { in_document_ = false; }
+  void OnDocumentStart(const YAML::Mark&) override { ++documents; }
   void OnDocumentEnd() override {}
   void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
@@ -202,38 +203,44 @@ class DocumentStarts final : public YAML::EventHandler {
 
  private:
   void node(const YAML::Mark& mark) {
-    if (in_document_) return;
-    in_document_ = true;
-    marks.push_back(mark);
+    if (documents == 2 && !seen_second_) {
+      second = mark;
+      seen_second_ = true;
+    }
   }
-
-  bool in_document_ = false;
+  bool seen_second_ = false;
 };
+
+// yaml-cpp's LoadAll never ends on some malformed streams (a lone ","): its
+// parser reports one empty document after another, each one allocated. The
+// bare parser, stopped at the second document, tells the several-document
+// case apart first, so LoadAll only ever sees a stream of at most one.
+Result<std::size_t> count_documents(std::string_view text, YAML::Mark& second) {
+  std::istringstream in{std::string(text)};
+  YAML::Parser parser(in);
+  DocumentCounter counter;
+  while (counter.documents < 2 && parser.HandleNextDocument(counter)) {
+  }
+  second = counter.second;
+  return counter.documents;
+}
 
 }  // namespace
 
 Result<Json> read_yaml(std::string_view text) {
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
-  const std::string input(text);
+  std::vector<YAML::Node> documents;
   try {
-    // Documents are counted before any is loaded: on a ',' outside any flow
-    // collection the parser gives one empty document after another at the
-    // same place, so loading every document would never end.
-    std::istringstream in(input);
-    YAML::Parser parser(in);
-    DocumentStarts documents;
-    while (documents.marks.size() < 3 && parser.HandleNextDocument(documents)) {
-    }
-    if (documents.marks.empty()) return Json(nullptr);
-    if (documents.marks.size() > 1) {
-      const YAML::Mark& second = documents.marks[1];
-      const bool stuck = documents.marks.size() == 3 && documents.marks[2].pos == second.pos;
-      if (stuck && second.pos >= 0 && static_cast<std::size_t>(second.pos) < text.size() && text[second.pos] == ',') {
-        return Error(at(second, "unexpected ','"));
-      }
-      return Error(at(second, "several documents; one is expected"));
-    }
-    return Converter().convert(YAML::Load(input));
+    YAML::Mark second;
+    WICK_ASSIGN(std::size_t count, count_documents(text, second));
+    if (count > 1) return Error(at(second, "several documents; one is expected"));
+    documents = YAML::LoadAll(std::string(text));
+  } catch (const YAML::Exception& e) {
+    return Error(at(e.mark, e.msg));
+  }
+  if (documents.empty()) return Json(nullptr);
+  try {
+    return Converter().convert(documents[0]);
   } catch (const YAML::Exception& e) {
     return Error(at(e.mark, e.msg));
   }

@@ -84,12 +84,11 @@ TEST(ReadYaml, Refusals) {
   };
   const Case cases[] = {
       {"duplicate key", "a: 1\nb: 2\na: 3\n", "line 3, column 1: duplicate key \"a\""},
-      {"several documents", "a: 1\n---\nb: 2\n", "several documents"},
-      {"three documents", "a\n---\nb\n---\nc\n", "line 3, column 1: several documents"},
-      // A ',' outside any flow collection, which the parser never gets past.
-      {"a stray comma", ",", "line 1, column 1: unexpected ','"},
-      {"a stray comma after a document", "\"x\"\n  , y", "line 2, column 3: unexpected ','"},
-      {"a stray comma before a line feed", ",\r$>", "line 1, column 1: unexpected ','"},
+      {"several documents", "a: 1\n---\nb: 2\n", "line 3, column 1: several documents; one is expected"},
+      {"a lone comma, on which the YAML library's own loader never ends", ",\n", "several documents"},
+      {"a comma before a mapping", ", type: log\n  paths: [/x]\n", "several documents"},
+      {"a comma after a document", "\"x\"\n  , y", "line 2, column 3: several documents"},
+      {"a comma before a carriage return", ",\r$>", "several documents"},
       {"infinity", "v: .inf", ".inf has no JSON form"},
       {"negative infinity", "v: -.Inf", "-.Inf has no JSON form"},
       {"not a number", "v: .nan", ".nan has no JSON form"},

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "importers/beats/beat_kind.h"
+
 namespace wick {
 
 // The options most subcommands share.
@@ -41,8 +43,6 @@ struct ImportHieraArgs {
   std::string prefix = "layers/hiera";
   std::vector<std::string> facts;
 };
-
-enum class BeatKind { Filebeat, Winlogbeat };
 
 struct ImportBeatsArgs {
   BeatKind kind = BeatKind::Filebeat;

@@ -2,6 +2,7 @@
 
 #include "commands/import/import_options.h"
 #include "commands/import/write_imported_layers.h"
+#include "importers/beats/beats_import.h"
 #include "importers/hiera/hiera_import.h"
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
@@ -54,9 +55,15 @@ Result<int> run_import_arm(const CommandContext& ctx, const ImportHieraArgs& arg
   return write_imported_layers(ctx, wc, imported.layers);
 }
 
-Result<int> run_import_arm(const CommandContext&, const ImportBeatsArgs& args) {
-  const char* name = args.kind == BeatKind::Filebeat ? "filebeat" : "winlogbeat";
-  return Error("`import " + std::string(name) + "` is not available in this build");
+Result<int> run_import_arm(const CommandContext& ctx, const ImportBeatsArgs& args) {
+  return import_elastic_config(args.args, ctx, args.kind);
+}
+
+Result<int> import_elastic_config(const ImportVectorArgs& args, const CommandContext& ctx, BeatKind kind) {
+  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(ImportOptions options, options_of(args.shared));
+  WICK_ASSIGN(ImportedLayer layer, import_beats(kind, ctx.cwd / args.path, options));
+  return write_imported_layers(ctx, wc, {std::move(layer)});
 }
 
 }  // namespace wick

@@ -15,4 +15,8 @@ Result<int> run_import_arm(const CommandContext& ctx, const ImportLogstashArgs& 
 Result<int> run_import_arm(const CommandContext& ctx, const ImportHieraArgs& args);
 Result<int> run_import_arm(const CommandContext& ctx, const ImportBeatsArgs& args);
 
+// `import filebeat` and `import winlogbeat`: the one layer of import_beats
+// with its routes and Secrets.
+Result<int> import_elastic_config(const ImportVectorArgs& args, const CommandContext& ctx, BeatKind kind);
+
 }  // namespace wick

@@ -112,7 +112,7 @@ TEST(ImportScenario, WritesStayInsideTheWorkingCopy) {
   });
 }
 
-TEST(ImportScenario, VectorLogstashAndTheBeats) {
+TEST(ImportScenario, VectorAndLogstash) {
   run_scenarios({
       {.name = "vector file with a renamed component",
        .args = {"import", "vector", "vector.yaml"},
@@ -139,15 +139,162 @@ TEST(ImportScenario, VectorLogstashAndTheBeats) {
               "column 1\n",
        .status = 1,
        .check_dir = expect_files({}, {"layers"})},
-      {.name = "filebeat is not in this build",
+  });
+}
+
+const ScenarioFile kFilebeat{"filebeat.yml",
+                             "filebeat.inputs:\n  - type: log\n    paths: [/var/log/app.log]\n"
+                             "  - type: httpjson\n    id: api\n    auth.basic.password: in-clear-6\n"
+                             "output.elasticsearch:\n  hosts: [\"https://es:9200\"]\n  password: cred-1\n"
+                             "  api_key: \"${ES_API_KEY}\"\n  ssl.key_passphrase: cred-3\n  sasl.password: cred-4\n"
+                             "  token: cred-5\n"};
+
+const std::string kFilebeatReport =
+    "filebeat.yml \u2192 layers/imported/filebeat.toml (2 instance(s))\n"
+    "  + routes/imported-filebeat.toml\n"
+    "  + secrets/imported_filebeat_password.toml\n"
+    "  + secrets/imported_filebeat_api_key.toml\n"
+    "  + secrets/imported_filebeat_ssl_key_passphrase.toml\n"
+    "  + secrets/imported_filebeat_sasl_password.toml\n"
+    "  + secrets/imported_filebeat_token.toml\n"
+    "  warning: filebeat.yml: output.elasticsearch.password (a value in the file) is now Secret "
+    "imported_filebeat_password: set its value\n"
+    "  warning: filebeat.yml: output.elasticsearch.api_key (a keystore or environment reference) is now "
+    "Secret imported_filebeat_api_key: set its value\n"
+    "  warning: filebeat.yml: output.elasticsearch.ssl.key_passphrase (a value in the file) is now Secret "
+    "imported_filebeat_ssl_key_passphrase: set its value\n"
+    "  warning: filebeat.yml: output.elasticsearch.sasl.password (a value in the file) is now Secret "
+    "imported_filebeat_sasl_password: set its value\n"
+    "  warning: filebeat.yml: output.elasticsearch.token (a value in the file) is now Secret "
+    "imported_filebeat_token: set its value\n"
+    "  warning: filebeat.yml: input log-1: log converted to filestream; files are read again from the "
+    "start unless their state is migrated\n"
+    "  warning: filebeat.yml: input api: option auth.basic.password holds a credential in clear: keep it "
+    "in a Secret\n";
+
+// Every written file below the working copy (the inputs and base.json left out).
+std::function<void(const std::filesystem::path&)> expect_nowhere_written(std::vector<std::string> values) {
+  return [values](const std::filesystem::path& dir) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      std::string relative = entry.path().lexically_relative(dir).generic_string();
+      if (!entry.is_regular_file() || !(relative.starts_with("layers/") || relative.starts_with("routes/") ||
+                                        relative.starts_with("secrets/"))) {
+        continue;
+      }
+      ++files;
+      std::string text = read_test_file(entry.path());
+      for (const auto& value : values) EXPECT_EQ(text.find(value), std::string::npos) << relative << " holds " << value;
+    }
+    EXPECT_GT(files, 0);
+  };
+}
+
+TEST(ImportScenario, Filebeat) {
+  run_scenarios({
+      {.name = "layer, route and Secrets; no output credential written, the input's warned",
        .args = {"import", "filebeat", "filebeat.yml"},
-       .files = {kBase},
-       .err = "error: `import filebeat` is not available in this build\n",
+       .files = {kBase, kFilebeat},
+       .out = kFilebeatReport,
+       .check_dir = expect_nowhere_written({"cred-1", "ES_API_KEY", "cred-3", "cred-4", "cred-5"})},
+      {.name = "the route and the layer refer to each other and to the Secrets",
+       .args = {"import", "filebeat", "filebeat.yml", "--selector", "role=web", "--owner", "web"},
+       .files = {kBase, kFilebeat},
+       .out = kFilebeatReport,
+       .check_dir =
+           [](const std::filesystem::path& dir) {
+             expect_text_in("layers/imported/filebeat.toml",
+                            {"routes = [\"imported-filebeat\"]", "use_output = \"imported-filebeat\"",
+                             "type = \"filestream\"", "password = \"in-clear-6\"", "owner = \"web\""})(dir);
+             expect_text_in("routes/imported-filebeat.toml",
+                            {"agentKind = \"elastic-agent\"", "teams = [\"web\"]",
+                             "secretRef = \"imported_filebeat_password\"",
+                             "description = \"Output imported from filebeat.yml\""})(dir);
+             expect_text_in("secrets/imported_filebeat_token.toml", {"kind = \"Secret\"", "role = \"web\""})(dir);
+           }},
+      {.name = "a directory of two instances: prefixed ids, a route each, JSON report",
+       .args = {"--output", "json", "import", "filebeat", "host"},
+       .files = {kBase,
+                 {"host/filebeat-a.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [l]\n"},
+                 {"host/filebeat-b.yml", "filebeat.inputs: [{type: udp}]\noutput.kafka.password: p\n"},
+                 {"host/notes.yml", "not: a beat\n"}},
+       .out = "{\n  \"items\": [\n    {\n      \"files\": [\n        \"routes/imported-filebeat-a.toml\",\n"
+              "        \"routes/imported-filebeat-b.toml\",\n        \"secrets/imported_filebeat_b_password.toml\"\n"
+              "      ],\n      \"instances\": [\n        \"inputs.filebeat-a-tcp-1\",\n"
+              "        \"inputs.filebeat-b-udp-1\"\n      ],\n      \"path\": \"layers/imported/host.toml\",\n"
+              "      \"secrets\": [\n        \"imported_filebeat_b_password\"\n      ],\n"
+              "      \"source\": \"filebeat-a.yml, filebeat-b.yml\",\n      \"warnings\": [\n"
+              "        \"filebeat-b.yml: output.kafka.password (a value in the file) is now Secret "
+              "imported_filebeat_b_password: set its value\"\n      ]\n    }\n  ]\n}\n",
+       .check_dir = expect_files({"layers/imported/host.toml", "routes/imported-filebeat-a.toml",
+                                  "routes/imported-filebeat-b.toml", "secrets/imported_filebeat_b_password.toml"})},
+      {.name = "filebeat.yml and filebeat.yaml: two routes, none replaced",
+       .args = {"import", "filebeat", "beats"},
+       .files = {kBase,
+                 {"beats/filebeat.yml", "filebeat.inputs: [{type: tcp, id: a}]\noutput.logstash.hosts: [one]\n"},
+                 {"beats/filebeat.yaml", "filebeat.inputs: [{type: tcp, id: b}]\noutput.logstash.hosts: [two]\n"}},
+       .out = "filebeat.yaml, filebeat.yml \u2192 layers/imported/beats.toml (2 instance(s))\n"
+              "  + routes/imported-filebeat.toml\n  + routes/imported-filebeat-2.toml\n",
+       .check_dir =
+           [](const std::filesystem::path& dir) {
+             expect_text_in("routes/imported-filebeat.toml", {"\"two\""})(dir);
+             expect_text_in("routes/imported-filebeat-2.toml", {"\"one\""})(dir);
+           }},
+      {.name = "a file that does not mention filebeat",
+       .args = {"import", "filebeat", "notes.yml"},
+       .files = {kBase, {"notes.yml", "output: {}\n"}},
+       .err = "error: no filebeat config in {dir}/notes.yml\n",
+       .status = 1,
+       .check_dir = expect_files({}, {"layers", "routes", "secrets"})},
+      {.name = "bad YAML names the file and writes nothing",
+       .args = {"import", "filebeat", "beats"},
+       .files = {kBase, {"beats/filebeat.yml", "filebeat.inputs: [\n"}},
+       .err = "error: filebeat.yml: not valid YAML: line 2, column 1: end of sequence flow not found\n",
+       .status = 1,
+       .check_dir = expect_files({}, {"layers", "routes", "secrets"})},
+      {.name = "an unreadable input file ends the import, nothing written",
+       .args = {"import", "filebeat", "filebeat.yml"},
+       .files = {kBase, {"filebeat.yml", "filebeat.config.inputs.path: inputs.d/*.yml\nfilebeat.inputs: [{type: tcp}]\n"},
+                 {"inputs.d/a.yml", "\xff\n"}},
+       .err = "error: reading {dir}/inputs.d/a.yml: stream did not contain valid UTF-8\n",
+       .status = 1,
+       .check_dir = expect_files({}, {"layers", "routes", "secrets"})},
+      {.name = "every input disabled",
+       .args = {"import", "filebeat", "filebeat.yml"},
+       .files = {kBase, {"filebeat.yml", "filebeat.inputs: [{type: tcp, enabled: false}]\n"}},
+       .err = "error: filebeat: no inputs to import\n",
        .status = 1},
-      {.name = "winlogbeat is not in this build",
+      {.name = "outside a working copy",
+       .args = {"import", "filebeat", "filebeat.yml"},
+       .files = {kFilebeat},
+       .err = "error: not in a working copy (run `wickctl spec pull` first)\n",
+       .status = 1},
+  });
+}
+
+TEST(ImportScenario, Winlogbeat) {
+  run_scenarios({
+      {.name = "event logs become winlog inputs whatever their type",
        .args = {"import", "winlogbeat", "w.yml", "--owner", "ops"},
-       .files = {kBase},
-       .err = "error: `import winlogbeat` is not available in this build\n",
+       .files = {kBase,
+                 {"w.yml", "winlogbeat.event_logs:\n  - name: Security\n    type: log\n    event_id: 4624\n"
+                           "output.logstash:\n  hosts: [\"ls:5044\"]\n  ssl.key_passphrase: cred-1\n"}},
+       .out = "w.yml \u2192 layers/imported/w.toml (1 instance(s))\n"
+              "  + routes/imported-w.toml\n"
+              "  + secrets/imported_w_ssl_key_passphrase.toml\n"
+              "  warning: w.yml: output.logstash.ssl.key_passphrase (a value in the file) is now Secret "
+              "imported_w_ssl_key_passphrase: set its value\n",
+       .check_dir =
+           [](const std::filesystem::path& dir) {
+             expect_text_in("layers/imported/w.toml",
+                            {"[spec.instances.\"inputs.security\".options]", "type = \"winlog\"",
+                             "id = \"winlog-security\"", "owner = \"ops\""})(dir);
+             expect_nowhere_written({"cred-1"})(dir);
+           }},
+      {.name = "a Filebeat directory has no Winlogbeat config",
+       .args = {"import", "winlogbeat", "."},
+       .files = {kBase, kFilebeat},
+       .err = "error: no winlogbeat config in {dir}/.\n",
        .status = 1},
   });
 }

@@ -1,0 +1,59 @@
+// The Beats conversion: any configuration text (as the reader hands it on,
+// valid UTF-8) becomes a layer or one error naming the file, never a crash
+// or an exception. A layer's inputs each carry one stream whose id begins
+// with the input's type, and every Secret it names has its file.
+#include <algorithm>
+#include <exception>
+
+#include "core/unicode.h"
+#include "fuzz_check.h"
+#include "importers/beats/beats_import.h"
+
+namespace {
+
+void check_layer(const wick::ImportedLayer& layer, const wick::Json* instances) {
+  for (const std::string& secret : layer.secrets) {
+    bool written = std::any_of(layer.files.begin(), layer.files.end(), [&](const wick::ExtraFile& f) {
+      return f.path == "secrets/" + secret + ".toml";
+    });
+    FUZZ_CHECK(written);
+  }
+  if (instances == nullptr) return;
+  for (const auto& [key, value] : instances->items()) {
+    FUZZ_CHECK(key.starts_with("inputs."));
+    const wick::Json& options = value["options"];
+    FUZZ_CHECK(options["type"].is_string());
+    FUZZ_CHECK(options["streams"].size() == 1);
+    const wick::Json& id = options["streams"][0]["id"];
+    FUZZ_CHECK(id.is_string() && id.get<std::string>().starts_with(options["type"].get<std::string>() + "-"));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text = wick::fuzz::input_text(data, size);
+  if (!wick::is_valid_utf8(text)) return 0;
+  try {
+    for (wick::BeatKind kind : {wick::BeatKind::Filebeat, wick::BeatKind::Winlogbeat}) {
+      // The text as a configuration, and as an input file of one.
+      wick::BeatInstance instance{"beat.yml", std::string(text), {}};
+      wick::BeatInstance with_file{"beat.yml", "filebeat.config.inputs.path: inputs.d/*.yml\n",
+                                   {{"inputs.d/in.yml", std::string(text)}}};
+      for (const wick::BeatInstance& one : {instance, with_file}) {
+        std::vector<std::string> warnings;
+        auto conversion = wick::convert_beat_config(kind, one, false, warnings);
+        if (!conversion) {
+          std::string message = conversion.error().to_string();
+          FUZZ_CHECK(message.starts_with("beat.yml: ") || message.starts_with("inputs.d/in.yml: "));
+          continue;
+        }
+        auto layer = wick::build_elastic_layer(kind, "beat", {one}, wick::ImportOptions{});
+        if (layer) check_layer(*layer, &conversion->inputs);
+      }
+    }
+  } catch (const std::exception& e) {
+    wick::fuzz::property_failed(e.what(), __FILE__, __LINE__);
+  }
+  return 0;
+}

@@ -1,0 +1,170 @@
+#include "importers/beats/beat_conversion.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "importers/beats/beat_input.h"
+#include "importers/beats/beat_output.h"
+#include "importers/beats/dotted_keys.h"
+#include "importers/credential_rule.h"
+#include "importers/import_names.h"
+#include "importers/import_types.h"
+#include "importers/yaml_reader.h"
+
+namespace wick {
+
+namespace {
+
+struct CollectedInput {
+  std::string source;
+  Json value;
+};
+
+Json processor_list(Json& config) {
+  Json processors = Json::array();
+  if (std::optional<Json> fields = take_dotted_path(config, "fields"); fields && fields->is_object()) {
+    std::optional<Json> under_root = take_dotted_path(config, "fields_under_root");
+    bool flat = under_root && under_root->is_boolean() && under_root->get<bool>();
+    processors.push_back(Json{{"add_fields", Json{{"target", flat ? "" : "fields"}, {"fields", std::move(*fields)}}}});
+  }
+  if (std::optional<Json> tags = take_dotted_path(config, "tags"); tags && tags->is_array()) {
+    processors.push_back(Json{{"add_tags", Json{{"tags", std::move(*tags)}}}});
+  }
+  if (std::optional<Json> own = take_dotted_path(config, "processors"); own && own->is_array()) {
+    for (Json& processor : *own) processors.push_back(std::move(processor));
+  }
+  return processors;
+}
+
+void add_inputs(std::string_view source, Json list, std::vector<CollectedInput>& inputs) {
+  for (Json& input : list) inputs.push_back({std::string(source), std::move(input)});
+}
+
+void warn_modules(std::string_view name, const Json& modules, std::vector<std::string>& warnings) {
+  std::vector<std::string> names;
+  if (modules.is_array()) {
+    for (const Json& module : modules) {
+      const Json& text = member_or_null(module, "module");
+      if (text.is_string()) names.push_back(text.get<std::string>());
+    }
+  } else {
+    const Json& path = member_or_null(modules, "path");
+    names.push_back(path.is_string() ? path.get<std::string>() : "modules.d");
+  }
+  for (const std::string& module : names) {
+    warnings.push_back(std::string(name) + ": module " + module +
+                       " needs its Elastic integration package; not imported");
+  }
+}
+
+Result<std::vector<CollectedInput>> filebeat_inputs(const BeatInstance& instance, Json& config,
+                                                    std::vector<std::string>& warnings) {
+  std::vector<CollectedInput> inputs;
+  if (std::optional<Json> own = take_dotted_path(config, "filebeat.inputs"); own && own->is_array()) {
+    add_inputs(instance.name, std::move(*own), inputs);
+  }
+  if (std::optional<Json> from_files = take_dotted_path(config, "filebeat.config.inputs");
+      from_files && from_files->is_object()) {
+    if (instance.input_files.empty()) {
+      const Json& path = member_or_null(*from_files, "path");
+      warnings.push_back(instance.name + ": filebeat.config.inputs (" +
+                         (path.is_string() ? path.get<std::string>() : std::string("?")) +
+                         ") are not imported; import the directory");
+    }
+    for (const InputFile& file : instance.input_files) {
+      WICK_ASSIGN(Json list, parse_beat_yaml(file.name, file.text));
+      if (list.is_array()) {
+        add_inputs(file.name, std::move(list), inputs);
+      } else {
+        warnings.push_back(file.name + ": not a list of inputs; skipped");
+      }
+    }
+  }
+  for (std::string_view key : {"filebeat.modules", "filebeat.config.modules"}) {
+    if (std::optional<Json> modules = take_dotted_path(config, key)) warn_modules(instance.name, *modules, warnings);
+  }
+  return inputs;
+}
+
+std::vector<CollectedInput> winlogbeat_inputs(const BeatInstance& instance, Json& config) {
+  std::vector<CollectedInput> inputs;
+  if (std::optional<Json> logs = take_dotted_path(config, "winlogbeat.event_logs"); logs && logs->is_array()) {
+    for (Json& log : *logs) {
+      if (log.is_object()) log["type"] = "winlog";
+    }
+    add_inputs(instance.name, std::move(*logs), inputs);
+  }
+  return inputs;
+}
+
+void warn_leftovers(std::string_view name, const Json& config, std::vector<std::string>& warnings) {
+  for (const auto& [key, value] : config.items()) {
+    if (value.is_object() && !value.empty()) {
+      for (const auto& [inner, unused] : value.items()) {
+        warnings.push_back(std::string(name) + ": " + key + "." + inner + " is not imported");
+      }
+    } else {
+      warnings.push_back(std::string(name) + ": " + key + " is not imported");
+    }
+  }
+}
+
+}  // namespace
+
+Result<Json> parse_beat_yaml(std::string_view label, std::string_view text) {
+  auto value = read_yaml(text);
+  if (!value) {
+    return Error(ImportParseError(std::nullopt,
+                                  std::string(label) + ": not valid YAML: " + value.error().to_string()));
+  }
+  return expand_dotted_keys(*value);
+}
+
+std::string beat_instance_slug(BeatKind kind, std::string_view name) {
+  std::string stem = std::filesystem::path(std::string(name)).stem().string();
+  if (stem.empty()) stem = beat_name(kind);
+  return slugify(stem, "");
+}
+
+std::string beat_instance_tag(BeatKind kind, std::string_view name) {
+  return "imported-" + beat_instance_slug(kind, name);
+}
+
+Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,
+                                           std::vector<std::string>& warnings) {
+  return convert_beat_config(kind, instance, prefix_ids, beat_instance_tag(kind, instance.name), warnings);
+}
+
+Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,
+                                           std::string_view tag, std::vector<std::string>& warnings) {
+  WICK_ASSIGN(Json config, parse_beat_yaml(instance.name, instance.text));
+  if (!config.is_object()) {
+    return Error(ImportParseError(std::nullopt, instance.name + ": the top level is not a table"));
+  }
+  const std::string slug = beat_instance_slug(kind, instance.name);
+  BeatConversion conversion;
+  ConvertedOutput output = convert_beat_output(instance.name, tag, take_dotted_path(config, "output"), warnings);
+  conversion.output = std::move(output.route);
+  conversion.secrets = std::move(output.secrets);
+
+  const Json processors = processor_list(config);
+  warn_credentials_in_clear(instance.name + ": processors", processors, CredentialTool::beats, warnings);
+
+  std::vector<CollectedInput> inputs;
+  if (kind == BeatKind::Filebeat) {
+    WICK_ASSIGN(inputs, filebeat_inputs(instance, config, warnings));
+  } else {
+    inputs = winlogbeat_inputs(instance, config);
+  }
+  warn_leftovers(instance.name, config, warnings);
+
+  const InputSetting setting{slug, prefix_ids, &processors,
+                             conversion.output ? &conversion.output->name : nullptr};
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    auto entry = convert_beat_input(setting, inputs[i].source, i + 1, std::move(inputs[i].value), warnings);
+    if (entry) conversion.inputs[entry->first] = std::move(entry->second);
+  }
+  return conversion;
+}
+
+}  // namespace wick

@@ -1,0 +1,64 @@
+// One Filebeat or Winlogbeat configuration turned into the pieces of an
+// Elastic Agent layer: its inputs as instances, at most one output route and
+// the Secrets the route's credentials now refer to. What cannot be carried
+// over is reported as a warning; the conversion itself reads no file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "importers/beats/beat_kind.h"
+
+namespace wick {
+
+// An input file named by filebeat.config.inputs.path: its path relative to
+// the configuration's directory ('/'-separated) and its text.
+struct InputFile {
+  std::string name;
+  std::string text;
+};
+
+// One Beat configuration as read from disk.
+struct BeatInstance {
+  std::string name;  // the configuration's file name
+  std::string text;
+  std::vector<InputFile> input_files;
+};
+
+struct OutputRoute {
+  std::string name;  // the instance tag
+  Json settings = Json::object();
+};
+
+struct BeatConversion {
+  std::vector<std::string> secrets;  // in the order the credentials were found
+  std::optional<OutputRoute> output;
+  Json inputs = Json::object();  // "inputs.{id}" -> {"options": ...}
+};
+
+// The YAML text as a JSON value with its dotted keys expanded. A YAML error
+// is "{label}: not valid YAML: {reader's message}".
+Result<Json> parse_beat_yaml(std::string_view label, std::string_view text);
+
+// The slug of the configuration file's stem (the Beat's name when there is
+// none): the prefix of input ids when an import holds several configurations.
+std::string beat_instance_slug(BeatKind kind, std::string_view name);
+
+// "imported-{instance slug}": the name of the configuration's route.
+std::string beat_instance_tag(BeatKind kind, std::string_view name);
+
+// Converts one configuration, appending warnings in the order the steps meet
+// them. `prefix_ids` prefixes input ids with the instance slug.
+Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,
+                                           std::vector<std::string>& warnings);
+
+// The same with the route's name given: a layer of several configurations
+// whose tags clash gives the later ones a suffix.
+Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,
+                                           std::string_view tag, std::vector<std::string>& warnings);
+
+}  // namespace wick

@@ -1,0 +1,207 @@
+#include "importers/beats/beats_import.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "core/unicode.h"
+#include "importers/beats/dotted_keys.h"
+#include "importers/import_names.h"
+#include "importers/imported_layer.h"
+#include "importers/read_input_file.h"
+
+namespace wick {
+
+namespace {
+
+std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.string()); }
+
+std::string joined(const std::vector<BeatInstance>& instances) {
+  std::string out;
+  for (const BeatInstance& instance : instances) {
+    if (!out.empty()) out += ", ";
+    out += instance.name;
+  }
+  return out;
+}
+
+void remove_all(std::string& text, std::string_view part) {
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+}
+
+// The directory's own name, also when the path ends in a separator or "."
+std::string directory_name(const std::filesystem::path& dir) {
+  std::filesystem::path normal = dir.lexically_normal();
+  if (!normal.has_filename()) normal = normal.parent_path();
+  if (normal.filename() == "." || normal.filename() == ".." || normal.empty()) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::weakly_canonical(dir, ec);
+    if (!ec) normal = absolute;
+  }
+  return lossy_utf8(normal.filename().string());
+}
+
+std::vector<std::string> unique_tags(BeatKind kind, const std::vector<BeatInstance>& instances) {
+  std::vector<std::string> tags;
+  std::set<std::string> taken;
+  for (const BeatInstance& instance : instances) {
+    std::string tag = beat_instance_tag(kind, instance.name);
+    while (taken.contains(tag)) tag += "-2";
+    taken.insert(tag);
+    tags.push_back(std::move(tag));
+  }
+  return tags;
+}
+
+Result<ExtraFile> render_extra_file(std::string path, Json document, std::vector<std::string>& warnings) {
+  auto rendered = render_imported_file(std::move(path), std::move(document), warnings);
+  if (!rendered) return Error(NotToml(rendered.error().root_message()));
+  return ExtraFile{std::move(rendered->path), std::move(rendered->content)};
+}
+
+Json spec_document(std::string_view kind, std::string name, const ImportOptions& options, std::string description,
+                   Json spec) {
+  return Json{{"apiVersion", "v1"},
+              {"kind", kind},
+              {"metadata", Json{{"name", std::move(name)}, {"owner", options.owner}, {"description", description}}},
+              {"spec", std::move(spec)}};
+}
+
+}  // namespace
+
+bool is_yaml_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::string ext = path.extension().string();
+  return ext == ".yml" || ext == ".yaml";
+}
+
+Result<InputFile> read_input_file(const std::filesystem::path& path, const std::filesystem::path& config_dir) {
+  WICK_ASSIGN(std::string text, read_input_file(path));
+  std::filesystem::path relative = path.lexically_normal().lexically_relative(config_dir.lexically_normal());
+  bool below = !relative.empty() && *relative.begin() != "..";
+  std::string name = path_text(below ? relative : path);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return InputFile{std::move(name), std::move(text)};
+}
+
+Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view text,
+                                                        const std::filesystem::path& config_dir) {
+  std::vector<InputFile> files;
+  auto config = parse_beat_yaml("", text);
+  if (!config || !config->is_object()) return files;
+  std::optional<Json> setting = take_dotted_path(*config, "filebeat.config.inputs.path");
+  if (!setting || !setting->is_string()) return files;
+  std::string pattern = setting->get<std::string>();
+  remove_all(pattern, "${path.config}/");
+  std::filesystem::path dir = ".";
+  std::size_t slash = pattern.rfind('/');
+  if (slash != std::string::npos) {
+    dir = pattern.substr(0, slash);
+    pattern.erase(0, slash + 1);
+  }
+  std::string suffix = pattern.substr(std::min(pattern.size(), pattern.find_first_not_of('*')));
+  if (!dir.is_absolute()) dir = config_dir / dir;
+  auto listed = list_input_dir(dir, [&](const std::filesystem::path& entry) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(entry, ec) && entry.string().ends_with(suffix);
+  });
+  if (!listed) return files;
+  for (const std::filesystem::path& file : *listed) {
+    WICK_ASSIGN(InputFile input, read_input_file(file, config_dir));
+    files.push_back(std::move(input));
+  }
+  return files;
+}
+
+Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source_name,
+                                          std::vector<BeatInstance> instances, const ImportOptions& options) {
+  std::vector<std::string> warnings;
+  Json merged = Json::object();
+  std::vector<OutputRoute> routes;
+  std::vector<std::string> secrets;
+  const std::vector<std::string> tags = unique_tags(kind, instances);
+  const bool prefix_ids = instances.size() > 1;
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    WICK_ASSIGN(BeatConversion conversion, convert_beat_config(kind, instances[i], prefix_ids, tags[i], warnings));
+    for (auto& [key, value] : conversion.inputs.items()) {
+      if (merged.contains(key)) {
+        warnings.push_back(instances[i].name + ": " + key + " appears twice; the later one is kept");
+      }
+      merged[key] = std::move(value);
+    }
+    if (conversion.output) routes.push_back(std::move(*conversion.output));
+    for (std::string& secret : conversion.secrets) secrets.push_back(std::move(secret));
+  }
+  if (merged.empty()) return Error(std::string(source_name) + ": no inputs to import");
+
+  const std::string instance_names = joined(instances);
+  LayerParts parts;
+  parts.name = "imported-" + slugify(source_name, "");
+  parts.path = imported_file_path(options, parts.name);
+  parts.source = instance_names;
+  parts.warnings = std::move(warnings);
+  parts.agent_kind = "elastic-agent";
+  if (!routes.empty()) {
+    Json names = Json::array();
+    for (const OutputRoute& route : routes) names.push_back(route.name);
+    parts.spec["routes"] = std::move(names);
+  }
+  parts.instances = std::move(merged);
+  WICK_ASSIGN(ImportedLayer layer, build_imported_layer_or_not_toml(std::move(parts), options));
+
+  for (OutputRoute& route : routes) {
+    Json spec{{"agentKind", "elastic-agent"},
+              {"usableBy", Json{{"teams", Json::array({options.owner})}}},
+              {"output", std::move(route.settings)}};
+    Json document = spec_document("Route", route.name, options, "Output imported from " + instance_names,
+                                  std::move(spec));
+    WICK_ASSIGN(ExtraFile file, render_extra_file("routes/" + route.name + ".toml", std::move(document),
+                                                  layer.warnings));
+    layer.files.push_back(std::move(file));
+  }
+  // Two credentials may come to one Secret name (tag imported-a-sasl with
+  // password, tag imported-a with sasl.password); its file is the same
+  // either way, so it is written once.
+  for (const std::string& secret : secrets) {
+    if (std::find(layer.secrets.begin(), layer.secrets.end(), secret) != layer.secrets.end()) continue;
+    Json grant = options.selector ? *options.selector : Json::object();
+    Json document = spec_document("Secret", secret, options, "Output credential imported from " + instance_names,
+                                  Json{{"grant", std::move(grant)}});
+    WICK_ASSIGN(ExtraFile file, render_extra_file("secrets/" + secret + ".toml", std::move(document),
+                                                  layer.warnings));
+    layer.files.push_back(std::move(file));
+    layer.secrets.push_back(secret);
+  }
+  return layer;
+}
+
+Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& path, const ImportOptions& options) {
+  std::vector<std::filesystem::path> candidates;
+  std::filesystem::path config_dir;
+  std::string source_name;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    candidates.push_back(path);
+    config_dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    source_name = lossy_utf8(path.stem().string());
+  } else {
+    WICK_ASSIGN(candidates, list_input_dir(path, is_yaml_file));
+    config_dir = path;
+    source_name = directory_name(path);
+  }
+  const std::string name(beat_name(kind));
+  std::vector<BeatInstance> instances;
+  for (const std::filesystem::path& candidate : candidates) {
+    WICK_ASSIGN(std::string text, read_input_file(candidate));
+    if (text.find(name + ".") == std::string::npos && text.find(name + ":") == std::string::npos) continue;
+    WICK_ASSIGN(std::vector<InputFile> input_files, resolve_beat_input_files(text, config_dir));
+    instances.push_back(
+        BeatInstance{lossy_utf8(candidate.filename().string()), std::move(text), std::move(input_files)});
+  }
+  if (instances.empty()) return Error("no " + name + " config in " + path_text(path));
+  return build_elastic_layer(kind, source_name, std::move(instances), options);
+}
+
+}  // namespace wick

@@ -1,0 +1,349 @@
+#include "importers/beats/beats_import.h"
+
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+#include "importers/testing/input_tree.h"
+#include "importers/toml_form.h"
+
+namespace wick {
+namespace {
+
+constexpr const char* kLogConverted =
+    ": log converted to filestream; files are read again from the start unless their state is migrated";
+
+Json document_of(const std::string& path, const std::string& text) {
+  auto doc = read_toml_input(path, text);
+  EXPECT_TRUE(doc) << text;
+  return doc ? *doc : Json();
+}
+
+std::vector<std::string> file_paths(const ImportedLayer& layer) {
+  std::vector<std::string> paths;
+  for (const ExtraFile& file : layer.files) paths.push_back(file.path);
+  return paths;
+}
+
+std::string everything_written(const ImportedLayer& layer) {
+  std::string all = layer.content;
+  for (const ExtraFile& file : layer.files) all += file.content;
+  return all;
+}
+
+TEST(ImportBeats, OneFilebeatFile) {
+  auto layer = import_beats(BeatKind::Filebeat, importer_testdata("beats/testdata/single/filebeat.yml"), ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer->source, "filebeat.yml");
+  EXPECT_EQ(layer->path, "layers/imported/filebeat.toml");
+  EXPECT_EQ(layer->instances, (std::vector<std::string>{"inputs.app", "inputs.nginx-access", "inputs.status"}));
+  EXPECT_EQ(file_paths(*layer),
+            (std::vector<std::string>{"routes/imported-filebeat.toml", "secrets/imported_filebeat_password.toml",
+                                      "secrets/imported_filebeat_api_key.toml",
+                                      "secrets/imported_filebeat_ssl_key_passphrase.toml"}));
+  EXPECT_EQ(layer->secrets, (std::vector<std::string>{"imported_filebeat_password", "imported_filebeat_api_key",
+                                                      "imported_filebeat_ssl_key_passphrase"}));
+  EXPECT_EQ(layer->warnings,
+            (std::vector<std::string>{
+                "filebeat.yml: output.elasticsearch.index is not imported: Elastic Agent writes data streams",
+                "filebeat.yml: output.elasticsearch.password (a value in the file) is now Secret "
+                "imported_filebeat_password: set its value",
+                "filebeat.yml: output.elasticsearch.api_key (a value in the file) is now Secret "
+                "imported_filebeat_api_key: set its value",
+                "filebeat.yml: output.elasticsearch.ssl.key_passphrase (a value in the file) is now Secret "
+                "imported_filebeat_ssl_key_passphrase: set its value",
+                "filebeat.yml: logging.level is not imported",
+                "filebeat.yml: setup.kibana is not imported",
+                "filebeat.yml: setup.template is not imported",
+                std::string("filebeat.yml: input nginx-access") + kLogConverted,
+                "filebeat.yml: input nginx-access: tail_files has no filestream equivalent (ignore_inactive comes "
+                "closest); not imported",
+                "filebeat.yml: input status: option auth.basic.password holds a credential in clear: keep it in a "
+                "Secret",
+            }));
+  // The five output credentials are nowhere; the input's stays, warned.
+  std::string written = everything_written(*layer);
+  for (const char* value : {"es-pass-2", "es-key-3", "ssl-pass-4"}) EXPECT_EQ(written.find(value), std::string::npos);
+  EXPECT_NE(written.find("monitor-pass-1"), std::string::npos);
+
+  Json doc = document_of(layer->path, layer->content);
+  EXPECT_EQ(doc["metadata"], (Json{{"name", "imported-filebeat"}, {"owner", "admins"},
+                                   {"description", "Imported from filebeat.yml"}}));
+  EXPECT_EQ(doc["spec"]["agentKind"], "elastic-agent");
+  EXPECT_EQ(doc["spec"]["routes"], Json::array({"imported-filebeat"}));
+  EXPECT_EQ(doc["spec"]["selector"], Json::object());
+  const Json& nginx = doc["spec"]["instances"]["inputs.nginx-access"]["options"];
+  EXPECT_EQ(nginx["use_output"], "imported-filebeat");
+  EXPECT_EQ(nginx["processors"], Json::parse(R"([{"add_fields": {"target": "fields", "fields": {"env": "production"}}},
+      {"add_tags": {"tags": ["web"]}}, {"add_host_metadata": {}}])"));
+  EXPECT_EQ(nginx["streams"][0]["parsers"], Json::parse(R"([{"ndjson": {"target": "", "message_key": "message"}}])"));
+  EXPECT_EQ(nginx["streams"][0]["close"], Json::parse(R"({"on_state_change": {"inactive": "5m"}})"));
+  EXPECT_EQ(doc["spec"]["instances"]["inputs.app"]["options"]["type"], "filestream");
+
+  Json route = document_of(layer->files[0].path, layer->files[0].content);
+  EXPECT_EQ(route["metadata"], (Json{{"name", "imported-filebeat"}, {"owner", "admins"},
+                                     {"description", "Output imported from filebeat.yml"}}));
+  EXPECT_EQ(route["spec"]["usableBy"], Json::parse(R"({"teams": ["admins"]})"));
+  EXPECT_EQ(route["spec"]["output"]["ssl"], Json::parse(R"({"certificate_authorities": ["/etc/pki/ca.pem"],
+      "key_passphrase": {"secretRef": "imported_filebeat_ssl_key_passphrase"}})"));
+  Json secret = document_of(layer->files[1].path, layer->files[1].content);
+  EXPECT_EQ(secret["kind"], "Secret");
+  EXPECT_EQ(secret["metadata"]["description"], "Output credential imported from filebeat.yml");
+  EXPECT_EQ(secret["spec"]["grant"], Json::object());
+}
+
+TEST(ImportBeats, ADirectoryOfInstances) {
+  ImportOptions options;
+  options.owner = "web";
+  options.selector = Json{{"matchLabels", {{"role", "web"}}}};
+  auto layer = import_beats(BeatKind::Filebeat, importer_testdata("beats/testdata/host"), options);
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer->source, "filebeat-a.yml, filebeat-b.yml");
+  EXPECT_EQ(layer->path, "layers/imported/host.toml");
+  EXPECT_EQ(layer->instances, (std::vector<std::string>{"inputs.filebeat-a-log-1", "inputs.filebeat-a-syslog-2",
+                                                        "inputs.filebeat-b-tcp-1"}));
+  EXPECT_EQ(file_paths(*layer),
+            (std::vector<std::string>{"routes/imported-filebeat-a.toml", "routes/imported-filebeat-b.toml",
+                                      "secrets/imported_filebeat_b_password.toml"}));
+  EXPECT_EQ(layer->warnings,
+            (std::vector<std::string>{
+                "filebeat-a.yml: module ${path.config}/modules.d/*.yml needs its Elastic integration package; not "
+                "imported",
+                std::string("inputs.d/apache.yml: input filebeat-a-log-1") + kLogConverted,
+                "filebeat-b.yml: output.kafka.password (a keystore or environment reference) is now Secret "
+                "imported_filebeat_b_password: set its value",
+            }));
+  Json doc = document_of(layer->path, layer->content);
+  EXPECT_EQ(doc["metadata"]["name"], "imported-host");
+  EXPECT_EQ(doc["metadata"]["owner"], "web");
+  EXPECT_EQ(doc["spec"]["routes"], Json::array({"imported-filebeat-a", "imported-filebeat-b"}));
+  EXPECT_EQ(doc["spec"]["instances"]["inputs.filebeat-b-tcp-1"]["options"]["use_output"], "imported-filebeat-b");
+  EXPECT_EQ(doc["spec"]["instances"]["inputs.filebeat-a-syslog-2"]["options"]["streams"][0],
+            Json::parse(R"({"id": "syslog-filebeat-a-syslog-2", "protocol": {"udp": {"host": "localhost:514"}}})"));
+  Json secret = document_of(layer->files[2].path, layer->files[2].content);
+  EXPECT_EQ(secret["spec"]["grant"], (Json{{"matchLabels", {{"role", "web"}}}}));
+  Json route = document_of(layer->files[1].path, layer->files[1].content);
+  EXPECT_EQ(route["spec"]["output"], Json::parse(R"({"type": "kafka", "hosts": ["kafka:9092"], "topic": "logs",
+      "username": "k", "sasl": {"mechanism": "PLAIN"}, "password": {"secretRef": "imported_filebeat_b_password"}})"));
+  EXPECT_EQ(route["spec"]["usableBy"], Json::parse(R"({"teams": ["web"]})"));
+}
+
+TEST(ImportBeats, FindingTheConfigurations) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* path;  // below the tree
+    BeatKind kind;
+    std::string error;  // "{dir}" stands for the tree; empty: success
+    std::string source = "";
+    std::vector<std::string> instances = {};
+  };
+  const std::string fb = "filebeat.inputs: [{type: tcp}]\n";
+  const Case cases[] = {
+      {"a file named directly must mention the Beat too", {{"filebeat.yml", "output: {}\n"}}, "filebeat.yml",
+       BeatKind::Filebeat, "no filebeat config in {dir}/filebeat.yml"},
+      {"a file named directly may have any extension", {{"fb.conf", fb}}, "fb.conf", BeatKind::Filebeat, "", "fb.conf",
+       {"inputs.tcp-1"}},
+      {"only .yml and .yaml, exactly, and no subdirectory",
+       {{"filebeat.YML", fb}, {"filebeat.yml.bak", fb}, {"a.yaml~", fb}, {"README.md", fb}, {"sub/filebeat.yml", fb},
+        {".yml", fb}},
+       ".", BeatKind::Filebeat, "no filebeat config in {dir}/."},
+      {"a .yaml file not mentioning the Beat is passed over; one instance keeps the directory name, ids unprefixed",
+       {{"filebeat.yml", fb}, {"other.yaml", "a: 1\n"}, {"README.md", "filebeat:"}}, ".", BeatKind::Filebeat, "",
+       "filebeat.yml", {"inputs.tcp-1"}},
+      {"filebeat: also counts", {{"x.yaml", "filebeat:\n  inputs: [{type: udp}]\n"}}, ".", BeatKind::Filebeat, "",
+       "x.yaml", {"inputs.udp-1"}},
+      {"the same directory for winlogbeat", {{"filebeat.yml", fb}}, ".", BeatKind::Winlogbeat,
+       "no winlogbeat config in {dir}/."},
+      {"a file that mentions both Beats is a candidate for each, with type forced to winlog",
+       {{"both.yml", fb + "winlogbeat.event_logs: [{name: Application, type: log}]\n"}}, ".", BeatKind::Winlogbeat, "",
+       "both.yml", {"inputs.application"}},
+      {"every candidate is read before it is tested: non-UTF-8 text ends the import",
+       {{"a.yml", "\xff\xfe"}, {"filebeat.yml", fb}}, ".", BeatKind::Filebeat,
+       "reading {dir}/./a.yml: stream did not contain valid UTF-8"},
+      {"a directory that cannot be listed", {}, "missing", BeatKind::Filebeat, "reading {dir}/missing: "},
+      {"every input disabled", {{"filebeat.yml", "filebeat.inputs: [{type: tcp, enabled: false}]\n"}}, "filebeat.yml",
+       BeatKind::Filebeat, "filebeat: no inputs to import"},
+      {"a YAML error names the file", {{"beats.yml", "filebeat.inputs: [\n"}}, ".", BeatKind::Filebeat,
+       "beats.yml: not valid YAML: "},
+      {"the top level is not a table", {{"beats.yml", "- filebeat.inputs\n"}}, ".", BeatKind::Filebeat,
+       "beats.yml: the top level is not a table"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layer = import_beats(c.kind, dir.path() / c.path, ImportOptions{});
+    if (!c.error.empty()) {
+      std::string want = c.error;
+      if (auto at = want.find("{dir}"); at != std::string::npos) want.replace(at, 5, dir.path().string());
+      ASSERT_FALSE(layer) << c.name;
+      EXPECT_EQ(layer.error().to_string().substr(0, want.size()), want) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+    EXPECT_EQ(layer->source, c.source) << c.name;
+    EXPECT_EQ(layer->instances, c.instances) << c.name;
+  }
+}
+
+TEST(ImportBeats, LayerNamedAfterTheDirectory) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"Web 1/filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}});
+  for (const char* path : {"Web 1", "Web 1/", "Web 1/."}) {
+    auto layer = import_beats(BeatKind::Filebeat, dir.path() / path, ImportOptions{});
+    ASSERT_TRUE(layer) << path << ": " << layer.error().to_string();
+    EXPECT_EQ(layer->path, "layers/imported/web-1.toml") << path;
+  }
+}
+
+TEST(ImportBeats, ClashingTagsGetSuffixes) {
+  TempDir dir;
+  const std::string config = "filebeat.inputs: [{type: tcp}]\noutput.logstash: {password: p}\n";
+  write_input_tree(dir.path(), {{"filebeat.yml", config}, {"filebeat.yaml", config}, {"Filebeat.yml", config}});
+  auto layer = import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  // Sorted: Filebeat.yml, filebeat.yaml, filebeat.yml.
+  EXPECT_EQ(file_paths(*layer),
+            (std::vector<std::string>{"routes/imported-filebeat.toml", "routes/imported-filebeat-2.toml",
+                                      "routes/imported-filebeat-2-2.toml", "secrets/imported_filebeat_password.toml",
+                                      "secrets/imported_filebeat_2_password.toml",
+                                      "secrets/imported_filebeat_2_2_password.toml"}));
+  Json doc = document_of(layer->path, layer->content);
+  EXPECT_EQ(doc["spec"]["routes"], Json::array({"imported-filebeat", "imported-filebeat-2", "imported-filebeat-2-2"}));
+  // The ids keep the instance slug, so they collide, and say so.
+  EXPECT_EQ(layer->instances, std::vector<std::string>{"inputs.filebeat-tcp-1"});
+  EXPECT_EQ(doc["spec"]["instances"]["inputs.filebeat-tcp-1"]["options"]["use_output"], "imported-filebeat-2-2");
+  EXPECT_EQ(layer->warnings,
+            (std::vector<std::string>{
+                "Filebeat.yml: output.logstash.password (a value in the file) is now Secret imported_filebeat_password: "
+                "set its value",
+                "filebeat.yaml: output.logstash.password (a value in the file) is now Secret "
+                "imported_filebeat_2_password: set its value",
+                "filebeat.yaml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
+                "filebeat.yml: output.logstash.password (a value in the file) is now Secret "
+                "imported_filebeat_2_2_password: set its value",
+                "filebeat.yml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
+            }));
+}
+
+TEST(ImportBeats, OneSecretFileForOneSecretName) {
+  // imported-a-sasl's password and imported-a's sasl.password share a name.
+  TempDir dir;
+  write_input_tree(dir.path(), {{"a.yml", "filebeat.inputs: [{type: tcp}]\noutput.kafka.sasl.password: x\n"},
+                                {"a-sasl.yml", "filebeat.inputs: [{type: udp}]\noutput.kafka.password: y\n"}});
+  auto layer = import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(file_paths(*layer),
+            (std::vector<std::string>{"routes/imported-a-sasl.toml", "routes/imported-a.toml",
+                                      "secrets/imported_a_sasl_password.toml"}));
+  EXPECT_EQ(layer->secrets, std::vector<std::string>{"imported_a_sasl_password"});
+}
+
+TEST(ImportBeats, WarningOrderEndsWithTheNotesOfLayerRouteAndSecrets) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"filebeat.yml", "filebeat.inputs: [{type: tcp}, {type: tcp, id: t}]\n"
+                                                 "output.logstash: {token: t}\n"},
+                                {"filebeat.yaml", "filebeat.inputs: [{type: tcp, id: t}]\n"}});
+  ImportOptions options;
+  options.owner = "Not A Slug";
+  auto layer = import_beats(BeatKind::Filebeat, dir.path(), options);
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer->warnings,
+            (std::vector<std::string>{
+                "filebeat.yaml: no output imported; attach a route to the layer",
+                "filebeat.yml: output.logstash.token (a value in the file) is now Secret imported_filebeat_2_token: "
+                "set its value",
+                "filebeat.yml: inputs.filebeat-t appears twice; the later one is kept",
+                "metadata.owner: owner \"Not A Slug\" is not a team slug",
+                "metadata.owner: owner \"Not A Slug\" is not a team slug",
+                "metadata.owner: owner \"Not A Slug\" is not a team slug",
+            }));
+}
+
+TEST(ResolveBeatInputFiles, SuffixMatchRelativeToTheConfiguration) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"etc/inputs.d/a.yml", "- type: tcp\n"},
+                                {"etc/inputs.d/b.yaml", "x"},
+                                {"etc/inputs.d/c.yml.disabled", "x"},
+                                {"etc/inputs.d/za*.yml", "y"},
+                                {"etc/inputs.d/sub/d.yml", "x"},
+                                {"etc/top.inputs", "z"},
+                                {"etc/back\\slash.inputs", "w"},
+                                {"elsewhere/e.yml", "e"}});
+  const std::filesystem::path etc = dir.path() / "etc";
+  struct Case {
+    const char* name;
+    std::string setting;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"${path.config}/ removed, suffix .yml", "${path.config}/inputs.d/*.yml", {"inputs.d/a.yml", "inputs.d/za*.yml"}},
+      {"all leading stars go", "inputs.d/***.yml", {"inputs.d/a.yml", "inputs.d/za*.yml"}},
+      {"a star after the start is literal", "inputs.d/a*.yml", {"inputs.d/za*.yml"}},
+      {"only stars: every regular file", "inputs.d/*",
+       {"inputs.d/a.yml", "inputs.d/b.yaml", "inputs.d/c.yml.disabled", "inputs.d/za*.yml"}},
+      {"no '/': the configuration directory, backslashes turned", "*.inputs", {"back/slash.inputs", "top.inputs"}},
+      {"an absolute directory keeps its whole path", (dir.path() / "elsewhere").string() + "/*.yml",
+       {(dir.path() / "elsewhere/e.yml").string()}},
+      {"a directory that does not exist: nothing, silently", "${path.config}/missing.d/*.yml", {}},
+      {"a directory that is a file: nothing, silently", "top.inputs/*.yml", {}},
+  };
+  for (const auto& c : cases) {
+    auto files = resolve_beat_input_files("filebeat.config.inputs:\n  path: \"" + c.setting + "\"\n", etc);
+    ASSERT_TRUE(files) << c.name << ": " << files.error().to_string();
+    std::vector<std::string> names;
+    for (const InputFile& f : *files) names.push_back(f.name);
+    EXPECT_EQ(names, c.names) << c.name;
+  }
+  for (const char* config : {"filebeat.config.inputs.path: 5\n", "filebeat.config: {inputs: {}}\n", "[1]\n", "a: [\n",
+                             "winlogbeat.event_logs: []\n"}) {
+    auto files = resolve_beat_input_files(config, etc);
+    ASSERT_TRUE(files) << config;
+    EXPECT_TRUE(files->empty()) << config;
+  }
+  write_test_file(etc / "inputs.d/bad.yml", "\xc3\x28");
+  auto unreadable = resolve_beat_input_files("filebeat.config.inputs.path: inputs.d/*.yml\n", etc);
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().to_string(),
+            "reading " + (etc / "inputs.d/bad.yml").string() + ": stream did not contain valid UTF-8");
+}
+
+TEST(ImportBeats, InputFilesOfAConfiguration) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string error;
+    std::vector<std::string> warnings = {};
+  };
+  const std::string config = "filebeat.config.inputs: {path: \"${path.config}/inputs.d/*.yml\"}\n";
+  const Case cases[] = {
+      {"no inputs.d: the import goes on and says the inputs are not imported",
+       {{"filebeat.yml", config + "filebeat.inputs: [{type: tcp}]\n"}}, "",
+       {"filebeat.yml: no output imported; attach a route to the layer",
+        "filebeat.yml: filebeat.config.inputs (${path.config}/inputs.d/*.yml) are not imported; import the directory"}},
+      {"a YAML error in an input file names it", {{"filebeat.yml", config}, {"inputs.d/x.yml", "- [\n"}},
+       "inputs.d/x.yml: not valid YAML: "},
+      {"an input file that cannot be read", {{"filebeat.yml", config}, {"inputs.d/x.yml", "\xff"}}, "reading "},
+      {"an input file alias bomb",
+       {{"filebeat.yml", config},
+        {"inputs.d/x.yml", "- &a [x, x, x, x, x, x, x, x, x, x]\n- &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
+                           "- &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\n- &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
+                           "- &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\n- &f [*e, *e, *e, *e, *e, *e, *e, *e, *e, *e]\n"
+                           "- [*f, *f, *f, *f, *f, *f, *f, *f, *f, *f]\n"}},
+       "inputs.d/x.yml: not valid YAML: "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layer = import_beats(BeatKind::Filebeat, dir.path() / "filebeat.yml", ImportOptions{});
+    if (!c.error.empty()) {
+      ASSERT_FALSE(layer) << c.name;
+      EXPECT_EQ(layer.error().to_string().substr(0, c.error.size()), c.error) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+    EXPECT_EQ(layer->warnings, c.warnings) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wick
