@@ -30,6 +30,12 @@ ImportParseError toml_error_text(std::string_view file, std::string_view text,
 
 namespace {
 
+// Without literal strings: the formatter writes a text that holds three
+// single quotes as a multi-line literal string, which those quotes end
+// early, and the rest of the text is read as TOML.
+constexpr toml::format_flags kTomlFormat =
+    toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings;
+
 Json datetime_object(const toml::node& node) {
   std::ostringstream text;
   if (auto d = node.as_date()) text << *d;
@@ -176,7 +182,7 @@ Result<std::string> json_to_toml_text(const Json& document) {
   auto node = json_to_node(document, conversion);
   if (conversion.failure) return Error(*conversion.failure);
   std::ostringstream out;
-  out << toml::toml_formatter(*node->as_table());
+  out << toml::toml_formatter(*node->as_table(), kTomlFormat);
   std::string text = out.str();
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
   return text;
@@ -186,7 +192,7 @@ namespace {
 
 std::string scalar_text(const toml::node& node) {
   std::ostringstream out;
-  node.visit([&](const auto& n) { out << toml::toml_formatter(n); });
+  node.visit([&](const auto& n) { out << toml::toml_formatter(n, kTomlFormat); });
   return out.str();
 }
 
