@@ -1,6 +1,7 @@
 // The importers' TOML: any text is read into a JSON value or refused with a
 // parse error; a value that was read is written as TOML text that reads back
-// to the same value (dates and times included).
+// to the same value (dates and times included), or is refused for a key
+// the writer cannot quote.
 #include "core/json.h"
 #include "core/json_text.h"
 #include "importers/toml_form.h"
@@ -13,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   auto text = wick::json_to_toml_text(*value);
-  FUZZ_CHECK(text.ok());
+  if (!text) {
+    // Keys the writer cannot quote are refused rather than written wrong.
+    FUZZ_CHECK(text.error().to_string().find("cannot be written") != std::string::npos);
+    return 0;
+  }
   auto again = wick::read_toml_input("out.toml", *text);
   FUZZ_CHECK(again.ok());
   // Compared as JSON text, where a NaN equals itself.

@@ -36,6 +36,16 @@ namespace {
 constexpr toml::format_flags kTomlFormat =
     toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings;
 
+// The formatter writes a key holding a single quote or a control character
+// bare, as it stands, where TOML needs it quoted: the text would not read
+// back, and a line break would start a line of TOML of the key's making.
+bool key_can_be_written(std::string_view key) {
+  for (char c : key) {
+    if (c == '\'' || static_cast<unsigned char>(c) < 0x20 || c == '\x7f') return false;
+  }
+  return true;
+}
+
 Json datetime_object(const toml::node& node) {
   std::ostringstream text;
   if (auto d = node.as_date()) text << *d;
@@ -148,6 +158,10 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
       if (!value.empty() && value.begin().key() == kTomlDatetimeMember) return datetime_node(value, conversion);
       auto table = std::make_unique<toml::table>();
       for (const auto& [key, member] : value.items()) {
+        if (!key_can_be_written(key)) {
+          conversion.failure = "the key " + quoted(key) + " cannot be written";
+          return nullptr;
+        }
         auto node = json_to_node(member, conversion);
         if (!node) return nullptr;
         table->insert(key, std::move(*node));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/unicode.h"
+
 namespace wick {
 namespace {
 
@@ -24,6 +26,24 @@ TEST(JsonToTomlText, StringsReadBackUnchanged) {
     auto read = read_toml_input("out.toml", *written);
     ASSERT_TRUE(read) << text << "\n" << *written << "\n" << read.error().to_string();
     EXPECT_EQ(*read, document) << text << "\n" << *written;
+  }
+}
+
+// Keys the formatter would write bare although TOML needs them quoted are
+// refused, so that no key can add lines of its own to the text.
+TEST(JsonToTomlText, KeysItCannotQuoteAreRefused) {
+  for (const char* key : {"'", "a'b", "a\nb", "x]\n[evil", "tab\there"}) {
+    auto written = json_to_toml_text(Json{{"t", {{key, 1}}}});
+    ASSERT_FALSE(written) << key;
+    EXPECT_EQ(written.error().to_string(), "the key " + quoted(key) + " cannot be written");
+  }
+  for (const char* key : {"a b", "a.b", "\"", "", "\xC3\xA9"}) {
+    const Json document = {{"t", {{key, 1}}}};
+    auto written = json_to_toml_text(document);
+    ASSERT_TRUE(written) << key;
+    auto read = read_toml_input("out.toml", *written);
+    ASSERT_TRUE(read) << *written;
+    EXPECT_EQ(*read, document) << *written;
   }
 }
 
