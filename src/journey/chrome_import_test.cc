@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "checks/spec_file.h"
+#include "core/json.h"
 #include "core/json_text.h"
 
 namespace wick {
@@ -98,7 +99,7 @@ TEST(ChromeImport, RealRecordingBecomesACheckedJourneyFile) {
   EXPECT_EQ(imported.file.find("keyup-is-consumed"), std::string::npos);
 }
 
-struct Case {
+struct ImportCase {
   const char* name;
   Json steps;
   std::vector<std::string> lines;     // the script's lines after the header
@@ -110,8 +111,8 @@ Json navigate(const std::string& url) { return Json{{"type", "navigate"}, {"url"
 
 const Json kHome = navigate("https://app.example/home");
 
-void expect_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void expect_import_cases(const std::vector<ImportCase>& cases) {
+  for (const ImportCase& c : cases) {
     const ChromeImport imported = import_ok(Json{{"title", "t"}, {"steps", c.steps}});
     auto lines = script_lines(imported);
     ASSERT_GE(lines.size(), 3u) << c.name;
@@ -128,7 +129,7 @@ void expect_cases(const std::vector<Case>& cases) {
 }
 
 TEST(ChromeImport, NavigationAndStepMarkers) {
-  expect_cases({
+  expect_import_cases({
       {"only a navigate", Json::array({kHome}), {"", "app.step(\"app.example/home\");"}, {}},
       {"the same page again is counted",
        Json::array({kHome, kHome, kHome}),
@@ -161,7 +162,7 @@ TEST(ChromeImport, NavigationAndStepMarkers) {
 
 TEST(ChromeImport, SelectorSteps) {
   const Json css = Json::array({Json::array({"#buy"})});
-  expect_cases({
+  expect_import_cases({
       {"input before the first navigation, warned once",
        Json::array({Json{{"type", "click"}, {"selectors", css}}, Json{{"type", "click"}, {"selectors", css}},
                     kHome}),
@@ -208,7 +209,7 @@ TEST(ChromeImport, SelectorSteps) {
 
 TEST(ChromeImport, Passwords) {
   const Json password = Json::array({Json::array({"aria/CONTRASEÑA"})});
-  expect_cases({
+  expect_import_cases({
       {"a capital password word",
        Json::array({kHome, Json{{"type", "change"}, {"selectors", password}, {"value", "s3cret"}}}),
        {"", "app.step(\"app.example/home\");",
@@ -232,7 +233,7 @@ TEST(ChromeImport, Passwords) {
 TEST(ChromeImport, KeyPresses) {
   const Json down = Json{{"type", "keyDown"}, {"key", "Tab"}};
   const Json up = Json{{"type", "keyUp"}, {"key", "Tab"}, {"url", "https://ignored.example/"}};
-  expect_cases({
+  expect_import_cases({
       {"a pair is one press and consumes the keyUp",
        Json::array({kHome, down, up}),
        {"", "app.step(\"app.example/home\");", "app.press(\"Tab\");"},
@@ -264,7 +265,7 @@ TEST(ChromeImport, KeyPresses) {
 }
 
 TEST(ChromeImport, OtherSteps) {
-  expect_cases({
+  expect_import_cases({
       {"a step without type, keys sorted",
        Json::array({kHome, Json{{"z", 1}, {"a", {{"y", 2}, {"b", 3}}}}}),
        {"", "app.step(\"app.example/home\");", "// TODO(import): {\"a\":{\"b\":3,\"y\":2},\"z\":1}"},
