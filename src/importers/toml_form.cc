@@ -31,11 +31,13 @@ ImportParseError toml_error_text(std::string_view file, std::string_view text,
 
 namespace {
 
-// Without literal strings: the formatter writes a text that holds three
+// Without literal or multi-line strings: the formatter writes a text that holds three
 // single quotes as a multi-line literal string, which those quotes end
-// early, and the rest of the text is read as TOML.
+// early, and the rest of the text is read as TOML; and a text that begins
+// with a line break as a multi-line string, whose first line break TOML drops.
 constexpr toml::format_flags kTomlFormat =
-    toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings;
+    toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings &
+    ~toml::format_flags::allow_multi_line_strings;
 
 // The formatter writes a key holding a single quote or a control character
 // bare, as it stands, where TOML needs it quoted: the text would not read

@@ -17,6 +17,7 @@ TEST(JsonToTomlText, StringsReadBackUnchanged) {
       "a\"\"\"b\nc",
       "\"\"\"\n",
       "tab\there, back\\slash",
+      "\nbegins with a line break",
       "",
   };
   for (const char* text : texts) {
