@@ -14,6 +14,7 @@
 #include "core/names.h"
 #include "core/spec_kind.h"
 #include "core/unicode.h"
+#include "engine/engine_module.h"
 #include "journey/page_url.h"
 #include "journey/recorder_selector.h"
 #include "journey/script_check.h"
@@ -383,6 +384,9 @@ Result<ChromeImport> RecordingImport::finish(const ChromeImportOptions& options,
     return Error(ChromeImportError::journey(joined));
   }
   out.file = std::move(std::get<std::string>(checked));
+  // The script check needs the engine: without its module the import stops
+  // here, with the reason, rather than passing an unchecked script.
+  WICK_TRY(engine_module());
   for (auto& message : check_journey_script(script)) writer_.warn("script check: " + message);
   out.warnings = std::move(writer_.warnings());
   out.typed_values = std::move(writer_.typed_values());

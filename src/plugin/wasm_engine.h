@@ -1,5 +1,5 @@
-// The WebAssembly engine behind the plug-in host (SpiderMonkey's, reached
-// only from wasm_engine.cc): compiling modules, and running a module's
+// The WebAssembly engine behind the plug-in host (SpiderMonkey's, in the
+// module wickctl-engine.so, loaded on first use): compiling modules, and running a module's
 // `_start` with the WASI host functions under an epoch deadline.
 //
 // The engine is initialised once per process on first use and shut down at

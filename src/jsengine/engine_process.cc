@@ -1,4 +1,4 @@
-#include "engine/engine_process.h"
+#include "jsengine/engine_process.h"
 
 #include <cstdlib>
 #include <mutex>
