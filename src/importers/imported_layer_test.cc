@@ -84,6 +84,9 @@ TEST(BuildImportedLayer, CheckFindingsBecomeNotesAndTheLayerStays) {
 }
 
 TEST(BuildImportedLayer, ValuesTomlCannotHoldFailTheLayer) {
+  std::string deep_inline_table = "{ a";
+  for (int i = 1; i < 300000; ++i) deep_inline_table += ".a";
+  deep_inline_table += " = 1 }";
   struct Case {
     const char* name;
     Json value;
@@ -96,6 +99,13 @@ TEST(BuildImportedLayer, ValuesTomlCannotHoldFailTheLayer) {
       {"datetime with a further member", Json{{"$__toml_private_datetime", "1979-05-27"}, {"x", 1}},
        "a datetime object has further members"},
       {"datetime that is not one", Json{{"$__toml_private_datetime", "yesterday"}}, "not a TOML datetime: yesterday"},
+      {"local time", Json{{"$__toml_private_datetime", "07:32:00"}}, ""},
+      {"date-time with an offset", Json{{"$__toml_private_datetime", "1979-05-27T07:32:00-07:00"}}, ""},
+      {"datetime holding an inline table", Json{{"$__toml_private_datetime", "{ a = 1 }"}},
+       "not a TOML datetime: { a = 1 }"},
+      // Parsed as TOML, this would nest one table per segment.
+      {"datetime holding a key of 300,000 segments", Json{{"$__toml_private_datetime", deep_inline_table}},
+       "not a TOML datetime: " + deep_inline_table},
   };
   for (const auto& c : cases) {
     auto layer = build_imported_layer_or_not_toml(

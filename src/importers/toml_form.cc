@@ -31,6 +31,24 @@ ImportParseError toml_error_text(std::string_view file, std::string_view text,
 
 namespace {
 
+// Without literal or multi-line strings: the formatter writes a text that holds three
+// single quotes as a multi-line literal string, which those quotes end
+// early, and the rest of the text is read as TOML; and a text that begins
+// with a line break as a multi-line string, whose first line break TOML drops.
+constexpr toml::format_flags kTomlFormat =
+    toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings &
+    ~toml::format_flags::allow_multi_line_strings;
+
+// The formatter writes a key holding a single quote or a control character
+// bare, as it stands, where TOML needs it quoted: the text would not read
+// back, and a line break would start a line of TOML of the key's making.
+bool key_can_be_written(std::string_view key) {
+  for (char c : key) {
+    if (c == '\'' || static_cast<unsigned char>(c) < 0x20 || c == '\x7f') return false;
+  }
+  return true;
+}
+
 Json datetime_object(const toml::node& node) {
   std::ostringstream text;
   if (auto d = node.as_date()) text << *d;
@@ -72,6 +90,16 @@ struct Conversion {
 
 std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversion);
 
+// Whether `text` can be a TOML date, time or date-time: short, and only
+// digits and the separators of those forms. Anything else never reaches the
+// parser, which would read "{a.a.a...}" as nested tables, one stack frame
+// per segment, and could exhaust the stack.
+bool may_be_datetime(std::string_view text) {
+  constexpr std::size_t kLongestDatetime = 64;
+  if (text.empty() || text.size() > kLongestDatetime) return false;
+  return text.find_first_not_of("0123456789-:.+TtZz ") == std::string_view::npos;
+}
+
 std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conversion) {
   const Json& text = object.begin().value();
   if (object.size() != 1) {
@@ -84,7 +112,7 @@ std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conver
   }
   toml::table parsed;
   try {
-    parsed = toml::parse("v = " + text.get<std::string>());
+    if (may_be_datetime(text.get<std::string>())) parsed = toml::parse("v = " + text.get<std::string>());
   } catch (const toml::parse_error&) {
     parsed = toml::table();
   }
@@ -133,6 +161,10 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
       if (!value.empty() && value.begin().key() == kTomlDatetimeMember) return datetime_node(value, conversion);
       auto table = std::make_unique<toml::table>();
       for (const auto& [key, member] : value.items()) {
+        if (!key_can_be_written(key)) {
+          conversion.failure = "the key " + quoted(key) + " cannot be written";
+          return nullptr;
+        }
         auto node = json_to_node(member, conversion);
         if (!node) return nullptr;
         table->insert(key, std::move(*node));
@@ -167,7 +199,7 @@ Result<std::string> json_to_toml_text(const Json& document) {
   auto node = json_to_node(document, conversion);
   if (conversion.failure) return Error(*conversion.failure);
   std::ostringstream out;
-  out << toml::toml_formatter(*node->as_table());
+  out << toml::toml_formatter(*node->as_table(), kTomlFormat);
   std::string text = out.str();
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
   return text;
@@ -177,7 +209,7 @@ namespace {
 
 std::string scalar_text(const toml::node& node) {
   std::ostringstream out;
-  node.visit([&](const auto& n) { out << toml::toml_formatter(n); });
+  node.visit([&](const auto& n) { out << toml::toml_formatter(n, kTomlFormat); });
   return out.str();
 }
 

@@ -88,6 +88,8 @@ TEST(ReadYaml, Refusals) {
       {"several documents", "a: 1\n---\nb: 2\n", "line 3, column 1: several documents; one is expected"},
       {"a lone comma, on which the YAML library's own loader never ends", ",\n", "several documents"},
       {"a comma before a mapping", ", type: log\n  paths: [/x]\n", "several documents"},
+      {"a comma after a document", "\"x\"\n  , y", "line 2, column 3: several documents"},
+      {"a comma before a carriage return", ",\r$>", "several documents"},
       {"infinity", "v: .inf", ".inf has no JSON form"},
       {"negative infinity", "v: -.Inf", "-.Inf has no JSON form"},
       {"not a number", "v: .nan", ".nan has no JSON form"},

@@ -50,7 +50,7 @@ std::optional<std::string> resolve_mib_oid(const std::string& name,
     }
     if (parent_oid) {
       const std::string own = join_sub_ids(d.sub_ids);
-      std::string oid = *parent_oid;
+      std::string oid = std::move(*parent_oid);
       if (!oid.empty() && !own.empty()) oid += '.';
       oid += own;
       result = std::move(oid);

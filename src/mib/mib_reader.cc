@@ -271,9 +271,16 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
     MibObject object;
     std::optional<std::string> parent;
   };
-  std::vector<Built> built;
+  // Every name is resolved before any object is built, so that each object
+  // can take its OID text out of the memo instead of holding a second copy:
+  // under a long chain of definitions the OID texts are most of the memory.
   for (const MibDefinition& d : definitions) {
-    auto oid = resolve_mib_oid(d.name, definitions, definition_index, root_oid_map, memo, 0);
+    (void)resolve_mib_oid(d.name, definitions, definition_index, root_oid_map, memo, 0);
+  }
+  std::vector<Built> built;
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    const MibDefinition& d = definitions[i];
+    std::optional<std::string>& oid = memo.at(d.name);
     if (!oid) {
       result.unresolved.push_back({d.name, d.module, d.parent.value_or("")});
       continue;
@@ -282,7 +289,8 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
     MibObject o;
     o.name = d.name;
     o.module = d.module;
-    o.oid = std::move(*oid);
+    // The last definition of a name is the last to need its text.
+    o.oid = definition_index.at(d.name) == i ? std::move(*oid) : *oid;
     if (auto syntax = mib_clause_tokens(body, "SYNTAX")) o.syntax = join_syntax_tokens(*syntax);
     const bool has_max = std::any_of(d.body.begin(), d.body.end(),
                                      [](const MibToken& t) { return t.is_word("MAX-ACCESS"); });

@@ -194,6 +194,17 @@ TEST(ParseMibModules, EarlyEndsAndDrops) {
   EXPECT_EQ(parse({{"path/x.txt", "a OBJECT IDENTIFIER ::= { iso 5 }"}}).objects[0].module, "path/x.txt");
 }
 
+// A name resolves by its last definition; every definition of it gets that
+// OID, the later ones as well as the earlier ones.
+TEST(ParseMibModules, EveryDefinitionOfANameHasTheLastOnesOid) {
+  const auto r = parse({{"one", "a OBJECT IDENTIFIER ::= { iso 1 }"},
+                        {"two", "a OBJECT IDENTIFIER ::= { iso 2 } b OBJECT IDENTIFIER ::= { a 5 }"},
+                        {"three", "a OBJECT IDENTIFIER ::= { iso 3 }"}});
+  std::vector<std::string> oids;
+  for (const MibObject& o : r.objects) oids.push_back(o.name + " " + o.module + " " + o.oid);
+  EXPECT_EQ(oids, (std::vector<std::string>{"a one 1.3", "a two 1.3", "a three 1.3", "b two 1.3.5"}));
+}
+
 TEST(ReadOidValue, Table) {
   struct Case {
     const char* value;

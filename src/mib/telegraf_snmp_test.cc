@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "mib/mib_reader.h"
+#include "spec/toml_reader.h"
 
 namespace wick {
 namespace {
@@ -119,6 +121,15 @@ TEST(WriteSnmpField, CommentStaysOnOneLine) {
     std::string out;
     write_snmp_field(out, "H", r.objects[0], true, false);
     EXPECT_EQ(out, std::string("H\nname = \"x\"\noid = \"1.1.0\"\n") + c.comment + "\n") << c.name;
+    // The whole output reads as TOML, with no table but the field's.
+    auto written = write_telegraf_snmp(r, {"x"}, "inputs.snmp");
+    ASSERT_TRUE(std::holds_alternative<std::string>(written)) << c.name;
+    auto toml = read_spec_toml(std::get<std::string>(written));
+    ASSERT_TRUE(toml.ok()) << c.name << ": " << toml.error().to_string();
+    EXPECT_EQ(toml->size(), 1u) << c.name;
+    const Json& options = (*toml)["spec"]["instances"]["inputs.snmp"]["options"];
+    EXPECT_EQ(options.size(), 1u) << c.name;
+    EXPECT_EQ(options["field"][0].size(), 2u) << c.name << ": name and oid only";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <exception>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,6 +43,7 @@ struct ParseJob {
   std::string_view text;
   const std::function<void(const toml::table&)>* visit;
   const std::function<void(const TomlSyntaxError&)>* refused;
+  std::exception_ptr thrown;
 };
 
 void run_parse(ParseJob& job) {
@@ -57,8 +59,15 @@ void run_parse(ParseJob& job) {
   dismantle(std::move(root));
 }
 
+// An exception leaving a thread's function ends the process with an abort;
+// it is carried to the calling thread instead, which can report it.
 void* parse_thread(void* arg) {
-  run_parse(*static_cast<ParseJob*>(arg));
+  auto& job = *static_cast<ParseJob*>(arg);
+  try {
+    run_parse(job);
+  } catch (...) {
+    job.thrown = std::current_exception();
+  }
   return nullptr;
 }
 
@@ -86,7 +95,7 @@ std::size_t SourceOffsets::offset(const toml::source_position& position) const {
 void visit_parsed_toml(std::string_view text,
                        const std::function<void(const toml::table&)>& visit,
                        const std::function<void(const TomlSyntaxError&)>& refused) {
-  ParseJob job{text, &visit, &refused};
+  ParseJob job{text, &visit, &refused, nullptr};
   const std::size_t stack_bytes = kParseStackBase + text.size() * kParseStackPerTextByte;
   pthread_attr_t attr;
   pthread_t thread;
@@ -100,6 +109,7 @@ void visit_parsed_toml(std::string_view text,
     return;
   }
   pthread_join(thread, nullptr);
+  if (job.thrown) std::rethrow_exception(job.thrown);
 }
 
 }  // namespace wick

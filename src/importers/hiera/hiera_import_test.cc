@@ -11,6 +11,12 @@
 namespace wick {
 namespace {
 
+std::string many(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(MatchPathTemplate, WildcardsAndVariablesStayWithinOneSegment) {
   struct Case {
     const char* name;
@@ -30,6 +36,11 @@ TEST(MatchPathTemplate, WildcardsAndVariablesStayWithinOneSegment) {
       {"unclosed variable is literal", "x%{a.yaml", "x%{a.yaml", true, {}},
       {"double star is one star", "**.yaml", "a.yaml", true, {}},
       {"variable needs a character", "%{a}.yaml", ".yaml", false, {}},
+      // Each of these tries every way to split the text between the
+      // wildcards or variables unless places that failed are remembered.
+      {"many wildcards in one component", many("*a", 20) + ".yaml", std::string(200, 'a') + ".yml", false, {}},
+      {"many variables in one component", many("%{v}", 12) + "x", std::string(100, 'a') + "y", false, {}},
+      {"many wildcards that match", many("*a", 20) + ".yaml", std::string(200, 'a') + ".yaml", true, {}},
   };
   for (const auto& c : cases) {
     std::vector<Capture> captures;

@@ -56,6 +56,13 @@ std::optional<std::uint32_t> too_deep_json(std::string_view text) {
   return std::nullopt;
 }
 
+// The reader's text without its exception-id prefix.
+std::string_view json_exception_text(const Json::exception& e) {
+  std::string_view what = e.what();
+  if (what.starts_with("[json.exception.")) what.remove_prefix(std::min(what.size(), what.find("] ") + 2));
+  return what;
+}
+
 Result<Json> read_json_config(std::string_view name, std::string_view text) {
   if (auto line = too_deep_json(text)) {
     return Error(ImportParseError(*line, std::string(name) + ": not valid JSON: nested too deeply at line " +
@@ -67,10 +74,11 @@ Result<Json> read_json_config(std::string_view name, std::string_view text) {
     std::size_t end = std::min<std::size_t>(e.byte, text.size());
     std::uint32_t line = 1;
     for (std::size_t i = 0; i + 1 < end; ++i) line += text[i] == '\n' ? 1 : 0;
-    // The reader's text without its exception-id prefix.
-    std::string_view what = e.what();
-    if (what.starts_with("[json.exception.")) what.remove_prefix(std::min(what.size(), what.find("] ") + 2));
-    return Error(ImportParseError(line, std::string(name) + ": not valid JSON: " + std::string(what)));
+    return Error(ImportParseError(line, std::string(name) + ": not valid JSON: " + std::string(json_exception_text(e))));
+  } catch (const Json::out_of_range& e) {
+    // A number past the range of a double; the reader gives no position.
+    return Error(ImportParseError(std::nullopt, std::string(name) + ": not valid JSON: " +
+                                                    std::string(json_exception_text(e))));
   }
 }
 

@@ -118,6 +118,8 @@ TEST(ImportVector, Failures) {
        std::nullopt},
       {"JSON syntax", "v.json", "{\n\"a\": 1,\n}\n", "v.json: not valid JSON: ", 3},
       {"TOML syntax", "v.toml", "a = 1\nb = \n", "v.toml: not valid TOML at line 2", 2},
+      {"JSON number past a double", "v.json", "{\"a\": 1e999}",
+       "v.json: not valid JSON: number overflow parsing '1e999'", std::nullopt},
       {"JSON nested too deeply", "v.json", std::string(1000, '[') + std::string(1000, ']'), "nested too deeply", 1},
       {"not UTF-8", "v.yaml", "a: \xff\n", "reading ", std::nullopt},
   };

@@ -1,0 +1,47 @@
+// PromQL expressions: any text is parsed into a tree or refused with a
+// positioned message "line:column: message", never an exception or a deep
+// recursion; the quick check agrees with the parser; and an accepted
+// expression keeps its tree inside parentheses.
+#include <cctype>
+#include <string>
+
+#include "promql/check_promql.h"
+#include "promql/parser.h"
+#include "promql/testing/tree_text.h"
+#include "fuzz_check.h"
+
+namespace {
+
+// "12:3: ..." with both numbers at least 1.
+bool is_positioned(const std::string& message) {
+  std::size_t i = 0;
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t start = i;
+    while (i < message.size() && std::isdigit(static_cast<unsigned char>(message[i]))) ++i;
+    if (i == start || message[start] == '0' || i == message.size() || message[i] != ':') return false;
+    ++i;
+  }
+  return i < message.size() && message[i] == ' ' && i + 1 < message.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = wick::fuzz::input_text(data, size);
+  auto tree = wick::promql::parse_promql(text);
+  const std::optional<std::string> checked = wick::check_promql(text);
+  FUZZ_CHECK(checked.has_value() == !tree.ok());
+  if (!tree) {
+    FUZZ_CHECK(is_positioned(tree.error().to_string()));
+    return 0;
+  }
+  // Line breaks around the text keep a trailing comment from swallowing the
+  // closing parenthesis.
+  auto wrapped = wick::promql::parse_promql("(\n" + std::string(text) + "\n)");
+  if (!wrapped) {
+    FUZZ_CHECK(wrapped.error().to_string().find("nested deeper than") != std::string::npos);
+    return 0;
+  }
+  FUZZ_CHECK(wick::promql::tree_text(*wrapped) == "(" + wick::promql::tree_text(*tree) + ")");
+  return 0;
+}
