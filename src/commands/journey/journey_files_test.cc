@@ -67,6 +67,20 @@ TEST(JourneyTry, SpecPathBodyAndStatus) {
        .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
        .out = "-: failed in 0 ms on -\nstep 1 timed out\n",
        .status = 3},
+      {.name = "in a working copy, a file outside it: journeys/ and the file name",
+       .args = {"try", "../../free/login.toml"},
+       .replies = {{200, R"({"result": "passed"})"}},
+       .requests = {"POST /api/v1/tools/journeys/try"},
+       .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
+       .out = "-: passed in 0 ms on -\n"},
+      {.name = "JSON mode: a try that did not pass is 3 after printing",
+       .args = {"try", "free/login.toml"},
+       .replies = {{200, R"({"result": "error"})"}},
+       .requests = {"POST /api/v1/tools/journeys/try"},
+       .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
+       .out = "{\n  \"files\": [],\n  \"result\": \"error\"\n}\n",
+       .status = 3,
+       .json = true},
       {.name = "JSON mode: files even without --out, no data or text",
        .args = {"try", "free/login.toml"},
        .replies = {{200, R"({"result": "passed", "evidence": [{"part": "a", "data": "QQ==", "text": "t"}]})"}},
@@ -308,6 +322,7 @@ TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
   EXPECT_FALSE(fs::exists(s.dir / "wc/sub/journeys"));
   // The owner warning first, the typed values last.
   const std::size_t owner = out.find("warning: metadata.owner is unowned: set the owning team\n");
+  EXPECT_EQ(out.find("warning: "), owner) << out;
   const std::size_t typed = out.find("warning: line ");
   const std::size_t dropped = out.find("dropped 2 password value(s): use secret references\n");
   EXPECT_NE(owner, std::string::npos) << out;
@@ -370,6 +385,10 @@ TEST(ImportChrome, NothingWrittenWhenAStepFails) {
        {"import-chrome", "login", "not.json"},
        "not.json: parse error at line 1, column 12: syntax error while parsing value - unexpected end of input; "
        "expected '[', '{', or a literal"},
+      {"not JSON and a bad selector: the recording is parsed first", {"import-chrome", "login", "not.json",
+                                                                        "--selector", "a b"},
+       "not.json: parse error at line 1, column 12: syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal"},
       {"a bad selector after the recording was parsed", {"import-chrome", "login", "rec.json", "--selector", "a b"},
        "invalid selector: invalid label key a b", true},
       {"a misshapen recording", {"import-chrome", "login", "shape.json"}, ""},
@@ -379,8 +398,11 @@ TEST(ImportChrome, NothingWrittenWhenAStepFails) {
     f.ctx.cwd = s.dir;
     auto status = run_family_line(f.ctx, TopCommand::Journey, c.args);
     ASSERT_FALSE(status) << c.name;
-    if (!c.error.empty()) EXPECT_EQ(status.error().to_string(), s.at(c.error)) << c.name;
-    if (c.error.empty()) EXPECT_EQ(status.error().to_string().rfind("invalid recording: ", 0), 0u) << c.name;
+    if (!c.error.empty()) {
+      EXPECT_EQ(status.error().to_string(), s.at(c.error)) << c.name;
+    } else {
+      EXPECT_EQ(status.error().to_string().rfind("invalid recording: ", 0), 0u) << c.name;
+    }
     EXPECT_EQ(status.error().cause<UsageError>() != nullptr, c.usage) << c.name;
     EXPECT_EQ(f.out.text(), "") << c.name;
     EXPECT_FALSE(fs::exists(s.dir / "journeys")) << c.name;
