@@ -200,6 +200,16 @@ TEST(JourneyRunShow, Evidence) {
                                         "GET /api/v1/journey-runs/r/evidence/2"},
                            .error = "500 gone"}));
   EXPECT_EQ(tree_entries(s.dir / "f"), std::vector<std::string>{"1-evidence.bin"});
+
+  fs::create_directories(s.dir / "d/2-evidence.bin");
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "a file that cannot be written: the system's error, earlier files stay",
+                           .args = {"run-show", "r", "--evidence", "d"},
+                           .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}]})"}, {200, "one"}, {200, "two"}},
+                           .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
+                                        "GET /api/v1/journey-runs/r/evidence/2"},
+                           .error = "Is a directory (os error 21)"}));
+  EXPECT_EQ(read_test_file(s.dir / "d/1-evidence.bin"), "one");
 }
 
 TEST(ExploreStart, JourneyFileTargets) {
@@ -287,6 +297,13 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                            .bodies = {R"({"screenshot":true,"script":"x"})"},
                            .error = "screenshot: not valid Base64"}));
   EXPECT_EQ(read_test_file(s.dir / "d.png"), "old");
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "a file in the way of the directory: the system's error, nothing printed",
+                           .args = {"explore", "do", "x", "--session", "s", "--screenshot", "d.png/e.png"},
+                           .replies = {{200, R"({"result": "passed", "screenshot": "QQ=="})"}},
+                           .requests = {"POST /api/v1/explore-sessions/s/do"},
+                           .bodies = {R"({"screenshot":true,"script":"x"})"},
+                           .error = "Not a directory (os error 20)"}));
 }
 
 TEST(ExploreDo, FragmentFromAFile) {
