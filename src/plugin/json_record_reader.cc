@@ -1,11 +1,12 @@
 #include "plugin/json_record_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "core/float_digits.h"
+#include "core/read_error_text.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -21,50 +22,11 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  }
-}
-
 // A float as the plug-ins' own messages print it: the shortest digits that
 // read back, never an exponent, and ".0" when there is no fraction.
 std::string float_text(double v) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  std::string sign;
-  if (sci.front() == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
-  const auto e = sci.find('e');
-  std::string digits = sci.substr(0, e);
-  const int exponent = std::atoi(sci.c_str() + e + 1);
-  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-  // digits = d1 d2 d3 ..., value = 0.d1d2d3... * 10^(exponent + 1)
-  const int point = exponent + 1;
-  std::string out;
-  if (point <= 0) {
-    out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  } else if (static_cast<std::size_t>(point) >= digits.size()) {
-    out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
-  } else {
-    out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-  }
-  return sign + out;
+  const FloatDigits f = shortest_float_digits(v);
+  return (f.negative ? "-" : "") + positional_float_text(f);
 }
 
 }  // namespace
@@ -97,8 +59,8 @@ bool JsonRecordReader::fail_at(std::size_t index, std::string_view message) {
   return false;
 }
 
-void JsonRecordReader::set_pending(std::string message) {
-  if (error_.empty()) pending_ = std::move(message);
+void JsonRecordReader::set_pending(const Error& refusal) {
+  if (error_.empty()) pending_ = refusal.root_message();
 }
 
 bool JsonRecordReader::fix_position() {
@@ -233,7 +195,7 @@ bool JsonRecordReader::parse_string(std::string& out) {
             if (n2 < 0xdc00 || n2 > 0xdfff) return fail("lone leading surrogate in hex escape");
             cp = ((static_cast<std::uint32_t>(n1 - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000;
           }
-          append_utf8(out, cp);
+          append_utf8(out, static_cast<char32_t>(cp));
           break;
         }
         default:
@@ -257,7 +219,7 @@ bool JsonRecordReader::unexpected_of_number(const Number& n, std::string_view ex
     case Number::Signed: what = "integer `" + std::to_string(n.i) + "`"; break;
     case Number::Float: what = "floating point `" + float_text(n.f) + "`"; break;
   }
-  return fail("invalid type: " + what + ", expected " + std::string(expected));
+  return fail(invalid_type_error(what, expected));
 }
 
 bool JsonRecordReader::invalid_type_here(std::string_view expected) {
@@ -296,7 +258,7 @@ bool JsonRecordReader::invalid_type_here(std::string_view expected) {
       return unexpected_of_number(n, expected);
     }
   }
-  return fail("invalid type: " + what + ", expected " + std::string(expected));
+  return fail(invalid_type_error(what, expected));
 }
 
 bool JsonRecordReader::read_unsigned(std::uint64_t max, std::string_view expected, std::uint64_t& out) {
@@ -308,43 +270,43 @@ bool JsonRecordReader::read_unsigned(std::uint64_t max, std::string_view expecte
   if (!parse_number(*c != '-', n)) return false;
   switch (n.kind) {
     case Number::Unsigned:
-      if (n.u > max) return fail("invalid value: integer `" + std::to_string(n.u) + "`, expected " + std::string(expected));
+      if (n.u > max) return fail(invalid_value_error("integer `" + std::to_string(n.u) + "`", expected));
       out = n.u;
       return true;
     case Number::Signed:
-      return fail("invalid value: integer `" + std::to_string(n.i) + "`, expected " + std::string(expected));
+      return fail(invalid_value_error("integer `" + std::to_string(n.i) + "`", expected));
     case Number::Float:
       return unexpected_of_number(n, expected);
   }
   return false;
 }
 
-bool JsonRecordReader::read_u32(std::uint32_t& out) {
+Status JsonRecordReader::read_u32(std::uint32_t& out) {
   std::uint64_t v = 0;
-  if (!read_unsigned(UINT32_MAX, "u32", v)) return false;
+  if (!read_unsigned(UINT32_MAX, "u32", v)) return status(false);
   out = static_cast<std::uint32_t>(v);
-  return true;
+  return {};
 }
 
-bool JsonRecordReader::read_u64(std::uint64_t& out) { return read_unsigned(UINT64_MAX, "u64", out); }
+Status JsonRecordReader::read_u64(std::uint64_t& out) { return status(read_unsigned(UINT64_MAX, "u64", out)); }
 
-bool JsonRecordReader::read_bool(bool& out) {
+Status JsonRecordReader::read_bool(bool& out) {
   const auto c = skip_white_space();
-  if (!c) return fail_peek("EOF while parsing a value");
+  if (!c) return status(fail_peek("EOF while parsing a value"));
   if (*c == 't' || *c == 'f') {
     ++index_;
     out = *c == 't';
-    return parse_ident(out ? "rue" : "alse");
+    return status(parse_ident(out ? "rue" : "alse"));
   }
-  return invalid_type_here("a boolean");
+  return status(invalid_type_here("a boolean"));
 }
 
-bool JsonRecordReader::read_string(std::string& out) {
+Status JsonRecordReader::read_string(std::string& out) {
   const auto c = skip_white_space();
-  if (!c) return fail_peek("EOF while parsing a value");
-  if (*c != '"') return invalid_type_here("a string");
+  if (!c) return status(fail_peek("EOF while parsing a value"));
+  if (*c != '"') return status(invalid_type_here("a string"));
   ++index_;
-  return parse_string(out);
+  return status(parse_string(out));
 }
 
 bool JsonRecordReader::enter() {
@@ -553,136 +515,136 @@ bool JsonRecordReader::skip_value() {
       end_call;                          \
       error_ = saved;                    \
       pending_ = saved_pending;          \
-      return fix_position();             \
+      return status(fix_position());     \
     }                                    \
-    if (!(end_call)) return false;       \
+    if (!(end_call)) return status(false); \
   } while (0)
 
-bool JsonRecordReader::read_value(Json& out) {
+Status JsonRecordReader::read_value(Json& out) {
   const auto c = skip_white_space();
-  if (!c) return fail_peek("EOF while parsing a value");
+  if (!c) return status(fail_peek("EOF while parsing a value"));
   switch (*c) {
     case 'n':
       ++index_;
       out = nullptr;
-      return parse_ident("ull");
+      return status(parse_ident("ull"));
     case 't':
     case 'f':
       ++index_;
       out = *c == 't';
-      return parse_ident(*c == 't' ? "rue" : "alse");
+      return status(parse_ident(*c == 't' ? "rue" : "alse"));
     case '"': {
       ++index_;
       std::string s;
-      if (!parse_string(s)) return false;
+      if (!parse_string(s)) return status(false);
       out = std::move(s);
-      return true;
+      return {};
     }
     case '[': {
-      if (!enter()) return false;
+      if (!enter()) return status(false);
       ++index_;
       out = Json::array();
       bool first = true, more = false, ok = true;
       while ((ok = has_next_element(first, more)) && more) {
         Json element;
-        if (!(ok = read_value(element))) break;
+        if (!(ok = read_value(element).ok())) break;
         out.push_back(std::move(element));
       }
       WICK_CONTAINER_END(ok, end_list());
-      return true;
+      return {};
     }
     case '{': {
-      if (!enter()) return false;
+      if (!enter()) return status(false);
       ++index_;
       out = Json::object();
       bool first = true, ok = true;
       std::optional<std::string> key;
       while ((ok = next_key(first, key)) && key) {
         Json value;
-        if (!(ok = object_colon() && read_value(value))) break;
+        if (!(ok = object_colon() && read_value(value).ok())) break;
         out[*key] = std::move(value);
       }
       WICK_CONTAINER_END(ok, end_map());
-      return true;
+      return {};
     }
     default: {
-      if (*c != '-' && !is_digit(*c)) return fail_peek("expected value");
+      if (*c != '-' && !is_digit(*c)) return status(fail_peek("expected value"));
       Number n;
       if (*c == '-') ++index_;
-      if (!parse_number(*c != '-', n)) return false;
+      if (!parse_number(*c != '-', n)) return status(false);
       switch (n.kind) {
         case Number::Unsigned: out = n.u; break;
         case Number::Signed: out = n.i; break;
         case Number::Float: out = n.f; break;
       }
-      return true;
+      return {};
     }
   }
 }
 
-bool JsonRecordReader::read_optional(bool& present, const std::function<bool()>& read) {
+Status JsonRecordReader::read_optional(bool& present, const std::function<Status()>& read) {
   if (skip_white_space() == 'n') {
     ++index_;
     present = false;
-    return parse_ident("ull");
+    return status(parse_ident("ull"));
   }
   present = true;
   return read();
 }
 
-bool JsonRecordReader::read_list(const std::function<bool()>& read_element) {
+Status JsonRecordReader::read_list(const std::function<Status()>& read_element) {
   const auto c = skip_white_space();
-  if (!c) return fail_peek("EOF while parsing a value");
-  if (*c != '[') return invalid_type_here("a sequence");
-  if (!enter()) return false;
+  if (!c) return status(fail_peek("EOF while parsing a value"));
+  if (*c != '[') return status(invalid_type_here("a sequence"));
+  if (!enter()) return status(false);
   ++index_;
   bool first = true, more = false, ok = true;
   while ((ok = has_next_element(first, more)) && more) {
-    if (!(ok = read_element())) break;
+    if (!(ok = read_element().ok())) break;
   }
   WICK_CONTAINER_END(ok, end_list());
-  return true;
+  return {};
 }
 
-bool JsonRecordReader::read_map(const std::function<bool(const std::string& key)>& read_entry) {
+Status JsonRecordReader::read_map(const std::function<Status(const std::string& key)>& read_entry) {
   const auto c = skip_white_space();
-  if (!c) return fail_peek("EOF while parsing a value");
-  if (*c != '{') return invalid_type_here("a map");
-  if (!enter()) return false;
+  if (!c) return status(fail_peek("EOF while parsing a value"));
+  if (*c != '{') return status(invalid_type_here("a map"));
+  if (!enter()) return status(false);
   ++index_;
   bool first = true, ok = true;
   std::optional<std::string> key;
   while ((ok = next_key(first, key)) && key) {
-    if (!(ok = object_colon() && read_entry(*key))) break;
+    if (!(ok = object_colon() && read_entry(*key).ok())) break;
   }
   WICK_CONTAINER_END(ok, end_map());
-  return true;
+  return {};
 }
 
-bool JsonRecordReader::read_record(const char* name, std::span<const Field> fields,
-                                   const std::function<bool(std::size_t)>& read_field) {
+Status JsonRecordReader::read_record(const char* name, std::span<const Field> fields,
+                                     const std::function<Status(std::size_t)>& read_field) {
   const auto c = skip_white_space();
-  if (!c) return fail_peek("EOF while parsing a value");
+  if (!c) return status(fail_peek("EOF while parsing a value"));
   if (*c == '[') {
-    if (!enter()) return false;
+    if (!enter()) return status(false);
     ++index_;
     bool first = true, ok = true;
     for (std::size_t i = 0; i < fields.size() && ok; ++i) {
       bool more = false;
       if (!(ok = has_next_element(first, more))) break;
       if (more) {
-        ok = read_field(i);
+        ok = read_field(i).ok();
       } else if (!fields[i].optional_in_array) {
-        set_pending("invalid length " + std::to_string(i) + ", expected struct " + name + " with " +
-                    std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements"));
+        set_pending(invalid_length_error(i, std::string("struct ") + name + " with " + std::to_string(fields.size()) +
+                                                (fields.size() == 1 ? " element" : " elements")));
         ok = false;
       }
     }
     WICK_CONTAINER_END(ok, end_list());
-    return true;
+    return {};
   }
   if (*c == '{') {
-    if (!enter()) return false;
+    if (!enter()) return status(false);
     ++index_;
     std::vector<bool> seen(fields.size(), false);
     bool first = true, ok = true;
@@ -695,30 +657,30 @@ bool JsonRecordReader::read_record(const char* name, std::span<const Field> fiel
         continue;
       }
       if (seen[i]) {
-        set_pending(std::string("duplicate field `") + fields[i].name + "`");
+        set_pending(duplicate_field_error(fields[i].name));
         ok = false;
         break;
       }
       seen[i] = true;
-      if (!(ok = object_colon() && read_field(i))) break;
+      if (!(ok = object_colon() && read_field(i).ok())) break;
     }
     for (std::size_t i = 0; ok && i < fields.size(); ++i) {
       if (!seen[i] && !fields[i].optional_in_object) {
-        set_pending(std::string("missing field `") + fields[i].name + "`");
+        set_pending(missing_field_error(fields[i].name));
         ok = false;
       }
     }
     WICK_CONTAINER_END(ok, end_map());
-    return true;
+    return {};
   }
-  return invalid_type_here(std::string("struct ") + name);
+  return status(invalid_type_here(std::string("struct ") + name));
 }
 
 #undef WICK_CONTAINER_END
 
-bool JsonRecordReader::finish() {
-  if (skip_white_space()) return fail_peek("trailing characters");
-  return true;
+Status JsonRecordReader::finish() {
+  if (skip_white_space()) return status(fail_peek("trailing characters"));
+  return {};
 }
 
 }  // namespace wick

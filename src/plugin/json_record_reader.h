@@ -2,7 +2,7 @@
 // serde_json's derived readers, which the plug-ins' authors know: a record is
 // an object (unknown members skipped, a repeated field refused) or an array
 // of its fields in order; numbers, texts and booleans are typed strictly;
-// nesting stops at 127 levels; every message ends with
+// nesting stops at 127 levels; every error's message ends with
 // " at line {} column {}".
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
 #include "core/json.h"
 
 namespace wick {
@@ -22,32 +23,32 @@ class JsonRecordReader {
  public:
   explicit JsonRecordReader(std::string_view input) : in_(input) {}
 
-  // Each read returns false on failure and leaves the message in error().
-  bool read_u32(std::uint32_t& out);
-  bool read_u64(std::uint64_t& out);
-  bool read_bool(bool& out);
-  bool read_string(std::string& out);
+  // Each read fails with "{message} at line {} column {}".
+  Status read_u32(std::uint32_t& out);
+  Status read_u64(std::uint64_t& out);
+  Status read_bool(bool& out);
+  Status read_string(std::string& out);
   // Any JSON value; a number keeps its form (unsigned, signed, float) and a
   // key given twice keeps its last value.
-  bool read_value(Json& out);
+  Status read_value(Json& out);
   // null gives `present` false; anything else is read by `read`.
-  bool read_optional(bool& present, const std::function<bool()>& read);
+  Status read_optional(bool& present, const std::function<Status()>& read);
   // null gives nullopt; anything else is read into `out` by `read(T&)`.
   template <class T, class Read>
-  bool read_optional_into(std::optional<T>& out, Read read) {
+  Status read_optional_into(std::optional<T>& out, Read read) {
     bool present = false;
     T value{};
-    if (!read_optional(present, [&] { return read(value); })) return false;
+    WICK_TRY(read_optional(present, [&] { return read(value); }));
     out = present ? std::optional<T>(std::move(value)) : std::nullopt;
-    return true;
+    return {};
   }
-  bool read_optional_string(std::optional<std::string>& out) {
+  Status read_optional_string(std::optional<std::string>& out) {
     return read_optional_into(out, [this](std::string& s) { return read_string(s); });
   }
   // An array; `read_element` reads each element.
-  bool read_list(const std::function<bool()>& read_element);
+  Status read_list(const std::function<Status()>& read_element);
   // An object with text keys; `read_entry` reads the value of each key.
-  bool read_map(const std::function<bool(const std::string& key)>& read_entry);
+  Status read_map(const std::function<Status(const std::string& key)>& read_entry);
 
   struct Field {
     const char* name;
@@ -58,14 +59,11 @@ class JsonRecordReader {
   };
   // A record named `name` ("RawResponse") with `fields` in declared order;
   // `read_field` reads the value of field i.
-  bool read_record(const char* name, std::span<const Field> fields,
-                   const std::function<bool(std::size_t)>& read_field);
+  Status read_record(const char* name, std::span<const Field> fields,
+                     const std::function<Status(std::size_t)>& read_field);
 
   // Only white space may follow the document.
-  bool finish();
-
-  // "{message} at line {} column {}".
-  const std::string& error() const { return error_; }
+  Status finish();
 
  private:
   // What a failed read found, for "invalid type: {}, expected {}".
@@ -83,11 +81,18 @@ class JsonRecordReader {
   std::optional<char> skip_white_space();
   void eat() { ++index_; }
 
+  // The scanner's own steps return false on failure and leave the
+  // positioned message in error_; the reads above hand it on as an Error.
   bool fail_at(std::size_t index, std::string_view message);
   bool fail(std::string_view message) { return fail_at(index_, message); }
+  bool fail(const Error& refusal) { return fail(refusal.root_message()); }
+  Status status(bool ok) const {
+    if (ok) return {};
+    return Error(error_);
+  }
   bool fail_peek(std::string_view message) { return fail_at(std::min(in_.size(), index_ + 1), message); }
-  // Messages without a position of their own get the current one.
-  void set_pending(std::string message);
+  // Refusals without a position of their own get the current one.
+  void set_pending(const Error& refusal);
   bool fix_position();
 
   bool parse_ident(std::string_view rest);

@@ -18,11 +18,12 @@ std::string read_pair(const std::string& text) {
   JsonRecordReader r(text);
   std::uint64_t id = 0;
   std::vector<std::string> tags;
-  const bool ok = r.read_record("Pair", kFields, [&](std::size_t i) {
+  Status read = r.read_record("Pair", kFields, [&](std::size_t i) {
     if (i == 0) return r.read_u64(id);
     return r.read_list([&] { return r.read_string(tags.emplace_back()); });
   });
-  if (!ok || !r.finish()) return r.error();
+  if (read) read = r.finish();
+  if (!read) return read.error().to_string();
   return "ok " + std::to_string(id) + " " + std::to_string(tags.size());
 }
 
@@ -93,8 +94,9 @@ TEST(JsonRecordReader, NumbersAreTypedStrictly) {
   JsonRecordReader r(R"({"id":4294967296})");
   std::uint32_t v = 0;
   static constexpr Field kFields[] = {{"id", false, false}};
-  EXPECT_FALSE(r.read_record("One", kFields, [&](std::size_t) { return r.read_u32(v); }));
-  EXPECT_EQ(r.error(), "invalid value: integer `4294967296`, expected u32 at line 1 column 16");
+  const Status read = r.read_record("One", kFields, [&](std::size_t) { return r.read_u32(v); });
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().to_string(), "invalid value: integer `4294967296`, expected u32 at line 1 column 16");
 }
 
 TEST(JsonRecordReader, StringsAndEscapes) {
@@ -117,7 +119,8 @@ TEST(JsonRecordReader, StringsAndEscapes) {
 TEST(JsonRecordReader, ValuesKeepTheirNumberFormAndLastKey) {
   JsonRecordReader r(R"({"u":1,"i":-2,"f":1.0,"big":1e2,"k":1,"k":2,"n":null,"s":"x"})");
   Json v;
-  ASSERT_TRUE(r.read_value(v)) << r.error();
+  const Status read = r.read_value(v);
+  ASSERT_TRUE(read) << read.error().to_string();
   ASSERT_TRUE(r.finish());
   EXPECT_TRUE(v["u"].is_number_unsigned());
   EXPECT_TRUE(v["i"].is_number_integer() && !v["i"].is_number_unsigned());
@@ -129,12 +132,13 @@ TEST(JsonRecordReader, NestingStopsAt127Levels) {
   const std::string ok = std::string(127, '[') + std::string(127, ']');
   JsonRecordReader accepted(ok);
   Json v;
-  EXPECT_TRUE(accepted.read_value(v)) << accepted.error();
+  EXPECT_TRUE(accepted.read_value(v));
 
   const std::string deep = std::string(128, '[') + std::string(128, ']');
   JsonRecordReader refused(deep);
-  EXPECT_FALSE(refused.read_value(v));
-  EXPECT_EQ(refused.error(), "recursion limit exceeded at line 1 column 128");
+  const Status read = refused.read_value(v);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().to_string(), "recursion limit exceeded at line 1 column 128");
 
   // A skipped member counts its levels too, below the record's own.
   EXPECT_EQ(read_pair(R"({"id":1,"x":)" + deep + "}"), "recursion limit exceeded at line 1 column 139");

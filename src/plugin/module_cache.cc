@@ -14,6 +14,7 @@
 #include <string>
 
 #include "plugin/plugin_error.h"
+#include "plugin/plugin_limits.h"
 #include "plugin/siphash.h"
 #include "plugin/wasi.h"
 #include "plugin/wasm_engine.h"
@@ -31,17 +32,14 @@ enum class PayloadKind : std::uint8_t {
   EngineSerialised = 1,  // the engine's own serialised compiled module
   PreparedModule = 2,    // the prepared module bytes, compiled again on load
 };
-constexpr std::uint64_t kPageBytes = 65'536;
 
 std::atomic<std::uint64_t> temp_file_counter{0};
-
-std::uint64_t memory_cap_pages(const PluginLimits& limits) { return limits.memory_bytes / kPageBytes; }
 
 // The module as the engine gets it: its memory may not grow past the limit,
 // and with a fuel budget it counts its own steps.
 Result<std::vector<std::uint8_t>> prepare_bytes(const PluginLimits& limits, std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> prepared;
-  if (auto capped = cap_memory_maximum(bytes, memory_cap_pages(limits))) {
+  if (auto capped = cap_memory_maximum(bytes, memory_limit_pages(limits))) {
     prepared = std::move(*capped);
   } else {
     prepared.assign(bytes.begin(), bytes.end());
@@ -238,7 +236,7 @@ bool lookup_cached_module(const PluginRuntime& runtime, const ModuleId& id) {
 
 std::uint64_t compatibility_hash(const PluginLimits& limits) {
   const std::string fingerprint = "format=" + std::to_string(kFormatVersion) + ";engine=" + wasm_engine_build_id() +
-                                  ";memory_pages=" + std::to_string(memory_cap_pages(limits)) +
+                                  ";memory_pages=" + std::to_string(memory_limit_pages(limits)) +
                                   ";fuel=" + (limits.fuel ? std::to_string(*limits.fuel) : "none");
   return siphash13(0, 0, {reinterpret_cast<const std::uint8_t*>(fingerprint.data()), fingerprint.size()});
 }

@@ -9,6 +9,9 @@
 
 namespace wick {
 
+// The size of one WebAssembly memory page.
+inline constexpr std::uint64_t kPageBytes = 65'536;
+
 struct PluginLimits {
   // Instruction budget of each run; absent means no fuel accounting.
   std::optional<std::uint64_t> fuel;
@@ -25,6 +28,9 @@ struct PluginLimits {
   // Directory of compiled-module files; absent means no disk cache.
   std::optional<std::filesystem::path> module_cache_dir;
 };
+
+// The most whole pages a run's memory may hold.
+inline std::uint64_t memory_limit_pages(const PluginLimits& limits) { return limits.memory_bytes / kPageBytes; }
 
 // The limits both plug-in commands run with, caching compiled modules in
 // `module_cache_dir` (the program's cache directory / "wasm" / "compiled").

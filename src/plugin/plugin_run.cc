@@ -4,6 +4,7 @@
 
 #include "core/unicode.h"
 #include "plugin/plugin_error.h"
+#include "plugin/plugin_limits.h"
 #include "plugin/wasi.h"
 #include "plugin/wasm_engine.h"
 
@@ -11,13 +12,12 @@ namespace wick {
 
 namespace {
 
-constexpr std::uint64_t kPageBytes = 65'536;
 constexpr std::uint32_t kMaxTables = 4;
 constexpr std::uint32_t kMaxMemories = 1;
 
 // The store's limits, checked as the module is instantiated.
 std::optional<std::string> instantiation_refusal(const WasmModuleInfo& info, const PluginLimits& limits) {
-  if (info.memory_min_pages && *info.memory_min_pages > limits.memory_bytes / kPageBytes) {
+  if (info.memory_min_pages && *info.memory_min_pages > memory_limit_pages(limits)) {
     return "memory minimum size of " + std::to_string(*info.memory_min_pages) +
            " pages exceeds memory limits";
   }

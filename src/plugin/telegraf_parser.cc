@@ -11,11 +11,11 @@ namespace {
 
 using Field = JsonRecordReader::Field;
 
-bool read_string_list(JsonRecordReader& r, std::vector<std::string>& out) {
+Status read_string_list(JsonRecordReader& r, std::vector<std::string>& out) {
   return r.read_list([&] { return r.read_string(out.emplace_back()); });
 }
 
-bool read_metric(JsonRecordReader& r, Metric& m) {
+Status read_metric(JsonRecordReader& r, Metric& m) {
   static constexpr Field kFields[] = {
       {"name", false, false}, {"tags", true, true}, {"fields", true, true}, {"time", false, false}};
   return r.read_record("Metric", kFields, [&](std::size_t i) {
@@ -28,7 +28,7 @@ bool read_metric(JsonRecordReader& r, Metric& m) {
   });
 }
 
-bool read_sample_result(JsonRecordReader& r, SampleResult& s) {
+Status read_sample_result(JsonRecordReader& r, SampleResult& s) {
   static constexpr Field kFields[] = {{"sample", false, false},
                                       {"metrics", true, true},
                                       {"line_protocol", true, true},
@@ -45,7 +45,7 @@ bool read_sample_result(JsonRecordReader& r, SampleResult& s) {
   });
 }
 
-bool read_raw(JsonRecordReader& r, RawResponse& raw) {
+Status read_raw(JsonRecordReader& r, RawResponse& raw) {
   static constexpr Field kFields[] = {{"abi", false, false},
                                       {"telegraf_version", true, true},
                                       {"results", true, true},
@@ -108,7 +108,8 @@ std::string telegraf_request_json(const TelegrafParseRequest& request) {
 Result<RawResponse> read_raw_response(std::string_view output) {
   JsonRecordReader reader(output);
   RawResponse raw;
-  if (!read_raw(reader, raw) || !reader.finish()) return Error(reader.error());
+  WICK_TRY(read_raw(reader, raw));
+  WICK_TRY(reader.finish());
   return raw;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using Field = JsonRecordReader::Field;
 
-bool read_label(JsonRecordReader& r, VrlLabel& l) {
+Status read_label(JsonRecordReader& r, VrlLabel& l) {
   static constexpr Field kFields[] = {
       {"message", false, false}, {"primary", false, false}, {"start", false, false}, {"end", false, false}};
   return r.read_record("VrlLabel", kFields, [&](std::size_t i) {
@@ -26,7 +26,7 @@ bool read_label(JsonRecordReader& r, VrlLabel& l) {
   });
 }
 
-bool read_diagnostic(JsonRecordReader& r, VrlDiagnostic& d) {
+Status read_diagnostic(JsonRecordReader& r, VrlDiagnostic& d) {
   static constexpr Field kFields[] = {{"severity", false, false},
                                       {"code", false, false},
                                       {"message", false, false},
@@ -43,7 +43,7 @@ bool read_diagnostic(JsonRecordReader& r, VrlDiagnostic& d) {
   });
 }
 
-bool read_result(JsonRecordReader& r, VrlResult& v) {
+Status read_result(JsonRecordReader& r, VrlResult& v) {
   // `output` and `error` may be left out of an object, not out of an array.
   static constexpr Field kFields[] = {
       {"event", false, false}, {"output", true, false}, {"dropped", false, false}, {"error", true, false}};
@@ -57,7 +57,7 @@ bool read_result(JsonRecordReader& r, VrlResult& v) {
   });
 }
 
-bool read_response(JsonRecordReader& r, VrlResponse& v) {
+Status read_response(JsonRecordReader& r, VrlResponse& v) {
   static constexpr Field kFields[] = {{"abi", false, false},
                                       {"vector_version", false, false},
                                       {"vrl_version", false, false},
@@ -125,15 +125,16 @@ Result<Raw> read_vrl_raw(std::string_view output) {
   static constexpr Field kFields[] = {{"error", true, false}};
   JsonRecordReader reader(output);
   Raw raw;
-  const bool ok = reader.read_record("Raw", kFields, [&](std::size_t) { return reader.read_optional_string(raw.error); });
-  if (!ok || !reader.finish()) return Error(reader.error());
+  WICK_TRY(reader.read_record("Raw", kFields, [&](std::size_t) { return reader.read_optional_string(raw.error); }));
+  WICK_TRY(reader.finish());
   return raw;
 }
 
 Result<VrlResponse> read_vrl_response(std::string_view output) {
   JsonRecordReader reader(output);
   VrlResponse response;
-  if (!read_response(reader, response) || !reader.finish()) return Error(reader.error());
+  WICK_TRY(read_response(reader, response));
+  WICK_TRY(reader.finish());
   return response;
 }
 

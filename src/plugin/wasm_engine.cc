@@ -28,6 +28,7 @@
 #include <js/experimental/TypedData.h>
 
 #include "engine/engine_process.h"
+#include "plugin/wasm_binary.h"
 #include "plugin/wasm_fuel.h"
 
 namespace wick {
@@ -410,6 +411,11 @@ Result<std::shared_ptr<const CompiledWasm>> compile_streaming(StreamSource& sour
   return std::shared_ptr<const CompiledWasm>(std::make_shared<CompiledWasm>(JS::GetWasmModule(module)));
 }
 
+bool has_wasm_header(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kMagic[4] = {0x00, 0x61, 0x73, 0x6d};
+  return bytes.size() >= 8 && std::equal(kMagic, kMagic + 4, bytes.begin());
+}
+
 // Restores the engine's usual tiers after a compilation that skipped the
 // baseline tier.
 class OptimisingOnly {
@@ -440,6 +446,13 @@ Result<SerialisedWasm> compile_wasm_serialised(std::span<const std::uint8_t> byt
   if (tc == nullptr) return Error("the WebAssembly engine could not be initialised");
   // Only the optimising tier's code can be serialised; compiling with it
   // alone hands over the serialised form as the compilation ends.
+  // The streaming compiler waits for the rest of a section that the bytes
+  // cut short and never settles; such bytes get the engine's verdict from
+  // the plain compilation instead.
+  if (has_wasm_header(bytes) && !split_wasm_sections(bytes)) {
+    WICK_ASSIGN(std::shared_ptr<const CompiledWasm> module, compile_wasm(bytes));
+    return SerialisedWasm{std::move(module), std::nullopt};
+  }
   OptimisingOnly tiers(tc->cx());
   auto* listener = new EncodingListener();
   listener->AddRef();

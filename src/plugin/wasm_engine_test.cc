@@ -24,5 +24,18 @@ TEST(WasmEngine, DeadlinePassedBeforeTheRunStartsStopsIt) {
   EXPECT_EQ(outcome.end, WasmRunEnd::Interrupted) << outcome.failure;
 }
 
+// Bytes cut short inside the code section: the streaming compilation would
+// wait for the rest for ever; the engine's refusal comes back instead.
+TEST(WasmEngine, ATruncatedModuleIsRefusedNotAwaited) {
+  std::vector<std::uint8_t> bytes = testing::fixture_module("line_protocol_parser");
+  bytes.resize(bytes.size() / 2);
+  auto compiled = compile_wasm_serialised(bytes);
+  ASSERT_FALSE(compiled.ok());
+  EXPECT_TRUE(compiled.error().to_string().starts_with("CompileError: at offset "))
+      << compiled.error().to_string();
+  auto whole = compile_wasm_serialised(testing::fixture_module("line_protocol_parser"));
+  EXPECT_TRUE(whole.ok()) << whole.error().to_string();
+}
+
 }  // namespace
 }  // namespace wick

@@ -154,4 +154,10 @@ Result<std::string> agent_versions(const CommandContext& ctx, std::string_view k
   return best->second;
 }
 
+Result<std::string> chosen_version(const CommandContext& ctx, const std::optional<std::string>& given,
+                                   std::string_view kind) {
+  if (given) return *given;
+  return agent_versions(ctx, kind);
+}
+
 }  // namespace wick

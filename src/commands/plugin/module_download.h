@@ -27,6 +27,10 @@ Result<std::string> fetch_wasm_module(const CommandContext& ctx, std::string_vie
 // greater byte by byte.
 Result<std::string> agent_versions(const CommandContext& ctx, std::string_view kind);
 
+// The version given, else the one most agents of `kind` run.
+Result<std::string> chosen_version(const CommandContext& ctx, const std::optional<std::string>& given,
+                                   std::string_view kind);
+
 // (count, version) of one group of the agent summary, if it names a version.
 std::optional<std::pair<std::int64_t, std::string>> version_count_of(const Json& group);
 

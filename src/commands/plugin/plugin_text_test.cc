@@ -4,6 +4,8 @@
 
 #include "commands/plugin/telegraf_parse.h"
 #include "commands/plugin/vector_vrl.h"
+#include "core/testing/temp_dir.h"
+#include "output/testing/memory_streams.h"
 #include "plugin/telegraf_parser.h"
 #include "plugin/vrl_program.h"
 
@@ -111,6 +113,35 @@ TEST(ReadEventFile, OneValueOrJsonLines) {
       EXPECT_TRUE(events.error().to_string().starts_with(c.events)) << c.name << ": " << events.error().to_string();
     }
   }
+}
+
+TEST(ReadVrlRequest, EventsInFileOrderTablesSplitAtTheFirstEquals) {
+  TempDir dir;
+  TestContext t;
+  t.ctx.cwd = dir.path();
+  write_test_file(dir.path() / "p.vrl", ".a = .b\n");
+  write_test_file(dir.path() / "one.json", "[{\"n\":1},{\"n\":2}]");
+  write_test_file(dir.path() / "two.jsonl", "{\"n\":3}\r\n\n{\"n\":4}\n");
+  write_test_file(dir.path() / "first.csv", "ip\n1\n");
+  write_test_file(dir.path() / "b=c.json", R"([{"ip":"2"}])");
+  write_test_file(dir.path() / "other.csv", "k\nv\n");
+  VectorVrlArgs args;
+  args.program = "p.vrl";
+  args.events = {"one.json", "two.jsonl"};
+  args.tables = {"geo=first.csv", "other=other.csv", "geo=b=c.json"};
+  args.time = "2024-05-01T12:00:00Z";
+  args.timezone = "Europe/Berlin";
+  auto request = read_vrl_request(t.ctx, args);
+  ASSERT_TRUE(request) << request.error().to_string();
+  EXPECT_EQ(request->program, ".a = .b\n");
+  EXPECT_EQ(Json(request->events).dump(), R"([{"n":1},{"n":2},{"n":3},{"n":4}])");
+  ASSERT_EQ(request->enrichment_tables.size(), 2u);
+  // The later "geo" replaces the earlier one; its file name keeps its "=".
+  EXPECT_EQ(Json(request->enrichment_tables["geo"]).dump(), R"([{"ip":"2"}])");
+  EXPECT_EQ(Json(request->enrichment_tables["other"]).dump(), R"([{"k":"v"}])");
+  EXPECT_EQ(request->default_time, "2024-05-01T12:00:00Z");
+  EXPECT_EQ(request->timezone, "Europe/Berlin");
+  EXPECT_EQ(t.out.text(), "");
 }
 
 TEST(VectorVrlText, ResultsThenSummary) {

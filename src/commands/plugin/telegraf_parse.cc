@@ -83,12 +83,7 @@ std::string telegraf_parse_text(const TelegrafParseResponse& response, const Jso
 }
 
 Result<int> run_telegraf_parse_command(const CommandContext& ctx, const TelegrafParseArgs& args) {
-  std::string version;
-  if (args.version) {
-    version = *args.version;
-  } else {
-    WICK_ASSIGN(version, agent_versions(ctx, "telegraf"));
-  }
+  WICK_ASSIGN(const std::string version, chosen_version(ctx, args.version, "telegraf"));
   const std::string config_path = command_file_path(ctx, args.config).string();
   WICK_ASSIGN(std::string config, read_text_file(config_path));
   WICK_ASSIGN(std::vector<Sample> samples, read_samples(ctx, args.samples));

@@ -117,13 +117,7 @@ std::string vector_vrl_text(const VrlResponse& response) {
   return text;
 }
 
-Result<int> run_vector_vrl_command(const CommandContext& ctx, const VectorVrlArgs& args) {
-  std::string version;
-  if (args.version) {
-    version = *args.version;
-  } else {
-    WICK_ASSIGN(version, agent_versions(ctx, "vector"));
-  }
+Result<VrlRequest> read_vrl_request(const CommandContext& ctx, const VectorVrlArgs& args) {
   VrlRequest request;
   WICK_ASSIGN(request.program, read_text_file(command_file_path(ctx, args.program).string()));
   for (const std::string& typed : args.events) {
@@ -142,6 +136,12 @@ Result<int> run_vector_vrl_command(const CommandContext& ctx, const VectorVrlArg
   }
   request.default_time = args.time;
   request.timezone = args.timezone;
+  return request;
+}
+
+Result<int> run_vector_vrl_command(const CommandContext& ctx, const VectorVrlArgs& args) {
+  WICK_ASSIGN(const std::string version, chosen_version(ctx, args.version, "vector"));
+  WICK_ASSIGN(VrlRequest request, read_vrl_request(ctx, args));
   WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "vector", version, "vrl"));
   const auto compiled = ctx.cache_dir / "wasm" / "compiled";
   WICK_TRY(ensure_dir(compiled));

@@ -14,6 +14,7 @@
 namespace wick {
 
 struct CommandContext;
+struct VrlRequest;
 struct VrlResponse;
 
 struct VectorVrlArgs {
@@ -27,6 +28,11 @@ struct VectorVrlArgs {
 
 // 0, or 3 when the program did not compile or an event failed.
 Result<int> run_vector_vrl_command(const CommandContext& ctx, const VectorVrlArgs& args);
+
+// The request from the local files, read before anything is downloaded:
+// the program, the events file by file, then the tables (split at the first
+// "=", a later NAME replacing an earlier one).
+Result<VrlRequest> read_vrl_request(const CommandContext& ctx, const VectorVrlArgs& args);
 
 // The rows of a table file: a JSON array of objects, else naive CSV with a
 // header line. A text that is no table gives the reason as a message.
