@@ -13,6 +13,8 @@
 #                             linked into this area's tests; other areas' tests
 #                             use it through TEST_DEPS
 #   main.cc                   the program entry, not part of any library
+#   *_module_entry.cc         the entry of a module the program loads, built
+#                             by the area's own CMakeLists.txt
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
 # the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
@@ -21,10 +23,34 @@
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
 set(WICK_BENCH_TARGETS "" CACHE INTERNAL "")
 
-# Nearly every file includes the JSON library and every test GoogleTest;
-# parsing them once per target instead of once per file halves the build.
-option(WICK_PCH "Precompile the widely used library headers" ON)
+# A unity build compiles the files of a target in batches of 8, one
+# translation unit each: the standard library, GoogleTest and the JSON
+# library are parsed once per batch instead of once per file, which halves
+# the CPU time of a clean build. Files in one batch share a translation unit,
+# so names in anonymous namespaces must differ between the files of an area.
+option(WICK_UNITY "Compile each target's files in batches of 8" ON)
+set(WICK_UNITY_BATCH_SIZE 8)
+
+# Without the unity build, precompiled headers are the cheaper way to parse
+# the widely used headers once per target; with it they cost more than they
+# save (every batch would pull in the whole JSON library).
+if(WICK_UNITY)
+  set(wick_pch_default OFF)
+else()
+  set(wick_pch_default ON)
+endif()
+option(WICK_PCH "Precompile the widely used library headers" ${wick_pch_default})
 set(WICK_PCH_HEADERS <nlohmann/json.hpp> <string> <string_view> <vector> <optional> <map> <memory>)
+
+function(wick_unity target)
+  if(WICK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${WICK_UNITY_BATCH_SIZE})
+    # A class of a .cc file with a member of that file's anonymous namespace
+    # is fine on its own; once the file is included into a batch, GCC warns.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 
 function(wick_area name)
   cmake_parse_arguments(A "NOSAN;BLACKBOX" "" "DEPS;TEST_DEPS" ${ARGN})
@@ -36,7 +62,7 @@ function(wick_area name)
   set(bench_srcs)
   foreach(f IN LISTS all)
     file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${f}")
-    if(rel MATCHES "(^|/)testdata/" OR rel STREQUAL "main.cc")
+    if(rel MATCHES "(^|/)testdata/" OR rel STREQUAL "main.cc" OR rel MATCHES "_module_entry\\.cc$")
       continue()
     elseif(rel MATCHES "_bench\\.cc$")
       list(APPEND bench_srcs "${f}")
@@ -51,6 +77,7 @@ function(wick_area name)
 
   if(lib_srcs)
     add_library(wick_${name} STATIC ${lib_srcs})
+    wick_unity(wick_${name})
     target_include_directories(wick_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(wick_${name} PUBLIC ${A_DEPS})
     if(WICK_PCH)
@@ -65,6 +92,7 @@ function(wick_area name)
   set(support_lib)
   if(support_srcs)
     add_library(wick_${name}_testing STATIC ${support_srcs})
+    wick_unity(wick_${name}_testing)
     target_link_libraries(wick_${name}_testing PUBLIC wick_${name} GTest::gtest ${A_TEST_DEPS})
     target_compile_definitions(wick_${name}_testing PUBLIC
       WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -75,6 +103,7 @@ function(wick_area name)
 
   if(test_srcs)
     add_executable(${name}_tests ${test_srcs})
+    wick_unity(${name}_tests)
     target_link_libraries(${name}_tests PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
                           GTest::gtest_main GTest::gmock)
     # Case tables name only the members a case needs.

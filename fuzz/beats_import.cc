@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "fuzz_check.h"
 #include "importers/beats/beats_import.h"

@@ -4,6 +4,7 @@
 #include <span>
 #include <variant>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "mib/mib_object.h"
 #include "mib/mib_reader.h"

@@ -1,6 +1,7 @@
 // --viewport: any text is accepted or refused with the usage error; what is
 // accepted writes back as WIDTHxHEIGHT and reads back to the same object.
 #include "commands/journey/viewport.h"
+#include "core/json.h"
 #include "fuzz_check.h"
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "commands/plugin/vector_vrl.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "fuzz_check.h"
 

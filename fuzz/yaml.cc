@@ -2,6 +2,7 @@
 // a message, never a crash, an exception or unbounded work (aliases and
 // nesting are bounded).
 #include "fuzz_check.h"
+#include "core/json.h"
 #include "importers/yaml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

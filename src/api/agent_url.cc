@@ -1,60 +1,13 @@
 #include "api/agent_url.h"
 
-#include <curl/curl.h>
-
-#include <memory>
+#include "api/http_client.h"
+#include "api/https_module.h"
 
 namespace wick {
-namespace {
 
-std::string without_trailing_slashes(std::string text) {
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  return text;
-}
-
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-struct CurlTextDeleter {
-  void operator()(char* text) const { curl_free(text); }
-};
-
-// The URL with port 8444 in place of an explicit 8443, written out by the
-// same parser the HTTP client uses; empty when the text is not such a URL.
-std::string moved_to_agent_port(const std::string& text) {
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  // Blanks and other bytes a URL cannot hold are percent-encoded, as a
-  // browser's URL parser does.
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(),
-                           CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK) {
-    return {};
-  }
-  char* raw_port = nullptr;
-  // Without CURLU_DEFAULT_PORT only a port written in the text is given.
-  if (curl_url_get(url.get(), CURLUPART_PORT, &raw_port, 0) != CURLUE_OK) return {};
-  std::unique_ptr<char, CurlTextDeleter> port(raw_port);
-  if (std::string_view(port.get()) != "8443") return {};
-  if (curl_url_set(url.get(), CURLUPART_PORT, "8444", 0) != CURLUE_OK) return {};
-  // Host names are case-insensitive and written out in lower case.
-  char* raw_host = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_HOST, &raw_host, 0) != CURLUE_OK) return {};
-  std::unique_ptr<char, CurlTextDeleter> host(raw_host);
-  std::string lower = host.get();
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (curl_url_set(url.get(), CURLUPART_HOST, lower.c_str(), 0) != CURLUE_OK) return {};
-  char* raw_url = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &raw_url, 0) != CURLUE_OK) return {};
-  std::unique_ptr<char, CurlTextDeleter> written(raw_url);
-  return written.get();
-}
-
-}  // namespace
-
-std::string default_agent_url(std::string_view server_url) {
-  std::string moved = moved_to_agent_port(std::string(server_url));
+Result<std::string> default_agent_url(std::string_view server_url) {
+  WICK_ASSIGN(const HttpsModule* module, https_module());
+  std::string moved = module->agent_port_url(std::string(server_url));
   return without_trailing_slashes(moved.empty() ? std::string(server_url) : std::move(moved));
 }
 

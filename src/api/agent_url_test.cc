@@ -30,7 +30,9 @@ TEST(DefaultAgentUrl, OnlyAnExplicit8443MovesTo8444) {
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(default_agent_url(c.server), c.expected) << c.name;
+    const auto url = default_agent_url(c.server);
+    ASSERT_TRUE(url.ok()) << url.error().to_string();
+    EXPECT_EQ(*url, c.expected) << c.name;
   }
 }
 

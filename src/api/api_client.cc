@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "api/api_error.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 

@@ -27,7 +27,7 @@
 #include "api/path_segment.h"
 #include "api/reply_body.h"
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 

@@ -9,6 +9,7 @@
 #include "api/testing/fake_transport.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

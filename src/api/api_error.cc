@@ -1,6 +1,7 @@
 #include "api/api_error.h"
 
 #include "api/reply_body.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -1,4 +1,5 @@
 #include "api/api_error.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "api/json_read_error.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "api/json_read_error.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

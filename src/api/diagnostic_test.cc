@@ -1,4 +1,5 @@
 #include "api/diagnostic.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

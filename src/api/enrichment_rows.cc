@@ -1,5 +1,6 @@
 #include "api/enrichment_rows.h"
 
+#include "core/json.h"
 #include "core/unicode.h"
 
 namespace wick {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/entry_texts.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

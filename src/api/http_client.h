@@ -1,9 +1,6 @@
-// The HTTPS transport behind the API client (libcurl, OpenSSL).
-//
-// Built once per command from the resolved server URL, API token and extra CA
-// file. One call of send() is one exchange: it picks the base URL and the
-// credentials, sends the request and returns the whole reply. It neither
-// retries nor judges the status; ApiClient does both.
+// The HTTPS transport behind the API client, built once per command from the
+// resolved server URL, API token and extra CA file. The transport itself
+// (libcurl, OpenSSL) is in the HTTPS module (api/https_module.h).
 #pragma once
 
 #include <filesystem>
@@ -13,7 +10,6 @@
 #include <string_view>
 
 #include "api/http_transport.h"
-#include "api/tls_config.h"
 #include "core/error.h"
 
 namespace wick {
@@ -26,32 +22,19 @@ inline constexpr std::string_view kNoServerMessage =
 inline constexpr std::string_view kNoTokenMessage =
     "no API token: run `wickctl login`, or set WICKCTL_TOKEN";
 
-class HttpClient final : public HttpTransport {
- public:
-  struct Impl;
-  explicit HttpClient(std::unique_ptr<Impl> impl);
-  ~HttpClient() override;
-  HttpClient(const HttpClient&) = delete;
-  HttpClient& operator=(const HttpClient&) = delete;
+// The client of a command. Without a CA file it loads the HTTPS module and
+// builds the real client on its first exchange, so a command that sends
+// nothing never loads the module (the server URL is known without it); a
+// module that cannot be loaded fails that exchange. With a CA file the
+// client is built here: the file is read and parsed before any command
+// runs, and an unusable one stops every command. A missing server or token
+// fails only a request that needs them.
+Result<std::shared_ptr<const HttpTransport>> build_http_client(std::optional<std::string> server,
+                                                               std::optional<std::string> token,
+                                                               std::optional<std::filesystem::path> ca_cert);
 
-  std::optional<std::string> transport_base_url() const override;
-  Result<ApiResponse> send(ApiRequest request) const override;
-
-  // The server URL with every trailing "/" removed (possibly empty).
-  const std::optional<std::string>& server() const;
-  const std::optional<std::string>& token() const;
-  const std::optional<std::filesystem::path>& ca_cert() const;
-
- private:
-  std::unique_ptr<Impl> impl_;
-};
-
-// Builds the client. The CA file is read and parsed here, so an unusable one
-// fails before any request. A missing server or token is no error here; a
-// request that needs them fails later.
-Result<std::shared_ptr<HttpClient>> build_http_client(std::optional<std::string> server,
-                                                      std::optional<std::string> token,
-                                                      std::optional<std::filesystem::path> ca_cert);
+// The text without its trailing '/' characters.
+std::string without_trailing_slashes(std::string text);
 
 // A URL as shown in messages: without user information, so that
 // "https://user:pass@host/x" shows as "https://host/x".

@@ -1,5 +1,6 @@
 #include "api/json_read_error.h"
 
+#include "core/json.h"
 #include "core/json_text.h"
 
 namespace wick {

@@ -1,5 +1,6 @@
 #include "api/reply_body.h"
 
+#include "core/json.h"
 #include "core/unicode.h"
 
 namespace wick {

@@ -1,4 +1,5 @@
 #include "checks/explain_text.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

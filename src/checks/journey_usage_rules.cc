@@ -14,10 +14,6 @@
 namespace wick {
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool is_secret_name(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
@@ -39,7 +35,7 @@ bool is_product_name(std::string_view text) {
 // White space trimmed, every leading "*." dropped, ASCII letters lowered.
 std::string normalise_domain(std::string_view domain) {
   std::string_view text = trim(domain);
-  while (starts_with(text, "*.")) text.remove_prefix(2);
+  while (text.starts_with("*.")) text.remove_prefix(2);
   std::string out(text);
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -140,8 +136,8 @@ void check_journey_rules(std::string_view file, const Journey& journey,
     if (trim(journey.desktop->app).empty()) {
       add_finding(out, file, "journey.app", "desktop.app names the app to start", "spec.desktop.app");
     }
-  } else if (!starts_with(journey.browser->startUrl, "https://") &&
-             !starts_with(journey.browser->startUrl, "http://")) {
+  } else if (!journey.browser->startUrl.starts_with("https://") &&
+             !journey.browser->startUrl.starts_with("http://")) {
     add_finding(out, file, "journey.start_url", "startUrl must be an http(s) URL",
                 "spec.browser.startUrl");
   }

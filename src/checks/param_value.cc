@@ -1,6 +1,7 @@
 #include "checks/param_value.h"
 
 #include "core/duration.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/record_enums.h"
 #include "spec/template_records.h"

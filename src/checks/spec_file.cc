@@ -5,6 +5,7 @@
 
 #include "checks/diagnostic_builders.h"
 #include "checks/spec_rules.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/canonical_toml.h"
 #include "spec/source_comments.h"
@@ -56,8 +57,6 @@ std::vector<Diagnostic> one(std::string_view code, std::string message, std::str
   return {std::move(diagnostic)};
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
-
 }  // namespace
 
 bool is_valid_spec_path(std::string_view path) {
@@ -74,7 +73,7 @@ bool is_valid_spec_path(std::string_view path) {
     start = slash + 1;
   }
   for (char32_t c : decode_utf8(path)) {
-    if (c == '\\' || is_control(c)) return false;
+    if (c == '\\' || is_control_character(c)) return false;
   }
   return true;
 }

@@ -16,12 +16,12 @@ namespace {
 const std::filesystem::path kCorpus =
     std::filesystem::path(WICK_SOURCE_DIR) / "src/checks/testdata/corpus";
 
-struct Fixture {
+struct CorpusFile {
   const char* file;
   const char* spec_path;
 };
 
-const Fixture kFixtures[] = {
+const CorpusFile kFixtures[] = {
     {"layer", "layers/web.toml"},
     {"route", "routes/central.toml"},
     {"secret", "secrets/DB_pass.toml"},
@@ -36,7 +36,7 @@ const Fixture kFixtures[] = {
     {"targets", "targets/edge.toml"},
 };
 
-std::string read_fixture(const Fixture& fixture) {
+std::string read_fixture(const CorpusFile& fixture) {
   std::ifstream in(kCorpus / (std::string(fixture.file) + ".toml"), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -108,7 +108,7 @@ class Mutator {
   std::uint64_t state_;
 };
 
-class SpecFileCorpus : public ::testing::TestWithParam<Fixture> {};
+class SpecFileCorpus : public ::testing::TestWithParam<CorpusFile> {};
 
 TEST_P(SpecFileCorpus, FixturePassesEveryCheck) {
   const std::string text = read_fixture(GetParam());
@@ -142,7 +142,7 @@ TEST_P(SpecFileCorpus, MutatedCopiesOnlyGiveDiagnostics) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecFileCorpus, ::testing::ValuesIn(kFixtures),
-                         [](const ::testing::TestParamInfo<Fixture>& info) {
+                         [](const ::testing::TestParamInfo<CorpusFile>& info) {
                            return std::string(info.param.file);
                          });
 

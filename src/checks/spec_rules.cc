@@ -12,16 +12,13 @@
 #include "checks/template_validation.h"
 #include "checks/use_checks.h"
 #include "checks/workload_checks.h"
+#include "core/json.h"
 #include "core/names.h"
 #include "core/unicode.h"
 #include "spec/spec_document.h"
 
 namespace wick {
 namespace {
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 void check_common(std::string_view path, const SpecDocument& doc, std::vector<Diagnostic>& out) {
   const Metadata& meta = doc.metadata;
@@ -35,7 +32,7 @@ void check_common(std::string_view path, const SpecDocument& doc, std::vector<Di
                 "metadata.owner");
   }
   std::string_view directory = spec_kind_directory(doc.kind);
-  if (!starts_with(path, directory)) {
+  if (!path.starts_with(directory)) {
     add_finding(out, path, "spec.wrong_directory",
                 "a " + std::string(fmt_spec_kind(doc.kind)) + " must live under " +
                     std::string(directory),
@@ -54,10 +51,10 @@ void check_layer(std::string_view path, const LayerSpec& layer, std::vector<Diag
     if (auto message = check_instance_key(layer.agentKind, key)) {
       add_finding(out, path, "spec.instance_key", std::move(*message), key_path);
     }
-    if (instance.raw && starts_with(key, "settings.")) {
+    if (instance.raw && key.starts_with("settings.")) {
       add_finding(out, path, "spec.raw_settings", "settings instances cannot be raw", key_path);
     }
-    if (layer.agentKind == AgentKind::ElasticAgent && starts_with(key, "inputs.") &&
+    if (layer.agentKind == AgentKind::ElasticAgent && key.starts_with("inputs.") &&
         instance.ensure == Ensure::Present && instance.options.is_object()) {
       auto type = instance.options.find("type");
       if (type != instance.options.end() && !type->is_string()) {
@@ -81,7 +78,7 @@ std::string_view route_section(AgentKind kind) {
 }
 
 bool is_route_plugin(std::string_view plugin, std::string_view section) {
-  if (!starts_with(plugin, section) || plugin.size() <= section.size() + 1 ||
+  if (!plugin.starts_with(section) || plugin.size() <= section.size() + 1 ||
       plugin[section.size()] != '.') {
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/json.h"
 #include "core/names.h"
 #include "core/spec_kind.h"
 #include "core/unicode.h"
@@ -36,7 +37,6 @@ Result<std::vector<WhereCondition>> read_where(const Json& where) {
 }
 
 // Control characters are U+0000-U+001F and U+007F-U+009F.
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ Result<std::vector<FormatPiece>> parse_target_format(std::string_view text) {
 bool is_valid_extattr_name(std::string_view text) {
   if (text.empty() || text.size() > 128) return false;
   for (char32_t c : decode_utf8(text)) {
-    if (is_control(c) || c == '=' || c == '~' || c == ',' || c == '&') return false;
+    if (is_control_character(c) || c == '=' || c == '~' || c == ',' || c == '&') return false;
   }
   return true;
 }

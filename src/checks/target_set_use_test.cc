@@ -1,4 +1,5 @@
 #include "checks/target_set_use.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "checks/diagnostic_builders.h"
 #include "checks/target_set_use.h"
+#include "core/ascii.h"
 #include "core/glob.h"
 #include "core/names.h"
 #include "core/unicode.h"
@@ -16,15 +17,9 @@ enum class SourceKind { Query, Push, HostList, Conflict };
 
 constexpr std::uint32_t kMaxTargets = 20000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool has_control(std::string_view text) {
   for (char32_t c : decode_utf8(text)) {
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
+    if (is_control_character(c)) return true;
   }
   return false;
 }
@@ -32,7 +27,7 @@ bool has_control(std::string_view text) {
 bool is_column_name(std::string_view text) {
   if (text.empty() || text.size() > 63 || !(text[0] >= 'a' && text[0] <= 'z')) return false;
   for (char c : text) {
-    if (!((c >= 'a' && c <= 'z') || is_digit(c) || c == '_')) return false;
+    if (!((c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '_')) return false;
   }
   return true;
 }
@@ -47,7 +42,7 @@ bool is_ipv4_address(std::string_view text) {
     if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
     int value = 0;
     for (char c : part) {
-      if (!is_digit(c)) return false;
+      if (!is_ascii_digit(c)) return false;
       value = value * 10 + (c - '0');
     }
     if (value > 255) return false;
@@ -125,14 +120,14 @@ bool attr_key_ok(std::string_view key) {
 }
 
 bool extattr_value_ok(std::string_view value, std::string_view prefix) {
-  return starts_with(value, prefix) && is_valid_extattr_name(value.substr(prefix.size()));
+  return value.starts_with(prefix) && is_valid_extattr_name(value.substr(prefix.size()));
 }
 
 // Nothing when `value` names a field the source has; else the reason.
 const char* attr_value_reason(SourceKind kind, const TargetSource& s, std::string_view value) {
   switch (kind) {
     case SourceKind::HostList:
-      if (starts_with(value, "labels.") && check_label_key(value.substr(7))) return nullptr;
+      if (value.starts_with("labels.") && check_label_key(value.substr(7))) return nullptr;
       return "is not labels.<label key>";
     case SourceKind::Push:
       return is_column_name(value) ? nullptr : "is not a column name ([a-z][a-z0-9_]*)";
@@ -157,7 +152,7 @@ bool is_ipv4_cidr(std::string_view text) {
   if (prefix.empty()) return false;
   unsigned value = 0;
   for (char c : prefix) {
-    if (!is_digit(c)) return false;
+    if (!is_ascii_digit(c)) return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
     if (value > 32) return false;
   }

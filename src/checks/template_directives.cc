@@ -1,5 +1,6 @@
 #include "checks/template_directives.h"
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/string_items.h"
 #include "spec/kind_spec.h"

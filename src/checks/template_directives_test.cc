@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "spec/kind_spec.h"
 
 namespace wick {
@@ -34,7 +35,7 @@ TEST(ParseTemplateDirectives, RecognisesEachForm) {
   }
 }
 
-struct Fixture {
+struct DirectiveFixture {
   TemplateSpec spec;
   std::vector<std::string> check(const char* instance_key, const char* options_json) {
     std::vector<std::string> errors;
@@ -45,8 +46,8 @@ struct Fixture {
   }
 };
 
-Fixture make_fixture(AgentKind kind) {
-  Fixture f;
+DirectiveFixture make_fixture(AgentKind kind) {
+  DirectiveFixture f;
   f.spec.agentKind = kind;
   f.spec.params["p"] = Param{};
   f.spec.instances["sources.a.x"] = TemplateInstance{};
@@ -84,7 +85,7 @@ TEST(CheckTemplateDirectives, TestsEveryDirectiveFound) {
       {"tagKeys in telegraf", AgentKind::Telegraf, "sources.a.x", R"({"tagKeys":[1,{"x":2}]})", {}},
   };
   for (const auto& c : cases) {
-    Fixture f = make_fixture(c.kind);
+    DirectiveFixture f = make_fixture(c.kind);
     EXPECT_EQ(f.check(c.instance, c.options), c.errors) << c.name;
   }
 }

@@ -5,6 +5,7 @@
 #include "checks/instance_key.h"
 #include "checks/param_value.h"
 #include "checks/testing/rule_findings.h"
+#include "core/json.h"
 #include "spec/kind_spec.h"
 
 namespace wick {

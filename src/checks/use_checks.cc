@@ -2,6 +2,7 @@
 
 #include "checks/diagnostic_builders.h"
 #include "checks/target_set_use.h"
+#include "core/json.h"
 #include "core/names.h"
 #include "core/unicode.h"
 #include "spec/kind_spec.h"

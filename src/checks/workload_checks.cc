@@ -18,10 +18,6 @@ constexpr std::string_view kReservedMountDirs[] = {"/etc/vector", "/var/lib/vect
 constexpr std::string_view kReservedMountText = "/etc/vector, /var/lib/vector, /var/run/secrets, /tmp";
 constexpr std::string_view kReservedVolumeNames[] = {"tmp", "data", "identity", "bootstrap"};
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool has_white_space(std::string_view text) {
   for (char32_t c : decode_utf8(text)) {
     switch (c) {
@@ -87,7 +83,7 @@ void WorkloadCheck::run(std::string_view name, const Workload& w) {
   }
   if (w.replicas > 100) add("workload.replicas", "spec.replicas", "replicas is at most 100");
   for (const auto& [key, value] : w.labels) {
-    if (starts_with(key, "k8s.")) {
+    if (key.starts_with("k8s.")) {
       add("workload.labels", "spec.labels",
           "label " + quoted(key) + ": k8s.* labels come from the connector");
     }
@@ -246,8 +242,8 @@ std::optional<std::string> env_value_reason(const WorkloadEnv& env) {
 void WorkloadCheck::check_env(const WorkloadEnv& env) {
   if (is_env_name(env.name) && !env_names_.contains(env.name)) {
     env_names_.insert(env.name);
-    if (starts_with(env.name, "VECTOR_") || starts_with(env.name, "GLIMMERWICK_") ||
-        starts_with(env.name, "LD_")) {
+    if (env.name.starts_with("VECTOR_") || env.name.starts_with("GLIMMERWICK_") ||
+        env.name.starts_with("LD_")) {
       add("workload.env", "spec.env",
           "env name " + quoted(env.name) + ": VECTOR_*, GLIMMERWICK_* and LD_* are reserved");
     }
@@ -305,7 +301,7 @@ std::optional<std::string> volume_reason(const WorkloadVolume& volume) {
 bool mount_path_ok(std::string_view path) {
   if (path.empty() || path[0] != '/' || path.find("..") != std::string_view::npos) return false;
   for (std::string_view dir : kReservedMountDirs) {
-    if (path == dir || (starts_with(path, dir) && path.size() > dir.size() && path[dir.size()] == '/')) {
+    if (path == dir || (path.starts_with(dir) && path.size() > dir.size() && path[dir.size()] == '/')) {
       return false;
     }
   }

@@ -6,39 +6,36 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/ascii.h"
+
 namespace wick {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, the whole text.
 bool is_decimal_number(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++exponent_digits;
     if (exponent_digits == 0) return false;
   }
   return i == text.size();
 }
 
 bool is_label_or_annotation_form(std::string_view text, std::string_view prefix) {
-  if (!starts_with(text, prefix) || text.size() < prefix.size() + 2) return false;
+  if (!text.starts_with(prefix) || text.size() < prefix.size() + 2) return false;
   if (text.substr(text.size() - 2) != "']") return false;
   std::string_view key = text.substr(prefix.size(), text.size() - prefix.size() - 2);
   return !key.empty() && key.find('\'') == std::string_view::npos;
@@ -50,7 +47,7 @@ bool is_dns_label(std::string_view text, std::size_t max_length) {
   if (text.empty() || text.size() > max_length) return false;
   if (text.front() == '-' || text.back() == '-') return false;
   for (char c : text) {
-    if (!((c >= 'a' && c <= 'z') || is_digit(c) || c == '-')) return false;
+    if (!((c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-')) return false;
   }
   return true;
 }
@@ -87,7 +84,7 @@ bool is_quantity(std::string_view text) {
 bool is_object_key(std::string_view text) {
   if (text.empty() || text.size() > 253 || text == "." || text == "..") return false;
   for (char c : text) {
-    if (!(is_letter(c) || is_digit(c) || c == '-' || c == '.' || c == '_')) return false;
+    if (!(is_letter(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_')) return false;
   }
   return true;
 }
@@ -97,7 +94,7 @@ bool is_scrape_duration(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
     if (digits == 0 || i == text.size()) return false;
     if (text.substr(i, 2) == "ms") {
       i += 2;
@@ -113,7 +110,7 @@ bool is_scrape_duration(std::string_view text) {
 bool is_env_name(std::string_view text) {
   if (text.empty() || !(text[0] == '_' || is_letter(text[0]))) return false;
   for (char c : text) {
-    if (!(c == '_' || is_letter(c) || is_digit(c))) return false;
+    if (!(c == '_' || is_letter(c) || is_ascii_digit(c))) return false;
   }
   return true;
 }
@@ -155,7 +152,7 @@ bool is_downward_api_env_field(std::string_view text) {
 
 bool is_downward_api_volume_field(std::string_view text) {
   if (text == "metadata.labels" || text == "metadata.annotations") return true;
-  return starts_with(text, "metadata.") && is_downward_api_env_field(text);
+  return text.starts_with("metadata.") && is_downward_api_env_field(text);
 }
 
 bool is_reserved_pod_annotation(std::string_view key) {
@@ -163,12 +160,12 @@ bool is_reserved_pod_annotation(std::string_view key) {
       "seccomp.security.alpha.kubernetes.io/",
       "container.seccomp.security.alpha.kubernetes.io/",
       "container.apparmor.security.beta.kubernetes.io/"};
-  if (starts_with(key, kProductAnnotationDomain) && key.size() > kProductAnnotationDomain.size() &&
+  if (key.starts_with(kProductAnnotationDomain) && key.size() > kProductAnnotationDomain.size() &&
       key[kProductAnnotationDomain.size()] == '/') {
     return true;
   }
   for (std::string_view prefix : kSecurityPrefixes) {
-    if (starts_with(key, prefix)) return true;
+    if (key.starts_with(prefix)) return true;
   }
   return key == "openshift.io/required-scc";
 }

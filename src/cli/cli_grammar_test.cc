@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/json.h"
 #include "grammar/parser.h"
 
 namespace wick {

@@ -1,6 +1,7 @@
 #include "cli/commands_command.h"
 
 #include "cli/registry.h"
+#include "core/json.h"
 #include "output/print.h"
 #include "output/table.h"
 

@@ -11,6 +11,7 @@
 
 #include <toml++/toml.h>
 
+#include "core/json.h"
 #include "core/private_file.h"
 #include "core/json_text.h"
 #include "core/read_error_text.h"

@@ -1,5 +1,6 @@
 #include "cli/context_command.h"
 
+#include "core/json.h"
 #include "output/print.h"
 
 namespace wick {

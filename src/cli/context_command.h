@@ -8,7 +8,7 @@
 #include "cli/environment.h"
 #include "cli/process_io.h"
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "output/table.h"
 
 namespace wick {

@@ -1,4 +1,5 @@
 #include "cli/context_command.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "api/http_client.h"
 #include "cli/config.h"
 #include "cli/login_check.h"
+#include "core/json.h"
 #include "output/terminal_echo.h"
 #include "core/unicode.h"
 

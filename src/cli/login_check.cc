@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/http_client.h"
+#include "core/json.h"
 
 namespace wick {
 

@@ -1,16 +1,12 @@
 // `wickctl login` end to end against the scripted HTTPS server.
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "api/testing/run_wickctl.h"
+#include "commands/testing/terminal_run.h"
 
 namespace wick {
 namespace {
@@ -152,60 +148,6 @@ TEST_F(LoginServerTest, UserInformationNeverShown) {
       wickctl.run({"login", "--server", "https://ann:hunter2@127.0.0.1:" + std::to_string(server.port())});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "error: " + server.url() + " did not accept the token: 401 Unauthorized\n");
-}
-
-// What a terminal showed while wickctl ran on it.
-struct TerminalRun {
-  int status = -1;
-  std::string shown;     // everything written to the terminal
-  bool echo_after = false;  // the terminal's echo flag once wickctl ended
-};
-
-// Reads from the terminal's master side until `until` has been shown (or,
-// with an empty `until`, until wickctl closes the terminal); gives up after
-// ten seconds of silence.
-bool read_terminal(int master, std::string& shown, const std::string& until) {
-  for (;;) {
-    if (!until.empty() && shown.find(until) != std::string::npos) return true;
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10'000) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return until.empty();  // EIO: the other side is closed
-    shown.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
-// Runs wickctl with a terminal as its standard streams, types `line` after
-// `prompt` has appeared.
-TerminalRun run_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                            const std::string& prompt, const std::string& line) {
-  TerminalRun run;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    std::vector<char*> argv = {const_cast<char*>(WICKCTL_BIN)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execve(WICKCTL_BIN, argv.data(), envp.data());
-    _exit(127);
-  }
-  if (pid < 0) return run;
-  if (read_terminal(master, run.shown, prompt)) {
-    if (write(master, line.data(), line.size()) < 0) ADD_FAILURE() << "cannot type on the terminal";
-    // Wait for the line break that ends the prompt, then for the exit.
-    read_terminal(master, run.shown, "");
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  termios modes{};
-  run.echo_after = tcgetattr(master, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
-  close(master);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
 }
 
 TEST_F(LoginServerTest, TokenTypedAtATerminalIsNotEchoed) {

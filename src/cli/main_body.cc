@@ -10,6 +10,7 @@
 #include "cli/config.h"
 #include "cli/context_command.h"
 #include "cli/login.h"
+#include "core/json.h"
 #include "grammar/parser.h"
 #include "commands/dispatch.h"
 #include "output/diagnostic_text.h"
@@ -39,7 +40,7 @@ void report_command_error(const CommandContext& ctx, const Error& error) {
 // Every command but `login` and `context`: settings, client, context,
 // command.
 int run_command_path(Cli cli, ProcessIo& io, const Environment& env) {
-  auto prepared = [&]() -> Result<std::shared_ptr<HttpClient>> {
+  auto prepared = [&]() -> Result<std::shared_ptr<const HttpTransport>> {
     WICK_ASSIGN(Config config, load_config(env.config_path));
     auto ca_cert = resolve_ca_cert(config, cli.global.context, env);
     WICK_ASSIGN(ServerAndToken settings, resolve_server_and_token(config, cli.global.context, env));

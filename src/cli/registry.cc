@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/cli_grammar.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

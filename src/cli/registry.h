@@ -10,7 +10,7 @@
 #include "grammar/command_def.h"
 #include "cli/command_effects.h"
 #include "grammar/help_text.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "output/table.h"
 
 namespace wick {

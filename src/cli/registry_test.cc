@@ -5,6 +5,7 @@
 #include <set>
 
 #include "cli/cli_grammar.h"
+#include "core/json.h"
 #include "core/json_text.h"
 
 namespace wick {

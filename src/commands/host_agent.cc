@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/api_client.h"
+#include "core/json.h"
 
 namespace wick {
 

@@ -6,7 +6,7 @@
 
 #include "core/agent_kind.h"
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "output/command_context.h"
 
 namespace wick {

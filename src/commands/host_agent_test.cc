@@ -4,6 +4,7 @@
 
 #include "api/api_error.h"
 #include "commands/testing/fake_server_context.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

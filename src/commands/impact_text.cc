@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/dynamic_rows.h"
@@ -18,8 +19,6 @@ std::string upper(std::string text) {
 }
 
 bool is_true(const Json& value) { return value.is_boolean() && value.get<bool>(); }
-
-std::string text_or_empty(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
 }  // namespace
 
@@ -63,11 +62,11 @@ std::string format_impact(const Json& impact, const std::vector<std::string>& by
     out += "\nrequirements:\n";
     for (const Json& r : requirements) {
       const Json& team = member_or_null(r, "team");
-      out += "  " + text_or_empty(member_or_null(r, "rule")) +
+      out += "  " + string_or(member_or_null(r, "rule")) +
              (team.is_string() ? " team " + team.get<std::string>() : std::string()) +
              (is_true(member_or_null(r, "four_eyes")) ? ", four eyes" : "") +
              (is_true(member_or_null(r, "satisfied")) ? " (satisfied)" : "") + ": " +
-             text_or_empty(member_or_null(r, "reason")) + "\n";
+             string_or(member_or_null(r, "reason")) + "\n";
     }
   }
   return out;

@@ -1,5 +1,6 @@
 #include "commands/label_object.h"
 
+#include "core/json.h"
 #include "output/key_values.h"
 
 namespace wick {

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "commands/wait_operation.h"
+#include "core/json.h"
 
 namespace wick {
 

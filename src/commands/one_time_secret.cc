@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

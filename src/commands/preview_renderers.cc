@@ -5,6 +5,7 @@
 #include "api/diagnostic.h"
 #include "checks/explain_text.h"
 #include "commands/impact_text.h"
+#include "core/json.h"
 #include "output/command_context.h"
 #include "output/diagnostic_list.h"
 #include "output/diagnostic_text.h"

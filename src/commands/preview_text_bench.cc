@@ -11,6 +11,7 @@
 #include "core/testing/bench_ratio.h"
 #include "commands/impact_text.h"
 #include "commands/preview_renderers.h"
+#include "core/json.h"
 #include "output/explain_entry.h"
 
 namespace wick {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "api/api_client.h"
+#include "core/json.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/render_connections.h"

@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 

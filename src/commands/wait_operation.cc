@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "api/api_client.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/print.h"
 
@@ -15,10 +16,6 @@ bool is_final(const Json& operation) {
   const Json& state = member_or_null(operation, "state");
   return state.is_string() && (state.get_ref<const std::string&>() == "succeeded" ||
                                state.get_ref<const std::string&>() == "failed");
-}
-
-std::string text_or(const Json& value, std::string fallback) {
-  return value.is_string() ? value.get<std::string>() : std::move(fallback);
 }
 
 // The completed fraction as a whole percentage; "%.0f" copes with any
@@ -32,8 +29,8 @@ std::string percent_text(const Json& progress) {
 }  // namespace
 
 std::string operation_progress_line(const Json& operation) {
-  std::string line = text_or(member_or_null(operation, "kind"), "operation") + " " +
-                     text_or(member_or_null(operation, "state"), "");
+  std::string line = string_or(member_or_null(operation, "kind"), "operation") + " " +
+                     string_or(member_or_null(operation, "state"), "");
   const Json& progress = member_or_null(operation, "progress");
   if (progress.is_number()) line += ": " + percent_text(progress) + "%";
   return line;

@@ -1,5 +1,7 @@
 #include "core/canonical_json.h"
 
+#include "core/json.h"
+
 namespace wick {
 
 // Json keeps object members in a std::map, already in key order at every

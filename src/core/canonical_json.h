@@ -1,7 +1,7 @@
 // JSON values with the members of every object in key order.
 #pragma once
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 

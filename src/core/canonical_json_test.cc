@@ -1,4 +1,5 @@
 #include "core/canonical_json.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@ struct stat stat_of(const fs::path& path) {
   return st;
 }
 
-mode_t mode_of(const fs::path& path) { return stat_of(path).st_mode & 07777; }
+mode_t mode_bits(const fs::path& path) { return stat_of(path).st_mode & 07777; }
 
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
@@ -56,15 +56,15 @@ TEST(WriteHostFile, NewFileGetsTheModeAndGroupAskedFor) {
   const fs::path path = dir.path() / "etc/default/vector";
   ASSERT_TRUE(write_host_file(path, "A=1\n", HostFileRights{.mode = 0644, .group = group}));
   EXPECT_EQ(read_test_file(path), "A=1\n");
-  EXPECT_EQ(mode_of(path), 0644u);
+  EXPECT_EQ(mode_bits(path), 0644u);
   EXPECT_EQ(stat_of(path).st_gid, group);
   EXPECT_EQ(stat_of(path).st_uid, ::geteuid());
   // Parent directories are made for the service to reach, not with the
   // file's own mode.
-  EXPECT_EQ(mode_of(dir.path() / "etc/default"), 0700u);
+  EXPECT_EQ(mode_bits(dir.path() / "etc/default"), 0700u);
 
   ASSERT_TRUE(write_host_file(dir.path() / "key.pem", "k", HostFileRights{.mode = 0640}));
-  EXPECT_EQ(mode_of(dir.path() / "key.pem"), 0640u);
+  EXPECT_EQ(mode_bits(dir.path() / "key.pem"), 0640u);
   EXPECT_EQ(stat_of(dir.path() / "key.pem").st_gid, ::getegid());
 }
 
@@ -80,13 +80,13 @@ TEST(WriteHostFile, ExistingFileKeepsItsModeAndOwnerWhenAsked) {
   ASSERT_TRUE(write_host_file(path, "new: 2\n",
                               HostFileRights{.mode = 0640, .group = ::getegid() + 1, .keep_existing = true}));
   EXPECT_EQ(read_test_file(path), "new: 2\n");
-  EXPECT_EQ(mode_of(path), 0604u);
+  EXPECT_EQ(mode_bits(path), 0604u);
   EXPECT_EQ(stat_of(path).st_uid, owner);
   EXPECT_EQ(stat_of(path).st_gid, group);
 
   // Without keep_existing the rights asked for win over the old file's.
   ASSERT_TRUE(write_host_file(path, "newer: 3\n", HostFileRights{.mode = 0640}));
-  EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(mode_bits(path), 0640u);
   EXPECT_EQ(stat_of(path).st_uid, ::geteuid());
 }
 
@@ -94,7 +94,7 @@ TEST(WriteHostFile, KeepExistingGivesANewFileTheModeAskedFor) {
   TempDir dir;
   const fs::path path = dir.path() / "glimmerwick.conf";
   ASSERT_TRUE(write_host_file(path, "x", HostFileRights{.mode = 0644, .keep_existing = true}));
-  EXPECT_EQ(mode_of(path), 0644u);
+  EXPECT_EQ(mode_bits(path), 0644u);
 }
 
 TEST(WriteHostFile, SymbolicLinksAreFollowedAndStayLinks) {
@@ -114,7 +114,7 @@ TEST(WriteHostFile, SymbolicLinksAreFollowedAndStayLinks) {
   EXPECT_TRUE(fs::is_symlink(dir.path() / "etc/hop"));
   EXPECT_EQ(fs::read_symlink(link), "../hop");
   EXPECT_EQ(read_test_file(target), "new\n");
-  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(mode_bits(target), 0600u);
   // Nothing staged beside the link or beside the file is left.
   EXPECT_EQ(names_in(dir.path() / "etc/default"), std::vector<std::string>{"vector"});
   EXPECT_EQ(names_in(dir.path() / "real"), std::vector<std::string>{"vector.env"});

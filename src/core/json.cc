@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace wick {
 
@@ -45,6 +46,24 @@ std::string unescape_token(std::string_view token) {
 }
 
 }  // namespace
+
+std::string string_or(const Json& value, std::string fallback) {
+  return value.is_string() ? value.get<std::string>() : std::move(fallback);
+}
+
+bool is_text(const Json& value, std::string_view text) {
+  return value.is_string() && value.get_ref<const std::string&>() == text;
+}
+
+Json string_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+bool non_empty_array(const Json& value) { return value.is_array() && !value.empty(); }
+
+Json string_array(const std::vector<std::string>& items) {
+  Json array = Json::array();
+  for (const std::string& item : items) array.push_back(item);
+  return array;
+}
 
 const Json* json_pointer(const Json& value, std::string_view pointer) {
   if (pointer.empty()) return &value;

@@ -7,16 +7,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-namespace wick {
+#include "core/json_fwd.h"
 
-using Json = nlohmann::json;
+namespace wick {
 
 // The member `key` of `value`, or null when `value` is not an object or has
 // no such member. Never throws.
 const Json& member_or_null(const Json& value, std::string_view key);
+
+// The text of a string value; `fallback` for any other value.
+std::string string_or(const Json& value, std::string fallback = "");
+
+// True when `value` is a string equal to `text`.
+bool is_text(const Json& value, std::string_view text);
+
+// A string value, or null when there is no text.
+Json string_or_null(const std::optional<std::string>& text);
+
+// True when `value` is an array with at least one element.
+bool non_empty_array(const Json& value);
+
+// An array of string values.
+Json string_array(const std::vector<std::string>& items);
 
 // RFC 6901 pointer read ("/a/0/b") with serde_json's index rule: an array
 // index is decimal digits without a leading zero (except "0" itself) and

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/float_digits.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

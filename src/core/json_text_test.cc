@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "core/json_text.h"
 
 #include <cmath>

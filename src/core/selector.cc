@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/enum_names.h"
+#include "core/json.h"
 #include "core/names.h"
 #include "core/unicode.h"
 

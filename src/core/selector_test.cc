@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "core/selector.h"
 
 #include <string>

@@ -4,6 +4,8 @@
 
 #include <unicode/uchar.h>
 
+#include "core/ascii.h"
+
 namespace wick {
 namespace {
 
@@ -97,6 +99,13 @@ std::optional<std::size_t> previous_start(std::string_view text, std::size_t end
 // Characters shown as \u{hex} in the quoted form: controls, format
 // characters, line and paragraph separators, unassigned code points (and
 // surrogates, which valid text never holds) and combining marks.
+// The end of the run of ASCII bytes from `pos`: most text is ASCII, and an
+// ASCII byte is always a whole, valid character.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t pos) {
+  while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 bool needs_unicode_escape(char32_t c) {
   auto u = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(u, UCHAR_GRAPHEME_EXTEND)) return true;
@@ -142,6 +151,12 @@ void append_quoted_char(std::string& out, char32_t c, char quote) {
 std::string_view trim_start(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // ASCII: no decoding, no property lookup (its White_Space is isspace's).
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      if (!is_ascii_space(text[pos])) break;
+      ++pos;
+      continue;
+    }
     std::size_t next = pos;
     auto c = decode_at(text, next);
     if (!c || !is_white_space(*c)) break;
@@ -153,6 +168,11 @@ std::string_view trim_start(std::string_view text) {
 std::string_view trim_end(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
+    if (static_cast<unsigned char>(text[end - 1]) < 0x80) {
+      if (!is_ascii_space(text[end - 1])) break;
+      --end;
+      continue;
+    }
     auto start = previous_start(text, end);
     if (!start) break;
     std::size_t pos = *start;
@@ -178,7 +198,10 @@ std::string lossy_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t start = pos;
-    if (decode_at(bytes, pos)) {
+    pos = ascii_run_end(bytes, pos);
+    if (pos > start) {
+      out.append(bytes, start, pos - start);
+    } else if (decode_at(bytes, pos)) {
       out.append(bytes, start, pos - start);
     } else {
       append_utf8(out, kReplacement);
@@ -190,7 +213,8 @@ std::string lossy_utf8(std::string_view bytes) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (!decode_at(bytes, pos)) return false;
+    pos = ascii_run_end(bytes, pos);
+    if (pos < bytes.size() && !decode_at(bytes, pos)) return false;
   }
   return true;
 }

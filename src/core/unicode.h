@@ -13,6 +13,10 @@ std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 
+// A control character (general category Cc): C0 controls, DEL and the C1
+// controls.
+inline bool is_control_character(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
 // Number of code points (characters) of valid UTF-8 text.
 std::size_t char_count(std::string_view text);
 

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "grammar/value_enums.h"
 
 #include <gtest/gtest.h>

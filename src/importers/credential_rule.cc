@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "core/json.h"
+
 namespace wick {
 
 namespace {
@@ -12,10 +14,6 @@ constexpr std::array<std::string_view, 9> kCredentialNames = {
 constexpr std::array<std::string_view, 4> kCredentialEndings = {"_password", "_passphrase", "_secret", "_token"};
 constexpr std::array<std::string_view, 4> kNeverNames = {"bearer_token", "tls_key", "ssl_key", "access_key_id"};
 constexpr std::array<std::string_view, 3> kNeverEndings = {"_file", "_path", "_dir"};
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -83,11 +81,11 @@ bool is_credential_key(std::string_view key, CredentialTool tool, std::string_vi
   std::string name = ascii_lower(key);
   if (contains(kNeverNames, name)) return false;
   for (std::string_view ending : kNeverEndings) {
-    if (ends_with(name, ending)) return false;
+    if (name.ends_with(ending)) return false;
   }
   if (contains(kCredentialNames, name)) return true;
   for (std::string_view ending : kCredentialEndings) {
-    if (ends_with(name, ending)) return true;
+    if (name.ends_with(ending)) return true;
   }
   return is_tool_credential(name, tool, instance_key);
 }

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "importers/credential_rule.h"
 
 #include <gtest/gtest.h>

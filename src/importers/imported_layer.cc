@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "checks/spec_file.h"
+#include "core/json.h"
 #include "importers/toml_form.h"
 
 namespace wick {

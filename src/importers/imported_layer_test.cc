@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/json.h"
 #include "importers/toml_form.h"
 
 namespace wick {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <sstream>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/toml_tree.h"
 

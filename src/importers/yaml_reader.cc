@@ -12,6 +12,7 @@
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
+#include "core/json.h"
 #include "core/unicode.h"
 
 namespace wick {

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "importers/yaml_reader.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 
 #include "checks/spec_file.h"
 #include "core/canonical_json.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "core/lower_case.h"
 #include "core/names.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "checks/spec_file.h"
+#include "core/json.h"
 #include "core/json_text.h"
 
 namespace wick {
@@ -98,7 +99,7 @@ TEST(ChromeImport, RealRecordingBecomesACheckedJourneyFile) {
   EXPECT_EQ(imported.file.find("keyup-is-consumed"), std::string::npos);
 }
 
-struct Case {
+struct ImportCase {
   const char* name;
   Json steps;
   std::vector<std::string> lines;     // the script's lines after the header
@@ -110,9 +111,11 @@ Json navigate(const std::string& url) { return Json{{"type", "navigate"}, {"url"
 
 const Json kHome = navigate("https://app.example/home");
 
-void expect_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void expect_import_cases(const std::vector<ImportCase>& cases) {
+  for (const ImportCase& c : cases) {
     const ChromeImport imported = import_ok(Json{{"title", "t"}, {"steps", c.steps}});
+    const std::string script = loaded_journey(imported).script;
+    EXPECT_TRUE(script.ends_with("\n") && !script.ends_with("\n\n")) << c.name;
     auto lines = script_lines(imported);
     ASSERT_GE(lines.size(), 3u) << c.name;
     EXPECT_EQ(lines.front(), "// Imported from Chrome Recorder: \"t\"") << c.name;
@@ -128,13 +131,23 @@ void expect_cases(const std::vector<Case>& cases) {
 }
 
 TEST(ChromeImport, NavigationAndStepMarkers) {
-  expect_cases({
+  expect_import_cases({
       {"only a navigate", Json::array({kHome}), {"", "app.step(\"app.example/home\");"}, {}},
       {"the same page again is counted",
        Json::array({kHome, kHome, kHome}),
        {"", "app.step(\"app.example/home\");", "", "app.step(\"app.example/home (2)\");",
         "app.navigate(\"https://app.example/home\");", "", "app.step(\"app.example/home (3)\");",
         "app.navigate(\"https://app.example/home\");"},
+       {}},
+      {"a numbered name is not counted as one",
+       Json::array({Json{{"type", "navigate"}, {"url", "https://app.example/a"},
+                         {"assertedEvents", {{{"type", "navigation"}, {"title", "Home"}}}}},
+                    Json{{"type", "navigate"}, {"url", "https://app.example/b"},
+                         {"assertedEvents", {{{"type", "navigation"}, {"title", "Home"}}}}},
+                    Json{{"type", "navigate"}, {"url", "https://app.example/c"},
+                         {"assertedEvents", {{{"type", "navigation"}, {"title", "Home (2)"}}}}}}),
+       {"", "app.step(\"Home\");", "", "app.step(\"Home (2)\");", "app.navigate(\"https://app.example/b\");", "",
+        "app.step(\"Home (2)\");", "app.navigate(\"https://app.example/c\");"},
        {}},
       {"navigate without url",
        Json::array({Json{{"type", "navigate"}, {"url", 5}}, kHome}),
@@ -161,7 +174,7 @@ TEST(ChromeImport, NavigationAndStepMarkers) {
 
 TEST(ChromeImport, SelectorSteps) {
   const Json css = Json::array({Json::array({"#buy"})});
-  expect_cases({
+  expect_import_cases({
       {"input before the first navigation, warned once",
        Json::array({Json{{"type", "click"}, {"selectors", css}}, Json{{"type", "click"}, {"selectors", css}},
                     kHome}),
@@ -184,6 +197,26 @@ TEST(ChromeImport, SelectorSteps) {
        Json::array({kHome, Json{{"type", "click"}, {"selectors", css}, {"target", "main"}, {"frame", Json::array()}}}),
        {"", "app.step(\"app.example/home\");", "app.click({ css: \"#buy\" });"},
        {}},
+      {"a double click",
+       Json::array({kHome, Json{{"type", "doubleClick"}, {"selectors", css}}}),
+       {"", "app.step(\"app.example/home\");", "app.click({ css: \"#buy\" }, { count: 2 });"},
+       {}},
+      {"a bare aria prefix is warned like an XPath selector",
+       Json::array({kHome, Json{{"type", "click"}, {"selectors", {{"aria/"}}}}}),
+       {"", "app.step(\"app.example/home\");", "app.click({ css: \"aria/\" });"},
+       {"step 2: only an XPath or pierce selector ({ css: \"aria/\" }); prefer a role and name"}},
+      {"a selector through a frame is warned, and loses to XPath",
+       Json::array({kHome, Json{{"type", "click"}, {"selectors", Json::array({Json::array({"iframe", "pierce/#send"})})}},
+                    Json{{"type", "click"}, {"selectors", {{"iframe", "pierce/#send"}, {"xpath///b"}}}}}),
+       {"", "app.step(\"app.example/home\");", "app.click({ pierce: \"#send\" });",
+        "// alternatives: iframe >> pierce/#send", "app.click({ xpath: \"//b\" });"},
+       {"step 2: only an XPath or pierce selector ({ pierce: \"#send\" }); prefer a role and name",
+        "step 3: only an XPath or pierce selector ({ xpath: \"//b\" }); prefer a role and name"}},
+      {"a click in a frame",
+       Json::array({kHome, Json{{"type", "click"}, {"selectors", css}, {"frame", {0}}}}),
+       {"", "app.step(\"app.example/home\");",
+        "// TODO(import): {\"frame\":[0],\"selectors\":[[\"#buy\"]],\"type\":\"click\"}"},
+       {"step 2: runs in another frame or target"}},
       {"another target",
        Json::array({kHome, Json{{"type", "click"}, {"selectors", css}, {"target", "popup"}}}),
        {"", "app.step(\"app.example/home\");",
@@ -208,7 +241,7 @@ TEST(ChromeImport, SelectorSteps) {
 
 TEST(ChromeImport, Passwords) {
   const Json password = Json::array({Json::array({"aria/CONTRASEÑA"})});
-  expect_cases({
+  expect_import_cases({
       {"a capital password word",
        Json::array({kHome, Json{{"type", "change"}, {"selectors", password}, {"value", "s3cret"}}}),
        {"", "app.step(\"app.example/home\");",
@@ -232,7 +265,7 @@ TEST(ChromeImport, Passwords) {
 TEST(ChromeImport, KeyPresses) {
   const Json down = Json{{"type", "keyDown"}, {"key", "Tab"}};
   const Json up = Json{{"type", "keyUp"}, {"key", "Tab"}, {"url", "https://ignored.example/"}};
-  expect_cases({
+  expect_import_cases({
       {"a pair is one press and consumes the keyUp",
        Json::array({kHome, down, up}),
        {"", "app.step(\"app.example/home\");", "app.press(\"Tab\");"},
@@ -264,7 +297,7 @@ TEST(ChromeImport, KeyPresses) {
 }
 
 TEST(ChromeImport, OtherSteps) {
-  expect_cases({
+  expect_import_cases({
       {"a step without type, keys sorted",
        Json::array({kHome, Json{{"z", 1}, {"a", {{"y", 2}, {"b", 3}}}}}),
        {"", "app.step(\"app.example/home\");", "// TODO(import): {\"a\":{\"b\":3,\"y\":2},\"z\":1}"},
@@ -285,6 +318,38 @@ TEST(ChromeImport, OtherSteps) {
        {"step 2: viewport without size", "step 3: viewport without size", "step 4: viewport without size",
         "step 5: viewport without size"}},
   });
+}
+
+TEST(ChromeImport, ViewportFromSizedStepsOnly) {
+  const Json sized = Json{{"type", "setViewport"}, {"width", 800}, {"height", 600}};
+  const Json larger = Json{{"type", "setViewport"}, {"width", 1024}, {"height", 768}};
+  const Json unsized = Json{{"type", "setViewport"}, {"width", 0}, {"height", 600}};
+  struct ViewportCase {
+    const char* name;
+    Json steps;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> viewport;
+  };
+  const ViewportCase cases[] = {
+      {"none sized", Json::array({kHome, unsized, Json{{"type", "setViewport"}, {"height", 5}}}), std::nullopt},
+      {"a later unsized step keeps the size", Json::array({sized, kHome, unsized}), std::pair{800u, 600u}},
+      {"a later sized step replaces it", Json::array({sized, kHome, larger}), std::pair{1024u, 768u}},
+  };
+  for (const ViewportCase& c : cases) {
+    const Journey journey = loaded_journey(import_ok(Json{{"steps", c.steps}}));
+    ASSERT_TRUE(journey.browser) << c.name;
+    ASSERT_EQ(journey.browser->viewport.has_value(), c.viewport.has_value()) << c.name;
+    if (!c.viewport) continue;
+    EXPECT_EQ(journey.browser->viewport->width, c.viewport->first) << c.name;
+    EXPECT_EQ(journey.browser->viewport->height, c.viewport->second) << c.name;
+  }
+}
+
+TEST(ChromeImport, NoHostGivesAnEmptyAllowList) {
+  const ChromeImport imported = import_ok(Json{{"steps", {navigate("https://")}}});
+  const Journey journey = loaded_journey(imported);
+  ASSERT_TRUE(journey.browser);
+  EXPECT_TRUE(journey.browser->allowHosts.empty());
+  EXPECT_NE(imported.file.find("allowHosts = []"), std::string::npos) << imported.file;
 }
 
 TEST(ChromeImport, RecordedTextNeverEndsAComment) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
 #include "journey/chrome_import.h"
 #include "journey/script_check.h"
 #include "journey/script_compile.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/json.h"
+
 namespace wick {
 namespace {
 

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "journey/recorder_selector.h"
 
 #include <gtest/gtest.h>

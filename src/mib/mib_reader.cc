@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core/one_of.h"
 #include "mib/mib_oid.h"
 
 namespace wick {
@@ -26,11 +27,6 @@ constexpr std::array<std::string_view, 21> kClauseKeywords = {
     "DISPLAY-HINT", "OBJECTS",     "VARIABLES",  "LAST-UPDATED", "ORGANIZATION", "CONTACT-INFO",
     "REVISION",    "MODULE",       "NOTIFICATIONS",
 };
-
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& list, std::string_view text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
 
 bool is_word(std::span<const MibToken> tokens, std::size_t i) {
   return i < tokens.size() && tokens[i].kind == MibTokenKind::word;
@@ -64,7 +60,7 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
   std::size_t p = 0;
   while (p < tokens.size()) {
     if (is_word(all, p) && is_word(all, p + 1) && tokens[p + 1].text == "DEFINITIONS") {
-      module = tokens[p].text;
+      module.assign(tokens[p].text);
       modules.push_back(module);
     }
     if (tokens[p].is_word("IMPORTS")) {
@@ -76,7 +72,7 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
     }
     const MibToken& t = tokens[p];
     const bool lower_start = t.kind == MibTokenKind::word && !t.text.empty() && t.text[0] >= 'a' && t.text[0] <= 'z';
-    std::string macro;
+    std::string_view macro;
     std::size_t body_start = 0;
     if (lower_start && is_word(all, p + 1) && one_of(kOneWordMacros, tokens[p + 1].text)) {
       macro = tokens[p + 1].text;
@@ -102,8 +98,8 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
 
     MibDefinition d;
     d.module = module;
-    d.name = t.text;
-    d.macro = std::move(macro);
+    d.name.assign(t.text);
+    d.macro.assign(macro);
     d.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(body_start),
                   tokens.begin() + static_cast<std::ptrdiff_t>(assign));
     read_oid_value(all.subspan(after + 1, close - (after + 1)), d.parent, d.sub_ids);
@@ -117,16 +113,21 @@ std::vector<std::string> clause_words(std::span<const MibToken> body, std::strin
   const auto clause = mib_clause_tokens(body, keyword);
   if (!clause) return words;
   for (const MibToken& t : *clause) {
-    if (t.kind == MibTokenKind::word && t.text != "IMPLIED") words.push_back(t.text);
+    if (t.kind == MibTokenKind::word && t.text != "IMPLIED") words.emplace_back(t.text);
   }
   return words;
 }
 
-std::optional<std::string> first_token_of(std::span<const MibToken> body, std::string_view keyword,
-                                          MibTokenKind kind) {
+std::optional<std::string_view> first_token_of(std::span<const MibToken> body, std::string_view keyword,
+                                               MibTokenKind kind) {
   const auto clause = mib_clause_tokens(body, keyword);
   if (!clause || clause->empty() || clause->front().kind != kind) return std::nullopt;
   return clause->front().text;
+}
+
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 // Splits at runs of White_Space and joins the pieces with single blanks.
@@ -137,9 +138,16 @@ std::string fold_white_space(std::string_view text) {
   const int32_t n = static_cast<int32_t>(text.size());
   while (i < n) {
     const int32_t start = i;
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) {
+    UChar32 c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+    bool white_space;
+    if (c < 0x80) {  // ASCII White_Space: tab to carriage return, blank
+      ++i;
+      white_space = c == ' ' || (c >= 0x09 && c <= 0x0d);
+    } else {
+      U8_NEXT(text.data(), i, n, c);
+      white_space = c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+    }
+    if (white_space) {
       pending_space = !out.empty();
       continue;
     }
@@ -183,34 +191,33 @@ void read_oid_value(std::span<const MibToken> value, std::optional<std::string>&
       if (i + 2 < value.size() && value[i + 2].kind == MibTokenKind::word) number = u32_digits(value[i + 2].text);
       if (number) {
         if (i == 0 && is_mib_root_name(t.text)) {
-          parent = t.text;
+          parent.emplace(t.text);
         } else {
           sub_ids.push_back(*number);
         }
       }
       i += 4;
     } else {
-      if (i == 0) parent = t.text;
+      if (i == 0) parent.emplace(t.text);
       ++i;
     }
   }
 }
 
-std::optional<std::vector<MibToken>> mib_clause_tokens(std::span<const MibToken> body,
-                                                       std::string_view keyword) {
+std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibToken> body,
+                                                           std::string_view keyword) {
   std::size_t k = 0;
   while (k < body.size() && !body[k].is_word(keyword)) ++k;
   if (k >= body.size()) return std::nullopt;
-  std::vector<MibToken> clause;
   const std::size_t start = k + 1;
-  if (start >= body.size()) return clause;
+  if (start >= body.size()) return body.subspan(start);
   int depth = 0;
   const MibToken& first = body[start];
   if (first.is_punct("(") || first.is_punct("{")) depth = 1;
   if (first.is_punct(")") || first.is_punct("}")) depth = -1;
-  clause.push_back(first);
-  for (std::size_t i = start + 1; i < body.size(); ++i) {
-    const MibToken& t = body[i];
+  std::size_t end = start + 1;
+  for (; end < body.size(); ++end) {
+    const MibToken& t = body[end];
     if (t.is_punct("(") || t.is_punct("{")) {
       ++depth;
     } else if (t.is_punct(")") || t.is_punct("}")) {
@@ -218,15 +225,19 @@ std::optional<std::vector<MibToken>> mib_clause_tokens(std::span<const MibToken>
     } else if (t.kind == MibTokenKind::word && depth == 0 && one_of(kClauseKeywords, t.text)) {
       break;
     }
-    clause.push_back(t);
   }
-  return clause;
+  return body.subspan(start, end - start);
 }
 
 std::string join_syntax_tokens(std::span<const MibToken> tokens) {
   std::string out;
+  std::string quoted_piece;
   for (const MibToken& t : tokens) {
-    const std::string piece = t.kind == MibTokenKind::string ? "\"" + t.text + "\"" : t.text;
+    std::string_view piece = t.text;
+    if (t.kind == MibTokenKind::string) {
+      quoted_piece.assign("\"").append(t.text).append("\"");
+      piece = quoted_piece;
+    }
     bool space = true;
     if (out.empty() || out.ends_with("(") || out.ends_with("..")) {
       space = false;
@@ -275,8 +286,8 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
     if (auto syntax = mib_clause_tokens(body, "SYNTAX")) o.syntax = join_syntax_tokens(*syntax);
     const bool has_max = std::any_of(d.body.begin(), d.body.end(),
                                      [](const MibToken& t) { return t.is_word("MAX-ACCESS"); });
-    o.access = first_token_of(body, has_max ? "MAX-ACCESS" : "ACCESS", MibTokenKind::word);
-    o.units = first_token_of(body, "UNITS", MibTokenKind::string);
+    o.access = owned(first_token_of(body, has_max ? "MAX-ACCESS" : "ACCESS", MibTokenKind::word));
+    o.units = owned(first_token_of(body, "UNITS", MibTokenKind::string));
     if (auto description = first_token_of(body, "DESCRIPTION", MibTokenKind::string)) {
       o.description = fold_white_space(*description);
     }

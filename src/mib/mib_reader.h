@@ -25,10 +25,10 @@ void read_oid_value(std::span<const MibToken> value, std::optional<std::string>&
                     std::vector<std::uint32_t>& sub_ids);
 
 // The tokens of a clause: after the first word `keyword` of the body, up to
-// the next clause keyword at bracket depth 0. nullopt when the keyword is
-// absent.
-std::optional<std::vector<MibToken>> mib_clause_tokens(std::span<const MibToken> body,
-                                                       std::string_view keyword);
+// the next clause keyword at bracket depth 0, as a part of `body`. nullopt
+// when the keyword is absent.
+std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibToken> body,
+                                                           std::string_view keyword);
 
 // The SYNTAX text of a clause: OCTET STRING (SIZE (0..255)).
 std::string join_syntax_tokens(std::span<const MibToken> tokens);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "mib/mib_reader.h"
 #include "mib/telegraf_snmp.h"

@@ -1,7 +1,6 @@
 // Tokens of SMI MIB module text.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,17 +11,18 @@ enum class MibTokenKind { word, string, punct };
 struct MibToken {
   MibTokenKind kind = MibTokenKind::word;
   // A word's characters, a string's text without its quotes, or one of the
-  // punctuation texts ( ) , ; [ ] { | } .. ::=
-  std::string text;
+  // punctuation texts ( ) , ; [ ] { | } .. ::= — a view into the module text
+  // (or a literal), valid while that text is.
+  std::string_view text;
 
   bool is_word(std::string_view t) const { return kind == MibTokenKind::word && text == t; }
   bool is_punct(std::string_view t) const { return kind == MibTokenKind::punct && text == t; }
 };
 
-// Splits valid UTF-8 text into tokens. The reader is tolerant: characters
-// that fit no rule are dropped, strings have no escapes, a quoted hex or bit
-// literal becomes the word '' and comments run from -- to the next -- or
-// line feed.
+// Splits valid UTF-8 text into tokens that view it. The reader is tolerant:
+// characters that fit no rule are dropped, strings have no escapes, a quoted
+// hex or bit literal becomes the word '' and comments run from -- to the
+// next -- or line feed.
 std::vector<MibToken> tokenize_mib(std::string_view text);
 
 }  // namespace wick

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/json.h"
 #include "output/cell_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"

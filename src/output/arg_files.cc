@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/byte_stream.h"
 

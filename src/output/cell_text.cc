@@ -1,5 +1,6 @@
 #include "output/cell_text.h"
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "core/selector.h"
 

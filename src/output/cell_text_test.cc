@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/cell_text.h"
 
 #include <gtest/gtest.h>

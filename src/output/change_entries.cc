@@ -1,5 +1,7 @@
 #include "output/change_entries.h"
 
+#include "core/json.h"
+
 namespace wick {
 
 void append_change_entries(const Overlay& changes, std::vector<Json>& entries) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "output/spec_tree.h"
 
 namespace wick {

@@ -1,5 +1,6 @@
 #include "output/change_set_text.h"
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/diagnostic_list.h"
 #include "output/diagnostic_text.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/http_transport.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/change_set_text.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/push_effect_text.h"
 
 namespace wick {

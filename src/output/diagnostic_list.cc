@@ -1,5 +1,7 @@
 #include "output/diagnostic_list.h"
 
+#include "core/json.h"
+
 namespace wick {
 
 std::vector<Diagnostic> parse_diagnostics(const Json& value) {

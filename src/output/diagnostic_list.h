@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "api/diagnostic.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 

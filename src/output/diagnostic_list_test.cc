@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/diagnostic_list.h"
 
 #include <gtest/gtest.h>

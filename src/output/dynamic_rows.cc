@@ -1,5 +1,6 @@
 #include "output/dynamic_rows.h"
 
+#include "core/json.h"
 #include "output/cell_text.h"
 
 namespace wick {

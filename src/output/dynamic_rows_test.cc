@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/dynamic_rows.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "output/explain_entry.h"
 
+#include "core/json.h"
+
 namespace wick {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "output/member_text.h"
 
+#include "core/json.h"
 #include "core/json_text.h"
 
 namespace wick {

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/member_text.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "output/overlay_rows.h"
 
+#include "core/json.h"
 #include "output/overlay_entry.h"
 #include "output/unified_diff.h"
 

@@ -1,7 +1,7 @@
 // The JSON rows of `status` and `diff`.
 #pragma once
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "output/spec_tree.h"
 
 namespace wick {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/json.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/push_effect_text.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> admin_cases() {
   return {
       {"role bindings: _at fields cut, review_due shown in full", render_role_bindings,
        R"({"items": [{"id": "rb1", "subject_kind": "team", "subject_id": "ops", "role": "admin",
@@ -83,9 +84,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderAdmin, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderAdmin, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderAdmin, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderAdmin, TableTexts) { expect_table_texts(admin_cases()); }
+TEST(RenderAdmin, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(admin_cases()); }
+TEST(RenderAdmin, AnyReplyShapeRenders) { expect_any_shape_renders(admin_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/json.h"
 #include "output/cell_text.h"
 #include "output/change_set_text.h"
 #include "output/diagnostic_list.h"

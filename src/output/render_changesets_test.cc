@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/change_set_text.h"
 #include "output/testing/render_harness.h"
 
@@ -44,7 +45,7 @@ const char* const kDiagnostics =
         {"level": "spec", "severity": "warning", "code": "spec.unused", "message": "unused"},
         "not a diagnostic"])";
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> changesets_cases() {
   return {
       {"log of the whole spec: no CHANGE column", spec_log(std::nullopt), kLogReply,
        "REVISION  CREATED               AUTHOR  CHANGE SET  MESSAGE\n"
@@ -104,10 +105,10 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderChangeSets, TableTexts) { expect_table_texts(cases()); }
+TEST(RenderChangeSets, TableTexts) { expect_table_texts(changesets_cases()); }
 // Review and merge print the server's reply, not the change set read before.
-TEST(RenderChangeSets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderChangeSets, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderChangeSets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(changesets_cases()); }
+TEST(RenderChangeSets, AnyReplyShapeRenders) { expect_any_shape_renders(changesets_cases()); }
 
 TEST(RenderChangeSets, AnyShapeOfTheChangeSetReadBeforeRenders) {
   const Json reply = Json::parse(R"({"decision": "approve", "revision": 43})");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/connection_run_text.h"
 #include "output/push_effect_text.h"
@@ -25,7 +26,7 @@ const char* const kConnectionShowBlock =
 
 const std::string kHeldRun = format_connection_run(Json::parse(R"({"id": "r3", "state": "held"})"));
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> connections_cases() {
   return {
       {"connection list: last run state and held flag derived per item", render_connections,
        R"({"items": [
@@ -100,9 +101,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderConnections, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderConnections, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderConnections, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderConnections, TableTexts) { expect_table_texts(connections_cases()); }
+TEST(RenderConnections, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(connections_cases()); }
+TEST(RenderConnections, AnyReplyShapeRenders) { expect_any_shape_renders(connections_cases()); }
 
 // The linked stack and the discovery preview have no table form.
 TEST(RenderDocument, PrettyJsonInBothModes) {

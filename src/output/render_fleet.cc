@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/json.h"
 #include "output/agent_rows.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
@@ -17,7 +18,7 @@ const char* const kAgents =
     R"([{"host_name": "web-1", "kind": "telegraf", "health": "healthy", "sync": "in_sync",
          "desired": {"revision": 4}, "applied": {"revision": 4}}])";
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> fleet_cases() {
   return {
       {"hosts", render_hosts,
        R"({"items": [{"name": "web-1", "kind": "vm", "owner": "ops",
@@ -89,9 +90,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderFleet, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderFleet, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderFleet, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderFleet, TableTexts) { expect_table_texts(fleet_cases()); }
+TEST(RenderFleet, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(fleet_cases()); }
+TEST(RenderFleet, AnyReplyShapeRenders) { expect_any_shape_renders(fleet_cases()); }
 
 TEST(RenderHost, AnyMatchesShapeRenders) {
   for (const Json& matches : shape_variants(Json::parse(R"({"items": [{"path": "a.toml", "precedence": 1}]})"))) {

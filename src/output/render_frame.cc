@@ -1,5 +1,6 @@
 #include "output/render_frame.h"
 
+#include "core/json.h"
 #include "output/print.h"
 
 namespace wick {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

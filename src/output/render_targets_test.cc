@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/connection_run_text.h"
 #include "output/targets_text.h"
 #include "output/testing/render_harness.h"
@@ -18,7 +19,7 @@ Renderer target_set(bool with_version) {
 const char* const kTargets = R"([{"key": "k1", "address": "10.0.0.1", "attrs": {"zone": "eu"}}])";
 const char* const kRun = R"({"id": "run-3", "state": "applied", "effect": {"targets": {"set": "edge"}}})";
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> targets_cases() {
   return {
       {"target sets", render_target_sets,
        R"({"items": [{"name": "edge", "owner": "net", "source": "connection", "connection": "cmdb",
@@ -72,9 +73,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderTargets, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderTargets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderTargets, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderTargets, TableTexts) { expect_table_texts(targets_cases()); }
+TEST(RenderTargets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(targets_cases()); }
+TEST(RenderTargets, AnyReplyShapeRenders) { expect_any_shape_renders(targets_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -1,5 +1,7 @@
 #include "output/string_items.h"
 
+#include "core/json.h"
+
 namespace wick {
 
 std::vector<std::string> string_items(const Json& array) {

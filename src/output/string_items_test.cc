@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/string_items.h"
 
 #include <gtest/gtest.h>

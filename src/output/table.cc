@@ -1,5 +1,6 @@
 #include "output/table.h"
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/cell_text.h"
 

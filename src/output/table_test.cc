@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/table.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "core/json.h"
 #include "output/dynamic_rows.h"
 #include "output/table.h"
 #include "output/upper_case.h"

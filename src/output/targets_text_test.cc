@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "output/targets_text.h"
 
 #include <gtest/gtest.h>

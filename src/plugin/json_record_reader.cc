@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/float_digits.h"
+#include "core/json.h"
 #include "core/read_error_text.h"
 #include "core/unicode.h"
 

@@ -1,5 +1,6 @@
 #include "plugin/telegraf_parser.h"
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/plugin_error.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_run.h"
 #include "plugin/plugin_runtime.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "plugin/plugin_error.h"
 #include "plugin/testing/fixtures.h"
@@ -38,7 +39,7 @@ TEST(TelegrafRequest, CompactJsonInDeclaredOrder) {
 
 // The reader's verdict on an answer: its message, or a summary of what it
 // read.
-std::string read_answer(const std::string& text) {
+std::string read_telegraf_answer(const std::string& text) {
   auto raw = read_raw_response(text);
   if (!raw) return raw.error().to_string();
   std::string out = "abi " + std::to_string(raw->abi) + " version '" + raw->telegraf_version + "'";
@@ -87,7 +88,7 @@ TEST(RawResponseReader, AnswerShapes) {
       {"trailing white space", "{\"abi\":1}\r\n\t ", "abi 1 version '' no results"},
       {"nothing", "", "EOF while parsing a value at line 1 column 0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_answer(c.text), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(read_telegraf_answer(c.text), c.want) << c.name;
 }
 
 TEST(RawResponseReader, FieldValuesAreKeptAsRead) {

@@ -1,5 +1,6 @@
 #include "plugin/vrl_program.h"
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/module_cache.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "plugin/plugin_error.h"
 #include "plugin/plugin_time.h"
@@ -36,7 +37,7 @@ TEST(VrlRequest, CompactJsonInDeclaredOrder) {
 
 // How the two answer readers see a text: the Raw error, the full answer's
 // printed form, or the reader's message.
-std::string read_answer(const std::string& text) {
+std::string read_vrl_answer(const std::string& text) {
   auto raw = read_vrl_raw(text);
   if (!raw) return "raw: " + raw.error().to_string();
   if (raw->error) return "rejected: " + *raw->error;
@@ -87,7 +88,7 @@ TEST(VrlAnswerReader, AnswerShapes) {
       {"empty output", "", "raw: EOF while parsing a value at line 1 column 0"},
       {"array answer", "[]", "raw: invalid length 0, expected struct Raw with 1 element at line 1 column 2"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_answer(c.text), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(read_vrl_answer(c.text), c.want) << c.name;
 }
 
 TEST(RunVrlProgram, RunsWithTheRequestTime) {

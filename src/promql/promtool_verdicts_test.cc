@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/json.h"
 #include "promql/check_promql.h"
 
 namespace wick {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/json.h"
+
 namespace wick {
 
 Json agent_kind_to_json(AgentKind kind) { return Json(std::string(fmt_agent_kind(kind))); }

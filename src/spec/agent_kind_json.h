@@ -7,7 +7,7 @@
 
 #include "core/agent_kind.h"
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "spec/enum_reader.h"
 
 namespace wick {

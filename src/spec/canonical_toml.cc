@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/json.h"
 #include "spec/inline_value.h"
 
 namespace wick {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/spec_kind.h"
 #include "spec/source_comments.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "spec/toml_reader.h"
 
 namespace wick {

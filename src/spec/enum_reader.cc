@@ -2,15 +2,11 @@
 
 #include <utility>
 
+#include "core/json.h"
 #include "spec/read_messages.h"
 
 namespace wick {
 namespace {
-
-Error refused(Error error, const ReadPosition& at, PathRecorder& recorder) {
-  recorder.record(at);
-  return error;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/float_digits.h"
+#include "core/json.h"
 #include "core/unicode.h"
 
 namespace wick {

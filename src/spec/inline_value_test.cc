@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "spec/inline_value.h"
 
 #include <cstdint>

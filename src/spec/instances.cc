@@ -1,5 +1,6 @@
 #include "spec/instances.h"
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/inline_value.h"
 #include "spec/spec_table.h"

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/record_reader.h"
 #include "spec/spec_table.h"

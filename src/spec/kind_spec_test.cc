@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "spec/kind_spec.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/json.h"
 #include "spec/read_messages.h"
 #include "spec/value_readers.h"
 

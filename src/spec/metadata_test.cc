@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "spec/metadata.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/float_digits.h"
+#include "core/json.h"
 #include "core/unicode.h"
 
 namespace wick {

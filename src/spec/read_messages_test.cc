@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "spec/read_messages.h"
 
 #include <cmath>

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.h"
+
 namespace wick {
 
 // Positions deeper than this fail the read instead of recursing further. A
@@ -90,6 +92,12 @@ class PathRecorder {
 
 inline void record_error_path(PathRecorder& recorder, const ReadPosition& at) {
   recorder.record(at);
+}
+
+// Records where `error` arose and hands the error on.
+inline Error refused(Error error, const ReadPosition& at, PathRecorder& recorder) {
+  recorder.record(at);
+  return error;
 }
 
 // stages[1].selector, [2], a[0][3]; the empty path is ".". Keys and variant

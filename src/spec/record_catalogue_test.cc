@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "spec/testing/all_records.h"
 #include "spec/testing/read_check.h"
 

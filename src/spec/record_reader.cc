@@ -1,5 +1,7 @@
 #include "spec/record_reader.h"
 
+#include "core/json.h"
+
 namespace wick {
 
 std::string SpecReadError::message() const {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/json.h"
+
 namespace wick {
 
 RecordTable::RecordTable(std::string_view type_name, std::vector<FieldSpec> fields)

@@ -1,5 +1,7 @@
 #include "spec/record_writer.h"
 
+#include "core/json.h"
+
 namespace wick {
 
 Json serialize_string_list(const std::vector<std::string>& list) {

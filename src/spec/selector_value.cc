@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/json.h"
 #include "spec/value_readers.h"
 
 namespace wick {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "spec/record_writer.h"
 #include "spec/testing/read_check.h"
 #include "spec/testing/sample_records.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/toml_tree.h"
 

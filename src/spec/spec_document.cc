@@ -1,5 +1,6 @@
 #include "spec/spec_document.h"
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/spec_table.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "spec/canonical_toml.h"
 #include "spec/toml_reader.h"

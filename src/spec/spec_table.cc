@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "spec/record_reader.h"
 

@@ -1,5 +1,6 @@
 #include "spec/template_records.h"
 
+#include "core/json.h"
 #include "spec/record_entries.h"
 
 namespace wick {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/json.h"
 #include "spec/toml_tree.h"
 
 namespace wick {

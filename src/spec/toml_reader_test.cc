@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "spec/toml_reader.h"
 
 #include <string>

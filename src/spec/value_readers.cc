@@ -3,15 +3,11 @@
 #include <limits>
 #include <utility>
 
+#include "core/json.h"
 #include "spec/read_messages.h"
 
 namespace wick {
 namespace {
-
-Error refused(Error error, const ReadPosition& at, PathRecorder& recorder) {
-  recorder.record(at);
-  return error;
-}
 
 // A spec number's range check for an unsigned integer of `max`.
 Result<std::uint64_t> unsigned_in_range(const Json& number, std::uint64_t max,

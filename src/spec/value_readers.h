@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "spec/read_path.h"
 
 namespace wick {

@@ -1,6 +1,7 @@
 #include "workcopy/revision_archive.h"
 
 #include "api/api_client.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 #include "workcopy/file_context.h"

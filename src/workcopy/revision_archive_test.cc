@@ -7,6 +7,7 @@
 
 #include "api/api_client.h"
 #include "api/testing/fake_transport.h"
+#include "core/json.h"
 #include "workcopy/testing/archive_builder.h"
 
 namespace wick {

@@ -47,7 +47,7 @@ RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (cwd_) posix_spawn_file_actions_addchdir_np(&actions, cwd_->c_str());
 
-  std::vector<std::string> argv_text = {WICKCTL_BIN};
+  std::vector<std::string> argv_text = {program_.string()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -59,9 +59,9 @@ RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
   envp.push_back(nullptr);
 
   pid_t pid;
-  int rc = posix_spawn(&pid, WICKCTL_BIN, &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " WICKCTL_BIN);
+  if (rc != 0) throw std::runtime_error("cannot start " + program_.string());
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {
   }

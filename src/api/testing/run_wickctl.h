@@ -36,6 +36,9 @@ class WickctlRunner {
   // Sends standard output to this file instead of capturing it.
   void set_stdout_path(std::optional<std::filesystem::path> path) { stdout_path_ = std::move(path); }
 
+  // The program run: the built wickctl unless set (a copy of it elsewhere).
+  void set_program(std::filesystem::path path) { program_ = std::move(path); }
+
   // The child's working directory; the test's own when not set.
   void set_working_directory(std::filesystem::path path) { cwd_ = std::move(path); }
 
@@ -51,6 +54,7 @@ class WickctlRunner {
   std::string stdin_;
   std::optional<std::filesystem::path> stdout_path_;
   std::optional<std::filesystem::path> cwd_;
+  std::filesystem::path program_ = WICKCTL_BIN;
 };
 
 }  // namespace wick

@@ -1,6 +1,7 @@
 #include "checks/testing/rule_findings.h"
 
 #include "checks/spec_rules.h"
+#include "core/json.h"
 #include "spec/spec_document.h"
 #include "spec/toml_reader.h"
 

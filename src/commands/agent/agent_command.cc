@@ -12,6 +12,8 @@
 #include "commands/agent/enroll_agent.h"
 #include "commands/agent_kind_names.h"
 #include "commands/host_agent.h"
+#include "core/joined.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
@@ -25,21 +27,6 @@ namespace {
 
 constexpr std::chrono::seconds kTapPollPause{1};
 
-std::string joined(const std::vector<std::string>& values) {
-  std::string text;
-  for (const std::string& v : values) {
-    if (!text.empty()) text += ',';
-    text += v;
-  }
-  return text;
-}
-
-Json string_array(const std::vector<std::string>& values) {
-  Json array = Json::array();
-  for (const std::string& v : values) array.push_back(v);
-  return array;
-}
-
 Result<Json> key_values_object(const std::vector<std::string>& words) {
   WICK_ASSIGN(auto pairs, parse_key_values(words));
   Json object = Json::object();
@@ -48,10 +35,6 @@ Result<Json> key_values_object(const std::vector<std::string>& words) {
 }
 
 // The state of one poll of a tap as the loop reads it.
-std::string text_or(const Json& value, std::string fallback) {
-  return value.is_string() ? value.get<std::string>() : std::move(fallback);
-}
-
 // The agent a subcommand acts on, with its API path. An agent record
 // without a text id has no path of its own: refusing it here keeps any
 // request away from the collection's URL.
@@ -108,7 +91,7 @@ class AgentRunner {
                  {"max_events", c.max_events ? Json(*c.max_events) : Json()}};
     const std::string taps = agent.path + "/taps";
     WICK_ASSIGN(Json created, client_.post_json(taps, body));
-    const std::string tap_path = taps + "/" + encode_path_segment(text_or(member_or_null(created, "id"), ""));
+    const std::string tap_path = taps + "/" + encode_path_segment(string_or(member_or_null(created, "id"), ""));
     std::int64_t after = 0;
     for (;;) {
       WICK_ASSIGN(Json poll, client_.get_json(tap_path + "?after=" + std::to_string(after)));
@@ -121,7 +104,7 @@ class AgentRunner {
       }
       if (auto next = int64_value(member_or_null(poll, "next"))) after = *next;
       const Json& state = member_or_null(poll, "state");
-      const std::string state_text = text_or(state, "?");
+      const std::string state_text = string_or(state, "?");
       if (state.is_string() && state_text == "done") {
         if (events.is_array() && !events.empty()) continue;
         return 0;
@@ -131,7 +114,7 @@ class AgentRunner {
         continue;
       }
       return Error("tap " + state_text + ": " +
-                   text_or(member_or_null(poll, "error"), "the connector did not run it"));
+                   string_or(member_or_null(poll, "error"), "the connector did not run it"));
     }
   }
 
@@ -285,14 +268,14 @@ Result<int> run_agents_command(const CommandContext& ctx, const AgentsArgs& args
     if (s.kind) kind = std::string(fmt_agent_kind(*s.kind));
     WICK_ASSIGN(Json reply, client.get_json(path_with_query(
                                 "/api/v1/agents/summary",
-                                {{"group_by", joined(s.by)}, {"selector", s.selector}, {"kind", kind}})));
+                                {{"group_by", joined(s.by, ",")}, {"selector", s.selector}, {"kind", kind}})));
     WICK_TRY(render_agents_summary(ctx, reply, s.by));
     return 0;
   }
   const AgentFilter& f = args.filter;
   if (f.selector) WICK_TRY(parse_selector_arg(*f.selector));
   std::optional<std::string> kinds;
-  if (!f.kind.empty()) kinds = joined(agent_kind_names(f.kind));
+  if (!f.kind.empty()) kinds = joined(agent_kind_names(f.kind), ",");
   WICK_ASSIGN(Json reply, client.list_all(path_with_query("/api/v1/agents", {{"selector", f.selector},
                                                                              {"kind", kinds},
                                                                              {"health", f.health},

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "commands/chosen_subcommand.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -17,12 +18,6 @@ ArgDef kind_list_option() {
       .repeated()
       .split_at(',')
       .with_help("One or more kinds, comma-separated (as --health, --sync and --version)");
-}
-
-Result<std::string> required_text(const Matches& m, std::string_view id) {
-  auto value = m.get_one(id);
-  if (!value) return missing_value(id);
-  return *value;
 }
 
 Result<std::optional<AgentKind>> optional_kind(const Matches& m, std::string_view id) {
@@ -49,7 +44,7 @@ void add_agent_ref(CommandDef& cmd) {
 
 Result<AgentRef> read_agent_ref(const Matches& m) {
   AgentRef ref;
-  WICK_ASSIGN(ref.host, required_text(m, "host"));
+  WICK_ASSIGN(ref.host, required_value(m, "host"));
   WICK_ASSIGN(ref.kind, optional_kind(m, "kind"));
   return ref;
 }
@@ -88,8 +83,8 @@ void add_pipeline_args(CommandDef& cmd) {
 Result<AgentCommand> read_pipeline(const Matches& m) {
   AgentPipeline p;
   WICK_ASSIGN(p.ref, read_agent_ref(m));
-  WICK_ASSIGN(p.which, required_text(m, "which"));
-  WICK_ASSIGN(p.measure, required_text(m, "measure"));
+  WICK_ASSIGN(p.which, required_value(m, "which"));
+  WICK_ASSIGN(p.measure, required_value(m, "measure"));
   WICK_ASSIGN(p.minutes, u32_value(m, "minutes"));
   return AgentCommand(std::move(p));
 }
@@ -150,7 +145,7 @@ void add_quarantine_args(CommandDef& cmd) { cmd.arg(ArgDef::option("reason").mak
 Result<AgentCommand> read_quarantine(const Matches& m) {
   AgentQuarantine q;
   WICK_ASSIGN(q.ref, read_agent_ref(m));
-  WICK_ASSIGN(q.reason, required_text(m, "reason"));
+  WICK_ASSIGN(q.reason, required_value(m, "reason"));
   return AgentCommand(std::move(q));
 }
 
@@ -162,7 +157,7 @@ void add_action_args(CommandDef& cmd) {
 Result<AgentCommand> read_action(const Matches& m) {
   AgentAction a;
   WICK_ASSIGN(a.ref, read_agent_ref(m));
-  WICK_ASSIGN(a.action, required_text(m, "action"));
+  WICK_ASSIGN(a.action, required_value(m, "action"));
   a.data = m.get_many("data");
   return AgentCommand(std::move(a));
 }
@@ -186,19 +181,19 @@ Result<AgentCommand> read_diagnostics(const Matches& m) {
   const Matches& sub = *m.subcommand_matches();
   if (*name == "request") {
     DiagnosticsRequest r;
-    WICK_ASSIGN(r.host, required_text(sub, "host"));
+    WICK_ASSIGN(r.host, required_value(sub, "host"));
     WICK_ASSIGN(r.cpu, read_flag(sub, "cpu"));
     return AgentCommand(DiagnosticsCommand(std::move(r)));
   }
   if (*name == "list") {
     DiagnosticsList l;
-    WICK_ASSIGN(l.host, required_text(sub, "host"));
+    WICK_ASSIGN(l.host, required_value(sub, "host"));
     return AgentCommand(DiagnosticsCommand(std::move(l)));
   }
   if (*name == "download") {
     DiagnosticsDownload d;
-    WICK_ASSIGN(d.host, required_text(sub, "host"));
-    WICK_ASSIGN(d.action, required_text(sub, "action"));
+    WICK_ASSIGN(d.host, required_value(sub, "host"));
+    WICK_ASSIGN(d.action, required_value(sub, "action"));
     d.out = sub.get_one("out");
     return AgentCommand(DiagnosticsCommand(std::move(d)));
   }
@@ -233,16 +228,16 @@ void add_enroll_args(CommandDef& cmd) {
 
 Result<AgentCommand> read_enroll(const Matches& m) {
   EnrollArgs e;
-  WICK_ASSIGN(std::string agent, required_text(m, "agent"));
+  WICK_ASSIGN(std::string agent, required_value(m, "agent"));
   auto kind = parse_value<EnrollKind>(agent);
   if (!kind) return missing_value("agent");
   e.agent = *kind;
-  WICK_ASSIGN(e.token, required_text(m, "token"));
+  WICK_ASSIGN(e.token, required_value(m, "token"));
   e.cert = m.get_one("cert");
   e.key = m.get_one("key");
   e.out = m.get_one("out");
   WICK_ASSIGN(e.reuse, read_flag(m, "reuse"));
-  WICK_ASSIGN(e.root, required_text(m, "root"));
+  WICK_ASSIGN(e.root, required_value(m, "root"));
   e.ca_cert = m.get_one("ca_cert");
   e.hostname = m.get_one("hostname");
   e.agent_url = m.get_one("agent_url");

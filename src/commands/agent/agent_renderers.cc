@@ -1,6 +1,7 @@
 #include "commands/agent/agent_renderers.h"
 
 #include "commands/agent/agent_text.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/agent_rows.h"
 #include "output/cell_text.h"

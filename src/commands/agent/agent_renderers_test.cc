@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/agent/agent_text.h"
+#include "core/json.h"
 #include "output/agent_rows.h"
 #include "output/testing/render_harness.h"
 
@@ -25,7 +26,7 @@ const char* const kShownAgent =
     R"({"host_name": "web-1", "kind": "vector", "id": "a1", "health": "degraded", "health_message": "disk full",
         "quarantined": true, "pin_id": "p-1"})";
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> agent_cases() {
   return {
       {"agents", render_agents, std::string(R"({"items": )") + kAgents + "}",
        render_agent_rows(Json::parse(kAgents))},
@@ -109,9 +110,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderAgent, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderAgent, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderAgent, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderAgent, TableTexts) { expect_table_texts(agent_cases()); }
+TEST(RenderAgent, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(agent_cases()); }
+TEST(RenderAgent, AnyReplyShapeRenders) { expect_any_shape_renders(agent_cases()); }
 
 }  // namespace
 }  // namespace wick

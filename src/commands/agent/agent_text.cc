@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/path_segment.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

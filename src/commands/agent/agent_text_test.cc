@@ -1,4 +1,5 @@
 #include "commands/agent/agent_text.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

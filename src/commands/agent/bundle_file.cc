@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/io_error.h"
+#include "core/json.h"
 #include "core/private_file.h"
 
 namespace wick {

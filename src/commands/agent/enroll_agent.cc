@@ -11,6 +11,7 @@
 #include "commands/agent/enroll_installers.h"
 #include "commands/agent/reuse_token.h"
 #include "core/io_error.h"
+#include "core/json.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"

@@ -5,7 +5,7 @@
 
 #include "commands/agent/agent_args.h"
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 

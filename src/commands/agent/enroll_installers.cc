@@ -9,6 +9,8 @@
 #include "commands/agent/host_file_edits.h"
 #include "core/host_file.h"
 #include "core/io_error.h"
+#include "core/joined.h"
+#include "core/json.h"
 #include "core/private_file.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"
@@ -172,18 +174,9 @@ Status copy_identities(const HostInputs& host, std::vector<std::string>& written
   return {};
 }
 
-std::string joined(const std::vector<std::string>& paths) {
-  std::string text;
-  for (const std::string& p : paths) {
-    if (!text.empty()) text += ", ";
-    text += p;
-  }
-  return text;
-}
-
 std::string enrolled_line(const Json& reply, const std::string& hostname, const std::vector<std::string>& paths) {
   return "enrolled " + hostname + " as " + reply_text(reply, "instance_id") + pending_suffix(reply) + "; wrote " +
-         joined(paths);
+         joined(paths, ", ");
 }
 
 }  // namespace

@@ -392,7 +392,7 @@ TEST(EnrollScenario, VectorInstaller) {
 }
 
 const char* const kSettingsBlock = "# BEGIN glimmerwick\npath.config: x\n# END glimmerwick\n";
-const char* const kEnvBlock = "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=u\n# END glimmerwick\n";
+const char* const kEnrolledEnvBlock = "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=u\n# END glimmerwick\n";
 
 std::string logstash_reply(std::string environment, std::string settings) {
   return R"({"environment":)" + environment + R"(,"settings_block":)" + settings + R"(,"instance_id":"l1"})";
@@ -421,7 +421,7 @@ TEST(EnrollScenario, LogstashInstaller) {
        .check_dir = [](const fs::path& dir) {
          expect_root(dir,
                      {{"etc/logstash/logstash.yml", std::string("node.name: a\n\n") + kSettingsBlock, 0644, false},
-                      {"etc/sysconfig/logstash", std::string("JAVA=1\n") + kEnvBlock, 0640, true},
+                      {"etc/sysconfig/logstash", std::string("JAVA=1\n") + kEnrolledEnvBlock, 0640, true},
                       {"etc/logstash/glimmerwick/ca.pem", "CA", 0640, true}},
                      {"etc/group"});
        }},
@@ -433,7 +433,7 @@ TEST(EnrollScenario, LogstashInstaller) {
                  {"root/etc/default/.keep", ""},
                  {"root/etc/logstash/glimmerwick/cert.pem", client_cert_pem()},
                  {"root/etc/logstash/logstash.yml", std::string("a: 1\n\n") + "# BEGIN glimmerwick\nold\n# END glimmerwick\n"},
-                 {"root/etc/default/logstash", std::string("X=1\n") + kEnvBlock}},
+                 {"root/etc/default/logstash", std::string("X=1\n") + kEnrolledEnvBlock}},
        .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, reply))},
        .out = "enrolled web as l1; wrote {dir}/root/etc/logstash/logstash.yml, {dir}/root/etc/default/logstash, "
               "{dir}/root/etc/logstash/glimmerwick/cert.pem, {dir}/root/etc/logstash/glimmerwick/key.pem\n"
@@ -441,7 +441,7 @@ TEST(EnrollScenario, LogstashInstaller) {
        .check_dir = [](const fs::path& dir) {
          expect_root(dir,
                      {{"etc/logstash/logstash.yml", std::string("a: 1\n\n") + kSettingsBlock, 0644, false},
-                      {"etc/default/logstash", std::string("X=1\n") + kEnvBlock, 0640, true},
+                      {"etc/default/logstash", std::string("X=1\n") + kEnrolledEnvBlock, 0640, true},
                       {"etc/logstash/glimmerwick/cert.pem", client_cert_pem(), 0644, false},
                       {"etc/logstash/glimmerwick/key.pem", client_key_pem(), 0640, true}},
                      {"etc/group", "etc/default/.keep"});

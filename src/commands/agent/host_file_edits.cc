@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/ascii.h"
+
 namespace wick {
 namespace {
 
@@ -15,14 +17,6 @@ constexpr std::array<std::string_view, 3> kManagedVariables = {"GLIMMERWICK_CONF
                                                                "SSL_CERT_FILE="};
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Calls `each` with every line of `text`: split at LF, a CR right before
 // the LF dropped, a last line without LF included, none for "".
@@ -48,7 +42,7 @@ std::optional<std::string_view> top_level_key(std::string_view line) {
   if (line.empty() || line.front() == ' ' || line.front() == '\t') return std::nullopt;
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  std::string_view key = trim(line.substr(0, colon));
+  std::string_view key = trim_ascii_space(line.substr(0, colon));
   while (!key.empty() && (key.front() == '"' || key.front() == '\'')) key.remove_prefix(1);
   while (!key.empty() && (key.back() == '"' || key.back() == '\'')) key.remove_suffix(1);
   return key;
@@ -142,7 +136,7 @@ Result<std::string> apply_environment_block(std::string_view env, std::string_vi
 }
 
 bool is_unmanaged_env_line(std::string_view line) {
-  while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && is_ascii_space(line.front())) line.remove_prefix(1);
   while (starts_with(line, "export ")) line.remove_prefix(7);
   for (std::string_view variable : kManagedVariables) {
     if (starts_with(line, variable)) return false;
@@ -155,7 +149,7 @@ std::optional<std::string_view> config_url_from_env(std::string_view env) {
   std::optional<std::string_view> url;
   for_each_line(env, [&](std::string_view line) {
     if (url) return;
-    line = trim(line);
+    line = trim_ascii_space(line);
     if (starts_with(line, kKey)) url = line.substr(kKey.size());
   });
   return url;
@@ -178,7 +172,7 @@ std::string strip_vector_config_lines(std::string_view env) {
   out.reserve(env.size() + 1);
   for_each_line(env, [&](std::string_view line) {
     std::string_view rest = line;
-    while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && is_ascii_space(rest.front())) rest.remove_prefix(1);
     if (starts_with(rest, "VECTOR_CONFIG=")) return;
     out.append(line);
     out += '\n';

@@ -1,17 +1,10 @@
 #include "commands/agent/reuse_token.h"
 
 #include "commands/agent/host_file_edits.h"
+#include "core/ascii.h"
 
 namespace wick {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The rest of the first line that `matches` accepts after `prefix`.
 template <class Prepare>
@@ -37,11 +30,11 @@ std::optional<std::string> reuse_token(EnrollKind kind, std::string_view file_te
   switch (kind) {
     case EnrollKind::Telegraf: {
       auto rest = rest_of_first_line(file_text, "TELEGRAF_CONTROLLER_TOKEN=", [](std::string_view l) { return l; });
-      if (rest) rest = trim(*rest);
+      if (rest) rest = trim_ascii_space(*rest);
       return non_empty(rest);
     }
     case EnrollKind::Vector: {
-      auto rest = rest_of_first_line(file_text, "Authorization = \"Bearer ", trim);
+      auto rest = rest_of_first_line(file_text, "Authorization = \"Bearer ", trim_ascii_space);
       if (rest) {
         while (!rest->empty() && rest->back() == '"') rest->remove_suffix(1);
       }

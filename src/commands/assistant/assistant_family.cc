@@ -7,6 +7,7 @@
 #include "commands/assistant/provider_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

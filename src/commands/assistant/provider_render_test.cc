@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> provider_cases() {
   return {
       {"providers", render_providers,
        R"({"items": [{"name": "main", "kind": "openai", "base_url": "https://llm", "api_key_set": false,
@@ -17,9 +18,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(AssistantRender, TableTexts) { expect_table_texts(cases()); }
-TEST(AssistantRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(AssistantRender, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(AssistantRender, TableTexts) { expect_table_texts(provider_cases()); }
+TEST(AssistantRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(provider_cases()); }
+TEST(AssistantRender, AnyReplyShapeRenders) { expect_any_shape_renders(provider_cases()); }
 
 }  // namespace
 }  // namespace wick

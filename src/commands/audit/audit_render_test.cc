@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> audit_cases() {
   return {
       {"audit sinks: config as key=value pairs", render_audit_sinks,
        R"({"items": [{"id": "s1", "kind": "webhook", "config": {"url": "https://h/x", "batch": 10},
@@ -17,9 +18,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(AuditRender, TableTexts) { expect_table_texts(cases()); }
-TEST(AuditRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(AuditRender, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(AuditRender, TableTexts) { expect_table_texts(audit_cases()); }
+TEST(AuditRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(audit_cases()); }
+TEST(AuditRender, AnyReplyShapeRenders) { expect_any_shape_renders(audit_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -7,6 +7,7 @@
 #include "api/path_with_query.h"
 #include "commands/catalog/bundle_version.h"
 #include "commands/catalog/render_catalog.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

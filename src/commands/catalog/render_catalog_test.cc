@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
@@ -15,7 +16,7 @@ Status vector_catalog(const CommandContext& ctx, const Json& reply) {
   return render_catalog_plugin(ctx, reply, AgentKind::Vector, "0.38.0");
 }
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> catalog_cases() {
   return {
       {"catalog search", render_catalog_search,
        R"({"items": [{"section": "inputs", "plugin": "cpu", "since": "0.1.5", "deprecated": false,
@@ -73,9 +74,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderCatalog, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderCatalog, JsonModePrintsTheGivenValueAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderCatalog, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderCatalog, TableTexts) { expect_table_texts(catalog_cases()); }
+TEST(RenderCatalog, JsonModePrintsTheGivenValueAsReceived) { expect_replies_as_json(catalog_cases()); }
+TEST(RenderCatalog, AnyReplyShapeRenders) { expect_any_shape_renders(catalog_cases()); }
 
 }  // namespace
 }  // namespace wick

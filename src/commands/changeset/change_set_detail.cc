@@ -1,6 +1,7 @@
 #include "commands/changeset/change_set_detail.h"
 
 #include "commands/impact_text.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

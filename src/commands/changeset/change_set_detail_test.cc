@@ -1,4 +1,5 @@
 #include "commands/changeset/change_set_detail.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ const char* const kNineLines =
     "approved:     no\n"
     "link:         https://h.example/change-sets/12\n";
 
-const char* const kNothingKnown =
+const char* const kNothingKnownChangeSet =
     "change set:   CS-null \n"
     "state:        -\n"
     "external ref: -\n"
@@ -42,8 +43,8 @@ TEST(FormatChangeSet, Golden) {
            "base_revision": 41, "files_changed": 2, "validated": true, "approved": false,
            "validation": {"diagnostics": []}, "impact": null, "requirements": []})",
        R"({"items": []})", kNineLines},
-      {"missing members", R"({"title": 5})", "null", kNothingKnown},
-      {"not an object", R"(["x"])", R"("x")", kNothingKnown},
+      {"missing members", R"({"title": 5})", "null", kNothingKnownChangeSet},
+      {"not an object", R"(["x"])", R"("x")", kNothingKnownChangeSet},
       {"every section",
        R"({"number": 12, "title": "Tune intervals", "state": "open", "author": "alice",
            "base_revision": 41, "files_changed": 2, "validated": true, "approved": false,

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "api/testing/scenario.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {
@@ -43,7 +44,7 @@ Exchange post(std::string target, std::string body, ScriptedReply reply) {
   return {.method = "POST", .target = std::move(target), .json_body = std::move(body), .reply = std::move(reply)};
 }
 
-Exchange get(std::string target, std::string body) { return {.target = std::move(target), .reply = json_reply(200, body)}; }
+Exchange get_exchange(std::string target, std::string body) { return {.target = std::move(target), .reply = json_reply(200, body)}; }
 
 TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
   run_scenarios({
@@ -54,7 +55,7 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
                           R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
                           json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
-                     get("/api/v1/change-sets/cs-1", R"({"number":12,"validation":{"ok":true},"validated":true,"digest":"d1"})"),
+                     get_exchange("/api/v1/change-sets/cs-1", R"({"number":12,"validation":{"ok":true},"validated":true,"digest":"d1"})"),
                      post("/api/v1/change-sets/cs-1/submit", R"({"digest":"d1"})",
                           json_reply(200, R"({"number":12,"state":"in_review","approved":true})"))},
        .out = "CS-12 in_review, approved\n{server}/change-sets/12\n",
@@ -64,18 +65,18 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "update: rebase, every listed page, files put back, changed title only, --no-wait",
        .args = {"--no-wait", "changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get("/api/v1/change-sets/cs-1",
+       .exchanges = {get_exchange("/api/v1/change-sets/cs-1",
                          R"({"id":"cs-1","number":12,"state":"draft","base_revision":3,"title":"old","external_ref":"T-1"})"),
                      post("/api/v1/change-sets/cs-1/rebase", R"({"onto":4})", json_reply(202, R"({"id":"op0"})")),
-                     get("/api/v1/change-sets/cs-1/files?include_content=false",
+                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false",
                          R"({"items":[{"path":"layers/a.toml"},{"path":"layers/b.toml"}],"next_cursor":"c 1"})"),
-                     get("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c%201",
+                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c%201",
                          R"({"items":[{"path":"layers/gone.toml"}]})"),
                      {.method = "PATCH",
                       .target = "/api/v1/change-sets/cs-1/files",
                       .json_body = R"({"changes":[{"content":"y\n","path":"layers/a.toml"},{"content":"b\n","path":"layers/b.toml"},{"content":null,"path":"layers/gone.toml"}]})"},
                      {.method = "PATCH", .target = "/api/v1/change-sets/cs-1", .json_body = R"({"title":"t"})"},
-                     get("/api/v1/change-sets/cs-1", R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"),
+                     get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"queued"})"))},
        .out = "CS-12: validating, operation op1; submit again to submit\n{server}/change-sets/12\n",
        .err = "CS-12: 1 file(s)\n",
@@ -83,12 +84,12 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "update without an id in the reply keeps the recorded one; same base, no rebase",
        .args = {"--no-wait", "changeset", "submit", "-m", "t", "--ref", "T-1"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get("/api/v1/change-sets/cs-1", R"({"number":12,"state":7,"base_revision":4,"title":"t","external_ref":"T-1"})"),
-                     get("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[]})"),
+       .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"({"number":12,"state":7,"base_revision":4,"title":"t","external_ref":"T-1"})"),
+                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[]})"),
                      {.method = "PATCH",
                       .target = "/api/v1/change-sets/cs-1/files",
                       .json_body = R"({"changes":[{"content":"y\n","path":"layers/a.toml"}]})"},
-                     get("/api/v1/change-sets/cs-1", R"({"number":12,"files_changed":"1"})"),
+                     get_exchange("/api/v1/change-sets/cs-1", R"({"number":12,"files_changed":"1"})"),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1"})"))},
        .out = "CS-12: validating, operation op1; submit again to submit\n{server}/change-sets/12\n",
        .err = "CS-12: \"1\" file(s)\n",
@@ -96,12 +97,12 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "a merged change set is replaced; validation not passed exits 3",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"merged"})"),
+       .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"merged"})"),
                      post("/api/v1/change-sets",
                           R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
                           json_reply(201, R"({"id":"cs-2","number":13,"state":"draft"})")),
                      post("/api/v1/change-sets/cs-2/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
-                     get("/api/v1/change-sets/cs-2", R"({"number":13,"validation":{"ok":true},"validated":false})")},
+                     get_exchange("/api/v1/change-sets/cs-2", R"({"number":13,"validation":{"ok":true},"validated":false})")},
        .out = "CS-13: validation failed\n",
        .err = "CS-13: null file(s)\n",
        .status = 3,
@@ -155,14 +156,14 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "replies that are not objects read as missing members: open, rebased, the recorded id kept",
        .args = {"--no-wait", "changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get("/api/v1/change-sets/cs-1", R"("draft")"),
+       .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"("draft")"),
                      post("/api/v1/change-sets/cs-1/rebase", R"({"onto":4})", json_reply(202, "null")),
-                     get("/api/v1/change-sets/cs-1/files?include_content=false", "[1]"),
+                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", "[1]"),
                      {.method = "PATCH",
                       .target = "/api/v1/change-sets/cs-1/files",
                       .json_body = R"({"changes":[{"content":"y\n","path":"layers/a.toml"}]})"},
                      {.method = "PATCH", .target = "/api/v1/change-sets/cs-1", .json_body = R"({"title":"t"})"},
-                     get("/api/v1/change-sets/cs-1", "[12]"),
+                     get_exchange("/api/v1/change-sets/cs-1", "[12]"),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, "7"))},
        .out = "CS-0: validating, operation ; submit again to submit\n{server}/change-sets/null\n",
        .err = "CS-0: null file(s)\n",
@@ -170,9 +171,9 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "a repeated file cursor is an error, base.json untouched",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"draft","base_revision":4,"title":"t"})"),
-                     get("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[],"next_cursor":"c"})"),
-                     get("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c", R"({"items":[],"next_cursor":"c"})")},
+       .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"draft","base_revision":4,"title":"t"})"),
+                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[],"next_cursor":"c"})"),
+                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c", R"({"items":[],"next_cursor":"c"})")},
        .err = "error: listing /api/v1/change-sets/cs-1/files?include_content=false: the server repeated the page cursor \"c\"\n",
        .status = 1,
        .check_dir = base_json_is(kRecordedDraft)},
@@ -190,7 +191,7 @@ TEST(ChangeSetScenarios, TheRecordedChangeSet) {
       {.name = "show without CS takes the recorded number",
        .args = {"--output", "json", "changeset", "show"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get("/api/v1/change-sets/12", R"({"number":12})"), get("/api/v1/change-sets/12/reviews", "{}")},
+       .exchanges = {get_exchange("/api/v1/change-sets/12", R"({"number":12})"), get_exchange("/api/v1/change-sets/12/reviews", "{}")},
        .out = "{\n  \"change_set\": {\n    \"number\": 12\n  },\n  \"reviews\": {}\n}\n"},
       {.name = "no working copy is a usage error before any request",
        .args = {"changeset", "close"},

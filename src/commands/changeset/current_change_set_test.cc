@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "api/usage_error.h"
+#include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "output/testing/memory_streams.h"
 

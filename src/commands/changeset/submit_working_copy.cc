@@ -8,6 +8,7 @@
 #include "api/change_set_ref.h"
 #include "api/path_segment.h"
 #include "commands/utf8_contents.h"
+#include "core/json.h"
 #include "output/change_entries.h"
 #include "commands/changeset/validation_wait.h"
 #include "core/json_text.h"
@@ -24,12 +25,6 @@
 namespace wick {
 namespace {
 
-std::string text_or_empty(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
-
-bool is_text(const Json& value, std::string_view text) {
-  return value.is_string() && value.get_ref<const std::string&>() == text;
-}
-
 // The paths of the open change set's file listing, every page of it: the
 // first request is exactly "{cs}/files?include_content=false", a later one
 // only when the reply names a next cursor.
@@ -41,7 +36,7 @@ Result<std::vector<std::string>> listed_paths(const ApiClient& api, const std::s
   for (;;) {
     const Json& items = member_or_null(page, "items");
     if (items.is_array()) {
-      for (const Json& item : items) paths.push_back(text_or_empty(member_or_null(item, "path")));
+      for (const Json& item : items) paths.push_back(string_or(member_or_null(item, "path")));
     }
     const Json& cursor = member_or_null(page, "next_cursor");
     if (!cursor.is_string()) return paths;
@@ -157,7 +152,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
       WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));
     } else {
       WICK_TRY(print_text(ctx, "CS-" + std::to_string(number) + ": validating, operation " +
-                                   text_or_empty(member_or_null(operation, "id")) + "; submit again to submit\n" +
+                                   string_or(member_or_null(operation, "id")) + "; submit again to submit\n" +
                                    change_set_link(api.transport(), member_or_null(change_set, "number")) +
                                    "\n"));
     }

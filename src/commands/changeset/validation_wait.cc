@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/wait_operation.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/command_context.h"
 

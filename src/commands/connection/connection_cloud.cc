@@ -6,6 +6,7 @@
 #include "api/usage_error.h"
 #include "commands/command_file.h"
 #include "commands/connection/connection_command.h"
+#include "core/json.h"
 #include "output/arg_files.h"
 #include "output/byte_stream.h"
 #include "output/cell_text.h"

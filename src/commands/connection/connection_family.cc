@@ -8,6 +8,7 @@
 #include "commands/command_file.h"
 #include "commands/connection/connection_command.h"
 #include "commands/wait_operation.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -30,11 +31,6 @@ std::string run_path(const ConnectionCommand& c) {
   return connection_path(c.connection) + "/runs/" + encode_path_segment(c.run);
 }
 
-bool state_is(const Json& object, std::string_view state) {
-  const Json& value = member_or_null(object, "state");
-  return value.is_string() && value.get<std::string>() == state;
-}
-
 // Starts a run, follows its operation to the end, then shows the
 // connection's newest run. A failed operation or a held run is no error:
 // the run is printed and the status says it needs attention.
@@ -55,8 +51,8 @@ Result<int> run_now(const CommandContext& ctx, const ConnectionCommand& c) {
   } else {
     WICK_TRY(print_text(ctx, format_connection_run(newest)));
   }
-  if (state_is(operation, "failed")) return 3;
-  return state_is(newest, "held") ? 3 : 0;
+  if (is_text(member_or_null(operation, "state"), "failed")) return 3;
+  return is_text(member_or_null(newest, "state"), "held") ? 3 : 0;
 }
 
 Result<int> run_body(const CommandContext& ctx, const ConnectionCommand& c) {

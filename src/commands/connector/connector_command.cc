@@ -4,6 +4,7 @@
 #include "api/path_segment.h"
 #include "api/usage_error.h"
 #include "commands/connector/connector_renderers.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

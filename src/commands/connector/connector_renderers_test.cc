@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> connector_cases() {
   return {
       {"connectors", render_connectors,
        R"({"items": [{"name": "k8s-eu", "online": true, "version": "1.2.0", "assurance": "attested",
@@ -72,9 +73,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderConnector, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderConnector, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderConnector, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderConnector, TableTexts) { expect_table_texts(connector_cases()); }
+TEST(RenderConnector, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(connector_cases()); }
+TEST(RenderConnector, AnyReplyShapeRenders) { expect_any_shape_renders(connector_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -13,6 +13,7 @@
 #include "commands/one_time_secret.h"
 #include "commands/resolvers.h"
 #include "core/agent_kind.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -43,22 +44,20 @@ struct EnrollmentTokenCommand {
   std::optional<std::int64_t> max_uses;
 };
 
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
 Result<int> create_enrollment_token(const CommandContext& ctx, const EnrollmentTokenCommand& c) {
   WICK_ASSIGN(Json labels, label_object(c.labels));
   Json body = {{"name", c.text},
                {"agent_kind", c.agent_kind},
                {"labels", labels},
-               {"host_kind", text_or_null(c.host_kind)},
-               {"owner", text_or_null(c.owner)},
-               {"mode", text_or_null(c.mode)},
+               {"host_kind", string_or_null(c.host_kind)},
+               {"owner", string_or_null(c.owner)},
+               {"mode", string_or_null(c.mode)},
                {"requires_approval", c.requires_approval},
                {"max_uses", c.max_uses ? Json(*c.max_uses) : Json(nullptr)},
-               {"expires_at", text_or_null(c.expires)}};
+               {"expires_at", string_or_null(c.expires)}};
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json(kEnrollmentTokens, body));
-  std::string agent_url = default_agent_url(api.transport_base_url().value_or(""));
+  WICK_ASSIGN(std::string agent_url, default_agent_url(api.transport_base_url().value_or("")));
   std::string install = format_enroll_snippets(c.agent_kind, agent_url);
   if (ctx.json) {
     // A reply that is no object has nothing to add `install` to; it is

@@ -4,6 +4,7 @@
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
 #include "commands/selector_option.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"

@@ -1,5 +1,6 @@
 #include "commands/host/host_family.h"
 
+#include "commands/chosen_subcommand.h"
 #include "commands/host/host_command.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -9,12 +10,6 @@ namespace wick {
 namespace {
 
 ArgDef host_arg() { return ArgDef::positional("host").with_value_name("HOST"); }
-
-Result<std::string> required(const Matches& m, std::string_view id) {
-  auto value = m.get_one(id);
-  if (!value) return missing_value(id);
-  return std::move(*value);
-}
 
 }  // namespace
 
@@ -62,11 +57,11 @@ Result<std::any> host_command_from_matches(const Matches& m) {
   if (!name) return missing_subcommand();
   const Matches& sub = *m.subcommand_matches();
   if (*name == "owner") {
-    WICK_ASSIGN(std::string selector, required(sub, "selector"));
+    WICK_ASSIGN(std::string selector, required_value(sub, "selector"));
     WICK_ASSIGN(bool none, read_flag(sub, "none"));
     return std::any(HostCommand(HostOwner{std::move(selector), sub.get_one("team"), none}));
   }
-  WICK_ASSIGN(std::string host, required(sub, "host"));
+  WICK_ASSIGN(std::string host, required_value(sub, "host"));
   if (*name == "show") return std::any(HostCommand(HostShow{std::move(host)}));
   if (*name == "forget") return std::any(HostCommand(HostForget{std::move(host)}));
   if (*name == "label") {

@@ -1,6 +1,7 @@
 #include "commands/import/import_options.h"
 
 #include "api/usage_error.h"
+#include "core/json.h"
 #include "core/selector.h"
 #include "core/unicode.h"
 

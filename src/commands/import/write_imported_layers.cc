@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"

@@ -1,4 +1,5 @@
 #include "commands/import/write_imported_layers.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "commands/push_from_file.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

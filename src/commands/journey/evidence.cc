@@ -7,6 +7,7 @@
 #include "api/api_client.h"
 #include "commands/journey/output_file.h"
 #include "commands/journey/text_member.h"
+#include "core/json.h"
 #include "core/path_file_name.h"
 #include "output/command_context.h"
 

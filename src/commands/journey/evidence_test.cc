@@ -1,4 +1,5 @@
 #include "commands/journey/evidence.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "commands/journey/render_journeys.h"
 #include "commands/journey/viewport.h"
 #include "core/base64.h"
+#include "core/json.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"

@@ -1,6 +1,7 @@
 #include "commands/journey/explore_reply_text.h"
 
 #include "commands/journey/text_member.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
 

@@ -1,4 +1,5 @@
 #include "commands/journey/explore_reply_text.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

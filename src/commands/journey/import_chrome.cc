@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/json.h"
 #include "journey/chrome_import.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"

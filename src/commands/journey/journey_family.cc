@@ -10,6 +10,7 @@
 #include "commands/journey/render_journeys.h"
 #include "commands/journey/run_detail.h"
 #include "commands/journey/text_member.h"
+#include "core/json.h"
 #include "output/command_context.h"
 
 namespace wick {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -5,6 +5,7 @@
 #include "api/usage_error.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/journey_testdata.h"
 #include "core/base64.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
@@ -13,10 +14,6 @@ namespace wick {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string testdata(const std::string& name) {
-  return read_test_file(fs::path(WICK_SOURCE_DIR) / "src/commands/journey/testdata" / name);
-}
 
 // A scratch directory holding a working copy at wc/ and free files at the top.
 struct Scratch {
@@ -49,7 +46,7 @@ std::string compact(const std::string& text) { return Json::parse(text).dump(); 
 
 TEST(JourneyTry, SpecPathBodyAndStatus) {
   Scratch s;
-  const std::string browser = testdata("browser.toml");
+  const std::string browser = journey_testdata("browser.toml");
   s.put("wc/journeys/team/login.toml", browser);
   s.put("free/login.toml", browser);
   const std::string content = Json(browser).dump();
@@ -98,7 +95,7 @@ TEST(JourneyTry, SpecPathBodyAndStatus) {
 
 TEST(JourneyTry, RefusedFilesSendNothing) {
   Scratch s;
-  s.put("wc/layers/base.toml", testdata("layer.toml"));
+  s.put("wc/layers/base.toml", journey_testdata("layer.toml"));
   s.put("bad.toml", "kind = \"Journey\"\n");
   FakeServerContext f;
   f.ctx.cwd = s.dir / "wc";
@@ -121,7 +118,7 @@ TEST(JourneyTry, RefusedFilesSendNothing) {
 
 TEST(JourneyTry, OutWritesBeforePrinting) {
   Scratch s;
-  s.put("j.toml", testdata("browser.toml"));
+  s.put("j.toml", journey_testdata("browser.toml"));
   const std::string reply = R"({"result": "passed", "evidence": [
       {"part": "steps/step-01.json", "data": ")" + base64_encode("{}") + R"(", "text": "one"},
       {"part": "..", "data": "skipped"}]})";
@@ -130,7 +127,7 @@ TEST(JourneyTry, OutWritesBeforePrinting) {
                            .args = {"try", "j.toml", "--out", "out/new"},
                            .replies = {{200, reply}},
                            .requests = {"POST /api/v1/tools/journeys/try"},
-                           .bodies = {compact(R"({"content":)" + Json(testdata("browser.toml")).dump() +
+                           .bodies = {compact(R"({"content":)" + Json(journey_testdata("browser.toml")).dump() +
                                               R"(,"path":"journeys/j.toml"})")},
                            .out = "-: passed in 0 ms on -\nwrote {dir}/out/new/result.json\n"
                                   "wrote {dir}/out/new/step-01.json\nwrote {dir}/out/new/step-01.txt\n"}));
@@ -143,7 +140,7 @@ TEST(JourneyTry, OutWritesBeforePrinting) {
                            .args = {"try", "j.toml", "--out", "out2"},
                            .replies = {{200, R"({"result": "passed", "evidence": [{"part": "x.png", "data": "@@"}]})"}},
                            .requests = {"POST /api/v1/tools/journeys/try"},
-                           .bodies = {compact(R"({"content":)" + Json(testdata("browser.toml")).dump() +
+                           .bodies = {compact(R"({"content":)" + Json(journey_testdata("browser.toml")).dump() +
                                               R"(,"path":"journeys/j.toml"})")},
                            .error = "evidence[0].data (x.png): not valid Base64"}));
   EXPECT_EQ(tree_entries(s.dir / "out2"), std::vector<std::string>{});
@@ -214,8 +211,8 @@ TEST(JourneyRunShow, Evidence) {
 
 TEST(ExploreStart, JourneyFileTargets) {
   Scratch s;
-  s.put("b.toml", testdata("browser.toml"));
-  s.put("d.toml", testdata("desktop.toml"));
+  s.put("b.toml", journey_testdata("browser.toml"));
+  s.put("d.toml", journey_testdata("desktop.toml"));
   const char* const kPassed = R"({"result": "passed"})";
   const std::string text = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n";
   const std::vector<FamilyCase> cases = {
@@ -324,7 +321,7 @@ TEST(ExploreDo, FragmentFromAFile) {
 
 TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
   Scratch s;
-  s.put("rec.json", testdata("recording.json"));
+  s.put("rec.json", journey_testdata("recording.json"));
   s.put("wc/journeys/login.toml", "old\n");
   FakeServerContext f;
   f.ctx.cwd = s.dir / "wc/sub";
@@ -353,7 +350,7 @@ TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
 
 TEST(ImportChrome, OutsideAWorkingCopyJsonMode) {
   Scratch s;
-  s.put("rec.json", testdata("plain_recording.json"));
+  s.put("rec.json", journey_testdata("plain_recording.json"));
   FakeServerContext f;
   f.ctx.cwd = s.dir;
   f.ctx.json = true;
@@ -385,7 +382,7 @@ TEST(ImportChrome, OutsideAWorkingCopyJsonMode) {
 
 TEST(ImportChrome, NothingWrittenWhenAStepFails) {
   Scratch s;
-  s.put("rec.json", testdata("recording.json"));
+  s.put("rec.json", journey_testdata("recording.json"));
   s.put("not.json", "{\"steps\": [");
   s.put("shape.json", "{\"steps\": 5}");
   struct Case {

@@ -9,7 +9,7 @@
 namespace wick {
 namespace {
 
-CommandDef fixture_root() {
+CommandDef journey_root() {
   CommandDef root("wickctl");
   CommandDef journey("journey", "Journeys");
   journey.require_subcommand();
@@ -21,7 +21,7 @@ CommandDef fixture_root() {
 Result<JourneyCommand> journey_command(const std::vector<std::string>& rest) {
   std::vector<std::string> line = {"journey"};
   line.insert(line.end(), rest.begin(), rest.end());
-  WICK_ASSIGN(Matches m, parse_command_line(fixture_root(), line));
+  WICK_ASSIGN(Matches m, parse_command_line(journey_root(), line));
   return journey_command_from_matches(*m.subcommand_matches());
 }
 
@@ -108,7 +108,7 @@ TEST(JourneyGrammar, RefusedLines) {
 }
 
 TEST(JourneyGrammar, HelpListsTheSubcommandsInOrder) {
-  const CommandDef root = fixture_root();
+  const CommandDef root = journey_root();
   const CommandDef& journey = *root.find_subcommand("journey");
   std::vector<std::string> names;
   for (const CommandDef& sub : journey.subcommands) names.push_back(sub.name);

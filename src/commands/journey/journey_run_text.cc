@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commands/journey/text_member.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
@@ -33,8 +34,6 @@ std::string run_step_line(const Json& step) {
   if (error) line += ": " + *error;
   return line + "\n";
 }
-
-bool non_empty_array(const Json& value) { return value.is_array() && !value.empty(); }
 
 }  // namespace
 

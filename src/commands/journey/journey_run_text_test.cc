@@ -1,18 +1,19 @@
 #include "commands/journey/journey_run_text.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 
 namespace wick {
 namespace {
 
-struct TextCase {
+struct RunTextCase {
   const char* name;
   const char* reply;
   std::string want;
 };
 
 TEST(JourneyRunDetail, Text) {
-  const std::vector<TextCase> cases = {
+  const std::vector<RunTextCase> cases = {
       {"a bare run", "{}",
        "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"},
       {"message after the result; duration in ms",
@@ -34,7 +35,7 @@ TEST(JourneyRunDetail, Text) {
        "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"
        "\nevidence:\n  IDX  STEP  KIND        TYPE       SIZE\n  0    open  screenshot  image/png  2048\n"},
   };
-  for (const TextCase& c : cases) {
+  for (const RunTextCase& c : cases) {
     EXPECT_EQ(render_journey_run_detail(Json::parse(c.reply)), c.want) << c.name;
   }
 }
@@ -47,7 +48,7 @@ TEST(TryResult, Text) {
   for (int i = 1; i <= 100; ++i) {
     hundred_lines += "  " + std::string(i < 10 ? "0" : "") + std::to_string(i) + " passed \n";
   }
-  const std::vector<TextCase> cases = {
+  const std::vector<RunTextCase> cases = {
       {"a bare reply", "{}", "-: - in 0 ms on -\n"},
       {"header, steps, message and output",
        R"({"journey": "login", "result": "failed", "duration_ms": 900, "runner": {"name": "laptop"},
@@ -62,7 +63,7 @@ TEST(TryResult, Text) {
       {"empty output prints no block", R"({"output": ""})", "-: - in 0 ms on -\n"},
       {"step numbers: 01, 10, 100", hundred_steps.c_str(), hundred_lines},
   };
-  for (const TextCase& c : cases) EXPECT_EQ(render_try_result(Json::parse(c.reply)), c.want) << c.name;
+  for (const RunTextCase& c : cases) EXPECT_EQ(render_try_result(Json::parse(c.reply)), c.want) << c.name;
 }
 
 TEST(JourneyExitCode, OnlyTheTextPassedPasses) {

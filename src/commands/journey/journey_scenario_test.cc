@@ -3,6 +3,7 @@
 
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
+#include "commands/testing/journey_testdata.h"
 #include "commands/testing/parser_refusal.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
@@ -11,10 +12,6 @@ namespace wick {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string testdata(const std::string& name) {
-  return read_test_file(fs::path(WICK_SOURCE_DIR) / "src/commands/journey/testdata" / name);
-}
 
 ScriptedReply bytes_reply(std::string body) { return ScriptedReply{.status = 200, .body = std::move(body)}; }
 
@@ -71,7 +68,7 @@ TEST(JourneyScenarios, ServerSubcommands) {
 }
 
 TEST(JourneyScenarios, TryAndImport) {
-  const std::string journey = testdata("browser.toml");
+  const std::string journey = journey_testdata("browser.toml");
   const std::string content = Json(journey).dump();
   run_scenarios({
       {.name = "journey try --out in a working copy",
@@ -88,12 +85,12 @@ TEST(JourneyScenarios, TryAndImport) {
        .check_dir = file_is("out/shot.png", "A")},
       {.name = "journey try of a Layer: 2, no request",
        .args = {"journey", "try", "layers/base.toml"},
-       .files = {{".glimmerwick/base.json", "{\"revision\": 1}\n"}, {"layers/base.toml", testdata("layer.toml")}},
+       .files = {{".glimmerwick/base.json", "{\"revision\": 1}\n"}, {"layers/base.toml", journey_testdata("layer.toml")}},
        .err = "error: layers/base.toml is a Layer, not a Journey\n",
        .status = 2},
       {.name = "journey import-chrome outside a working copy",
        .args = {"journey", "import-chrome", "search", "rec.json", "--owner", "web"},
-       .files = {{"rec.json", testdata("plain_recording.json")}},
+       .files = {{"rec.json", journey_testdata("plain_recording.json")}},
        .out = "wrote {dir}/journeys/search.toml\n"
               "warning: the recording has no assertions: a waitFor on the last page's main heading was added; name "
               "it and add assertions\n"
@@ -106,7 +103,7 @@ TEST(JourneyScenarios, TryAndImport) {
        }},
       {.name = "journey import-chrome with a bad selector: 2, nothing written",
        .args = {"journey", "import-chrome", "search", "rec.json", "--selector", "a b"},
-       .files = {{"rec.json", testdata("plain_recording.json")}},
+       .files = {{"rec.json", journey_testdata("plain_recording.json")}},
        .err = "error: invalid selector: invalid label key a b\n",
        .status = 2,
        .check_dir = absent("journeys")},

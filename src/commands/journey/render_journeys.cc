@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/render_frame.h"

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> journeys_cases() {
   return {
       {"journey list: runner counts through pointers", render_journeys,
        R"({"items": [{"name": "login", "owner": "web", "interval": "5m",
@@ -74,9 +75,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderJourneys, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderJourneys, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderJourneys, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderJourneys, TableTexts) { expect_table_texts(journeys_cases()); }
+TEST(RenderJourneys, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(journeys_cases()); }
+TEST(RenderJourneys, AnyReplyShapeRenders) { expect_any_shape_renders(journeys_cases()); }
 
 }  // namespace
 }  // namespace wick

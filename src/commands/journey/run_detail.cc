@@ -5,6 +5,7 @@
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_run_text.h"
 #include "commands/journey/try_output.h"
+#include "core/json.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

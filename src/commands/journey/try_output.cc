@@ -5,6 +5,7 @@
 
 #include "commands/journey/output_file.h"
 #include "core/base64.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "core/path_file_name.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base64.h"
+#include "core/json.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {

@@ -4,6 +4,7 @@
 
 #include "api/usage_error.h"
 #include "commands/decimal_u32.h"
+#include "core/json.h"
 #include "spec/journey_records.h"
 
 namespace wick {

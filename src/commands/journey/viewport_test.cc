@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/usage_error.h"
+#include "core/json.h"
 #include "spec/journey_records.h"
 
 namespace wick {

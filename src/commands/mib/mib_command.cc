@@ -38,7 +38,8 @@ Result<std::vector<MibSource>> read_sources(const CommandContext& ctx, const std
     const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
     auto bytes = read_file_bytes(path, kMibFileLimit);
     if (!bytes) return mib_file_read_error(path, bytes.error());
-    sources.push_back({file, lossy_utf8(*bytes)});
+    // Module texts are valid UTF-8 almost always: no second copy then.
+    sources.push_back({file, is_valid_utf8(*bytes) ? std::move(*bytes) : lossy_utf8(*bytes)});
   }
   return sources;
 }

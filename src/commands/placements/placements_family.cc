@@ -1,6 +1,7 @@
 #include "commands/placements/placements_family.h"
 
 #include "api/api_client.h"
+#include "core/json.h"
 #include "output/command_context.h"
 #include "output/render_fleet.h"
 

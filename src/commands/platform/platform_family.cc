@@ -10,6 +10,7 @@
 #include "commands/platform/platform_render.h"
 #include "commands/resolvers.h"
 #include "commands/wait_operation.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -36,11 +37,6 @@ struct PlatformCommand {
 // Resolved ids come from the server and go into the path unchanged.
 std::string tenant_path(const std::string& id) { return std::string(kTenants) + "/" + id; }
 
-bool state_is(const Json& object, std::string_view state) {
-  const Json& value = member_or_null(object, "state");
-  return value.is_string() && value.get<std::string>() == state;
-}
-
 // The bundle goes as the file's bytes, unparsed. An import whose awaited
 // operation failed is reported as a failure, not confirmed; a reply that
 // was not waited for is confirmed as the server gave it.
@@ -56,7 +52,7 @@ Result<int> import_bundle(const CommandContext& ctx, const std::string& file) {
     return print_done(ctx, reply, "imported " + path.string());
   }
   WICK_ASSIGN(Json operation, wait_operation(ctx, reply));
-  if (!state_is(operation, "failed")) return print_done(ctx, operation, "imported " + path.string());
+  if (!is_text(member_or_null(operation, "state"), "failed")) return print_done(ctx, operation, "imported " + path.string());
   if (ctx.json) {
     WICK_TRY(print_json(ctx, operation));
   } else {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/render_frame.h"

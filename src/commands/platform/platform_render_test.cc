@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> platform_cases() {
   return {
       {"tenants", render_tenants,
        R"({"items": [{"slug": "acme", "display_name": "Acme", "state": "active", "id": "tn1",
@@ -23,9 +24,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(PlatformRender, TableTexts) { expect_table_texts(cases()); }
-TEST(PlatformRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(PlatformRender, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(PlatformRender, TableTexts) { expect_table_texts(platform_cases()); }
+TEST(PlatformRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(platform_cases()); }
+TEST(PlatformRender, AnyReplyShapeRenders) { expect_any_shape_renders(platform_cases()); }
 
 }  // namespace
 }  // namespace wick

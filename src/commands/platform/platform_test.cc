@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kUuid = "01234567-89ab-cdef-abcd-ef0123456789";
 constexpr const char* kAcmeSearch = "GET /api/v1/platform/tenants?q=acme&limit=1000";
-constexpr const char* kAcme = R"({"items":[{"slug":"acme-old","id":"t-0"},{"slug":"acme","id":"t-1"}]})";
+constexpr const char* kAcmeAndOld = R"({"items":[{"slug":"acme-old","id":"t-0"},{"slug":"acme","id":"t-1"}]})";
 constexpr const char* kTwoAcmes = R"({"items":[{"slug":"acme","id":"t-1"},{"slug":"acme","id":"t-2"}]})";
 constexpr const char* kEventsHeader = "SEQ  TIME  ACTOR  ACTION  OBJECT  ID  DETAILS\n";
 
@@ -26,7 +26,7 @@ TEST(PlatformCommand, Tenants) {
        .out = "SLUG  NAME  STATE  ID  CREATED\na     -     -      1   2026-01-02T03:04:05Z\n"},
       {.name = "show by slug: the exact match, id unescaped",
        .args = {"tenant", "show", "acme"},
-       .replies = {{200, kAcme}, {200, R"({"slug":"acme","id":"t-1","state":"active"})"}},
+       .replies = {{200, kAcmeAndOld}, {200, R"({"slug":"acme","id":"t-1","state":"active"})"}},
        .requests = {kAcmeSearch, "GET /api/v1/platform/tenants/t-1"},
        .out = "id:    t-1\nslug:  acme\nstate: active\n"},
       {.name = "show keeps the first of several matches",
@@ -47,12 +47,12 @@ TEST(PlatformCommand, Tenants) {
        .error = "no tenant \"acme\""},
       {.name = "delete names the tenant as typed and never polls",
        .args = {"tenant", "delete", "acme"},
-       .replies = {{200, kAcme}, {202, R"({"id":"op-1","state":"running"})"}},
+       .replies = {{200, kAcmeAndOld}, {202, R"({"id":"op-1","state":"running"})"}},
        .requests = {kAcmeSearch, "DELETE /api/v1/platform/tenants/t-1"},
        .out = "deleting tenant acme\n"},
       {.name = "delete in JSON mode prints the reply",
        .args = {"tenant", "delete", "acme"},
-       .replies = {{200, kAcme}, {202, R"({"id":"op-1"})"}},
+       .replies = {{200, kAcmeAndOld}, {202, R"({"id":"op-1"})"}},
        .requests = {kAcmeSearch, "DELETE /api/v1/platform/tenants/t-1"},
        .out = "{\n  \"id\": \"op-1\"\n}\n",
        .json = true},
@@ -99,11 +99,11 @@ TEST(PlatformCommand, UpdateReadsTheFileAfterTheTenant) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"patched with the file's value", "patch.json", kAcme, {kAcmeSearch, "PATCH /api/v1/platform/tenants/t-1"},
+      {"patched with the file's value", "patch.json", kAcmeAndOld, {kAcmeSearch, "PATCH /api/v1/platform/tenants/t-1"},
        "updated tenant acme\n", ""},
       {"an unknown tenant is reported before the missing file", "nope.json", R"({"items":[]})", {kAcmeSearch}, "",
        "no tenant \"acme\""},
-      {"a missing file sends no patch", "nope.json", kAcme, {kAcmeSearch}, "",
+      {"a missing file sends no patch", "nope.json", kAcmeAndOld, {kAcmeSearch}, "",
        (dir.path() / "nope.json").string() + ": No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "api/path_segment.h"
 #include "commands/http_status_error.h"
 #include "core/atomic_file.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"

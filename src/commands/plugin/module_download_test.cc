@@ -8,6 +8,7 @@
 #include "commands/testing/fake_server_context.h"
 #include "core/testing/temp_dir.h"
 #include "plugin/module_id.h"
+#include "plugin/testing/fixtures.h"
 
 namespace wick {
 namespace {
@@ -16,10 +17,6 @@ namespace fs = std::filesystem;
 
 const std::string kModule("\0asm-module-bytes", 17);
 const char* kPath = "/api/v1/catalog/telegraf/1.30%2Frc1/wasm/parsers";
-
-std::string digest_of(const std::string& bytes) {
-  return to_string(module_id_of(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
-}
 
 struct Download : FakeServerContext {
   TempDir dir;
@@ -36,8 +33,8 @@ struct Download : FakeServerContext {
   }
   void seed_cache(const std::string& bytes) {
     fs::create_directories(wasm());
-    write_test_file(wasm() / (digest_of(bytes) + ".wasm"), bytes);
-    write_test_file(digest_file(), "  " + digest_of(bytes) + "\n");
+    write_test_file(wasm() / (testing::module_digest(bytes) + ".wasm"), bytes);
+    write_test_file(digest_file(), "  " + testing::module_digest(bytes) + "\n");
   }
 };
 
@@ -49,8 +46,8 @@ TEST(FetchWasmModule, FirstFetchStoresModuleThenDigest) {
   EXPECT_EQ(*bytes, kModule);
   EXPECT_EQ(d.requests(), std::vector<std::string>{std::string("GET ") + kPath});
   EXPECT_EQ(d.if_none_match(0), "(none)");
-  EXPECT_EQ(read_test_file(d.digest_file()), digest_of(kModule) + "\n");
-  EXPECT_EQ(read_test_file(d.wasm() / (digest_of(kModule) + ".wasm")), kModule);
+  EXPECT_EQ(read_test_file(d.digest_file()), testing::module_digest(kModule) + "\n");
+  EXPECT_EQ(read_test_file(d.wasm() / (testing::module_digest(kModule) + ".wasm")), kModule);
   EXPECT_TRUE(fs::is_directory(d.wasm()));
 }
 
@@ -61,21 +58,21 @@ TEST(FetchWasmModule, NotModifiedUsesTheIntactCache) {
   auto bytes = d.fetch();
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, kModule);
-  EXPECT_EQ(d.if_none_match(0), "\"" + digest_of(kModule) + "\"");
+  EXPECT_EQ(d.if_none_match(0), "\"" + testing::module_digest(kModule) + "\"");
   EXPECT_EQ(d.fake->sent().size(), 1u);
 }
 
 TEST(FetchWasmModule, NotModifiedWithATamperedCacheDownloadsAgain) {
   Download d;
   d.seed_cache(kModule);
-  write_test_file(d.wasm() / (digest_of(kModule) + ".wasm"), "tampered");
+  write_test_file(d.wasm() / (testing::module_digest(kModule) + ".wasm"), "tampered");
   d.fake->reply(304).reply(200, kModule);
   auto bytes = d.fetch();
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, kModule);
   ASSERT_EQ(d.fake->sent().size(), 2u);
   EXPECT_EQ(d.if_none_match(1), "(none)");
-  EXPECT_EQ(read_test_file(d.wasm() / (digest_of(kModule) + ".wasm")), kModule);
+  EXPECT_EQ(read_test_file(d.wasm() / (testing::module_digest(kModule) + ".wasm")), kModule);
 }
 
 TEST(FetchWasmModule, NotModifiedWithoutACacheEntryDownloadsAgain) {
@@ -99,7 +96,7 @@ TEST(FetchWasmModule, OfflineWithAnIntactCacheGoesOnAfterOneLine) {
 TEST(FetchWasmModule, OfflineWithATamperedCacheRunsNothing) {
   Download d;
   d.seed_cache(kModule);
-  const fs::path module = d.wasm() / (digest_of(kModule) + ".wasm");
+  const fs::path module = d.wasm() / (testing::module_digest(kModule) + ".wasm");
   write_test_file(module, "tampered");
   d.fake->fail("down").fail("down").fail("down");
   auto bytes = d.fetch();

@@ -22,10 +22,6 @@ ScriptedReply module_reply(const char* name) { return ScriptedReply{.status = 20
 
 namespace fs = std::filesystem;
 
-std::string digest_of(const std::string& bytes) {
-  return to_string(module_id_of(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
-}
-
 // The scenarios keep their cache below the working directory.
 const std::pair<std::string, std::optional<std::string>> kCacheHere = {"XDG_CACHE_HOME", "{dir}/cache"};
 const char* kWasm = "cache/wickctl/wasm/";
@@ -35,7 +31,7 @@ const std::pair<std::string, std::optional<std::string>> kNoServer = {"WICKCTL_S
 // A download cache holding `bytes` as the module of `digest_file`.
 std::vector<ScenarioFile> cached_module(const std::string& digest_file, const std::string& bytes,
                                         const std::string& stored = "") {
-  const std::string digest = digest_of(bytes);
+  const std::string digest = testing::module_digest(bytes);
   return {{kWasm + digest + ".wasm", stored.empty() ? bytes : stored},
           {kWasm + digest_file, digest + "\n"}};
 }
@@ -50,7 +46,7 @@ void expect_cache_intact(const fs::path& dir, std::size_t compiled_files) {
     if (path.filename() == "compiled") {
       EXPECT_TRUE(entry.is_directory());
     } else if (path.extension() == ".wasm") {
-      EXPECT_EQ(digest_of(read_test_file(path)) + ".wasm", path.filename().string()) << path;
+      EXPECT_EQ(testing::module_digest(read_test_file(path)) + ".wasm", path.filename().string()) << path;
     } else if (path.extension() == ".sha256") {
       std::string digest = read_test_file(path);
       if (!digest.empty() && digest.back() == '\n') digest.pop_back();
@@ -215,7 +211,7 @@ TEST(TelegrafParseScenarios, ParsedSamplesAndExitStatus) {
        .files = with(kSamples, cached_module("telegraf-1.30_rc1-parsers.sha256", lp)),
        .env = {kCacheHere},
        .exchanges = {{.target = "/api/v1/catalog/telegraf/1.30%5Crc1/wasm/parsers",
-                      .headers = {{"if-none-match", "\"" + digest_of(lp) + "\""}},
+                      .headers = {{"if-none-match", "\"" + testing::module_digest(lp) + "\""}},
                       .reply = ScriptedReply{.status = 304}}},
        .out = "# good.lp\ncpu,host=a n=1.5 1714564800000000000\nmem,dc=x n=2i\n"
               "# telegraf 1.30.0: 2 metric(s); tags: dc,host; fields: n\n# type conflict: n is float,integer\n",
@@ -233,7 +229,7 @@ TEST(TelegrafParseScenarios, ParsedSamplesAndExitStatus) {
        .env = {kCacheHere, kNoServer},
        .err = "error: offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal format or missing URL); the cached module does not match its digest\n",
        .status = 1,
-       .check_dir = [lp](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / kWasm / (digest_of(lp) + ".wasm"))); }},
+       .check_dir = [lp](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / kWasm / (testing::module_digest(lp) + ".wasm"))); }},
   });
 }
 

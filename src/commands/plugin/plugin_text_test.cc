@@ -4,6 +4,7 @@
 
 #include "commands/plugin/telegraf_parse.h"
 #include "commands/plugin/vector_vrl.h"
+#include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "output/testing/memory_streams.h"
 #include "plugin/telegraf_parser.h"

@@ -6,6 +6,7 @@
 #include "commands/command_file.h"
 #include "commands/plugin/module_download.h"
 #include "core/base64.h"
+#include "core/json.h"
 #include "core/path_file_name.h"
 #include "core/unicode.h"
 #include "output/arg_files.h"

@@ -4,6 +4,7 @@
 
 #include "commands/command_file.h"
 #include "commands/plugin/module_download.h"
+#include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 #include "output/arg_files.h"
@@ -19,7 +20,7 @@ bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '
 
 // The lines of a text split at line feeds, a carriage return before each
 // line feed removed.
-std::vector<std::string_view> split_lines(std::string_view text) {
+std::vector<std::string_view> lines_without_breaks(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -62,7 +63,7 @@ std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_v
     return rows;
   }
   std::vector<std::string_view> lines;
-  for (std::string_view line : split_lines(text)) {
+  for (std::string_view line : lines_without_breaks(text)) {
     if (!trim(line).empty()) lines.push_back(line);
   }
   if (lines.empty()) return std::string("an empty table");
@@ -88,7 +89,7 @@ Result<std::vector<Json>> read_event_file(const std::string& path, std::string_v
   }
   std::vector<Json> events;
   std::size_t number = 0;
-  for (std::string_view line : split_lines(text)) {
+  for (std::string_view line : lines_without_breaks(text)) {
     ++number;
     if (trim(line).empty()) continue;
     auto value = parse_json(line);

@@ -9,9 +9,11 @@
 
 #include "api/api_client.h"
 #include "api/diagnostic.h"
+#include "commands/chosen_subcommand.h"
 #include "commands/dispatch.h"
 #include "commands/preview/preview_request.h"
 #include "commands/preview_renderers.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -54,12 +56,6 @@ Result<std::optional<AgentKind>> optional_kind(const Matches& m) {
   auto kind = parse_value<AgentKind>(*text);
   if (!kind) return missing_value("kind");
   return std::optional<AgentKind>(*kind);
-}
-
-Result<std::string> required_text(const Matches& m, std::string_view id) {
-  auto v = m.get_one(id);
-  if (!v) return missing_value(id);
-  return *v;
 }
 
 // The spec paths PATHS name, each of which must exist below the root.
@@ -120,7 +116,7 @@ void augment_render_args(CommandDef& command) {
 
 Result<std::any> render_args_from_matches(const Matches& matches) {
   RenderArgs a;
-  WICK_ASSIGN(a.host, required_text(matches, "host"));
+  WICK_ASSIGN(a.host, required_value(matches, "host"));
   WICK_ASSIGN(a.kind, optional_kind(matches));
   a.version = matches.get_one("version");
   WICK_ASSIGN(a.base, read_flag(matches, "base"));
@@ -159,8 +155,8 @@ void augment_explain_args(CommandDef& command) {
 
 Result<std::any> explain_args_from_matches(const Matches& matches) {
   ExplainArgs a;
-  WICK_ASSIGN(a.host, required_text(matches, "host"));
-  WICK_ASSIGN(a.key, required_text(matches, "key"));
+  WICK_ASSIGN(a.host, required_value(matches, "host"));
+  WICK_ASSIGN(a.key, required_value(matches, "key"));
   WICK_ASSIGN(a.kind, optional_kind(matches));
   WICK_ASSIGN(a.base, read_flag(matches, "base"));
   return std::any(std::move(a));

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/utf8_contents.h"
+#include "core/json.h"
 #include "output/change_entries.h"
 #include "output/command_context.h"
 #include "workcopy/overlay.h"

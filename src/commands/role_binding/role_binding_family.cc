@@ -8,6 +8,7 @@
 #include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/resolvers.h"
+#include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -40,8 +41,6 @@ struct RoleBindingCommand {
   bool no_expiry = false;
 };
 
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
 std::string binding_path(const std::string& id) { return "/api/v1/role-bindings/" + encode_path_segment(id); }
 
 Result<Json> scope_of(const RoleBindingCommand& c) {
@@ -66,8 +65,8 @@ Result<int> create_binding(const CommandContext& ctx, const RoleBindingCommand& 
     subject_kind = "team";
   }
   WICK_ASSIGN(Json scope, scope_of(c));
-  Json body = {{"expires_at", text_or_null(c.expires)},
-               {"review_due", text_or_null(c.review_due)},
+  Json body = {{"expires_at", string_or_null(c.expires)},
+               {"review_due", string_or_null(c.review_due)},
                {"role", c.role},
                {"scope", scope},
                {"subject_id", subject_id},
@@ -78,7 +77,7 @@ Result<int> create_binding(const CommandContext& ctx, const RoleBindingCommand& 
 }
 
 Result<int> review_binding(const CommandContext& ctx, const RoleBindingCommand& c) {
-  Json body = {{"review_due", text_or_null(c.next)}};
+  Json body = {{"review_due", string_or_null(c.next)}};
   if (c.no_expiry) {
     body["expires_at"] = nullptr;
   } else if (c.expires) {

@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
+#include "commands/testing/lookup_replies.h"
 
 namespace wick {
 namespace {
-
-const char* kTeams = R"({"items":[{"slug":"ops","id":"t-1"}]})";
-const char* kAlice = R"({"items":[{"subject":"alice","id":"u-1"}]})";
 
 TEST(RoleBindingScenarios, ThroughTheBinary) {
   run_scenarios({

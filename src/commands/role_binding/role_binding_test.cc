@@ -3,12 +3,11 @@
 #include "api/usage_error.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/lookup_replies.h"
 #include "grammar/parse_error.h"
 
 namespace wick {
 namespace {
-
-const char* kAlice = R"({"items":[{"subject":"alice","id":"u-1"}]})";
 
 TEST(RoleBindingCommand, RequestsAndOutput) {
   const std::vector<FamilyCase> cases = {

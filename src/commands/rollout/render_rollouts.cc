@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/rollout/rollout_text.h"
+#include "core/json.h"
 #include "output/cell_text.h"
 #include "output/member_text.h"
 #include "output/render_frame.h"

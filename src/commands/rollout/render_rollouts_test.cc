@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/rollout/rollout_text.h"
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
@@ -15,7 +16,7 @@ const char* const kRollout =
         "stages": [{"idx": 0, "name": "canary", "state": "done", "agents_applied": 2,
                     "agents_total": 2, "bake_time": "10m", "guardrails": []}]})";
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> rollouts_cases() {
   return {
       {"releases: set_at cut", render_releases,
        R"({"items": [{"agent_kind": "vector", "revision": 42, "rollout_id": "ro-7",
@@ -63,9 +64,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderRollouts, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderRollouts, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderRollouts, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderRollouts, TableTexts) { expect_table_texts(rollouts_cases()); }
+TEST(RenderRollouts, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(rollouts_cases()); }
+TEST(RenderRollouts, AnyReplyShapeRenders) { expect_any_shape_renders(rollouts_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -13,6 +13,7 @@
 #include "commands/host_agent.h"
 #include "commands/rollout/render_rollouts.h"
 #include "commands/rollout/rollout_progress.h"
+#include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

@@ -2,6 +2,7 @@
 
 #include "commands/rollout/rollout_progress.h"
 #include "commands/testing/family_line.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/json.h"
 #include "output/cell_text.h"
 
 namespace wick {

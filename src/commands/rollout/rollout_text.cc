@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

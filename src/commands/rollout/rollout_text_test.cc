@@ -1,4 +1,5 @@
 #include "commands/rollout/rollout_text.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 

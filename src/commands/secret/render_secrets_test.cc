@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
@@ -11,7 +12,7 @@ Status secret_written_db_password(const CommandContext& ctx, const Json& reply) 
   return render_secret_written(ctx, reply, "db-password");
 }
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> secrets_cases() {
   return {
       {"secret list: references read through pointers", render_secrets,
        R"({"items": [{"name": "db-password", "owner": "ops", "current_version": 3,
@@ -62,9 +63,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderSecrets, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderSecrets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderSecrets, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderSecrets, TableTexts) { expect_table_texts(secrets_cases()); }
+TEST(RenderSecrets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(secrets_cases()); }
+TEST(RenderSecrets, AnyReplyShapeRenders) { expect_any_shape_renders(secrets_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -3,7 +3,9 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
+#include "commands/chosen_subcommand.h"
 #include "commands/secret/render_secrets.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -16,7 +18,7 @@
 namespace wick {
 namespace {
 
-ArgDef name_arg() { return ArgDef::positional("name").with_value_name("NAME"); }
+ArgDef secret_name_arg() { return ArgDef::positional("name").with_value_name("NAME"); }
 
 std::string secret_path(std::string_view name) { return "/api/v1/secrets/" + encode_path_segment(name); }
 
@@ -75,27 +77,21 @@ Result<int> run_one(const CommandContext& ctx, const SecretDeliveries& c) {
   return 0;
 }
 
-Result<std::string> required(const Matches& m, std::string_view id) {
-  auto value = m.get_one(id);
-  if (!value) return missing_value(id);
-  return std::move(*value);
-}
-
 }  // namespace
 
 void augment_secret_commands(CommandDef& command) {
   command.subcommand(CommandDef("list", "Secrets with owner, current version and use; never values")
                          .arg(ArgDef::option("owner").with_value_name("OWNER"))
                          .arg(ArgDef::flag("unset").with_help("Only referenced secrets without a value")));
-  command.subcommand(CommandDef("show", "Versions and the agents that reference it").arg(name_arg()));
+  command.subcommand(CommandDef("show", "Versions and the agents that reference it").arg(secret_name_arg()));
   command.subcommand(CommandDef("set", "Write a new version, read from stdin or a file")
-                         .arg(name_arg())
+                         .arg(secret_name_arg())
                          .arg(ArgDef::option("from_file").with_value_name("FROM_FILE").path())
                          .arg(ArgDef::option("message").with_short('m').with_value_name("MESSAGE")));
   command.subcommand(CommandDef("disable", "Disable a version; agents fall back to the previous one")
-                         .arg(name_arg())
+                         .arg(secret_name_arg())
                          .arg(ArgDef::positional("version").with_value_name("VERSION").integer(IntegerRange::i64())));
-  command.subcommand(CommandDef("deliveries", "Delivery audit").arg(name_arg()));
+  command.subcommand(CommandDef("deliveries", "Delivery audit").arg(secret_name_arg()));
 }
 
 Result<std::any> secret_command_from_matches(const Matches& m) {
@@ -107,7 +103,7 @@ Result<std::any> secret_command_from_matches(const Matches& m) {
     WICK_ASSIGN(bool unset, read_flag(sub, "unset"));
     return std::any(SecretCommand(SecretList{sub.get_one("owner"), unset}));
   }
-  WICK_ASSIGN(std::string name, required(sub, "name"));
+  WICK_ASSIGN(std::string name, required_value(sub, "name"));
   if (which == "show") return std::any(SecretCommand(SecretShow{std::move(name)}));
   if (which == "deliveries") return std::any(SecretCommand(SecretDeliveries{std::move(name)}));
   if (which == "set") {

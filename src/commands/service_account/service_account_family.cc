@@ -7,6 +7,7 @@
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/resolvers.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -28,8 +29,6 @@ struct ServiceAccountCommand {
   std::optional<std::string> description;
   std::optional<std::string> owner;
 };
-
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
 
@@ -71,7 +70,7 @@ Result<int> run_service_account_command(const CommandContext& ctx, const std::an
       return 0;
     }
     case ServiceAccountCommand::Kind::Create: {
-      Json body = {{"description", text_or_null(c.description)}, {"name", c.text}, {"owner", text_or_null(c.owner)}};
+      Json body = {{"description", string_or_null(c.description)}, {"name", c.text}, {"owner", string_or_null(c.owner)}};
       WICK_ASSIGN(Json reply, api.post_json(kAccounts, body));
       return print_done(ctx, reply, "created service account " + c.text + " (" + field_text(reply, "id") + ")");
     }

@@ -3,8 +3,9 @@
 #include <variant>
 
 #include "api/api_client.h"
+#include "api/path_with_query.h"
 #include "checks/spec_file.h"
-#include "commands/spec/query_text.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/overlay_entry.h"

@@ -1,8 +1,10 @@
 #include "commands/spec/move_commands.h"
 
 #include "api/api_client.h"
+#include "api/path_with_query.h"
 #include "checks/spec_file.h"
-#include "commands/spec/query_text.h"
+#include "commands/spec/spec_pull.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/detail_block.h"
@@ -55,17 +57,6 @@ Result<std::optional<std::string>> file_at_revision(const ApiClient& client, std
   return Error("HTTP " + std::to_string(reply.status));
 }
 
-bool is_finished_state(const Json& change_set) {
-  const Json& state = member_or_null(change_set, "state");
-  return state.is_string() && (state == "merged" || state == "closed");
-}
-
-Json string_array(const std::vector<std::string>& items) {
-  Json out = Json::array();
-  for (const std::string& item : items) out.push_back(item);
-  return out;
-}
-
 RebaseServices working_copy_services() {
   return RebaseServices{
       [](std::string_view base, std::string_view ours, std::string_view theirs, std::string_view ours_label,
@@ -113,7 +104,7 @@ Result<int> run_rebase(const CommandContext& ctx) {
   if (wc.base.change_set) {
     WICK_ASSIGN(std::optional<Json> reply,
                 client.get_optional("/api/v1/change-sets/" + encode_path_segment(wc.base.change_set->id)));
-    if (reply && is_finished_state(*reply)) wc.base.change_set.reset();
+    if (reply && is_finished_change_set(*reply)) wc.base.change_set.reset();
   }
   if (latest == wc.base.revision) {
     WICK_TRY(write_base_info(wc));

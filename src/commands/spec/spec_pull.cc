@@ -6,6 +6,7 @@
 
 #include "api/api_client.h"
 #include "core/io_error.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"
@@ -18,11 +19,6 @@
 
 namespace wick {
 namespace {
-
-bool is_finished_state(const Json& change_set) {
-  const Json& state = member_or_null(change_set, "state");
-  return state.is_string() && (state == "merged" || state == "closed");
-}
 
 // The checks before anything is downloaded or written: the clean working
 // copy whose root the target is, if any.
@@ -61,11 +57,16 @@ Result<std::optional<ChangeSetRef>> kept_change_set(const ApiClient& client, con
   if (!wc || wc->base.revision != revision || !wc->base.change_set) return std::optional<ChangeSetRef>();
   WICK_ASSIGN(std::optional<Json> reply,
               client.get_optional("/api/v1/change-sets/" + encode_path_segment(wc->base.change_set->id)));
-  if (!reply || is_finished_state(*reply)) return std::optional<ChangeSetRef>();
+  if (!reply || is_finished_change_set(*reply)) return std::optional<ChangeSetRef>();
   return wc->base.change_set;
 }
 
 }  // namespace
+
+bool is_finished_change_set(const Json& change_set) {
+  const Json& state = member_or_null(change_set, "state");
+  return state.is_string() && (state == "merged" || state == "closed");
+}
 
 Result<int> run_spec_pull(const CommandContext& ctx, const PullArgs& args) {
   const std::filesystem::path target = ctx.cwd / args.dir.value_or(".");

@@ -1,7 +1,9 @@
 #include "commands/targets/targets_family.h"
 
 #include "api/api_client.h"
+#include "commands/chosen_subcommand.h"
 #include "commands/push_from_file.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -12,7 +14,7 @@
 namespace wick {
 namespace {
 
-ArgDef name_arg() { return ArgDef::positional("name").with_value_name("NAME"); }
+ArgDef target_set_name_arg() { return ArgDef::positional("name").with_value_name("NAME"); }
 
 // Every read is one page: the server answers each with its one reply.
 Result<Json> get(const CommandContext& ctx, const std::string& path) { return ApiClient(ctx.client).get_json(path); }
@@ -69,32 +71,26 @@ std::optional<std::uint32_t> u32_of(const Matches& m, std::string_view id) {
   return std::nullopt;
 }
 
-Result<std::string> required(const Matches& m, std::string_view id) {
-  auto value = m.get_one(id);
-  if (!value) return missing_value(id);
-  return std::move(*value);
-}
-
 }  // namespace
 
 void augment_targets_commands(CommandDef& command) {
   command.subcommand(CommandDef("list", "Target sets with their source, current version and the uses that read them"));
   command.subcommand(
       CommandDef("show", "A set's targets, of its current version or of one version")
-          .arg(name_arg())
+          .arg(target_set_name_arg())
           .arg(version_number(ArgDef::option("version").with_value_name("VERSION"))
                    .with_help("A kept version instead of the current one"))
           .arg(ArgDef::option("q").with_value_name("Q").with_help(
               "Only targets whose key, address, name or an attribute contains this")));
-  command.subcommand(CommandDef("versions", "The kept versions of a set").arg(name_arg()));
+  command.subcommand(CommandDef("versions", "The kept versions of a set").arg(target_set_name_arg()));
   command.subcommand(CommandDef("diff", "Targets added, removed and changed between two versions")
-                         .arg(name_arg())
+                         .arg(target_set_name_arg())
                          .arg(version_number(ArgDef::positional("version").with_value_name("VERSION")))
                          .arg(version_number(ArgDef::option("against").with_value_name("AGAINST"))
                                   .with_help("The earlier version; default the one before")));
-  command.subcommand(CommandDef("runs", "A set's runs").arg(name_arg()));
+  command.subcommand(CommandDef("runs", "A set's runs").arg(target_set_name_arg()));
   command.subcommand(CommandDef("push", "Replace a pushed set's targets from a CSV or JSON file")
-                         .arg(name_arg())
+                         .arg(target_set_name_arg())
                          .arg(ArgDef::positional("file").with_value_name("FILE").path())
                          .arg(ArgDef::flag("dry_run").with_help("Print the effect; write nothing")));
 }
@@ -105,7 +101,7 @@ Result<std::any> targets_command_from_matches(const Matches& m) {
   const std::string& name = *sub_name;
   const Matches& sub = *m.subcommand_matches();
   if (name == "list") return std::any(TargetsCommand(TargetsList{}));
-  WICK_ASSIGN(std::string set, required(sub, "name"));
+  WICK_ASSIGN(std::string set, required_value(sub, "name"));
   if (name == "show") return std::any(TargetsCommand(TargetsShow{std::move(set), u32_of(sub, "version"), sub.get_one("q")}));
   if (name == "versions") return std::any(TargetsCommand(TargetsVersions{std::move(set)}));
   if (name == "runs") return std::any(TargetsCommand(TargetsRuns{std::move(set)}));
@@ -115,7 +111,7 @@ Result<std::any> targets_command_from_matches(const Matches& m) {
     return std::any(TargetsCommand(TargetsDiff{std::move(set), *version, u32_of(sub, "against")}));
   }
   if (name == "push") {
-    WICK_ASSIGN(std::string file, required(sub, "file"));
+    WICK_ASSIGN(std::string file, required_value(sub, "file"));
     WICK_ASSIGN(bool dry_run, read_flag(sub, "dry_run"));
     return std::any(TargetsCommand(TargetsPush{std::move(set), std::move(file), dry_run}));
   }

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
+#include "commands/testing/lookup_replies.h"
 
 namespace wick {
 namespace {
-
-const char* kTeams = R"({"items":[{"slug":"ops","id":"t-1"}]})";
-const char* kAlice = R"({"items":[{"subject":"alice","id":"u-1"}]})";
 
 TEST(TeamCommand, RequestsAndOutput) {
   const std::vector<FamilyCase> cases = {

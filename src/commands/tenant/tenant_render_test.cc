@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> tenant_cases() {
   return {
       {"tenant show: usage keys, then limits without usage", render_tenant,
        R"({"slug": "acme", "display_name": "Acme", "state": "active",
@@ -24,9 +25,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(TenantRender, TableTexts) { expect_table_texts(cases()); }
-TEST(TenantRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(cases()); }
-TEST(TenantRender, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(TenantRender, TableTexts) { expect_table_texts(tenant_cases()); }
+TEST(TenantRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(tenant_cases()); }
+TEST(TenantRender, AnyReplyShapeRenders) { expect_any_shape_renders(tenant_cases()); }
 
 }  // namespace
 }  // namespace wick

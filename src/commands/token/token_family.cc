@@ -9,6 +9,7 @@
 #include "commands/chosen_subcommand.h"
 #include "commands/one_time_secret.h"
 #include "commands/resolvers.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -30,15 +31,13 @@ struct TokenCommand {
   std::optional<std::string> expires;
 };
 
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
 Result<int> create_token(const CommandContext& ctx, const TokenCommand& c) {
   Json account = nullptr;
   if (c.service_account) {
     WICK_ASSIGN(std::string id, find_in_list(ctx, "/api/v1/service-accounts", "name", *c.service_account));
     account = id;
   }
-  Json body = {{"name", c.text}, {"service_account_id", account}, {"expires_at", text_or_null(c.expires)}};
+  Json body = {{"name", c.text}, {"service_account_id", account}, {"expires_at", string_or_null(c.expires)}};
   if (!c.roles.empty()) body["roles"] = c.roles;
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/tokens", body));

@@ -8,6 +8,7 @@
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "commands/resolvers.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -32,15 +33,13 @@ struct TrustAnchorCommand {
   std::optional<std::string> host_mapping;
 };
 
-Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
 Result<int> create_anchor(const CommandContext& ctx, const TrustAnchorCommand& c) {
   // The file is read before any request, so a bad file sends nothing.
   WICK_ASSIGN(std::string pem, read_text_file(command_file_path(ctx, c.ca_cert).string()));
   Json body = {{"name", c.text},
                {"ca_pem", pem},
-               {"crl_url", text_or_null(c.crl_url)},
-               {"host_mapping", text_or_null(c.host_mapping)}};
+               {"crl_url", string_or_null(c.crl_url)},
+               {"host_mapping", string_or_null(c.host_mapping)}};
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json(kAnchors, body));
   return print_done(ctx, reply, "created trust anchor " + c.text + " (" + field_text(reply, "id") + ")");

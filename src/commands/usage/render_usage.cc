@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/render_frame.h"
@@ -33,8 +34,6 @@ std::string joined_value_texts(const Json& values) {
   }
   return text;
 }
-
-bool non_empty_array(const Json& value) { return value.is_array() && !value.empty(); }
 
 }  // namespace
 

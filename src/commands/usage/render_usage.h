@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "output/command_context.h"
 
 namespace wick {

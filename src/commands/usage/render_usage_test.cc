@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> usage_cases() {
   return {
       {"usage list: collecting agents and their count", render_usage_hosts,
        R"([{"host_name": "pc-1", "runner": {"usage": {"last_collection": "2024-05-01T12:34:56.5Z",
@@ -59,9 +60,9 @@ std::vector<GoldenCase> cases() {
   };
 }
 
-TEST(RenderUsage, TableTexts) { expect_table_texts(cases()); }
-TEST(RenderUsage, JsonModePrintsTheGivenValueAsReceived) { expect_replies_as_json(cases()); }
-TEST(RenderUsage, AnyReplyShapeRenders) { expect_any_shape_renders(cases()); }
+TEST(RenderUsage, TableTexts) { expect_table_texts(usage_cases()); }
+TEST(RenderUsage, JsonModePrintsTheGivenValueAsReceived) { expect_replies_as_json(usage_cases()); }
+TEST(RenderUsage, AnyReplyShapeRenders) { expect_any_shape_renders(usage_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "commands/usage/render_usage.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

@@ -6,6 +6,7 @@
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/resolvers.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

@@ -8,6 +8,7 @@
 #include "commands/chosen_subcommand.h"
 #include "commands/label_object.h"
 #include "commands/resolvers.h"
+#include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

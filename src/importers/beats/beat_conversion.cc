@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/json.h"
 #include "importers/beats/beat_input.h"
 #include "importers/beats/beat_output.h"
 #include "importers/beats/dotted_keys.h"

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "importers/beats/beat_conversion.h"
 
 #include <gtest/gtest.h>

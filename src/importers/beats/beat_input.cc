@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "core/json.h"
 #include "importers/beats/dotted_keys.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"

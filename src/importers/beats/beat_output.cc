@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/json.h"
 #include "importers/beats/dotted_keys.h"
 #include "importers/credential_rule.h"
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "importers/beats/dotted_keys.h"
 #include "importers/import_names.h"

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "importers/beats/dotted_keys.h"
 
 #include <gtest/gtest.h>

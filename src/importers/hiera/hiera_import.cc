@@ -5,7 +5,9 @@
 #include <set>
 #include <system_error>
 
+#include "core/json.h"
 #include "core/names.h"
+#include "core/one_of.h"
 #include "core/unicode.h"
 #include "importers/hiera/path_template.h"
 #include "importers/import_names.h"
@@ -31,17 +33,8 @@ constexpr std::array<std::string_view, 4> kPluginKeys = {"telegraf::aggregators"
 // Deep enough for any real data tree, shallow enough for a link-free loop.
 constexpr int kMaxDataDepth = 64;
 
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& names, std::string_view key) {
-  return std::find(names.begin(), names.end(), key) != names.end();
-}
-
 bool is_five(const Json& version) {
   return (version.is_number_integer() || version.is_number_unsigned()) && version == 5;
-}
-
-std::string string_or(const Json& value, std::string fallback) {
-  return value.is_string() ? value.get<std::string>() : std::move(fallback);
 }
 
 void collect(const std::filesystem::path& dir, const std::filesystem::path& base, std::vector<std::string>& files,
@@ -97,7 +90,7 @@ struct ImportState {
   std::map<std::string, std::set<std::size_t>> plugin_levels;
 };
 
-struct Level {
+struct HieraLevel {
   std::size_t index;
   std::string slug;
   std::int64_t precedence;
@@ -106,7 +99,7 @@ struct Level {
 };
 
 // One data file claimed by a template; adds its layer, or a warning.
-Status import_data_file(ImportState& state, const Level& level, const std::string& relative,
+Status import_data_file(ImportState& state, const HieraLevel& level, const std::string& relative,
                         const std::vector<Capture>& captures) {
   std::string source = level.base_text + "/" + relative;
   WICK_ASSIGN(std::string text, read_input_file(level.base / relative));
@@ -234,7 +227,7 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
                                ": only yaml_data with path, paths, glob or globs is imported; skipped");
       continue;
     }
-    Level level;
+    HieraLevel level;
     level.index = i;
     level.slug = slugify(level_name, "");
     level.precedence = static_cast<std::int64_t>(n - i) * 100;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "importers/hiera/path_template.h"
 #include "importers/testing/input_tree.h"
@@ -9,12 +10,6 @@
 
 namespace wick {
 namespace {
-
-Json spec_of(const ImportedLayer& layer) {
-  auto doc = read_toml_input("layer", layer.content);
-  EXPECT_TRUE(doc) << layer.content;
-  return (*doc)["spec"];
-}
 
 TEST(MatchPathTemplate, WildcardsAndVariablesStayWithinOneSegment) {
   struct Case {
@@ -73,17 +68,17 @@ TEST(ImportHiera, CorpusEnvironment) {
   ASSERT_EQ(layer_paths(layers), (std::vector<std::string>{
       "layers/hiera/per-node-data/web01.example.com.toml", "layers/hiera/per-datacenter/fra.toml",
       "layers/hiera/per-os-defaults/debian.toml", "layers/hiera/common/common.toml"}));
-  Json node = spec_of(layers[0]);
+  Json node = layer_spec(layers[0]);
   EXPECT_EQ(node["precedence"], 500);
-  EXPECT_EQ(spec_of(layers[1])["precedence"], 400);
+  EXPECT_EQ(layer_spec(layers[1])["precedence"], 400);
   EXPECT_EQ(node["selector"], (Json{{"matchLabels", {{"host.name", "web01.example.com"}}}}));
   EXPECT_EQ(layers[0].instances, (std::vector<std::string>{"inputs.nginx", "settings.agent"}));
   EXPECT_EQ(layers[0].warnings, (std::vector<std::string>{
       "telegraf::manage_service is not a Telegraf setting the import knows; not imported"}));
-  EXPECT_EQ(spec_of(layers[1])["selector"], (Json{{"matchLabels", {{"dc", "fra"}}}}));
-  EXPECT_EQ(spec_of(layers[1])["tags"], (Json{{"dc", "fra"}, {"region", "eu-central"}}));
-  EXPECT_EQ(spec_of(layers[2])["selector"], (Json{{"matchLabels", {{"os.family", "Debian"}}}}));
-  Json common = spec_of(layers[3]);
+  EXPECT_EQ(layer_spec(layers[1])["selector"], (Json{{"matchLabels", {{"dc", "fra"}}}}));
+  EXPECT_EQ(layer_spec(layers[1])["tags"], (Json{{"dc", "fra"}, {"region", "eu-central"}}));
+  EXPECT_EQ(layer_spec(layers[2])["selector"], (Json{{"matchLabels", {{"os.family", "Debian"}}}}));
+  Json common = layer_spec(layers[3]);
   EXPECT_EQ(common["precedence"], 100);
   EXPECT_EQ(common["selector"], Json::object());
   EXPECT_EQ(common["instances"]["settings.agent"]["options"],
@@ -164,7 +159,7 @@ TEST(ImportHiera, VariablesWithoutALabelKeySkipTheFileUnlessAFactNamesOne) {
   ASSERT_TRUE(imported);
   EXPECT_EQ(layer_paths(imported->layers),
             (std::vector<std::string>{"layers/hiera/os/redhat.toml", "layers/hiera/common/common.toml"}));
-  EXPECT_EQ(spec_of(imported->layers[0])["selector"], (Json{{"matchLabels", {{"os-family", "RedHat"}}}}));
+  EXPECT_EQ(layer_spec(imported->layers[0])["selector"], (Json{{"matchLabels", {{"os-family", "RedHat"}}}}));
 }
 
 TEST(ImportHiera, Failures) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/io_error.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
@@ -23,7 +24,7 @@ struct PipelineConversion {
   bool support_escapes = false;
 };
 
-bool is_plugin_name(std::string_view name) {
+bool is_logstash_plugin_name(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
          });
@@ -38,7 +39,7 @@ void convert_pipeline_section(PipelineConversion& conversion, PipelineImportStat
 void convert_pipeline_plugin(PipelineConversion& conversion, PipelineImportState& state, SectionKind kind,
                              const std::vector<BranchCondition>& conditions, const PluginBlock& plugin) {
   const std::string section(section_kind_name(kind));
-  if (!is_plugin_name(plugin.name)) {
+  if (!is_logstash_plugin_name(plugin.name)) {
     conversion.warnings.push_back(section + " plugin " + wick::quoted(plugin.name) +
                                   ": not a plugin name Glimmerwick keys; skipped");
     return;

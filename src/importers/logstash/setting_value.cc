@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/json.h"
 #include "importers/logstash/config_string.h"
 
 namespace wick {

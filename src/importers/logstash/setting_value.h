@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "importers/logstash/lscl_ast.h"
 
 namespace wick {

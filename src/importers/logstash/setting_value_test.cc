@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "importers/logstash/lscl_parser.h"
 

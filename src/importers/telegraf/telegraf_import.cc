@@ -5,6 +5,7 @@
 #include <map>
 #include <system_error>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
@@ -23,13 +24,9 @@ bool is_plugin_section(std::string_view key) {
   return std::find(kPluginSections.begin(), kPluginSections.end(), key) != kPluginSections.end();
 }
 
-bool is_plugin_name(std::string_view name) {
+bool is_telegraf_plugin_name(std::string_view name) {
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
-}
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
 void add_instance(Json& instances, std::vector<std::string>& warnings, const std::string& base, Json table) {
@@ -43,7 +40,7 @@ void add_instance(Json& instances, std::vector<std::string>& warnings, const std
   for (int n = 2; instances.contains(name); ++n) {
     name = alias ? base + "." + slug + "-" + std::to_string(n) : base + "." + std::to_string(n);
   }
-  if (alias && !ends_with(name, slug)) {
+  if (alias && !name.ends_with(slug)) {
     warnings.push_back(name + ": alias " + wick::quoted(*alias) + " was taken; renamed");
   }
   warn_credentials_in_clear(name, table, CredentialTool::telegraf, warnings);
@@ -64,7 +61,7 @@ void walk_plugins(Json& instances, std::vector<std::string>& warnings, const std
       warnings.push_back(section + "." + plugin + " is not a table; skipped");
       continue;
     }
-    if (!is_plugin_name(plugin)) {
+    if (!is_telegraf_plugin_name(plugin)) {
       warnings.push_back(section + "." + plugin + ": plugin name not supported; skipped");
       continue;
     }

@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "importers/testing/input_tree.h"
 #include "importers/toml_form.h"
 
 namespace wick {
 namespace {
-
-Json spec_of(const ImportedLayer& layer) {
-  auto doc = read_toml_input("layer", layer.content);
-  EXPECT_TRUE(doc) << layer.content;
-  return (*doc)["spec"];
-}
 
 TEST(ReadTelegrafConfigDir, CorpusDirectoryWithTelegrafD) {
   auto layers = read_telegraf_config_dir(importer_testdata("telegraf/testdata/etc"), ImportOptions{});
@@ -25,7 +20,7 @@ TEST(ReadTelegrafConfigDir, CorpusDirectoryWithTelegrafD) {
   EXPECT_EQ(main.source, "telegraf.conf");
   EXPECT_EQ(main.instances, (std::vector<std::string>{"inputs.cpu", "inputs.disk", "inputs.mem", "inputs.net",
                                                       "outputs.influxdb_v2", "settings.agent"}));
-  EXPECT_EQ(spec_of(main)["tags"], (Json{{"dc", "fra1"}, {"rack", "7"}}));
+  EXPECT_EQ(layer_spec(main)["tags"], (Json{{"dc", "fra1"}, {"rack", "7"}}));
   EXPECT_EQ(main.warnings, std::vector<std::string>{});
   const ImportedLayer& nginx = (*layers)[1];
   EXPECT_EQ(nginx.source, "telegraf.d/nginx.conf");
@@ -76,7 +71,7 @@ TEST(BuildTelegrafFileLayer, InstancesTagsAndWarnings) {
 TEST(BuildTelegrafFileLayer, AliasIsRemovedFromTheOptions) {
   auto layer = build_telegraf_file_layer("t.conf", "[[inputs.cpu]]\nalias = \"web\"\npercpu = true\n", ImportOptions{});
   ASSERT_TRUE(layer);
-  EXPECT_EQ(spec_of(*layer)["instances"]["inputs.cpu.web"]["options"], (Json{{"percpu", true}}));
+  EXPECT_EQ(layer_spec(*layer)["instances"]["inputs.cpu.web"]["options"], (Json{{"percpu", true}}));
 }
 
 TEST(ReadTelegrafConfigDir, Failures) {

@@ -1,6 +1,10 @@
 #include "importers/testing/input_tree.h"
 
+#include <gtest/gtest.h>
+
+#include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "importers/toml_form.h"
 
 namespace wick {
 
@@ -22,6 +26,13 @@ std::vector<std::string> all_instances(const std::vector<ImportedLayer>& layers)
   std::vector<std::string> keys;
   for (const auto& layer : layers) keys.insert(keys.end(), layer.instances.begin(), layer.instances.end());
   return keys;
+}
+
+Json layer_spec(const ImportedLayer& layer) {
+  auto doc = read_toml_input("layer", layer.content);
+  EXPECT_TRUE(doc) << layer.content;
+  if (!doc) return nullptr;
+  return (*doc)["spec"];
 }
 
 std::filesystem::path importer_testdata(const std::string& relative) {

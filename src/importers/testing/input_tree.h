@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json_fwd.h"
 #include "importers/import_types.h"
 
 namespace wick {
@@ -18,6 +19,10 @@ std::vector<std::string> layer_paths(const std::vector<ImportedLayer>& layers);
 
 // Every instance key of every layer, in order.
 std::vector<std::string> all_instances(const std::vector<ImportedLayer>& layers);
+
+// The `spec` table of a layer's TOML text; a test failure (and null) when
+// the text does not read.
+Json layer_spec(const ImportedLayer& layer);
 
 // The repository's copy of an importer test input below src/importers.
 std::filesystem::path importer_testdata(const std::string& relative);

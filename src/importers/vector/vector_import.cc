@@ -5,6 +5,8 @@
 #include <map>
 #include <system_error>
 
+#include "core/json.h"
+#include "core/one_of.h"
 #include "core/unicode.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
@@ -19,11 +21,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kSubdirectories = {"enrichment_tables", "sources", "transforms", "sinks"};
 constexpr std::array<std::string_view, 4> kRefused = {"api", "tests", "secret", "provider"};
-
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& names, std::string_view key) {
-  return std::find(names.begin(), names.end(), key) != names.end();
-}
 
 std::string lower_extension(std::string_view name) {
   std::size_t slash = name.find_last_of("/\\");

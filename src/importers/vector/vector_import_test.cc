@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "importers/testing/input_tree.h"
 #include "importers/toml_form.h"

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "plugin/module_id.h"
 #include "plugin/plugin_error.h"
 #include "plugin/plugin_limits.h"
 #include "plugin/plugin_runtime.h"
@@ -18,6 +20,11 @@ namespace wick::testing {
 
 // The bytes of the test module `name` (without ".wasm").
 std::vector<std::uint8_t> fixture_module(const std::string& name);
+
+// The module id text of bytes, as the catalog names a module.
+inline std::string module_digest(const std::string& bytes) {
+  return to_string(module_id_of(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+}
 
 // A runtime with `limits`; fails the test when it cannot be created.
 std::unique_ptr<PluginRuntime> make_runtime(PluginLimits limits = {});

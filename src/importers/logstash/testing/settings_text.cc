@@ -3,6 +3,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/json.h"
 #include "core/json_text.h"
 #include "importers/logstash/setting_value.h"
 

@@ -1,4 +1,4 @@
-#include "api/tls_config.h"
+#include "https/tls_config.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>

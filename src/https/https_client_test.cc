@@ -1,10 +1,11 @@
-#include "api/http_client.h"
+#include "https/https_client.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
+#include "api/http_client.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 
@@ -47,7 +48,7 @@ class HttpClientTest : public ::testing::Test {
 
   std::shared_ptr<HttpClient> client(std::optional<std::string> url, std::optional<std::string> token = "wkt_t",
                                      std::optional<std::filesystem::path> ca = test_pki().ca.cert()) {
-    auto built = build_http_client(std::move(url), std::move(token), std::move(ca));
+    auto built = build_https_client(std::move(url), std::move(token), std::move(ca));
     EXPECT_TRUE(built.ok()) << built.error().to_string();
     return built.ok() ? *built : nullptr;
   }
@@ -281,17 +282,17 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
       {bad_pem, bad_pem.string() + " holds no PEM certificate: "},
   };
   for (const auto& c : cases) {
-    auto built = build_http_client("https://h", "wkt_t", c.path);
+    auto built = build_https_client("https://h", "wkt_t", c.path);
     ASSERT_FALSE(built.ok()) << c.path;
     EXPECT_EQ(built.error().to_string().rfind(c.starts_with, 0), 0u) << built.error().to_string();
   }
   // A bundle with text around its certificates is fine.
   std::ifstream in(test_pki().ca.cert());
   const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(build_http_client("https://h", "wkt_t", write_temp("with-text.pem", "# our CA\n" + pem + "\nend\n")).ok());
+  EXPECT_TRUE(build_https_client("https://h", "wkt_t", write_temp("with-text.pem", "# our CA\n" + pem + "\nend\n")).ok());
   // Only certificates count in a CA bundle: a key block there is not decoded.
   const std::string odd_key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
-  EXPECT_TRUE(build_http_client("https://h", "wkt_t", write_temp("with-key.pem", odd_key + pem)).ok());
+  EXPECT_TRUE(build_https_client("https://h", "wkt_t", write_temp("with-key.pem", odd_key + pem)).ok());
 }
 
 TEST_F(HttpClientTest, ClientCertificates) {

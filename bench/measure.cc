@@ -1,0 +1,111 @@
+// Side-by-side timing of whole processes, shared by the bench/ scripts
+// (which build it; it is no benchmark itself).
+//
+//   measure ROUNDS NAME=COMMAND [NAME=COMMAND ...]
+//
+// Each round runs every command once, in turn, so that a change in the load
+// of the machine falls on all of them alike; one unmeasured run of each comes
+// first. A command is an argument list written as one string, split at
+// spaces (no quoting). Prints per command the median wall time, the median
+// peak memory of the process and the ratio to the last command, the anchor.
+// An exit status other than 0 is shown, not refused: smidump ends with 1 on
+// modules it finds faults in. The peak memory of a child counts the memory
+// of the process it was started from, so this program stays small.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Command {
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<double> ms;
+  std::vector<double> mb;
+  int status = 0;
+};
+
+struct Run {
+  double ms;
+  double mb;
+  int status;
+};
+
+Run run_once(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  return {took.count(), usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: measure ROUNDS NAME=COMMAND [NAME=COMMAND ...]\n");
+    return 2;
+  }
+  const int rounds = std::atoi(argv[1]);
+  std::vector<Command> commands;
+  std::size_t width = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string spec = argv[i];
+    const std::size_t eq = spec.find('=');
+    Command c;
+    c.name = spec.substr(0, eq);
+    std::size_t at = eq + 1;
+    while (at < spec.size()) {
+      std::size_t end = spec.find(' ', at);
+      if (end == std::string::npos) end = spec.size();
+      if (end > at) c.args.push_back(spec.substr(at, end - at));
+      at = end + 1;
+    }
+    width = std::max(width, c.name.size());
+    commands.push_back(std::move(c));
+  }
+  for (Command& c : commands) c.status = run_once(c.args).status;
+  for (int r = 0; r < rounds; ++r) {
+    for (Command& c : commands) {
+      const Run run = run_once(c.args);
+      c.ms.push_back(run.ms);
+      c.mb.push_back(run.mb);
+    }
+  }
+  const Command& anchor = commands.back();
+  const double anchor_ms = median(anchor.ms);
+  for (const Command& c : commands) {
+    const double ms = median(c.ms);
+    std::printf("%-*s  %9.2f ms  %7.1f MB", static_cast<int>(width), c.name.c_str(), ms, median(c.mb));
+    if (&c != &anchor) std::printf("  %5.2fx %s", ms / anchor_ms, anchor.name.c_str());
+    if (c.status != 0) std::printf("  (exit status %d)", c.status);
+    std::printf("\n");
+  }
+  return 0;
+}

@@ -1,0 +1,324 @@
+#include "https/https_client.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "api/http_client.h"
+#include "core/unicode.h"
+#include "https/tls_config.h"
+
+namespace wick {
+namespace {
+
+constexpr long kTimeoutMs = 300'000;
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlHandleFree {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlHandleFree>;
+
+struct SlistFree {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// An environment variable, with an empty value counted as unset.
+std::optional<std::string> env_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// The proxy variables, read once when the client is built. libcurl alone
+// ignores an upper-case HTTP_PROXY, so the choice is made here.
+struct ProxySettings {
+  std::optional<std::string> http;
+  std::optional<std::string> https;
+  std::optional<std::string> all;
+  std::optional<std::string> no_proxy;
+
+  static ProxySettings from_environment() {
+    auto first = [](const char* a, const char* b) {
+      auto v = env_value(a);
+      return v ? v : env_value(b);
+    };
+    return {first("HTTP_PROXY", "http_proxy"), first("HTTPS_PROXY", "https_proxy"),
+            first("ALL_PROXY", "all_proxy"), first("NO_PROXY", "no_proxy")};
+  }
+
+  std::string proxy_for(std::string_view url) const {
+    const auto& scheme_proxy = starts_with_ignoring_case(url, "https://")  ? https
+                               : starts_with_ignoring_case(url, "http://") ? http
+                                                                           : std::optional<std::string>();
+    if (scheme_proxy) return *scheme_proxy;
+    return all.value_or("");
+  }
+};
+
+bool is_token_char(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool valid_header_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!is_token_char(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+bool valid_header_value(std::string_view value) {
+  for (char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool printable_header_value(std::string_view value) {
+  for (char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 || c > 0x7E) && c != '\t') return false;
+  }
+  return true;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// What one exchange gathers from libcurl's callbacks.
+struct Exchange {
+  bool head_arrived = false;
+  HeaderList headers;
+  std::string body;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::string_view line(data, size * count);
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new reply head (after an interim 1xx reply, too): start afresh.
+    exchange->head_arrived = true;
+    exchange->headers.clear();
+    return line.size();
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos || line.front() == ' ' || line.front() == '\t') return line.size();
+  std::string name(line.substr(0, colon));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const std::string_view value = trim_blanks(line.substr(colon + 1));
+  exchange->headers.emplace_back(std::move(name), printable_header_value(value) ? std::string(value) : "");
+  return line.size();
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<Exchange*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
+  return install_tls_config(*static_cast<const TlsConfig*>(user), ssl_ctx) ? CURLE_OK
+                                                                          : CURLE_SSL_CERTPROBLEM;
+}
+
+// Everything one exchange needs to be set up on a handle.
+struct Outgoing {
+  std::string base_url;
+  std::string url;
+  const ApiRequest* request;
+  const std::string* authorization;  // "Bearer {token}", or null
+  const TlsConfig* tls;
+  std::string proxy;
+  std::string no_proxy;
+};
+
+Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
+  const ApiRequest& request = *out.request;
+  curl_easy_reset(h);
+  Slist headers;
+  auto add_header = [&headers](const std::string& line) {
+    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  };
+  auto header_line = [](std::string_view name, std::string_view value) {
+    // libcurl drops a "name:" line with nothing but blanks after the colon;
+    // "name;" is its way to send such a header, with an empty value.
+    const bool blank = value.find_first_not_of(" \t") == std::string_view::npos;
+    return blank ? std::string(name) + ";" : std::string(name) + ": " + std::string(value);
+  };
+  if (out.authorization) add_header(header_line("authorization", *out.authorization));
+  bool has_content_type = false;
+  for (const auto& [name, value] : request.headers) {
+    add_header(header_line(name, value));
+    if (name.size() == 12 && starts_with_ignoring_case(name, "content-type")) has_content_type = true;
+  }
+  add_header("Expect:");
+  if (!has_content_type) add_header("Content-Type:");
+
+  Exchange exchange;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  const std::string method(method_text(request.method));
+  curl_easy_setopt(h, CURLOPT_URL, out.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The trust store is set up in on_ssl_ctx: the system's, plus the extra
+  // anchors. libcurl's own bundle path would be a second, different store.
+  curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, on_ssl_ctx);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<TlsConfig*>(out.tls));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+  curl_easy_setopt(h, CURLOPT_PROXY, out.proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, out.no_proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+  if (request.body || request.method == HttpMethod::Post || request.method == HttpMethod::Put ||
+      request.method == HttpMethod::Patch) {
+    // Bodies go as they are, with their length; a bodiless POST, PUT or
+    // PATCH says "content-length: 0".
+    // libcurl reads the bytes during the exchange: they must be the request's own.
+    const char* data = request.body ? request.body->data() : "";
+    const std::size_t size = request.body ? request.body->size() : 0;
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, data);
+    if (request.method != HttpMethod::Post) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (request.method != HttpMethod::Get) {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  const CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) {
+    Error error(error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
+    // After the reply head the request evidently reached the server: a
+    // failure while the body streams in goes without the request line.
+    if (exchange.head_arrived) return error;
+    return context_request_line(std::move(error), request.method, out.base_url, request.path);
+  }
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  return ApiResponse{static_cast<std::uint16_t>(status), std::move(exchange.headers), std::move(exchange.body)};
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  explicit Impl(TlsConfig tls) : tls(std::move(tls)) {}
+
+  std::optional<std::string> server;
+  std::optional<std::string> token;
+  std::optional<std::filesystem::path> ca_cert;
+  TlsConfig tls;
+  ProxySettings proxies;
+  // The shared handle: its connection cache is the pool of every request
+  // without a client certificate. Exchanges through it take turns.
+  std::mutex mutex;
+  CurlHandle handle;
+};
+
+HttpClient::HttpClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HttpClient::~HttpClient() = default;
+
+std::optional<std::string> HttpClient::transport_base_url() const { return impl_->server; }
+const std::optional<std::string>& HttpClient::server() const { return impl_->server; }
+const std::optional<std::string>& HttpClient::token() const { return impl_->token; }
+const std::optional<std::filesystem::path>& HttpClient::ca_cert() const { return impl_->ca_cert; }
+
+Result<ApiResponse> HttpClient::send(ApiRequest request) const {
+  std::string base_url;
+  std::optional<std::string> authorization;
+  std::optional<TlsConfig> own_tls;
+  if (request.agent) {
+    const auto& url = request.agent->url ? request.agent->url : impl_->server;
+    if (!url) return Error("no agent URL");
+    base_url = without_trailing_slashes(*url);
+    if (request.agent->client_cert) {
+      WICK_ASSIGN(own_tls, configure_tls(impl_->ca_cert, request.agent->client_cert));
+    }
+  } else {
+    if (!impl_->server) return Error(std::string(kNoServerMessage));
+    if (!impl_->token) return Error(std::string(kNoTokenMessage));
+    base_url = *impl_->server;
+    authorization = "Bearer " + *impl_->token;
+  }
+  auto with_request_line = [&](Error error) {
+    return context_request_line(std::move(error), request.method, base_url, request.path);
+  };
+  // A control byte in a header would let a value end the header early and
+  // write a header or request of its own: refuse before sending anything.
+  if (authorization && !valid_header_value(*authorization)) {
+    return with_request_line(Error("the API token holds a control character"));
+  }
+  for (const auto& [name, value] : request.headers) {
+    if (!valid_header_name(name)) return with_request_line(Error("invalid header name " + quoted(name)));
+    if (!valid_header_value(value)) return with_request_line(Error("invalid value of header " + name));
+  }
+
+  Outgoing out{base_url, base_url + request.path, &request, authorization ? &*authorization : nullptr,
+               own_tls ? &*own_tls : &impl_->tls, "", impl_->proxies.no_proxy.value_or("")};
+  out.proxy = impl_->proxies.proxy_for(out.url);
+
+  if (own_tls) {
+    // A client identity is this request's alone: a handle, and so a
+    // connection, of its own.
+    CurlHandle own(curl_easy_init());
+    if (!own) return with_request_line(Error("cannot start an HTTP exchange"));
+    return perform(own.get(), out);
+  }
+  std::lock_guard lock(impl_->mutex);
+  return perform(impl_->handle.get(), out);
+}
+
+Result<std::shared_ptr<HttpClient>> build_https_client(std::optional<std::string> server,
+                                                       std::optional<std::string> token,
+                                                       std::optional<std::filesystem::path> ca_cert) {
+  init_curl_once();
+  WICK_ASSIGN(auto tls, configure_tls(ca_cert, std::nullopt));
+  auto impl = std::make_unique<HttpClient::Impl>(std::move(tls));
+  if (server) impl->server = without_trailing_slashes(std::move(*server));
+  impl->token = std::move(token);
+  impl->ca_cert = std::move(ca_cert);
+  impl->proxies = ProxySettings::from_environment();
+  impl->handle.reset(curl_easy_init());
+  if (!impl->handle) return Error("cannot start the HTTP library");
+  return std::make_shared<HttpClient>(std::move(impl));
+}
+
+}  // namespace wick

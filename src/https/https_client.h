@@ -1,0 +1,46 @@
+// The HTTPS transport behind the API client (libcurl, OpenSSL), in the HTTPS
+// module.
+//
+// One call of send() is one exchange: it picks the base URL and the
+// credentials, sends the request and returns the whole reply. It neither
+// retries nor judges the status; ApiClient does both.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "api/http_transport.h"
+#include "core/error.h"
+
+namespace wick {
+
+class HttpClient final : public HttpTransport {
+ public:
+  struct Impl;
+  explicit HttpClient(std::unique_ptr<Impl> impl);
+  ~HttpClient() override;
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  std::optional<std::string> transport_base_url() const override;
+  Result<ApiResponse> send(ApiRequest request) const override;
+
+  // The server URL with every trailing "/" removed (possibly empty).
+  const std::optional<std::string>& server() const;
+  const std::optional<std::string>& token() const;
+  const std::optional<std::filesystem::path>& ca_cert() const;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Builds the client. The CA file is read and parsed here, so an unusable one
+// fails before any request. A missing server or token is no error here; a
+// request that needs them fails later.
+Result<std::shared_ptr<HttpClient>> build_https_client(std::optional<std::string> server,
+                                                       std::optional<std::string> token,
+                                                       std::optional<std::filesystem::path> ca_cert);
+
+}  // namespace wick
