@@ -122,7 +122,7 @@ TEST(JourneyGrammar, HelpListsTheSubcommandsInOrder) {
 }
 
 TEST(JourneyGrammar, ScreenshotIsAFilePathOnStartDoAndSnapshot) {
-  const CommandDef root = fixture_root();
+  const CommandDef root = journey_root();
   const CommandDef& explore = *root.find_subcommand("journey")->find_subcommand("explore");
   for (const char* name : {"start", "do", "snapshot"}) {
     const ArgDef* screenshot = explore.find_subcommand(name)->find_arg("screenshot");
