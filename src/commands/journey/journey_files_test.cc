@@ -64,6 +64,20 @@ TEST(JourneyTry, SpecPathBodyAndStatus) {
        .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
        .out = "-: failed in 0 ms on -\nstep 1 timed out\n",
        .status = 3},
+      {.name = "in a working copy, a file outside it: journeys/ and the file name",
+       .args = {"try", "../../free/login.toml"},
+       .replies = {{200, R"({"result": "passed"})"}},
+       .requests = {"POST /api/v1/tools/journeys/try"},
+       .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
+       .out = "-: passed in 0 ms on -\n"},
+      {.name = "JSON mode: a try that did not pass is 3 after printing",
+       .args = {"try", "free/login.toml"},
+       .replies = {{200, R"({"result": "error"})"}},
+       .requests = {"POST /api/v1/tools/journeys/try"},
+       .bodies = {R"({"content":)" + content + R"(,"path":"journeys/login.toml"})"},
+       .out = "{\n  \"files\": [],\n  \"result\": \"error\"\n}\n",
+       .status = 3,
+       .json = true},
       {.name = "JSON mode: files even without --out, no data or text",
        .args = {"try", "free/login.toml"},
        .replies = {{200, R"({"result": "passed", "evidence": [{"part": "a", "data": "QQ==", "text": "t"}]})"}},
@@ -183,6 +197,16 @@ TEST(JourneyRunShow, Evidence) {
                                         "GET /api/v1/journey-runs/r/evidence/2"},
                            .error = "500 gone"}));
   EXPECT_EQ(tree_entries(s.dir / "f"), std::vector<std::string>{"1-evidence.bin"});
+
+  fs::create_directories(s.dir / "d/2-evidence.bin");
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "a file that cannot be written: the system's error, earlier files stay",
+                           .args = {"run-show", "r", "--evidence", "d"},
+                           .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}]})"}, {200, "one"}, {200, "two"}},
+                           .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
+                                        "GET /api/v1/journey-runs/r/evidence/2"},
+                           .error = "Is a directory (os error 21)"}));
+  EXPECT_EQ(read_test_file(s.dir / "d/1-evidence.bin"), "one");
 }
 
 TEST(ExploreStart, JourneyFileTargets) {
@@ -270,6 +294,13 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                            .bodies = {R"({"screenshot":true,"script":"x"})"},
                            .error = "screenshot: not valid Base64"}));
   EXPECT_EQ(read_test_file(s.dir / "d.png"), "old");
+  check_family_case(TopCommand::Journey,
+                    in(s, {.name = "a file in the way of the directory: the system's error, nothing printed",
+                           .args = {"explore", "do", "x", "--session", "s", "--screenshot", "d.png/e.png"},
+                           .replies = {{200, R"({"result": "passed", "screenshot": "QQ=="})"}},
+                           .requests = {"POST /api/v1/explore-sessions/s/do"},
+                           .bodies = {R"({"screenshot":true,"script":"x"})"},
+                           .error = "Not a directory (os error 20)"}));
 }
 
 TEST(ExploreDo, FragmentFromAFile) {
@@ -305,6 +336,7 @@ TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
   EXPECT_FALSE(fs::exists(s.dir / "wc/sub/journeys"));
   // The owner warning first, the typed values last.
   const std::size_t owner = out.find("warning: metadata.owner is unowned: set the owning team\n");
+  EXPECT_EQ(out.find("warning: "), owner) << out;
   const std::size_t typed = out.find("warning: line ");
   const std::size_t dropped = out.find("dropped 2 password value(s): use secret references\n");
   EXPECT_NE(owner, std::string::npos) << out;
@@ -367,6 +399,10 @@ TEST(ImportChrome, NothingWrittenWhenAStepFails) {
        {"import-chrome", "login", "not.json"},
        "not.json: parse error at line 1, column 12: syntax error while parsing value - unexpected end of input; "
        "expected '[', '{', or a literal"},
+      {"not JSON and a bad selector: the recording is parsed first", {"import-chrome", "login", "not.json",
+                                                                        "--selector", "a b"},
+       "not.json: parse error at line 1, column 12: syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal"},
       {"a bad selector after the recording was parsed", {"import-chrome", "login", "rec.json", "--selector", "a b"},
        "invalid selector: invalid label key a b", true},
       {"a misshapen recording", {"import-chrome", "login", "shape.json"}, ""},
@@ -376,8 +412,11 @@ TEST(ImportChrome, NothingWrittenWhenAStepFails) {
     f.ctx.cwd = s.dir;
     auto status = run_family_line(f.ctx, TopCommand::Journey, c.args);
     ASSERT_FALSE(status) << c.name;
-    if (!c.error.empty()) EXPECT_EQ(status.error().to_string(), s.at(c.error)) << c.name;
-    if (c.error.empty()) EXPECT_EQ(status.error().to_string().rfind("invalid recording: ", 0), 0u) << c.name;
+    if (!c.error.empty()) {
+      EXPECT_EQ(status.error().to_string(), s.at(c.error)) << c.name;
+    } else {
+      EXPECT_EQ(status.error().to_string().rfind("invalid recording: ", 0), 0u) << c.name;
+    }
     EXPECT_EQ(status.error().cause<UsageError>() != nullptr, c.usage) << c.name;
     EXPECT_EQ(f.out.text(), "") << c.name;
     EXPECT_FALSE(fs::exists(s.dir / "journeys")) << c.name;

@@ -59,6 +59,9 @@ TEST(JourneyGrammar, LinesBecomeRecords) {
        JourneyExplore{ExploreDo{"app.click({ role: \"button\", name: 'Next' })", std::nullopt, std::nullopt, "s1"}}},
       {"explore do with a script and --file passes the grammar", {"explore", "do", "x", "--file", "f.js"},
        JourneyExplore{ExploreDo{"x", "f.js", std::nullopt, std::nullopt}}},
+      {"explore do --screenshot to a path that need not exist",
+       {"explore", "do", "x", "--screenshot", "no/such/dir/s.png"},
+       JourneyExplore{ExploreDo{"x", std::nullopt, "no/such/dir/s.png", std::nullopt}}},
       {"explore snapshot", {"explore", "snapshot", "--screenshot", "new/s.png"},
        JourneyExplore{ExploreSnapshot{"new/s.png", std::nullopt}}},
       {"explore stop without --session", {"explore", "stop"}, JourneyExplore{ExploreStop{}}},
@@ -116,6 +119,17 @@ TEST(JourneyGrammar, HelpListsTheSubcommandsInOrder) {
   names.clear();
   for (const CommandDef& sub : explore.subcommands) names.push_back(sub.name);
   EXPECT_EQ(names, (std::vector<std::string>{"start", "do", "snapshot", "stop", "list", "runners", "pair"}));
+}
+
+TEST(JourneyGrammar, ScreenshotIsAFilePathOnStartDoAndSnapshot) {
+  const CommandDef root = journey_root();
+  const CommandDef& explore = *root.find_subcommand("journey")->find_subcommand("explore");
+  for (const char* name : {"start", "do", "snapshot"}) {
+    const ArgDef* screenshot = explore.find_subcommand(name)->find_arg("screenshot");
+    ASSERT_NE(screenshot, nullptr) << name;
+    EXPECT_EQ(screenshot->value_name, "FILE") << name;
+    EXPECT_EQ(screenshot->type, ValueType::kPath) << name;
+  }
 }
 
 }  // namespace

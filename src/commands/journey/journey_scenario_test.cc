@@ -1,6 +1,7 @@
 // `journey` end to end: the real binary against the scripted server.
 #include <gtest/gtest.h>
 
+#include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
 #include "commands/testing/journey_testdata.h"
 #include "commands/testing/parser_refusal.h"
@@ -178,6 +179,24 @@ TEST(JourneyScenarios, GrammarErrors) {
       parser_refusal("import-chrome without FILE", {"journey", "import-chrome", "login"},
                      "error: the following required arguments were not provided:\n  <FILE>\n"),
   });
+}
+
+// Asked for, the help is the same page that an empty command line is
+// refused with, on standard output and with status 0.
+TEST(JourneyScenarios, HelpFlagShowsTheEmptyLinesHelp) {
+  const WickctlRunner runner;
+  for (const std::vector<std::string>& line : {std::vector<std::string>{"journey"},
+                                               std::vector<std::string>{"journey", "explore"}}) {
+    const RunResult empty = runner.run(line);
+    std::vector<std::string> asked = line;
+    asked.push_back("--help");
+    const RunResult help = runner.run(asked);
+    EXPECT_EQ(empty.status, 2) << line.back();
+    EXPECT_EQ(help.status, 0) << line.back();
+    EXPECT_EQ(help.err, "") << line.back();
+    EXPECT_NE(help.out, "") << line.back();
+    EXPECT_EQ(help.out, empty.err) << line.back();
+  }
 }
 
 }  // namespace

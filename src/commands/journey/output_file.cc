@@ -6,15 +6,9 @@
 namespace wick {
 
 Status write_output_file(const std::filesystem::path& path, std::string_view bytes) {
-  Status written = replace_file_atomically(path, bytes);
-  if (!written) return std::move(written).error().context("writing " + path.string());
-  return {};
+  return replace_file_atomically(path, bytes);
 }
 
-Status create_output_dir(const std::filesystem::path& dir) {
-  Status made = make_directories(dir);
-  if (!made) return std::move(made).error().context("creating " + dir.string());
-  return {};
-}
+Status create_output_dir(const std::filesystem::path& dir) { return make_directories(dir); }
 
 }  // namespace wick

@@ -10,11 +10,11 @@ namespace wick {
 
 // Replaces the file whole (a temporary file renamed over it), so that a
 // failure leaves the old file or none, never a part; the error is the
-// system's, with the context "writing {path}".
+// system's alone.
 Status write_output_file(const std::filesystem::path& path, std::string_view bytes);
 
-// Creates the directory and its missing parents; the error is the system's,
-// with the context "creating {dir}".
+// Creates the directory and its missing parents; the error is the system's
+// alone.
 Status create_output_dir(const std::filesystem::path& dir);
 
 }  // namespace wick
