@@ -12,6 +12,7 @@
 #include "commands/push_from_file.h"
 #include "output/byte_stream.h"
 #include "output/command_context.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
@@ -27,17 +28,6 @@ class PushSink final : public HttpTransport {
   mutable std::size_t received_ = 0;
 };
 
-class Discard final : public ByteWriter {
- public:
-  Status write_all(std::string_view) override { return {}; }
-  Status flush() override { return {}; }
-};
-
-class NoInput final : public ByteReader {
- public:
-  Result<std::size_t> read(char*, std::size_t) override { return std::size_t{0}; }
-};
-
 void BM_PushFile(benchmark::State& state) {
   const std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
   char dir_template[] = "/tmp/wick-push-bench-XXXXXX";
@@ -50,8 +40,8 @@ void BM_PushFile(benchmark::State& state) {
     std::fclose(f);
   }
   auto sink = std::make_shared<PushSink>();
-  Discard out, err;
-  NoInput in;
+  CountingWriter out, err;
+  MemoryReader in;
   const CommandContext ctx{.cwd = dir, .cache_dir = "cache", .client = sink, .stdout = out, .stderr = err, .stdin = in};
   for (auto _ : state) {
     auto status = push_from_file(ctx, "/api/v1/connections/c", "records.csv", false);

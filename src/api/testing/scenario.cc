@@ -91,7 +91,9 @@ void run_scenario(const Scenario& row) {
   const RunResult result = runner.run(args);
 
   EXPECT_EQ(result.status, row.status) << "stderr: " << result.err;
-  if (!row.stdout_path) EXPECT_EQ(result.out, expand(row.out)) << "standard output";
+  if (!row.stdout_path) {
+    EXPECT_EQ(result.out, expand(row.out)) << "standard output";
+  }
   EXPECT_EQ(result.err, expand(row.err)) << "standard error";
 
   const std::vector<RecordedRequest> got = server.requests();

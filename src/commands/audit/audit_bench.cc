@@ -6,66 +6,44 @@
 
 #include <benchmark/benchmark.h>
 
+#include "api/testing/paged_transport.h"
 #include "commands/testing/family_line.h"
 #include "output/byte_stream.h"
 #include "output/command_context.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
 
 constexpr int kEventsPerPage = 1000;
 
-// Serves `pages` pages of made-up events, and one tenant for any search.
+// Pages of made-up events, and one tenant for any search.
 class EventPages final : public HttpTransport {
  public:
-  explicit EventPages(int pages) : pages_(pages) {}
-  std::optional<std::string> transport_base_url() const override { return "https://bench.invalid"; }
+  explicit EventPages(int pages)
+      : events_(pages, kEventsPerPage, [](int index, bool) {
+          const std::string n = std::to_string(index);
+          return R"({"seq": )" + n + R"(, "ts": "2026-01-01T00:00:00.123456+00:00", "actor_id": "u-)" + n +
+                 R"(", "action": "host.label", "object_kind": "host", "object_id": "web-)" + n +
+                 R"(", "details": {"key": "team", "before": "ops", "after": "dev"}})";
+        }) {}
+  std::optional<std::string> transport_base_url() const override { return events_.transport_base_url(); }
   Result<ApiResponse> send(ApiRequest request) const override {
     if (request.path.find("/platform/tenants") != std::string::npos) {
       return ApiResponse{200, {}, R"({"items":[{"slug":"acme","id":"t-1"}]})"};
     }
-    int page = 0;
-    if (const std::size_t at = request.path.find("cursor=p"); at != std::string::npos) {
-      page = std::stoi(request.path.substr(at + 8));
-    }
-    std::string body = R"({"items": [)";
-    for (int i = 0; i < kEventsPerPage; ++i) {
-      const std::string n = std::to_string(page * kEventsPerPage + i);
-      if (i) body += ',';
-      body += R"({"seq": )" + n + R"(, "ts": "2026-01-01T00:00:00.123456+00:00", "actor_id": "u-)" + n +
-              R"(", "action": "host.label", "object_kind": "host", "object_id": "web-)" + n +
-              R"(", "details": {"key": "team", "before": "ops", "after": "dev"}})";
-    }
-    body += "]";
-    if (page + 1 < pages_) body += R"(, "next_cursor": "p)" + std::to_string(page + 1) + '"';
-    body += "}";
-    return ApiResponse{200, {}, std::move(body)};
+    return events_.send(std::move(request));
   }
 
  private:
-  int pages_;
-};
-
-class CountingWriter final : public ByteWriter {
- public:
-  Status write_all(std::string_view bytes) override {
-    bytes_ += bytes.size();
-    return {};
-  }
-  Status flush() override { return {}; }
-  std::size_t bytes_ = 0;
-};
-
-class NoInput final : public ByteReader {
- public:
-  Result<std::size_t> read(char*, std::size_t) override { return std::size_t{0}; }
+  PagedTransport events_;
 };
 
 void run_events(benchmark::State& state, TopCommand command, const std::vector<std::string>& args) {
   const bool json = state.range(0) != 0;
   const int pages = static_cast<int>(state.range(1));
   CountingWriter out, err;
-  NoInput in;
+  MemoryReader in;
   const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = std::make_shared<EventPages>(pages),
                            .stdout = out, .stderr = err, .stdin = in, .json = json};
   for (auto _ : state) {
@@ -73,7 +51,7 @@ void run_events(benchmark::State& state, TopCommand command, const std::vector<s
     if (!status) state.SkipWithError(status.error().to_string().c_str());
   }
   state.counters["events"] = pages * kEventsPerPage;
-  state.counters["out_bytes_per_run"] = static_cast<double>(out.bytes_) / static_cast<double>(state.iterations());
+  state.counters["out_bytes_per_run"] = static_cast<double>(out.bytes()) / static_cast<double>(state.iterations());
 }
 
 void BM_AuditEvents(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "core/testing/temp_dir.h"
 #include "output/byte_stream.h"
 #include "output/command_context.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
@@ -45,17 +46,6 @@ class SubmitServer final : public HttpTransport {
   }
 };
 
-class NullWriter final : public ByteWriter {
- public:
-  Status write_all(std::string_view) override { return {}; }
-  Status flush() override { return {}; }
-};
-
-class NoInput final : public ByteReader {
- public:
-  Result<std::size_t> read(char*, std::size_t) override { return std::size_t{0}; }
-};
-
 void BM_SubmitUpdate(benchmark::State& state) {
   TempDir dir;
   const auto& root = dir.path();
@@ -69,8 +59,8 @@ void BM_SubmitUpdate(benchmark::State& state) {
     // Even files changed: 10,000 changed files.
     write_test_file(root / file_name(i), (i % 2 ? "base " : "changed ") + std::to_string(i) + "\n");
   }
-  NullWriter out, err;
-  NoInput in;
+  CountingWriter out, err;
+  MemoryReader in;
   const CommandContext ctx{.cwd = root, .cache_dir = "cache", .client = std::make_shared<SubmitServer>(),
                            .stdout = out, .stderr = err, .stdin = in, .no_wait = true};
   for (auto _ : state) {

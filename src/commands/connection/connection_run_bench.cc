@@ -8,6 +8,7 @@
 #include "commands/testing/family_line.h"
 #include "output/byte_stream.h"
 #include "output/command_context.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
@@ -36,21 +37,10 @@ class SlowOperation final : public HttpTransport {
   mutable int seen_ = 0;
 };
 
-class NullWriter final : public ByteWriter {
- public:
-  Status write_all(std::string_view) override { return {}; }
-  Status flush() override { return {}; }
-};
-
-class NoInput final : public ByteReader {
- public:
-  Result<std::size_t> read(char*, std::size_t) override { return std::size_t{0}; }
-};
-
 void BM_ConnectionRunWait(benchmark::State& state) {
   const int polls = static_cast<int>(state.range(0));
-  NullWriter out, err;
-  NoInput in;
+  CountingWriter out, err;
+  MemoryReader in;
   const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .poll_interval = std::chrono::milliseconds(0),
                            .client = std::make_shared<SlowOperation>(polls), .stdout = out, .stderr = err,
                            .stdin = in};

@@ -10,6 +10,7 @@
 #include "core/testing/temp_dir.h"
 #include "output/byte_stream.h"
 #include "output/command_context.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
@@ -25,17 +26,6 @@ class BundleSink final : public HttpTransport {
   mutable std::size_t received_ = 0;
 };
 
-class NullWriter final : public ByteWriter {
- public:
-  Status write_all(std::string_view) override { return {}; }
-  Status flush() override { return {}; }
-};
-
-class NoInput final : public ByteReader {
- public:
-  Result<std::size_t> read(char*, std::size_t) override { return std::size_t{0}; }
-};
-
 void BM_CatalogImport(benchmark::State& state) {
   const std::size_t megabytes = static_cast<std::size_t>(state.range(0));
   TempDir dir;
@@ -44,8 +34,8 @@ void BM_CatalogImport(benchmark::State& state) {
     const std::string chunk(1 << 20, '\x5a');
     for (std::size_t i = 0; i < megabytes; ++i) file << chunk;
   }
-  NullWriter out, err;
-  NoInput in;
+  CountingWriter out, err;
+  MemoryReader in;
   auto sink = std::make_shared<BundleSink>();
   const CommandContext ctx{.cwd = dir.path(), .cache_dir = "cache", .client = sink,
                            .stdout = out, .stderr = err, .stdin = in};

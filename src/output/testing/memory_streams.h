@@ -25,6 +25,21 @@ class MemoryWriter final : public ByteWriter {
   bool fail_ = false;
 };
 
+// Keeps only the count of the bytes it is given: benchmarks print far more
+// than is worth holding.
+class CountingWriter final : public ByteWriter {
+ public:
+  Status write_all(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    return {};
+  }
+  Status flush() override { return {}; }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
 class MemoryReader final : public ByteReader {
  public:
   explicit MemoryReader(std::string text = {}) : text_(std::move(text)) {}
