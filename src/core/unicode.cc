@@ -1,5 +1,7 @@
 #include "core/unicode.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include <unicode/uchar.h>
@@ -102,6 +104,14 @@ std::optional<std::size_t> previous_start(std::string_view text, std::size_t end
 // The end of the run of ASCII bytes from `pos`: most text is ASCII, and an
 // ASCII byte is always a whole, valid character.
 std::size_t ascii_run_end(std::string_view bytes, std::size_t pos) {
+  // Eight bytes at a time while none has its high bit set.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (pos + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + pos, sizeof word);
+    if (word & kHighBits) break;
+    pos += 8;
+  }
   while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
   return pos;
 }

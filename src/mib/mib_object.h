@@ -19,14 +19,27 @@ struct MibSource {
   std::string text;
 };
 
-// A definition as read from a source, before its OID is resolved.
+// What an object takes from its definition's body. The body's tokens go
+// when their source has been read, so these are read with the definition;
+// the views point into the source text, which outlives the reading.
+struct MibClauses {
+  std::optional<std::string> syntax;
+  std::optional<std::string_view> access;
+  std::optional<std::string_view> units;
+  std::optional<std::string_view> description;  // as written, white space not folded
+  std::vector<std::string_view> index;
+  std::optional<std::string_view> augments;  // the first word of the AUGMENTS list
+};
+
+// A definition as read from a source, before its OID is resolved. The texts
+// view the sources (their labels and texts).
 struct MibDefinition {
-  std::string module;
-  std::string name;
+  std::string_view module;
+  std::string_view name;
   std::vector<std::uint32_t> sub_ids;
-  std::vector<MibToken> body;
-  std::optional<std::string> parent;
-  std::string macro;
+  MibClauses clauses;
+  std::optional<std::string_view> parent;
+  std::string_view macro;
 };
 
 enum class MibObjectKind { node, scalar, table, row, column, notification, conformance };

@@ -1,17 +1,20 @@
 #include "mib/mib_oid.h"
 
+#include <charconv>
+
 namespace wick {
 namespace {
 
 constexpr int kMaxParentDepth = 64;
 
-std::string join_sub_ids(const std::vector<std::uint32_t>& ids) {
-  std::string out;
+// Appends the sub-identifiers to an OID text, dot-separated.
+void append_sub_ids(std::string& oid, const std::vector<std::uint32_t>& ids) {
   for (std::uint32_t id : ids) {
-    if (!out.empty()) out += '.';
-    out += std::to_string(id);
+    if (!oid.empty()) oid += '.';
+    char digits[10];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    oid.append(digits, end);
   }
-  return out;
 }
 
 }  // namespace
@@ -25,41 +28,42 @@ bool is_mib_root_name(std::string_view name) {
 
 MibRootMap mib_root_oid_map() {
   MibRootMap map;
-  for (const MibRoot& root : MIB_ROOTS) map.emplace(std::string(root.name), std::string(root.oid));
+  for (const MibRoot& root : MIB_ROOTS) map.emplace(root.name, root.oid);
   return map;
 }
 
-std::optional<std::string> resolve_mib_oid(const std::string& name,
-                                           const std::vector<MibDefinition>& definitions,
-                                           const MibDefinitionIndex& definition_index,
-                                           const MibRootMap& root_oid_map, MibOidMemo& memo,
-                                           int depth) {
+const std::optional<std::string>& resolve_mib_oid(std::string_view name,
+                                                  const std::vector<MibDefinition>& definitions,
+                                                  const MibDefinitionIndex& definition_index,
+                                                  const MibRootMap& root_oid_map, MibOidMemo& memo,
+                                                  int depth) {
   if (auto hit = memo.find(name); hit != memo.end()) return hit->second;
 
   std::optional<std::string> result;
   if (auto def = definition_index.find(name); def != definition_index.end()) {
     const MibDefinition& d = definitions[def->second];
-    std::optional<std::string> parent_oid = std::string();
+    static const std::optional<std::string> kNoParent = std::string();
+    static const std::optional<std::string> kUnresolved;
+    // Memo entries stay where they are when the memo grows, so the parent's
+    // text can be read from it while this name's entry is added.
+    const std::optional<std::string>* parent_oid = &kNoParent;
     if (d.parent) {
-      if (depth >= kMaxParentDepth) {
-        parent_oid.reset();
-      } else {
-        parent_oid = resolve_mib_oid(*d.parent, definitions, definition_index, root_oid_map, memo,
-                                     depth + 1);
-      }
+      parent_oid = depth >= kMaxParentDepth
+                       ? &kUnresolved
+                       : &resolve_mib_oid(*d.parent, definitions, definition_index, root_oid_map, memo,
+                                          depth + 1);
     }
-    if (parent_oid) {
-      const std::string own = join_sub_ids(d.sub_ids);
-      std::string oid = std::move(*parent_oid);
-      if (!oid.empty() && !own.empty()) oid += '.';
-      oid += own;
+    if (*parent_oid) {
+      std::string oid = **parent_oid;
+      append_sub_ids(oid, d.sub_ids);
       result = std::move(oid);
     }
   } else if (auto root = root_oid_map.find(name); root != root_oid_map.end()) {
-    result = root->second;
+    result = std::string(root->second);
   }
-  memo[name] = result;
-  return result;
+  std::optional<std::string>& entry = memo[name];
+  entry = std::move(result);
+  return entry;
 }
 
 }  // namespace wick

@@ -45,20 +45,22 @@ inline constexpr std::array<MibRoot, 21> MIB_ROOTS{{
 
 bool is_mib_root_name(std::string_view name);
 
-// Name to resolved OID, or nullopt for a name known to have none.
-using MibOidMemo = std::unordered_map<std::string, std::optional<std::string>>;
-using MibRootMap = std::unordered_map<std::string, std::string>;
-using MibDefinitionIndex = std::unordered_map<std::string, std::size_t>;
+// Name to resolved OID, or nullopt for a name known to have none. The keys
+// view the definitions' names and the root table.
+using MibOidMemo = std::unordered_map<std::string_view, std::optional<std::string>>;
+using MibRootMap = std::unordered_map<std::string_view, std::string_view>;
+using MibDefinitionIndex = std::unordered_map<std::string_view, std::size_t>;
 
 MibRootMap mib_root_oid_map();
 
 // The OID of `name`: through its last definition's parent chain (at most 64
 // links; cycles and longer chains have none), else the root table. Every
-// result, failures included, is remembered in `memo`.
-std::optional<std::string> resolve_mib_oid(const std::string& name,
-                                           const std::vector<MibDefinition>& definitions,
-                                           const MibDefinitionIndex& definition_index,
-                                           const MibRootMap& root_oid_map, MibOidMemo& memo,
-                                           int depth);
+// result, failures included, is remembered in `memo`; the one returned is
+// the memo's entry.
+const std::optional<std::string>& resolve_mib_oid(std::string_view name,
+                                                  const std::vector<MibDefinition>& definitions,
+                                                  const MibDefinitionIndex& definition_index,
+                                                  const MibRootMap& root_oid_map, MibOidMemo& memo,
+                                                  int depth);
 
 }  // namespace wick

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -27,6 +28,45 @@ constexpr std::array<std::string_view, 21> kClauseKeywords = {
     "DISPLAY-HINT", "OBJECTS",     "VARIABLES",  "LAST-UPDATED", "ORGANIZATION", "CONTACT-INFO",
     "REVISION",    "MODULE",       "NOTIFICATIONS",
 };
+
+// The clause keywords by first letter (at most three share one), so that a
+// word is compared with at most three of them.
+constexpr auto kClauseKeywordsByLetter = [] {
+  std::array<std::array<signed char, 4>, 26> table{};
+  for (auto& letter : table) letter.fill(-1);
+  for (std::size_t k = 0; k < kClauseKeywords.size(); ++k) {
+    auto& letter = table[static_cast<std::size_t>(kClauseKeywords[k][0] - 'A')];
+    std::size_t free = 0;
+    while (letter[free] >= 0) ++free;
+    letter[free] = static_cast<signed char>(k);
+  }
+  return table;
+}();
+
+// The position of a word in kClauseKeywords, or -1.
+int clause_keyword(std::string_view word) {
+  if (word.empty() || word[0] < 'A' || word[0] > 'Z') return -1;
+  for (const signed char k : kClauseKeywordsByLetter[static_cast<std::size_t>(word[0] - 'A')]) {
+    if (k < 0) break;
+    if (kClauseKeywords[static_cast<std::size_t>(k)] == word) return k;
+  }
+  return -1;
+}
+
+constexpr int keyword_position(std::string_view keyword) {
+  for (std::size_t k = 0; k < kClauseKeywords.size(); ++k) {
+    if (kClauseKeywords[k] == keyword) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+constexpr int kSyntax = keyword_position("SYNTAX");
+constexpr int kAccess = keyword_position("ACCESS");
+constexpr int kMaxAccess = keyword_position("MAX-ACCESS");
+constexpr int kUnits = keyword_position("UNITS");
+constexpr int kDescription = keyword_position("DESCRIPTION");
+constexpr int kIndex = keyword_position("INDEX");
+constexpr int kAugments = keyword_position("AUGMENTS");
 
 bool is_word(std::span<const MibToken> tokens, std::size_t i) {
   return i < tokens.size() && tokens[i].kind == MibTokenKind::word;
@@ -56,12 +96,12 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
                  std::vector<std::string>& modules) {
   const std::vector<MibToken> tokens = tokenize_mib(source.text);
   const std::span<const MibToken> all(tokens);
-  std::string module = source.label;
+  std::string_view module = source.label;
   std::size_t p = 0;
   while (p < tokens.size()) {
     if (is_word(all, p) && is_word(all, p + 1) && tokens[p + 1].text == "DEFINITIONS") {
-      module.assign(tokens[p].text);
-      modules.push_back(module);
+      module = tokens[p].text;
+      modules.emplace_back(module);
     }
     if (tokens[p].is_word("IMPORTS")) {
       std::size_t q = p + 1;
@@ -96,69 +136,79 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
     std::size_t close = after + 1;
     while (close < tokens.size() && !tokens[close].is_punct("}")) ++close;
 
-    MibDefinition d;
+    MibDefinition& d = definitions.emplace_back();
     d.module = module;
-    d.name.assign(t.text);
-    d.macro.assign(macro);
-    d.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(body_start),
-                  tokens.begin() + static_cast<std::ptrdiff_t>(assign));
+    d.name = t.text;
+    d.macro = macro;
+    d.clauses = read_mib_clauses(all.subspan(body_start, assign - body_start));
     read_oid_value(all.subspan(after + 1, close - (after + 1)), d.parent, d.sub_ids);
-    definitions.push_back(std::move(d));
     p = close + 1;
   }
 }
 
-std::vector<std::string> clause_words(std::span<const MibToken> body, std::string_view keyword) {
-  std::vector<std::string> words;
-  const auto clause = mib_clause_tokens(body, keyword);
-  if (!clause) return words;
-  for (const MibToken& t : *clause) {
-    if (t.kind == MibTokenKind::word && t.text != "IMPLIED") words.emplace_back(t.text);
+// The word tokens of a clause but IMPLIED.
+template <class Visit>
+void visit_clause_words(std::span<const MibToken> clause, Visit visit) {
+  for (const MibToken& t : clause) {
+    if (t.kind == MibTokenKind::word && t.text != "IMPLIED" && !visit(t.text)) return;
   }
-  return words;
 }
 
-std::optional<std::string_view> first_token_of(std::span<const MibToken> body, std::string_view keyword,
-                                               MibTokenKind kind) {
-  const auto clause = mib_clause_tokens(body, keyword);
+// The text of a clause's first token when it is of `kind`.
+std::optional<std::string_view> first_token_of(std::optional<std::span<const MibToken>> clause, MibTokenKind kind) {
   if (!clause || clause->empty() || clause->front().kind != kind) return std::nullopt;
   return clause->front().text;
 }
 
-std::optional<std::string> owned(std::optional<std::string_view> text) {
-  if (!text) return std::nullopt;
-  return std::string(*text);
+// A clause keyword in a body: where it stands and the bracket depth there.
+struct KeywordMark {
+  std::size_t position;
+  long depth;
+};
+
+// Whether the character at `at` is White_Space; `length` gets its length in
+// bytes. ASCII White_Space is tab to carriage return and the blank.
+bool white_space_at(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  if (b < 0x80) {
+    length = 1;
+    return b == ' ' || (b >= 0x09 && b <= 0x0d);
+  }
+  auto next = static_cast<int32_t>(at);
+  UChar32 c;
+  U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+  length = static_cast<std::size_t>(next) - at;
+  return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
 // Splits at runs of White_Space and joins the pieces with single blanks.
+// One pass copies the kept bytes into a buffer reused across calls, so the
+// text returned is allocated once, at its size.
 std::string fold_white_space(std::string_view text) {
-  std::string out;
+  thread_local std::string folded;
+  folded.resize(text.size());
+  char* const begin = folded.data();
+  char* out = begin;
   bool pending_space = false;
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(text.size());
-  while (i < n) {
-    const int32_t start = i;
-    UChar32 c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    bool white_space;
-    if (c < 0x80) {  // ASCII White_Space: tab to carriage return, blank
-      ++i;
-      white_space = c == ' ' || (c >= 0x09 && c <= 0x0d);
+  std::size_t at = 0;
+  std::size_t length = 0;
+  while (at < text.size()) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    const bool white = b > ' ' && b < 0x80 ? (length = 1, false) : white_space_at(text, at, length);
+    if (white) {
+      pending_space = out != begin;
     } else {
-      U8_NEXT(text.data(), i, n, c);
-      white_space = c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+      if (pending_space) *out++ = ' ';
+      pending_space = false;
+      std::memcpy(out, text.data() + at, length);
+      out += length;
     }
-    if (white_space) {
-      pending_space = !out.empty();
-      continue;
-    }
-    if (pending_space) out += ' ';
-    pending_space = false;
-    out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    at += length;
   }
-  return out;
+  return std::string(begin, out);
 }
 
-MibObjectKind kind_of(const std::string& macro, const std::optional<std::string>& syntax,
+MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& syntax,
                       bool has_index_or_augments) {
   if (macro == "OBJECT-TYPE") {
     if (syntax && syntax->starts_with("SEQUENCE OF")) return MibObjectKind::table;
@@ -174,7 +224,7 @@ MibObjectKind kind_of(const std::string& macro, const std::optional<std::string>
 
 }  // namespace
 
-void read_oid_value(std::span<const MibToken> value, std::optional<std::string>& parent,
+void read_oid_value(std::span<const MibToken> value, std::optional<std::string_view>& parent,
                     std::vector<std::uint32_t>& sub_ids) {
   parent.reset();
   sub_ids.clear();
@@ -222,11 +272,72 @@ std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibTo
       ++depth;
     } else if (t.is_punct(")") || t.is_punct("}")) {
       --depth;
-    } else if (t.kind == MibTokenKind::word && depth == 0 && one_of(kClauseKeywords, t.text)) {
+    } else if (t.kind == MibTokenKind::word && depth == 0 && clause_keyword(t.text) >= 0) {
       break;
     }
   }
   return body.subspan(start, end - start);
+}
+
+// One pass notes every clause keyword with the bracket depth before it. A
+// clause keyword ends the clause that starts after keyword K when it stands
+// past the clause's first token at K's depth: the depth counted from the
+// clause's start is the difference of the two.
+MibClauses read_mib_clauses(std::span<const MibToken> body) {
+  thread_local std::vector<KeywordMark> marks;
+  marks.clear();
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::array<std::size_t, kClauseKeywords.size()> first_mark;
+  first_mark.fill(kNone);
+  long depth = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const MibToken& t = body[i];
+    if (t.kind == MibTokenKind::punct) {
+      const char c = t.text[0];
+      if (c == '(' || c == '{') {
+        ++depth;
+      } else if (c == ')' || c == '}') {
+        --depth;
+      }
+    } else if (t.kind == MibTokenKind::word) {
+      const int k = clause_keyword(t.text);
+      if (k < 0) continue;
+      if (first_mark[static_cast<std::size_t>(k)] == kNone) first_mark[static_cast<std::size_t>(k)] = marks.size();
+      marks.push_back({i, depth});
+    }
+  }
+  const auto clause = [&](int keyword) -> std::optional<std::span<const MibToken>> {
+    const std::size_t at = first_mark[static_cast<std::size_t>(keyword)];
+    if (at == kNone) return std::nullopt;
+    const std::size_t start = marks[at].position + 1;
+    std::size_t end = body.size();
+    for (std::size_t m = at + 1; m < marks.size(); ++m) {
+      if (marks[m].position > start && marks[m].depth == marks[at].depth) {
+        end = marks[m].position;
+        break;
+      }
+    }
+    return body.subspan(start, end - start);
+  };
+
+  MibClauses clauses;
+  if (auto syntax = clause(kSyntax)) clauses.syntax = join_syntax_tokens(*syntax);
+  clauses.access = first_token_of(clause(first_mark[kMaxAccess] != kNone ? kMaxAccess : kAccess), MibTokenKind::word);
+  clauses.units = first_token_of(clause(kUnits), MibTokenKind::string);
+  clauses.description = first_token_of(clause(kDescription), MibTokenKind::string);
+  if (auto index = clause(kIndex)) {
+    visit_clause_words(*index, [&](std::string_view word) {
+      clauses.index.push_back(word);
+      return true;
+    });
+  }
+  if (auto augments = clause(kAugments)) {
+    visit_clause_words(*augments, [&](std::string_view word) {
+      clauses.augments = word;
+      return false;
+    });
+  }
+  return clauses;
 }
 
 std::string join_syntax_tokens(std::span<const MibToken> tokens) {
@@ -262,14 +373,16 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
   for (const MibSource& source : sources) read_source(source, definitions, result.modules);
 
   MibDefinitionIndex definition_index;
+  definition_index.reserve(definitions.size());
   for (std::size_t i = 0; i < definitions.size(); ++i) definition_index[definitions[i].name] = i;
   const MibRootMap root_oid_map = mib_root_oid_map();
   MibOidMemo memo;
-  std::unordered_map<std::string, std::string> augments_map;
+  memo.reserve(definitions.size() + root_oid_map.size());
+  std::unordered_map<std::string_view, std::string_view> augments_map;
 
   struct Built {
     MibObject object;
-    std::optional<std::string> parent;
+    std::optional<std::string_view> parent;
   };
   // Every name is resolved before any object is built, so that each object
   // can take its OID text out of the memo instead of holding a second copy:
@@ -278,35 +391,32 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
     (void)resolve_mib_oid(d.name, definitions, definition_index, root_oid_map, memo, 0);
   }
   std::vector<Built> built;
+  built.reserve(definitions.size());
   for (std::size_t i = 0; i < definitions.size(); ++i) {
-    const MibDefinition& d = definitions[i];
-    std::optional<std::string>& oid = memo.at(d.name);
+    MibDefinition& d = definitions[i];
+    std::optional<std::string>& oid = memo.find(d.name)->second;
     if (!oid) {
-      result.unresolved.push_back({d.name, d.module, d.parent.value_or("")});
+      result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent.value_or(""))});
       continue;
     }
-    const std::span<const MibToken> body(d.body);
-    MibObject o;
+    MibClauses& clauses = d.clauses;
+    Built& b = built.emplace_back();
+    MibObject& o = b.object;
     o.name = d.name;
     o.module = d.module;
     // The last definition of a name is the last to need its text.
-    o.oid = definition_index.at(d.name) == i ? std::move(*oid) : *oid;
-    if (auto syntax = mib_clause_tokens(body, "SYNTAX")) o.syntax = join_syntax_tokens(*syntax);
-    const bool has_max = std::any_of(d.body.begin(), d.body.end(),
-                                     [](const MibToken& t) { return t.is_word("MAX-ACCESS"); });
-    o.access = owned(first_token_of(body, has_max ? "MAX-ACCESS" : "ACCESS", MibTokenKind::word));
-    o.units = owned(first_token_of(body, "UNITS", MibTokenKind::string));
-    if (auto description = first_token_of(body, "DESCRIPTION", MibTokenKind::string)) {
-      o.description = fold_white_space(*description);
-    }
-    o.index = clause_words(body, "INDEX");
-    const std::vector<std::string> augments = clause_words(body, "AUGMENTS");
-    o.kind = kind_of(d.macro, o.syntax, !o.index.empty() || !augments.empty());
-    if (!augments.empty()) augments_map[d.name] = augments.front();
-    built.push_back({std::move(o), d.parent});
+    o.oid = definition_index.find(d.name)->second == i ? std::move(*oid) : *oid;
+    o.syntax = std::move(clauses.syntax);
+    if (clauses.access) o.access.emplace(*clauses.access);
+    if (clauses.units) o.units.emplace(*clauses.units);
+    if (clauses.description) o.description = fold_white_space(*clauses.description);
+    o.index.assign(clauses.index.begin(), clauses.index.end());
+    o.kind = kind_of(d.macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
+    if (clauses.augments) augments_map[d.name] = *clauses.augments;
+    b.parent = d.parent;
   }
 
-  std::unordered_map<std::string, std::vector<std::string>> row_index_map;
+  std::unordered_map<std::string_view, std::vector<std::string>> row_index_map;
   for (const Built& b : built) {
     if (b.object.kind == MibObjectKind::row) row_index_map[b.object.name] = b.object.index;
   }
@@ -321,9 +431,15 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
     } else if (b.object.kind == MibObjectKind::row) {
       b.object.index = row_index_map[b.object.name];
     }
-    result.objects.push_back(std::move(b.object));
   }
-  std::stable_sort(result.objects.begin(), result.objects.end(), compare_mib_objects);
+  // Sorting positions moves each object once, not at every step of the sort.
+  std::vector<std::uint32_t> order(built.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return compare_mib_objects(built[a].object, built[b].object);
+  });
+  result.objects.reserve(built.size());
+  for (std::uint32_t i : order) result.objects.push_back(std::move(built[i].object));
   return result;
 }
 

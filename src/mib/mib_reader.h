@@ -21,7 +21,7 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources);
 
 // Reads the tokens between the braces of an OID value into `parent` and
 // `sub_ids`.
-void read_oid_value(std::span<const MibToken> value, std::optional<std::string>& parent,
+void read_oid_value(std::span<const MibToken> value, std::optional<std::string_view>& parent,
                     std::vector<std::uint32_t>& sub_ids);
 
 // The tokens of a clause: after the first word `keyword` of the body, up to
@@ -29,6 +29,10 @@ void read_oid_value(std::span<const MibToken> value, std::optional<std::string>&
 // when the keyword is absent.
 std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibToken> body,
                                                            std::string_view keyword);
+
+// Every clause an object takes from a definition's body, found in one pass
+// over the body: each as `mib_clause_tokens` finds it.
+MibClauses read_mib_clauses(std::span<const MibToken> body);
 
 // The SYNTAX text of a clause: OCTET STRING (SIZE (0..255)).
 std::string join_syntax_tokens(std::span<const MibToken> tokens);

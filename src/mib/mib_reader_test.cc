@@ -225,7 +225,7 @@ TEST(ReadOidValue, Table) {
   };
   for (const Case& c : cases) {
     const auto tokens = tokenize_mib(c.value);
-    std::optional<std::string> parent;
+    std::optional<std::string_view> parent;
     std::vector<std::uint32_t> ids;
     read_oid_value(tokens, parent, ids);
     EXPECT_EQ(parent, c.parent) << c.value;

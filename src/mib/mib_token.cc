@@ -9,27 +9,47 @@
 namespace wick {
 namespace {
 
-// Most module text is ASCII: its classes come from a table, and only a
-// non-ASCII byte is decoded and looked up in the Unicode properties. For
+// Most module text is ASCII: each byte's class comes from a table, and only
+// a non-ASCII byte is decoded and looked up in the Unicode properties. For
 // ASCII the two agree: White_Space is tab to carriage return and the blank;
 // Alphabetic, decimal, letter and other numbers are the letters and digits.
-enum AsciiClass : unsigned char { kOther, kSpace, kWord };
+enum ByteClass : unsigned char {
+  kOther,
+  kSpace,
+  kWord,
+  kQuote,
+  kApostrophe,
+  kHyphen,
+  kDot,
+  kColon,
+  kPunct,
+  kNonAscii,
+};
 
-constexpr std::array<unsigned char, 128> ascii_classes() {
-  std::array<unsigned char, 128> classes{};
+constexpr std::array<unsigned char, 256> byte_classes() {
+  std::array<unsigned char, 256> classes{};
   for (int c = 0x09; c <= 0x0d; ++c) classes[c] = kSpace;
   classes[' '] = kSpace;
   for (int c = 'a'; c <= 'z'; ++c) classes[c] = kWord;
   for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kWord;
   for (int c = '0'; c <= '9'; ++c) classes[c] = kWord;
   classes['_'] = kWord;
+  classes['"'] = kQuote;
+  classes['\''] = kApostrophe;
+  classes['-'] = kHyphen;
+  classes['.'] = kDot;
+  classes[':'] = kColon;
+  for (char c : {'(', ')', ',', ';', '[', ']', '{', '|', '}'}) classes[static_cast<unsigned char>(c)] = kPunct;
+  for (int c = 0x80; c <= 0xff; ++c) classes[c] = kNonAscii;
   return classes;
 }
 
-constexpr std::array<unsigned char, 128> kAsciiClasses = ascii_classes();
+constexpr std::array<unsigned char, 256> kByteClasses = byte_classes();
+
+unsigned char class_of(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
 
 bool is_word_start(UChar32 c) {
-  if (c >= 0 && c < 0x80) return kAsciiClasses[c] == kWord;
+  if (c >= 0 && c < 0x80) return class_of(static_cast<char>(c)) == kWord;
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
   switch (u_charType(c)) {
     case U_DECIMAL_DIGIT_NUMBER:
@@ -41,137 +61,131 @@ bool is_word_start(UChar32 c) {
   }
 }
 
-bool is_white_space(UChar32 c) {
-  if (c >= 0 && c < 0x80) return kAsciiClasses[c] == kSpace;
-  return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
-}
-
-bool is_single_punct(char c) {
-  switch (c) {
-    case '(': case ')': case ',': case ';': case '[': case ']':
-    case '{': case '|': case '}':
-      return true;
-    default:
-      return false;
+// The code point at `at` and its length in bytes. The text is valid UTF-8
+// (the caller decoded it lossily), so a bad byte is only stepped over.
+UChar32 code_point_at(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  if (b < 0x80) {
+    length = 1;
+    return b;
   }
+  auto next = static_cast<int32_t>(at);
+  UChar32 c;
+  U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+  length = static_cast<std::size_t>(next) - at;
+  return c;
 }
 
-// The text read by code point: an ASCII byte is its own code point; other
-// bytes are decoded. The text is valid UTF-8 (the caller decoded it
-// lossily), so a bad byte is only stepped over. Every byte an ASCII test
-// looks for (quotes, '-', line feed) stands only for itself in UTF-8, so the
-// byte tests below are the code point tests.
-class Cursor {
- public:
-  explicit Cursor(std::string_view text) : text_(text) {}
-
-  bool done() const { return pos_ >= text_.size(); }
-  std::size_t pos() const { return pos_; }
-  // The byte `ahead` bytes on, or 0 past the end.
-  char byte(std::size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
-
-  // The code point here and its length in bytes.
-  UChar32 code_point(std::size_t& length) const {
-    const auto b = static_cast<unsigned char>(text_[pos_]);
-    if (b < 0x80) {
-      length = 1;
-      return b;
+// The end of the word whose rest starts at `at`: letters, digits,
+// underscores and single hyphens (a pair of hyphens starts a comment).
+std::size_t word_end(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    const unsigned char k = class_of(text[at]);
+    if (k == kWord) {
+      ++at;
+    } else if (k == kHyphen) {
+      if (at + 1 < text.size() && text[at + 1] == '-') break;
+      ++at;
+    } else if (k == kNonAscii) {
+      std::size_t length = 0;
+      if (!is_word_start(code_point_at(text, at, length))) break;
+      at += length;
+    } else {
+      break;
     }
-    int32_t at = static_cast<int32_t>(pos_);
-    UChar32 c;
-    U8_NEXT(text_.data(), at, static_cast<int32_t>(text_.size()), c);
-    length = static_cast<std::size_t>(at) - pos_;
-    return c;
   }
+  return at;
+}
 
-  void skip(std::size_t bytes) { pos_ += bytes; }
-  void next_code_point() {
-    if (done()) return;
-    std::size_t length = 0;
-    code_point(length);
-    pos_ += length;
+// Where reading resumes after a comment whose text starts at `at`: past the
+// next line feed or pair of hyphens, or at the end.
+std::size_t comment_end(std::string_view text, std::size_t at) {
+  for (; at < text.size(); ++at) {
+    if (text[at] == '\n') return at + 1;
+    if (text[at] == '-' && at + 1 < text.size() && text[at + 1] == '-') return at + 2;
   }
-  // Moves to the next `c` (an ASCII byte), or to the end.
-  void skip_to(char c) {
-    const void* found = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
-    pos_ = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) : text_.size();
-  }
+  return text.size();
+}
 
-  std::string_view slice(std::size_t from) const { return text_.substr(from, pos_ - from); }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
+// The position of the next `c` from `at`, or the end.
+std::size_t find_byte(std::string_view text, std::size_t at, char c) {
+  const void* found = std::memchr(text.data() + at, c, text.size() - at);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+}
 
 }  // namespace
 
 std::vector<MibToken> tokenize_mib(std::string_view text) {
   std::vector<MibToken> tokens;
   tokens.reserve(text.size() / 8);
-  Cursor in(text);
-  while (!in.done()) {
-    const char b = in.byte();
-    if (b == '"') {
-      in.skip(1);
-      const std::size_t start = in.pos();
-      in.skip_to('"');
-      tokens.push_back({MibTokenKind::string, in.slice(start)});
-      in.skip(in.done() ? 0 : 1);  // closing quote, if any
-    } else if (b == '\'') {
-      in.skip(1);
-      in.skip_to('\'');
-      if (!in.done()) {
-        in.skip(1);             // closing quote
-        in.next_code_point();  // radix letter, whatever it is
+  const std::size_t n = text.size();
+  std::size_t at = 0;
+  while (at < n) {
+    switch (class_of(text[at])) {
+      case kSpace:
+        ++at;
+        break;
+      case kWord: {
+        const std::size_t start = at;
+        at = word_end(text, at + 1);
+        tokens.push_back({MibTokenKind::word, text.substr(start, at - start)});
+        break;
       }
-      tokens.push_back({MibTokenKind::word, "''"});
-    } else if (b == '-' && in.byte(1) == '-') {
-      in.skip(2);
-      while (!in.done()) {
-        const char d = in.byte();
-        if (d == '\n') {
-          in.skip(1);
-          break;
-        }
-        if (d == '-' && in.byte(1) == '-') {
-          in.skip(2);
-          break;
-        }
-        in.skip(1);
+      case kQuote: {
+        const std::size_t start = at + 1;
+        at = find_byte(text, start, '"');
+        tokens.push_back({MibTokenKind::string, text.substr(start, at - start)});
+        if (at < n) ++at;  // closing quote
+        break;
       }
-    } else if (b == '.' && in.byte(1) == '.') {
-      in.skip(2);
-      tokens.push_back({MibTokenKind::punct, ".."});
-    } else if (b == ':' && in.byte(1) == ':' && in.byte(2) == '=') {
-      in.skip(3);
-      tokens.push_back({MibTokenKind::punct, "::="});
-    } else if (is_single_punct(b)) {
-      tokens.push_back({MibTokenKind::punct, text.substr(in.pos(), 1)});
-      in.skip(1);
-    } else {
-      std::size_t length = 0;
-      const UChar32 c = in.code_point(length);
-      if (is_white_space(c)) {
-        in.skip(length);
-      } else if (is_word_start(c)) {
-        const std::size_t start = in.pos();
-        in.skip(length);
-        while (!in.done()) {
-          const char d = in.byte();
-          if (d == '-') {
-            if (in.byte(1) == '-') break;
-            in.skip(1);
-            continue;
-          }
-          const UChar32 e = in.code_point(length);
-          if (!is_word_start(e)) break;
-          in.skip(length);
+      case kApostrophe:
+        at = find_byte(text, at + 1, '\'');
+        if (at < n) {
+          ++at;  // closing quote
+          std::size_t length = 0;
+          if (at < n) code_point_at(text, at, length);
+          at += length;  // radix letter, whatever it is
         }
-        tokens.push_back({MibTokenKind::word, in.slice(start)});
-      } else {
-        in.skip(length);
+        tokens.push_back({MibTokenKind::word, "''"});
+        break;
+      case kHyphen:
+        at = at + 1 < n && text[at + 1] == '-' ? comment_end(text, at + 2) : at + 1;
+        break;
+      case kDot:
+        if (at + 1 < n && text[at + 1] == '.') {
+          tokens.push_back({MibTokenKind::punct, ".."});
+          at += 2;
+        } else {
+          ++at;
+        }
+        break;
+      case kColon:
+        if (at + 2 < n && text[at + 1] == ':' && text[at + 2] == '=') {
+          tokens.push_back({MibTokenKind::punct, "::="});
+          at += 3;
+        } else {
+          ++at;
+        }
+        break;
+      case kPunct:
+        tokens.push_back({MibTokenKind::punct, text.substr(at, 1)});
+        ++at;
+        break;
+      case kNonAscii: {
+        std::size_t length = 0;
+        const UChar32 c = code_point_at(text, at, length);
+        if (c >= 0 && !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) && is_word_start(c)) {
+          const std::size_t start = at;
+          at = word_end(text, at + length);
+          tokens.push_back({MibTokenKind::word, text.substr(start, at - start)});
+        } else {
+          at += length;
+        }
+        break;
       }
+      default:  // every other character is dropped
+        ++at;
+        break;
     }
   }
   return tokens;

@@ -41,23 +41,34 @@ std::string format_table(const std::vector<std::string>& headers, const std::vec
       widths[i] = std::max(widths[i], char_count(row[i]));
     }
   }
+  // Room for every line at full width: one allocation for a long table.
+  std::size_t line_bytes = 1;
+  for (std::size_t width : widths) line_bytes += width + 2;
   std::string out;
+  out.reserve(line_bytes * (rows.size() + 1));
   push_table_row(widths, headers, out);
   for (const TableRow& row : rows) push_table_row(widths, row, out);
   return out;
 }
 
 void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out) {
-  std::string line;
+  const std::size_t line_start = out.size();
+  // The padding after a cell is written only when a cell with text follows:
+  // what trails the last of them would be trimmed anyway.
+  std::size_t padding = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    line += cells[i];
+    if (!cells[i].empty()) {
+      out.append(padding, ' ');
+      padding = 0;
+      out += cells[i];
+    }
     if (i + 1 == cells.size()) break;
     // A cell past the last header has no width of its own: two spaces.
     std::size_t width = i < widths.size() ? widths[i] : 0;
     std::size_t count = char_count(cells[i]);
-    line.append((width > count ? width - count : 0) + 2, ' ');
+    padding += (width > count ? width - count : 0) + 2;
   }
-  out += trim_end(line);
+  out.resize(line_start + trim_end(std::string_view(out).substr(line_start)).size());
   out += '\n';
 }
 
