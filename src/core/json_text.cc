@@ -13,10 +13,18 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
 void append_string_literal(std::string& out, std::string_view text) {
   out.push_back('"');
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Runs of bytes that stand for themselves go in whole.
+    const std::size_t start = at;
+    while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at]))) ++at;
+    out.append(text.data() + start, at - start);
+    if (at == text.size()) break;
+    const auto c = static_cast<unsigned char>(text[at++]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -25,14 +33,10 @@ void append_string_literal(std::string& out, std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\f': out += "\\f"; break;
       case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHexDigits[c >> 4]);
-          out.push_back(kHexDigits[c & 0xf]);
-        } else {
-          out.push_back(ch);
-        }
+      default:  // the other control characters
+        out += "\\u00";
+        out.push_back(kHexDigits[c >> 4]);
+        out.push_back(kHexDigits[c & 0xf]);
     }
   }
   out.push_back('"');

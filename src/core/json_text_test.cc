@@ -56,6 +56,8 @@ TEST(JsonStringLiteral, EscapesOnlyWhatJsonRequires) {
       {"slash as is", "a/b", R"("a/b")"},
       {"non-ASCII as UTF-8", "é€😀", "\"é€😀\""},
       {"line separator as is", "\u2028", "\"\u2028\""},
+      {"escapes between plain runs", "ab\"cd\\ef\x01gh\n", R"("ab\"cd\\ef\u0001gh\n")"},
+      {"escapes back to back at both ends", "\"\\x\t\x02", R"("\"\\x\t\u0002")"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_string_literal(c.text), c.literal) << c.name;
 }

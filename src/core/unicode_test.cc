@@ -52,6 +52,9 @@ TEST(LossyUtf8, OneReplacementPerMaximalInvalidSubpart) {
       {"above U+10FFFF", "\xf4\x90\x80\x80", r + r + r + r},
       {"truncated four-byte form is one subpart", "\xf0\x9f\x98z", r + "z"},
       {"truncated three-byte form at the end", "a\xe2\x82", "a" + r},
+      {"invalid byte after eight ASCII bytes", "abcdefghijklmnop\x80q", "abcdefghijklmnop" + r + "q"},
+      {"invalid byte among the first eight", "abc\xff" "defghijk", "abc" + r + "defghijk"},
+      {"valid text after a long ASCII run", "abcdefghijklmnopq\u00e9", "abcdefghijklmnopq\u00e9"},
       {"Unicode's example", "\x61\xf1\x80\x80\xe1\x80\xc2\x62\x80\x63\x80\xbf\x64",
        "a" + r + r + r + "b" + r + "c" + r + r + "d"},
   };

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <map>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
@@ -183,27 +182,41 @@ bool white_space_at(std::string_view text, std::size_t at, std::size_t& length) 
 
 // Splits at runs of White_Space and joins the pieces with single blanks.
 // One pass copies the kept bytes into a buffer reused across calls, so the
-// text returned is allocated once, at its size.
+// text returned is allocated once, at its size. Descriptions are ASCII words
+// and indentation, mostly: an ASCII byte is kept or dropped without a
+// branch, since which comes next is hard to foresee.
 std::string fold_white_space(std::string_view text) {
   thread_local std::string folded;
   folded.resize(text.size());
   char* const begin = folded.data();
   char* out = begin;
-  bool pending_space = false;
-  std::size_t at = 0;
-  std::size_t length = 0;
-  while (at < text.size()) {
-    const auto b = static_cast<unsigned char>(text[at]);
-    const bool white = b > ' ' && b < 0x80 ? (length = 1, false) : white_space_at(text, at, length);
-    if (white) {
-      pending_space = out != begin;
-    } else {
-      if (pending_space) *out++ = ' ';
-      pending_space = false;
-      std::memcpy(out, text.data() + at, length);
-      out += length;
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  unsigned pending_space = 0;
+  while (in < end) {
+    const auto b = static_cast<unsigned char>(*in);
+    if (b < 0x80) {
+      // ASCII White_Space: tab to carriage return, and the blank.
+      const unsigned kept = b != ' ' && static_cast<unsigned>(b - 0x09) > 4 ? 1 : 0;
+      // Both writes stay within the text's length: a blank is written only
+      // for white space already passed.
+      *out = ' ';
+      out += pending_space & kept;
+      *out = static_cast<char>(b);
+      out += kept;
+      pending_space = (kept ^ 1) & (out != begin ? 1 : 0);
+      ++in;
+      continue;
     }
-    at += length;
+    std::size_t length = 0;
+    if (white_space_at(text, static_cast<std::size_t>(in - text.data()), length)) {
+      pending_space = out != begin ? 1 : 0;
+      in += length;
+      continue;
+    }
+    if (pending_space) *out++ = ' ';
+    pending_space = 0;
+    for (const char* character_end = in + length; in < character_end;) *out++ = *in++;
   }
   return std::string(begin, out);
 }

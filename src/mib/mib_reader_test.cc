@@ -267,6 +267,84 @@ TEST(ClauseTokens, DepthAndKeywords) {
   EXPECT_EQ(r.objects[1].description, "a");  // two adjacent quotes end the string
 }
 
+// All clauses of a body come from one pass; each must be the clause that
+// mib_clause_tokens finds for its keyword alone.
+TEST(ReadMibClauses, EachClauseAsFoundAlone) {
+  using Words = std::vector<std::string_view>;
+  struct Case {
+    const char* name;
+    const char* body;
+    std::optional<std::string> syntax;
+    std::optional<std::string_view> access;
+    std::optional<std::string_view> units;
+    std::optional<std::string_view> description;
+    Words index;
+    std::optional<std::string_view> augments;
+  };
+  const Case cases[] = {
+      {"every clause", "SYNTAX Integer32 MAX-ACCESS read-only UNITS \"s\" DESCRIPTION \"d\" INDEX { a, b }",
+       "Integer32", "read-only", "s", "d", {"a", "b"}, std::nullopt},
+      {"none", "STATUS current", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt},
+      {"keywords inside a string end nothing", "DESCRIPTION \"SYNTAX UNITS x\" SYNTAX Foo", "Foo",
+       std::nullopt, std::nullopt, "SYNTAX UNITS x", {}, std::nullopt},
+      {"a second SYNTAX ends the first", "SYNTAX A SYNTAX B", "A", std::nullopt, std::nullopt, std::nullopt, {},
+       std::nullopt},
+      {"keywords inside brackets end nothing", "SYNTAX INTEGER { STATUS(1) } ACCESS read-only",
+       "INTEGER { STATUS (1) }", "read-only", std::nullopt, std::nullopt, {}, std::nullopt},
+      {"the first token is never a keyword", "SYNTAX UNITS \"u\" STATUS x", "UNITS \"u\"", std::nullopt, "u",
+       std::nullopt, {}, std::nullopt},
+      {"a clause opened below depth 0 runs on", "SYNTAX ) A STATUS current", ") A STATUS current", std::nullopt,
+       std::nullopt, std::nullopt, {}, std::nullopt},
+      {"a keyword back at the clause's depth ends it", "SYNTAX X ( y ) ACCESS read-only", "X (y)", "read-only",
+       std::nullopt, std::nullopt, {}, std::nullopt},
+      {"MAX-ACCESS that yields nothing hides ACCESS", "ACCESS read-only MAX-ACCESS \"x\"", std::nullopt,
+       std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt},
+      {"MAX-ACCESS inside brackets still counts", "INDEX { MAX-ACCESS } ACCESS read-only", std::nullopt,
+       std::nullopt, std::nullopt, std::nullopt, {"MAX-ACCESS"}, std::nullopt},
+      {"a keyword at the end is an empty clause", "SYNTAX A UNITS", "A", std::nullopt, std::nullopt, std::nullopt,
+       {}, std::nullopt},
+      {"IMPLIED is no index or augments word", "INDEX { IMPLIED a } AUGMENTS { IMPLIED b, c }", std::nullopt,
+       std::nullopt, std::nullopt, std::nullopt, {"a"}, "b"},
+      {"AUGMENTS of IMPLIED alone is empty", "AUGMENTS { IMPLIED }", std::nullopt, std::nullopt, std::nullopt,
+       std::nullopt, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto body = tokenize_mib(c.body);
+    const MibClauses got = read_mib_clauses(body);
+    EXPECT_EQ(got.syntax, c.syntax) << c.name;
+    EXPECT_EQ(got.access, c.access) << c.name;
+    EXPECT_EQ(got.units, c.units) << c.name;
+    EXPECT_EQ(got.description, c.description) << c.name;
+    EXPECT_EQ(got.index, c.index) << c.name;
+    EXPECT_EQ(got.augments, c.augments) << c.name;
+    const auto syntax = mib_clause_tokens(body, "SYNTAX");
+    EXPECT_EQ(got.syntax, syntax ? std::optional(join_syntax_tokens(*syntax)) : std::nullopt) << c.name;
+  }
+}
+
+TEST(ParseMibModules, DescriptionsFoldWhiteSpace) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"indented lines", "  one\n\t  two\r\n three  ", "one two three"},
+      {"only white space", " \n\t ", ""},
+      {"empty", "", ""},
+      {"Unicode white space", "a\u00a0\u3000b\u2028", "a b"},
+      {"non-ASCII letters stay", "\u00e9t\u00e9  \u00e0", "\u00e9t\u00e9 \u00e0"},
+      {"other control characters stay", "a\x01 \x7f", "a\x01 \x7f"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<MibSource> src = {
+        {"m", std::string("d OBJECT-TYPE DESCRIPTION \"") + c.text + "\" ::= { iso 1 }"}};
+    const auto r = parse_mib_modules(src);
+    ASSERT_EQ(r.objects.size(), 1u) << c.name;
+    EXPECT_EQ(r.objects[0].description, c.description) << c.name;
+  }
+}
+
 TEST(CompareMibObjects, OidPiecesAsNumbersThenNames) {
   const std::string long_prefix = [] {
     std::string oid = "1";
