@@ -235,6 +235,32 @@ MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& 
   return MibObjectKind::node;
 }
 
+// Sorts positions, then moves each object once to its place, following
+// the cycles of the permutation: sorting the objects themselves would move
+// them at every step, and a sorted copy would hold them twice.
+void sort_in_place(std::vector<MibObject>& objects) {
+  std::vector<std::uint32_t> order(objects.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return compare_mib_objects(objects[a], objects[b]);
+  });
+  // order[k] is the object that belongs at k; a settled place points at
+  // itself.
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    if (order[k] == k) continue;
+    MibObject held = std::move(objects[k]);
+    std::uint32_t at = k;
+    while (order[at] != k) {
+      const std::uint32_t from = order[at];
+      objects[at] = std::move(objects[from]);
+      order[at] = at;
+      at = from;
+    }
+    objects[at] = std::move(held);
+    order[at] = at;
+  }
+}
+
 }  // namespace
 
 void read_oid_value(std::span<const MibToken> value, std::optional<std::string_view>& parent,
@@ -393,18 +419,16 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
   memo.reserve(definitions.size() + root_oid_map.size());
   std::unordered_map<std::string_view, std::string_view> augments_map;
 
-  struct Built {
-    MibObject object;
-    std::optional<std::string_view> parent;
-  };
   // Every name is resolved before any object is built, so that each object
   // can take its OID text out of the memo instead of holding a second copy:
   // under a long chain of definitions the OID texts are most of the memory.
   for (const MibDefinition& d : definitions) {
     (void)resolve_mib_oid(d.name, definitions, definition_index, root_oid_map, memo, 0);
   }
-  std::vector<Built> built;
-  built.reserve(definitions.size());
+  std::vector<MibObject>& objects = result.objects;
+  objects.reserve(definitions.size());
+  std::vector<std::optional<std::string_view>> parents;  // of each object, for the final pass
+  parents.reserve(definitions.size());
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     MibDefinition& d = definitions[i];
     std::optional<std::string>& oid = memo.find(d.name)->second;
@@ -413,8 +437,7 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
       continue;
     }
     MibClauses& clauses = d.clauses;
-    Built& b = built.emplace_back();
-    MibObject& o = b.object;
+    MibObject& o = objects.emplace_back();
     o.name = d.name;
     o.module = d.module;
     // The last definition of a name is the last to need its text.
@@ -426,33 +449,28 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
     o.index.assign(clauses.index.begin(), clauses.index.end());
     o.kind = kind_of(d.macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
     if (clauses.augments) augments_map[d.name] = *clauses.augments;
-    b.parent = d.parent;
+    parents.push_back(d.parent);
   }
 
   std::unordered_map<std::string_view, std::vector<std::string>> row_index_map;
-  for (const Built& b : built) {
-    if (b.object.kind == MibObjectKind::row) row_index_map[b.object.name] = b.object.index;
+  for (const MibObject& o : objects) {
+    if (o.kind == MibObjectKind::row) row_index_map[o.name] = o.index;
   }
   for (const auto& [name, target] : augments_map) {
     auto found = row_index_map.find(target);
     std::vector<std::string> list = found == row_index_map.end() ? std::vector<std::string>{} : found->second;
     row_index_map[name] = std::move(list);
   }
-  for (Built& b : built) {
-    if (b.object.kind == MibObjectKind::scalar && b.parent && row_index_map.contains(*b.parent)) {
-      b.object.kind = MibObjectKind::column;
-    } else if (b.object.kind == MibObjectKind::row) {
-      b.object.index = row_index_map[b.object.name];
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    MibObject& o = objects[i];
+    if (o.kind == MibObjectKind::scalar && parents[i] && row_index_map.contains(*parents[i])) {
+      o.kind = MibObjectKind::column;
+    } else if (o.kind == MibObjectKind::row) {
+      o.index = row_index_map[o.name];
     }
   }
-  // Sorting positions moves each object once, not at every step of the sort.
-  std::vector<std::uint32_t> order(built.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return compare_mib_objects(built[a].object, built[b].object);
-  });
-  result.objects.reserve(built.size());
-  for (std::uint32_t i : order) result.objects.push_back(std::move(built[i].object));
+  row_index_map.clear();  // its keys view the names, which the sort moves
+  sort_in_place(objects);
   return result;
 }
 
