@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <unordered_map>
@@ -165,13 +166,16 @@ struct KeywordMark {
   long depth;
 };
 
+// ASCII White_Space: tab to carriage return, and the blank.
+bool ascii_white_space(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0d); }
+
 // Whether the character at `at` is White_Space; `length` gets its length in
 // bytes. ASCII White_Space is tab to carriage return and the blank.
 bool white_space_at(std::string_view text, std::size_t at, std::size_t& length) {
   const auto b = static_cast<unsigned char>(text[at]);
   if (b < 0x80) {
     length = 1;
-    return b == ' ' || (b >= 0x09 && b <= 0x0d);
+    return ascii_white_space(b);
   }
   auto next = static_cast<int32_t>(at);
   UChar32 c;
@@ -180,11 +184,36 @@ bool white_space_at(std::string_view text, std::size_t at, std::size_t& length) 
   return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
+constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+
+// The eight bytes at `in`, when that many are left before `end`.
+std::optional<std::uint64_t> block_at(const char* in, const char* end) {
+  if (end - in < 8) return std::nullopt;
+  std::uint64_t block;
+  std::memcpy(&block, in, sizeof block);
+  return block;
+}
+
+// Eight bytes of words with single blanks between them: no byte outside
+// the printable ASCII range (or the blank), no two blanks side by side, and
+// no blank first. Returns the blank mask of the block (0x80 in each byte
+// that is a blank), or nullopt when the block is not of that form.
+std::optional<std::uint64_t> plain_words(std::uint64_t block) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  constexpr std::uint64_t kLow = 0x7f7f7f7f7f7f7f7fu;
+  const std::uint64_t below_blank = (block - kOnes * ' ') & ~block & kHigh;
+  const std::uint64_t diff = block ^ (kOnes * ' ');
+  const std::uint64_t blanks = ~(((diff & kLow) + kLow) | diff) & kHigh;
+  if (((block & kHigh) | below_blank | (blanks & (blanks >> 8)) | (blanks & 0x80)) != 0) return std::nullopt;
+  return blanks;
+}
+
 // Splits at runs of White_Space and joins the pieces with single blanks.
 // One pass copies the kept bytes into a buffer reused across calls, so the
 // text returned is allocated once, at its size. Descriptions are ASCII words
-// and indentation, mostly: an ASCII byte is kept or dropped without a
-// branch, since which comes next is hard to foresee.
+// with single blanks, mostly, and indentation: runs of eight bytes that need
+// no change go whole, and a run of ASCII white space is passed in one loop.
 std::string fold_white_space(std::string_view text) {
   thread_local std::string folded;
   folded.resize(text.size());
@@ -194,18 +223,35 @@ std::string fold_white_space(std::string_view text) {
   const char* const end = in + text.size();
   unsigned pending_space = 0;
   while (in < end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const auto block = block_at(in, end);
+      if (const auto blanks = block ? plain_words(*block) : std::nullopt) {
+        // Every write stays within the text's length: a pending blank
+        // stands for white space already passed.
+        if (pending_space) *out++ = ' ';
+        std::memcpy(out, in, 8);
+        // A blank last (the high byte) waits for what follows, as any
+        // white space does.
+        pending_space = (*blanks >> 63) != 0 ? 1 : 0;
+        out += 8 - pending_space;
+        in += 8;
+        continue;
+      }
+    }
     const auto b = static_cast<unsigned char>(*in);
     if (b < 0x80) {
-      // ASCII White_Space: tab to carriage return, and the blank.
-      const unsigned kept = b != ' ' && static_cast<unsigned>(b - 0x09) > 4 ? 1 : 0;
-      // Both writes stay within the text's length: a blank is written only
-      // for white space already passed.
-      *out = ' ';
-      out += pending_space & kept;
-      *out = static_cast<char>(b);
-      out += kept;
-      pending_space = (kept ^ 1) & (out != begin ? 1 : 0);
-      ++in;
+      if (ascii_white_space(b)) {
+        do {
+          ++in;
+          // Indentation: eight blanks at a time.
+          while (block_at(in, end) == kBlanks) in += 8;
+        } while (in < end && ascii_white_space(static_cast<unsigned char>(*in)));
+        pending_space = out != begin ? 1 : 0;
+        continue;
+      }
+      if (pending_space) *out++ = ' ';
+      pending_space = 0;
+      *out++ = *in++;
       continue;
     }
     std::size_t length = 0;

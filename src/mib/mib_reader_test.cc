@@ -335,6 +335,16 @@ TEST(ParseMibModules, DescriptionsFoldWhiteSpace) {
       {"Unicode white space", "a\u00a0\u3000b\u2028", "a b"},
       {"non-ASCII letters stay", "\u00e9t\u00e9  \u00e0", "\u00e9t\u00e9 \u00e0"},
       {"other control characters stay", "a\x01 \x7f", "a\x01 \x7f"},
+      // Eight bytes of words and single blanks are copied whole.
+      {"long lines", "abcdefg hijklmn  opq\n                    rst uvwxyz0123456789 ",
+       "abcdefg hijklmn opq rst uvwxyz0123456789"},
+      {"eight bytes ending in a blank, then a line break", "abcdefg \nhijklmno", "abcdefg hijklmno"},
+      {"eight bytes ending in a blank, then a word", "abcdefg hijklmno", "abcdefg hijklmno"},
+      {"eight bytes ending in a blank, then the end", "abcdefg ", "abcdefg"},
+      {"eight bytes ending in a blank, then Unicode white space", "abcdefg \u00a0h", "abcdefg h"},
+      {"eight bytes ending in a blank, then a non-ASCII letter", "abcdefg \u00e9", "abcdefg \u00e9"},
+      {"indentation before the first word", "                abcdefghij", "abcdefghij"},
+      {"a control character inside eight bytes", "abc\x01" "defgh ijk", "abc\x01" "defgh ijk"},
   };
   for (const Case& c : cases) {
     const std::vector<MibSource> src = {
