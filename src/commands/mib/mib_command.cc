@@ -14,17 +14,18 @@
 namespace wick {
 namespace {
 
-Json mib_object_json(const MibObject& o) {
+// The texts move into the JSON value: the object is not read again.
+Json mib_object_json(MibObject&& o) {
   Json j = Json::object();
-  j["name"] = o.name;
-  j["module"] = o.module;
-  j["oid"] = o.oid;
-  j["kind"] = std::string(mib_object_kind_text(o.kind));
-  if (o.syntax) j["syntax"] = *o.syntax;
-  if (o.access) j["access"] = *o.access;
-  if (o.units) j["units"] = *o.units;
-  if (o.description) j["description"] = *o.description;
-  if (!o.index.empty()) j["index"] = o.index;
+  j["name"] = std::move(o.name);
+  j["module"] = std::move(o.module);
+  j["oid"] = std::move(o.oid);
+  j["kind"] = mib_object_kind_text(o.kind);
+  if (o.syntax) j["syntax"] = std::move(*o.syntax);
+  if (o.access) j["access"] = std::move(*o.access);
+  if (o.units) j["units"] = std::move(*o.units);
+  if (o.description) j["description"] = std::move(*o.description);
+  if (!o.index.empty()) j["index"] = std::move(o.index);
   return j;
 }
 
@@ -63,7 +64,7 @@ Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { retur
 
 Status run_mib_command(const CommandContext& ctx, const MibArgs& args) {
   WICK_ASSIGN(const std::vector<MibSource> sources, read_sources(ctx, args.files));
-  const MibParseResult result = parse_mib_modules(sources);
+  MibParseResult result = parse_mib_modules(sources);
 
   const MibSelection selection = select_mib_objects(result, args.objects);
   if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});
@@ -83,9 +84,13 @@ Status run_mib_command(const CommandContext& ctx, const MibArgs& args) {
 
   if (ctx.json) {
     Json out = Json::object();
-    out["modules"] = result.modules;
+    out["modules"] = std::move(result.modules);
     Json objects = Json::array();
-    for (const MibObject* o : selection.objects) objects.push_back(mib_object_json(*o));
+    objects.get_ref<Json::array_t&>().reserve(selection.objects.size());
+    for (const MibObject* o : selection.objects) {
+      MibObject& object = result.objects[static_cast<std::size_t>(o - result.objects.data())];
+      objects.push_back(mib_object_json(std::move(object)));
+    }
     out["objects"] = std::move(objects);
     Json unresolved = Json::array();
     for (const UnresolvedObject& u : result.unresolved) unresolved.push_back(unresolved_json(u));
