@@ -1,8 +1,9 @@
 #include "mib/mib_object.h"
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
 #include <cstring>
+#include <limits>
 
 namespace wick {
 namespace {
@@ -15,13 +16,20 @@ class OidPieces {
 
   std::optional<std::uint64_t> next() {
     while (start_ <= oid_.size()) {
-      std::size_t dot = oid_.find('.', start_);
-      if (dot == std::string_view::npos) dot = oid_.size();
-      const std::string_view piece = oid_.substr(start_, dot - start_);
-      start_ = dot + 1;
+      const std::size_t piece_start = start_;
       std::uint64_t n = 0;
-      const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), n);
-      if (!piece.empty() && ec == std::errc() && end == piece.data() + piece.size()) return n;
+      bool number = true;
+      std::size_t at = piece_start;
+      for (; at < oid_.size() && oid_[at] != '.'; ++at) {
+        const auto digit = static_cast<unsigned>(oid_[at] - '0');
+        if (digit > 9 || n > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+          number = false;
+        } else if (number) {
+          n = n * 10 + digit;
+        }
+      }
+      start_ = at + 1;
+      if (number && at > piece_start) return n;
     }
     return std::nullopt;
   }
@@ -49,6 +57,14 @@ std::size_t first_difference(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   std::size_t i = 0;
   while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a.data() + i, sizeof x);
+      std::memcpy(&y, b.data() + i, sizeof y);
+      if (x != y) return i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+  }
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
