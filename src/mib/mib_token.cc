@@ -100,11 +100,16 @@ std::size_t word_end(std::string_view text, std::size_t at) {
 // Where reading resumes after a comment whose text starts at `at`: past the
 // next line feed or pair of hyphens, or at the end.
 std::size_t comment_end(std::string_view text, std::size_t at) {
-  for (; at < text.size(); ++at) {
-    if (text[at] == '\n') return at + 1;
-    if (text[at] == '-' && at + 1 < text.size() && text[at + 1] == '-') return at + 2;
+  const void* line_feed = std::memchr(text.data() + at, '\n', text.size() - at);
+  const std::size_t line_end =
+      line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - text.data()) : text.size();
+  // A pair of hyphens before the line feed ends the comment first.
+  while (const void* found = std::memchr(text.data() + at, '-', line_end - at)) {
+    at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (at + 1 < text.size() && text[at + 1] == '-') return at + 2;
+    ++at;
   }
-  return text.size();
+  return line_feed ? line_end + 1 : text.size();
 }
 
 // The position of the next `c` from `at`, or the end.
@@ -123,7 +128,9 @@ std::vector<MibToken> tokenize_mib(std::string_view text) {
   while (at < n) {
     switch (class_of(text[at])) {
       case kSpace:
-        ++at;
+        do {
+          ++at;
+        } while (at < n && class_of(text[at]) == kSpace);
         break;
       case kWord: {
         const std::size_t start = at;
