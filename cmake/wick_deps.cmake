@@ -62,3 +62,8 @@ add_library(wick_dep_toml STATIC "${CMAKE_CURRENT_LIST_DIR}/toml_implementation.
 target_include_directories(wick_dep_toml PUBLIC ${TOMLPP_INCLUDE_DIRS})
 target_compile_options(wick_dep_toml PUBLIC ${TOMLPP_CFLAGS_OTHER})
 set_target_properties(wick_dep_toml PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Built as the distribution builds its shared library, in every build: its
+# own assertions and unreachable-code markers are not ours to check, and a
+# sanitizer build that instrumented them would stop on the library's inner
+# workings rather than on our code.
+target_compile_options(wick_dep_toml PRIVATE -O2 -DNDEBUG -fno-sanitize=all)
