@@ -2,13 +2,21 @@
 
 #include <cstring>
 
+// The one-shot and EVP digests go through OpenSSL's provider machinery,
+// which links most of the library into the program and costs every start of
+// every command; the plain SHA-256 functions need none of it. They are
+// deprecated in OpenSSL 3, not removed.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
 namespace wick {
 
 ModuleId module_id_of(std::span<const std::uint8_t> bytes) {
   ModuleId id;
-  SHA256(bytes.data(), bytes.size(), id.digest.data());
+  SHA256_CTX context;
+  SHA256_Init(&context);
+  SHA256_Update(&context, bytes.data(), bytes.size());
+  SHA256_Final(id.digest.data(), &context);
   return id;
 }
 

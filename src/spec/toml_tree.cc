@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cstdint>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -15,6 +16,34 @@ namespace {
 // proportion, so that everyday files do not reserve hundreds of MiB.
 constexpr std::size_t kParseStackBase = std::size_t{8} << 20;
 constexpr std::size_t kParseStackPerTextByte = 512;
+// A text parses on the calling thread when that thread has at least this much
+// stack left beyond the same allowance per byte: starting a thread for each
+// of the thousands of small files of a spec tree costs more than the parsing.
+constexpr std::size_t kInlineStackReserve = std::size_t{1} << 20;
+
+// The lowest address of this thread's stack, looked up once per thread (for
+// the main thread the C library reads the process's memory map); 0 when
+// unknown.
+std::uintptr_t stack_floor() {
+  thread_local const std::uintptr_t floor = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return std::uintptr_t{0};
+    void* low = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<std::uintptr_t>(low) : std::uintptr_t{0};
+  }();
+  return floor;
+}
+
+bool fits_this_stack(std::size_t text_bytes) {
+  const std::uintptr_t floor = stack_floor();
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (floor == 0 || here <= floor) return false;
+  const std::size_t left = here - floor;
+  return left > kInlineStackReserve && (left - kInlineStackReserve) / kParseStackPerTextByte > text_bytes;
+}
 
 // Empties tables and arrays one level at a time, so that destroying the
 // remaining nodes never recurses.
@@ -96,6 +125,10 @@ void visit_parsed_toml(std::string_view text,
                        const std::function<void(const toml::table&)>& visit,
                        const std::function<void(const TomlSyntaxError&)>& refused) {
   ParseJob job{text, &visit, &refused, nullptr};
+  if (fits_this_stack(text.size())) {
+    run_parse(job);
+    return;
+  }
   const std::size_t stack_bytes = kParseStackBase + text.size() * kParseStackPerTextByte;
   pthread_attr_t attr;
   pthread_t thread;

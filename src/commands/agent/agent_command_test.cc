@@ -287,6 +287,7 @@ TEST_F(Diagnostics, DownloadChoosesTheFileName) {
       {"name that is only a directory", R"(, "file_name": "x/")", std::nullopt, "elastic-agent-diagnostics.zip"},
       {"dot-dot", R"(, "file_name": "a/..")", std::nullopt, "elastic-agent-diagnostics.zip"},
       {"non-text name", R"(, "file_name": 5)", std::nullopt, "elastic-agent-diagnostics.zip"},
+      {"name with a NUL", R"(, "file_name": "a\u0000b.zip")", std::nullopt, "elastic-agent-diagnostics.zip"},
       {"--out wins", R"(, "file_name": "diag.zip")", "mine.zip", "mine.zip"},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,10 @@ std::filesystem::path bundle_file_path(const std::filesystem::path& cwd, const s
   std::string name(kDefaultName);
   if (file_name.is_string()) {
     std::string last = final_name(file_name.get<std::string>());
-    if (!last.empty() && last != "." && last != "..") name = std::move(last);
+    // A NUL would end the name the system sees early, so the file written
+    // would not be the one reported.
+    const bool usable = !last.empty() && last != "." && last != ".." && last.find('\0') == std::string::npos;
+    if (usable) name = std::move(last);
   }
   return cwd / name;
 }
