@@ -14,18 +14,21 @@
 namespace wick {
 namespace {
 
-// The texts move into the JSON value: the object is not read again.
+// The texts move into the JSON value: the object is not read again. The
+// members go in key order, each at the end, so none needs a search.
 Json mib_object_json(MibObject&& o) {
   Json j = Json::object();
-  j["name"] = std::move(o.name);
-  j["module"] = std::move(o.module);
-  j["oid"] = std::move(o.oid);
-  j["kind"] = mib_object_kind_text(o.kind);
-  if (o.syntax) j["syntax"] = std::move(*o.syntax);
-  if (o.access) j["access"] = std::move(*o.access);
-  if (o.units) j["units"] = std::move(*o.units);
-  if (o.description) j["description"] = std::move(*o.description);
-  if (!o.index.empty()) j["index"] = std::move(o.index);
+  auto& members = j.get_ref<Json::object_t&>();
+  const auto put = [&](const char* key, Json value) { members.emplace_hint(members.end(), key, std::move(value)); };
+  if (o.access) put("access", std::move(*o.access));
+  if (o.description) put("description", std::move(*o.description));
+  if (!o.index.empty()) put("index", std::move(o.index));
+  put("kind", mib_object_kind_text(o.kind));
+  put("module", std::move(o.module));
+  put("name", std::move(o.name));
+  put("oid", std::move(o.oid));
+  if (o.syntax) put("syntax", std::move(*o.syntax));
+  if (o.units) put("units", std::move(*o.units));
   return j;
 }
 
