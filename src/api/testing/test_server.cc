@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -264,6 +265,10 @@ struct TestServer::State {
         return;
       }
       if (fd < 0) continue;
+      // A reply written right after the session tickets would otherwise wait
+      // for the client's delayed acknowledgement, some 40 ms per connection.
+      const int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       std::lock_guard lock(mutex);
       open_fds.push_back(fd);
       connections.emplace_back([this, fd] { serve(fd); });

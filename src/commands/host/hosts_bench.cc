@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "api/testing/made_up_host.h"
 #include "api/testing/paged_transport.h"
 #include "commands/host/host_command.h"
 #include "output/byte_stream.h"
@@ -19,12 +20,7 @@ constexpr int kHostsPerPage = 1000;
 
 // Pages of made-up hosts, each page built when asked for.
 std::shared_ptr<HttpTransport> host_pages(int pages) {
-  return std::make_shared<PagedTransport>(pages, kHostsPerPage, [](int index, bool) {
-    const std::string n = std::to_string(index);
-    return R"({"name": "host-)" + n + R"(", "kind": "server", "owner": "team-)" + std::to_string(index % 7) +
-           R"(", "last_seen_at": "2024-05-01T12:34:56.789012+00:00", "labels": {"env": "prod", "rack": ")" + n +
-           R"("}})";
-  });
+  return std::make_shared<PagedTransport>(pages, kHostsPerPage, [](int index, bool) { return made_up_host(index); });
 }
 
 void BM_Hosts(benchmark::State& state) {

@@ -1,0 +1,71 @@
+// The server of bench/list: a long host listing over HTTPS on 127.0.0.1,
+// from the scripted test server, with a CA of its own made in a temporary
+// directory (removed when the server ends).
+//
+//   serve_pages [PAGES [PER_PAGE]]   (default 10 pages of 1000 hosts)
+//
+// Prints, one a line: the server URL, the CA certificate file, the URL of
+// an empty listing (`hosts --kind none`), then the URL of every page of the
+// listing, first to last. The page URLs are the very requests `wickctl
+// hosts` sends as it follows the cursors, so a client given them all reads
+// the same bytes. Each reply is scripted once and repeats for every
+// request. Serves until stdin closes or a SIGTERM, SIGINT or SIGHUP comes.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "api/api_request.h"
+#include "api/testing/made_up_host.h"
+#include "api/testing/paged_transport.h"
+#include "api/testing/test_server.h"
+
+int main(int argc, char** argv) {
+  const int pages = argc > 1 ? std::atoi(argv[1]) : 10;
+  const int per_page = argc > 2 ? std::atoi(argv[2]) : 1000;
+  if (pages < 1 || per_page < 1) {
+    std::fprintf(stderr, "usage: serve_pages [PAGES [PER_PAGE]]\n");
+    return 2;
+  }
+
+  // Every thread, the server's included, leaves these signals to the wait
+  // below, so that the server stops and the temporary CA goes on a kill too.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop_signals, s);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  wick::TestServer server;
+  const std::string empty_target = "/api/v1/hosts?kind=none&limit=1000";
+  server.on("GET", empty_target, wick::json_reply(200, R"({"items": []})"));
+  const wick::PagedTransport listing(pages, per_page, [](int index, bool) { return wick::made_up_host(index); });
+  const std::string first = "/api/v1/hosts?limit=1000";
+  std::string lines = server.url() + "\n" + wick::test_pki().ca.cert().string() + "\n" + server.url() +
+                      empty_target + "\n";
+  for (int page = 0; page < pages; ++page) {
+    const std::string target = page == 0 ? first : first + "&cursor=p" + std::to_string(page);
+    auto reply = listing.send(wick::ApiRequest(wick::HttpMethod::Get, target));
+    if (!reply) {
+      std::fprintf(stderr, "serve_pages: %s\n", reply.error().to_string().c_str());
+      return 1;
+    }
+    server.on("GET", target, wick::json_reply(200, std::move(reply->body)));
+    lines += server.url() + target + "\n";
+  }
+  std::fputs(lines.c_str(), stdout);
+  std::fflush(stdout);
+
+  std::thread([] {
+    char buffer[4096];
+    while (read(0, buffer, sizeof buffer) > 0) {
+    }
+    kill(getpid(), SIGTERM);
+  }).detach();
+  int received = 0;
+  sigwait(&stop_signals, &received);
+  return 0;
+}
