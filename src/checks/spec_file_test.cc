@@ -78,8 +78,11 @@ TEST(LoadSpecFile, EarlyStagesGiveOneDiagnosticWithTheFile) {
     const auto& list = std::get<std::vector<Diagnostic>>(result);
     ASSERT_EQ(list.size(), 1u) << c.name;
     const Diagnostic& d = list[0];
-    if (!c.expected.empty()) EXPECT_EQ(finding_line(d), c.expected) << c.name;
-    if (c.expected.empty()) EXPECT_EQ(d.code, "spec.syntax") << c.name;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(finding_line(d), c.expected) << c.name;
+    } else {
+      EXPECT_EQ(d.code, "spec.syntax") << c.name;
+    }
     EXPECT_EQ(d.file, c.path) << c.name;
     EXPECT_EQ(d.line, c.line) << c.name;
     EXPECT_EQ(d.level, Level::Syntax);

@@ -59,7 +59,7 @@ struct TemplateCheck {
   std::vector<Diagnostic>& out;
   bool telegraf;
   std::set<std::string> markers{"applied"};
-  std::set<std::pair<std::string, std::string>> tagged_pairs;
+  std::set<std::pair<std::string, std::string>> tagged_pairs{};
 
   void add(std::string_view code, std::string message, std::string_view path) {
     add_finding(out, file, code, std::move(message), path);

@@ -12,7 +12,7 @@ class Matches;
 
 struct ChosenSubcommand {
   std::string name;
-  const Matches* matches;
+  const Matches* matches = nullptr;
 };
 
 // Fails like the parser when none was chosen (a grammar and reader that

@@ -24,18 +24,21 @@ Status render_target_sets(const CommandContext& ctx, const Json& reply) {
 Status render_target_set(const CommandContext& ctx, const Json& reply, bool with_version) {
   return render_reply(ctx, reply, [&] {
     // Timestamps are shown as the server wrote them.
-    const std::vector<DetailPair> fields =
-        with_version ? std::vector<DetailPair>{{"version", field_text(reply, "version")},
-                                               {"targets", field_text(reply, "count")},
-                                               {"created", field_text(reply, "created_at")}}
-                     : std::vector<DetailPair>{{"name", field_text(reply, "name")},
-                                               {"owner", field_text(reply, "owner")},
-                                               {"source", field_text(reply, "source")},
-                                               {"connection", field_text(reply, "connection")},
-                                               {"version", field_text(reply, "/version/version")},
-                                               {"targets", field_text(reply, "total")},
-                                               {"uses", field_text(reply, "uses")},
-                                               {"held run", field_text(reply, "/held_run/id")}};
+    std::vector<DetailPair> fields;
+    if (with_version) {
+      fields.push_back({"version", field_text(reply, "version")});
+      fields.push_back({"targets", field_text(reply, "count")});
+      fields.push_back({"created", field_text(reply, "created_at")});
+    } else {
+      fields.push_back({"name", field_text(reply, "name")});
+      fields.push_back({"owner", field_text(reply, "owner")});
+      fields.push_back({"source", field_text(reply, "source")});
+      fields.push_back({"connection", field_text(reply, "connection")});
+      fields.push_back({"version", field_text(reply, "/version/version")});
+      fields.push_back({"targets", field_text(reply, "total")});
+      fields.push_back({"uses", field_text(reply, "uses")});
+      fields.push_back({"held run", field_text(reply, "/held_run/id")});
+    }
     return format_fields(fields) + "\n" + format_targets(member_or_null(reply, "targets"));
   });
 }

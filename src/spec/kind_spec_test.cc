@@ -134,7 +134,9 @@ TEST(ReadKindSpec, FirstProblemOfEachKind) {
     auto spec = read_kind_spec(c.kind, c.object_name, Json::parse(c.spec));
     if (c.error == nullptr) {
       EXPECT_TRUE(spec.ok()) << c.name << ": " << spec.error().to_string();
-      if (spec.ok()) EXPECT_EQ(spec->index(), static_cast<std::size_t>(c.kind)) << c.name;
+      if (spec.ok()) {
+        EXPECT_EQ(spec->index(), static_cast<std::size_t>(c.kind)) << c.name;
+      }
     } else {
       ASSERT_FALSE(spec.ok()) << c.name;
       EXPECT_EQ(spec.error().to_string(), c.error) << c.name;
