@@ -41,7 +41,11 @@ void augment_zone_command(CommandDef& command) {
 }
 
 Result<std::any> read_zone_command(const Matches& matches) {
-  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  // Read in place: GCC 12 at -O2 takes a moved-out copy's name for
+  // uninitialised here and warns.
+  auto chosen = chosen_subcommand(matches);
+  if (!chosen) return std::move(chosen).error();
+  const ChosenSubcommand& sub = chosen.value();
   ZoneCommand c;
   if (sub.name == "list") return std::any(c);
   if (sub.name == "create") {
