@@ -8,10 +8,10 @@
 #include <unordered_map>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "core/one_of.h"
 #include "mib/mib_oid.h"
+#include "mib/mib_token.h"
 
 namespace wick {
 namespace {
@@ -172,16 +172,9 @@ bool ascii_white_space(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 
 // Whether the character at `at` is White_Space; `length` gets its length in
 // bytes. ASCII White_Space is tab to carriage return and the blank.
 bool white_space_at(std::string_view text, std::size_t at, std::size_t& length) {
-  const auto b = static_cast<unsigned char>(text[at]);
-  if (b < 0x80) {
-    length = 1;
-    return ascii_white_space(b);
-  }
-  auto next = static_cast<int32_t>(at);
-  UChar32 c;
-  U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
-  length = static_cast<std::size_t>(next) - at;
-  return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+  const UChar32 c = mib_code_point_at(text, at, length);
+  if (c < 0x80) return c >= 0 && ascii_white_space(static_cast<unsigned char>(c));
+  return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
 constexpr std::uint64_t kBlanks = 0x2020202020202020u;

@@ -61,21 +61,6 @@ bool is_word_start(UChar32 c) {
   }
 }
 
-// The code point at `at` and its length in bytes. The text is valid UTF-8
-// (the caller decoded it lossily), so a bad byte is only stepped over.
-UChar32 code_point_at(std::string_view text, std::size_t at, std::size_t& length) {
-  const auto b = static_cast<unsigned char>(text[at]);
-  if (b < 0x80) {
-    length = 1;
-    return b;
-  }
-  auto next = static_cast<int32_t>(at);
-  UChar32 c;
-  U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
-  length = static_cast<std::size_t>(next) - at;
-  return c;
-}
-
 // The end of the word whose rest starts at `at`: letters, digits,
 // underscores and single hyphens (a pair of hyphens starts a comment).
 std::size_t word_end(std::string_view text, std::size_t at) {
@@ -88,7 +73,7 @@ std::size_t word_end(std::string_view text, std::size_t at) {
       ++at;
     } else if (k == kNonAscii) {
       std::size_t length = 0;
-      if (!is_word_start(code_point_at(text, at, length))) break;
+      if (!is_word_start(mib_code_point_at(text, at, length))) break;
       at += length;
     } else {
       break;
@@ -97,28 +82,40 @@ std::size_t word_end(std::string_view text, std::size_t at) {
   return at;
 }
 
+// The position of the next `c` from `at` before `end`, or `end`.
+std::size_t find_byte(std::string_view text, std::size_t at, char c, std::size_t end) {
+  const void* found = std::memchr(text.data() + at, c, end - at);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : end;
+}
+
+std::size_t find_byte(std::string_view text, std::size_t at, char c) { return find_byte(text, at, c, text.size()); }
+
 // Where reading resumes after a comment whose text starts at `at`: past the
 // next line feed or pair of hyphens, or at the end.
 std::size_t comment_end(std::string_view text, std::size_t at) {
-  const void* line_feed = std::memchr(text.data() + at, '\n', text.size() - at);
-  const std::size_t line_end =
-      line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - text.data()) : text.size();
+  const std::size_t line_end = find_byte(text, at, '\n');
   // A pair of hyphens before the line feed ends the comment first.
-  while (const void* found = std::memchr(text.data() + at, '-', line_end - at)) {
-    at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+  while ((at = find_byte(text, at, '-', line_end)) < line_end) {
     if (at + 1 < text.size() && text[at + 1] == '-') return at + 2;
     ++at;
   }
-  return line_feed ? line_end + 1 : text.size();
-}
-
-// The position of the next `c` from `at`, or the end.
-std::size_t find_byte(std::string_view text, std::size_t at, char c) {
-  const void* found = std::memchr(text.data() + at, c, text.size() - at);
-  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+  return line_end < text.size() ? line_end + 1 : text.size();
 }
 
 }  // namespace
+
+std::int32_t mib_code_point_at(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  if (b < 0x80) {
+    length = 1;
+    return b;
+  }
+  auto next = static_cast<int32_t>(at);
+  UChar32 c;
+  U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+  length = static_cast<std::size_t>(next) - at;
+  return c;
+}
 
 std::vector<MibToken> tokenize_mib(std::string_view text) {
   std::vector<MibToken> tokens;
@@ -150,7 +147,7 @@ std::vector<MibToken> tokenize_mib(std::string_view text) {
         if (at < n) {
           ++at;  // closing quote
           std::size_t length = 0;
-          if (at < n) code_point_at(text, at, length);
+          if (at < n) mib_code_point_at(text, at, length);
           at += length;  // radix letter, whatever it is
         }
         tokens.push_back({MibTokenKind::word, "''"});
@@ -180,7 +177,7 @@ std::vector<MibToken> tokenize_mib(std::string_view text) {
         break;
       case kNonAscii: {
         std::size_t length = 0;
-        const UChar32 c = code_point_at(text, at, length);
+        const UChar32 c = mib_code_point_at(text, at, length);
         if (c >= 0 && !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) && is_word_start(c)) {
           const std::size_t start = at;
           at = word_end(text, at + length);

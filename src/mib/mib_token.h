@@ -1,6 +1,8 @@
 // Tokens of SMI MIB module text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +26,10 @@ struct MibToken {
 // hex or bit literal becomes the word '' and comments run from -- to the
 // next -- or line feed.
 std::vector<MibToken> tokenize_mib(std::string_view text);
+
+// The code point at `at` of module text and its length in bytes; negative
+// for a byte that starts no character, which is only stepped over (the text
+// was decoded lossily, so that does not happen).
+std::int32_t mib_code_point_at(std::string_view text, std::size_t at, std::size_t& length);
 
 }  // namespace wick

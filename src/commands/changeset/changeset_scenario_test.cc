@@ -44,6 +44,14 @@ Exchange post(std::string target, std::string body, ScriptedReply reply) {
   return {.method = "POST", .target = std::move(target), .json_body = std::move(body), .reply = std::move(reply)};
 }
 
+// The request that creates the change set of `working_copy`'s one change
+// with the title "t".
+Exchange create_change_set(ScriptedReply reply) {
+  return post("/api/v1/change-sets",
+              R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
+              std::move(reply));
+}
+
 Exchange get_exchange(std::string target, std::string body) { return {.target = std::move(target), .reply = json_reply(200, body)}; }
 
 TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
@@ -51,9 +59,7 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "create, validate and submit; base.json records the submitted state",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {post("/api/v1/change-sets",
-                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
-                          json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
+       .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
                      get_exchange("/api/v1/change-sets/cs-1", R"({"number":12,"validation":{"ok":true},"validated":true,"digest":"d1"})"),
                      post("/api/v1/change-sets/cs-1/submit", R"({"digest":"d1"})",
@@ -98,9 +104,7 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
        .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"merged"})"),
-                     post("/api/v1/change-sets",
-                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
-                          json_reply(201, R"({"id":"cs-2","number":13,"state":"draft"})")),
+                     create_change_set(json_reply(201, R"({"id":"cs-2","number":13,"state":"draft"})")),
                      post("/api/v1/change-sets/cs-2/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
                      get_exchange("/api/v1/change-sets/cs-2", R"({"number":13,"validation":{"ok":true},"validated":false})")},
        .out = "CS-13: validation failed\n",
@@ -117,27 +121,21 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "no changes against the base after the update; the change set stays recorded",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {post("/api/v1/change-sets",
-                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
-                          json_reply(201, R"({"id":"cs-1","number":12.5,"files_changed":0})"))},
+       .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":12.5,"files_changed":0})"))},
        .err = "CS-0: 0 file(s)\nerror: nothing to submit: CS-0 has no changes against r4\n",
        .status = 1,
        .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
       {.name = "a created change set without an id fails before base.json is touched",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {post("/api/v1/change-sets",
-                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
-                          json_reply(201, R"([1])"))},
+       .exchanges = {create_change_set(json_reply(201, R"([1])"))},
        .err = "error: the server created a change set without an id: [1]\n",
        .status = 1,
        .check_dir = base_json_is(kUnrecorded)},
       {.name = "a number above the signed 64-bit range is recorded as 0, linked as sent",
        .args = {"--no-wait", "changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {post("/api/v1/change-sets",
-                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
-                          json_reply(201, R"({"id":"cs-1","number":9223372036854775808,"files_changed":1})")),
+       .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":9223372036854775808,"files_changed":1})")),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1"})"))},
        .out = "CS-0: validating, operation op1; submit again to submit\n{server}/change-sets/9223372036854775808\n",
        .err = "CS-0: 1 file(s)\n",
@@ -145,9 +143,7 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "a validation reply without an operation id fails; the change set stays recorded whole",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {post("/api/v1/change-sets",
-                          R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
-                          json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
+       .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"state":"queued"})"))},
        .err = "CS-12: 1 file(s)\nerror: no operation id in {\"state\":\"queued\"}\n",
        .status = 1,
