@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output/explain_entry.h"
+#include "checks/explain_entry.h"
 
 namespace wick {
 

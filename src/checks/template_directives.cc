@@ -2,7 +2,6 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "output/string_items.h"
 #include "spec/kind_spec.h"
 
 namespace wick {

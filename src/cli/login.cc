@@ -5,8 +5,8 @@
 #include "api/http_client.h"
 #include "cli/config.h"
 #include "cli/login_check.h"
+#include "commands/terminal_echo.h"
 #include "core/json.h"
-#include "output/terminal_echo.h"
 #include "core/unicode.h"
 
 namespace wick {

@@ -1,6 +1,6 @@
 #include "commands/command_file.h"
 
-#include "output/arg_files.h"
+#include "commands/arg_files.h"
 
 namespace wick {
 

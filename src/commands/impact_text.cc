@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "commands/dynamic_rows.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
-#include "output/dynamic_rows.h"
 #include "output/table.h"
 
 namespace wick {

@@ -3,16 +3,15 @@
 #include <cstdint>
 
 #include "api/diagnostic.h"
+#include "checks/explain_entry.h"
 #include "checks/explain_text.h"
 #include "commands/impact_text.h"
 #include "core/json.h"
 #include "output/command_context.h"
 #include "output/diagnostic_list.h"
 #include "output/diagnostic_text.h"
-#include "output/explain_entry.h"
-#include "output/path_filter.h"
 #include "output/render_frame.h"
-#include "output/string_items.h"
+#include "workcopy/path_filter.h"
 
 namespace wick {
 

@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "checks/explain_entry.h"
 #include "checks/explain_text.h"
-#include "core/testing/bench_ratio.h"
 #include "commands/impact_text.h"
 #include "commands/preview_renderers.h"
 #include "core/json.h"
-#include "output/explain_entry.h"
+#include "core/testing/bench_ratio.h"
 
 namespace wick {
 namespace {

@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "api/api_client.h"
+#include "commands/arg_files.h"
+#include "commands/render_connections.h"
+#include "commands/render_targets.h"
 #include "core/json.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
-#include "output/render_connections.h"
-#include "output/render_targets.h"
 
 namespace wick {
 namespace {

@@ -1,8 +1,14 @@
 #include "commands/selector_option.h"
 
-#include "output/selector_arg.h"
+#include "api/usage_error.h"
 
 namespace wick {
+
+Result<Selector> parse_selector_arg(std::string_view text) {
+  auto selector = parse_label_selector(text);
+  if (!selector) return usage_error("invalid selector: " + selector.error().to_string());
+  return std::move(selector).value();
+}
 
 Result<std::optional<std::string>> checked_selector(const std::optional<std::string>& text) {
   if (!text) return std::optional<std::string>();

@@ -3,10 +3,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
+#include "core/selector.h"
 
 namespace wick {
+
+// The short form; a text that does not parse is the usage error
+// "invalid selector: {}" with the parser's message.
+Result<Selector> parse_selector_arg(std::string_view text);
 
 // The option's text unchanged, once it parses as a short-form selector: the
 // server gets what the user typed, not a rewritten form. A text that does

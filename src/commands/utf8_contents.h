@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/error.h"
-#include "output/spec_tree.h"
+#include "workcopy/spec_tree.h"
 
 namespace wick {
 

@@ -65,6 +65,15 @@ Json string_array(const std::vector<std::string>& items) {
   return array;
 }
 
+std::vector<std::string> string_items(const Json& array) {
+  std::vector<std::string> items;
+  if (!array.is_array()) return items;
+  for (const Json& element : array) {
+    if (element.is_string()) items.push_back(element.get<std::string>());
+  }
+  return items;
+}
+
 const Json* json_pointer(const Json& value, std::string_view pointer) {
   if (pointer.empty()) return &value;
   if (pointer[0] != '/') return nullptr;

@@ -34,6 +34,10 @@ bool non_empty_array(const Json& value);
 // An array of string values.
 Json string_array(const std::vector<std::string>& items);
 
+// The elements that are strings, in order; others are skipped, not
+// converted. A value that is not an array gives none.
+std::vector<std::string> string_items(const Json& array);
+
 // RFC 6901 pointer read ("/a/0/b") with serde_json's index rule: an array
 // index is decimal digits without a leading zero (except "0" itself) and
 // without a sign. Returns nullptr when nothing is there. Never throws.

@@ -18,6 +18,13 @@ TEST(MemberOrNull, NeverThrows) {
   EXPECT_TRUE(member_or_null(Json("text"), "a").is_null());
 }
 
+TEST(StringItems, KeepsOnlyStrings) {
+  EXPECT_EQ(string_items(Json::parse(R"(["a", 1, null, {"b": "c"}, ["d"], "", "e"])")),
+            (std::vector<std::string>{"a", "", "e"}));
+  EXPECT_TRUE(string_items(Json::parse(R"("a")")).empty());
+  EXPECT_TRUE(string_items(Json()).empty());
+}
+
 TEST(JsonPointer, ReadsWithStrictArrayIndexes) {
   const Json doc = Json::parse(R"({"a":[{"b":1},{"b":2}],"x/y":3,"m~n":4,"":5,"01":6})");
   struct Case {

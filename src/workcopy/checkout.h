@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/error.h"
-#include "output/spec_tree.h"
+#include "workcopy/spec_tree.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {

@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "output/rebase_text.h"
 #include "workcopy/checkout.h"
-#include "workcopy/merge_three_way.h"
-#include "workcopy/overlay.h"
+#include "workcopy/rebase.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
 
@@ -34,12 +32,6 @@ double since(std::chrono::steady_clock::time_point start) {
 int main() {
   const SpecTree first = tree_of(1);
   const SpecTree second = tree_of(2);
-  const RebaseServices services{
-      [](std::string_view b, std::string_view o, std::string_view t, std::string_view ol, std::string_view tl) {
-        MergeOutcome m = merge_three_way(b, o, t, ol, tl);
-        return MergedText{std::move(m.text), static_cast<std::size_t>(m.conflicts)};
-      },
-      same_spec_content};
   for (int run = 0; run < 2; ++run) {
     testing::ScratchDir dir;
     auto start = std::chrono::steady_clock::now();
@@ -49,7 +41,7 @@ int main() {
     start = std::chrono::steady_clock::now();
     auto base = read_base_tree(*wc);
     auto working = read_spec_tree(*wc);
-    const RebaseOutcome outcome = rebase_working_tree(*base, *working, second, 2, services);
+    const RebaseOutcome outcome = rebase_working_tree(*base, *working, second, 2);
     const double merged = since(start);
     (void)write_tree_files(wc->root, outcome.changes);
     const double written = since(start);

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "checks/spec_file.h"
-#include "output/path_filter.h"
+#include "workcopy/path_filter.h"
 
 namespace wick {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "output/spec_tree.h"
+#include "workcopy/spec_tree.h"
 
 namespace wick {
 

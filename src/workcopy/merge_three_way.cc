@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/line_diff.h"
+#include "workcopy/line_diff.h"
 
 namespace wick {
 namespace {

@@ -1,7 +1,7 @@
 // Diffing and merging one 10 MB file with changes spread through it.
 #include <string>
 
-#include "output/line_diff.h"
+#include "workcopy/line_diff.h"
 #include "workcopy/merge_three_way.h"
 #include "workcopy/testing/bench_clock.h"
 

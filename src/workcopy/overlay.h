@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "output/spec_tree.h"
+#include "workcopy/spec_tree.h"
 
 namespace wick {
 

@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "checks/spec_file.h"
-#include "output/path_filter.h"
 #include "workcopy/checkout.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/overlay.h"
+#include "workcopy/path_filter.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/bench_clock.h"
 #include "workcopy/testing/scratch_dir.h"

@@ -12,6 +12,7 @@
 #include "commands/agent/enroll_agent.h"
 #include "commands/agent_kind_names.h"
 #include "commands/host_agent.h"
+#include "commands/selector_option.h"
 #include "core/joined.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -19,7 +20,6 @@
 #include "output/command_context.h"
 #include "output/key_values.h"
 #include "output/print.h"
-#include "output/selector_arg.h"
 #include "output/upper_case.h"
 
 namespace wick {

@@ -1,9 +1,9 @@
 #include "commands/agent/agent_renderers.h"
 
 #include "commands/agent/agent_text.h"
+#include "commands/agent_rows.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "output/agent_rows.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/member_text.h"

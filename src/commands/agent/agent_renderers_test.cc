@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/agent/agent_text.h"
+#include "commands/agent_rows.h"
 #include "core/json.h"
-#include "output/agent_rows.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {

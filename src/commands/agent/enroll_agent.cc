@@ -10,9 +10,9 @@
 #include "api/usage_error.h"
 #include "commands/agent/enroll_installers.h"
 #include "commands/agent/reuse_token.h"
+#include "commands/arg_files.h"
 #include "core/io_error.h"
 #include "core/json.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

@@ -7,12 +7,12 @@
 
 #include "commands/agent/group_lookup.h"
 #include "commands/agent/host_file_edits.h"
+#include "commands/arg_files.h"
 #include "core/host_file.h"
 #include "core/io_error.h"
 #include "core/joined.h"
 #include "core/json.h"
 #include "core/private_file.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

@@ -1,7 +1,7 @@
 #include "commands/agent/group_lookup.h"
 
+#include "commands/arg_files.h"
 #include "commands/decimal_u32.h"
-#include "output/arg_files.h"
 
 namespace wick {
 namespace {

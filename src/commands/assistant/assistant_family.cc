@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/header_list.h"
+#include "commands/arg_files.h"
 #include "commands/assistant/provider_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
@@ -11,7 +12,6 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

@@ -10,7 +10,6 @@
 #include "output/detail_block.h"
 #include "output/indented_lines.h"
 #include "output/render_frame.h"
-#include "output/string_items.h"
 #include "output/table.h"
 
 namespace wick {

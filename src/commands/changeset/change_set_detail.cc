@@ -9,7 +9,6 @@
 #include "output/diagnostic_text.h"
 #include "output/indented_lines.h"
 #include "output/member_text.h"
-#include "output/string_items.h"
 #include "output/table.h"
 
 namespace wick {

@@ -7,22 +7,22 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
+#include "api/resource_paths.h"
+#include "commands/change_set_text.h"
 #include "commands/changeset/change_set_detail.h"
 #include "commands/changeset/current_change_set.h"
 #include "commands/changeset/submit_working_copy.h"
 #include "commands/changeset/validation_wait.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/render_changesets.h"
+#include "commands/render_connections.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
-#include "output/change_set_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_changesets.h"
-#include "output/render_connections.h"
-#include "output/resource_paths.h"
 
 namespace wick {
 namespace {

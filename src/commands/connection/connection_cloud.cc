@@ -3,17 +3,17 @@
 #include <string>
 
 #include "api/api_client.h"
+#include "api/resource_paths.h"
 #include "api/usage_error.h"
+#include "commands/arg_files.h"
 #include "commands/command_file.h"
 #include "commands/connection/connection_command.h"
+#include "commands/render_connections.h"
 #include "core/json.h"
-#include "output/arg_files.h"
 #include "output/byte_stream.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_connections.h"
-#include "output/resource_paths.h"
 
 namespace wick {
 namespace {

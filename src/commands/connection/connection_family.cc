@@ -4,21 +4,21 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
+#include "api/resource_paths.h"
+#include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "commands/connection/connection_command.h"
+#include "commands/connection_run_text.h"
+#include "commands/render_connections.h"
 #include "commands/wait_operation.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/arg_files.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
-#include "output/connection_run_text.h"
 #include "output/print.h"
-#include "output/render_connections.h"
-#include "output/resource_paths.h"
 
 namespace wick {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "commands/testing/family_line.h"
+#include "commands/connection_run_text.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
 #include "core/json.h"
-#include "output/connection_run_text.h"
 
 namespace wick {
 namespace {

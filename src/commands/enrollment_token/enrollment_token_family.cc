@@ -9,8 +9,10 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/label_object.h"
 #include "commands/one_time_secret.h"
+#include "commands/render_admin.h"
 #include "commands/resolvers.h"
 #include "core/agent_kind.h"
 #include "core/json.h"
@@ -20,9 +22,7 @@
 #include "grammar/value_enums.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
-#include "output/enrollment_text.h"
 #include "output/print.h"
-#include "output/render_admin.h"
 
 namespace wick {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "commands/testing/family_line.h"
+#include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
 #include "core/json.h"
 #include "grammar/parse_error.h"
-#include "output/enrollment_text.h"
 
 namespace wick {
 namespace {

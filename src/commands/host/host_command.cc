@@ -3,12 +3,12 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
+#include "commands/render_fleet.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_fleet.h"
 
 namespace wick {
 namespace {

@@ -1,14 +1,14 @@
 #include "commands/inventory/inventory_family.h"
 
 #include "api/api_client.h"
+#include "api/resource_paths.h"
 #include "commands/push_from_file.h"
+#include "commands/render_connections.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/command_context.h"
-#include "output/render_connections.h"
-#include "output/resource_paths.h"
 
 namespace wick {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/usage_error.h"
+#include "commands/arg_files.h"
 #include "commands/journey/explore_reply_text.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_run_text.h"
@@ -12,7 +13,6 @@
 #include "commands/journey/viewport.h"
 #include "core/base64.h"
 #include "core/json.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

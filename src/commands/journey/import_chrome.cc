@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "commands/arg_files.h"
+#include "commands/selector_option.h"
 #include "core/json.h"
 #include "journey/chrome_import.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/selector_arg.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
 

@@ -4,11 +4,11 @@
 #include <variant>
 
 #include "api/usage_error.h"
+#include "commands/arg_files.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "mib/mib_reader.h"
 #include "mib/telegraf_snmp.h"
-#include "output/arg_files.h"
 #include "output/print.h"
 
 namespace wick {

@@ -1,9 +1,9 @@
 #include "commands/placements/placements_family.h"
 
 #include "api/api_client.h"
+#include "commands/render_fleet.h"
 #include "core/json.h"
 #include "output/command_context.h"
-#include "output/render_fleet.h"
 
 namespace wick {
 

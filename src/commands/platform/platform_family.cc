@@ -5,20 +5,20 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
+#include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "commands/platform/platform_render.h"
+#include "commands/render_admin.h"
 #include "commands/resolvers.h"
 #include "commands/wait_operation.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/arg_files.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_admin.h"
 
 namespace wick {
 namespace {

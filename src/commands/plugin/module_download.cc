@@ -8,11 +8,11 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
+#include "commands/arg_files.h"
 #include "commands/http_status_error.h"
 #include "core/atomic_file.h"
 #include "core/json.h"
 #include "core/unicode.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
 #include "plugin/module_cache.h"

@@ -3,13 +3,13 @@
 #include <map>
 #include <set>
 
+#include "commands/arg_files.h"
 #include "commands/command_file.h"
 #include "commands/plugin/module_download.h"
 #include "core/base64.h"
 #include "core/json.h"
 #include "core/path_file_name.h"
 #include "core/unicode.h"
-#include "output/arg_files.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"

@@ -2,12 +2,12 @@
 
 #include <map>
 
+#include "commands/arg_files.h"
 #include "commands/command_file.h"
 #include "commands/plugin/module_download.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
 #include "plugin/module_cache.h"

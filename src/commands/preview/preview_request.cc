@@ -5,9 +5,9 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
+#include "commands/change_entries.h"
 #include "commands/utf8_contents.h"
 #include "core/json.h"
-#include "output/change_entries.h"
 #include "output/command_context.h"
 #include "workcopy/overlay.h"
 #include "workcopy/working_copy.h"

@@ -8,7 +8,7 @@
 #include "core/agent_kind.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/spec_tree.h"
+#include "workcopy/spec_tree.h"
 
 namespace wick {
 

@@ -7,7 +7,9 @@
 #include "api/path_segment.h"
 #include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/render_admin.h"
 #include "commands/resolvers.h"
+#include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
@@ -16,8 +18,6 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_admin.h"
-#include "output/selector_arg.h"
 
 namespace wick {
 namespace {

@@ -9,10 +9,12 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/path_with_query.h"
+#include "api/resource_paths.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/host_agent.h"
 #include "commands/rollout/render_rollouts.h"
 #include "commands/rollout/rollout_progress.h"
+#include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
@@ -21,8 +23,6 @@
 #include "grammar/value_enums.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/resource_paths.h"
-#include "output/selector_arg.h"
 #include "workcopy/revision_archive.h"
 
 namespace wick {

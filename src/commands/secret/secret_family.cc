@@ -3,17 +3,17 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
+#include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/secret/render_secrets.h"
+#include "commands/terminal_echo.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/terminal_echo.h"
 
 namespace wick {
 namespace {

@@ -9,9 +9,7 @@
 #include "output/command_context.h"
 #include "output/detail_block.h"
 #include "output/print.h"
-#include "output/rebase_text.h"
-#include "workcopy/merge_three_way.h"
-#include "workcopy/overlay.h"
+#include "workcopy/rebase.h"
 #include "workcopy/revision_archive.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/spec_tree_files.h"
@@ -55,17 +53,6 @@ Result<std::optional<std::string>> file_at_revision(const ApiClient& client, std
   // an API error with its diagnostics.
   WICK_TRY(client.send_checked(ApiRequest(HttpMethod::Get, request)));
   return Error("HTTP " + std::to_string(reply.status));
-}
-
-RebaseServices working_copy_services() {
-  return RebaseServices{
-      [](std::string_view base, std::string_view ours, std::string_view theirs, std::string_view ours_label,
-         std::string_view theirs_label) {
-        MergeOutcome merged = merge_three_way(base, ours, theirs, ours_label, theirs_label);
-        return MergedText{std::move(merged.text), static_cast<std::size_t>(merged.conflicts)};
-      },
-      same_spec_content,
-  };
 }
 
 }  // namespace
@@ -119,7 +106,7 @@ Result<int> run_rebase(const CommandContext& ctx) {
   WICK_ASSIGN(SpecTree base, read_base_tree(wc));
   WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
   WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest));
-  const RebaseOutcome outcome = rebase_working_tree(base, working, revision, latest, working_copy_services());
+  const RebaseOutcome outcome = rebase_working_tree(base, working, revision, latest);
   WICK_TRY(refuse_links_for_all(wc.root, outcome.changes));
   WICK_TRY(refuse_links_below(wc.root, kBaseTreeRelative));
   WICK_TRY(refuse_links_below(wc.root, kBaseInfoRelative));

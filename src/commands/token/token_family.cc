@@ -8,6 +8,7 @@
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/one_time_secret.h"
+#include "commands/render_admin.h"
 #include "commands/resolvers.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -16,7 +17,6 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_admin.h"
 
 namespace wick {
 namespace {

@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/render_admin.h"
 #include "commands/resolvers.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -13,7 +14,6 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/render_admin.h"
 
 namespace wick {
 namespace {

@@ -1,0 +1,81 @@
+#include "commands/render_targets.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/connection_run_text.h"
+#include "commands/targets_text.h"
+#include "core/json.h"
+#include "output/testing/render_harness.h"
+
+namespace wick {
+namespace {
+
+Renderer target_set(bool with_version) {
+  return [with_version](const CommandContext& ctx, const Json& reply) {
+    return render_target_set(ctx, reply, with_version);
+  };
+}
+
+const char* const kTargets = R"([{"key": "k1", "address": "10.0.0.1", "attrs": {"zone": "eu"}}])";
+const char* const kPushRun = R"({"id": "run-3", "state": "applied", "effect": {"targets": {"set": "edge"}}})";
+
+std::vector<GoldenCase> targets_cases() {
+  return {
+      {"target sets", render_target_sets,
+       R"({"items": [{"name": "edge", "owner": "net", "source": "connection", "connection": "cmdb",
+                      "version": {"version": 4, "count": 120}, "uses": ["snmp.toml"]}]})",
+       "NAME  OWNER  SOURCE      CONNECTION  VERSION  TARGETS  USES\n"
+       "edge  net    connection  cmdb        4        120      snmp.toml\n"},
+      {"target set", target_set(false),
+       std::string(R"({"name": "edge", "owner": "net", "source": "push", "version": {"version": 4},
+           "total": 1, "uses": 2, "held_run": null, "targets": )") + kTargets + "}",
+       std::string("name:       edge\n"
+                   "owner:      net\n"
+                   "source:     push\n"
+                   "connection: -\n"
+                   "version:    4\n"
+                   "targets:    1\n"
+                   "uses:       2\n"
+                   "held run:   -\n"
+                   "\n") +
+           format_targets(Json::parse(kTargets))},
+      {"target set version: created in full", target_set(true),
+       std::string(R"({"version": 3, "count": 1, "created_at": "2024-05-01T12:34:56.789Z", "targets": )") +
+           kTargets + "}",
+       std::string("version: 3\n"
+                   "targets: 1\n"
+                   "created: 2024-05-01T12:34:56.789Z\n"
+                   "\n") +
+           format_targets(Json::parse(kTargets))},
+      {"target versions", render_target_versions,
+       R"({"items": [{"version": 4, "count": 120, "run_id": "run-3", "created_at": "2024-05-01T12:34:56.5Z"}]})",
+       "VERSION  TARGETS  RUN    CREATED\n"
+       "4        120      run-3  2024-05-01T12:34:56Z\n"},
+      {"target diff", render_target_diff,
+       R"({"against": 3, "version": 4,
+           "added": [{"key": "k9", "attrs": {"zone": "eu"}}],
+           "removed": [{"key": "k2", "attrs": {}}],
+           "changed": [{"before": {"key": "k1", "attrs": {"zone": "eu"}},
+                        "after": {"key": "k1", "attrs": {"rack": "r2", "zone": "us"}}}]})",
+       "v3 \u2192 v4\n"
+       "+ k9 zone=eu\n"
+       "- k2 -\n"
+       "~ k1 zone=eu \u2192 rack=r2,zone=us\n"},
+      {"target diff without changes", render_target_diff,
+       R"({"against": 3, "version": 4, "added": [], "removed": [], "changed": []})", "v3 \u2192 v4\n"},
+      {"target runs", render_target_runs,
+       R"({"items": [{"id": "run-3", "trigger": "push", "state": "applied",
+                      "effect": {"targets": {"count": 120, "added": 2, "removed": 1, "version": 4}},
+                      "created_at": "2024-05-01T12:34:56.5Z"}]})",
+       "RUN    TRIGGER  STATE    TARGETS  ADDED  REMOVED  VERSION  CREATED\n"
+       "run-3  push     applied  120      2      1        4        2024-05-01T12:34:56Z\n"},
+      {"push that started a run", render_connection_run, kPushRun, format_connection_run(Json::parse(kPushRun))},
+  };
+}
+
+TEST(RenderTargets, TableTexts) { expect_table_texts(targets_cases()); }
+TEST(RenderTargets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(targets_cases()); }
+TEST(RenderTargets, AnyReplyShapeRenders) { expect_any_shape_renders(targets_cases()); }
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,27 @@
+// One entry of a working copy's overlay: its change kind and the two texts
+// that `status`, `diff` and `diff --stat` compare.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "workcopy/spec_tree.h"
+
+namespace wick {
+
+// "added" when the base tree lacks the path (even for an entry without
+// content), else "deleted" without content, else "modified".
+std::string_view file_change_kind(const SpecTree& base, const std::string& path,
+                                  const std::optional<std::string>& content);
+
+struct EntryTexts {
+  std::string_view old_text;  // the base's file, empty when the base lacks it
+  std::string_view new_text;  // the entry's content, empty when deleted
+};
+
+// Views into `base` and `content`.
+EntryTexts overlay_entry_texts(const SpecTree& base, const std::string& path,
+                               const std::optional<std::string>& content);
+
+}  // namespace wick
