@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "checks/spec_file.h"
 #include "workcopy/checkout.h"
+#include "workcopy/testing/messy_layer.h"
 #include "workcopy/testing/scratch_dir.h"
 
 namespace wick {
 namespace {
 
+using testing::canonical_layer;
+using testing::kMessyLayer;
 using testing::ScratchDir;
 
 TEST(OverlayTest, DiffSpecTrees) {
@@ -19,19 +21,8 @@ TEST(OverlayTest, DiffSpecTrees) {
   EXPECT_TRUE(diff_spec_trees(base, base).empty());
 }
 
-// A layer file in a layout of its own: keys out of order, odd spacing.
-const std::string kMessyLayer =
-    "kind   =   \"Layer\"\napiVersion=\"v1\"\n\n[spec]\nselector={}\nagentKind = 'telegraf'\n"
-    "precedence=1\n[metadata]\nowner=\"team\"\nname    = \"web\"\n";
-
-std::string canonical(const std::string& text) {
-  auto checked = canonical_spec_text("layers/web.toml", text);
-  const std::string* out = std::get_if<std::string>(&checked);
-  return out ? *out : "<refused>";
-}
-
 TEST(OverlayTest, LayoutAloneIsNoChange) {
-  const std::string base = canonical(kMessyLayer);
+  const std::string base = canonical_layer(kMessyLayer);
   ASSERT_NE(base, "<refused>");
   ASSERT_NE(base, kMessyLayer);
   struct Case {

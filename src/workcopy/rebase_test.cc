@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "checks/spec_file.h"
+#include "workcopy/testing/messy_layer.h"
 
 namespace wick {
 namespace {
@@ -10,19 +10,10 @@ namespace {
 using Changes = std::map<std::string, std::optional<std::string>>;
 using Side = std::optional<std::string>;
 
-constexpr const char* kLayerPath = "layers/web.toml";
+using testing::canonical_layer;
+using testing::kMessyLayer;
 
-// A layer file in a layout of its own. Its canonical text as the base makes
-// it a formatting-only edit, which counts as no edit.
-const std::string kLayerInOwnLayout =
-    "kind   =   \"Layer\"\napiVersion=\"v1\"\n\n[spec]\nselector={}\nagentKind = 'telegraf'\n"
-    "precedence=1\n[metadata]\nowner=\"team\"\nname    = \"web\"\n";
-
-std::string canonical_layer() {
-  auto checked = canonical_spec_text(kLayerPath, kLayerInOwnLayout);
-  const std::string* out = std::get_if<std::string>(&checked);
-  return out ? *out : "<refused>";
-}
+constexpr const char* kLayerPath = testing::kMessyLayerPath;
 
 SpecTree layer_tree(const Side& content) {
   SpecTree tree;
@@ -31,10 +22,10 @@ SpecTree layer_tree(const Side& content) {
 }
 
 TEST(RebaseWorkingTree, DecidesEachPathByTheFirstFittingRow) {
-  const std::string canonical = canonical_layer();
+  // A formatting-only edit counts as no edit.
+  const std::string canonical = canonical_layer(kMessyLayer);
   ASSERT_NE(canonical, "<refused>");
-  ASSERT_NE(canonical, kLayerInOwnLayout);
-  const std::string& layout = kLayerInOwnLayout;
+  const std::string& layout = kMessyLayer;
   struct Case {
     const char* name;
     Side b, w, t;
