@@ -2,72 +2,15 @@
 
 #include <array>
 
+#include "cli/commands_command.h"
 #include "commands/family_table.h"
 #include "grammar/reader_errors.h"
 
 namespace wick {
 namespace {
 
-enum class Takes { Nothing, Options, Subcommands };
-
-struct TopCommandRow {
-  TopCommand command;
-  std::string_view about;
-  Takes takes;
-};
-
-// The top-level commands in grammar order.
-constexpr std::array<TopCommandRow, 46> kTopCommands = {{
-    {TopCommand::Login, "Store a context (server and API token) and make it current", Takes::Options},
-    {TopCommand::Context, "List or switch contexts", Takes::Subcommands},
-    {TopCommand::Commands, "Print the command registry (names, arguments, effects)", Takes::Options},
-    {TopCommand::Spec, "Spec trees", Takes::Subcommands},
-    {TopCommand::Status, "Changed files against the base; the change set and its state", Takes::Nothing},
-    {TopCommand::Diff, "Diff of the overlay", Takes::Options},
-    {TopCommand::Log, "Revisions that changed a file, or the whole spec", Takes::Options},
-    {TopCommand::Restore, "Write the files' content at revision N into the working copy", Takes::Options},
-    {TopCommand::Rebase, "Move the working copy to the latest revision, merging the overlay three-way",
-     Takes::Nothing},
-    {TopCommand::Validate, "L0\u2013L2 diagnostics of the base plus the overlay", Takes::Options},
-    {TopCommand::Render, "Render the config of a host's agent", Takes::Options},
-    {TopCommand::Explain, "Provenance of an instance or option", Takes::Options},
-    {TopCommand::Impact, "The impact set and the approval requirements that would apply", Takes::Options},
-    {TopCommand::Changeset, "Change sets", Takes::Subcommands},
-    {TopCommand::Hosts, "Hosts with their labels; also the way to test a selector", Takes::Options},
-    {TopCommand::Host, "One host", Takes::Subcommands},
-    {TopCommand::Agents, "Agent instances", Takes::Options},
-    {TopCommand::Agent, "One agent instance", Takes::Subcommands},
-    {TopCommand::Placements, "Placements with their picks and shortfall", Takes::Nothing},
-    {TopCommand::Inventory, "Inventory records pushed to an inventory connection", Takes::Subcommands},
-    {TopCommand::Targets, "Target sets: their targets, versions and pushes", Takes::Subcommands},
-    {TopCommand::Releases, "The release pointer per agent kind", Takes::Nothing},
-    {TopCommand::Rollout, "Rollouts", Takes::Subcommands},
-    {TopCommand::Pin, "Pins", Takes::Subcommands},
-    {TopCommand::Secret, "Secret values", Takes::Subcommands},
-    {TopCommand::Journey, "Journeys", Takes::Subcommands},
-    {TopCommand::Usage, "Software usage observation", Takes::Subcommands},
-    {TopCommand::TelegrafParse, "Run a Telegraf parser on samples in local wasm", Takes::Options},
-    {TopCommand::VectorVrl, "Run a VRL program (a remap source) on events in local wasm", Takes::Options},
-    {TopCommand::Mib, "Numeric OIDs of SNMP MIB files; inputs.snmp options for chosen objects", Takes::Options},
-    {TopCommand::Import, "Import existing agent configs into the working copy", Takes::Subcommands},
-    {TopCommand::Catalog, "Plugins and options of the catalog", Takes::Subcommands},
-    {TopCommand::User, "Tenant members", Takes::Subcommands},
-    {TopCommand::Team, "Teams", Takes::Subcommands},
-    {TopCommand::RoleBinding, "Role bindings", Takes::Subcommands},
-    {TopCommand::Connection, "Connections to outside systems that write labels", Takes::Subcommands},
-    {TopCommand::Connector, "Kubernetes connectors and the Workloads they run", Takes::Subcommands},
-    {TopCommand::ServiceAccount, "Service accounts", Takes::Subcommands},
-    {TopCommand::Token, "API tokens", Takes::Subcommands},
-    {TopCommand::EnrollmentToken, "Enrollment tokens", Takes::Subcommands},
-    {TopCommand::TrustAnchor, "Trust anchors", Takes::Subcommands},
-    {TopCommand::Zone, "Network zones", Takes::Subcommands},
-    {TopCommand::Audit, "Audit chain and export", Takes::Subcommands},
-    {TopCommand::Assistant, "Assistant settings", Takes::Subcommands},
-    {TopCommand::Tenant, "The tenant", Takes::Subcommands},
-    {TopCommand::Platform, "Platform administration (platform admins)", Takes::Subcommands},
-}};
-
 void add_login_args(CommandDef& cmd) {
+  cmd.with_effect(CommandEffect::RemoteRead);
   cmd.arg(ArgDef::option("server")
               .make_required()
               .with_help("Tenant (or platform) URL, e.g. " + std::string(kExampleTenantUrl)));
@@ -79,11 +22,14 @@ void add_login_args(CommandDef& cmd) {
 }
 
 void add_context_commands(CommandDef& cmd) {
-  cmd.subcommand(CommandDef("list", "List contexts"));
-  cmd.subcommand(CommandDef("use", "Make a context current").arg(ArgDef::positional("name")));
+  cmd.subcommand(CommandDef("list", "List contexts").with_effect(CommandEffect::LocalRead));
+  cmd.subcommand(CommandDef("use", "Make a context current")
+                     .with_effect(CommandEffect::LocalStage)
+                     .arg(ArgDef::positional("name")));
 }
 
 void add_commands_args(CommandDef& cmd) {
+  cmd.with_effect(CommandEffect::LocalRead);
   cmd.arg(ArgDef::flag("json").with_help("Print the registry as JSON (for the browser assistant)"));
   cmd.arg(ArgDef::flag("assistant").with_help("Only the commands the assistant's shell offers"));
 }
@@ -129,51 +75,30 @@ Result<std::any> read_commands(const Matches& m) {
   return std::any(args);
 }
 
-Result<std::any> read_validate(const Matches& m) {
-  ValidateArgs args;
-  for (const std::string& p : m.get_many("paths")) args.paths.emplace_back(p);
-  return std::any(std::move(args));
+Result<int> run_commands(const CommandContext& ctx, const std::any& args) {
+  return run_commands_command(ctx, std::any_cast<const CommandsArgs&>(args));
 }
 
-Result<std::any> read_command_record(TopCommand command, const Matches& m) {
-  if (const CommandFamily* family = find_family(command)) return family->read(m);
-  switch (command) {
-    case TopCommand::Login:
-      return read_login(m);
-    case TopCommand::Context:
-      return read_context(m);
-    case TopCommand::Commands:
-      return read_commands(m);
-    case TopCommand::Validate:
-      return read_validate(m);
-    case TopCommand::Status:
-    case TopCommand::Rebase:
-    case TopCommand::Placements:
-    case TopCommand::Releases:
-      return std::any();
-    default:
-      break;
-  }
-  return std::any();
-}
-
-void add_builtin_args(TopCommand command, CommandDef& cmd) {
-  switch (command) {
-    case TopCommand::Login:
-      add_login_args(cmd);
-      break;
-    case TopCommand::Context:
-      add_context_commands(cmd);
-      break;
-    case TopCommand::Commands:
-      add_commands_args(cmd);
-      break;
-    default:
-      break;
-  }
-}
+// wickctl's own commands, ahead of the families. `login` and `context`
+// have no run function: the main body runs them before it prepares a
+// client.
+constexpr std::array kOwnCommands = {
+    CommandFamily{"login", "Store a context (server and API token) and make it current", Takes::Options,
+                  add_login_args, read_login, nullptr},
+    CommandFamily{"context", "List or switch contexts", Takes::Subcommands, add_context_commands, read_context,
+                  nullptr},
+    CommandFamily{"commands", "Print the command registry (names, arguments, effects)", Takes::Options,
+                  add_commands_args, read_commands, run_commands},
+};
 
 }  // namespace
+
+std::vector<const CommandFamily*> top_commands() {
+  std::vector<const CommandFamily*> out;
+  for (const CommandFamily& own : kOwnCommands) out.push_back(&own);
+  for (const CommandFamily& family : command_families()) out.push_back(&family);
+  return out;
+}
 
 CommandDef cli_command() {
   CommandDef root("wickctl", "Command-line client of the Glimmerwick management API");
@@ -191,17 +116,7 @@ CommandDef cli_command() {
                .make_global()
                .with_help("Context to use instead of the current one"));
 
-  for (const TopCommandRow& row : kTopCommands) {
-    CommandDef cmd{std::string(top_command_name(row.command))};
-    if (row.takes == Takes::Subcommands) cmd.require_subcommand();
-    if (const CommandFamily* family = find_family(row.command)) {
-      family->augment(cmd);
-    } else {
-      add_builtin_args(row.command, cmd);
-    }
-    cmd.about = std::string(row.about);
-    root.subcommand(std::move(cmd));
-  }
+  for (const CommandFamily* row : top_commands()) root.subcommand(top_command_def(*row));
   root.require_subcommand();
   root.version = std::string(kDeclaredVersion);
   return root;
@@ -212,11 +127,10 @@ Result<Cli> cli_from_matches(const Matches& matches) {
   WICK_ASSIGN(Global global, read_global(m));
   const std::string* name = m.subcommand_name();
   if (!name) return missing_subcommand();
-  for (std::size_t i = 0; i < kTopCommandNames.size(); ++i) {
-    if (kTopCommandNames[i] != *name) continue;
-    auto command = static_cast<TopCommand>(i);
-    WICK_ASSIGN(std::any args, read_command_record(command, *m.subcommand_matches()));
-    return Cli{std::move(global), Commands{command, std::move(args)}};
+  for (const CommandFamily* row : top_commands()) {
+    if (row->name != *name) continue;
+    WICK_ASSIGN(std::any args, row->read(*m.subcommand_matches()));
+    return Cli{std::move(global), ParsedCommand{row, std::move(args)}};
   }
   return unrecognized_subcommand(*name);
 }

@@ -1,11 +1,13 @@
-// The root of the command grammar: the program, its global options, the 46
-// top-level commands, and the reading of a parse into the Cli record.
+// The root of the command grammar: the program, its global options, the
+// top-level commands (wickctl's own, then the families), and the reading of
+// a parse into the Cli record.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -14,6 +16,8 @@
 #include "core/error.h"
 
 namespace wick {
+
+struct CommandFamily;
 
 inline constexpr std::string_view kDeclaredVersion = "1.0.0-rc.6";
 // The package version and the short commit hash, as `--version` prints them.
@@ -40,10 +44,20 @@ struct ContextCommand {
   std::string name;
 };
 
+struct CommandsArgs {
+  bool json = false;
+  bool assistant = false;
+};
+
 struct Cli {
   Global global;
-  Commands command;
+  ParsedCommand command;
 };
+
+// Every top-level command in grammar order: `login`, `context` and
+// `commands`, which need the configuration or the grammar, then the
+// families.
+std::vector<const CommandFamily*> top_commands();
 
 // The complete grammar, built fresh on every call; reads WICKCTL_CONTEXT.
 CommandDef cli_command();

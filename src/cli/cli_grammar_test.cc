@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "commands/family_table.h"
 #include "core/json.h"
 #include "grammar/parser.h"
 
@@ -17,14 +18,43 @@ Result<Cli> parse_cli(std::vector<std::string> args) {
 }
 
 TEST(CliGrammar, TopLevelCommandsInGrammarOrder) {
+  // The order of help and of the registry.
+  const std::vector<std::string> names = {
+      "login", "context", "commands", "spec", "status", "diff", "log", "restore", "rebase",
+      "validate", "render", "explain", "impact", "changeset", "hosts", "host", "agents", "agent",
+      "placements", "inventory", "targets", "releases", "rollout", "pin", "secret", "journey",
+      "usage", "telegraf-parse", "vector-vrl", "mib", "import", "catalog", "user", "team",
+      "role-binding", "connection", "connector", "service-account", "token", "enrollment-token",
+      "trust-anchor", "zone", "audit", "assistant", "tenant", "platform",
+  };
   CommandDef root = cli_command();
-  ASSERT_EQ(root.subcommands.size(), kTopCommandNames.size());
+  ASSERT_EQ(root.subcommands.size(), names.size());
   for (std::size_t i = 0; i < root.subcommands.size(); ++i) {
-    EXPECT_EQ(root.subcommands[i].name, kTopCommandNames[i]);
-    EXPECT_FALSE(root.subcommands[i].about.empty()) << kTopCommandNames[i];
+    EXPECT_EQ(root.subcommands[i].name, names[i]);
+    EXPECT_FALSE(root.subcommands[i].about.empty()) << names[i];
   }
   EXPECT_EQ(root.find_subcommand("validate")->about, "L0\u2013L2 diagnostics of the base plus the overlay");
   EXPECT_EQ(root.version, "1.0.0-rc.6");
+}
+
+// A row says what its command takes; its augment must agree.
+TEST(CliGrammar, EachRowTakesWhatItsGrammarDefines) {
+  for (const CommandFamily* row : top_commands()) {
+    CommandDef cmd = top_command_def(*row);
+    switch (row->takes) {
+      case Takes::Nothing:
+        EXPECT_TRUE(cmd.args.empty() && cmd.subcommands.empty()) << row->name;
+        break;
+      case Takes::Options:
+        EXPECT_FALSE(cmd.args.empty()) << row->name;
+        EXPECT_FALSE(cmd.subcommand_required) << row->name;
+        break;
+      case Takes::Subcommands:
+        EXPECT_FALSE(cmd.subcommands.empty()) << row->name;
+        EXPECT_TRUE(cmd.subcommand_required) << row->name;
+        break;
+    }
+  }
 }
 
 TEST(CliGrammar, FamiliesWithSubcommandsShowTheirHelpWhenGivenNothing) {
@@ -69,7 +99,7 @@ TEST(CliGrammar, ContextOptionFallsBackToTheEnvironment) {
 TEST(CliGrammar, RecordsOfTheBuiltInCommands) {
   auto login = parse_cli({"login", "--server", "https://x", "--name", "", "--ca-cert", "ca.pem", "--no-wait"});
   ASSERT_TRUE(login);
-  EXPECT_EQ(login->command.command, TopCommand::Login);
+  EXPECT_EQ(login->command.family->name, "login");
   const auto& args = std::any_cast<const LoginArgs&>(login->command.args);
   EXPECT_EQ(args.server, "https://x");
   EXPECT_EQ(args.name, "");
@@ -91,7 +121,7 @@ TEST(CliGrammar, RecordsOfTheBuiltInCommands) {
   // `tenant` is a family now: its record is the family's own.
   auto tenant = parse_cli({"tenant", "show"});
   ASSERT_TRUE(tenant);
-  EXPECT_EQ(tenant->command.command, TopCommand::Tenant);
+  EXPECT_EQ(tenant->command.family->name, "tenant");
 
   auto validate = parse_cli({"validate"});
   ASSERT_TRUE(validate);
@@ -99,7 +129,7 @@ TEST(CliGrammar, RecordsOfTheBuiltInCommands) {
 
   auto status = parse_cli({"status"});
   ASSERT_TRUE(status);
-  EXPECT_EQ(status->command.command, TopCommand::Status);
+  EXPECT_EQ(status->command.family->name, "status");
   EXPECT_FALSE(status->command.args.has_value());
 }
 

@@ -1,7 +1,7 @@
 // `commands`: prints the command registry.
 #pragma once
 
-#include "commands/dispatch.h"
+#include "cli/cli_grammar.h"
 #include "core/error.h"
 #include "output/command_context.h"
 

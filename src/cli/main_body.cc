@@ -6,7 +6,6 @@
 #include "api/http_client.h"
 #include "api/usage_error.h"
 #include "cli/cli_grammar.h"
-#include "cli/commands_command.h"
 #include "cli/config.h"
 #include "cli/context_command.h"
 #include "cli/login.h"
@@ -39,7 +38,7 @@ void report_command_error(const CommandContext& ctx, const Error& error) {
 
 // Every command but `login` and `context`: settings, client, context,
 // command.
-int run_command_path(Cli cli, ProcessIo& io, const Environment& env) {
+int run_command_path(const Cli& cli, ProcessIo& io, const Environment& env) {
   auto prepared = [&]() -> Result<std::shared_ptr<const HttpTransport>> {
     WICK_ASSIGN(Config config, load_config(env.config_path));
     auto ca_cert = resolve_ca_cert(config, cli.global.context, env);
@@ -60,12 +59,7 @@ int run_command_path(Cli cli, ProcessIo& io, const Environment& env) {
                      .stdin_is_terminal = io.stdin_is_terminal,
                      .json = cli.global.output == OutputFormat::Json,
                      .no_wait = cli.global.no_wait};
-  // The registry is the grammar's own; the dispatcher sits below the
-  // grammar, so `commands` runs here.
-  Result<int> outcome = cli.command.command == TopCommand::Commands
-                            ? run_commands_command(ctx, std::any_cast<const CommandsArgs&>(cli.command.args))
-                            : run_command(ctx, std::move(cli.command));
-  return finish_command(ctx, outcome);
+  return finish_command(ctx, run_command(ctx, cli.command));
 }
 
 }  // namespace
@@ -109,17 +103,15 @@ int main_async(const std::vector<std::string>& args, ProcessIo io, const Environ
     return parse->exit_status();
   }
 
+  // `login` and `context` run on the configuration alone, before any
+  // client is prepared; their records tell them apart.
   Status done;
-  switch (cli->command.command) {
-    case TopCommand::Login:
-      done = run_login(std::any_cast<const LoginArgs&>(cli->command.args), io, env);
-      break;
-    case TopCommand::Context:
-      done = run_context_command(std::any_cast<const ContextCommand&>(cli->command.args), io, env,
-                                 cli->global.output == OutputFormat::Json);
-      break;
-    default:
-      return run_command_path(std::move(cli).value(), io, env);
+  if (const auto* login = std::any_cast<LoginArgs>(&cli->command.args)) {
+    done = run_login(*login, io, env);
+  } else if (const auto* context = std::any_cast<ContextCommand>(&cli->command.args)) {
+    done = run_context_command(*context, io, env, cli->global.output == OutputFormat::Json);
+  } else {
+    return run_command_path(*cli, io, env);
   }
   if (done) return 0;
   report_plain_error(*io.stderr, done.error());

@@ -1,8 +1,5 @@
 #include "cli/registry.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "cli/cli_grammar.h"
 #include "core/json.h"
 
@@ -74,15 +71,11 @@ ArgEntry build_arg_entry(const ArgDef& a) {
 }
 
 CommandEntry build_command_entry(const std::string& path, const CommandView& view) {
-  const EffectRow* row = find_command_effect(path);
-  if (!row) {
-    // A defect of the program's own tables, caught by its tests.
-    std::fprintf(stderr, "command %s has no effect in EFFECTS\n", path.c_str());
-    std::abort();
-  }
   CommandEntry e;
   e.name = path;
-  e.effect = row->effect;
+  // Every runnable command declares its effect, which the tests check; one
+  // that did not would count as a write, never offered to the assistant.
+  e.effect = view.cmd->effect.value_or(CommandEffect::RemoteWrite);
   e.about = view.cmd->about;
   e.usage = usage_line(view);
   for (const ArgDef& a : view.cmd->args) {

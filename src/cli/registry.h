@@ -1,5 +1,6 @@
 // The command registry: every runnable command path with its effect,
-// purpose, usage line and arguments, derived from the grammar itself.
+// purpose, usage line and arguments, derived from the grammar itself (each
+// command declares its effect with its grammar).
 #pragma once
 
 #include <optional>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "grammar/command_def.h"
-#include "cli/command_effects.h"
+#include "grammar/command_effect.h"
 #include "grammar/help_text.h"
 #include "core/json_fwd.h"
 #include "output/table.h"

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "cli/cli_grammar.h"
+#include "cli/commands_command.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
@@ -24,19 +30,24 @@ const CommandEntry* entry(const std::vector<CommandEntry>& entries, std::string_
   return nullptr;
 }
 
-TEST(CommandEffects, EveryGrammarPathHasARow) {
-  CommandDef root = cli_command();
-  for (const auto& [path, view] : walk_command_tree("", CommandView{&root, "wickctl", {}, true})) {
-    EXPECT_NE(find_command_effect(path), nullptr) << path;
+// Each command that runs declares exactly one effect with its grammar, and
+// a command that must be given a subcommand declares none.
+void check_effects(const std::string& path, const CommandDef& cmd) {
+  for (const CommandDef& sub : cmd.subcommands) {
+    const std::string sub_path = path.empty() ? sub.name : path + " " + sub.name;
+    EXPECT_EQ(sub.effect.has_value(), !sub.subcommand_required) << sub_path;
+    check_effects(sub_path, sub);
   }
 }
 
-TEST(CommandEffects, TableHasEachPathOnce) {
-  std::set<std::string_view> seen;
+TEST(CommandEffects, EveryRunnablePathDeclaresOneEffect) { check_effects("", cli_command()); }
+
+TEST(CommandEffects, EachPathOnceWithItsEffect) {
+  std::set<std::string> seen;
   std::map<CommandEffect, int> per_effect;
-  for (const EffectRow& row : command_effects()) {
-    EXPECT_TRUE(seen.insert(row.path).second) << row.path;
-    ++per_effect[row.effect];
+  for (const CommandEntry& e : collect_command_entries()) {
+    EXPECT_TRUE(seen.insert(e.name).second) << e.name;
+    ++per_effect[e.effect];
   }
   EXPECT_EQ(seen.size(), 164u);
   EXPECT_EQ(per_effect[CommandEffect::LocalRead], 7);
@@ -46,6 +57,31 @@ TEST(CommandEffects, TableHasEachPathOnce) {
   EXPECT_EQ(per_effect[CommandEffect::RemoteRun], 7);
   EXPECT_EQ(per_effect[CommandEffect::RemoteWrite], 68);
   EXPECT_EQ(effect_name(CommandEffect::RemoteStage), "remote-stage");
+}
+
+// The whole registry, as `commands --json` prints it, against a stored
+// copy: a change to any command's path, effect, usage or arguments shows
+// here first.
+TEST(Registry, CommandsJsonIsTheStoredDocument) {
+  std::ifstream in(std::string(WICK_SOURCE_DIR) + "/src/cli/testdata/commands.json", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::ostringstream stored;
+  stored << in.rdbuf();
+  TestContext t;
+  ASSERT_TRUE(run_commands_command(t.ctx, CommandsArgs{.json = true}));
+  const std::string& now = t.out.text();
+  const std::string want = stored.str();
+  if (now == want) return;
+  // The first line that differs, rather than both documents whole.
+  const auto at =
+      static_cast<std::size_t>(std::mismatch(now.begin(), now.end(), want.begin(), want.end()).first - now.begin());
+  auto line_at = [at](const std::string& text) {
+    std::size_t from = at;
+    while (from > 0 && text[from - 1] != '\n') --from;
+    return text.substr(from, text.find('\n', from) - from);
+  };
+  ADD_FAILURE() << "line " << std::count(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1
+                << " differs\n  stored: " << line_at(want) << "\n  now:    " << line_at(now);
 }
 
 TEST(Registry, WalkOrderFollowsTheGrammar) {

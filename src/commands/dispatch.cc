@@ -4,12 +4,11 @@
 
 namespace wick {
 
-Result<int> run_command(const CommandContext& ctx, Commands command) {
-  // Every other top-level command has a family; these three need the
-  // configuration or the grammar, which the main body holds.
-  const CommandFamily* family = find_family(command.command);
-  if (!family) return Error("login, context and commands are commands of wickctl itself");
-  return family->run(ctx, command.args);
+Result<int> run_command(const CommandContext& ctx, const ParsedCommand& command) {
+  // `login` and `context` need the configuration, which the main body
+  // holds, and run before a client is prepared.
+  if (!command.family->run) return Error("login and context are commands of wickctl itself");
+  return command.family->run(ctx, command.args);
 }
 
 }  // namespace wick

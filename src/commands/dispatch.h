@@ -1,22 +1,27 @@
 // The command dispatcher: runs one parsed top-level command.
 #pragma once
 
+#include <any>
 #include <filesystem>
 #include <vector>
 
-#include "commands/top_command.h"
 #include "core/error.h"
 
 namespace wick {
 
 struct CommandContext;
+struct CommandFamily;
 
-// The records of the commands whose arguments the root grammar reads itself.
-struct CommandsArgs {
-  bool json = false;
-  bool assistant = false;
+// One parsed top-level command: its row and the record its reader built
+// (empty for the commands that take nothing). Each command reads its own
+// record type out of `args`, so that families plug in without this header
+// knowing their types.
+struct ParsedCommand {
+  const CommandFamily* family = nullptr;
+  std::any args;
 };
 
+// The record of `validate`.
 struct ValidateArgs {
   // Empty when none are given.
   std::vector<std::filesystem::path> paths;
@@ -24,6 +29,6 @@ struct ValidateArgs {
 
 // Runs exactly one command and gives its exit status, or an error that may
 // be or wrap a UsageError or an ApiError.
-Result<int> run_command(const CommandContext& ctx, Commands command);
+Result<int> run_command(const CommandContext& ctx, const ParsedCommand& command);
 
 }  // namespace wick

@@ -1,12 +1,13 @@
-// The command families: for each top-level command built in, its grammar
-// operation, its reader and its run function. The root grammar and the
-// dispatcher both read this one table, so a family joins the program with
-// one row.
+// The top-level commands: for each, its name, its one-line description,
+// what it takes, its grammar operation, its reader and its run function.
+// The root grammar, the name list and the dispatcher all read these rows,
+// so a command joins the program with one row.
 #pragma once
 
 #include <any>
+#include <span>
+#include <string_view>
 
-#include "commands/top_command.h"
 #include "core/error.h"
 
 namespace wick {
@@ -15,17 +16,33 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
+// What a top-level command takes after its name. One that takes
+// subcommands must be given one, and shows its help when given nothing.
+enum class Takes { Nothing, Options, Subcommands };
+
 struct CommandFamily {
-  TopCommand command;
-  // Adds the command's options and subcommands to its bare definition.
+  std::string_view name;
+  std::string_view about;
+  Takes takes;
+  // Adds the command's options and subcommands to its bare definition,
+  // with the effect of each path that runs.
   void (*augment)(CommandDef& command);
-  // Builds the family's record from the command's part of a parse.
+  // Builds the command's record from its part of a parse.
   Result<std::any> (*read)(const Matches& matches);
-  // Runs the command on that record; gives the exit status.
+  // Runs the command on that record; gives the exit status. None for the
+  // commands that run before a client is prepared (`login`, `context`).
   Result<int> (*run)(const CommandContext& ctx, const std::any& args);
 };
 
-// The family of a top-level command, or nullptr while none is built in.
-const CommandFamily* find_family(TopCommand command);
+// The command's definition under the root: its name, its description, and
+// what its augment adds; one that takes subcommands must be given one.
+CommandDef top_command_def(const CommandFamily& family);
+
+// The families built in, in grammar order; they follow wickctl's own
+// commands, which need its configuration or its grammar.
+std::span<const CommandFamily> command_families();
+
+// The family of a top-level command, or nullptr.
+const CommandFamily* find_family(std::string_view name);
 
 }  // namespace wick

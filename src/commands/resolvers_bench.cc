@@ -48,7 +48,7 @@ void BM_UserList(benchmark::State& state) {
   const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = member_pages(pages),
                            .stdout = out, .stderr = err, .stdin = in, .json = json};
   for (auto _ : state) {
-    auto status = run_family_line(ctx, TopCommand::User, {"list"});
+    auto status = run_family_line(ctx, "user", {"list"});
     if (!status) state.SkipWithError(status.error().to_string().c_str());
   }
   state.counters["members"] = pages * kMembersPerPage;

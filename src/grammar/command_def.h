@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "grammar/command_effect.h"
+
 namespace wick {
 
 enum class ArgAction {
@@ -137,6 +139,9 @@ struct CommandDef {
   // instead: once any argument of this command is given, no subcommand may
   // follow (`agents --kind x summary` is refused).
   bool args_conflict_with_subcommands = false;
+  // What the command does when run; declared by every command that runs
+  // (one that must be given a subcommand does not).
+  std::optional<CommandEffect> effect;
   std::vector<ArgDef> args;
   std::vector<ArgGroup> groups;
   std::vector<CommandDef> subcommands;
@@ -147,6 +152,7 @@ struct CommandDef {
   CommandDef& arg(ArgDef a) { args.push_back(std::move(a)); return *this; }
   CommandDef& group(ArgGroup g) { groups.push_back(std::move(g)); return *this; }
   CommandDef& subcommand(CommandDef c) { subcommands.push_back(std::move(c)); return *this; }
+  CommandDef& with_effect(CommandEffect e) { effect = e; return *this; }
   // Sets the two settings of a command that must be given a subcommand.
   CommandDef& require_subcommand() {
     subcommand_required = true;

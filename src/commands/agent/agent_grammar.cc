@@ -165,11 +165,14 @@ Result<AgentCommand> read_action(const Matches& m) {
 void add_diagnostics_commands(CommandDef& cmd) {
   cmd.require_subcommand();
   cmd.subcommand(CommandDef("request", "Ask the Elastic Agent on HOST for a bundle (REQUEST_DIAGNOSTICS)")
+                     .with_effect(CommandEffect::RemoteWrite)
                      .arg(ArgDef::positional("host"))
                      .arg(ArgDef::flag("cpu").with_help("Add a CPU profile")));
   cmd.subcommand(CommandDef("list", "Requests and bundles of the Elastic Agent on HOST")
+                     .with_effect(CommandEffect::RemoteRead)
                      .arg(ArgDef::positional("host")));
   cmd.subcommand(CommandDef("download", "Download a ready bundle (secret-admin; recorded as a secret delivery)")
+                     .with_effect(CommandEffect::RemoteWrite)
                      .arg(ArgDef::positional("host"))
                      .arg(ArgDef::positional("action").with_help("The request's action id"))
                      .arg(ArgDef::option("out").path().with_help("Output file (default: the bundle's name)")));
@@ -249,51 +252,58 @@ Result<AgentCommand> read_enroll(const Matches& m) {
 struct AgentSubcommandRow {
   std::string_view name;
   std::string_view about;
+  // None for `diagnostics`, whose own subcommands declare theirs.
+  std::optional<CommandEffect> effect;
   bool takes_agent_ref;
   void (*add_args)(CommandDef& cmd);
   Result<AgentCommand> (*read)(const Matches& m);
 };
 
 constexpr std::array kAgentSubcommands = {
-    AgentSubcommandRow{"show", "Health, sync and reason, desired/served/applied, flags, identity", true, add_nothing,
-                       read_ref_only<AgentShow>},
-    AgentSubcommandRow{"config", "A rendered config of the agent", true, add_config_args, read_config},
-    AgentSubcommandRow{"pipeline", "Native Vector component graph and runtime history", true, add_pipeline_args,
-                       read_pipeline},
+    AgentSubcommandRow{"show", "Health, sync and reason, desired/served/applied, flags, identity",
+                       CommandEffect::RemoteRead, true, add_nothing, read_ref_only<AgentShow>},
+    AgentSubcommandRow{"config", "A rendered config of the agent", CommandEffect::RemoteRead, true, add_config_args,
+                       read_config},
+    AgentSubcommandRow{"pipeline", "Native Vector component graph and runtime history", CommandEffect::RemoteRead, true,
+                       add_pipeline_args, read_pipeline},
     AgentSubcommandRow{"live", "The components a pod enrolled through a connector runs, with counters, from its API",
-                       true, add_nothing, read_ref_only<AgentLive>},
+                       CommandEffect::RemoteRead, true, add_nothing, read_ref_only<AgentLive>},
     AgentSubcommandRow{"tap",
                        "Sample the events of a pod enrolled through a connector, redacted; prints them as JSON lines",
-                       true, add_tap_args, read_tap},
-    AgentSubcommandRow{"restart", "Restart the pod of an agent enrolled through a connector", true, add_nothing,
-                       read_ref_only<AgentRestart>},
-    AgentSubcommandRow{"logs", "Heartbeat logs, or component and unit state for Elastic Agent", true, add_logs_args,
-                       read_logs},
-    AgentSubcommandRow{"events", "Status transitions", true, add_nothing, read_ref_only<AgentEvents>},
-    AgentSubcommandRow{"approve", "Approve a pending enrollment, optionally setting manual labels", true,
-                       add_approve_args, read_approve},
-    AgentSubcommandRow{"quarantine", "Stop config and secret delivery", true, add_quarantine_args, read_quarantine},
-    AgentSubcommandRow{"release", "Resume config and secret delivery", true, add_nothing,
+                       CommandEffect::RemoteRun, true, add_tap_args, read_tap},
+    AgentSubcommandRow{"restart", "Restart the pod of an agent enrolled through a connector",
+                       CommandEffect::RemoteWrite, true, add_nothing, read_ref_only<AgentRestart>},
+    AgentSubcommandRow{"logs", "Heartbeat logs, or component and unit state for Elastic Agent",
+                       CommandEffect::RemoteRead, true, add_logs_args, read_logs},
+    AgentSubcommandRow{"events", "Status transitions", CommandEffect::RemoteRead, true, add_nothing,
+                       read_ref_only<AgentEvents>},
+    AgentSubcommandRow{"approve", "Approve a pending enrollment, optionally setting manual labels",
+                       CommandEffect::RemoteWrite, true, add_approve_args, read_approve},
+    AgentSubcommandRow{"quarantine", "Stop config and secret delivery", CommandEffect::RemoteWrite, true,
+                       add_quarantine_args, read_quarantine},
+    AgentSubcommandRow{"release", "Resume config and secret delivery", CommandEffect::RemoteWrite, true, add_nothing,
                        read_ref_only<AgentRelease>},
-    AgentSubcommandRow{"action", "Queue an action (Elastic Agent), e.g. settings log_level=debug", true,
-                       add_action_args, read_action},
-    AgentSubcommandRow{"diagnostics", "Elastic Agent diagnostics bundles", false, add_diagnostics_commands,
-                       read_diagnostics},
-    AgentSubcommandRow{"revoke-credential", "Force re-enrollment", true, add_nothing,
+    AgentSubcommandRow{"action", "Queue an action (Elastic Agent), e.g. settings log_level=debug",
+                       CommandEffect::RemoteWrite, true, add_action_args, read_action},
+    AgentSubcommandRow{"diagnostics", "Elastic Agent diagnostics bundles", std::nullopt, false,
+                       add_diagnostics_commands, read_diagnostics},
+    AgentSubcommandRow{"revoke-credential", "Force re-enrollment", CommandEffect::RemoteWrite, true, add_nothing,
                        read_ref_only<AgentRevokeCredential>},
-    AgentSubcommandRow{"forget", "Forget the instance", true, add_nothing, read_ref_only<AgentForget>},
-    AgentSubcommandRow{"enroll", "Enroll this machine and write the env file", false, add_enroll_args,
-                       read_enroll},
+    AgentSubcommandRow{"forget", "Forget the instance", CommandEffect::RemoteWrite, true, add_nothing,
+                       read_ref_only<AgentForget>},
+    AgentSubcommandRow{"enroll", "Enroll this machine and write the env file", CommandEffect::RemoteWrite, false,
+                       add_enroll_args, read_enroll},
 };
 
 }  // namespace
 
 void augment_agents_args(CommandDef& command) {
-  command.subcommand(
-      CommandDef("summary", "Counts grouped by health, sync, version, revisions or label keys")
-          .arg(ArgDef::option("by").repeated().split_at(',').make_required())
-          .arg(ArgDef::option("selector"))
-          .arg(ArgDef::option("kind").one_of(possible_value_names<AgentKind>())));
+  command.with_effect(CommandEffect::RemoteRead);
+  command.subcommand(CommandDef("summary", "Counts grouped by health, sync, version, revisions or label keys")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(ArgDef::option("by").repeated().split_at(',').make_required())
+                         .arg(ArgDef::option("selector"))
+                         .arg(ArgDef::option("kind").one_of(possible_value_names<AgentKind>())));
   command.arg(ArgDef::option("selector"))
       .arg(kind_list_option())
       .arg(ArgDef::option("health"))
@@ -332,6 +342,7 @@ Result<AgentsArgs> agents_args_from_matches(const Matches& matches) {
 void augment_agent_commands(CommandDef& command) {
   for (const AgentSubcommandRow& row : kAgentSubcommands) {
     CommandDef sub{std::string(row.name)};
+    sub.effect = row.effect;
     if (row.takes_agent_ref) add_agent_ref(sub);
     row.add_args(sub);
     sub.about = std::string(row.about);

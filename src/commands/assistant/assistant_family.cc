@@ -47,8 +47,9 @@ Result<int> set_providers(const CommandContext& ctx, const std::string& file) {
 void augment_assistant_command(CommandDef& command) {
   CommandDef providers("providers", "LLM providers");
   providers.require_subcommand();
-  providers.subcommand(CommandDef("get", "The providers"));
+  providers.subcommand(CommandDef("get", "The providers").with_effect(CommandEffect::RemoteRead));
   providers.subcommand(CommandDef("set", "Replace the provider list from a JSON file ({\"items\": [...]})")
+                           .with_effect(CommandEffect::RemoteWrite)
                            .arg(ArgDef::positional("file").path()));
   command.subcommand(std::move(providers));
 }

@@ -19,7 +19,7 @@ TEST(AssistantCommand, GetShowsTheProviders) {
        .out = "NAME  KIND    BASE URL             API KEY  ENABLED  MODELS\n"
               "main  openai  https://llm.example  yes      no       a,b\n"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Assistant, c);
+  for (const FamilyCase& c : cases) check_family_case("assistant", c);
 }
 
 // The replacement carries the entity tag of a GET made just before it.
@@ -60,7 +60,7 @@ TEST(AssistantCommand, SetReplacesTheListUnderTheTag) {
     f.ctx.json = c.json;
     f.fake->reply(200, R"({"items":[]})", c.get_headers);
     f.fake->reply(static_cast<std::uint16_t>(c.put_status), c.put_reply);
-    auto result = run_family_line(f.ctx, TopCommand::Assistant, {"providers", "set", c.file});
+    auto result = run_family_line(f.ctx, "assistant", {"providers", "set", c.file});
     EXPECT_EQ(f.requests(),
               (std::vector<std::string>{"GET /api/v1/assistant/providers", "PUT /api/v1/assistant/providers"}))
         << c.name;
@@ -81,7 +81,7 @@ TEST(AssistantCommand, SetReplacesTheListUnderTheTag) {
   for (const char* file : {"bad.json", "missing.json"}) {
     FakeServerContext f;
     f.ctx.cwd = dir.path();
-    auto result = run_family_line(f.ctx, TopCommand::Assistant, {"providers", "set", file});
+    auto result = run_family_line(f.ctx, "assistant", {"providers", "set", file});
     ASSERT_FALSE(result) << file;
     EXPECT_EQ(result.error().to_string().rfind((dir.path() / file).string() + ": ", 0), 0u)
         << result.error().to_string();

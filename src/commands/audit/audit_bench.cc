@@ -3,6 +3,7 @@
 // the gathered events plus one page (run one benchmark per process and read
 // its peak resident size to see the latter).
 #include <string>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ class EventPages final : public HttpTransport {
   PagedTransport events_;
 };
 
-void run_events(benchmark::State& state, TopCommand command, const std::vector<std::string>& args) {
+void run_events(benchmark::State& state, std::string_view command, const std::vector<std::string>& args) {
   const bool json = state.range(0) != 0;
   const int pages = static_cast<int>(state.range(1));
   CountingWriter out, err;
@@ -55,11 +56,11 @@ void run_events(benchmark::State& state, TopCommand command, const std::vector<s
 }
 
 void BM_AuditEvents(benchmark::State& state) {
-  run_events(state, TopCommand::Audit, {"events", "--object", "host/web", "--action", "host.label"});
+  run_events(state, "audit", {"events", "--object", "host/web", "--action", "host.label"});
 }
 
 void BM_PlatformAudit(benchmark::State& state) {
-  run_events(state, TopCommand::Platform, {"audit", "--tenant", "acme"});
+  run_events(state, "platform", {"audit", "--tenant", "acme"});
 }
 
 BENCHMARK(BM_AuditEvents)->ArgsProduct({{0, 1}, {10, 100}})->Unit(benchmark::kMillisecond);

@@ -86,19 +86,23 @@ Result<AuditCommand> read_sink_command(const Matches& matches) {
 
 void augment_audit_command(CommandDef& command) {
   command.subcommand(CommandDef("events", "Audit events")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::option("object").with_help("KIND/ID"))
                          .arg(ArgDef::option("actor"))
                          .arg(ArgDef::option("since").with_help("RFC 3339"))
                          .arg(ArgDef::option("action")));
   CommandDef sink("sink", "Audit sinks");
   sink.require_subcommand();
-  sink.subcommand(CommandDef("list", "Audit sinks"));
+  sink.subcommand(CommandDef("list", "Audit sinks").with_effect(CommandEffect::RemoteRead));
   sink.subcommand(CommandDef("create", "Create a sink from a JSON file (kind, config, credential, start_after_seq)")
+                      .with_effect(CommandEffect::RemoteWrite)
                       .arg(ArgDef::positional("file").path()));
   sink.subcommand(CommandDef("update", "Update a sink from a JSON file")
+                      .with_effect(CommandEffect::RemoteWrite)
                       .arg(ArgDef::positional("id"))
                       .arg(ArgDef::positional("file").path()));
-  sink.subcommand(CommandDef("delete", "Delete a sink").arg(ArgDef::positional("id")));
+  sink.subcommand(
+      CommandDef("delete", "Delete a sink").with_effect(CommandEffect::RemoteWrite).arg(ArgDef::positional("id")));
   command.subcommand(std::move(sink));
 }
 

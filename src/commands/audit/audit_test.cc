@@ -56,7 +56,7 @@ TEST(AuditCommand, EventFiltersBecomeTheQuery) {
               "  \"next_cursor\": null\n}\n",
        .json = true},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Audit, c);
+  for (const FamilyCase& c : cases) check_family_case("audit", c);
 }
 
 TEST(AuditCommand, Sinks) {
@@ -78,7 +78,7 @@ TEST(AuditCommand, Sinks) {
        .out = "{\n  \"ok\": true\n}\n",
        .json = true},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Audit, c);
+  for (const FamilyCase& c : cases) check_family_case("audit", c);
 }
 
 TEST(AuditCommand, SinkFilesAreSentAsTheyAre) {
@@ -109,7 +109,7 @@ TEST(AuditCommand, SinkFilesAreSentAsTheyAre) {
     FakeServerContext f;
     f.ctx.cwd = dir.path();
     f.fake->reply(200, c.reply);
-    auto result = run_family_line(f.ctx, TopCommand::Audit, c.args);
+    auto result = run_family_line(f.ctx, "audit", c.args);
     if (c.request.empty()) {
       ASSERT_FALSE(result) << c.name;
       if (!c.error.empty()) {

@@ -83,11 +83,13 @@ Result<std::string> resolve_catalog_bundle(const CommandContext& ctx, AgentKind 
 
 void augment_catalog_commands(CommandDef& command) {
   command.subcommand(CommandDef("search", "Search plugins")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("query").with_value_name("QUERY"))
                          .arg(kind_values(ArgDef::option("kind").with_value_name("KIND"))
                                   .with_default(default_value_text(DefaultText::CatalogSearchKind)))
                          .arg(version_option()));
   command.subcommand(CommandDef("show", "A plugin: options, schema, sample and docs")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(kind_values(ArgDef::positional("kind").with_value_name("KIND")))
                          .arg(ArgDef::positional("plugin").with_value_name("PLUGIN").with_help(
                              "SECTION.PLUGIN, e.g. inputs.cpu"))

@@ -122,10 +122,14 @@ Result<int> run_merge(const CommandContext& ctx, const ApiClient& api, const Cha
 void augment_changeset_command(CommandDef& command) {
   command.subcommand(
       CommandDef("submit", "Create or update the change set from the overlay, validate it and submit it for review")
+          .with_effect(CommandEffect::RemoteStage)
           .arg(message_option("Title of the change set").make_required())
           .arg(ArgDef::option("ref").with_value_name("REF").with_help(kRefHelp)));
-  command.subcommand(CommandDef("validate", "Validate the current digest without submitting").arg(cs_positional()));
+  command.subcommand(CommandDef("validate", "Validate the current digest without submitting")
+                         .with_effect(CommandEffect::RemoteStage)
+                         .arg(cs_positional()));
   command.subcommand(CommandDef("revert", "Create a draft that undoes revision REV")
+                         .with_effect(CommandEffect::RemoteStage)
                          .arg(ArgDef::positional("rev")
                                   .with_value_name("REV")
                                   .integer(IntegerRange::i64())
@@ -134,11 +138,15 @@ void augment_changeset_command(CommandDef& command) {
                          .arg(message_option("Title of the draft").make_required())
                          .arg(ArgDef::option("ref").with_value_name("REF").with_help(kRefHelp)));
   command.subcommand(CommandDef("list", "Change sets")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::option("state").with_value_name("STATE"))
                          .arg(ArgDef::flag("mine").with_help("Only mine"))
                          .arg(ArgDef::flag("needs_review").with_long("needs-review").with_help("Only those I can approve")));
-  command.subcommand(CommandDef("show", "State, approval, validation, impact, requirements, reviews").arg(cs_positional()));
+  command.subcommand(CommandDef("show", "State, approval, validation, impact, requirements, reviews")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(cs_positional()));
   command.subcommand(CommandDef("review", "Review the current digest")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(cs_positional().make_required())
                          .arg(ArgDef::positional("decision")
                                   .with_value_name("DECISION")
@@ -152,9 +160,11 @@ void augment_changeset_command(CommandDef& command) {
                                   .with_help("Teams the approval counts for")));
   command.subcommand(
       CommandDef("merge", "Merge; --rollout starts a rollout for each affected agent kind without an active one")
+          .with_effect(CommandEffect::RemoteWrite)
           .arg(cs_positional())
           .arg(ArgDef::flag("rollout")));
-  command.subcommand(CommandDef("close", "Close without merging").arg(cs_positional()));
+  command.subcommand(
+      CommandDef("close", "Close without merging").with_effect(CommandEffect::RemoteWrite).arg(cs_positional()));
 }
 
 Result<std::any> read_changeset_command(const Matches& matches) {

@@ -108,7 +108,7 @@ TEST(ChangeSetCommand, RequestsAndOutput) {
        .bodies = {"{}"},
        .error = "no operation id in {\"state\":\"queued\"}"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Changeset, c);
+  for (const FamilyCase& c : cases) check_family_case("changeset", c);
 }
 
 }  // namespace

@@ -144,29 +144,39 @@ constexpr SubcommandKind kKinds[] = {
 }  // namespace
 
 void augment_connection_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Connections with their last and held runs"));
-  command.subcommand(on_connection("show", "One connection"));
+  command.subcommand(
+      CommandDef("list", "Connections with their last and held runs").with_effect(CommandEffect::RemoteRead));
+  command.subcommand(on_connection("show", "One connection").with_effect(CommandEffect::RemoteRead));
   command.subcommand(
       CommandDef("create", "Create a connection from a JSON file (name, kind, config, credential, label_keys, limits)")
+          .with_effect(CommandEffect::RemoteWrite)
           .arg(ArgDef::positional("file").path()));
   command.subcommand(
       on_connection("update", "Update a connection from a JSON file (config, credential, label_keys, limits, enabled)")
+          .with_effect(CommandEffect::RemoteWrite)
           .arg(ArgDef::positional("file").path()));
-  command.subcommand(on_connection("delete", "Delete a connection with the labels it wrote"));
-  command.subcommand(on_connection("runs", "Runs, newest first"));
-  command.subcommand(on_connection("run", "Run a pulled connection now (directory: a team sync) and wait for it"));
-  command.subcommand(on_run("apply", "Apply a held run"));
-  command.subcommand(on_run("discard", "Discard a held run"));
-  command.subcommand(on_connection(
-      "cloud-setup", "Inspect a linked Grafana Cloud stack and the provider resources it owns (tenant admin)"));
+  command.subcommand(
+      on_connection("delete", "Delete a connection with the labels it wrote").with_effect(CommandEffect::RemoteWrite));
+  command.subcommand(on_connection("runs", "Runs, newest first").with_effect(CommandEffect::RemoteRead));
+  command.subcommand(on_connection("run", "Run a pulled connection now (directory: a team sync) and wait for it")
+                         .with_effect(CommandEffect::RemoteWrite));
+  command.subcommand(on_run("apply", "Apply a held run").with_effect(CommandEffect::RemoteWrite));
+  command.subcommand(on_run("discard", "Discard a held run").with_effect(CommandEffect::RemoteWrite));
+  command.subcommand(
+      on_connection("cloud-setup",
+                    "Inspect a linked Grafana Cloud stack and the provider resources it owns (tenant admin)")
+          .with_effect(CommandEffect::RemoteRead));
   command.subcommand(
       CommandDef("cloud-discover", "Preview discovered endpoints with a management CAP JSON request (use - for stdin)")
+          .with_effect(CommandEffect::RemoteWrite)
           .arg(ArgDef::positional("file")));
   command.subcommand(on_connection("cloud-manage", "Check, renew or disconnect the connection's management credential")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("action").one_of({"check", "renew", "disconnect"})));
   command.subcommand(
       on_connection("cloud-export",
                     "Draft the next step of sending a Layer's data to the stack: its writer Secret, then its Route")
+          .with_effect(CommandEffect::RemoteWrite)
           .arg(ArgDef::positional("layer_path"))
           .arg(ArgDef::positional("signal").one_of({"metrics", "logs"}))
           .arg(ArgDef::option("change_set").with_help("Add to this draft change set instead of a new one"))

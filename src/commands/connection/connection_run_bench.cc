@@ -45,7 +45,7 @@ void BM_ConnectionRunWait(benchmark::State& state) {
                            .client = std::make_shared<SlowOperation>(polls), .stdout = out, .stderr = err,
                            .stdin = in};
   for (auto _ : state) {
-    auto status = run_family_line(ctx, TopCommand::Connection, {"run", "ldap"});
+    auto status = run_family_line(ctx, "connection", {"run", "ldap"});
     if (!status || *status != 0) state.SkipWithError("the run did not succeed");
   }
   state.counters["polls"] = polls;

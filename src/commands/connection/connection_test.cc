@@ -83,7 +83,7 @@ TEST(ConnectionCommand, RunWaitsThenShowsTheNewestRun) {
        .bodies = {"{}"},
        .error = R"(no operation id in {"state":"running"})"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Connection, c);
+  for (const FamilyCase& c : cases) check_family_case("connection", c);
 }
 
 TEST(ConnectionCommand, RunWithoutWaitingPrintsOnlyTheId) {
@@ -103,7 +103,7 @@ TEST(ConnectionCommand, RunWithoutWaitingPrintsOnlyTheId) {
     f.ctx.no_wait = true;
     f.ctx.json = c.json;
     f.fake->reply(202, c.reply);
-    auto result = run_family_line(f.ctx, TopCommand::Connection, {"run", "c"});
+    auto result = run_family_line(f.ctx, "connection", {"run", "c"});
     ASSERT_TRUE(result) << c.name;
     EXPECT_EQ(*result, 0) << c.name;
     EXPECT_EQ(f.requests(), std::vector<std::string>{"POST /api/v1/connections/c/run"}) << c.name;
@@ -160,7 +160,7 @@ TEST(ConnectionCommand, ConnectionsAndRuns) {
        .bodies = {"{}"},
        .error = "409 not held"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Connection, c);
+  for (const FamilyCase& c : cases) check_family_case("connection", c);
 }
 
 TEST(ConnectionCommand, CloudExportBody) {
@@ -193,7 +193,7 @@ TEST(ConnectionCommand, CloudExportBody) {
     f.fake->reply(200, R"({"step":"writer","secret":"s","change_set_id":"cs"})");
     std::vector<std::string> args = {"cloud-export", "c 1", "edge", "logs"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    auto result = run_family_line(f.ctx, TopCommand::Connection, args);
+    auto result = run_family_line(f.ctx, "connection", args);
     if (!c.error.empty()) {
       ASSERT_FALSE(result) << c.name;
       EXPECT_EQ(result.error().to_string(), c.error) << c.name;
@@ -252,7 +252,7 @@ TEST(ConnectionCommand, CloudReplies) {
        .requests = {"GET /api/v1/connections/c/grafana-cloud"},
        .out = "{\n  \"stack\": \"s\"\n}\n"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Connection, c);
+  for (const FamilyCase& c : cases) check_family_case("connection", c);
 }
 
 TEST(ConnectionCommand, CloudDiscoverFromStandardInput) {
@@ -273,7 +273,7 @@ TEST(ConnectionCommand, CloudDiscoverFromStandardInput) {
     CommandContext ctx{.cwd = ".", .cache_dir = "cache", .poll_interval = f.ctx.poll_interval, .client = f.fake,
                        .stdout = f.out, .stderr = f.err, .stdin = in};
     f.fake->reply(200, R"({"endpoints":[]})");
-    auto result = run_family_line(ctx, TopCommand::Connection, {"cloud-discover", "-"});
+    auto result = run_family_line(ctx, "connection", {"cloud-discover", "-"});
     if (!c.sent) {
       ASSERT_FALSE(result) << c.name;
       EXPECT_EQ(result.error().to_string(), "expected Cloud discovery JSON on stdin") << c.name;

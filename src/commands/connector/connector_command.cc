@@ -27,13 +27,16 @@ Error no_connector(std::string_view reference) { return usage_error("no connecto
 }  // namespace
 
 void augment_connector_commands(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Connectors with their state"));
+  command.subcommand(CommandDef("list", "Connectors with their state").with_effect(CommandEffect::RemoteRead));
   command.subcommand(
       CommandDef("show", "A connector (`<cluster>/<namespace>` or id): workloads, pods, conditions, instances")
+          .with_effect(CommandEffect::RemoteRead)
           .arg(ArgDef::positional("connector")));
   command.subcommand(CommandDef("forget", "Forget a connector with the instances it enrolled")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("connector")));
-  command.subcommand(CommandDef("workloads", "Workload objects and what their connectors applied"));
+  command.subcommand(CommandDef("workloads", "Workload objects and what their connectors applied")
+                         .with_effect(CommandEffect::RemoteRead));
 }
 
 Result<ConnectorCommand> connector_command_from_matches(const Matches& matches) {

@@ -76,8 +76,9 @@ Result<int> create_enrollment_token(const CommandContext& ctx, const EnrollmentT
 }  // namespace
 
 void augment_enrollment_token_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Enrollment tokens"));
+  command.subcommand(CommandDef("list", "Enrollment tokens").with_effect(CommandEffect::RemoteRead));
   CommandDef create("create", "Create an enrollment token; prints it and install snippets once");
+  create.with_effect(CommandEffect::RemoteWrite);
   create.arg(ArgDef::positional("name"));
   create.arg(ArgDef::option("kind").one_of(possible_value_names<AgentKind>()).make_required());
   create.arg(ArgDef::option("labels").with_long("label").repeated().with_help("KEY=VALUE enrollment labels"));
@@ -89,7 +90,9 @@ void augment_enrollment_token_command(CommandDef& command) {
   create.arg(ArgDef::option("max_uses").integer(IntegerRange::i64()));
   create.arg(ArgDef::option("expires"));
   command.subcommand(std::move(create));
-  command.subcommand(CommandDef("revoke", "Revoke an enrollment token").arg(ArgDef::positional("id")));
+  command.subcommand(CommandDef("revoke", "Revoke an enrollment token")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("id")));
 }
 
 Result<std::any> read_enrollment_token_command(const Matches& matches) {

@@ -49,7 +49,7 @@ TEST(EnrollmentTokenCommand, RequestsAndOutput) {
        .requests = {"GET /api/v1/enrollment-tokens", "DELETE /api/v1/enrollment-tokens/e1"},
        .out = "revoked enrollment token e1\n"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::EnrollmentToken, c);
+  for (const FamilyCase& c : cases) check_family_case("enrollment-token", c);
 }
 
 TEST(EnrollmentTokenCommand, ListenerPortFollowsTheServerUrl) {
@@ -57,14 +57,14 @@ TEST(EnrollmentTokenCommand, ListenerPortFollowsTheServerUrl) {
   f.fake = std::make_shared<FakeTransport>("https://h.example:8443/");
   f.ctx.client = f.fake;
   f.fake->reply(201, R"({"token":"wke_s","name":"ci","id":"e1"})");
-  ASSERT_TRUE(run_family_line(f.ctx, TopCommand::EnrollmentToken, {"create", "ci", "--kind", "logstash"}));
+  ASSERT_TRUE(run_family_line(f.ctx, "enrollment-token", {"create", "ci", "--kind", "logstash"}));
   EXPECT_NE(f.err.text().find("--server-url https://h.example:8444\n"), std::string::npos) << f.err.text();
 }
 
 TEST(EnrollmentTokenCommand, KindIsOneOfTheAgentKindsExactly) {
   for (const char* kind : {"Telegraf", "beats", ""}) {
     FakeServerContext f;
-    auto result = run_family_line(f.ctx, TopCommand::EnrollmentToken, {"create", "ci", "--kind", kind});
+    auto result = run_family_line(f.ctx, "enrollment-token", {"create", "ci", "--kind", kind});
     ASSERT_FALSE(result) << kind;
     EXPECT_NE(result.error().cause<ParseError>(), nullptr) << kind;
   }

@@ -14,6 +14,7 @@ ArgDef host_arg() { return ArgDef::positional("host").with_value_name("HOST"); }
 }  // namespace
 
 void augment_hosts_args(CommandDef& command) {
+  command.with_effect(CommandEffect::RemoteRead);
   command
       .arg(ArgDef::option("selector")
                .with_value_name("SELECTOR")
@@ -34,15 +35,21 @@ Result<int> run_hosts(const CommandContext& ctx, const std::any& args) {
 }
 
 void augment_host_commands(CommandDef& command) {
-  command.subcommand(CommandDef("show", "Labels by source, agents, matching layers").arg(host_arg()));
+  command.subcommand(CommandDef("show", "Labels by source, agents, matching layers")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(host_arg()));
   command.subcommand(CommandDef("label", "Set (KEY=VALUE) or remove (KEY-) manual labels")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(host_arg())
                          .arg(ArgDef::positional("labels").with_value_name("LABELS").repeated()));
-  command.subcommand(CommandDef("forget", "Forget the host and revoke its agents' credentials").arg(host_arg()));
+  command.subcommand(CommandDef("forget", "Forget the host and revoke its agents' credentials")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(host_arg()));
   // Clearing the owner of every matching host is never a default: one of
   // --team and --none must be given.
   command.subcommand(
       CommandDef("owner", "Set or clear the owner team of the hosts a selector matches (an admin's assignment)")
+          .with_effect(CommandEffect::RemoteWrite)
           .arg(ArgDef::option("selector").with_value_name("SELECTOR").make_required())
           .arg(ArgDef::option("team")
                    .with_value_name("TEAM")

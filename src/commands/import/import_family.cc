@@ -51,6 +51,7 @@ SharedImportArgs read_shared(const Matches& m) {
 void augment_import_command(CommandDef& command) {
   command.require_subcommand();
   CommandDef telegraf("telegraf", "Turn a Telegraf config directory into layers");
+  telegraf.with_effect(CommandEffect::LocalStage);
   telegraf.arg(ArgDef::positional("dir").with_value_name("DIR").path().with_help(
       "telegraf.conf or a directory of *.conf files"));
   telegraf.arg(ArgDef::option("local").with_value_name("LOCAL").path().with_help(
@@ -58,13 +59,16 @@ void augment_import_command(CommandDef& command) {
       "defines are reported"));
   shared_options(telegraf);
   command.subcommand(std::move(telegraf));
-  command.subcommand(path_command("vector", "Turn a Vector config file or config directory into layers", kPathHelp));
+  command.subcommand(path_command("vector", "Turn a Vector config file or config directory into layers", kPathHelp)
+                         .with_effect(CommandEffect::LocalStage));
   CommandDef logstash = path_command("logstash", "Turn a Logstash pipeline config file or directory into layers",
                                      "A pipeline config file, or a directory of them (one pipeline)");
+  logstash.with_effect(CommandEffect::LocalStage);
   logstash.arg(ArgDef::flag("escapes").with_help("The config is read with config.support_escapes: true"));
   command.subcommand(std::move(logstash));
   CommandDef hiera("hiera",
                    "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level");
+  hiera.with_effect(CommandEffect::LocalStage);
   hiera.arg(ArgDef::positional("dir").with_value_name("DIR").path().with_help(
       "The directory with hiera.yaml (a Puppet environment or module)"));
   hiera.arg(ArgDef::option("owner").with_value_name("OWNER").with_default("admins").with_help(
@@ -80,14 +84,16 @@ void augment_import_command(CommandDef& command) {
                 .with_help("The label a fact or variable of the hierarchy's paths corresponds to, e.g. "
                            "::datacenter=dc (repeatable)"));
   command.subcommand(std::move(hiera));
-  command.subcommand(path_command(
-      "filebeat",
-      "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic Agent layer with routes",
-      kPathHelp));
+  command.subcommand(path_command("filebeat",
+                                  "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an "
+                                  "Elastic Agent layer with routes",
+                                  kPathHelp)
+                         .with_effect(CommandEffect::LocalStage));
   command.subcommand(path_command("winlogbeat",
                                   "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an "
                                   "Elastic Agent layer with routes",
-                                  kPathHelp));
+                                  kPathHelp)
+                         .with_effect(CommandEffect::LocalStage));
 }
 
 Result<std::any> import_command_from_matches(const Matches& matches) {

@@ -30,10 +30,12 @@ Result<int> run_one(const CommandContext& ctx, const InventoryRecords& c) {
 
 void augment_inventory_commands(CommandDef& command) {
   command.subcommand(CommandDef("push", "Replace an inventory connection's records from a CSV or JSON file")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(connection_arg())
                          .arg(ArgDef::positional("file").with_value_name("FILE").path())
                          .arg(ArgDef::flag("dry_run").with_help("Print the effect; write nothing")));
   command.subcommand(CommandDef("records", "The connection's records and whether their hosts report")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(connection_arg())
                          .arg(ArgDef::flag("missing").with_help("Only records whose host never reported")));
 }

@@ -98,7 +98,7 @@ TEST(JourneyCommand, ListShowRunRuns) {
        .out = "{\n  \"evidence\": [\n    {\n      \"idx\": 0\n    }\n  ],\n  \"id\": \"jr 1\"\n}\n",
        .json = true},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Journey, c);
+  for (const FamilyCase& c : cases) check_family_case("journey", c);
 }
 
 TEST(JourneyCommand, ExploreWithoutFiles) {
@@ -200,7 +200,7 @@ TEST(JourneyCommand, ExploreWithoutFiles) {
        .bodies = {R"({"allow_hosts":[],"screenshot":false,"start_url":"https://a"})"},
        .error = "422 host not allowed"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Journey, c);
+  for (const FamilyCase& c : cases) check_family_case("journey", c);
 }
 
 TEST(AllResultsPassed, Rules) {

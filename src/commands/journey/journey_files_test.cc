@@ -90,7 +90,7 @@ TEST(JourneyTry, SpecPathBodyAndStatus) {
        .args = {"try", "none.toml"},
        .error = "{dir}/none.toml: No such file or directory (os error 2)"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Journey, in(s, c, c.name[0] == 'i' ? "wc/sub" : ""));
+  for (const FamilyCase& c : cases) check_family_case("journey", in(s, c, c.name[0] == 'i' ? "wc/sub" : ""));
 }
 
 TEST(JourneyTry, RefusedFilesSendNothing) {
@@ -99,17 +99,17 @@ TEST(JourneyTry, RefusedFilesSendNothing) {
   s.put("bad.toml", "kind = \"Journey\"\n");
   FakeServerContext f;
   f.ctx.cwd = s.dir / "wc";
-  auto layer = run_family_line(f.ctx, TopCommand::Journey, {"try", "layers/base.toml"});
+  auto layer = run_family_line(f.ctx, "journey", {"try", "layers/base.toml"});
   ASSERT_FALSE(layer);
   EXPECT_EQ(layer.error().to_string(), "layers/base.toml is a Layer, not a Journey");
   EXPECT_NE(layer.error().cause<UsageError>(), nullptr);
   f.ctx.cwd = s.dir;
-  auto bad = run_family_line(f.ctx, TopCommand::Journey, {"try", "bad.toml"});
+  auto bad = run_family_line(f.ctx, "journey", {"try", "bad.toml"});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().to_string().rfind("bad.toml: ", 0), 0u) << bad.error().to_string();
   EXPECT_EQ(bad.error().cause<UsageError>(), nullptr);
   f.ctx.cwd = s.dir / "wc";
-  auto explore = run_family_line(f.ctx, TopCommand::Journey, {"explore", "start", "--journey", "layers/base.toml"});
+  auto explore = run_family_line(f.ctx, "journey", {"explore", "start", "--journey", "layers/base.toml"});
   ASSERT_FALSE(explore);
   EXPECT_EQ(explore.error().to_string(), "layers/base.toml is a Layer, not a Journey");
   EXPECT_TRUE(f.requests().empty());
@@ -122,7 +122,7 @@ TEST(JourneyTry, OutWritesBeforePrinting) {
   const std::string reply = R"({"result": "passed", "evidence": [
       {"part": "steps/step-01.json", "data": ")" + base64_encode("{}") + R"(", "text": "one"},
       {"part": "..", "data": "skipped"}]})";
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "--out",
                            .args = {"try", "j.toml", "--out", "out/new"},
                            .replies = {{200, reply}},
@@ -135,7 +135,7 @@ TEST(JourneyTry, OutWritesBeforePrinting) {
                                                            "new/step-01.txt"}));
   // Bad Base64: the server ran it, but nothing is printed and the status is
   // the error's.
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "bad Base64",
                            .args = {"try", "j.toml", "--out", "out2"},
                            .replies = {{200, R"({"result": "passed", "evidence": [{"part": "x.png", "data": "@@"}]})"}},
@@ -151,7 +151,7 @@ TEST(JourneyRunShow, Evidence) {
   const std::string run = R"({"id": "jr 1", "result": "passed", "evidence": [
       {"idx": 2, "kind": "screenshot", "media_type": "image/png"},
       {"kind": "../../up", "media_type": "image/webp"}]})";
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "two items downloaded in order, every name inside the directory",
                            .args = {"run-show", "jr 1", "--evidence", "ev"},
                            .replies = {{200, run}, {200, "PNG"}, {200, "WEBP"}},
@@ -167,7 +167,7 @@ TEST(JourneyRunShow, Evidence) {
   EXPECT_EQ(read_test_file(s.dir / "ev/0-up.bin"), "WEBP");
   EXPECT_EQ(tree_entries(s.dir / "ev"), (std::vector<std::string>{"0-up.bin", "2-screenshot.png"}));
 
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "no evidence: the directory made, an empty list",
                            .args = {"run-show", "r", "--evidence", "empty/ev"},
                            .replies = {{200, R"({"evidence": []})"}},
@@ -177,7 +177,7 @@ TEST(JourneyRunShow, Evidence) {
   EXPECT_TRUE(fs::is_directory(s.dir / "empty/ev"));
 
   check_family_case(
-      TopCommand::Journey,
+      "journey",
       in(s, {.name = "table mode: the detail, then one wrote line per file",
              .args = {"run-show", "r", "--evidence", "t"},
              .replies = {{200, R"({"evidence": [{"idx": 1, "kind": "dom", "media_type": "text/html", "size": 3}]})"},
@@ -187,7 +187,7 @@ TEST(JourneyRunShow, Evidence) {
                     "\nevidence:\n  IDX  STEP  KIND  TYPE       SIZE\n  1    -     dom   text/html  3\n"
                     "wrote {dir}/t/1-dom.html\n"}));
 
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "a failed download: earlier files stay, nothing printed",
                            .args = {"run-show", "r", "--evidence", "f"},
                            .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}, {"idx": 3}]})"},
@@ -199,7 +199,7 @@ TEST(JourneyRunShow, Evidence) {
   EXPECT_EQ(tree_entries(s.dir / "f"), std::vector<std::string>{"1-evidence.bin"});
 
   fs::create_directories(s.dir / "d/2-evidence.bin");
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "a file that cannot be written: the system's error, earlier files stay",
                            .args = {"run-show", "r", "--evidence", "d"},
                            .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}]})"}, {200, "one"}, {200, "two"}},
@@ -250,14 +250,14 @@ TEST(ExploreStart, JourneyFileTargets) {
        .bodies = {R"({"allow_hosts":[],"screenshot":false,"start_url":"https://a"})"},
        .out = text},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Journey, in(s, c));
+  for (const FamilyCase& c : cases) check_family_case("journey", in(s, c));
 }
 
 TEST(ExploreScreenshot, SavedPrintedOrRefused) {
   Scratch s;
   const std::string png = base64_encode(std::string("\x89PNG\r\n", 6));
   const std::string reply = R"({"result": "passed", "snapshot": "no line end", "screenshot": ")" + png + R"("})";
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "a new directory; the wrote line right after the snapshot",
                            .args = {"explore", "snapshot", "--session", "s", "--screenshot", "shots/new/a.png"},
                            .replies = {{200, reply}},
@@ -266,7 +266,7 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                            .out = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n"
                                   "no line endwrote {dir}/shots/new/a.png\n"}));
   EXPECT_EQ(read_test_file(s.dir / "shots/new/a.png"), std::string("\x89PNG\r\n", 6));
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "JSON mode adds screenshot_file and keeps the Base64",
                            .args = {"explore", "do", "x", "--session", "s", "--screenshot", "b.png"},
                            .replies = {{200, R"({"result": "failed", "screenshot": "QQ=="})"}},
@@ -277,7 +277,7 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                            .status = 3,
                            .json = true}));
   EXPECT_EQ(read_test_file(s.dir / "b.png"), "A");
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "no screenshot in the reply: nothing saved, no wrote line",
                            .args = {"explore", "do", "x", "--session", "s", "--screenshot", "c.png"},
                            .replies = {{200, R"({"result": "passed"})"}},
@@ -286,7 +286,7 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                            .out = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n"}));
   EXPECT_FALSE(fs::exists(s.dir / "c.png"));
   write_test_file(s.dir / "d.png", "old");
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "bad Base64: nothing printed, the old file kept",
                            .args = {"explore", "do", "x", "--session", "s", "--screenshot", "d.png"},
                            .replies = {{200, R"({"result": "passed", "screenshot": "QQ="})"}},
@@ -294,7 +294,7 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                            .bodies = {R"({"screenshot":true,"script":"x"})"},
                            .error = "screenshot: not valid Base64"}));
   EXPECT_EQ(read_test_file(s.dir / "d.png"), "old");
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "a file in the way of the directory: the system's error, nothing printed",
                            .args = {"explore", "do", "x", "--session", "s", "--screenshot", "d.png/e.png"},
                            .replies = {{200, R"({"result": "passed", "screenshot": "QQ=="})"}},
@@ -306,14 +306,14 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
 TEST(ExploreDo, FragmentFromAFile) {
   Scratch s;
   s.put("frag.js", "app.click({ role: \"button\" });\n");
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "--file",
                            .args = {"explore", "do", "--file", "frag.js", "--session", "s"},
                            .replies = {{200, R"({"result": "passed"})"}},
                            .requests = {"POST /api/v1/explore-sessions/s/do"},
                            .bodies = {R"j({"screenshot":false,"script":"app.click({ role: \"button\" });\n"})j"},
                            .out = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n"}));
-  check_family_case(TopCommand::Journey,
+  check_family_case("journey",
                     in(s, {.name = "an unreadable --file sends nothing",
                            .args = {"explore", "do", "--file", "none.js"},
                            .error = "{dir}/none.js: No such file or directory (os error 2)"}));
@@ -325,7 +325,7 @@ TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
   s.put("wc/journeys/login.toml", "old\n");
   FakeServerContext f;
   f.ctx.cwd = s.dir / "wc/sub";
-  auto status = run_family_line(f.ctx, TopCommand::Journey, {"import-chrome", "login", "../../rec.json"});
+  auto status = run_family_line(f.ctx, "journey", {"import-chrome", "login", "../../rec.json"});
   ASSERT_TRUE(status) << status.error().to_string();
   EXPECT_EQ(*status, 0);
   const std::string written = read_test_file(s.dir / "wc/journeys/login.toml");
@@ -354,7 +354,7 @@ TEST(ImportChrome, OutsideAWorkingCopyJsonMode) {
   FakeServerContext f;
   f.ctx.cwd = s.dir;
   f.ctx.json = true;
-  auto status = run_family_line(f.ctx, TopCommand::Journey,
+  auto status = run_family_line(f.ctx, "journey",
                                 {"import-chrome", "search", "rec.json", "--owner", "web", "--selector", "env=prod",
                                  "--interval", "1m"});
   ASSERT_TRUE(status) << status.error().to_string();
@@ -374,7 +374,7 @@ TEST(ImportChrome, OutsideAWorkingCopyJsonMode) {
   // In table mode no dropped line when none were dropped.
   FakeServerContext t;
   t.ctx.cwd = s.dir;
-  ASSERT_TRUE(run_family_line(t.ctx, TopCommand::Journey, {"import-chrome", "search", "rec.json", "--owner", "web"}));
+  ASSERT_TRUE(run_family_line(t.ctx, "journey", {"import-chrome", "search", "rec.json", "--owner", "web"}));
   EXPECT_EQ(t.out.text().rfind("wrote " + (s.dir / "journeys/search.toml").string() + "\nwarning: ", 0), 0u)
       << t.out.text();
   EXPECT_EQ(t.out.text().find("dropped"), std::string::npos);
@@ -410,7 +410,7 @@ TEST(ImportChrome, NothingWrittenWhenAStepFails) {
   for (const Case& c : cases) {
     FakeServerContext f;
     f.ctx.cwd = s.dir;
-    auto status = run_family_line(f.ctx, TopCommand::Journey, c.args);
+    auto status = run_family_line(f.ctx, "journey", c.args);
     ASSERT_FALSE(status) << c.name;
     if (!c.error.empty()) {
       EXPECT_EQ(status.error().to_string(), s.at(c.error)) << c.name;

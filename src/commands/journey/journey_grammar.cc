@@ -27,6 +27,7 @@ ArgDef session_option() { return text_option("session", "SESSION"); }
 void augment_explore_commands(CommandDef& explore) {
   explore.subcommand(
       CommandDef("start", "Open a session at URL, or at a Journey file's startUrl")
+          .with_effect(CommandEffect::RemoteRun)
           .arg(ArgDef::positional("url").with_value_name("URL").make_required(false))
           .arg(text_option("app", "APP", "Start this app on a runner that explores desktop apps (instead of a URL)")
                    .conflicts_with_arg("url"))
@@ -40,6 +41,7 @@ void augment_explore_commands(CommandDef& explore) {
           .arg(path_option("screenshot", "FILE", "Save a screenshot of the page (PNG)")));
   explore.subcommand(
       CommandDef("do", "Run a script fragment against the session's page")
+          .with_effect(CommandEffect::RemoteRun)
           .arg(ArgDef::positional("script")
                    .with_value_name("SCRIPT")
                    .make_required(false)
@@ -48,13 +50,15 @@ void augment_explore_commands(CommandDef& explore) {
           .arg(path_option("screenshot", "FILE", "Save a screenshot of the page after the fragment (PNG)"))
           .arg(session_option()));
   explore.subcommand(CommandDef("snapshot", "The page without acting")
+                         .with_effect(CommandEffect::RemoteRun)
                          .arg(path_option("screenshot", "FILE"))
                          .arg(session_option()));
-  explore.subcommand(CommandDef("stop", "End the session").arg(session_option()));
-  explore.subcommand(CommandDef("list", "Your open sessions"));
-  explore.subcommand(CommandDef("runners", "Exploration runners you may use"));
+  explore.subcommand(CommandDef("stop", "End the session").with_effect(CommandEffect::RemoteRun).arg(session_option()));
+  explore.subcommand(CommandDef("list", "Your open sessions").with_effect(CommandEffect::RemoteRead));
+  explore.subcommand(CommandDef("runners", "Exploration runners you may use").with_effect(CommandEffect::RemoteRead));
   explore.subcommand(
-      CommandDef("pair", "A pairing code and the command that lends this computer as your exploration runner"));
+      CommandDef("pair", "A pairing code and the command that lends this computer as your exploration runner")
+          .with_effect(CommandEffect::RemoteWrite));
 }
 
 Result<ExploreCommand> explore_command_from_matches(const Matches& matches) {
@@ -78,20 +82,28 @@ Result<ExploreCommand> explore_command_from_matches(const Matches& matches) {
 }
 
 void augment_journey_commands(CommandDef& journey) {
-  journey.subcommand(CommandDef("list", "Journeys with runners and latest results").arg(text_option("status", "STATUS")));
-  journey.subcommand(CommandDef("show", "A journey").arg(ArgDef::positional("name").with_value_name("NAME")));
+  journey.subcommand(CommandDef("list", "Journeys with runners and latest results")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(text_option("status", "STATUS")));
+  journey.subcommand(CommandDef("show", "A journey")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(ArgDef::positional("name").with_value_name("NAME")));
   journey.subcommand(
       CommandDef("run", "Run a journey now on its runners, or one")
+          .with_effect(CommandEffect::RemoteRun)
           .arg(ArgDef::positional("name").with_value_name("NAME"))
           .arg(text_option("runner", "RUNNER", "One runner: host name or agent id (default: all runners of the journey)")));
   journey.subcommand(CommandDef("runs", "Failed runs of a journey")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("name").with_value_name("NAME"))
                          .arg(ArgDef::flag("all").with_help("Also passed runs")));
   journey.subcommand(CommandDef("run-show", "A run; --evidence downloads screenshot and snapshot")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("run").with_value_name("RUN"))
                          .arg(path_option("evidence", "EVIDENCE")));
   journey.subcommand(
       CommandDef("try", "Run a Journey file once on an exploration runner")
+          .with_effect(CommandEffect::RemoteRun)
           .arg(ArgDef::positional("file").with_value_name("FILE").path())
           .arg(path_option("out", "OUT", "Write result.json, a snapshot per step and the last screenshot here"))
           .arg(text_option("runner", "RUNNER", kRunnerChoiceHelp)));
@@ -100,6 +112,7 @@ void augment_journey_commands(CommandDef& journey) {
   augment_explore_commands(explore);
   journey.subcommand(std::move(explore));
   journey.subcommand(CommandDef("import-chrome", "Convert a Chrome Recorder export into a Journey file")
+                         .with_effect(CommandEffect::LocalStage)
                          .arg(ArgDef::positional("name").with_value_name("NAME"))
                          .arg(ArgDef::positional("file").with_value_name("FILE").path())
                          .arg(text_option("owner", "OWNER", "Owner team (default: a placeholder to fill in)"))

@@ -7,6 +7,7 @@
 namespace wick {
 
 void augment_mib_args(CommandDef& command) {
+  command.with_effect(CommandEffect::LocalRead);
   command
       .arg(ArgDef::option("objects")
                .with_long("object")

@@ -7,7 +7,7 @@
 
 namespace wick {
 
-void augment_placements_args(CommandDef&) {}
+void augment_placements_args(CommandDef& command) { command.with_effect(CommandEffect::RemoteRead); }
 
 Result<std::any> placements_args_from_matches(const Matches&) { return std::any(); }
 

@@ -40,7 +40,7 @@ void BM_CatalogImport(benchmark::State& state) {
   const CommandContext ctx{.cwd = dir.path(), .cache_dir = "cache", .client = sink,
                            .stdout = out, .stderr = err, .stdin = in};
   for (auto _ : state) {
-    auto status = run_family_line(ctx, TopCommand::Platform, {"catalog", "import", "bundle.bin"});
+    auto status = run_family_line(ctx, "platform", {"catalog", "import", "bundle.bin"});
     if (!status) state.SkipWithError(status.error().to_string().c_str());
   }
   if (sink->received_ != megabytes << 20) state.SkipWithError("the bundle arrived changed");

@@ -135,19 +135,27 @@ Result<PlatformCommand> read_tenant_subcommand(const Matches& matches) {
 void augment_platform_command(CommandDef& command) {
   CommandDef tenant("tenant", "Tenants");
   tenant.require_subcommand();
-  tenant.subcommand(CommandDef("list", "Tenants"));
-  tenant.subcommand(CommandDef("show", "A tenant").arg(ArgDef::positional("tenant")));
+  tenant.subcommand(CommandDef("list", "Tenants").with_effect(CommandEffect::RemoteRead));
+  tenant.subcommand(
+      CommandDef("show", "A tenant").with_effect(CommandEffect::RemoteRead).arg(ArgDef::positional("tenant")));
   tenant.subcommand(CommandDef("update", "Update a tenant (JSON patch body from a file)")
+                        .with_effect(CommandEffect::RemoteWrite)
                         .arg(ArgDef::positional("tenant"))
                         .arg(ArgDef::positional("file").path()));
-  tenant.subcommand(CommandDef("delete", "Delete a tenant").arg(ArgDef::positional("tenant")));
+  tenant.subcommand(CommandDef("delete", "Delete a tenant")
+                        .with_effect(CommandEffect::RemoteWrite)
+                        .arg(ArgDef::positional("tenant")));
   command.subcommand(std::move(tenant));
   CommandDef catalog("catalog", "Catalog bundles");
   catalog.require_subcommand();
-  catalog.subcommand(CommandDef("import", "Import a signed catalog bundle").arg(ArgDef::positional("file").path()));
+  catalog.subcommand(CommandDef("import", "Import a signed catalog bundle")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("file").path()));
   command.subcommand(std::move(catalog));
-  command.subcommand(
-      CommandDef("audit", "Platform audit events").arg(ArgDef::option("tenant")).arg(ArgDef::option("action")));
+  command.subcommand(CommandDef("audit", "Platform audit events")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(ArgDef::option("tenant"))
+                         .arg(ArgDef::option("action")));
 }
 
 Result<std::any> read_platform_command(const Matches& matches) {

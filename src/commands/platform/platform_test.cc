@@ -62,7 +62,7 @@ TEST(PlatformCommand, Tenants) {
        .requests = {kAcmeSearch},
        .error = "\"acme\" matches several tenants; give the id"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Platform, c);
+  for (const FamilyCase& c : cases) check_family_case("platform", c);
 }
 
 TEST(PlatformCommand, AuditResolvesTheTenant) {
@@ -84,7 +84,7 @@ TEST(PlatformCommand, AuditResolvesTheTenant) {
        .requests = {kAcmeSearch},
        .error = "no tenant \"acme\""},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Platform, c);
+  for (const FamilyCase& c : cases) check_family_case("platform", c);
 }
 
 TEST(PlatformCommand, UpdateReadsTheFileAfterTheTenant) {
@@ -110,7 +110,7 @@ TEST(PlatformCommand, UpdateReadsTheFileAfterTheTenant) {
     FakeServerContext f;
     f.ctx.cwd = dir.path();
     f.fake->reply(200, c.search_reply).reply(200, R"({"id":"t-1"})");
-    auto result = run_family_line(f.ctx, TopCommand::Platform, {"tenant", "update", "acme", c.file});
+    auto result = run_family_line(f.ctx, "platform", {"tenant", "update", "acme", c.file});
     EXPECT_EQ(f.requests(), c.requests) << c.name;
     EXPECT_EQ(f.out.text(), c.out) << c.name;
     if (!c.error.empty()) {
@@ -170,7 +170,7 @@ TEST(PlatformCommand, CatalogImport) {
     f.ctx.no_wait = c.no_wait;
     f.ctx.json = c.json;
     for (const auto& [status, body] : c.replies) f.fake->reply(static_cast<std::uint16_t>(status), body);
-    auto result = run_family_line(f.ctx, TopCommand::Platform, {"catalog", "import", "b.zip"});
+    auto result = run_family_line(f.ctx, "platform", {"catalog", "import", "b.zip"});
     ASSERT_TRUE(result) << c.name << ": " << result.error().to_string();
     EXPECT_EQ(*result, c.status) << c.name;
     EXPECT_EQ(f.requests(), c.requests) << c.name;
@@ -183,12 +183,12 @@ TEST(PlatformCommand, CatalogImport) {
   FakeServerContext empty;
   empty.ctx.cwd = dir.path();
   empty.fake->reply(200, "");
-  ASSERT_TRUE(run_family_line(empty.ctx, TopCommand::Platform, {"catalog", "import", "empty.zip"}));
+  ASSERT_TRUE(run_family_line(empty.ctx, "platform", {"catalog", "import", "empty.zip"}));
   EXPECT_EQ(empty.fake->sent().at(0).body, std::optional<std::string>(""));
 
   FakeServerContext missing;
   missing.ctx.cwd = dir.path();
-  auto result = run_family_line(missing.ctx, TopCommand::Platform, {"catalog", "import", "nope.zip"});
+  auto result = run_family_line(missing.ctx, "platform", {"catalog", "import", "nope.zip"});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().to_string(), (dir.path() / "nope.zip").string() + ": No such file or directory (os error 2)");
   EXPECT_TRUE(missing.requests().empty());

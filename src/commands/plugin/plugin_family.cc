@@ -9,6 +9,7 @@
 namespace wick {
 
 void augment_telegraf_parse_command(CommandDef& command) {
+  command.with_effect(CommandEffect::LocalRead);
   command
       .arg(ArgDef::option("version").with_help(
           "Telegraf version (default: the most common among the tenant's Telegraf agents)"))
@@ -35,6 +36,7 @@ Result<int> run_telegraf_parse_family(const CommandContext& ctx, const std::any&
 }
 
 void augment_vector_vrl_command(CommandDef& command) {
+  command.with_effect(CommandEffect::LocalRead);
   command
       .arg(ArgDef::option("version").with_help(
           "Vector version (default: the most common among the tenant's Vector agents)"))

@@ -81,6 +81,7 @@ Result<std::set<std::string>> validate_filter(const CommandContext& ctx, const V
 }  // namespace
 
 void augment_validate_args(CommandDef& command) {
+  command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("paths")
                   .with_value_name("PATHS")
                   .make_required(false)
@@ -108,6 +109,7 @@ Result<int> run_validate_command(const CommandContext& ctx, const std::any& args
 }
 
 void augment_render_args(CommandDef& command) {
+  command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("host").with_value_name("HOST").make_required())
       .arg(kind_option().with_help("Agent kind (default: the host's only agent)"))
       .arg(ArgDef::option("version").with_value_name("VERSION").with_help("Render for a hypothetical agent of this version"))
@@ -144,6 +146,7 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
 }
 
 void augment_explain_args(CommandDef& command) {
+  command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("host").with_value_name("HOST").make_required())
       .arg(ArgDef::positional("key")
                .with_value_name("KEY")
@@ -174,6 +177,7 @@ Result<int> run_explain_command(const CommandContext& ctx, const std::any& args)
 }
 
 void augment_impact_args(CommandDef& command) {
+  command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::option("by")
                   .with_value_name("BY")
                   .repeated()

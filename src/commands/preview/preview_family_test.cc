@@ -69,12 +69,12 @@ TEST(RenderCommand, TargetsAndStatus) {
        .out = "{\n  \"artifact_hash\": \"h\",\n  \"diagnostics\": [\n    {\n      \"code\": \"a.b\",\n      \"level\": \"schema\",\n      \"message\": \"bad\",\n      \"severity\": \"error\"\n    }\n  ]\n}\n",
        .json = true},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Render, c);
+  for (const FamilyCase& c : cases) check_family_case("render", c);
 }
 
 TEST(ExplainCommand, ProvenanceText) {
   check_family_case(
-      TopCommand::Explain,
+      "explain",
       {.name = "winner then overridden steps",
        .args = {"web", "inputs.cpu.options.percpu", "--kind", "telegraf"},
        .replies = {{200, kHostTwoKinds},
@@ -119,7 +119,7 @@ TEST(ImpactCommand, GroupsAndRequirements) {
        .bodies = {"{}"},
        .out = "agents changed: 1\n\nA  Z  AGENTS\nx  1  1\n"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Impact, c);
+  for (const FamilyCase& c : cases) check_family_case("impact", c);
 }
 
 TEST(ValidateCommand, OutsideAWorkingCopy) {
@@ -139,7 +139,7 @@ TEST(ValidateCommand, OutsideAWorkingCopy) {
        .args = {"layers"},
        .error = "paths need a working copy"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Validate, c);
+  for (const FamilyCase& c : cases) check_family_case("validate", c);
 }
 
 }  // namespace

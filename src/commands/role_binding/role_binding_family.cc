@@ -90,6 +90,7 @@ Result<int> review_binding(const CommandContext& ctx, const RoleBindingCommand& 
 
 CommandDef create_def() {
   CommandDef create("create", "Bind a role");
+  create.with_effect(CommandEffect::RemoteWrite);
   create.arg(ArgDef::option("user").make_required_unless("team"));
   create.arg(ArgDef::option("team").make_required_unless("user"));
   create.arg(ArgDef::option("role").make_required());
@@ -105,6 +106,7 @@ CommandDef create_def() {
 
 CommandDef review_def() {
   CommandDef review("review", "Record a review of a role binding");
+  review.with_effect(CommandEffect::RemoteWrite);
   review.arg(ArgDef::positional("id"));
   review.arg(ArgDef::option("next").with_help("The next review (RFC 3339); without it, no further review"));
   review.arg(ArgDef::option("expires").with_help("A new expiry (RFC 3339)").conflicts_with_arg("no_expiry"));
@@ -115,11 +117,14 @@ CommandDef review_def() {
 }  // namespace
 
 void augment_role_binding_command(CommandDef& command) {
-  command.subcommand(
-      CommandDef("list", "Role bindings").arg(ArgDef::flag("due").with_help("Only bindings to review: due or expired")));
+  command.subcommand(CommandDef("list", "Role bindings")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(ArgDef::flag("due").with_help("Only bindings to review: due or expired")));
   command.subcommand(create_def());
   command.subcommand(review_def());
-  command.subcommand(CommandDef("delete", "Delete a role binding").arg(ArgDef::positional("id")));
+  command.subcommand(CommandDef("delete", "Delete a role binding")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("id")));
 }
 
 Result<std::any> read_role_binding_command(const Matches& matches) {

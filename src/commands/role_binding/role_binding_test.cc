@@ -79,7 +79,7 @@ TEST(RoleBindingCommand, RequestsAndOutput) {
        .out = "{\n  \"ok\": true\n}\n",
        .json = true},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::RoleBinding, c);
+  for (const FamilyCase& c : cases) check_family_case("role-binding", c);
 }
 
 TEST(RoleBindingCommand, GrammarRefusalsSendNothing) {
@@ -93,7 +93,7 @@ TEST(RoleBindingCommand, GrammarRefusalsSendNothing) {
   };
   for (const auto& line : lines) {
     FakeServerContext f;
-    auto result = run_family_line(f.ctx, TopCommand::RoleBinding, line);
+    auto result = run_family_line(f.ctx, "role-binding", line);
     ASSERT_FALSE(result) << line[0];
     EXPECT_NE(result.error().cause<ParseError>(), nullptr) << line[0];
     EXPECT_TRUE(f.requests().empty());

@@ -162,10 +162,14 @@ Result<int> pin_create(const CommandContext& ctx, const PinCommand& c) {
 }  // namespace
 
 void augment_rollout_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Rollouts").arg(ArgDef::option("state").with_value_name("STATE")));
+  command.subcommand(CommandDef("list", "Rollouts")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(ArgDef::option("state").with_value_name("STATE")));
   command.subcommand(CommandDef("show", "Stages with agents and guardrail values")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("ro").with_value_name("RO").make_required()));
   command.subcommand(CommandDef("start", "Start a rollout (default: to the latest revision)")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("kind")
                                   .one_of(possible_value_names<AgentKind>())
                                   .with_value_name("KIND")
@@ -174,10 +178,12 @@ void augment_rollout_command(CommandDef& command) {
                          .arg(ArgDef::option("policy").with_value_name("POLICY")));
   for (const RolloutActionDef& a : kActions) {
     command.subcommand(CommandDef(a.name, a.about)
+                           .with_effect(CommandEffect::RemoteWrite)
                            .arg(ArgDef::positional("ro").with_value_name("RO").make_required())
                            .arg(ArgDef::option("reason").with_value_name("REASON")));
   }
   command.subcommand(CommandDef("wait", "Wait until the rollout completes (exit 0), halts or is aborted (exit 3)")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("ro").with_value_name("RO").make_required()));
 }
 
@@ -240,9 +246,10 @@ Result<int> run_rollout_command(const CommandContext& ctx, const std::any& args)
 }
 
 void augment_pin_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Pins, including scheduled ones"));
+  command.subcommand(CommandDef("list", "Pins, including scheduled ones").with_effect(CommandEffect::RemoteRead));
   command.subcommand(
       CommandDef("create", "Pin agents to a revision")
+          .with_effect(CommandEffect::RemoteWrite)
           .arg(ArgDef::option("revision").with_value_name("REVISION").integer(IntegerRange::i64()))
           .arg(ArgDef::option("selector").with_value_name("SELECTOR").conflicts_with_arg("agent"))
           .arg(kind_option("kind").repeated())
@@ -251,6 +258,7 @@ void augment_pin_command(CommandDef& command) {
           .arg(ArgDef::option("from").with_value_name("FROM").with_help("Start time (RFC 3339)"))
           .arg(ArgDef::option("until").with_value_name("UNTIL").with_help("End time (RFC 3339)")));
   command.subcommand(CommandDef("delete", "Remove a pin; its agents follow the release again")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("id").with_value_name("ID").make_required()));
 }
 
@@ -308,7 +316,7 @@ Result<int> run_pin_command(const CommandContext& ctx, const std::any& args) {
   return 0;
 }
 
-void augment_releases_command(CommandDef&) {}
+void augment_releases_command(CommandDef& command) { command.with_effect(CommandEffect::RemoteRead); }
 
 Result<std::any> read_releases_command(const Matches&) { return std::any(); }
 

@@ -76,7 +76,7 @@ TEST(RolloutCommand, RequestsAndOutput) {
        .err = "RO-null queued\n",
        .error = "404 gone"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Rollout, c);
+  for (const FamilyCase& c : cases) check_family_case("rollout", c);
 }
 
 TEST(RolloutCommand, ProgressLine) {
@@ -148,11 +148,11 @@ TEST(PinCommand, RequestsAndOutput) {
        .requests = {"GET /api/v1/pins"},
        .out = "ID  REVISION  TARGET  AGENTS  ACTIVE  FROM  UNTIL  REASON\n"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Pin, c);
+  for (const FamilyCase& c : cases) check_family_case("pin", c);
 }
 
 TEST(ReleasesCommand, ReadsOnePage) {
-  check_family_case(TopCommand::Releases,
+  check_family_case("releases",
                     {.name = "releases",
                      .replies = {{200, R"({"items":[{"agent_kind":"vector","revision":3}],"next_cursor":"x"})"}},
                      .requests = {"GET /api/v1/releases"},

@@ -81,17 +81,23 @@ Result<int> run_one(const CommandContext& ctx, const SecretDeliveries& c) {
 
 void augment_secret_commands(CommandDef& command) {
   command.subcommand(CommandDef("list", "Secrets with owner, current version and use; never values")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::option("owner").with_value_name("OWNER"))
                          .arg(ArgDef::flag("unset").with_help("Only referenced secrets without a value")));
-  command.subcommand(CommandDef("show", "Versions and the agents that reference it").arg(secret_name_arg()));
+  command.subcommand(CommandDef("show", "Versions and the agents that reference it")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(secret_name_arg()));
   command.subcommand(CommandDef("set", "Write a new version, read from stdin or a file")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(secret_name_arg())
                          .arg(ArgDef::option("from_file").with_value_name("FROM_FILE").path())
                          .arg(ArgDef::option("message").with_short('m').with_value_name("MESSAGE")));
   command.subcommand(CommandDef("disable", "Disable a version; agents fall back to the previous one")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(secret_name_arg())
                          .arg(ArgDef::positional("version").with_value_name("VERSION").integer(IntegerRange::i64())));
-  command.subcommand(CommandDef("deliveries", "Delivery audit").arg(secret_name_arg()));
+  command.subcommand(
+      CommandDef("deliveries", "Delivery audit").with_effect(CommandEffect::RemoteRead).arg(secret_name_arg()));
 }
 
 Result<std::any> secret_command_from_matches(const Matches& m) {

@@ -33,12 +33,15 @@ struct ServiceAccountCommand {
 }  // namespace
 
 void augment_service_account_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Service accounts"));
+  command.subcommand(CommandDef("list", "Service accounts").with_effect(CommandEffect::RemoteRead));
   command.subcommand(CommandDef("create", "Create a service account")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("name"))
                          .arg(ArgDef::option("description"))
                          .arg(ArgDef::option("owner")));
-  command.subcommand(CommandDef("delete", "Delete a service account").arg(ArgDef::positional("account")));
+  command.subcommand(CommandDef("delete", "Delete a service account")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("account")));
 }
 
 Result<std::any> read_service_account_command(const Matches& matches) {

@@ -34,7 +34,7 @@ TEST(ServiceAccountCommand, RequestsAndOutput) {
        .requests = {"GET /api/v1/service-accounts"},
        .error = "no \"bot\" in /api/v1/service-accounts"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::ServiceAccount, c);
+  for (const FamilyCase& c : cases) check_family_case("service-account", c);
 }
 
 }  // namespace

@@ -14,13 +14,15 @@ void augment_spec_command(CommandDef& command) {
   command.require_subcommand();
   command.subcommand(
       CommandDef("pull", "Write the spec tree of a revision into a directory (default: latest revision)")
+          .with_effect(CommandEffect::RemoteRead)
           .arg(ArgDef::positional("dir")
                    .make_required(false)
                    .path()
                    .with_help("Directory (default: the current directory)"))
           .arg(ArgDef::option("revision").integer(IntegerRange::i64()).with_help("Revision (default: the latest)")));
   command.subcommand(
-      CommandDef("rules", "Print the generated Prometheus rules, including earlier template alert versions"));
+      CommandDef("rules", "Print the generated Prometheus rules, including earlier template alert versions")
+          .with_effect(CommandEffect::RemoteRead));
 }
 
 Result<std::any> spec_command_from_matches(const Matches& matches) {
@@ -41,13 +43,14 @@ Result<int> run_spec(const CommandContext& ctx, const std::any& args) {
   return run_spec_rules(ctx);
 }
 
-void augment_status_args(CommandDef&) {}
+void augment_status_args(CommandDef& command) { command.with_effect(CommandEffect::LocalRead); }
 
 Result<std::any> status_args_from_matches(const Matches&) { return std::any(); }
 
 Result<int> run_status_command(const CommandContext& ctx, const std::any&) { return run_status(ctx); }
 
 void augment_diff_args(CommandDef& command) {
+  command.with_effect(CommandEffect::LocalRead);
   command
       .arg(ArgDef::positional("paths")
                .make_required(false)
@@ -68,6 +71,7 @@ Result<int> run_diff_command(const CommandContext& ctx, const std::any& args) {
 }
 
 void augment_log_args(CommandDef& command) {
+  command.with_effect(CommandEffect::RemoteRead);
   command
       .arg(ArgDef::positional("path")
                .make_required(false)
@@ -89,6 +93,7 @@ Result<int> run_log_command(const CommandContext& ctx, const std::any& args) {
 }
 
 void augment_restore_args(CommandDef& command) {
+  command.with_effect(CommandEffect::LocalStage);
   command
       .arg(ArgDef::option("revision")
                .integer(IntegerRange::i64())
@@ -110,7 +115,7 @@ Result<int> run_restore_command(const CommandContext& ctx, const std::any& args)
   return run_restore(ctx, std::any_cast<const RestoreArgs&>(args));
 }
 
-void augment_rebase_args(CommandDef&) {}
+void augment_rebase_args(CommandDef& command) { command.with_effect(CommandEffect::LocalStage); }
 
 Result<std::any> rebase_args_from_matches(const Matches&) { return std::any(); }
 

@@ -74,22 +74,28 @@ std::optional<std::uint32_t> u32_of(const Matches& m, std::string_view id) {
 }  // namespace
 
 void augment_targets_commands(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Target sets with their source, current version and the uses that read them"));
-  command.subcommand(
-      CommandDef("show", "A set's targets, of its current version or of one version")
-          .arg(target_set_name_arg())
-          .arg(version_number(ArgDef::option("version").with_value_name("VERSION"))
-                   .with_help("A kept version instead of the current one"))
-          .arg(ArgDef::option("q").with_value_name("Q").with_help(
-              "Only targets whose key, address, name or an attribute contains this")));
-  command.subcommand(CommandDef("versions", "The kept versions of a set").arg(target_set_name_arg()));
+  command.subcommand(CommandDef("list", "Target sets with their source, current version and the uses that read them")
+                         .with_effect(CommandEffect::RemoteRead));
+  command.subcommand(CommandDef("show", "A set's targets, of its current version or of one version")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(target_set_name_arg())
+                         .arg(version_number(ArgDef::option("version").with_value_name("VERSION"))
+                                  .with_help("A kept version instead of the current one"))
+                         .arg(ArgDef::option("q").with_value_name("Q").with_help(
+                             "Only targets whose key, address, name or an attribute contains this")));
+  command.subcommand(CommandDef("versions", "The kept versions of a set")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(target_set_name_arg()));
   command.subcommand(CommandDef("diff", "Targets added, removed and changed between two versions")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(target_set_name_arg())
                          .arg(version_number(ArgDef::positional("version").with_value_name("VERSION")))
                          .arg(version_number(ArgDef::option("against").with_value_name("AGAINST"))
                                   .with_help("The earlier version; default the one before")));
-  command.subcommand(CommandDef("runs", "A set's runs").arg(target_set_name_arg()));
+  command.subcommand(
+      CommandDef("runs", "A set's runs").with_effect(CommandEffect::RemoteRead).arg(target_set_name_arg()));
   command.subcommand(CommandDef("push", "Replace a pushed set's targets from a CSV or JSON file")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(target_set_name_arg())
                          .arg(ArgDef::positional("file").with_value_name("FILE").path())
                          .arg(ArgDef::flag("dry_run").with_help("Print the effect; write nothing")));

@@ -84,17 +84,26 @@ CommandDef member_pair(const char* name, const char* about) {
 void augment_team_command(CommandDef& command) {
   auto display_name = [] { return ArgDef::option("display_name"); };
   auto external_id = [] { return ArgDef::option("external_id"); };
-  command.subcommand(CommandDef("list", "Teams"));
-  command.subcommand(CommandDef("show", "A team with its members").arg(ArgDef::positional("team")));
+  command.subcommand(CommandDef("list", "Teams").with_effect(CommandEffect::RemoteRead));
+  command.subcommand(CommandDef("show", "A team with its members")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(ArgDef::positional("team")));
+  command.subcommand(CommandDef("create", "Create a team")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("slug"))
+                         .arg(display_name())
+                         .arg(external_id()));
+  command.subcommand(CommandDef("update", "Update a team")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("team"))
+                         .arg(display_name())
+                         .arg(external_id()));
   command.subcommand(
-      CommandDef("create", "Create a team").arg(ArgDef::positional("slug")).arg(display_name()).arg(external_id()));
-  command.subcommand(
-      CommandDef("update", "Update a team").arg(ArgDef::positional("team")).arg(display_name()).arg(external_id()));
-  command.subcommand(CommandDef("delete", "Delete a team").arg(ArgDef::positional("team")));
+      CommandDef("delete", "Delete a team").with_effect(CommandEffect::RemoteWrite).arg(ArgDef::positional("team")));
   CommandDef member("member", "Team members");
   member.require_subcommand();
-  member.subcommand(member_pair("add", "Add a member"));
-  member.subcommand(member_pair("remove", "Remove a member"));
+  member.subcommand(member_pair("add", "Add a member").with_effect(CommandEffect::RemoteWrite));
+  member.subcommand(member_pair("remove", "Remove a member").with_effect(CommandEffect::RemoteWrite));
   command.subcommand(std::move(member));
 }
 

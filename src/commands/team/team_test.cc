@@ -69,7 +69,7 @@ TEST(TeamCommand, RequestsAndOutput) {
        .requests = {"GET /api/v1/teams?limit=1000"},
        .error = "no team \"dev\""},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Team, c);
+  for (const FamilyCase& c : cases) check_family_case("team", c);
 }
 
 }  // namespace

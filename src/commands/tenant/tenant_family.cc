@@ -16,7 +16,9 @@ enum class TenantCommand { Show };
 
 }  // namespace
 
-void augment_tenant_command(CommandDef& command) { command.subcommand(CommandDef("show", "Limits and usage")); }
+void augment_tenant_command(CommandDef& command) {
+  command.subcommand(CommandDef("show", "Limits and usage").with_effect(CommandEffect::RemoteRead));
+}
 
 Result<std::any> read_tenant_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));

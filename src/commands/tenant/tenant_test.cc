@@ -29,7 +29,7 @@ TEST(TenantCommand, ShowPairsUsageWithLimits) {
        .out = "{\n  \"slug\": \"acme\"\n}\n",
        .json = true},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Tenant, c);
+  for (const FamilyCase& c : cases) check_family_case("tenant", c);
 }
 
 }  // namespace

@@ -11,24 +11,20 @@
 
 namespace wick {
 
-Result<int> run_family_line(const CommandContext& ctx, TopCommand command, const std::vector<std::string>& args) {
+Result<int> run_family_line(const CommandContext& ctx, std::string_view command,
+                            const std::vector<std::string>& args) {
   const CommandFamily* family = find_family(command);
-  if (!family) return Error("no family for " + std::string(top_command_name(command)));
-  CommandDef top{std::string(top_command_name(command))};
-  family->augment(top);
-  if (!top.subcommands.empty()) top.require_subcommand();
+  if (!family) return Error("no family for " + std::string(command));
   CommandDef root("wickctl");
-  root.subcommand(std::move(top));
-  std::vector<std::string> line = {std::string(top_command_name(command))};
+  root.subcommand(top_command_def(*family));
+  std::vector<std::string> line = {std::string(command)};
   line.insert(line.end(), args.begin(), args.end());
   WICK_ASSIGN(Matches matches, parse_command_line(root, line));
   WICK_ASSIGN(std::any record, family->read(*matches.subcommand_matches()));
   return family->run(ctx, record);
 }
 
-
-
-void check_family_case(TopCommand command, const FamilyCase& c) {
+void check_family_case(std::string_view command, const FamilyCase& c) {
   FakeServerContext f;
   f.ctx.json = c.json;
   if (!c.cwd.empty()) f.ctx.cwd = c.cwd;

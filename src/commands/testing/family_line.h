@@ -3,19 +3,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "commands/top_command.h"
 #include "core/error.h"
 
 namespace wick {
 
 struct CommandContext;
 
-// `args` start after the top-level command's name. A parser refusal is
-// returned as its error (a ParseError cause).
-Result<int> run_family_line(const CommandContext& ctx, TopCommand command, const std::vector<std::string>& args);
+// `command` names a family's top-level command; `args` start after it. A
+// parser refusal is returned as its error (a ParseError cause).
+Result<int> run_family_line(const CommandContext& ctx, std::string_view command,
+                            const std::vector<std::string>& args);
 
 
 
@@ -39,6 +40,6 @@ struct FamilyCase {
 };
 
 // Runs the case with EXPECTs; every failure names the case.
-void check_family_case(TopCommand command, const FamilyCase& c);
+void check_family_case(std::string_view command, const FamilyCase& c);
 
 }  // namespace wick

@@ -53,14 +53,15 @@ Result<int> create_token(const CommandContext& ctx, const TokenCommand& c) {
 }  // namespace
 
 void augment_token_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "API tokens"));
+  command.subcommand(CommandDef("list", "API tokens").with_effect(CommandEffect::RemoteRead));
+  command.subcommand(CommandDef("create", "Create a token; prints it once")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("name"))
+                         .arg(ArgDef::option("service_account").with_help("Owner service account (default: yourself)"))
+                         .arg(ArgDef::option("roles").with_long("role").with_value_name("ROLES").repeated())
+                         .arg(ArgDef::option("expires").with_help("Expiry (RFC 3339)")));
   command.subcommand(
-      CommandDef("create", "Create a token; prints it once")
-          .arg(ArgDef::positional("name"))
-          .arg(ArgDef::option("service_account").with_help("Owner service account (default: yourself)"))
-          .arg(ArgDef::option("roles").with_long("role").with_value_name("ROLES").repeated())
-          .arg(ArgDef::option("expires").with_help("Expiry (RFC 3339)")));
-  command.subcommand(CommandDef("revoke", "Revoke a token").arg(ArgDef::positional("id")));
+      CommandDef("revoke", "Revoke a token").with_effect(CommandEffect::RemoteWrite).arg(ArgDef::positional("id")));
 }
 
 Result<std::any> read_token_command(const Matches& matches) {

@@ -40,14 +40,14 @@ TEST(TokenCommand, RequestsAndOutput) {
        .requests = {"DELETE /api/v1/tokens/a%20b%2Fc"},
        .out = "revoked token a b/c\n"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Token, c);
+  for (const FamilyCase& c : cases) check_family_case("token", c);
 }
 
 TEST(TokenCommand, NoNoteWhenTheSecretCannotBeWritten) {
   FakeServerContext f;
   f.out.fail_writes();
   f.fake->reply(201, R"({"token":"wkt_secret","name":"ci","id":"k1"})");
-  auto result = run_family_line(f.ctx, TopCommand::Token, {"create", "ci"});
+  auto result = run_family_line(f.ctx, "token", {"create", "ci"});
   EXPECT_FALSE(result);
   EXPECT_EQ(f.err.text(), "");
 }

@@ -48,13 +48,16 @@ Result<int> create_anchor(const CommandContext& ctx, const TrustAnchorCommand& c
 }  // namespace
 
 void augment_trust_anchor_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Trust anchors"));
+  command.subcommand(CommandDef("list", "Trust anchors").with_effect(CommandEffect::RemoteRead));
   command.subcommand(CommandDef("create", "Add a trust anchor")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("name"))
                          .arg(ArgDef::option("ca_cert").path().make_required().with_help("CA certificate(s), PEM"))
                          .arg(ArgDef::option("crl_url"))
                          .arg(ArgDef::option("host_mapping")));
-  command.subcommand(CommandDef("delete", "Delete a trust anchor").arg(ArgDef::positional("id")));
+  command.subcommand(CommandDef("delete", "Delete a trust anchor")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("id")));
 }
 
 Result<std::any> read_trust_anchor_command(const Matches& matches) {

@@ -33,7 +33,7 @@ TEST(TrustAnchorCommand, CreateSendsTheFileUnchanged) {
     FakeServerContext f;
     f.ctx.cwd = dir.path();
     f.fake->reply(201, R"({"id":"ta-1"})");
-    auto result = run_family_line(f.ctx, TopCommand::TrustAnchor, {"create", "corp", "--ca-cert", c.file});
+    auto result = run_family_line(f.ctx, "trust-anchor", {"create", "corp", "--ca-cert", c.file});
     if (c.body.empty()) {
       ASSERT_FALSE(result) << c.name;
       if (!c.error.empty()) {
@@ -69,7 +69,7 @@ TEST(TrustAnchorCommand, ListAndDelete) {
        .out = "{\n  \"ok\": true\n}\n",
        .json = true},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::TrustAnchor, c);
+  for (const FamilyCase& c : cases) check_family_case("trust-anchor", c);
 }
 
 }  // namespace

@@ -58,8 +58,10 @@ Result<int> run_one(const CommandContext& ctx, const UsageShow& c) {
 }  // namespace
 
 void augment_usage_commands(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Hosts that collect software usage, with their last collection"));
+  command.subcommand(CommandDef("list", "Hosts that collect software usage, with their last collection")
+                         .with_effect(CommandEffect::RemoteRead));
   command.subcommand(CommandDef("show", "What a host is configured to collect, and how collection is going")
+                         .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("host").with_value_name("HOST").with_help("Host name or agent id")));
 }
 

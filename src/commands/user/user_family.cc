@@ -35,11 +35,15 @@ Result<int> set_member_disabled(const CommandContext& ctx, const std::string& us
 }  // namespace
 
 void augment_user_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Tenant members"));
+  command.subcommand(CommandDef("list", "Tenant members").with_effect(CommandEffect::RemoteRead));
   command.subcommand(CommandDef("add", "Add a local user as a member")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("username").with_value_name("USERNAME")));
-  command.subcommand(CommandDef("disable", "Disable a member").arg(ArgDef::positional("user")));
-  command.subcommand(CommandDef("enable", "Enable a member").arg(ArgDef::positional("user")));
+  command.subcommand(CommandDef("disable", "Disable a member")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("user")));
+  command.subcommand(
+      CommandDef("enable", "Enable a member").with_effect(CommandEffect::RemoteWrite).arg(ArgDef::positional("user")));
 }
 
 Result<std::any> read_user_command(const Matches& matches) {

@@ -52,7 +52,7 @@ TEST(UserCommand, RequestsAndOutput) {
        .bodies = {R"({"username":"bob"})"},
        .error = "409 exists"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::User, c);
+  for (const FamilyCase& c : cases) check_family_case("user", c);
 }
 
 }  // namespace

@@ -33,11 +33,13 @@ struct ZoneCommand {
 }  // namespace
 
 void augment_zone_command(CommandDef& command) {
-  command.subcommand(CommandDef("list", "Network zones"));
+  command.subcommand(CommandDef("list", "Network zones").with_effect(CommandEffect::RemoteRead));
   command.subcommand(CommandDef("create", "Create a zone: CIDR KEY=VALUE\u2026")
+                         .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("cidr"))
                          .arg(ArgDef::positional("labels").repeated()));
-  command.subcommand(CommandDef("delete", "Delete a zone").arg(ArgDef::positional("id")));
+  command.subcommand(
+      CommandDef("delete", "Delete a zone").with_effect(CommandEffect::RemoteWrite).arg(ArgDef::positional("id")));
 }
 
 Result<std::any> read_zone_command(const Matches& matches) {

@@ -46,7 +46,7 @@ TEST(ZoneCommand, RequestsAndOutput) {
        .requests = {"GET /api/v1/network-zones"},
        .error = "\"10.0.0.0/8\" matches several zones; give the id"},
   };
-  for (const FamilyCase& c : cases) check_family_case(TopCommand::Zone, c);
+  for (const FamilyCase& c : cases) check_family_case("zone", c);
 }
 
 }  // namespace
