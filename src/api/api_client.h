@@ -20,12 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/api_request.h"
-#include "api/api_response.h"
-#include "api/header_list.h"
+#include "api/http_message.h"
 #include "api/http_transport.h"
 #include "api/path_segment.h"
-#include "api/reply_body.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/family_table.h"
+#include "core/client_version.h"
 #include "grammar/reader_errors.h"
 
 namespace wick {
@@ -203,7 +204,7 @@ CommandDef cli_command() {
     root.subcommand(std::move(cmd));
   }
   root.require_subcommand();
-  root.version = std::string(kDeclaredVersion);
+  root.version = std::string(kClientVersion);
   return root;
 }
 

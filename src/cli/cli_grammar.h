@@ -15,9 +15,6 @@
 
 namespace wick {
 
-inline constexpr std::string_view kDeclaredVersion = "1.0.0-rc.6";
-// The package version and the short commit hash, as `--version` prints them.
-inline constexpr std::string_view kBuildVersion = "1.0.0-rc.6 (0420129c8f84)";
 // The example tenant in the help of `login --server`.
 inline constexpr std::string_view kExampleTenantUrl = "https://acme.glimmerwick.example";
 

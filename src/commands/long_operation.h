@@ -1,7 +1,7 @@
 // Requests the server may answer with a long-running operation (HTTP 202).
 #pragma once
 
-#include "api/api_request.h"
+#include "api/http_message.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 #include "output/command_context.h"

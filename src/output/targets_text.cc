@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "output/dynamic_rows.h"
 #include "output/table.h"
-#include "output/upper_case.h"
 
 namespace wick {
 

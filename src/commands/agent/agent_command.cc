@@ -12,15 +12,14 @@
 #include "commands/agent/enroll_agent.h"
 #include "commands/agent_kind_names.h"
 #include "commands/host_agent.h"
-#include "core/joined.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/text.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/key_values.h"
 #include "output/print.h"
 #include "output/selector_arg.h"
-#include "output/upper_case.h"
 
 namespace wick {
 namespace {

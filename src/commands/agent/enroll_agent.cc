@@ -10,6 +10,7 @@
 #include "api/usage_error.h"
 #include "commands/agent/enroll_installers.h"
 #include "commands/agent/reuse_token.h"
+#include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "output/arg_files.h"
@@ -19,7 +20,6 @@
 namespace wick {
 namespace {
 
-constexpr std::string_view kClientVersion = "1.0.0-rc.6";
 constexpr std::string_view kLogstashCaHostPath = "/etc/logstash/glimmerwick/ca.pem";
 
 Result<std::string> this_host_name() {

@@ -7,11 +7,10 @@
 
 #include "commands/agent/group_lookup.h"
 #include "commands/agent/host_file_edits.h"
-#include "core/host_file.h"
+#include "core/atomic_file.h"
 #include "core/io_error.h"
-#include "core/joined.h"
 #include "core/json.h"
-#include "core/private_file.h"
+#include "core/text.h"
 #include "output/arg_files.h"
 #include "output/command_context.h"
 #include "output/print.h"
