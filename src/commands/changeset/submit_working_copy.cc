@@ -1,18 +1,15 @@
 #include "commands/changeset/submit_working_copy.h"
 
-#include <set>
 #include <string>
 #include <utility>
 
 #include "api/api_client.h"
 #include "api/change_set_ref.h"
-#include "api/path_segment.h"
 #include "commands/utf8_contents.h"
 #include "core/json.h"
 #include "output/change_entries.h"
 #include "commands/changeset/validation_wait.h"
 #include "core/json_text.h"
-#include "core/unicode.h"
 #include "output/change_set_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
@@ -26,26 +23,13 @@ namespace wick {
 namespace {
 
 // The paths of the open change set's file listing, every page of it: the
-// first request is exactly "{cs}/files?include_content=false", a later one
-// only when the reply names a next cursor.
+// first request is exactly "{cs}/files?include_content=false" (the server's
+// page size), a later one only when the reply names a next cursor.
 Result<std::vector<std::string>> listed_paths(const ApiClient& api, const std::string& cs) {
-  const std::string first = cs + "/files?include_content=false";
+  WICK_ASSIGN(const Json listing, api.list_all(cs + "/files?include_content=false", std::nullopt));
   std::vector<std::string> paths;
-  std::set<std::string> cursors_seen;
-  WICK_ASSIGN(Json page, api.get_json(first));
-  for (;;) {
-    const Json& items = member_or_null(page, "items");
-    if (items.is_array()) {
-      for (const Json& item : items) paths.push_back(string_or(member_or_null(item, "path")));
-    }
-    const Json& cursor = member_or_null(page, "next_cursor");
-    if (!cursor.is_string()) return paths;
-    const auto& text = cursor.get_ref<const std::string&>();
-    if (!cursors_seen.insert(text).second) {
-      return Error("the server repeated the page cursor " + wick::quoted(text)).context("listing " + first);
-    }
-    WICK_ASSIGN(page, api.get_json(first + "&cursor=" + encode_path_segment(text)));
-  }
+  for (const Json& item : member_or_null(listing, "items")) paths.push_back(string_or(member_or_null(item, "path")));
+  return paths;
 }
 
 // Brings the open change set in line with the overlay and the fields, and
