@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "api/api_request.h"
+#include "api/http_message.h"
 #include "api/testing/made_up_host.h"
 #include "api/testing/paged_transport.h"
 #include "api/testing/test_server.h"

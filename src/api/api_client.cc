@@ -149,9 +149,11 @@ Result<std::string> ApiClient::get_bytes(std::string_view path) const {
   return std::move(response.body);
 }
 
-Result<Json> ApiClient::list_all(std::string_view path) const {
-  const std::string first = std::string(path) + (path.find('?') != std::string_view::npos ? "&" : "?") +
-                            "limit=1000";
+Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_limit) const {
+  auto query_separator = [](std::string_view text) { return text.find('?') != std::string_view::npos ? "&" : "?"; };
+  std::string first(path);
+  if (page_limit) first += query_separator(first) + ("limit=" + std::to_string(*page_limit));
+  const std::string cursor_prefix = first + query_separator(first) + "cursor=";
   Json items = Json::array();
   std::set<std::string> cursors_seen;
   WICK_ASSIGN(Json page, get_json(first));
@@ -167,7 +169,7 @@ Result<Json> ApiClient::list_all(std::string_view path) const {
     if (!cursors_seen.insert(text).second) {
       return Error("the server repeated the page cursor " + quoted(text)).context("listing " + std::string(path));
     }
-    WICK_ASSIGN(page, get_json(first + "&cursor=" + encode_path_segment(text)));
+    WICK_ASSIGN(page, get_json(cursor_prefix + encode_path_segment(text)));
   }
   Json result = page.is_object() ? std::move(page) : Json::object();
   result["items"] = std::move(items);

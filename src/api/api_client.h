@@ -20,12 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/api_request.h"
-#include "api/api_response.h"
-#include "api/header_list.h"
+#include "api/http_message.h"
 #include "api/http_transport.h"
 #include "api/path_segment.h"
-#include "api/reply_body.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
@@ -57,9 +54,14 @@ class ApiClient {
   Result<std::optional<Json>> get_optional(std::string_view path) const;
   // The body bytes of a GET, unchanged.
   Result<std::string> get_bytes(std::string_view path) const;
-  // Every page of a collection ("limit=1000", then each "next_cursor"): the
-  // last page's object with `items` holding all items and `next_cursor` null.
-  Result<Json> list_all(std::string_view path) const;
+  // Every page of a collection: `path`, which may hold a query, with
+  // "limit={page_limit}" added unless there is none, then again with
+  // "cursor" set to each page's `next_cursor` until a page has none. The
+  // last page's object with `items` holding all items and `next_cursor`
+  // null. A cursor given twice fails, "listing {path}: ...".
+  Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit) const;
+
+  static constexpr int kListPageLimit = 1000;
 
  private:
   std::shared_ptr<const HttpTransport> transport_;

@@ -276,6 +276,29 @@ TEST_F(ApiClientTest, ListAllEdges) {
   EXPECT_EQ(failed.error().to_string(), "500 boom");
 }
 
+TEST_F(ApiClientTest, ListAllWithoutPageLimitKeepsThePathsQuery) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"/api/v1/change-sets/c1/files?include_content=false",
+       {"/api/v1/change-sets/c1/files?include_content=false",
+        "/api/v1/change-sets/c1/files?include_content=false&cursor=n%2F2"}},
+      {"/api/v1/teams", {"/api/v1/teams", "/api/v1/teams?cursor=n%2F2"}},
+  };
+  for (const Case& c : cases) {
+    fake->reply(200, R"({"items":[1],"next_cursor":"n/2"})").reply(200, R"({"items":[2]})");
+    const std::size_t before = paths().size();
+    auto all = client.list_all(c.path, std::nullopt);
+    ASSERT_TRUE(all.ok()) << c.path << ": " << all.error().to_string();
+    EXPECT_EQ((*all)["items"], Json::array({1, 2})) << c.path;
+    const std::vector<std::string> sent = paths();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), c.sent)
+        << c.path;
+  }
+}
+
 TEST_F(ApiClientTest, ListAllStopsOnARepeatedCursor) {
   fake->reply(200, R"({"items":[1],"next_cursor":"c"})")
       .reply(200, R"({"items":[2],"next_cursor":"d"})")

@@ -1,6 +1,6 @@
 #include "api/api_error.h"
 
-#include "api/reply_body.h"
+#include "api/http_message.h"
 #include "core/json.h"
 
 namespace wick {

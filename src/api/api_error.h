@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "api/api_response.h"
 #include "api/diagnostic.h"
+#include "api/http_message.h"
 #include "core/error.h"
 #include "core/json.h"
 

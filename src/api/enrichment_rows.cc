@@ -1,6 +1,7 @@
 #include "api/enrichment_rows.h"
 
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -17,23 +18,28 @@ Result<std::vector<Json>> json_table_rows(const Json& items) {
   return rows;
 }
 
-Result<std::optional<Json>> csv_table_row(const std::vector<std::string>& columns, std::string_view& lines,
-                                          std::size_t rows_read) {
+std::optional<std::string_view> next_table_line(std::string_view& lines) {
   std::string_view line;
   do {
-    if (lines.empty()) return std::optional<Json>();
+    if (lines.empty()) return std::nullopt;
     const auto end = lines.find('\n');
     line = trim(lines.substr(0, end));
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
   } while (line.empty());
+  return line;
+}
 
-  std::vector<std::string_view> cells;
-  for (std::size_t start = 0;;) {
-    const auto comma = line.find(',', start);
-    cells.push_back(trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
+std::vector<std::string_view> table_cells(std::string_view line) {
+  std::vector<std::string_view> cells = split_text(line, ',');
+  for (std::string_view& cell : cells) cell = trim(cell);
+  return cells;
+}
+
+Result<std::optional<Json>> csv_table_row(const std::vector<std::string>& columns, std::string_view& lines,
+                                          std::size_t rows_read) {
+  const std::optional<std::string_view> line = next_table_line(lines);
+  if (!line) return std::optional<Json>();
+  const std::vector<std::string_view> cells = table_cells(*line);
   if (cells.size() != columns.size()) {
     return Error("row " + std::to_string(rows_read + 2) + ": " + std::to_string(cells.size()) + " cells for " +
                  std::to_string(columns.size()) + " columns");

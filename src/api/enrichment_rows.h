@@ -18,6 +18,15 @@ namespace wick {
 // Fails with "a JSON table is an array of objects" (and no rows).
 Result<std::vector<Json>> json_table_rows(const Json& items);
 
+// The next line of a comma-separated table that is not blank, trimmed,
+// taken from the front of `lines` (which it consumes); nullopt at the end.
+// Lines split at line feeds.
+std::optional<std::string_view> next_table_line(std::string_view& lines);
+
+// The cells of one line: split at every "," and trimmed; quotes mean
+// nothing.
+std::vector<std::string_view> table_cells(std::string_view line);
+
 // The next row of a comma-separated table, taken from the front of `lines`
 // (which it consumes): an object mapping each column to its cell text;
 // nullopt at the end of the table. Lines split at line feeds; blank lines are

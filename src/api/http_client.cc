@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "api/https_module.h"
+#include "core/client_version.h"
 
 namespace wick {
 namespace {
@@ -46,6 +47,8 @@ Result<std::shared_ptr<const HttpTransport>> build_http_client(std::optional<std
   return std::shared_ptr<const HttpTransport>(
       std::make_shared<LazyHttpsClient>(std::move(server), std::move(token)));
 }
+
+std::string user_agent() { return "wickctl/" + std::string(kClientVersion); }
 
 std::string without_trailing_slashes(std::string text) {
   while (!text.empty() && text.back() == '/') text.pop_back();

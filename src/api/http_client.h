@@ -14,8 +14,8 @@
 
 namespace wick {
 
-// Sent as "user-agent" with every request.
-inline constexpr std::string_view kUserAgent = "wickctl/1.0.0-rc.6";
+// Sent as "user-agent" with every request: "wickctl/{client version}".
+std::string user_agent();
 
 inline constexpr std::string_view kNoServerMessage =
     "no server: run `wickctl login --server URL`, or set WICKCTL_SERVER";

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "api/api_request.h"
-#include "api/api_response.h"
+#include "api/http_message.h"
 #include "core/error.h"
 
 namespace wick {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "core/unicode.h"
 #include "spec/kind_spec.h"
 #include "spec/name_case.h"
@@ -15,15 +16,6 @@ constexpr std::string_view kWindowMarker = "$window";
 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::string join(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& item : items) {
-    if (!out.empty()) out += ", ";
-    out += item;
-  }
-  return out;
 }
 
 // host, then the template's useTag, then the tag of the first tagged
@@ -84,9 +76,9 @@ std::string render_alert_rule(std::string_view template_name, std::string_view t
   }
   std::vector<std::string> grouping = identity;
   grouping.insert(grouping.end(), extra.begin(), extra.end());
-  const std::string I = join(identity);
-  const std::string X = join(extra);
-  const std::string G = join(grouping);
+  const std::string I = joined(identity, ", ");
+  const std::string X = joined(extra, ", ");
+  const std::string G = joined(grouping, ", ");
   const std::string& W = alert.window;
   const std::string M = "{template=" + quote_promql_string(template_name) +
                         ",template_version=" + quote_promql_string(template_version) + "}";

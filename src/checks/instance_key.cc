@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/split_text.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {

@@ -4,9 +4,9 @@
 
 #include "checks/diagnostic_builders.h"
 #include "checks/target_set_use.h"
-#include "core/ascii.h"
 #include "core/glob.h"
 #include "core/names.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "spec/targets_records.h"
 

@@ -11,6 +11,7 @@
 #include "checks/tag_name.h"
 #include "checks/template_directives.h"
 #include "core/duration.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "promql/check_promql.h"
 #include "spec/kind_spec.h"
@@ -19,8 +20,7 @@
 namespace wick {
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_word_char(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
+bool is_word_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 
 bool all_word_chars(std::string_view text) {
   for (char c : text) {

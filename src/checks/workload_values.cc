@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/ascii.h"
+#include "core/text.h"
+
 
 namespace wick {
 namespace {
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, the whole text.
 bool is_decimal_number(std::string_view text) {
@@ -66,7 +65,7 @@ bool is_dns_name(std::string_view text) {
 
 bool is_quantity(std::string_view text) {
   std::size_t split = text.size();
-  while (split > 0 && is_letter(text[split - 1])) --split;
+  while (split > 0 && is_ascii_letter(text[split - 1])) --split;
   std::string_view number = text.substr(0, split);
   std::string_view suffix = text.substr(split);
   if (!is_decimal_number(number)) return false;
@@ -84,7 +83,7 @@ bool is_quantity(std::string_view text) {
 bool is_object_key(std::string_view text) {
   if (text.empty() || text.size() > 253 || text == "." || text == "..") return false;
   for (char c : text) {
-    if (!(is_letter(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_')) return false;
+    if (!(is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_')) return false;
   }
   return true;
 }
@@ -108,9 +107,9 @@ bool is_scrape_duration(std::string_view text) {
 }
 
 bool is_env_name(std::string_view text) {
-  if (text.empty() || !(text[0] == '_' || is_letter(text[0]))) return false;
+  if (text.empty() || !(text[0] == '_' || is_ascii_letter(text[0]))) return false;
   for (char c : text) {
-    if (!(c == '_' || is_letter(c) || is_ascii_digit(c))) return false;
+    if (!(c == '_' || is_ascii_letter(c) || is_ascii_digit(c))) return false;
   }
   return true;
 }

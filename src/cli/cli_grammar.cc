@@ -4,6 +4,7 @@
 
 #include "cli/commands_command.h"
 #include "commands/family_table.h"
+#include "core/client_version.h"
 #include "grammar/reader_errors.h"
 
 namespace wick {
@@ -118,7 +119,7 @@ CommandDef cli_command() {
 
   for (const CommandFamily* row : top_commands()) root.subcommand(top_command_def(*row));
   root.require_subcommand();
-  root.version = std::string(kDeclaredVersion);
+  root.version = std::string(kClientVersion);
   return root;
 }
 

@@ -9,19 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/dispatch.h"
+#include "core/error.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/value_enums.h"
-#include "commands/dispatch.h"
-#include "core/error.h"
 
 namespace wick {
 
 struct CommandFamily;
 
-inline constexpr std::string_view kDeclaredVersion = "1.0.0-rc.6";
-// The package version and the short commit hash, as `--version` prints them.
-inline constexpr std::string_view kBuildVersion = "1.0.0-rc.6 (0420129c8f84)";
 // The example tenant in the help of `login --server`.
 inline constexpr std::string_view kExampleTenantUrl = "https://acme.glimmerwick.example";
 

@@ -11,8 +11,8 @@
 
 #include <toml++/toml.h>
 
+#include "core/atomic_file.h"
 #include "core/json.h"
-#include "core/private_file.h"
 #include "core/json_text.h"
 #include "core/read_error_text.h"
 #include "core/unicode.h"

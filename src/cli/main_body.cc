@@ -9,6 +9,7 @@
 #include "cli/config.h"
 #include "cli/context_command.h"
 #include "cli/login.h"
+#include "core/client_version.h"
 #include "core/json.h"
 #include "grammar/parser.h"
 #include "commands/dispatch.h"
@@ -86,7 +87,8 @@ int exit_code_of(const Error& error) {
 
 int main_async(const std::vector<std::string>& args, ProcessIo io, const Environment& env) {
   CommandDef grammar = cli_command();
-  grammar.version = std::string(kBuildVersion);
+  // `--version` shows the version and the commit.
+  grammar.version = std::string(kClientVersion) + " (" + std::string(kClientCommit) + ")";
   auto cli = [&]() -> Result<Cli> {
     WICK_ASSIGN(Matches matches, parse_command_line(grammar, args));
     return cli_from_matches(matches);

@@ -1,6 +1,7 @@
 #include "cli/registry.h"
 
 #include "cli/cli_grammar.h"
+#include "core/client_version.h"
 #include "core/json.h"
 
 namespace wick {
@@ -106,7 +107,7 @@ Json commands_json(bool assistant) {
     if (!assistant || e.assistant) commands.push_back(entry_json(e));
   }
   return {{"program", assistant ? "gw" : "wickctl"},
-          {"version", std::string(kDeclaredVersion)},
+          {"version", std::string(kClientVersion)},
           {"global_args", global_args},
           {"commands", commands}};
 }

@@ -1,18 +1,23 @@
 // Requests the server may answer with a long-running operation (HTTP 202).
 #pragma once
 
-#include "api/api_request.h"
+#include "api/http_message.h"
 #include "core/error.h"
-#include "core/json_fwd.h"
+#include "core/json.h"
 #include "output/command_context.h"
 
 namespace wick {
 
+struct LongOperationReply {
+  // The final operation when it was waited for; otherwise the reply as
+  // received, so that with `--no-wait` JSON mode prints the operation itself.
+  Json reply;
+  bool awaited = false;
+};
+
 // Sends `request` (non-2xx is an ApiError) and reads the body as JSON, an
 // empty or non-JSON body as null. A 202 whose reply has a text `id` is
-// waited for with wait_operation unless `--no-wait` was given, and the final
-// operation is the result; otherwise the reply as received, so that with
-// `--no-wait` JSON mode prints the operation itself.
-Result<Json> send_long_operation(const CommandContext& ctx, ApiRequest request);
+// waited for with wait_operation unless `--no-wait` was given.
+Result<LongOperationReply> send_long_operation(const CommandContext& ctx, ApiRequest request);
 
 }  // namespace wick

@@ -17,6 +17,7 @@ TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
     std::string body;
     bool no_wait;
     Json result;
+    bool awaited;
     std::vector<std::string> requests;
   };
   const std::string op = R"({"id":"op1","kind":"import","state":"queued"})";
@@ -24,15 +25,15 @@ TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
                                            "GET /api/v1/operations/op1"};
   const std::vector<std::string> sent_only = {"POST /api/v1/platform/catalog/import"};
   const std::vector<Case> cases = {
-      {"202 with id is waited for", 202, op, false, Json{{"state", "succeeded"}}, waited},
-      {"--no-wait keeps the 202 reply", 202, op, true, Json::parse(op), sent_only},
+      {"202 with id is waited for", 202, op, false, Json{{"state", "succeeded"}}, true, waited},
+      {"--no-wait keeps the 202 reply", 202, op, true, Json::parse(op), false, sent_only},
       {"202 with a numeric id is not waited for", 202, R"({"id":5,"state":"queued"})", false,
-       Json{{"id", 5}, {"state", "queued"}}, sent_only},
+       Json{{"id", 5}, {"state", "queued"}}, false, sent_only},
       {"202 without id is not waited for", 202, R"({"state":"queued"})", false, Json{{"state", "queued"}},
-       sent_only},
-      {"200 with an id is the reply", 200, op, false, Json::parse(op), sent_only},
-      {"empty body reads as null", 202, "", false, Json(), sent_only},
-      {"non-JSON body reads as null", 200, "imported", false, Json(), sent_only},
+       false, sent_only},
+      {"200 with an id is the reply", 200, op, false, Json::parse(op), false, sent_only},
+      {"empty body reads as null", 202, "", false, Json(), false, sent_only},
+      {"non-JSON body reads as null", 200, "imported", false, Json(), false, sent_only},
   };
   for (const Case& c : cases) {
     FakeServerContext f;
@@ -40,7 +41,8 @@ TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
     f.fake->reply(c.status, c.body).reply(200, R"({"state":"succeeded"})");
     auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
     ASSERT_TRUE(result) << c.name << ": " << result.error().to_string();
-    EXPECT_EQ(*result, c.result) << c.name;
+    EXPECT_EQ(result->reply, c.result) << c.name;
+    EXPECT_EQ(result->awaited, c.awaited) << c.name;
     EXPECT_EQ(f.requests(), c.requests) << c.name;
   }
 }
@@ -52,7 +54,7 @@ TEST(SendLongOperation, NoWaitInJsonModePrintsTheOperation) {
   f.fake->reply(202, R"({"id":"op1","state":"queued"})");
   auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
   ASSERT_TRUE(result);
-  auto status = print_done(f.ctx, *result, "imported");
+  auto status = print_done(f.ctx, result->reply, "imported");
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(f.out.text(), "{\n  \"id\": \"op1\",\n  \"state\": \"queued\"\n}\n");

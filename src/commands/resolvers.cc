@@ -6,17 +6,16 @@
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 
 namespace wick {
 namespace {
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 bool all_hex(std::string_view text) {
   for (char c : text) {
-    if (!is_hex(c)) return false;
+    if (!is_ascii_hex_digit(c)) return false;
   }
   return true;
 }
@@ -25,17 +24,7 @@ bool is_hyphenated_uuid(std::string_view text) {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphen_place ? text[i] != '-' : !is_hex(text[i])) return false;
-  }
-  return true;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (hyphen_place ? text[i] != '-' : !is_ascii_hex_digit(text[i])) return false;
   }
   return true;
 }

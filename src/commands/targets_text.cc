@@ -5,8 +5,8 @@
 
 #include "commands/dynamic_rows.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "output/table.h"
-#include "output/upper_case.h"
 
 namespace wick {
 

@@ -36,23 +36,32 @@ std::string operation_progress_line(const Json& operation) {
   return line;
 }
 
+Result<Json> poll_until_final(const CommandContext& ctx, Json current, const PollSteps& steps) {
+  std::string last_line;
+  for (;;) {
+    const bool final = steps.is_final(current);
+    if (!final || steps.final_line) {
+      std::string line = steps.progress_line(current);
+      if (line != last_line) {
+        print_stderr_line(ctx, line);
+        last_line = std::move(line);
+      }
+    }
+    if (final) return current;
+    if (ctx.poll_interval.count() > 0) std::this_thread::sleep_for(ctx.poll_interval);
+    WICK_ASSIGN(current, steps.fetch());
+  }
+}
+
 Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
   const Json& id = member_or_null(operation, "id");
   if (!id.is_string()) return Error("no operation id in " + to_json_compact(operation));
   const std::string path = "/api/v1/operations/" + encode_path_segment(id.get<std::string>());
   const ApiClient client(ctx.client);
-  Json current = operation;
-  std::string last_line;
-  while (!is_final(current)) {
-    std::string line = operation_progress_line(current);
-    if (line != last_line) {
-      print_stderr_line(ctx, line);
-      last_line = std::move(line);
-    }
-    if (ctx.poll_interval.count() > 0) std::this_thread::sleep_for(ctx.poll_interval);
-    WICK_ASSIGN(current, client.get_json(path));
-  }
-  return current;
+  return poll_until_final(ctx, operation,
+                          {.fetch = [&] { return client.get_json(path); },
+                           .is_final = is_final,
+                           .progress_line = operation_progress_line});
 }
 
 }  // namespace wick

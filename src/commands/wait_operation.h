@@ -1,12 +1,32 @@
-// Waiting for a long-running server operation, with its progress on
-// standard error.
+// Waiting for a long-running server operation, or any object the server
+// works on, with its progress on standard error.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
 #include "output/command_context.h"
 
 namespace wick {
+
+// What polling an object needs: how to read it again, when it is final and
+// the progress line of a state.
+struct PollSteps {
+  std::function<Result<Json>()> fetch;
+  std::function<bool(const Json&)> is_final;
+  std::function<std::string(const Json&)> progress_line;
+  // Whether the final state's line is printed too.
+  bool final_line = false;
+};
+
+// Polls until the object is final, starting from `current` (checked before
+// any fetch) and fetching it again every `poll_interval`, with no overall
+// limit. The progress line of each state is written to standard error when
+// it differs from the last one written. Gives the final state, or the error
+// of a failed fetch.
+Result<Json> poll_until_final(const CommandContext& ctx, Json current, const PollSteps& steps);
 
 // Polls GET /api/v1/operations/{id} every `poll_interval` until the
 // operation's `state` is "succeeded" or "failed", and gives that final

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "core/io_error.h"
 
@@ -31,18 +32,6 @@ std::optional<mode_t> mode_for(const std::filesystem::path& path, std::optional<
   return std::nullopt;
 }
 
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 // Fills the open temporary file and closes it; the descriptor is closed on
 // every path.
 Status fill_and_close(int fd, std::string_view bytes, std::optional<mode_t> mode, bool sync) {
@@ -50,7 +39,7 @@ Status fill_and_close(int fd, std::string_view bytes, std::optional<mode_t> mode
   if (mode && ::fchmod(fd, *mode) != 0) {
     status = system_error(errno);
   } else {
-    status = write_all(fd, bytes);
+    status = write_all_fd(fd, bytes);
     if (status && sync && ::fsync(fd) != 0) status = system_error(errno);
   }
   if (::close(fd) != 0 && status) status = system_error(errno);
@@ -148,6 +137,74 @@ Status AtomicFileBatch::commit() {
   dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
   for (const auto& dir : dirs) sync_directory(dir);
   return status;
+}
+
+namespace {
+
+// Makes the directory and its missing ancestors, each new one 0700.
+Status make_private_dirs(const std::filesystem::path& dir) {
+  if (dir.empty()) return {};
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return system_error(ENOTDIR);
+  }
+  if (dir.has_parent_path() && dir.parent_path() != dir) WICK_TRY(make_private_dirs(dir.parent_path()));
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return system_error(errno);
+  return {};
+}
+
+}  // namespace
+
+Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  WICK_TRY(make_private_dirs(path.parent_path()));
+  // Earlier versions wrote through "<path>.tmp"; a leftover of an
+  // interrupted write may hold a secret, so it goes.
+  std::filesystem::path leftover = path;
+  leftover += ".tmp";
+  ::unlink(leftover.c_str());
+  return replace_file_atomically(path, bytes, mode);
+}
+
+namespace {
+
+// The file a path names after its symbolic links; the path itself when it
+// is none or dangles (the rename then replaces the link).
+std::filesystem::path link_target(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target;
+}
+
+}  // namespace
+
+Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights) {
+  const std::filesystem::path target = link_target(path);
+  if (target.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) return Error(io_error_text(ec));
+  }
+  mode_t mode = rights.mode;
+  std::optional<uid_t> owner;
+  std::optional<gid_t> group = rights.group;
+  struct stat st;
+  if (rights.keep_existing && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 07777;
+    owner = st.st_uid;
+    group = st.st_gid;
+  }
+  WICK_TRY(replace_file_atomically(target, bytes, mode));
+  // The new file belongs to the writer; only a change of owner or group
+  // needs the right to make it, so an unchanged one is left alone.
+  if (::stat(target.c_str(), &st) != 0) return system_error(errno);
+  const uid_t new_owner = owner.value_or(st.st_uid);
+  const gid_t new_group = group.value_or(st.st_gid);
+  if ((new_owner != st.st_uid || new_group != st.st_gid) && ::chown(target.c_str(), new_owner, new_group) != 0) {
+    return system_error(errno);
+  }
+  return {};
 }
 
 }  // namespace wick

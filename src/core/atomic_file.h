@@ -1,5 +1,7 @@
 // Replacing a file whole, so that a reader (or a crash) sees either the old
-// content or the new one, never a mix or a truncated file.
+// content or the new one, never a mix or a truncated file; and the two kinds
+// of files written that way for others: credentials only the owner may read,
+// and files that another program on the host owns or reads.
 #pragma once
 
 #include <sys/types.h>
@@ -57,5 +59,32 @@ class AtomicFileBatch {
 // Makes a directory's entries (a rename into it) durable. Failures are
 // ignored: some file systems cannot sync a directory.
 void sync_directory(const std::filesystem::path& dir);
+
+// A file that holds credentials, written so that nobody but the owner can
+// read it: replaces `path` atomically (replace_file_atomically) with a file
+// of exactly `mode`, whatever the umask. Missing parent directories are made
+// with mode 0700. On any failure the temporary file is removed and the
+// target is left as it was; the error is the system's.
+Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
+
+// The rights of a file that another program on the host owns or reads
+// (service configuration, environment files, credentials handed to a
+// service).
+struct HostFileRights {
+  // The mode of the new file.
+  mode_t mode = 0644;
+  // The group of the new file; nullopt keeps the writer's.
+  std::optional<gid_t> group;
+  // An existing regular file keeps its own mode, owner and group instead:
+  // the operator's choice outlives our rewrite.
+  bool keep_existing = false;
+};
+
+// Replaces the file that `path` names, atomically (a temporary file beside
+// it, synced, then renamed over it). A symbolic link is followed and its
+// target replaced, so the link stays. Missing parent directories are made
+// with the usual mode (0777 less the umask) so that the service can reach
+// its files. The error is the system's.
+Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights);
 
 }  // namespace wick

@@ -54,6 +54,12 @@ std::int64_t int64_or_zero(const Json& value);
 // accepted, the 128th is refused.
 inline constexpr int kMaxJsonDepth = 127;
 
+// A copy of `value` whose objects, at every depth, list their members in
+// ascending byte order of their keys; array order and numbers unchanged.
+// Json keeps object members in a std::map, already in key order at every
+// depth, so the copy is the canonical form.
+inline Json canonical_json(const Json& value) { return value; }
+
 // Parses a JSON text within the nesting bound; nullopt when it is not a
 // single JSON value (trailing white space allowed) or nests too deeply.
 // Never throws and never recurses past the bound.

@@ -9,6 +9,12 @@
 namespace wick {
 namespace {
 
+TEST(CanonicalJson, OrdersObjectsAtEveryDepthAndKeepsArrays) {
+  Json value = Json::parse(R"({"z":[{"b":1,"a":{"y":2,"x":1.50}},3,1],"a":null})");
+  EXPECT_EQ(to_json_compact(canonical_json(value)),
+            R"({"a":null,"z":[{"a":{"x":1.5,"y":2},"b":1},3,1]})");
+}
+
 TEST(MemberOrNull, NeverThrows) {
   Json object = {{"a", 1}, {"n", nullptr}};
   EXPECT_EQ(member_or_null(object, "a"), 1);

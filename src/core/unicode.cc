@@ -6,7 +6,8 @@
 
 #include <unicode/uchar.h>
 
-#include "core/ascii.h"
+#include "core/text.h"
+
 
 namespace wick {
 namespace {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/text.h"
 #include "grammar/help_text.h"
 #include "core/unicode.h"
 
@@ -54,15 +55,6 @@ std::optional<std::string> closest(std::string_view word, const std::vector<std:
     }
   }
   return best;
-}
-
-std::string join(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (const std::string& item : items) {
-    if (!out.empty()) out += separator;
-    out += item;
-  }
-  return out;
 }
 
 bool is_negative_number(std::string_view token) {
@@ -172,7 +164,7 @@ Status Parser::check_value(const ArgDef& a, const std::string& value) {
   if (a.type == ValueType::kText) return {};
   if (value.empty()) {
     std::string message = "a value is required for '" + arg_display(a) + "' but none was supplied";
-    if (!a.possible_values.empty()) message += "\n  [possible values: " + join(a.possible_values, ", ") + "]";
+    if (!a.possible_values.empty()) message += "\n  [possible values: " + joined(a.possible_values, ", ") + "]";
     return failure(ParseErrorKind::kEmptyValue, message);
   }
   if (a.type == ValueType::kEnum) {
@@ -180,7 +172,7 @@ Status Parser::check_value(const ArgDef& a, const std::string& value) {
       return {};
     }
     std::string message = "invalid value '" + value + "' for '" + arg_display(a) + "'\n  [possible values: " +
-                          join(a.possible_values, ", ") + "]";
+                          joined(a.possible_values, ", ") + "]";
     std::vector<std::string> tips;
     if (auto near = closest(value, a.possible_values)) tips.push_back("a similar value exists: '" + *near + "'");
     return failure(ParseErrorKind::kInvalidValue, message, tips);
@@ -269,7 +261,7 @@ Status Parser::take_option_value(const Visible& v, std::optional<std::string> at
   if (!attached) {
     std::string message = "a value is required for '" + arg_display(*v.arg) + "' but none was supplied";
     if (!v.arg->possible_values.empty()) {
-      message += "\n  [possible values: " + join(v.arg->possible_values, ", ") + "]";
+      message += "\n  [possible values: " + joined(v.arg->possible_values, ", ") + "]";
     }
     return failure(ParseErrorKind::kEmptyValue, message);
   }
@@ -432,7 +424,7 @@ Status Parser::validate(Level& level) {
     names.push_back("help");
     return failure(ParseErrorKind::kMissingSubcommand,
                    "'" + level.view.bin_name + "' requires a subcommand but one was not provided\n" +
-                       "  [subcommands: " + join(names, ", ") + "]");
+                       "  [subcommands: " + joined(names, ", ") + "]");
   }
   for (const ArgDef& a : cmd.args) {
     if (!level.matches.given(a.id)) continue;

@@ -200,7 +200,7 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<TlsConfig*>(out.tls));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeoutMs);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+  curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
   curl_easy_setopt(h, CURLOPT_PROXY, out.proxy.c_str());
   curl_easy_setopt(h, CURLOPT_NOPROXY, out.no_proxy.c_str());
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "api/api_request.h"
+#include "api/http_message.h"
 #include "core/error.h"
 
 namespace wick {

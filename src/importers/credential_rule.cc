@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/json.h"
+#include "core/text.h"
 
 namespace wick {
 
@@ -14,14 +15,6 @@ constexpr std::array<std::string_view, 9> kCredentialNames = {
 constexpr std::array<std::string_view, 4> kCredentialEndings = {"_password", "_passphrase", "_secret", "_token"};
 constexpr std::array<std::string_view, 4> kNeverNames = {"bearer_token", "tls_key", "ssl_key", "access_key_id"};
 constexpr std::array<std::string_view, 3> kNeverEndings = {"_file", "_path", "_dir"};
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& names, std::string_view key) {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/lower_case.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {

@@ -7,12 +7,11 @@
 #include <utility>
 
 #include "checks/spec_file.h"
-#include "core/canonical_json.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "core/lower_case.h"
 #include "core/names.h"
 #include "core/spec_kind.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "engine/engine_module.h"
 #include "journey/page_url.h"

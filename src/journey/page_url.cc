@@ -6,23 +6,18 @@
 
 #include <unicode/uidna.h>
 
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int hex_value(char c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 std::string percent_decode(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) &&
-        is_hex(text[i + 2])) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+    if (text[i] == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) &&
+        is_ascii_hex_digit(text[i + 2])) {
+      out.push_back(static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2])));
       i += 2;
     } else {
       out.push_back(text[i]);
@@ -66,8 +61,8 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
   std::uint64_t n = 0;
   for (char c : part) {
     int d = -1;
-    if (radix == 16 && is_hex(c)) d = hex_value(c);
-    if (radix == 10 && is_digit(c)) d = c - '0';
+    if (radix == 16 && is_ascii_hex_digit(c)) d = hex_digit_value(c);
+    if (radix == 10 && is_ascii_digit(c)) d = c - '0';
     if (radix == 8 && c >= '0' && c <= '7') d = c - '0';
     if (d < 0) return std::nullopt;
     n = n * radix + d;
@@ -96,7 +91,7 @@ bool ends_in_a_number(std::string_view host) {
   }
   const std::string_view last = parts.back();
   bool all_digits = !last.empty();
-  for (char c : last) all_digits = all_digits && is_digit(c);
+  for (char c : last) all_digits = all_digits && is_ascii_digit(c);
   return all_digits || ipv4_number(last).has_value();
 }
 
@@ -145,8 +140,8 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && i < input.size() && is_hex(c(i))) {
-      value = value * 16 + hex_value(c(i));
+    while (length < 4 && i < input.size() && is_ascii_hex_digit(c(i))) {
+      value = value * 16 + hex_digit_value(c(i));
       ++i;
       ++length;
     }
@@ -161,8 +156,8 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
           if (c(i) == '.' && seen < 4) ++i;
           else return std::nullopt;
         }
-        if (!is_digit(c(i)) || i >= input.size()) return std::nullopt;
-        while (i < input.size() && is_digit(c(i))) {
+        if (!is_ascii_digit(c(i)) || i >= input.size()) return std::nullopt;
+        while (i < input.size() && is_ascii_digit(c(i))) {
           const int n = c(i) - '0';
           if (ipv4_piece == -1) ipv4_piece = n;
           else if (ipv4_piece == 0) return std::nullopt;
@@ -300,8 +295,7 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
 bool is_single_dot(std::string_view s) { return s == "." || s == "%2e" || s == "%2E"; }
 bool is_double_dot(std::string_view s) {
   if (s.size() == 2) return s == "..";
-  std::string l;
-  for (char c : s) l.push_back(lower(c));
+  const std::string l = ascii_lower(s);
   return l == ".%2e" || l == "%2e." || l == "%2e%2e";
 }
 
@@ -346,15 +340,15 @@ std::optional<PageUrl> parse_page_url(std::string_view text) {
   for (char c : text) {
     if (c != '\t' && c != '\n' && c != '\r') input.push_back(c);
   }
-  if (input.empty() || !is_alpha(input[0])) return std::nullopt;
+  if (input.empty() || !is_ascii_letter(input[0])) return std::nullopt;
   std::size_t colon = 1;
-  while (colon < input.size() && (is_alpha(input[colon]) || is_digit(input[colon]) || input[colon] == '+' ||
+  while (colon < input.size() && (is_ascii_letter(input[colon]) || is_ascii_digit(input[colon]) || input[colon] == '+' ||
                                   input[colon] == '-' || input[colon] == '.')) {
     ++colon;
   }
   if (colon >= input.size() || input[colon] != ':') return std::nullopt;
   std::string scheme;
-  for (std::size_t i = 0; i < colon; ++i) scheme.push_back(lower(input[i]));
+  for (std::size_t i = 0; i < colon; ++i) scheme.push_back(ascii_lower(input[i]));
   const bool special = is_special(scheme);
   std::string_view rest = std::string_view(input).substr(colon + 1);
   // Query and fragment are not kept.
@@ -403,7 +397,7 @@ std::optional<PageUrl> parse_page_url(std::string_view text) {
     const std::string_view port = authority.substr(port_colon + 1);
     std::uint32_t value = 0;
     for (char c : port) {
-      if (!is_digit(c)) return std::nullopt;
+      if (!is_ascii_digit(c)) return std::nullopt;
       value = value * 10 + (c - '0');
       if (value > 65535) return std::nullopt;
     }

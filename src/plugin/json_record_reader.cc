@@ -8,20 +8,12 @@
 #include "core/float_digits.h"
 #include "core/json.h"
 #include "core/read_error_text.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A float as the plug-ins' own messages print it: the shortest digits that
 // read back, never an exponent, and ".0" when there is no fraction.
@@ -89,10 +81,10 @@ bool JsonRecordReader::parse_number(bool positive, Number& out) {
   bool is_float = false;
   std::uint64_t significand = 0;
   if (first == '0') {
-    if (peek() && is_digit(*peek())) return fail_peek("invalid number");
+    if (peek() && is_ascii_digit(*peek())) return fail_peek("invalid number");
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<std::uint64_t>(first - '0');
-    while (peek() && is_digit(*peek())) {
+    while (peek() && is_ascii_digit(*peek())) {
       const std::uint64_t digit = static_cast<std::uint64_t>(*peek() - '0');
       if (!is_float && significand > (UINT64_MAX - digit) / 10) is_float = true;
       if (!is_float) significand = significand * 10 + digit;
@@ -105,7 +97,7 @@ bool JsonRecordReader::parse_number(bool positive, Number& out) {
     is_float = true;
     ++index_;
     std::size_t digits = 0;
-    while (peek() && is_digit(*peek())) {
+    while (peek() && is_ascii_digit(*peek())) {
       ++index_;
       ++digits;
     }
@@ -116,8 +108,8 @@ bool JsonRecordReader::parse_number(bool positive, Number& out) {
     ++index_;
     if (peek() == '+' || peek() == '-') ++index_;
     if (index_ >= in_.size()) return fail("EOF while parsing a value");
-    if (!is_digit(in_[index_++])) return fail("invalid number");
-    while (peek() && is_digit(*peek())) ++index_;
+    if (!is_ascii_digit(in_[index_++])) return fail("invalid number");
+    while (peek() && is_ascii_digit(*peek())) ++index_;
   }
   if (!is_float) {
     if (positive) {
@@ -147,7 +139,7 @@ bool JsonRecordReader::parse_hex_escape(std::uint16_t& out) {
   }
   out = 0;
   for (int i = 0; i < 4; ++i) {
-    const int v = hex_value(in_[index_++]);
+    const int v = hex_digit_value(in_[index_++]);
     if (v < 0) return fail("invalid escape");
     out = static_cast<std::uint16_t>(out * 16 + v);
   }
@@ -252,7 +244,7 @@ bool JsonRecordReader::invalid_type_here(std::string_view expected) {
     case '[': what = "sequence"; break;
     case '{': what = "map"; break;
     default: {
-      if (c != '-' && !is_digit(c)) return fail_peek("expected value");
+      if (c != '-' && !is_ascii_digit(c)) return fail_peek("expected value");
       Number n;
       if (c == '-') ++index_;
       if (!parse_number(c != '-', n)) return false;
@@ -265,7 +257,7 @@ bool JsonRecordReader::invalid_type_here(std::string_view expected) {
 bool JsonRecordReader::read_unsigned(std::uint64_t max, std::string_view expected, std::uint64_t& out) {
   const auto c = skip_white_space();
   if (!c) return fail_peek("EOF while parsing a value");
-  if (*c != '-' && !is_digit(*c)) return invalid_type_here(expected);
+  if (*c != '-' && !is_ascii_digit(*c)) return invalid_type_here(expected);
   Number n;
   if (*c == '-') ++index_;
   if (!parse_number(*c != '-', n)) return false;
@@ -395,16 +387,16 @@ bool JsonRecordReader::object_colon() {
 bool JsonRecordReader::ignore_number() {
   const char first = index_ < in_.size() ? in_[index_++] : '\0';
   if (first == '0') {
-    if (peek() && is_digit(*peek())) return fail_peek("invalid number");
+    if (peek() && is_ascii_digit(*peek())) return fail_peek("invalid number");
   } else if (first >= '1' && first <= '9') {
-    while (peek() && is_digit(*peek())) ++index_;
+    while (peek() && is_ascii_digit(*peek())) ++index_;
   } else {
     return fail("invalid number");
   }
   if (peek() == '.') {
     ++index_;
     bool digits = false;
-    while (peek() && is_digit(*peek())) {
+    while (peek() && is_ascii_digit(*peek())) {
       ++index_;
       digits = true;
     }
@@ -413,8 +405,8 @@ bool JsonRecordReader::ignore_number() {
   if (peek() == 'e' || peek() == 'E') {
     ++index_;
     if (peek() == '+' || peek() == '-') ++index_;
-    if (index_ >= in_.size() || !is_digit(in_[index_++])) return fail("invalid number");
-    while (peek() && is_digit(*peek())) ++index_;
+    if (index_ >= in_.size() || !is_ascii_digit(in_[index_++])) return fail("invalid number");
+    while (peek() && is_ascii_digit(*peek())) ++index_;
   }
   return true;
 }
@@ -469,7 +461,7 @@ bool JsonRecordReader::skip_value() {
         opened = true;
         break;
       default:
-        if (!is_digit(*c)) return fail_peek("expected value");
+        if (!is_ascii_digit(*c)) return fail_peek("expected value");
         if (!ignore_number()) return false;
     }
     if (open.empty()) return true;
@@ -569,7 +561,7 @@ Status JsonRecordReader::read_value(Json& out) {
       return {};
     }
     default: {
-      if (*c != '-' && !is_digit(*c)) return status(fail_peek("expected value"));
+      if (*c != '-' && !is_ascii_digit(*c)) return status(fail_peek("expected value"));
       Number n;
       if (*c == '-') ++index_;
       if (!parse_number(*c != '-', n)) return status(false);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/text.h"
 #include "plugin/plugin_error.h"
 
 namespace wick {
@@ -121,15 +122,15 @@ class Scanner {
       return fail(TimeFault::Invalid);
     }
     if (s_.size() < 2) return fail(TimeFault::TooShort);
-    if (!is_digit(s_[0]) || !is_digit(s_[1])) return fail(TimeFault::Invalid);
+    if (!is_ascii_digit(s_[0]) || !is_ascii_digit(s_[1])) return fail(TimeFault::Invalid);
     const int hours = (s_[0] - '0') * 10 + (s_[1] - '0');
     s_.remove_prefix(2);
     if (!expect(':')) return false;
     if (s_.size() < 2) return fail(TimeFault::TooShort);
     int minutes;
-    if (s_[0] >= '0' && s_[0] <= '5' && is_digit(s_[1])) {
+    if (s_[0] >= '0' && s_[0] <= '5' && is_ascii_digit(s_[1])) {
       minutes = (s_[0] - '0') * 10 + (s_[1] - '0');
-    } else if (s_[0] >= '6' && s_[0] <= '9' && is_digit(s_[1])) {
+    } else if (s_[0] >= '6' && s_[0] <= '9' && is_ascii_digit(s_[1])) {
       return fail(TimeFault::OutOfRange);
     } else {
       return fail(TimeFault::Invalid);
@@ -151,7 +152,6 @@ class Scanner {
   TimeFault fault = TimeFault::Invalid;
 
  private:
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
   std::string_view s_;
 };
 

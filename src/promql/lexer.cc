@@ -9,27 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "core/text.h"
 #include "core/unicode.h"
 #include "promql/position.h"
 
 namespace wick::promql {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
+bool is_alpha(char c) { return is_ascii_letter(c) || c == '_'; }
+bool is_alnum(char c) { return is_alpha(c) || is_ascii_digit(c); }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_lower(std::string_view word, std::string_view lower_name) {
-  if (word.size() != lower_name.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (lower(word[i]) != lower_name[i]) return false;
-  }
-  return true;
-}
 
 struct KeywordName {
   std::string_view name;
@@ -50,7 +39,7 @@ constexpr std::array<KeywordName, 26> kKeywords{{
 
 Keyword keyword_of(std::string_view word) {
   for (const auto& k : kKeywords) {
-    if (equals_lower(word, k.name)) return k.keyword;
+    if (equal_ignoring_ascii_case(word, k.name)) return k.keyword;
   }
   return Keyword::None;
 }
@@ -171,7 +160,7 @@ class Lexer {
   Status lex_outside_braces() {
     std::size_t start = pos_;
     char c = text_[pos_];
-    if (is_digit(c) || (c == '.' && is_digit(peek(1)))) return lex_number_or_duration();
+    if (is_ascii_digit(c) || (c == '.' && is_ascii_digit(peek(1)))) return lex_number_or_duration();
     if (is_alpha(c) || (c == ':' && bracket_depth_ == 0)) return lex_word();
     auto one = [&](TokenKind kind) { push(kind, start, start + 1); return Status{}; };
     auto two = [&](TokenKind kind) { push(kind, start, start + 2); return Status{}; };
@@ -226,9 +215,9 @@ class Lexer {
       ++end;
     }
     std::string_view word = text_.substr(start, end - start);
-    if (!colon && (equals_lower(word, "inf") || equals_lower(word, "nan"))) {
+    if (!colon && (equal_ignoring_ascii_case(word, "inf") || equal_ignoring_ascii_case(word, "nan"))) {
       push(TokenKind::Number, start, end);
-      tokens_.back().number = equals_lower(word, "inf") ? std::numeric_limits<double>::infinity()
+      tokens_.back().number = equal_ignoring_ascii_case(word, "inf") ? std::numeric_limits<double>::infinity()
                                                         : std::numeric_limits<double>::quiet_NaN();
       return {};
     }
@@ -244,20 +233,20 @@ class Lexer {
     bool plain_integer = true;
     if (text_[i] == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
       i += 2;
-      while (i < text_.size() && is_hex(text_[i])) ++i;
+      while (i < text_.size() && is_ascii_hex_digit(text_[i])) ++i;
       plain_integer = false;
     } else {
-      while (i < text_.size() && is_digit(text_[i])) ++i;
+      while (i < text_.size() && is_ascii_digit(text_[i])) ++i;
       if (i < text_.size() && text_[i] == '.') {
         plain_integer = false;
         ++i;
-        while (i < text_.size() && is_digit(text_[i])) ++i;
+        while (i < text_.size() && is_ascii_digit(text_[i])) ++i;
       }
       if (i < text_.size() && (text_[i] == 'e' || text_[i] == 'E')) {
         plain_integer = false;
         ++i;
         if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
-        while (i < text_.size() && is_digit(text_[i])) ++i;
+        while (i < text_.size() && is_ascii_digit(text_[i])) ++i;
       }
     }
     if (plain_integer && i < text_.size() && is_unit_start(text_[i])) return lex_duration(start);
@@ -312,9 +301,9 @@ class Lexer {
     bool ordered = true;
     bool overflow = false;
     std::int64_t total = 0;
-    while (i < text_.size() && is_digit(text_[i])) {
+    while (i < text_.size() && is_ascii_digit(text_[i])) {
       std::size_t digits_start = i;
-      while (i < text_.size() && is_digit(text_[i])) ++i;
+      while (i < text_.size() && is_ascii_digit(text_[i])) ++i;
       std::size_t unit_index = kUnits.size();
       if (i < text_.size() && text_[i] == 'm' && i + 1 < text_.size() && text_[i + 1] == 's') {
         unit_index = 6;
@@ -418,7 +407,7 @@ class Lexer {
     for (int d = 0; d < digits; ++d, ++i) {
       if (i >= text_.size()) return fail(at, "unterminated quoted string");
       char h = text_[i];
-      int v = is_digit(h) ? h - '0' : (h >= 'a' && h <= 'f') ? h - 'a' + 10 : (h >= 'A' && h <= 'F') ? h - 'A' + 10 : 99;
+      int v = is_ascii_digit(h) ? h - '0' : (h >= 'a' && h <= 'f') ? h - 'a' + 10 : (h >= 'A' && h <= 'F') ? h - 'A' + 10 : 99;
       if (v >= base) return fail(at, "illegal character " + quoted_char(i) + " in escape sequence");
       code = code * base + static_cast<std::uint32_t>(v);
     }

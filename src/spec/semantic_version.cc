@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -32,17 +33,15 @@ Error unexpected_char(Position position, std::string_view rest) {
                std::string(position_name(position)));
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Digits of a number: no leading zero, within 64 bits.
 Result<std::uint64_t> numeric_identifier(std::string_view& text, Position position) {
   if (text.empty()) {
     return Error("unexpected end of input while parsing " + std::string(position_name(position)));
   }
-  if (!is_digit(text.front())) return unexpected_char(position, text);
+  if (!is_ascii_digit(text.front())) return unexpected_char(position, text);
   std::size_t length = 0;
   std::uint64_t value = 0;
-  while (length < text.size() && is_digit(text[length])) {
+  while (length < text.size() && is_ascii_digit(text[length])) {
     std::uint64_t digit = static_cast<std::uint64_t>(text[length] - '0');
     if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
       return Error("value of " + std::string(position_name(position)) + " exceeds u64::MAX");
@@ -58,7 +57,7 @@ Result<std::uint64_t> numeric_identifier(std::string_view& text, Position positi
 }
 
 bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
 // Dot-separated identifiers of the pre-release or build part; a numeric
@@ -69,7 +68,7 @@ Result<std::string> dotted_identifiers(std::string_view& text, Position position
     std::size_t start = at;
     bool digits_only = true;
     while (at < text.size() && is_identifier_char(text[at])) {
-      digits_only = digits_only && is_digit(text[at]);
+      digits_only = digits_only && is_ascii_digit(text[at]);
       ++at;
     }
     if (at == start) {

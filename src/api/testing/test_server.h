@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "api/header_list.h"
+#include "api/http_message.h"
 #include "api/testing/test_pki.h"
 
 namespace wick {

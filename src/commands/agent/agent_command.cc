@@ -13,14 +13,13 @@
 #include "commands/agent_kind_names.h"
 #include "commands/host_agent.h"
 #include "commands/selector_option.h"
-#include "core/joined.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/text.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/key_values.h"
 #include "output/print.h"
-#include "output/upper_case.h"
 
 namespace wick {
 namespace {

@@ -4,12 +4,12 @@
 #include "commands/agent_rows.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "output/upper_case.h"
 
 namespace wick {
 

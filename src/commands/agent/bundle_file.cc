@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
+#include "core/atomic_file.h"
 #include "core/io_error.h"
 #include "core/json.h"
-#include "core/private_file.h"
 
 namespace wick {
 namespace {

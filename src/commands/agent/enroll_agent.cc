@@ -11,6 +11,7 @@
 #include "commands/agent/enroll_installers.h"
 #include "commands/agent/reuse_token.h"
 #include "commands/arg_files.h"
+#include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "output/command_context.h"
@@ -19,8 +20,6 @@
 namespace wick {
 namespace {
 
-constexpr std::string_view kClientVersion = "1.0.0-rc.6";
-constexpr std::string_view kLogstashCaHostPath = "/etc/logstash/glimmerwick/ca.pem";
 
 Result<std::string> this_host_name() {
   char name[HOST_NAME_MAX + 1] = {};
@@ -112,11 +111,7 @@ Result<Json> send_enrollment(const CommandContext& ctx, const EnrollArgs& args, 
 Status write_env_text(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
                       const std::string& hostname, const std::string& text) {
   if (!args.out) return print_text(ctx, text);
-  const std::filesystem::path out = ctx.cwd / *args.out;
-  WICK_TRY(write_private_out_file(out, text));
-  if (ctx.json) return print_json(ctx, reply);
-  return print_line(ctx, "enrolled " + hostname + " as " + reply_text(reply, "instance_id") + pending_suffix(reply) +
-                             "; wrote " + out.string());
+  return write_out_and_report(ctx, args, reply, hostname, text);
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <cerrno>
 #include <system_error>
 
+#include "api/entry_texts.h"
 #include "commands/agent/group_lookup.h"
 #include "commands/agent/host_file_edits.h"
 #include "commands/arg_files.h"
-#include "core/host_file.h"
+#include "core/atomic_file.h"
 #include "core/io_error.h"
-#include "core/joined.h"
 #include "core/json.h"
-#include "core/private_file.h"
+#include "core/text.h"
 #include "output/command_context.h"
 #include "output/print.h"
 
@@ -41,7 +41,6 @@ constexpr std::string_view kDropInText =
 constexpr std::string_view kLogstashSettings = "/etc/logstash/logstash.yml";
 constexpr std::string_view kLogstashCert = "/etc/logstash/glimmerwick/cert.pem";
 constexpr std::string_view kLogstashKey = "/etc/logstash/glimmerwick/key.pem";
-constexpr std::string_view kLogstashCa = "/etc/logstash/glimmerwick/ca.pem";
 constexpr std::array<std::string_view, 2> kLogstashEnvCandidates = {"/etc/default/logstash",
                                                                     "/etc/sysconfig/logstash"};
 
@@ -136,7 +135,7 @@ Result<HostInputs> read_logstash_inputs(const CommandContext& ctx, const EnrollA
     in.copies = {std::move(cert), std::move(key)};
   }
   if (args.ca_cert) {
-    WICK_ASSIGN(IdentityCopy ca, read_identity(ctx, *args.ca_cert, below_root(in.root, kLogstashCa)));
+    WICK_ASSIGN(IdentityCopy ca, read_identity(ctx, *args.ca_cert, below_root(in.root, kLogstashCaHostPath)));
     in.copies.push_back(std::move(ca));
   }
   in.group = service_group(ctx, in.root, "logstash");
@@ -149,16 +148,6 @@ Result<std::string> required_text(const Json& reply, std::string_view member) {
   return value.get<std::string>();
 }
 
-// The `--out` form shared by both installers.
-Status write_out_and_report(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
-                            const std::string& hostname, std::string_view bytes) {
-  const std::filesystem::path out = ctx.cwd / *args.out;
-  WICK_TRY(write_private_out_file(out, bytes));
-  if (ctx.json) return print_json(ctx, reply);
-  return print_line(ctx, "enrolled " + hostname + " as " + reply_text(reply, "instance_id") + pending_suffix(reply) +
-                             "; wrote " + out.string());
-}
-
 Status write_credential(const std::filesystem::path& path, std::string_view bytes, std::optional<gid_t> group) {
   if (auto written = write_host_file(path, bytes, {kCredentialMode, group, false}); !written) {
     return writing_error(path, written.error());
@@ -166,36 +155,47 @@ Status write_credential(const std::filesystem::path& path, std::string_view byte
   return {};
 }
 
-Status copy_identities(const HostInputs& host, std::vector<std::string>& written) {
+Status copy_identities(const HostInputs& host, std::vector<std::filesystem::path>& written) {
   for (const IdentityCopy& copy : host.copies) {
     if (copy.bytes) WICK_TRY(write_credential(copy.destination, *copy.bytes, host.group));
-    written.push_back(copy.destination.string());
+    written.push_back(copy.destination);
   }
   return {};
 }
 
-std::string enrolled_line(const Json& reply, const std::string& hostname, const std::vector<std::string>& paths) {
-  return "enrolled " + hostname + " as " + reply_text(reply, "instance_id") + pending_suffix(reply) + "; wrote " +
-         joined(paths, ", ");
+// `--out` written owner-only, 0640; "writing {path}: {error}".
+Status write_private_out_file(const std::filesystem::path& path, std::string_view bytes) {
+  if (auto written = write_private_file(path, bytes, kCredentialMode); !written) {
+    return writing_error(path, written.error());
+  }
+  return {};
 }
 
-}  // namespace
-
+// " (pending approval)" when the reply's `pending_approval` is true.
 std::string pending_suffix(const Json& reply) {
   const Json& pending = member_or_null(reply, "pending_approval");
   return pending.is_boolean() && pending.get<bool>() ? " (pending approval)" : "";
 }
+
+std::string enrolled_line(const Json& reply, const std::string& hostname,
+                          const std::vector<std::filesystem::path>& paths) {
+  return "enrolled " + hostname + " as " + reply_text(reply, "instance_id") + pending_suffix(reply) + "; wrote " +
+         joined(entry_texts(paths), ", ");
+}
+
+}  // namespace
 
 std::string reply_text(const Json& reply, std::string_view member) {
   const Json& value = member_or_null(reply, member);
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-Status write_private_out_file(const std::filesystem::path& path, std::string_view bytes) {
-  if (auto written = write_private_file(path, bytes, kCredentialMode); !written) {
-    return writing_error(path, written.error());
-  }
-  return {};
+Status write_out_and_report(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+                            const std::string& hostname, std::string_view bytes) {
+  const std::filesystem::path out = ctx.cwd / *args.out;
+  WICK_TRY(write_private_out_file(out, bytes));
+  if (ctx.json) return print_json(ctx, reply);
+  return print_line(ctx, enrolled_line(reply, hostname, {out}));
 }
 
 Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const EnrollArgs& args) {
@@ -216,10 +216,10 @@ Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Js
   WICK_ASSIGN(std::string bootstrap, required_text(reply, "bootstrap"));
   if (!host) return write_out_and_report(ctx, args, reply, hostname, bootstrap);
 
-  std::vector<std::string> written;
+  std::vector<std::filesystem::path> written;
   const std::filesystem::path bootstrap_path = below_root(host->root, kVectorBootstrap);
   WICK_TRY(write_credential(bootstrap_path, bootstrap, host->group));
-  written.push_back(bootstrap_path.string());
+  written.push_back(bootstrap_path);
   WICK_TRY(copy_identities(*host, written));
 
   const std::string env = strip_vector_config_lines(host->env) + vector_config_env_line();
@@ -228,11 +228,11 @@ Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Js
   } else {
     WICK_TRY(write_host_file(host->env_path, env, {kCredentialMode, std::nullopt, true}));
   }
-  written.push_back(host->env_path.string());
+  written.push_back(host->env_path);
 
   const std::filesystem::path drop_in = below_root(host->root, kVectorDropIn);
   WICK_TRY(write_host_file(drop_in, kDropInText, {kDropInMode, std::nullopt, true}));
-  written.push_back(drop_in.string());
+  written.push_back(drop_in);
 
   return print_json_or_text(ctx, reply,
                             enrolled_line(reply, hostname, written) +
@@ -252,16 +252,16 @@ Status enroll_logstash(const CommandContext& ctx, const EnrollArgs& args, const 
   auto env = apply_environment_block(host->env, environment);
   if (!env) return Error(host->env_path.string() + ": " + env.error().to_string());
 
-  std::vector<std::string> written;
+  std::vector<std::filesystem::path> written;
   WICK_TRY(write_host_file(host->settings_path, *settings, {kCredentialMode, std::nullopt, true}));
-  written.push_back(host->settings_path.string());
+  written.push_back(host->settings_path);
   WICK_TRY(write_credential(host->env_path, *env, host->group));
-  written.push_back(host->env_path.string());
+  written.push_back(host->env_path);
   WICK_TRY(copy_identities(*host, written));
 
   std::string next = "next: systemctl restart logstash (its pipelines.yml is no longer used)";
   if (args.ca_cert) {
-    next += "; the heartbeat trusts the CA once heartbeat.caFile = \"" + std::string(kLogstashCa) +
+    next += "; the heartbeat trusts the CA once heartbeat.caFile = \"" + std::string(kLogstashCaHostPath) +
             "\" is set in settings/logstash.toml";
   }
   return print_json_or_text(ctx, reply, enrolled_line(reply, hostname, written) + "\n" + next);

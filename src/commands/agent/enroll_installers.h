@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/agent/agent_args.h"
@@ -20,6 +21,10 @@
 namespace wick {
 
 struct CommandContext;
+
+// Where an installed Logstash finds the CA of `--ca-cert`, as the
+// enrollment request names it.
+inline constexpr std::string_view kLogstashCaHostPath = "/etc/logstash/glimmerwick/ca.pem";
 
 // One identity file copied below the root; no bytes when source and
 // destination are the same file (listed, not copied).
@@ -54,13 +59,13 @@ Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Js
 Status enroll_logstash(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
                        const std::string& hostname, const std::optional<HostInputs>& host);
 
-// " (pending approval)" when the reply's `pending_approval` is true.
-std::string pending_suffix(const Json& reply);
-
 // A text member of the reply, or "".
 std::string reply_text(const Json& reply, std::string_view member);
 
-// `--out` written owner-only, 0640; "writing {path}: {error}".
-Status write_private_out_file(const std::filesystem::path& path, std::string_view bytes);
+// The `--out` form of every enrollment: `bytes` written to `--out`, then
+// the reply in JSON mode, else "enrolled {host} as {instance id}[ (pending
+// approval)]; wrote {path}".
+Status write_out_and_report(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+                            const std::string& hostname, std::string_view bytes);
 
 }  // namespace wick

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "core/ascii.h"
+#include "core/text.h"
+
 
 namespace wick {
 namespace {

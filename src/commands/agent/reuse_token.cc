@@ -1,7 +1,7 @@
 #include "commands/agent/reuse_token.h"
 
 #include "commands/agent/host_file_edits.h"
-#include "core/ascii.h"
+#include "core/text.h"
 
 namespace wick {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "api/api_client.h"
-#include "api/header_list.h"
+#include "api/http_message.h"
 #include "commands/arg_files.h"
 #include "commands/assistant/provider_render.h"
 #include "commands/chosen_subcommand.h"

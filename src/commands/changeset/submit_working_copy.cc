@@ -1,6 +1,5 @@
 #include "commands/changeset/submit_working_copy.h"
 
-#include <set>
 #include <string>
 #include <utility>
 
@@ -26,26 +25,13 @@ namespace wick {
 namespace {
 
 // The paths of the open change set's file listing, every page of it: the
-// first request is exactly "{cs}/files?include_content=false", a later one
-// only when the reply names a next cursor.
+// first request is exactly "{cs}/files?include_content=false" (the server's
+// page size), a later one only when the reply names a next cursor.
 Result<std::vector<std::string>> listed_paths(const ApiClient& api, const std::string& cs) {
-  const std::string first = cs + "/files?include_content=false";
+  WICK_ASSIGN(const Json listing, api.list_all(cs + "/files?include_content=false", std::nullopt));
   std::vector<std::string> paths;
-  std::set<std::string> cursors_seen;
-  WICK_ASSIGN(Json page, api.get_json(first));
-  for (;;) {
-    const Json& items = member_or_null(page, "items");
-    if (items.is_array()) {
-      for (const Json& item : items) paths.push_back(string_or(member_or_null(item, "path")));
-    }
-    const Json& cursor = member_or_null(page, "next_cursor");
-    if (!cursor.is_string()) return paths;
-    const auto& text = cursor.get_ref<const std::string&>();
-    if (!cursors_seen.insert(text).second) {
-      return Error("the server repeated the page cursor " + wick::quoted(text)).context("listing " + first);
-    }
-    WICK_ASSIGN(page, api.get_json(first + "&cursor=" + encode_path_segment(text)));
-  }
+  for (const Json& item : member_or_null(listing, "items")) paths.push_back(string_or(member_or_null(item, "path")));
+  return paths;
 }
 
 // Brings the open change set in line with the overlay and the fields, and

@@ -8,10 +8,10 @@
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
+#include "commands/long_operation.h"
 #include "commands/platform/platform_render.h"
 #include "commands/render_admin.h"
 #include "commands/resolvers.h"
-#include "commands/wait_operation.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -46,13 +46,11 @@ Result<int> import_bundle(const CommandContext& ctx, const std::string& file) {
   ApiRequest request(HttpMethod::Post, "/api/v1/platform/catalog/bundles");
   request.headers.emplace_back("content-type", "application/octet-stream");
   request.body = std::move(bytes);
-  WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
-  Json reply = parse_json(response.body).value_or(Json());
-  if (response.status != 202 || ctx.no_wait || !member_or_null(reply, "id").is_string()) {
-    return print_done(ctx, reply, "imported " + path.string());
+  WICK_ASSIGN(const LongOperationReply sent, send_long_operation(ctx, std::move(request)));
+  const Json& operation = sent.reply;
+  if (!sent.awaited || !is_text(member_or_null(operation, "state"), "failed")) {
+    return print_done(ctx, operation, "imported " + path.string());
   }
-  WICK_ASSIGN(Json operation, wait_operation(ctx, reply));
-  if (!is_text(member_or_null(operation, "state"), "failed")) return print_done(ctx, operation, "imported " + path.string());
   if (ctx.json) {
     WICK_TRY(print_json(ctx, operation));
   } else {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/header_list.h"
+#include "api/http_message.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"

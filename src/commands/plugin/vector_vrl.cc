@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/enrichment_rows.h"
 #include "commands/arg_files.h"
 #include "commands/command_file.h"
 #include "commands/plugin/module_download.h"
@@ -34,50 +35,28 @@ std::vector<std::string_view> lines_without_breaks(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> csv_cells(std::string_view line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = line.find(',', start);
-    std::string_view cell = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    cells.emplace_back(trim(cell));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return cells;
-}
-
 std::string compact(const Json& value) { return to_json_compact(value); }
 
 }  // namespace
 
 std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_view text) {
   if (auto value = parse_json(text); value && value->is_array()) {
-    std::vector<Json> rows;
-    for (const Json& row : *value) {
-      if (!row.is_object()) return std::string("a JSON table is an array of objects");
-      rows.push_back(row);
-    }
-    return rows;
+    auto rows = json_table_rows(*value);
+    if (!rows) return rows.error().to_string();
+    return std::move(*rows);
   }
-  std::vector<std::string_view> lines;
-  for (std::string_view line : lines_without_breaks(text)) {
-    if (!trim(line).empty()) lines.push_back(line);
-  }
-  if (lines.empty()) return std::string("an empty table");
-  const std::vector<std::string> columns = csv_cells(lines[0]);
+  // The header is the first line that is not blank, its cells the columns.
+  const std::optional<std::string_view> header = next_table_line(text);
+  if (!header) return std::string("an empty table");
+  std::vector<std::string> columns;
+  for (std::string_view cell : table_cells(*header)) columns.emplace_back(cell);
   std::vector<Json> rows;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::string> cells = csv_cells(lines[i]);
-    if (cells.size() != columns.size()) {
-      return "row " + std::to_string(i + 1) + ": " + std::to_string(cells.size()) + " cells for " +
-             std::to_string(columns.size()) + " columns";
-    }
-    Json row = Json::object();
-    for (std::size_t c = 0; c < cells.size(); ++c) row[columns[c]] = cells[c];
-    rows.push_back(std::move(row));
+  for (;;) {
+    auto row = csv_table_row(columns, text, rows.size());
+    if (!row) return row.error().to_string();
+    if (!*row) return rows;
+    rows.push_back(std::move(**row));
   }
-  return rows;
 }
 
 Result<std::vector<Json>> read_event_file(const std::string& path, std::string_view text) {

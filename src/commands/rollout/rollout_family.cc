@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "api/api_client.h"
@@ -15,6 +14,7 @@
 #include "commands/rollout/render_rollouts.h"
 #include "commands/rollout/rollout_progress.h"
 #include "commands/selector_option.h"
+#include "commands/wait_operation.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
@@ -94,26 +94,24 @@ Result<int> rollout_action(const std::string& ro, const std::optional<std::strin
   return 0;
 }
 
+bool rollout_is_final(const Json& rollout) {
+  const Json& state = member_or_null(rollout, "state");
+  return is_text(state, "completed") || is_text(state, "halted") || is_text(state, "aborted");
+}
+
+// The line of the final state is printed too, before the rollout itself.
 Result<int> rollout_wait(const CommandContext& ctx, const std::string& ro) {
   ApiClient api(ctx.client);
-  std::string last_line;
-  for (;;) {
-    WICK_ASSIGN(Json rollout, api.get_json(rollout_path(ro)));
-    std::string line = rollout_progress_line(rollout);
-    if (line != last_line) {
-      print_stderr_line(ctx, line);
-      last_line = std::move(line);
-    }
-    const Json& state = member_or_null(rollout, "state");
-    if (state.is_string()) {
-      const auto& s = state.get_ref<const std::string&>();
-      if (s == "completed" || s == "halted" || s == "aborted") {
-        WICK_TRY(render_rollout(ctx, rollout));
-        return s == "completed" ? 0 : 3;
-      }
-    }
-    if (ctx.poll_interval.count() > 0) std::this_thread::sleep_for(ctx.poll_interval);
-  }
+  auto fetch = [&] { return api.get_json(rollout_path(ro)); };
+  WICK_ASSIGN(Json first, fetch());
+  WICK_ASSIGN(const Json rollout,
+              poll_until_final(ctx, std::move(first),
+                               {.fetch = fetch,
+                                .is_final = rollout_is_final,
+                                .progress_line = rollout_progress_line,
+                                .final_line = true}));
+  WICK_TRY(render_rollout(ctx, rollout));
+  return is_text(member_or_null(rollout, "state"), "completed") ? 0 : 3;
 }
 
 Result<int> rollout_start(const CommandContext& ctx, const RolloutCommand& c) {

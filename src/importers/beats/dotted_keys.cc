@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "core/split_text.h"
+#include "core/text.h"
 
 namespace wick {
 

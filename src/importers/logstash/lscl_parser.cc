@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "core/text.h"
+
 namespace wick {
 
 namespace {
@@ -69,12 +71,11 @@ constexpr std::array<GrammarLiteral, 2> kMatchOperators{{
     {"!~", "\"!~\""},
 }};
 
+// The classes of peek()'s bytes; its -1 past the end is in none of them.
 bool is_whitespace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_name_byte(int c) { return is_letter(c) || is_digit(c) || c == '_' || c == '-'; }
-bool is_bareword_first(int c) { return is_letter(c) || c == '_'; }
-bool is_bareword_rest(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
+bool is_name_byte(int c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '-'; }
+bool is_bareword_first(int c) { return is_ascii_letter(c) || c == '_'; }
+bool is_bareword_rest(int c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 bool is_selector_byte(int c) { return c >= 0 && c != ']' && c != '[' && c != ','; }
 
 }  // namespace
@@ -458,7 +459,7 @@ std::optional<PipelineParser::Number> PipelineParser::parse_number() {
   std::size_t start = position_;
   match_literal(kMinus);
   std::size_t digits = position_;
-  while (is_digit(peek())) ++position_;
+  while (is_ascii_digit(peek())) ++position_;
   if (position_ == digits) {
     mark_expected(position_, kDigitClass);
     position_ = start;
@@ -467,7 +468,7 @@ std::optional<PipelineParser::Number> PipelineParser::parse_number() {
   // The fraction is optional and records nothing when it is absent.
   if (peek() == '.') {
     ++position_;
-    while (is_digit(peek())) ++position_;
+    while (is_ascii_digit(peek())) ++position_;
   }
   return Number{std::string(text_.substr(start, position_ - start)), start};
 }

@@ -3,14 +3,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/text.h"
+
 namespace wick::promql {
 namespace {
-
-std::string join(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& s : items) out += (out.empty() ? "" : ",") + s;
-  return out;
-}
 
 std::string duration_text(std::int64_t ns) { return std::to_string(ns / 1'000'000) + "ms"; }
 
@@ -43,7 +39,7 @@ std::string text(const SyntaxTree& tree, std::uint32_t id) {
         static const char* ops[] = {"=", "!=", "=~", "!~"};
         std::vector<std::string> items;
         for (const auto& m : n.matchers) items.push_back(m.name + ops[static_cast<int>(m.op)] + "\"" + m.value + "\"");
-        out += "{" + join(items) + "}";
+        out += "{" + joined(items, ",") + "}";
       }
       return out + modifiers(n);
     }
@@ -58,9 +54,9 @@ std::string text(const SyntaxTree& tree, std::uint32_t id) {
       if (n.return_bool) op += " bool";
       const Grouping& g = n.grouping;
       if (g.present) {
-        op += (g.without_or_ignoring ? " ignoring(" : " on(") + join(g.labels) + ")";
-        if (g.group_side == Keyword::GroupLeft) op += " group_left(" + join(g.include) + ")";
-        if (g.group_side == Keyword::GroupRight) op += " group_right(" + join(g.include) + ")";
+        op += (g.without_or_ignoring ? " ignoring(" : " on(") + joined(g.labels, ",") + ")";
+        if (g.group_side == Keyword::GroupLeft) op += " group_left(" + joined(g.include, ",") + ")";
+        if (g.group_side == Keyword::GroupRight) op += " group_right(" + joined(g.include, ",") + ")";
       }
       return "(" + op + " " + child(0) + " " + child(1) + ")";
     }
@@ -68,8 +64,8 @@ std::string text(const SyntaxTree& tree, std::uint32_t id) {
     case NodeKind::Aggregate: {
       std::vector<std::string> args;
       for (std::size_t i = 0; i < n.children.size(); ++i) args.push_back(child(i));
-      std::string out = n.name + "(" + join(args) + ")";
-      if (n.grouping.present) out += (n.grouping.without_or_ignoring ? " without(" : " by(") + join(n.grouping.labels) + ")";
+      std::string out = n.name + "(" + joined(args, ",") + ")";
+      if (n.grouping.present) out += (n.grouping.without_or_ignoring ? " without(" : " by(") + joined(n.grouping.labels, ",") + ")";
       return out;
     }
   }

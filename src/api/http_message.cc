@@ -1,0 +1,40 @@
+#include "api/http_message.h"
+
+#include "core/json.h"
+#include "core/text.h"
+#include "core/unicode.h"
+
+namespace wick {
+std::string_view method_text(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::Get: return "GET";
+    case HttpMethod::Post: return "POST";
+    case HttpMethod::Put: return "PUT";
+    case HttpMethod::Patch: return "PATCH";
+    case HttpMethod::Delete: return "DELETE";
+  }
+  return "GET";
+}
+
+std::optional<std::string> find_header(const HeaderList& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (equal_ignoring_ascii_case(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+bool is_success_status(const ApiResponse& response) {
+  return response.status >= 200 && response.status <= 299;
+}
+
+Json json_or_text(std::string_view body) {
+  if (auto parsed = parse_json(body)) return std::move(*parsed);
+  return Json(lossy_utf8(body));
+}
+
+Json json_of_body(std::string_view body) {
+  if (body.empty()) return nullptr;
+  return json_or_text(body);
+}
+
+}  // namespace wick
