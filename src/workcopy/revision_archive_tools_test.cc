@@ -150,7 +150,9 @@ TEST(RevisionArchiveTools, DamagedStreamsAsGnuGzipJudgesThem) {
     variants.emplace_back("one bit of byte " + std::to_string(at), changed);
     variants.emplace_back("cut to " + std::to_string(at) + " bytes", stream.substr(0, at));
   }
-  for (std::size_t i = 0; i < variants.size(); ++i) write_bytes(dir / ("v" + std::to_string(i) + ".gz"), variants[i].second);
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    write_bytes(dir / ("v" + std::to_string(i) + ".gz"), variants[i].second);
+  }
   // One shell for all: GNU gzip stops at the first damaged file it is given.
   const ToolRun judged = run_tool("cd " + in_quotes(dir.path()) + " && for i in $(seq 0 " +
                                   std::to_string(variants.size() - 1) +
