@@ -1,7 +1,17 @@
 #include "core/json.h"
 #include "spec/toml_reader.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "core/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +136,121 @@ TEST(ReadSpecToml, SyntaxErrorsCarryTheLine) {
     ASSERT_NE(cause, nullptr);
     EXPECT_EQ(cause->line(), c.line);
     EXPECT_EQ(cause->message().find("line"), std::string::npos) << cause->message();
+  }
+}
+
+// U+00A0, U+FEFF, U+200B, U+2003, U+3000, U+180E in UTF-8.
+constexpr const char* kNbsp = "\xC2\xA0";
+constexpr const char* kBom = "\xEF\xBB\xBF";
+constexpr const char* kZeroWidthSpace = "\xE2\x80\x8B";
+constexpr const char* kEmSpace = "\xE2\x80\x83";
+constexpr const char* kIdeographicSpace = "\xE3\x80\x80";
+constexpr const char* kMongolianVowelSeparator = "\xE1\xA0\x8E";
+
+// A line-ending backslash trims spaces, tabs and newlines only; what comes
+// after them is the value's, whatever the character.
+TEST(ReadSpecToml, LineEndingBackslashTrimsOnlyTomlWhiteSpace) {
+  const std::string nbsp = kNbsp;
+  struct Case {
+    std::string name;
+    std::string text;
+    Json want;  // the value of `a`
+  };
+  std::vector<Case> cases;
+  const std::pair<const char*, const char*> blanks[] = {
+      {"U+00A0", kNbsp},   {"U+FEFF", kBom},           {"U+200B", kZeroWidthSpace},
+      {"U+2003", kEmSpace}, {"U+3000", kIdeographicSpace}, {"U+180E", kMongolianVowelSeparator}};
+  for (const auto& [name, blank] : blanks) {
+    cases.push_back({std::string(name) + " after the line feed", "a = \"\"\"x\\\n" + std::string(blank) + "y\"\"\"\n",
+                     "x" + std::string(blank) + "y"});
+  }
+  const std::vector<Case> more = {
+      {"after spaces, tabs and empty lines", "a = \"\"\"x\\  \n \n\t" + nbsp + "y\"\"\"", "x" + nbsp + "y"},
+      {"CR LF, and the line feed after it kept", "a = \"\"\"x\\\r\n" + nbsp + "\r\ny\"\"\"", "x" + nbsp + "\ny"},
+      {"two of them", "a = \"\"\"x\\\n" + nbsp + nbsp + "y\"\"\"", "x" + nbsp + nbsp + "y"},
+      {"right before the closing quotes", "a = \"\"\"x\\\n" + std::string(kBom) + "\"\"\"", "x" + std::string(kBom)},
+      {"before a quote that is the value's", "a = \"\"\"x\\\n" + nbsp + "\"\"\"\"", "x" + nbsp + "\""},
+      {"at each of several backslashes",
+       "a = \"\"\"x\\\n" + nbsp + "y\\\n   " + std::string(kIdeographicSpace) + "z\\\n  w\"\"\"",
+       "x" + nbsp + "y" + std::string(kIdeographicSpace) + "zw"},
+      {"a letter after the blanks", "a = \"\"\"x\\\n \xC3\xA9y\"\"\"", "x\xC3\xA9y"},
+      {"an escaped backslash ends no line", "a = \"\"\"x\\\\\n" + nbsp + "y\"\"\"", "x\\\n" + nbsp + "y"},
+      {"an escape after the blanks", "a = \"\"\"x\\\n  \\u00a0y\"\"\"", "x" + nbsp + "y"},
+      {"literal strings keep their backslash", "a = '''x\\\n" + nbsp + "y'''", "x\\\n" + nbsp + "y"},
+      {"in an array", "a = [\"\"\"x\\\n" + std::string(kEmSpace) + "y\"\"\", \"\"\"p\\\n q\"\"\"]",
+       Json::array({"x" + std::string(kEmSpace) + "y", "pq"})},
+      {"after a byte-order mark and other characters on the line",
+       std::string(kBom) + "a = { \"\xC3\xA9\" = \"\xC3\xBC\", b = \"\"\"x\\\n" + nbsp + "y\"\"\" }",
+       Json::object({{"b", "x" + nbsp + "y"}, {"\xC3\xA9", "\xC3\xBC"}})},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = read_spec_toml(c.text);
+    ASSERT_TRUE(result.ok()) << result.error().to_string();
+    EXPECT_EQ((*result)["a"], c.want);
+  }
+
+  // An error after such a string keeps the parser's line.
+  auto broken = read_spec_toml("a = \"\"\"x\\\n" + nbsp + "y\"\"\"\nb = = 1\n");
+  ASSERT_FALSE(broken.ok());
+  ASSERT_NE(broken.error().cause<SpecTomlError>(), nullptr);
+  EXPECT_EQ(broken.error().cause<SpecTomlError>()->line(), 3u);
+}
+
+// Multi-line strings with a line-ending backslash next to characters of
+// every kind, against Python's tomllib: the same verdict and the same value.
+TEST(ReadSpecToml, LineEndingBackslashAgreesWithPythonTomllib) {
+  if (std::system("python3 -c 'import tomllib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 with tomllib is needed";
+  const char32_t characters[] = {0xA0,   0x1680, 0x180E, 0x2000, 0x2003, 0x200A, 0x200B, 0x2028, 0x2029,
+                                 0x202F, 0x205F, 0x2060, 0x3000, 0xFEFF, 0x85,   0xE9,   0x4E00, 0x1F600};
+  const std::vector<std::string> layouts = {
+      "\\\n{}y",   "\\  \n \n\t{}y", "\\\r\n{}\ny", "\\{}\ny",        "\\ {}\ny",
+      "x{}\\\ny",  "\\\n{}{}y",      "\\\n{}\"\"", "\\\n{}\\\n y",   "\\\n\n{}",
+      "\\\\\n{}y", "\\\n\\\n{}",     "\\\n \t{}",  "\\\n{}\\u00e9", "\\\n{}\"\\\n{}"};
+  std::vector<std::string> texts;
+  for (char32_t code : characters) {
+    std::string character;
+    append_utf8(character, code);
+    for (std::string layout : layouts) {
+      for (std::size_t at; (at = layout.find("{}")) != std::string::npos;) layout.replace(at, 2, character);
+      texts.push_back("a = \"\"\"x" + layout + "\"\"\"\n");
+    }
+  }
+
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("wick-toml-" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& text : texts) out << text << '\0';
+  }
+  // One line per text: the value as JSON, or "refused".
+  const std::string script =
+      "import json, sys, tomllib\n"
+      "for text in open(sys.argv[1], 'rb').read().decode().split(chr(0))[:-1]:\n"
+      "    try: print(json.dumps(tomllib.loads(text)['a']))\n"
+      "    except tomllib.TOMLDecodeError: print('refused')\n";
+  std::string output;
+  if (FILE* pipe = popen(("python3 -c \"" + script + "\" '" + file.string() + "'").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+  }
+  std::filesystem::remove(file);
+  std::istringstream lines(output);
+  std::vector<std::string> verdicts;
+  for (std::string line; std::getline(lines, line);) verdicts.push_back(line);
+  ASSERT_EQ(verdicts.size(), texts.size()) << output.substr(0, 500);
+
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(Json(texts[i]).dump());
+    auto ours = read_spec_toml(texts[i]);
+    if (verdicts[i] == "refused") {
+      EXPECT_FALSE(ours.ok()) << ours->dump();
+    } else {
+      ASSERT_TRUE(ours.ok()) << ours.error().to_string();
+      EXPECT_EQ((*ours)["a"], Json::parse(verdicts[i]));
+    }
   }
 }
 

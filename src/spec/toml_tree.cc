@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "spec/line_ending_backslash.h"
+
 namespace wick {
 namespace {
 
@@ -84,6 +86,7 @@ void run_parse(ParseJob& job) {
     (*job.refused)(syntax);
     return;
   }
+  keep_blanks_after_line_ending_backslash(root, job.text);
   (*job.visit)(root);
   dismantle(std::move(root));
 }

@@ -38,9 +38,11 @@ class SourceOffsets {
 };
 
 // Parses `text` and calls `visit` with the root table, or calls `refused`
-// with the parser's error. Both run on the large-stack thread, so `visit`
-// may walk the tree. An exception of the parser (out of memory) or of
-// either callback is thrown again here, on the calling thread.
+// with the parser's error. The table holds the string values TOML reads in
+// the text where toml++ reads others (see line_ending_backslash.h). Both
+// callbacks run on the large-stack thread, so `visit` may walk the tree. An
+// exception of the parser (out of memory) or of either callback is thrown
+// again here, on the calling thread.
 void visit_parsed_toml(std::string_view text,
                        const std::function<void(const toml::table&)>& visit,
                        const std::function<void(const TomlSyntaxError&)>& refused);

@@ -63,4 +63,12 @@ Result<std::size_t> GzipReader::read(char* buffer, std::size_t size) {
   return got;
 }
 
+Status GzipReader::read_to_end() {
+  char scratch[16384];
+  for (;;) {
+    WICK_ASSIGN(std::size_t n, read(scratch, sizeof scratch));
+    if (n == 0) return {};
+  }
+}
+
 }  // namespace wick

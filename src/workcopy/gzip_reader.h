@@ -20,9 +20,15 @@ class GzipReader {
   GzipReader(const GzipReader&) = delete;
   GzipReader& operator=(const GzipReader&) = delete;
 
-  // Up to `size` bytes; 0 at the end of the first member. Whatever follows
-  // that member is ignored.
+  // Up to `size` bytes; 0 at the end of the first member, once its trailer
+  // (CRC-32 and length) has been checked. Whatever follows that member is
+  // ignored.
   Result<std::size_t> read(char* buffer, std::size_t size);
+
+  // Reads and drops the rest of the first member, so that a reader that
+  // stops early still has the trailer checked: damaged data, a wrong CRC or
+  // length, or a stream that ends before its trailer fails here.
+  Status read_to_end();
 
  private:
   struct State;

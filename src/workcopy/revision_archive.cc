@@ -36,7 +36,12 @@ Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLi
   SpecTree tree;
   for (;;) {
     WICK_ASSIGN(std::optional<TarMember> member, tar.next());
-    if (!member) return tree;
+    if (!member) {
+      // The tar reader stops at its end marker; the rest of the gzip member
+      // is read too, so that a damaged stream fails before anything is used.
+      WICK_TRY(gzip.read_to_end());
+      return tree;
+    }
     if (!member->is_regular()) continue;
     if (!is_valid_utf8(member->name)) {
       return Error("archive member name is not UTF-8: " + quoted(lossy_utf8(member->name)));

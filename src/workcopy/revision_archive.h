@@ -22,7 +22,10 @@ struct ArchiveLimits {
 // The spec files of the archive: its regular-file members, a later member
 // winning over an earlier one of the same name; other members are skipped.
 // A regular member whose name is not UTF-8 or breaks the spec-path rule
-// fails the whole archive ("archive contains an invalid path {}").
+// fails the whole archive ("archive contains an invalid path {}"). So does
+// damage: a gzip member whose data, CRC-32 or length does not check out, or
+// that ends early, and a tar stream that ends before its end-of-archive
+// marker ("archive is truncated").
 Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits = {});
 
 // The number of the latest revision; "no revision in {}" (the reply as

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "api/api_client.h"
@@ -40,6 +41,13 @@ TEST(RevisionArchiveTest, Unpacks) {
                 .file("a.toml", "A")
                 .finish()),
        {{"a.toml", "A"}}},
+      {"a sparse file in GNU tar's PAX form is skipped",
+       gzip(TarBuilder()
+                .pax("GNU.sparse.major", "1")
+                .file("layers/GNUSparseFile.0/s.toml", "1\n0\n512\n")
+                .file("a.toml", "A")
+                .finish()),
+       {{"a.toml", "A"}}},
       {"NUL type flag is a regular file", gzip(TarBuilder().add({"a.toml", "A", '\0'}).finish()), {{"a.toml", "A"}}},
       {"ustar prefix", gzip(TarBuilder().add({"a.toml", "A", '0', "layers/deep"}).finish()),
        {{"layers/deep/a.toml", "A"}}},
@@ -51,7 +59,10 @@ TEST(RevisionArchiveTest, Unpacks) {
       {"PAX size overrides the header",
        gzip(TarBuilder().pax("size", "2").add({"a.toml", "AB", '0', "", false, 0}).finish()), {{"a.toml", "AB"}}},
       {"a later member wins", gzip(TarBuilder().file("a.toml", "1").file("a.toml", "2").finish()), {{"a.toml", "2"}}},
-      {"end of stream without end blocks", gzip(TarBuilder().file("a.toml", "A").bytes()), {{"a.toml", "A"}}},
+      {"end marker of the record size GNU tar writes",
+       gzip(TarBuilder().file("a.toml", "A").finish() + std::string(8192, '\0')), {{"a.toml", "A"}}},
+      {"whatever follows the end marker is not read",
+       gzip(TarBuilder().file("a.toml", "A").finish() + "junk that is no header"), {{"a.toml", "A"}}},
       {"only the first gzip member is read",
        gzip(TarBuilder().file("a.toml", "A").finish()) + gzip(TarBuilder().file("b.toml", "B").finish()),
        {{"a.toml", "A"}}},
@@ -71,7 +82,7 @@ std::string testdata(const std::string& name) {
   return out.str();
 }
 
-// Archives written by another tar implementation, in its three formats.
+// Archives written by another tar implementation, in its formats.
 TEST(RevisionArchiveTest, ArchivesOfAnotherWriter) {
   struct Case {
     std::string file;
@@ -81,6 +92,9 @@ TEST(RevisionArchiveTest, ArchivesOfAnotherWriter) {
       {"ustar.tar.gz", {{"layers/a.toml", "apiVersion = \"v1\"\n"}}},
       {"gnu_long_name.tar.gz", {{"layers/" + std::string(120, 'n') + ".toml", "x = 1\n"}}},
       {"pax_path.tar.gz", {{"layers/" + std::string(150, 'p') + ".toml", "y = 2\n"}}},
+      // A sparse file of seven data regions between two files: its map goes
+      // on in an extension block after its header.
+      {"gnu_sparse.tar.gz", {{"layers/a.toml", "a = 1\n"}, {"layers/b.toml", "b = 2\n"}}},
   };
   for (const auto& c : cases) {
     auto got = unpack_revision_archive(testdata(c.file));
@@ -89,10 +103,20 @@ TEST(RevisionArchiveTest, ArchivesOfAnotherWriter) {
   }
 }
 
+// A gzip stream of `tar`, stored uncompressed, with `change` applied.
+std::string damaged_gzip(const std::string& tar, const std::function<void(std::string&)>& change) {
+  std::string stream = gzip(tar, 0);
+  change(stream);
+  return stream;
+}
+
 TEST(RevisionArchiveTest, Refusals) {
   std::string bad_checksum = TarBuilder().file("a.toml", "A").finish();
   bad_checksum[0] = 'b';
   const std::string whole = gzip(TarBuilder().file("a.toml", std::string(5000, 'x')).finish());
+  const std::string two_files = TarBuilder().file("a.toml", "A").file("b.toml", std::string(600, 'b')).finish();
+  // As GNU tar writes it: the end marker, then zeros up to a 10240-byte record.
+  const std::string padded_tar = two_files + std::string(10240 - two_files.size(), '\0');
   struct Case {
     std::string name;
     std::string archive;
@@ -112,11 +136,27 @@ TEST(RevisionArchiveTest, Refusals) {
       {"bad checksum", gzip(bad_checksum), "tar: header checksum mismatch"},
       {"truncated in data", whole.substr(0, whole.size() / 2), "gzip: unexpected end of stream"},
       {"truncated tar", gzip(TarBuilder().file("a.toml", std::string(2000, 'x')).bytes().substr(0, 1000)),
-       "tar: unexpected end of archive"},
-      {"half a header", gzip(TarBuilder().file("a.toml", "A").bytes().substr(0, 100)),
-       "tar: unexpected end of archive"},
-      {"long name without member", gzip(TarBuilder().long_name("a.toml").bytes()),
-       "tar: unexpected end of archive"},
+       "archive is truncated"},
+      {"half a header", gzip(TarBuilder().file("a.toml", "A").bytes().substr(0, 100)), "archive is truncated"},
+      {"long name without member", gzip(TarBuilder().long_name("a.toml").bytes()), "archive is truncated"},
+      {"end of stream without end marker", gzip(TarBuilder().file("a.toml", "A").bytes()), "archive is truncated"},
+      {"end of stream between members", gzip(two_files.substr(0, 1024)), "archive is truncated"},
+      {"end of stream inside the end marker", gzip(TarBuilder().file("a.toml", "A").bytes() + std::string(512, '\0')),
+       "archive is truncated"},
+      {"gzip of an empty tar stream", gzip(""), "archive is truncated"},
+      {"damaged data under the CRC-32",
+       damaged_gzip(two_files, [](std::string& s) { s[s.find(std::string(600, 'b')) + 300] = 'c'; }),
+       "gzip: incorrect data check"},
+      {"wrong CRC-32 field", damaged_gzip(two_files, [](std::string& s) { s[s.size() - 8] ^= 1; }),
+       "gzip: incorrect data check"},
+      {"wrong length field", damaged_gzip(two_files, [](std::string& s) { s[s.size() - 1] ^= 1; }),
+       "gzip: incorrect length check"},
+      {"trailer missing", damaged_gzip(two_files, [](std::string& s) { s.resize(s.size() - 8); }),
+       "gzip: unexpected end of stream"},
+      {"trailer cut short", damaged_gzip(two_files, [](std::string& s) { s.resize(s.size() - 3); }),
+       "gzip: unexpected end of stream"},
+      {"stream cut after the tar end marker",
+       damaged_gzip(padded_tar, [](std::string& s) { s.resize(s.size() - 4000); }), "gzip: unexpected end of stream"},
       {"not gzip", TarBuilder().file("a.toml", "A").finish(), "gzip: incorrect header check"},
       {"empty body", "", "gzip: unexpected end of stream"},
       {"malformed PAX record", gzip(TarBuilder().add({"pax", "99 path=x\n", 'x'}).file("a.toml", "A").finish()),

@@ -10,6 +10,12 @@ namespace wick {
 namespace {
 
 constexpr std::size_t kBlock = 512;
+// Where an old GNU header, or one of its sparse extension blocks, says that
+// another extension block follows.
+constexpr std::size_t kSparseExtendedFlag = 482;
+constexpr std::size_t kExtensionExtendedFlag = 504;
+
+Error truncated() { return Error("archive is truncated"); }
 
 std::uint64_t padded(std::uint64_t size) { return (size + kBlock - 1) / kBlock * kBlock; }
 
@@ -74,6 +80,11 @@ bool is_zero_block(const char* block) {
 struct PaxValues {
   std::optional<std::string> path;
   std::optional<std::uint64_t> size;
+  // GNU tar's PAX form of a sparse file: "GNU.sparse." records on what
+  // looks like a regular file.
+  bool sparse = false;
+
+  bool any() const { return path || size || sparse; }
 };
 
 // "<length> <key>=<value>\n" records.
@@ -106,6 +117,8 @@ Result<PaxValues> parse_pax(std::string_view text) {
         size = size * 10 + static_cast<std::uint64_t>(c - '0');
       }
       values.size = size;
+    } else if (key.starts_with("GNU.sparse.")) {
+      values.sparse = true;
     }
   }
   return values;
@@ -113,17 +126,24 @@ Result<PaxValues> parse_pax(std::string_view text) {
 
 }  // namespace
 
-Result<bool> TarReader::read_block(char* block, bool end_allowed) {
+Status TarReader::read_block(char* block) {
   std::size_t got = 0;
   while (got < kBlock) {
     WICK_ASSIGN(std::size_t n, source_.read(block + got, kBlock - got));
-    if (n == 0) {
-      if (got == 0 && end_allowed) return false;
-      return Error("tar: unexpected end of archive");
-    }
+    if (n == 0) return truncated();
     got += n;
   }
-  return true;
+  return {};
+}
+
+Status TarReader::skip_sparse_extensions(const char* header) {
+  bool more = header[kSparseExtendedFlag] != '\0';
+  char block[kBlock];
+  while (more) {
+    WICK_TRY(read_block(block));
+    more = block[kExtensionExtendedFlag] != '\0';
+  }
+  return {};
 }
 
 Result<std::string> TarReader::read_data(std::uint64_t size) {
@@ -131,7 +151,7 @@ Result<std::string> TarReader::read_data(std::uint64_t size) {
   std::size_t got = 0;
   while (got < data.size()) {
     WICK_ASSIGN(std::size_t n, source_.read(data.data() + got, data.size() - got));
-    if (n == 0) return Error("tar: unexpected end of archive");
+    if (n == 0) return truncated();
     got += n;
   }
   WICK_TRY(skip_data(padded(size) - size));
@@ -142,7 +162,7 @@ Status TarReader::skip_data(std::uint64_t size) {
   char scratch[8192];
   while (size > 0) {
     WICK_ASSIGN(std::size_t n, source_.read(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof scratch))));
-    if (n == 0) return Error("tar: unexpected end of archive");
+    if (n == 0) return truncated();
     size -= n;
   }
   return {};
@@ -153,9 +173,12 @@ Result<std::optional<TarMember>> TarReader::next() {
   PaxValues pax;
   char block[kBlock];
   for (;;) {
-    WICK_ASSIGN(bool got, read_block(block, !long_name && !pax.path && !pax.size));
-    if (!got || is_zero_block(block)) {
-      if (long_name || pax.path || pax.size) return Error("tar: extended header without a member");
+    WICK_TRY(read_block(block));
+    if (is_zero_block(block)) {
+      if (long_name || pax.any()) return Error("tar: extended header without a member");
+      // The marker's second block must be there too; like other readers,
+      // its content is not looked at.
+      WICK_TRY(read_block(block));
       return std::optional<TarMember>();
     }
     WICK_TRY(check_checksum(block));
@@ -172,6 +195,7 @@ Result<std::optional<TarMember>> TarReader::next() {
         WICK_ASSIGN(PaxValues values, parse_pax(data));
         if (values.path) pax.path = std::move(values.path);
         if (values.size) pax.size = values.size;
+        pax.sparse = pax.sparse || values.sparse;
       }
       continue;
     }
@@ -195,8 +219,17 @@ Result<std::optional<TarMember>> TarReader::next() {
     if (size > max_member_) {
       return Error("tar: member larger than " + std::to_string(max_member_) + " bytes");
     }
-    if (member.is_regular()) {
+    if (pax.sparse) {
+      // Its data holds the stored regions, after the sparse map in the
+      // newer form.
+      member.type = 'S';
+      WICK_TRY(skip_data(padded(size)));
+    } else if (member.is_regular()) {
       WICK_ASSIGN(member.data, read_data(size));
+    } else if (type == 'S') {
+      // The size field counts the stored data regions only.
+      WICK_TRY(skip_sparse_extensions(block));
+      WICK_TRY(skip_data(padded(size)));
     } else if (type != '1' && type != '2' && type != '3' && type != '4' && type != '5' && type != '6') {
       // Links, devices, directories and FIFOs carry no data whatever their
       // size field says; every other kind keeps its data after the header.

@@ -1,7 +1,8 @@
 // Reads the members of a tar archive (ustar, GNU and PAX forms) from a
 // decompressed stream. Long-name records (GNU 'L'/'K') and per-file PAX
 // headers ('x') apply to the member that follows them; PAX global headers
-// are skipped.
+// are skipped. A stream that ends before the end-of-archive marker (two zero
+// blocks) is truncated: "archive is truncated".
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,9 @@ namespace wick {
 class GzipReader;
 
 struct TarMember {
-  char type = '0';  // the type flag: '0' or '\0' for a regular file
+  // The type flag: '0' or '\0' for a regular file. 'S' for a sparse file,
+  // also for one in the PAX form, whose header says '0'.
+  char type = '0';
   // The effective name: PAX `path`, else a GNU long name, else the ustar
   // prefix and name. Raw bytes, not checked for UTF-8.
   std::string name;
@@ -31,12 +34,15 @@ class TarReader {
   // fails the archive.
   TarReader(GzipReader& source, std::uint64_t max_member) : source_(source), max_member_(max_member) {}
 
-  // The next member; nullopt at the end of the archive (a zero block, or
-  // the end of the stream between members).
+  // The next member; nullopt at the end-of-archive marker. The reader stops
+  // there: what follows the marker is not read.
   Result<std::optional<TarMember>> next();
 
  private:
-  Result<bool> read_block(char* block, bool end_allowed);
+  Status read_block(char* block);
+  // Old GNU sparse members keep the rest of their sparse map in extension
+  // blocks between the header and the data.
+  Status skip_sparse_extensions(const char* header);
   Result<std::string> read_data(std::uint64_t size);
   Status skip_data(std::uint64_t size);
 

@@ -74,9 +74,9 @@ TarBuilder& TarBuilder::pax(const std::string& key, const std::string& value, ch
   return add({"PaxHeader", std::to_string(length) + body, type});
 }
 
-std::string gzip(const std::string& data) {
+std::string gzip(const std::string& data, int level) {
   z_stream z{};
-  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("deflateInit2 failed");
   }
   std::string out(deflateBound(&z, data.size()) + 64, '\0');

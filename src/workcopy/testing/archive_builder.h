@@ -41,7 +41,8 @@ std::string tar_header(const TarEntry& entry);
 // after a test changed the header.
 void fix_checksum(std::string& tar, std::size_t offset = 0);
 
-// One gzip member holding `data`.
-std::string gzip(const std::string& data);
+// One gzip member holding `data`. Level 0 stores the data as it is, so that
+// a test can find and change its bytes inside the stream.
+std::string gzip(const std::string& data, int level = 1);
 
 }  // namespace wick::testing
