@@ -1,7 +1,10 @@
 // MIB modules: the tolerant reader takes any text, lists its objects in
 // OID order, and the Telegraf options written for them are TOML that reads.
+// Line ends are line ends whatever their form: the text with every line feed
+// made a carriage return gives the same objects.
 #include <algorithm>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "core/json.h"
@@ -14,9 +17,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The command reads files as UTF-8 with bad bytes replaced, and so does this.
-  const wick::MibSource sources[] = {{"fuzz.mib", wick::lossy_utf8(wick::fuzz::input_text(data, size))}};
+  const std::string text = wick::lossy_utf8(wick::fuzz::input_text(data, size));
+  const wick::MibSource sources[] = {{"fuzz.mib", text}};
   const wick::MibParseResult result = wick::parse_mib_modules(sources);
   FUZZ_CHECK(std::is_sorted(result.objects.begin(), result.objects.end(), wick::compare_mib_objects));
+  std::string cr_text(text);
+  std::replace(cr_text.begin(), cr_text.end(), '\n', '\r');
+  const wick::MibSource cr_sources[] = {{"fuzz.mib", std::move(cr_text)}};
+  const wick::MibParseResult cr_result = wick::parse_mib_modules(cr_sources);
+  FUZZ_CHECK(cr_result.objects.size() == result.objects.size());
+  for (std::size_t i = 0; i < result.objects.size(); ++i) {
+    FUZZ_CHECK(cr_result.objects[i].name == result.objects[i].name);
+    FUZZ_CHECK(cr_result.objects[i].oid == result.objects[i].oid);
+    FUZZ_CHECK(cr_result.objects[i].kind == result.objects[i].kind);
+  }
   // A few objects spread over the list keep each run short.
   const std::size_t count = result.objects.size();
   for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / 3)) {

@@ -1,11 +1,16 @@
 // PromQL expressions: any text is parsed into a tree or refused with a
 // positioned message "line:column: message", never an exception or a deep
 // recursion; the quick check agrees with the parser; and an accepted
-// expression keeps its tree inside parentheses.
+// expression keeps its tree inside parentheses. Whether a matcher's regular
+// expression matches the empty text agrees with RE2 wherever RE2 compiles
+// it.
 #include <cctype>
 #include <string>
 
+#include <re2/re2.h>
+
 #include "promql/check_promql.h"
+#include "promql/label_regex.h"
 #include "promql/parser.h"
 #include "promql/testing/tree_text.h"
 #include "fuzz_check.h"
@@ -34,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!tree) {
     FUZZ_CHECK(is_positioned(tree.error().to_string()));
     return 0;
+  }
+  for (const wick::promql::Node& node : tree->nodes) {
+    for (const wick::promql::LabelMatcher& m : node.matchers) {
+      if (m.op != wick::promql::MatchOp::Regex && m.op != wick::promql::MatchOp::NotRegex) continue;
+      auto checked = wick::promql::check_label_regex(m.value);
+      FUZZ_CHECK(checked.ok());
+      RE2::Options options;
+      options.set_log_errors(false);
+      const RE2 re("^(?:" + m.value + ")$", options);
+      if (re.ok()) FUZZ_CHECK(*checked == RE2::FullMatch("", re));
+    }
   }
   // Line breaks around the text keep a trailing comment from swallowing the
   // closing parenthesis.

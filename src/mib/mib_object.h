@@ -42,6 +42,14 @@ struct MibDefinition {
   std::string_view macro;
 };
 
+// One name of a module's IMPORTS list: `module` uses `name` as defined in
+// `from`. The texts view the sources.
+struct MibImport {
+  std::string_view module;
+  std::string_view name;
+  std::string_view from;
+};
+
 enum class MibObjectKind { node, scalar, table, row, column, notification, conformance };
 
 std::string_view mib_object_kind_text(MibObjectKind kind);

@@ -32,38 +32,70 @@ MibRootMap mib_root_oid_map() {
   return map;
 }
 
-const std::optional<std::string>& resolve_mib_oid(std::string_view name,
-                                                  const std::vector<MibDefinition>& definitions,
-                                                  const MibDefinitionIndex& definition_index,
-                                                  const MibRootMap& root_oid_map, MibOidMemo& memo,
-                                                  int depth) {
-  if (auto hit = memo.find(name); hit != memo.end()) return hit->second;
-
-  std::optional<std::string> result;
-  if (auto def = definition_index.find(name); def != definition_index.end()) {
-    const MibDefinition& d = definitions[def->second];
-    static const std::optional<std::string> kNoParent = std::string();
-    static const std::optional<std::string> kUnresolved;
-    // Memo entries stay where they are when the memo grows, so the parent's
-    // text can be read from it while this name's entry is added.
-    const std::optional<std::string>* parent_oid = &kNoParent;
-    if (d.parent) {
-      parent_oid = depth >= kMaxParentDepth
-                       ? &kUnresolved
-                       : &resolve_mib_oid(*d.parent, definitions, definition_index, root_oid_map, memo,
-                                          depth + 1);
+MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const MibImport> imports)
+    : definitions_(definitions), roots_(mib_root_oid_map()) {
+  const std::size_t n = definitions.size();
+  std::unordered_map<std::string_view, std::uint32_t> module_ids;
+  module_of_.resize(n);
+  own_index_.reserve(n);
+  last_index_.reserve(n);
+  std::string_view previous_module;
+  std::uint32_t module = kNone;
+  for (std::size_t i = 0; i < n; ++i) {
+    const MibDefinition& d = definitions[i];
+    // Definitions come in runs of one module.
+    if (module == kNone || d.module != previous_module) {
+      module = module_ids.try_emplace(d.module, static_cast<std::uint32_t>(module_ids.size())).first->second;
+      previous_module = d.module;
     }
-    if (*parent_oid) {
-      std::string oid = **parent_oid;
-      append_sub_ids(oid, d.sub_ids);
-      result = std::move(oid);
-    }
-  } else if (auto root = root_oid_map.find(name); root != root_oid_map.end()) {
-    result = std::string(root->second);
+    module_of_[i] = module;
+    own_index_[{module, d.name}] = static_cast<std::uint32_t>(i);
+    last_index_[d.name] = static_cast<std::uint32_t>(i);
   }
-  std::optional<std::string>& entry = memo[name];
-  entry = std::move(result);
-  return entry;
+  own_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) own_[i] = own_index_.find({module_of_[i], definitions[i].name})->second;
+  // Only imports between modules that define something can lead anywhere.
+  for (const MibImport& import : imports) {
+    const auto into = module_ids.find(import.module);
+    const auto from = module_ids.find(import.from);
+    if (into != module_ids.end() && from != module_ids.end()) {
+      imported_from_[{into->second, import.name}] = from->second;
+    }
+  }
+  oids_.resize(n);
+  resolved_.resize(n);
+}
+
+std::uint32_t MibOidResolver::definition_of(std::uint32_t module, std::string_view name) const {
+  if (auto own = own_index_.find({module, name}); own != own_index_.end()) return own->second;
+  if (auto import = imported_from_.find({module, name}); import != imported_from_.end()) {
+    if (auto there = own_index_.find({import->second, name}); there != own_index_.end()) return there->second;
+  }
+  if (auto last = last_index_.find(name); last != last_index_.end()) return last->second;
+  return kNone;
+}
+
+std::optional<std::string>& MibOidResolver::resolve(std::uint32_t own, int depth) {
+  if (resolved_[own]) return oids_[own];
+  const MibDefinition& d = definitions_[own];
+  std::optional<std::string> oid;
+  if (!d.parent) {
+    oid.emplace();
+  } else if (depth < kMaxParentDepth) {
+    // A name with a definition never falls back to the root table, even
+    // when its own chain fails.
+    if (const std::uint32_t parent = definition_of(module_of_[own], *d.parent); parent != kNone) {
+      oid = resolve(parent, depth + 1);
+    } else if (auto root = roots_.find(*d.parent); root != roots_.end()) {
+      oid.emplace(root->second);
+    }
+  }
+  if (oid) append_sub_ids(*oid, d.sub_ids);
+  // A deeper call on a cycle may have recorded a result meanwhile; this one
+  // replaces it.
+  resolved_[own] = true;
+  oids_[own] = std::move(oid);
+  return oids_[own];
 }
 
 }  // namespace wick

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "mib/mib_object.h"
@@ -45,22 +46,56 @@ inline constexpr std::array<MibRoot, 21> MIB_ROOTS{{
 
 bool is_mib_root_name(std::string_view name);
 
-// Name to resolved OID, or nullopt for a name known to have none. The keys
-// view the definitions' names and the root table.
-using MibOidMemo = std::unordered_map<std::string_view, std::optional<std::string>>;
 using MibRootMap = std::unordered_map<std::string_view, std::string_view>;
-using MibDefinitionIndex = std::unordered_map<std::string_view, std::size_t>;
 
 MibRootMap mib_root_oid_map();
 
-// The OID of `name`: through its last definition's parent chain (at most 64
-// links; cycles and longer chains have none), else the root table. Every
-// result, failures included, is remembered in `memo`; the one returned is
-// the memo's entry.
-const std::optional<std::string>& resolve_mib_oid(std::string_view name,
-                                                  const std::vector<MibDefinition>& definitions,
-                                                  const MibDefinitionIndex& definition_index,
-                                                  const MibRootMap& root_oid_map, MibOidMemo& memo,
-                                                  int depth);
+// Gives every definition its OID by following its parent chain. A name used
+// in a module means that module's own definition of it, else the definition
+// in the module its IMPORTS take it from, else the last definition of the
+// name in any module, else the built-in root of that name. The last of a
+// module's definitions of a name decides for all of them. A chain is
+// followed for at most 64 links: cycles and longer chains have no OID. Every
+// result, failures included, is remembered.
+class MibOidResolver {
+ public:
+  // Both lists must outlive the resolver; so must the texts they view.
+  MibOidResolver(std::span<const MibDefinition> definitions, std::span<const MibImport> imports);
+
+  // The OID of definitions[i], nullopt when it has none. The text stays in
+  // the resolver; it may be moved out once no other definition needs it.
+  std::optional<std::string>& oid(std::size_t i) { return resolve(own_[i], 0); }
+
+  // The last definition of definitions[i]'s name in its module: the one
+  // whose OID the others share.
+  std::size_t own_definition(std::size_t i) const { return own_[i]; }
+
+ private:
+  struct ScopedName {
+    std::uint32_t module;
+    std::string_view name;
+    bool operator==(const ScopedName&) const = default;
+  };
+  struct ScopedNameHash {
+    std::size_t operator()(const ScopedName& n) const noexcept {
+      return std::hash<std::string_view>()(n.name) ^ (std::size_t{n.module} * 0x9e3779b97f4a7c15u);
+    }
+  };
+  static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+
+  std::optional<std::string>& resolve(std::uint32_t own, int depth);
+  // The definition that `name`, used in `module`, means, or kNone.
+  std::uint32_t definition_of(std::uint32_t module, std::string_view name) const;
+
+  std::span<const MibDefinition> definitions_;
+  std::vector<std::uint32_t> module_of_;
+  std::vector<std::uint32_t> own_;
+  std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> own_index_;
+  std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> imported_from_;  // to a module
+  std::unordered_map<std::string_view, std::uint32_t> last_index_;
+  MibRootMap roots_;
+  std::vector<std::optional<std::string>> oids_;
+  std::vector<bool> resolved_;
+};
 
 }  // namespace wick

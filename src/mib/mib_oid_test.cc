@@ -1,5 +1,7 @@
 #include "mib/mib_oid.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "mib/mib_reader.h"
@@ -67,15 +69,90 @@ TEST(ResolveMibOid, DepthBoundDependsOnReadingOrder) {
   EXPECT_EQ(bottom.unresolved.size(), 65u);
 }
 
-TEST(ResolveMibOid, LaterDefinitionDecidesForBoth) {
-  const std::vector<MibSource> sources = {{"a", "A DEFINITIONS ::= BEGIN x OBJECT IDENTIFIER ::= { iso 1 }"},
-                                          {"b", "B DEFINITIONS ::= BEGIN x OBJECT IDENTIFIER ::= { iso 2 }"}};
-  const auto r = parse_mib_modules(sources);
-  ASSERT_EQ(r.objects.size(), 2u);
-  EXPECT_EQ(r.objects[0].oid, "1.2");
-  EXPECT_EQ(r.objects[1].oid, "1.2");
-  EXPECT_EQ(r.objects[0].module, "A");
-  EXPECT_EQ(r.objects[1].module, "B");
+// Two modules define linux under their own nodes; each object of that
+// name keeps its module's OID, and a module that uses the name finds the one
+// its IMPORTS name.
+constexpr const char* kNetSnmpTc =
+    "NET-SNMP-TC DEFINITIONS ::= BEGIN\n"
+    "IMPORTS enterprises FROM SNMPv2-SMI;\n"
+    "netSnmp OBJECT IDENTIFIER ::= { enterprises 8072 }\n"
+    "netSnmpAgentOIDs OBJECT IDENTIFIER ::= { netSnmp 3 2 }\n"
+    "linux OBJECT IDENTIFIER ::= { netSnmpAgentOIDs 10 }\n"
+    "END\n";
+constexpr const char* kUcdSnmp =
+    "UCD-SNMP-MIB DEFINITIONS ::= BEGIN\n"
+    "ucdavis OBJECT IDENTIFIER ::= { enterprises 2021 }\n"
+    "ucdSnmpAgent OBJECT IDENTIFIER ::= { ucdavis 250 }\n"
+    "linux OBJECT IDENTIFIER ::= { ucdSnmpAgent 10 }\n"
+    "END\n";
+
+std::vector<std::string> oids_by_module(const MibParseResult& r) {
+  std::vector<std::string> out;
+  for (const MibObject& o : r.objects) out.push_back(o.module + " " + o.name + " " + o.oid);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ResolveMibOid, NamesMeanTheirModulesOwnOrImportedDefinition) {
+  struct Case {
+    const char* name;
+    std::vector<MibSource> sources;
+    std::vector<std::string> want;  // "MODULE name oid" of the objects named k*, and of linux
+  };
+  const Case cases[] = {
+      {"each module keeps its own definition, whichever comes last",
+       {{"a", kNetSnmpTc}, {"b", kUcdSnmp}},
+       {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10"}},
+      {"an imported name comes from the module named, not from the last definition",
+       {{"a", kNetSnmpTc},
+        {"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM NET-SNMP-TC;"
+              " kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
+        {"b", kUcdSnmp}},
+       {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10",
+        "USER-MIB kernel 1.3.6.1.4.1.8072.3.2.10.1"}},
+      {"the module named after FROM, over a braced value and several lists",
+       {{"a", kNetSnmpTc},
+        {"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS ucdavis, OBJECT-TYPE FROM UCD-SNMP-MIB { iso 3 }"
+              " linux FROM NET-SNMP-TC; kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
+        {"b", kUcdSnmp}},
+       {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10",
+        "USER-MIB kernel 1.3.6.1.4.1.8072.3.2.10.1"}},
+      {"a name neither defined nor imported: the last definition in any module",
+       {{"a", kNetSnmpTc},
+        {"u", "USER-MIB DEFINITIONS ::= BEGIN kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
+        {"b", kUcdSnmp}},
+       {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10",
+        "USER-MIB kernel 1.3.6.1.4.1.2021.250.10.1"}},
+      {"imported from a module not given: the last definition in any module",
+       {{"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM ABSENT-MIB;"
+              " kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
+        {"a", kNetSnmpTc}},
+       {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "USER-MIB kernel 1.3.6.1.4.1.8072.3.2.10.1"}},
+      {"the module's own definition wins over its imports",
+       {{"a", kNetSnmpTc},
+        {"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM NET-SNMP-TC;"
+              " linux OBJECT IDENTIFIER ::= { iso 7 } kernel OBJECT IDENTIFIER ::= { linux 1 } END"}},
+       {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "USER-MIB kernel 1.7.1", "USER-MIB linux 1.7"}},
+      {"within one module the last definition decides for all",
+       {{"u", "USER-MIB DEFINITIONS ::= BEGIN linux OBJECT IDENTIFIER ::= { iso 1 }"
+              " kernel OBJECT IDENTIFIER ::= { linux 1 } linux OBJECT IDENTIFIER ::= { iso 2 } END"}},
+       {"USER-MIB kernel 1.2.1", "USER-MIB linux 1.2", "USER-MIB linux 1.2"}},
+      {"without headers, each file is a module of its own",
+       {{"one", "linux OBJECT IDENTIFIER ::= { iso 1 }"},
+        {"two", "linux OBJECT IDENTIFIER ::= { iso 2 } kernel OBJECT IDENTIFIER ::= { linux 5 }"},
+        {"three", "linux OBJECT IDENTIFIER ::= { iso 3 }"}},
+       {"one linux 1.1", "three linux 1.3", "two kernel 1.2.5", "two linux 1.2"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const std::string& row : oids_by_module(parse_mib_modules(c.sources))) {
+      const std::string name = row.substr(row.find(' ') + 1);
+      if (name.starts_with("linux ") || name.starts_with("k")) got.push_back(row);
+    }
+    std::vector<std::string> want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.name;
+  }
 }
 
 }  // namespace

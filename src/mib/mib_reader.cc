@@ -91,8 +91,31 @@ bool all_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Phase 1 over one source: appends definitions and module names.
-void read_source(const MibSource& source, std::vector<MibDefinition>& definitions,
+// The names of an IMPORTS list (the tokens between IMPORTS and ";"), each
+// with the module named after the FROM that follows it. A braced value after
+// a module name is passed over; names without a FROM after them are dropped.
+// Only names that can stand for a definition (a lower-case first letter)
+// are kept.
+void read_imports(std::span<const MibToken> list, std::string_view module, std::vector<MibImport>& imports) {
+  std::size_t pending = imports.size();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const MibToken& t = list[i];
+    if (t.is_word("FROM")) {
+      if (!is_word(list, i + 1)) continue;
+      ++i;
+      for (std::size_t k = pending; k < imports.size(); ++k) imports[k].from = list[i].text;
+      pending = imports.size();
+    } else if (t.is_punct("{")) {
+      while (i + 1 < list.size() && !list[i + 1].is_punct("}")) ++i;
+    } else if (t.kind == MibTokenKind::word && !t.text.empty() && t.text[0] >= 'a' && t.text[0] <= 'z') {
+      imports.push_back({module, t.text, {}});
+    }
+  }
+  imports.resize(pending);
+}
+
+// Phase 1 over one source: appends definitions, imports and module names.
+void read_source(const MibSource& source, std::vector<MibDefinition>& definitions, std::vector<MibImport>& imports,
                  std::vector<std::string>& modules) {
   const std::vector<MibToken> tokens = tokenize_mib(source.text);
   const std::span<const MibToken> all(tokens);
@@ -107,6 +130,7 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
       std::size_t q = p + 1;
       while (q < tokens.size() && !tokens[q].is_punct(";")) ++q;
       if (q >= tokens.size()) return;
+      read_imports(all.subspan(p + 1, q - (p + 1)), module, imports);
       p = q + 1;
       continue;
     }
@@ -448,29 +472,24 @@ std::string join_syntax_tokens(std::span<const MibToken> tokens) {
 MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
   MibParseResult result;
   std::vector<MibDefinition> definitions;
-  for (const MibSource& source : sources) read_source(source, definitions, result.modules);
+  std::vector<MibImport> imports;
+  for (const MibSource& source : sources) read_source(source, definitions, imports, result.modules);
 
-  MibDefinitionIndex definition_index;
-  definition_index.reserve(definitions.size());
-  for (std::size_t i = 0; i < definitions.size(); ++i) definition_index[definitions[i].name] = i;
-  const MibRootMap root_oid_map = mib_root_oid_map();
-  MibOidMemo memo;
-  memo.reserve(definitions.size() + root_oid_map.size());
+  MibOidResolver resolver(definitions, imports);
   std::unordered_map<std::string_view, std::string_view> augments_map;
 
-  // Every name is resolved before any object is built, so that each object
-  // can take its OID text out of the memo instead of holding a second copy:
-  // under a long chain of definitions the OID texts are most of the memory.
-  for (const MibDefinition& d : definitions) {
-    (void)resolve_mib_oid(d.name, definitions, definition_index, root_oid_map, memo, 0);
-  }
+  // Every definition is resolved before any object is built, so that each
+  // object can take its OID text out of the resolver instead of holding a
+  // second copy: under a long chain of definitions the OID texts are most of
+  // the memory.
+  for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.oid(i);
   std::vector<MibObject>& objects = result.objects;
   objects.reserve(definitions.size());
   std::vector<std::optional<std::string_view>> parents;  // of each object, for the final pass
   parents.reserve(definitions.size());
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     MibDefinition& d = definitions[i];
-    std::optional<std::string>& oid = memo.find(d.name)->second;
+    std::optional<std::string>& oid = resolver.oid(i);
     if (!oid) {
       result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent.value_or(""))});
       continue;
@@ -479,8 +498,9 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
     MibObject& o = objects.emplace_back();
     o.name = d.name;
     o.module = d.module;
-    // The last definition of a name is the last to need its text.
-    o.oid = definition_index.find(d.name)->second == i ? std::move(*oid) : *oid;
+    // The last definition of a name in a module is the last to need its
+    // text.
+    o.oid = resolver.own_definition(i) == i ? std::move(*oid) : *oid;
     o.syntax = std::move(clauses.syntax);
     if (clauses.access) o.access.emplace(*clauses.access);
     if (clauses.units) o.units.emplace(*clauses.units);

@@ -194,15 +194,27 @@ TEST(ParseMibModules, EarlyEndsAndDrops) {
   EXPECT_EQ(parse({{"path/x.txt", "a OBJECT IDENTIFIER ::= { iso 5 }"}}).objects[0].module, "path/x.txt");
 }
 
-// A name resolves by its last definition; every definition of it gets that
-// OID, the later ones as well as the earlier ones.
-TEST(ParseMibModules, EveryDefinitionOfANameHasTheLastOnesOid) {
-  const auto r = parse({{"one", "a OBJECT IDENTIFIER ::= { iso 1 }"},
-                        {"two", "a OBJECT IDENTIFIER ::= { iso 2 } b OBJECT IDENTIFIER ::= { a 5 }"},
-                        {"three", "a OBJECT IDENTIFIER ::= { iso 3 }"}});
-  std::vector<std::string> oids;
-  for (const MibObject& o : r.objects) oids.push_back(o.name + " " + o.module + " " + o.oid);
-  EXPECT_EQ(oids, (std::vector<std::string>{"a one 1.3", "a two 1.3", "a three 1.3", "b two 1.3.5"}));
+// Module text with comments at its line ends reads the same whatever ends
+// its lines: line feeds, CR LF, or carriage returns alone.
+TEST(ParseMibModules, EveryKindOfLineEndEndsAComment) {
+  const std::string text =
+      "CR-MIB DEFINITIONS ::= BEGIN -- header\n"
+      "-- a line of its own\n"
+      "crRoot OBJECT IDENTIFIER ::= { enterprises 99 } -- after the value\n"
+      "crLeaf OBJECT-TYPE -- after the macro\n"
+      "    SYNTAX Integer32 -- after the syntax\n"
+      "    ::= { crRoot 1 }\n"
+      "END\n";
+  for (const char* line_end : {"\n", "\r\n", "\r"}) {
+    std::string converted;
+    for (char c : text) converted += c == '\n' ? std::string(line_end) : std::string(1, c);
+    const auto r = parse({{"cr.txt", converted}});
+    std::vector<std::string> got;
+    for (const MibObject& o : r.objects) got.push_back(o.name + " " + o.oid + " " + o.syntax.value_or("-"));
+    EXPECT_EQ(got, (std::vector<std::string>{"crRoot 1.3.6.1.4.1.99 -", "crLeaf 1.3.6.1.4.1.99.1 Integer32"}))
+        << testing::PrintToString(line_end);
+    EXPECT_EQ(r.modules, std::vector<std::string>{"CR-MIB"});
+  }
 }
 
 TEST(ReadOidValue, Table) {

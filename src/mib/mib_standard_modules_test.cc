@@ -50,19 +50,21 @@ std::string run(const std::string& command) {
   return out;
 }
 
+// Every object, named by its module and name, against smidump's OID for
+// it. Modules define some names differently (NET-SNMP-TC's linux is not
+// UCD-SNMP-MIB's); each module's objects follow its own definitions and
+// IMPORTS, as smidump's do.
 TEST(StandardModules, OidsAgreeWithSmidump) {
   ASSERT_TRUE(fs::is_directory(kMibDir)) << kMibDir;
   const auto sources = read_all_modules();
   const MibParseResult result = parse_mib_modules(sources);
   ASSERT_GT(result.objects.size(), 1000u);
 
-  std::map<std::string, std::string> ours;
-  for (const MibObject& o : result.objects) ours[o.name] = o.oid;
-
-  std::map<std::string, std::set<std::string>> theirs;
+  std::map<std::pair<std::string, std::string>, std::string> theirs;
   for (const std::string& module : result.modules) {
+    // -k: a few modules have errors that smidump reports and reads past.
     const std::string out =
-        run("SMIPATH='" + kMibDir.string() + "' smidump -q -f identifiers '" + module + "' 2>/dev/null");
+        run("SMIPATH='" + kMibDir.string() + "' smidump -k -q -f identifiers '" + module + "' 2>/dev/null");
     std::istringstream lines(out);
     std::string line;
     while (std::getline(lines, line)) {
@@ -70,22 +72,19 @@ TEST(StandardModules, OidsAgreeWithSmidump) {
       std::istringstream fields(line);
       std::string mod, name, kind, oid;
       fields >> mod >> name >> kind >> oid;
-      if (!oid.empty()) theirs[name].insert(oid);
+      if (!oid.empty()) theirs[{mod, name}] = oid;
     }
   }
   ASSERT_FALSE(theirs.empty()) << "smidump printed nothing; is smitools installed?";
 
-  // A name that two modules define differently has two OIDs there; here the
-  // later definition decides the OID of every object of that name, so such
-  // names are left out. Names that several modules define alike are compared.
   std::size_t compared = 0;
-  for (const auto& [name, oids] : theirs) {
-    auto it = ours.find(name);
-    if (it == ours.end() || oids.size() != 1) continue;
-    EXPECT_EQ(it->second, *oids.begin()) << name;
+  for (const MibObject& o : result.objects) {
+    auto it = theirs.find({o.module, o.name});
+    if (it == theirs.end()) continue;
+    EXPECT_EQ(o.oid, it->second) << o.module << " " << o.name;
     ++compared;
   }
-  EXPECT_GT(compared, 1000u);
+  EXPECT_GT(compared, 3000u);
 }
 
 TEST(StandardModules, IfMibWithItsImports) {

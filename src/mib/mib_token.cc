@@ -91,9 +91,10 @@ std::size_t find_byte(std::string_view text, std::size_t at, char c, std::size_t
 std::size_t find_byte(std::string_view text, std::size_t at, char c) { return find_byte(text, at, c, text.size()); }
 
 // Where reading resumes after a comment whose text starts at `at`: past the
-// next line feed or pair of hyphens, or at the end.
+// end of its line (a line feed or a carriage return: files from old Macs end
+// lines with a lone CR) or past the next pair of hyphens, or at the end.
 std::size_t comment_end(std::string_view text, std::size_t at) {
-  const std::size_t line_end = find_byte(text, at, '\n');
+  const std::size_t line_end = find_byte(text, at, '\r', find_byte(text, at, '\n'));
   // A pair of hyphens before the line feed ends the comment first.
   while ((at = find_byte(text, at, '-', line_end)) < line_end) {
     if (at + 1 < text.size() && text[at + 1] == '-') return at + 2;

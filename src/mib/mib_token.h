@@ -24,7 +24,7 @@ struct MibToken {
 // Splits valid UTF-8 text into tokens that view it. The reader is tolerant:
 // characters that fit no rule are dropped, strings have no escapes, a quoted
 // hex or bit literal becomes the word '' and comments run from -- to the
-// next -- or line feed.
+// next -- or line end (LF, CR or both).
 std::vector<MibToken> tokenize_mib(std::string_view text);
 
 // The code point at `at` of module text and its length in bytes; negative

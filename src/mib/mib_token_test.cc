@@ -27,6 +27,8 @@ TEST(TokenizeMib, Rules) {
   const Case cases[] = {
       {"words with hyphens", "mib-2 ifIndex a-", "w:mib-2 w:ifIndex w:a-"},
       {"comment ends at a line feed", "a -- note\nb", "w:a w:b"},
+      {"comment ends at a lone carriage return", "a -- note\rb -- more\rc", "w:a w:b w:c"},
+      {"comment ends at CR LF", "a -- note\r\nb", "w:a w:b"},
       {"comment ends at the next pair", "a -- note -- b", "w:a w:b"},
       {"comment cuts a word", "foo--bar\nbaz", "w:foo w:baz"},
       {"comment to the end", "a -- never closed", "w:a"},

@@ -106,7 +106,8 @@ class Lexer {
       if (is_space(text_[pos_])) {
         ++pos_;
       } else if (text_[pos_] == '#') {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+        // A comment ends at the end of its line, a lone CR included.
+        while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
       } else {
         return;
       }
@@ -171,9 +172,18 @@ class Lexer {
       case '{':
         ++brace_depth_;
         return one(TokenKind::LeftBrace);
-      case '[':
+      case '[': {
         ++bracket_depth_;
-        return one(TokenKind::LeftBracket);
+        push(TokenKind::LeftBracket, start, start + 1);
+        // The duration follows, after blanks at most: a comment is no
+        // blank here.
+        std::size_t next = pos_;
+        while (next < text_.size() && is_space(text_[next])) ++next;
+        if (next < text_.size() && text_[next] == '#') {
+          return fail(next, "unexpected comment in range, expected duration");
+        }
+        return {};
+      }
       case ']':
         if (bracket_depth_ > 0) --bracket_depth_;
         return one(TokenKind::RightBracket);

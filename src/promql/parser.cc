@@ -1,21 +1,18 @@
 #include "promql/parser.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <re2/re2.h>
-
 #include "promql/functions.h"
+#include "promql/label_regex.h"
 #include "promql/lexer.h"
 #include "promql/position.h"
 
 namespace wick::promql {
 namespace {
-
-// RE2 refuses a pattern whose compiled form needs more than this.
-constexpr std::int64_t kRegexMemoryBound = 8 << 20;
 
 using NodeId = std::uint32_t;
 
@@ -141,19 +138,26 @@ class Parser {
       const Token& op = peek();
       int precedence = binary_precedence(op);
       if (precedence == 0 || precedence < min_precedence) return lhs;
-      take();
-      Node binary;
-      binary.kind = NodeKind::Binary;
-      binary.pos = op.pos;
-      binary.op = op.kind;
-      binary.op_keyword = op.kind == TokenKind::Word ? op.keyword : Keyword::None;
-      binary.name = std::string(op.text);
-      WICK_TRY(parse_binary_modifiers(binary));
+      WICK_ASSIGN(Node binary, parse_binary_operator());
       WICK_ASSIGN(NodeId rhs, parse_binary(precedence + 1));
       binary.children = {lhs, rhs};
       WICK_TRY(check_binary(binary));
       lhs = add(std::move(binary));
     }
+  }
+
+  // The operator token at hand and its modifiers, as a node still without
+  // operands.
+  Result<Node> parse_binary_operator() {
+    const Token& op = take();
+    Node binary;
+    binary.kind = NodeKind::Binary;
+    binary.pos = op.pos;
+    binary.op = op.kind;
+    binary.op_keyword = op.kind == TokenKind::Word ? op.keyword : Keyword::None;
+    binary.name = std::string(op.text);
+    WICK_TRY(parse_binary_modifiers(binary));
+    return binary;
   }
 
   Status parse_binary_modifiers(Node& binary) {
@@ -216,13 +220,14 @@ class Parser {
   }
 
   // Prefix signs, then operands joined by `^`, which binds right to left
-  // and tighter than the signs: -a ^ -b ^ c is -(a ^ -(b ^ c)). Built
-  // without recursion, so that long chains cost no stack.
+  // and tighter than the signs: -a ^ -b ^ c is -(a ^ -(b ^ c)). `^` takes
+  // the modifiers of every binary operator. Built without recursion, so
+  // that long chains cost no stack.
   Result<NodeId> parse_unary() {
     struct Operand {
       std::vector<const Token*> signs;
       NodeId value;
-      const Token* pow = nullptr;  // the `^` after this operand
+      std::optional<Node> pow;  // the `^` after this operand
     };
     std::vector<Operand> chain;
     while (true) {
@@ -230,7 +235,9 @@ class Parser {
       while (peek().kind == TokenKind::Add || peek().kind == TokenKind::Sub) operand.signs.push_back(&take());
       WICK_ASSIGN(operand.value, parse_postfix());
       bool more = peek().kind == TokenKind::Pow;
-      if (more) operand.pow = &take();
+      if (more) {
+        WICK_ASSIGN(operand.pow, parse_binary_operator());
+      }
       chain.push_back(std::move(operand));
       if (!more) break;
     }
@@ -238,11 +245,7 @@ class Parser {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       NodeId value = it->value;
       if (result != kNoNode) {
-        Node binary;
-        binary.kind = NodeKind::Binary;
-        binary.pos = it->pow->pos;
-        binary.op = TokenKind::Pow;
-        binary.name = "^";
+        Node binary = std::move(*it->pow);
         binary.children = {value, result};
         WICK_TRY(check_binary(binary));
         value = add(std::move(binary));
@@ -501,22 +504,10 @@ class Parser {
     return {};
   }
 
-  // Compiles a label regex (anchored at both ends, as matching uses it) and
-  // tells whether it matches the empty text.
   Result<bool> regex_matches_empty(std::size_t pos, const std::string& pattern) {
-    // RE2 takes \C (any byte), which the language's regex syntax refuses.
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
-      if (pattern[i] == '\\') {
-        if (pattern[i + 1] == 'C') return fail(pos, "invalid regular expression \"" + pattern + "\": invalid escape sequence \\C");
-        ++i;
-      }
-    }
-    RE2::Options options;
-    options.set_log_errors(false);
-    options.set_max_mem(kRegexMemoryBound);
-    RE2 re("^(?:" + pattern + ")$", options);
-    if (!re.ok()) return fail(pos, "invalid regular expression \"" + pattern + "\": " + re.error());
-    return RE2::FullMatch("", re);
+    auto checked = check_label_regex(pattern);
+    if (!checked) return fail(pos, checked.error().root_message());
+    return *checked;
   }
 
   // ---- calls and aggregations ----

@@ -13,7 +13,8 @@ namespace wick::promql {
 inline constexpr int kMaxNesting = 256;
 
 // The syntax tree of `text`, or the first problem found as one line,
-// "line:column: message". Regular expressions are compiled to check them.
+// "line:column: message". The regular expressions of matchers are checked
+// as Prometheus checks them (see label_regex.h).
 Result<SyntaxTree> parse_promql(std::string_view text);
 
 }  // namespace wick::promql

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -58,9 +60,11 @@ std::string find_promtool() {
   return "";
 }
 
-TEST(PromtoolVerdicts, RecordMatchesPromtool) {
+// promtool's verdict on each expression, or nothing when promtool 2.42 is
+// not at hand.
+std::optional<std::vector<bool>> promtool_verdicts(const std::vector<Verdict>& verdicts) {
   std::string promtool = find_promtool();
-  if (promtool.empty()) GTEST_SKIP() << "promtool not found; set WICK_PROMTOOL";
+  if (promtool.empty()) return std::nullopt;
   // The recorded verdicts are those of one release.
   std::string version;
   if (FILE* pipe = popen(("'" + promtool + "' --version 2>&1").c_str(), "r")) {
@@ -68,10 +72,9 @@ TEST(PromtoolVerdicts, RecordMatchesPromtool) {
     if (fgets(buffer, sizeof buffer, pipe)) version = buffer;
     pclose(pipe);
   }
-  if (version.find("version 2.42.") == std::string::npos) GTEST_SKIP() << "promtool is not 2.42: " << version;
-  auto verdicts = read_verdicts();
+  if (version.find("version 2.42.") == std::string::npos) return std::nullopt;
   std::string dir_template = (fs::temp_directory_path() / "promql-verdicts-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
+  if (mkdtemp(dir_template.data()) == nullptr) return std::nullopt;
   fs::path dir = dir_template;
   std::string command = "'" + promtool + "' check rules";
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
@@ -97,10 +100,69 @@ TEST(PromtoolVerdicts, RecordMatchesPromtool) {
     if (line.rfind("Checking ", 0) == 0) checking = line.substr(9);
     if (line.find("SUCCESS") != std::string::npos) succeeded.insert(fs::path(checking).filename().string());
   }
-  ASSERT_FALSE(succeeded.empty()) << "promtool gave no verdicts: " << output.substr(0, 500);
+  std::vector<bool> accepted;
   for (std::size_t i = 0; i < verdicts.size(); ++i) {
-    bool accepted = succeeded.count("r" + std::to_string(i) + ".yml") > 0;
-    EXPECT_EQ(accepted, verdicts[i].accepted) << verdicts[i].expr;
+    accepted.push_back(succeeded.count("r" + std::to_string(i) + ".yml") > 0);
+  }
+  return accepted;
+}
+
+TEST(PromtoolVerdicts, RecordMatchesPromtool) {
+  auto verdicts = read_verdicts();
+  auto accepted = promtool_verdicts(verdicts);
+  if (!accepted) GTEST_SKIP() << "promtool 2.42 not found; set WICK_PROMTOOL";
+  ASSERT_TRUE(std::count(accepted->begin(), accepted->end(), true) > 0) << "promtool accepted nothing";
+  for (std::size_t i = 0; i < verdicts.size(); ++i) {
+    EXPECT_EQ((*accepted)[i], verdicts[i].accepted) << verdicts[i].expr;
+  }
+}
+
+std::string repeated(std::string_view unit, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+std::string matcher(const std::string& pattern) { return "x{a=~" + nlohmann::json(pattern).dump() + "}"; }
+
+// Expressions too long to record one a line: the limits of Go's regular
+// expressions on either side. The parser must agree; so must promtool.
+std::vector<Verdict> limit_verdicts() {
+  const auto nested = [](std::string_view open, const std::string& inner, std::string_view close, int depth) {
+    return repeated(open, depth) + inner + repeated(close, depth);
+  };
+  return {
+      // Height: 998 groups, the anchoring concatenation and the literal.
+      {true, matcher(nested("(", "a", ")", 998))},
+      {false, matcher(nested("(", "a", ")", 999))},
+      {true, matcher(nested("(?:", "a", ")*", 998))},
+      {false, matcher(nested("(?:", "a", ")*", 999))},
+      // Program size: 1000 * 3 * n + 2 instructions, at most 3355443.
+      {true, matcher("(?:" + repeated("a*", 1118) + "){1000}")},
+      {false, matcher("(?:" + repeated("a*", 1119) + "){1000}")},
+      {true, matcher("(?:" + repeated("[a-z]", 3355) + "){1000}")},
+      {false, matcher("(?:" + repeated("[a-z]", 3356) + "){1000}")},
+      // Runes: a literal counted three times on each level, at most 32 Mi.
+      {true, matcher(nested("(?:", repeated("a", 1024), ")", 10921))},
+      {false, matcher(nested("(?:", repeated("a", 1024), ")", 10922))},
+      // A repeated class is one class, however many ranges it has.
+      {true, matcher("\\pL{450}")},
+      {true, matcher("(?:\\pL{1000})*")},
+      {true, matcher("(?:" + repeated("\\pL", 1000) + ")")},
+  };
+}
+
+TEST(PromtoolVerdicts, LimitsOfRegularExpressions) {
+  auto verdicts = limit_verdicts();
+  for (const auto& v : verdicts) {
+    auto error = check_promql(v.expr);
+    EXPECT_EQ(!error.has_value(), v.accepted)
+        << v.expr.substr(0, 80) << (error ? "\n  refused: " + error->substr(0, 200) : "");
+  }
+  auto accepted = promtool_verdicts(verdicts);
+  if (!accepted) GTEST_SKIP() << "promtool 2.42 not found; set WICK_PROMTOOL";
+  for (std::size_t i = 0; i < verdicts.size(); ++i) {
+    EXPECT_EQ((*accepted)[i], verdicts[i].accepted) << verdicts[i].expr.substr(0, 80);
   }
 }
 
