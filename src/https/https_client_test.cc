@@ -332,6 +332,7 @@ TEST(TlsConfigTest, SystemBundleParsedOnlyWithoutAHashedDirectory) {
       {"no hashed directory: the system's bundle", "/nonexistent", std::nullopt, -1},
       {"no hashed directory: the bundle too", "/nonexistent", bundle, 2},
       {"bundle named on purpose beside a hashed directory", hashed.string(), bundle, 2},
+      {"SSL_CERT_FILE naming the system's own bundle", hashed.string(), X509_get_default_cert_file(), 1},
   };
   auto tls = configure_tls(pki.ca.cert(), std::nullopt);
   ASSERT_TRUE(tls.ok());

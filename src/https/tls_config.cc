@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace wick {
@@ -205,16 +206,25 @@ bool holds_hashed_certificates(std::string_view directories) {
   }
 }
 
+// Whether SSL_CERT_FILE names a bundle other than the system's own (many
+// environments set it to the system's bundle, by another path or the same).
+bool other_bundle_named() {
+  const char* named = secure_getenv(X509_get_default_cert_file_env());
+  if (named == nullptr) return false;
+  std::error_code error;
+  return !std::filesystem::equivalent(named, X509_get_default_cert_file(), error);
+}
+
 // The system's trust store, at OpenSSL's default locations (which
 // SSL_CERT_DIR and SSL_CERT_FILE override). OpenSSL's own default set-up
 // parses the whole bundle file, some 150 certificates and tens of
 // milliseconds, for every connection. A hashed directory holds the same
 // certificates, each read only when a chain needs its subject; so the bundle
 // is read only where no directory holds hashed certificates, or where
-// SSL_CERT_FILE names one on purpose.
+// SSL_CERT_FILE names another bundle.
 void add_system_trust(X509_STORE* store) {
   const char* dir_env = secure_getenv(X509_get_default_cert_dir_env());
-  const bool file_named = secure_getenv(X509_get_default_cert_file_env()) != nullptr;
+  const bool file_named = other_bundle_named();
   if (X509_LOOKUP* dir = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir())) {
     X509_LOOKUP_add_dir(dir, nullptr, X509_FILETYPE_DEFAULT);
   }
