@@ -221,7 +221,9 @@ bool other_bundle_named() {
 // milliseconds, for every connection. A hashed directory holds the same
 // certificates, each read only when a chain needs its subject; so the bundle
 // is read only where no directory holds hashed certificates, or where
-// SSL_CERT_FILE names another bundle.
+// SSL_CERT_FILE names another bundle. (OpenSSL's set-up also searches the
+// same directory through its store loader, which finds nothing the hash
+// lookup does not.)
 void add_system_trust(X509_STORE* store) {
   const char* dir_env = secure_getenv(X509_get_default_cert_dir_env());
   const bool file_named = other_bundle_named();
