@@ -158,9 +158,16 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
   std::set<std::string> cursors_seen;
   WICK_ASSIGN(Json page, get_json(first));
   for (;;) {
-    const Json& page_items = member_or_null(page, "items");
-    if (page_items.is_array()) {
-      for (const auto& item : page_items) items.push_back(item);
+    // Each page's items move over: a page is read once, and copying 10,000
+    // hosts would cost as much as reading them.
+    if (auto page_items = page.find("items"); page_items != page.end() && page_items->is_array()) {
+      auto& gathered = *items.get_ptr<Json::array_t*>();
+      auto& moving = *page_items->get_ptr<Json::array_t*>();
+      if (gathered.empty()) {
+        gathered = std::move(moving);
+      } else {
+        gathered.insert(gathered.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
+      }
     }
     const Json& cursor = member_or_null(page, "next_cursor");
     if (!cursor.is_string()) break;

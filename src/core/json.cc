@@ -1,10 +1,11 @@
 #include "core/json.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "core/json_reader.h"
 
 namespace wick {
 
@@ -98,72 +99,9 @@ const Json* json_pointer(const Json& value, std::string_view pointer) {
   }
 }
 
-namespace {
-
-// Builds the value through nlohmann's DOM builder while counting open
-// containers; refusing the 128th stops the (iterative) parser at once.
-// Also reads numbers the way server bodies are read elsewhere: "-0" is the
-// float -0.0, and a float outside the double range is not a number.
-class BoundedSax {
- public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
-  explicit BoundedSax(Json& result) : dom_(result, false) {}
-
-  bool null() { return dom_.null(); }
-  bool boolean(bool v) { return dom_.boolean(v); }
-  bool number_integer(number_integer_t v) {
-    // The lexer reports only negative literals as signed: a signed zero is "-0".
-    if (v == 0) return dom_.number_float(-0.0, "-0");
-    return dom_.number_integer(v);
-  }
-  bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
-  bool number_float(number_float_t v, const string_t& s) {
-    return std::isfinite(v) && dom_.number_float(v, s);
-  }
-  bool string(string_t& v) { return dom_.string(v); }
-  bool binary(binary_t& v) { return dom_.binary(v); }
-  bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
-  bool key(string_t& v) { return dom_.key(v); }
-  bool end_object() {
-    --depth_;
-    return dom_.end_object();
-  }
-  bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
-  bool end_array() {
-    --depth_;
-    return dom_.end_array();
-  }
-  template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception&) {
-    return false;
-  }
-
- private:
-  bool enter() { return ++depth_ <= kMaxJsonDepth; }
-
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
-  int depth_ = 0;
-};
-
-}  // namespace
-
 std::optional<Json> parse_json(std::string_view text) {
-  // nlohmann skips a leading byte order mark; a JSON text has none.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  Json result;
-  BoundedSax sax(result);
-  try {
-    if (!Json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (result.is_discarded()) return std::nullopt;
-  return result;
+  if (auto value = read_json_quickly(text)) return value;
+  return read_json_fully(text);
 }
 
 std::optional<std::int64_t> int64_value(const Json& value) {

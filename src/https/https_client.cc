@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 
 #include "api/http_client.h"
 #include "core/unicode.h"
@@ -116,6 +119,18 @@ struct Exchange {
   std::string body;
 };
 
+// Room for the announced body at once, so that a long reply is neither
+// copied as it grows nor spread over ever larger buffers. Only so much is
+// taken on the server's word; a longer body grows as it comes.
+void reserve_body(Exchange& exchange, std::string_view length) {
+  constexpr std::size_t kMostReserved = 64 << 20;
+  std::size_t bytes = 0;
+  const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+  if (error == std::errc() && end == length.data() + length.size()) {
+    exchange.body.reserve(std::min(bytes, kMostReserved));
+  }
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   const std::string_view line(data, size * count);
@@ -132,6 +147,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   const std::string_view value = trim_blanks(line.substr(colon + 1));
+  if (name == "content-length") reserve_body(*exchange, value);
   exchange->headers.emplace_back(std::move(name), printable_header_value(value) ? std::string(value) : "");
   return line.size();
 }

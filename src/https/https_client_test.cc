@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/ssl.h>
+
 #include <cstdlib>
 #include <fstream>
 
 #include "api/http_client.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "https/tls_config.h"
 
 namespace wick {
 namespace {
@@ -263,6 +266,86 @@ TEST_F(HttpClientTest, TrustAnchorsAreAddedToTheSystemStore) {
     }
     auto http_other = client(other.url(), "wkt_t", c.extra);
     EXPECT_EQ(http_other->send(ApiRequest(HttpMethod::Get, "/x")).ok(), c.other_verifies) << c.name;
+  }
+}
+
+// A directory of CA certificates with their hash links made by `openssl
+// rehash`, as the system's certificate directory has them; `hashed` false
+// leaves the links out.
+std::filesystem::path ca_directory(const std::string& name, const std::filesystem::path& ca, bool hashed) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wick-http-client-test-" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(ca, dir / "installed-ca.pem");
+  if (hashed) {
+    const std::string command = "openssl rehash '" + dir.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  return dir;
+}
+
+TEST_F(HttpClientTest, SystemCertificatesFromAHashedDirectory) {
+  TestServer other(TestServer::Options{test_pki().other_server, std::nullopt});
+  const auto& pki = test_pki();
+  const auto hashed = ca_directory("hashed", pki.other_ca.cert(), true);
+  const auto unhashed = ca_directory("unhashed", pki.other_ca.cert(), false);
+  struct Case {
+    std::string name;
+    std::filesystem::path system_dir;                 // SSL_CERT_DIR
+    std::optional<std::string> system_file;           // SSL_CERT_FILE
+    std::optional<std::filesystem::path> extra;
+    bool ours_verifies;
+    bool other_verifies;
+  };
+  const std::vector<Case> cases = {
+      {"CA found through its hash link", hashed, std::nullopt, std::nullopt, false, true},
+      {"hashed directory and extra CA", hashed, std::nullopt, pki.ca.cert(), true, true},
+      {"a bundle named on purpose is read too", hashed, pki.ca.cert().string(), std::nullopt, true, true},
+      // Without hash links the directory finds nothing; the system's own
+      // bundle, read instead, holds neither test CA.
+      {"no hash links", unhashed, std::nullopt, std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv store{{"SSL_CERT_DIR", c.system_dir.string()}, {"SSL_CERT_FILE", c.system_file}};
+    auto ours = client("https://localhost:" + std::to_string(server.port()), "wkt_t", c.extra)
+                    ->send(ApiRequest(HttpMethod::Get, "/x"));
+    EXPECT_EQ(ours.ok(), c.ours_verifies) << c.name;
+    auto theirs = client(other.url(), "wkt_t", c.extra)->send(ApiRequest(HttpMethod::Get, "/x"));
+    EXPECT_EQ(theirs.ok(), c.other_verifies) << c.name << ": " << (theirs.ok() ? "" : theirs.error().to_string());
+  }
+}
+
+// What the store holds before any chain is checked: with a hashed directory
+// nothing of the system's is parsed up front, only the extra anchors.
+TEST(TlsConfigTest, SystemBundleParsedOnlyWithoutAHashedDirectory) {
+  const auto& pki = test_pki();
+  const auto hashed = ca_directory("hashed-count", pki.other_ca.cert(), true);
+  const std::string bundle = pki.other_ca.cert().string();
+  struct Case {
+    std::string name;
+    std::string system_dir;
+    std::optional<std::string> system_file;
+    int loaded;  // certificates in the store after the set-up; -1: the system's bundle
+  };
+  const std::vector<Case> cases = {
+      {"hashed directory: only the extra anchor", hashed.string(), std::nullopt, 1},
+      {"no hashed directory: the system's bundle", "/nonexistent", std::nullopt, -1},
+      {"no hashed directory: the bundle too", "/nonexistent", bundle, 2},
+      {"bundle named on purpose beside a hashed directory", hashed.string(), bundle, 2},
+      {"SSL_CERT_FILE naming the system's own bundle", hashed.string(), X509_get_default_cert_file(), 1},
+  };
+  auto tls = configure_tls(pki.ca.cert(), std::nullopt);
+  ASSERT_TRUE(tls.ok());
+  for (const auto& c : cases) {
+    ScopedEnv store{{"SSL_CERT_DIR", c.system_dir}, {"SSL_CERT_FILE", c.system_file}};
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    ASSERT_TRUE(install_tls_config(*tls, ctx.get()));
+    const int loaded = sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(ctx.get())));
+    if (c.loaded >= 0) {
+      EXPECT_EQ(loaded, c.loaded) << c.name;
+    } else if (std::filesystem::exists(X509_get_default_cert_file())) {
+      EXPECT_GT(loaded, 1) << c.name;
+    }
   }
 }
 

@@ -5,11 +5,15 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace wick {
@@ -168,13 +172,81 @@ Result<TlsConfig> configure_tls(const std::optional<std::filesystem::path>& ca_c
   return TlsConfig(std::move(material));
 }
 
+namespace {
+
+// A certificate's link in a hashed directory: eight hex digits of the
+// subject's hash, a dot and a sequence number ("9d6523ce.0").
+bool is_hashed_certificate_name(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot != 8 || name.size() == dot + 1) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool ok = i < 8 ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') : i == 8 || (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Whether one of the directories (a ':'-separated list, as OpenSSL reads
+// it) holds a certificate under its hash name.
+bool holds_hashed_certificates(std::string_view directories) {
+  while (true) {
+    const std::size_t colon = directories.find(':');
+    const std::string dir(directories.substr(0, colon));
+    if (DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str())) {
+      bool found = false;
+      while (const dirent* entry = ::readdir(d)) {
+        if ((found = is_hashed_certificate_name(entry->d_name))) break;
+      }
+      ::closedir(d);
+      if (found) return true;
+    }
+    if (colon == std::string_view::npos) return false;
+    directories.remove_prefix(colon + 1);
+  }
+}
+
+// Whether SSL_CERT_FILE names a bundle other than the system's own (many
+// environments set it to the system's bundle, by another path or the same).
+bool other_bundle_named() {
+  const char* named = secure_getenv(X509_get_default_cert_file_env());
+  if (named == nullptr) return false;
+  std::error_code error;
+  return !std::filesystem::equivalent(named, X509_get_default_cert_file(), error);
+}
+
+// The system's trust store, at OpenSSL's default locations (which
+// SSL_CERT_DIR and SSL_CERT_FILE override). OpenSSL's own default set-up
+// parses the whole bundle file, some 150 certificates and tens of
+// milliseconds, for every connection. A hashed directory holds the same
+// certificates, each read only when a chain needs its subject; so the bundle
+// is read only where no directory holds hashed certificates, or where
+// SSL_CERT_FILE names another bundle. (OpenSSL's set-up also searches the
+// same directory through its store loader, which finds nothing the hash
+// lookup does not.)
+void add_system_trust(X509_STORE* store) {
+  const char* dir_env = secure_getenv(X509_get_default_cert_dir_env());
+  const bool file_named = other_bundle_named();
+  if (X509_LOOKUP* dir = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir())) {
+    X509_LOOKUP_add_dir(dir, nullptr, X509_FILETYPE_DEFAULT);
+  }
+  if (file_named || !holds_hashed_certificates(dir_env ? dir_env : X509_get_default_cert_dir())) {
+    if (X509_LOOKUP* file = X509_STORE_add_lookup(store, X509_LOOKUP_file())) {
+      X509_LOOKUP_load_file(file, nullptr, X509_FILETYPE_DEFAULT);
+    }
+  }
+  // A missing directory or bundle is no error: the store is what there is.
+  ERR_clear_error();
+}
+
+}  // namespace
+
 bool install_tls_config(const TlsConfig& config, void* ssl_ctx) {
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
   const auto& material = config.material();
-  // The system's trust store (OpenSSL's default locations, which honour
-  // SSL_CERT_FILE and SSL_CERT_DIR), with the extra anchors added to it.
-  if (SSL_CTX_set_default_verify_paths(ctx) != 1) ERR_clear_error();
   X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+  add_system_trust(store);
+  // The extra anchors sit in the store itself, found before any lookup.
   for (const auto& anchor : material.anchors) {
     if (X509_STORE_add_cert(store, anchor.get()) != 1) ERR_clear_error();  // already present
   }

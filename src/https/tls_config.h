@@ -30,7 +30,8 @@ Result<TlsConfig> configure_tls(const std::optional<std::filesystem::path>& ca_c
                                 const std::optional<ClientCertPaths>& client_cert);
 
 // Installs the material into an OpenSSL SSL_CTX (passed as void* so that
-// callers need no OpenSSL header): the system's default trust store, the
+// callers need no OpenSSL header): the system's trust store (its hashed
+// directory, looked up as chains need it, or else its bundle file), the
 // extra anchors and the client identity.
 bool install_tls_config(const TlsConfig& config, void* ssl_ctx);
 

@@ -1,0 +1,353 @@
+#include "core/json_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "core/json.h"
+#include "core/unicode.h"
+
+namespace wick {
+namespace {
+
+// Bytes that stand for themselves inside a JSON string: printable ASCII
+// and DEL, but not the quote and the backslash.
+constexpr bool is_plain_string_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+struct PlainStringBytes {
+  bool plain[256] = {};
+  constexpr PlainStringBytes() {
+    for (int c = 0; c < 256; ++c) plain[c] = is_plain_string_byte(static_cast<unsigned char>(c));
+  }
+};
+constexpr PlainStringBytes kPlainStringBytes;
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The length of the well-formed UTF-8 sequence of two to four bytes at `at`
+// (overlong forms, surrogates and code points past U+10FFFF are not), or 0.
+std::size_t utf8_sequence_length(const char* at, const char* end) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(at[i]); };
+  const auto in = [&](std::size_t i, unsigned char low, unsigned char high) {
+    return at + i < end && byte(i) >= low && byte(i) <= high;
+  };
+  const unsigned char lead = byte(0);
+  if (lead >= 0xC2 && lead <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return in(1, low, high) && in(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return in(1, low, high) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+// One pass over the text, each value written in place into the tree:
+// object members go in at the end of their map, the place of members that
+// come sorted, as servers write them. Recursion is bounded by the nesting
+// bound.
+class QuickReader {
+ public:
+  explicit QuickReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool document(Json& out) {
+    skip_blanks();
+    if (!value(out, 0)) return false;
+    skip_blanks();
+    return at_ == end_;
+  }
+
+ private:
+  bool value(Json& out, int depth) {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{':
+        return depth < kMaxJsonDepth && object(out, depth + 1);
+      case '[':
+        return depth < kMaxJsonDepth && array(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = std::move(text);
+        return true;
+      }
+      case 't':
+        if (!word("true")) return false;
+        out = true;
+        return true;
+      case 'f':
+        if (!word("false")) return false;
+        out = false;
+        return true;
+      case 'n':
+        return word("null");
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(Json& out, int depth) {
+    ++at_;
+    out = Json::object();
+    auto& members = *out.get_ptr<Json::object_t*>();
+    skip_blanks();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      std::string key;
+      if (at_ == end_ || *at_ != '"' || !string(key)) return false;
+      skip_blanks();
+      if (at_ == end_ || *at_ != ':') return false;
+      ++at_;
+      skip_blanks();
+      const std::size_t before = members.size();
+      auto member = members.emplace_hint(members.end(), std::move(key), nullptr);
+      // A repeated key: its last value counts.
+      if (members.size() == before) member->second = nullptr;
+      if (!value(member->second, depth)) return false;
+      skip_blanks();
+      if (at_ == end_) return false;
+      const char c = *at_++;
+      if (c == '}') return true;
+      if (c != ',') return false;
+      skip_blanks();
+    }
+  }
+
+  bool array(Json& out, int depth) {
+    ++at_;
+    out = Json::array();
+    auto& elements = *out.get_ptr<Json::array_t*>();
+    skip_blanks();
+    if (at_ != end_ && *at_ == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      elements.emplace_back();
+      if (!value(elements.back(), depth)) return false;
+      skip_blanks();
+      if (at_ == end_) return false;
+      const char c = *at_++;
+      if (c == ']') return true;
+      if (c != ',') return false;
+      skip_blanks();
+    }
+  }
+
+  // At the opening quote; appends the string's text to `out`.
+  bool string(std::string& out) {
+    const char* run = ++at_;
+    for (;;) {
+      while (at_ != end_ && kPlainStringBytes.plain[static_cast<unsigned char>(*at_)]) ++at_;
+      if (at_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        out.append(run, at_);
+        ++at_;
+        return true;
+      }
+      if (c == '\\') {
+        out.append(run, at_);
+        ++at_;
+        if (!escape(out)) return false;
+        run = at_;
+      } else if (const std::size_t n = c >= 0x80 ? utf8_sequence_length(at_, end_) : 0; n > 0) {
+        at_ += n;
+      } else {
+        return false;  // a control character, or no UTF-8
+      }
+    }
+  }
+
+  // After the backslash.
+  bool escape(std::string& out) {
+    if (at_ == end_) return false;
+    switch (*at_++) {
+      case '"': out.push_back('"'); return true;
+      case '\\': out.push_back('\\'); return true;
+      case '/': out.push_back('/'); return true;
+      case 'b': out.push_back('\b'); return true;
+      case 'f': out.push_back('\f'); return true;
+      case 'n': out.push_back('\n'); return true;
+      case 'r': out.push_back('\r'); return true;
+      case 't': out.push_back('\t'); return true;
+      case 'u': break;
+      default: return false;
+    }
+    std::uint32_t cp = 0;
+    if (!hex4(cp)) return false;
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate alone
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      std::uint32_t low = 0;
+      if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+      at_ += 2;
+      if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    append_utf8(out, static_cast<char32_t>(cp));
+    return true;
+  }
+
+  bool hex4(std::uint32_t& cp) {
+    if (end_ - at_ < 4) return false;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = hex_digit_value(*at_++);
+      if (digit < 0) return false;
+      cp = cp << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return true;
+  }
+
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, typed as nlohmann's
+  // reader types it: without fraction and exponent a negative number is a
+  // signed integer, "-0" the float -0.0, any other an unsigned integer.
+  bool number(Json& out) {
+    const char* start = at_;
+    const bool negative = at_ != end_ && *at_ == '-';
+    if (negative) ++at_;
+    const char* digits = at_;
+    if (at_ == end_ || !is_digit(*at_)) return false;
+    if (*at_++ != '0') skip_digits();
+    const std::size_t digit_count = static_cast<std::size_t>(at_ - digits);
+    bool is_float = false;
+    if (at_ != end_ && *at_ == '.') {
+      ++at_;
+      if (at_ == end_ || !is_digit(*at_)) return false;
+      skip_digits();
+      is_float = true;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      ++at_;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (at_ == end_ || !is_digit(*at_)) return false;
+      skip_digits();
+      is_float = true;
+    }
+    if (is_float) {
+      double value = 0;
+      const auto [end, error] = std::from_chars(start, at_, value);
+      // Out of range: the full reader decides what such a number is.
+      if (error != std::errc() || end != at_ || !std::isfinite(value)) return false;
+      out = value;
+      return true;
+    }
+    // Longer integers may not fit: the full reader decides.
+    if (digit_count > 18) return false;
+    std::uint64_t magnitude = 0;
+    for (const char* d = digits; d != at_; ++d) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*d - '0');
+    if (!negative) {
+      out = magnitude;
+    } else if (magnitude == 0) {
+      out = -0.0;
+    } else {
+      out = -static_cast<std::int64_t>(magnitude);
+    }
+    return true;
+  }
+
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  void skip_digits() {
+    while (at_ != end_ && is_digit(*at_)) ++at_;
+  }
+
+  bool word(std::string_view text) {
+    if (static_cast<std::size_t>(end_ - at_) < text.size() || std::string_view(at_, text.size()) != text) return false;
+    at_ += text.size();
+    return true;
+  }
+
+  void skip_blanks() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+// Builds the value through nlohmann's DOM builder while counting open
+// containers; refusing the 128th stops the (iterative) parser at once.
+// Also reads numbers the way server bodies are read elsewhere: "-0" is the
+// float -0.0, and a float outside the double range is not a number.
+class BoundedSax {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit BoundedSax(Json& result) : dom_(result, false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(number_integer_t v) {
+    // The lexer reports only negative literals as signed: a signed zero is "-0".
+    if (v == 0) return dom_.number_float(-0.0, "-0");
+    return dom_.number_integer(v);
+  }
+  bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(number_float_t v, const string_t& s) {
+    return std::isfinite(v) && dom_.number_float(v, s);
+  }
+  bool string(string_t& v) { return dom_.string(v); }
+  bool binary(binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
+  bool key(string_t& v) { return dom_.key(v); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return false;
+  }
+
+ private:
+  bool enter() { return ++depth_ <= kMaxJsonDepth; }
+
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::optional<Json> read_json_quickly(std::string_view text) {
+  Json result;
+  if (!QuickReader(text).document(result)) return std::nullopt;
+  return result;
+}
+
+std::optional<Json> read_json_fully(std::string_view text) {
+  // nlohmann skips a leading byte order mark; a JSON text has none.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  Json result;
+  BoundedSax sax(result);
+  try {
+    if (!Json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (result.is_discarded()) return std::nullopt;
+  return result;
+}
+
+}  // namespace wick

@@ -1,0 +1,98 @@
+#include "core/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/json.h"
+#include "core/json_text.h"
+#include "core/testing/same_json.h"
+
+namespace wick {
+namespace {
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ReadJsonQuickly, ReadsWhatTheFullReaderReads) {
+  const std::string cases[] = {
+      R"({"items": [{"name": "host-1", "labels": {"env": "prod"}}], "next_cursor": "p1"})",
+      R"({"b":1,"a":2,"c":{}})",  // members out of order
+      R"({"a":1,"a":[2],"a":{"x":3}})",  // the last repeated member counts
+      " \t\r\n[ 1 , [ ] , { } , \"\" ] \n",
+      "[true,false,null]",
+      R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20AC\ud83d\ude00", "a\u0000b"])",
+      "[\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xED\x9F\xBF \xEE\x80\x80 \xF4\x8F\xBF\xBF \x7F\"]",
+      "[0,7,-7,123456789012345678,-123456789012345678]",
+      "[-0,-0.0,0.0,1.5,1e5,1E-7,2.5e+3,-1.25e-2,5e-324,1.7976931348623157e308]",
+      "[0.1,0.30000000000000004,123456789012345678901234567890.5]",
+      nested(127),
+      "\"only a string\"",
+      "42",
+  };
+  for (const std::string& text : cases) {
+    const auto quick = read_json_quickly(text);
+    const auto full = read_json_fully(text);
+    ASSERT_TRUE(quick.has_value()) << text;
+    ASSERT_TRUE(full.has_value()) << text;
+    EXPECT_TRUE(same_json(*quick, *full)) << text << "\n" << to_json_compact(*quick) << "\n" << to_json_compact(*full);
+    EXPECT_TRUE(same_json(*parse_json(text), *full)) << text;
+  }
+}
+
+// The quick reader gives these up; the full reader (and so parse_json)
+// decides them.
+TEST(ReadJsonQuickly, LeavesTheRestToTheFullReader) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::optional<std::string> full;  // the full reader's value, compact
+  };
+  const Case cases[] = {
+      {"19 digits", "1234567890123456789", "1234567890123456789"},
+      {"integer past u64", "18446744073709551616", "1.8446744073709552e19"},
+      {"i64 minimum", "-9223372036854775808", "-9223372036854775808"},
+      {"float underflowing to zero", "1e-400", "0.0"},
+      {"float out of range", "1e400", std::nullopt},
+      {"NUL after the value ends the text", std::string("{} \0x", 5), "{}"},
+      {"byte order mark", "\xEF\xBB\xBF{}", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"two values", "1 2", std::nullopt},
+      {"trailing comma", "[1,]", std::nullopt},
+      {"missing colon", R"({"a" 1})", std::nullopt},
+      {"key not a string", "{1:2}", std::nullopt},
+      {"leading zero", "01", std::nullopt},
+      {"bare dot", "1.", std::nullopt},
+      {"plus sign", "+1", std::nullopt},
+      {"bare minus", "-", std::nullopt},
+      {"bare exponent", "1e", std::nullopt},
+      {"unknown word", "nul", std::nullopt},
+      {"word run on", "truex", std::nullopt},
+      {"unterminated string", "\"abc", std::nullopt},
+      {"control character in a string", "\"a\x01\"", std::nullopt},
+      {"unknown escape", R"("\x")", std::nullopt},
+      {"short \\u escape", R"("\u12")", std::nullopt},
+      {"lone high surrogate", R"("\ud800")", std::nullopt},
+      {"high surrogate and no low one", R"("\ud800\u0041")", std::nullopt},
+      {"lone low surrogate", R"("\udc00")", std::nullopt},
+      {"overlong UTF-8", "\"\xC0\x80\"", std::nullopt},
+      {"overlong three bytes", "\"\xE0\x80\x80\"", std::nullopt},
+      {"surrogate in UTF-8", "\"\xED\xA0\x80\"", std::nullopt},
+      {"past U+10FFFF", "\"\xF4\x90\x80\x80\"", std::nullopt},
+      {"cut UTF-8 sequence", "\"\xE2\x82\"", std::nullopt},
+      {"stray continuation byte", "\"\x80\"", std::nullopt},
+      {"128 nested containers", nested(128), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(read_json_quickly(c.text).has_value()) << c.name;
+    const auto full = read_json_fully(c.text);
+    ASSERT_EQ(full.has_value(), c.full.has_value()) << c.name;
+    if (full) {
+      EXPECT_EQ(to_json_compact(*full), *c.full) << c.name;
+    }
+    const auto parsed = parse_json(c.text);
+    EXPECT_EQ(parsed.has_value(), c.full.has_value()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wick
