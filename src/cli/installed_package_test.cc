@@ -76,7 +76,7 @@ TEST_F(InstalledPackageTest, TheProgramItsModulesTheLinkAndTheReadme) {
   std::vector<std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_symlink() || !entry.is_directory()) {
-      entries.push_back(fs::relative(entry.path(), root).string());
+      entries.push_back(entry.path().lexically_relative(root).string());
     }
   }
   std::sort(entries.begin(), entries.end());
