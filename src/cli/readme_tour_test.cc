@@ -71,7 +71,7 @@ std::vector<TourStep> tour_steps(const std::string& readme) {
   return steps;
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+std::string tour_text_with(std::string text, const std::string& from, const std::string& to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
@@ -80,7 +80,7 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 
 // A gzip-compressed tar archive of the revision's spec tree, as the server
 // sends it.
-std::string revision_archive(int revision) {
+std::string tour_archive(int revision) {
   const fs::path tree = kTourData / "revisions" / std::to_string(revision);
   std::vector<std::string> paths;
   for (const auto& entry : fs::recursive_directory_iterator(tree)) {
@@ -98,10 +98,10 @@ struct TourReply {
   ScriptedReply reply;
 };
 
-TourReply get(std::string target, std::string body) {
+TourReply tour_get(std::string target, std::string body) {
   return {"GET", std::move(target), json_reply(200, std::move(body))};
 }
-TourReply post(std::string target, std::uint16_t status, std::string body) {
+TourReply tour_post(std::string target, std::uint16_t status, std::string body) {
   return {"POST", std::move(target), json_reply(status, std::move(body))};
 }
 
@@ -110,27 +110,27 @@ std::map<std::string, std::vector<TourReply>> tour_replies() {
   const std::string change_set = "/api/v1/change-sets/3c1e9a52-7d41-4f0b-9a6e-51d2c08e4b17";
   return {
       {"wickctl login --server https://acme.glimmerwick.example --name acme < ~/acme.token",
-       {get("/api/v1/me", R"({"display_name": "Ann Operator", "tenant": {"slug": "acme"}})")}},
+       {tour_get("/api/v1/me", R"({"display_name": "Ann Operator", "tenant": {"slug": "acme"}})")}},
       {"wickctl spec pull ops",
-       {get("/api/v1/spec/revisions/latest", R"({"revision": 42})"),
+       {tour_get("/api/v1/spec/revisions/latest", R"({"revision": 42})"),
         {"GET", "/api/v1/spec/revisions/42/archive",
-         {.status = 200, .headers = {{"content-type", "application/gzip"}}, .body = revision_archive(42)}}}},
+         {.status = 200, .headers = {{"content-type", "application/gzip"}}, .body = tour_archive(42)}}}},
       {"wickctl changeset submit -m \"Collect every 30 s on Linux hosts\"",
-       {post("/api/v1/change-sets", 201,
+       {tour_post("/api/v1/change-sets", 201,
              R"({"id": "3c1e9a52-7d41-4f0b-9a6e-51d2c08e4b17", "number": 12, "state": "draft", "files_changed": 1})"),
-        post(change_set + "/validate", 202, R"({"id": "op-4417", "state": "succeeded"})"),
-        get(change_set, R"({"number": 12, "validation": {"ok": true}, "validated": true, "digest": "sha256:9f2c"})"),
-        post(change_set + "/submit", 200, R"({"number": 12, "state": "in_review", "approved": false})")}},
+        tour_post(change_set + "/validate", 202, R"({"id": "op-4417", "state": "succeeded"})"),
+        tour_get(change_set, R"({"number": 12, "validation": {"ok": true}, "validated": true, "digest": "sha256:9f2c"})"),
+        tour_post(change_set + "/submit", 200, R"({"number": 12, "state": "in_review", "approved": false})")}},
       {"wickctl changeset merge 12 --rollout",
-       {get("/api/v1/change-sets/12", R"({"number": 12, "state": "approved", "digest": "sha256:9f2c"})"),
-        post("/api/v1/change-sets/12/merge", 200,
+       {tour_get("/api/v1/change-sets/12", R"({"number": 12, "state": "approved", "digest": "sha256:9f2c"})"),
+        tour_post("/api/v1/change-sets/12/merge", 200,
              R"({"revision": 43, "rollouts": [{"number": 7, "agent_kind": "telegraf", "state": "running"}]})")}},
       {"wickctl rollout wait RO-7",
-       {get("/api/v1/rollouts/RO-7",
+       {tour_get("/api/v1/rollouts/RO-7",
             R"({"number": 7, "state": "running", "current_stage": 1, "stages": [
                   {"name": "canary", "state": "done", "agents_applied": 4, "agents_total": 4},
                   {"name": "fleet", "state": "applying", "agents_applied": 37, "agents_total": 120}]})"),
-        get("/api/v1/rollouts/RO-7",
+        tour_get("/api/v1/rollouts/RO-7",
             R"({"number": 7, "agent_kind": "telegraf", "state": "completed", "from_revision": 42,
                 "to_revision": 43, "change_sets": [12], "policy": "canary-first",
                 "created_at": "2025-03-04T09:12:30Z", "created_by": "ann", "current_stage": 1, "stages": [
@@ -140,15 +140,15 @@ std::map<std::string, std::vector<TourReply>> tour_replies() {
                   {"idx": 1, "name": "fleet", "state": "done", "agents_applied": 120, "agents_total": 120,
                    "bake_time": "0s", "guardrails": []}]})")}},
       {"wickctl rebase",
-       {get("/api/v1/spec/revisions/latest", R"({"revision": 43})"),
-        get(change_set, R"({"id": "3c1e9a52-7d41-4f0b-9a6e-51d2c08e4b17", "number": 12, "state": "merged"})"),
+       {tour_get("/api/v1/spec/revisions/latest", R"({"revision": 43})"),
+        tour_get(change_set, R"({"id": "3c1e9a52-7d41-4f0b-9a6e-51d2c08e4b17", "number": 12, "state": "merged"})"),
         {"GET", "/api/v1/spec/revisions/43/archive",
-         {.status = 200, .headers = {{"content-type", "application/gzip"}}, .body = revision_archive(43)}}}},
+         {.status = 200, .headers = {{"content-type", "application/gzip"}}, .body = tour_archive(43)}}}},
       {"wickctl agent enroll telegraf --token wke_Vd8sQ1nT6yWm",
-       {post("/agent/v1/telegraf/enroll", 200,
+       {tour_post("/agent/v1/telegraf/enroll", 200,
              R"({"token": "wat_b72Xk9fQe4LmZ0sd", "instance_id": "a9d4c3e2-5b1f-4e0a-8c7d-2f6e1b3a9c80"})")}},
       {"wickctl rollout wait RO-8; echo \"exit status $?\"",
-       {get("/api/v1/rollouts/RO-8",
+       {tour_get("/api/v1/rollouts/RO-8",
             R"({"number": 8, "agent_kind": "vector", "state": "halted", "halt_reason": "guardrail unhealthy_pct",
                 "from_revision": 43, "to_revision": 44, "change_sets": [13], "policy": "canary-first",
                 "created_at": "2025-03-04T10:02:11Z", "created_by": "ann", "current_stage": 0, "stages": [
@@ -189,12 +189,12 @@ class TourShell {
     const fs::path pwd_file = shell_.dir() / "pwd";
     shell_.set_working_directory(cwd_);
     const RunResult result = shell_.run(
-        {"-c", "exec 2>&1\n" + replace_all(command, kTourTenant, server_url_) + "\nstatus=$?\npwd > '" +
+        {"-c", "exec 2>&1\n" + tour_text_with(command, kTourTenant, server_url_) + "\nstatus=$?\npwd > '" +
                    pwd_file.string() + "'\nexit $status\n"});
     std::string pwd = read_test_file(pwd_file);
     if (pwd.ends_with('\n')) pwd.pop_back();
     if (!pwd.empty()) cwd_ = pwd;
-    return replace_all(replace_all(result.out + result.err, server_url_, kTourTenant), home().string(), kTourHome);
+    return tour_text_with(tour_text_with(result.out + result.err, server_url_, kTourTenant), home().string(), kTourHome);
   }
 
  private:
@@ -203,7 +203,7 @@ class TourShell {
   fs::path cwd_;
 };
 
-std::vector<std::string> requests_since(const TestServer& server, std::size_t first) {
+std::vector<std::string> tour_requests_since(const TestServer& server, std::size_t first) {
   std::vector<std::string> sent;
   const auto requests = server.requests();
   for (std::size_t i = first; i < requests.size(); ++i) sent.push_back(requests[i].method + " " + requests[i].target);
@@ -231,7 +231,7 @@ TEST(ReadmeTour, EveryTranscriptIsWhatTheProgramShows) {
 
     const std::size_t before = server.requests().size();
     EXPECT_EQ(shell.run(step.command), step.shown) << "README.md:" << step.line << ": $ " << step.command;
-    EXPECT_EQ(requests_since(server, before), expected_requests)
+    EXPECT_EQ(tour_requests_since(server, before), expected_requests)
         << "README.md:" << step.line << ": $ " << step.command;
   }
   for (const auto& [command, unused] : replies) {
