@@ -10,6 +10,9 @@ namespace wick {
 
 Result<void*> load_module_symbol(std::string_view file_name, const char* symbol) {
   std::error_code ec;
+  // The program file itself, whatever link it was started through: an
+  // installed bin/wickctl -> ../lib/wickctl/wickctl finds its modules in
+  // lib/wickctl/, never beside the link.
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return Error("cannot find the program's own directory: " + ec.message());
   const std::string path = (program.parent_path() / file_name).string();
