@@ -18,7 +18,7 @@
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
-#include "cli/cli_grammar.h"
+#include "core/client_version.h"
 
 namespace wick {
 namespace {
@@ -90,7 +90,7 @@ TEST_F(InstalledPackageTest, TheProgramItsModulesTheLinkAndTheReadme) {
 }
 
 TEST_F(InstalledPackageTest, ControlFieldsAndNoMaintainerScripts) {
-  std::string version(kDeclaredVersion);
+  std::string version(kClientVersion);
   std::replace(version.begin(), version.end(), '-', '~');
   EXPECT_EQ(field("Package"), "wickctl");
   EXPECT_EQ(field("Version"), version);
@@ -112,7 +112,7 @@ TEST_F(InstalledPackageTest, ControlFieldsAndNoMaintainerScripts) {
 TEST_F(InstalledPackageTest, RunsThroughTheLink) {
   const RunResult version = wickctl.run({"--version"});
   EXPECT_EQ(version.status, 0) << version.err;
-  EXPECT_EQ(version.out, "wickctl " + std::string(kBuildVersion) + "\n");
+  EXPECT_EQ(version.out, "wickctl " + std::string(kClientVersion) + " (" + std::string(kClientCommit) + ")\n");
 
   const RunResult mib =
       wickctl.run({"mib", (fs::path(WICK_SOURCE_DIR) / "src/mib/testdata/mibs/IPV6-FLOW-LABEL-MIB.txt").string()});
