@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "api/api_error.h"
+#include "api/reply_too_large.h"
+#include "core/byte_size_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
@@ -97,7 +99,9 @@ Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
   for (int attempt = 1;; ++attempt) {
     auto result = transport_->send(request);
     if (!result) {
-      if (!retry_safe || attempt >= kMaxAttempts) return result;
+      // An oversized body would only come again.
+      const bool repeatable = retry_safe && result.error().cause<ReplyTooLarge>() == nullptr;
+      if (!repeatable || attempt >= kMaxAttempts) return result;
       wait(attempt == 1 ? milliseconds(500) : milliseconds(1000));
       continue;
     }
@@ -144,17 +148,32 @@ Result<std::optional<Json>> ApiClient::get_optional(std::string_view path) const
   return std::move(result).error();
 }
 
-Result<std::string> ApiClient::get_bytes(std::string_view path) const {
-  WICK_ASSIGN(auto response, send_checked(ApiRequest(HttpMethod::Get, std::string(path))));
+Result<std::string> ApiClient::get_bytes(std::string_view path, std::uint64_t limit) const {
+  ApiRequest request(HttpMethod::Get, std::string(path));
+  request.reply_limit = limit;
+  WICK_ASSIGN(auto response, send_checked(std::move(request)));
   return std::move(response.body);
 }
 
-Result<Json> ApiClient::list_all(std::string_view path) const {
+Result<Json> ApiClient::list_all(std::string_view path, const ListingLimits& limits) const {
   const std::string first = std::string(path) + (path.find('?') != std::string_view::npos ? "&" : "?") +
                             "limit=1000";
+  const std::string listing = "listing " + std::string(path);
   Json items = Json::array();
   std::set<std::string> cursors_seen;
-  WICK_ASSIGN(Json page, get_json(first));
+  std::uint64_t pages = 0;
+  std::uint64_t bytes = 0;
+  // A GET of one more page, within the bounds of the whole listing.
+  auto get_page = [&](const std::string& target) -> Result<Json> {
+    if (++pages > limits.pages) return Error("more than " + std::to_string(limits.pages) + " pages").context(listing);
+    WICK_ASSIGN(ApiResponse response, send_checked(ApiRequest(HttpMethod::Get, target)));
+    bytes += response.body.size();
+    if (bytes > limits.bytes) {
+      return Error("the pages add up to more than " + byte_size_text(limits.bytes)).context(listing);
+    }
+    return json_of_body(response.body);
+  };
+  WICK_ASSIGN(Json page, get_page(first));
   for (;;) {
     const Json& page_items = member_or_null(page, "items");
     if (page_items.is_array()) {
@@ -165,9 +184,9 @@ Result<Json> ApiClient::list_all(std::string_view path) const {
     const auto& text = cursor.get_ref<const std::string&>();
     // A server that hands out a cursor twice would keep us paging forever.
     if (!cursors_seen.insert(text).second) {
-      return Error("the server repeated the page cursor " + quoted(text)).context("listing " + std::string(path));
+      return Error("the server repeated the page cursor " + quoted(text)).context(listing);
     }
-    WICK_ASSIGN(page, get_json(first + "&cursor=" + encode_path_segment(text)));
+    WICK_ASSIGN(page, get_page(first + "&cursor=" + encode_path_segment(text)));
   }
   Json result = page.is_object() ? std::move(page) : Json::object();
   result["items"] = std::move(items);

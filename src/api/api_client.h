@@ -8,12 +8,15 @@
 // - Repeatable POSTs carry one "idempotency-key" for all attempts.
 // - Non-2xx replies become ApiError values (send_checked and above).
 // - Reply bodies read as JSON: empty is null, non-JSON is a JSON string.
+// - Replies are bounded (api/reply_limit.h), and so is a paged listing as a
+//   whole (ListingLimits).
 //
 // Copies share the transport. Waits between attempts go through the sleeper,
 // which tests replace.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,11 +28,21 @@
 #include "api/header_list.h"
 #include "api/http_transport.h"
 #include "api/path_segment.h"
+#include "api/reply_limit.h"
 #include "api/reply_body.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
 namespace wick {
+
+// Bounds on one paged listing, far above any real collection, so that a
+// server that hands out new cursors forever ends the command instead of
+// filling memory.
+struct ListingLimits {
+  std::uint64_t pages = 10'000;
+  // The reply bodies of all pages together.
+  std::uint64_t bytes = std::uint64_t{256} << 20;
+};
 
 class ApiClient {
  public:
@@ -55,11 +68,11 @@ class ApiClient {
   Result<ApiResponse> send_with_retry(ApiRequest request) const;
   // nullopt on a 404 reply; every other error is returned.
   Result<std::optional<Json>> get_optional(std::string_view path) const;
-  // The body bytes of a GET, unchanged.
-  Result<std::string> get_bytes(std::string_view path) const;
+  // The body bytes of a GET, unchanged, refused past `limit` bytes.
+  Result<std::string> get_bytes(std::string_view path, std::uint64_t limit = kDownloadReplyLimit) const;
   // Every page of a collection ("limit=1000", then each "next_cursor"): the
   // last page's object with `items` holding all items and `next_cursor` null.
-  Result<Json> list_all(std::string_view path) const;
+  Result<Json> list_all(std::string_view path, const ListingLimits& limits = {}) const;
 
  private:
   std::shared_ptr<const HttpTransport> transport_;

@@ -1,12 +1,14 @@
 // One request to the server's JSON API or to the agent listener.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "api/header_list.h"
+#include "api/reply_limit.h"
 
 namespace wick {
 
@@ -39,6 +41,8 @@ struct ApiRequest {
   std::optional<std::string> body;
   // Set for agent requests, which never carry the API token.
   std::optional<AgentEndpoint> agent;
+  // The reply body is refused once it passes this many bytes.
+  std::uint64_t reply_limit = kJsonReplyLimit;
 };
 
 }  // namespace wick
