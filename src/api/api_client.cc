@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "api/api_error.h"
+#include "api/reply_too_large.h"
+#include "core/byte_size_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
@@ -97,7 +99,9 @@ Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
   for (int attempt = 1;; ++attempt) {
     auto result = transport_->send(request);
     if (!result) {
-      if (!retry_safe || attempt >= kMaxAttempts) return result;
+      // An oversized body would only come again.
+      const bool repeatable = retry_safe && result.error().cause<ReplyTooLarge>() == nullptr;
+      if (!repeatable || attempt >= kMaxAttempts) return result;
       wait(attempt == 1 ? milliseconds(500) : milliseconds(1000));
       continue;
     }
@@ -144,19 +148,35 @@ Result<std::optional<Json>> ApiClient::get_optional(std::string_view path) const
   return std::move(result).error();
 }
 
-Result<std::string> ApiClient::get_bytes(std::string_view path) const {
-  WICK_ASSIGN(auto response, send_checked(ApiRequest(HttpMethod::Get, std::string(path))));
+Result<std::string> ApiClient::get_bytes(std::string_view path, std::uint64_t limit) const {
+  ApiRequest request(HttpMethod::Get, std::string(path));
+  request.reply_limit = limit;
+  WICK_ASSIGN(auto response, send_checked(std::move(request)));
   return std::move(response.body);
 }
 
-Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_limit) const {
+Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_limit,
+                                 const ListingLimits& limits) const {
   auto query_separator = [](std::string_view text) { return text.find('?') != std::string_view::npos ? "&" : "?"; };
   std::string first(path);
   if (page_limit) first += query_separator(first) + ("limit=" + std::to_string(*page_limit));
   const std::string cursor_prefix = first + query_separator(first) + "cursor=";
+  const std::string listing = "listing " + std::string(path);
   Json items = Json::array();
   std::set<std::string> cursors_seen;
-  WICK_ASSIGN(Json page, get_json(first));
+  std::uint64_t pages = 0;
+  std::uint64_t bytes = 0;
+  // A GET of one more page, within the bounds of the whole listing.
+  auto get_page = [&](const std::string& target) -> Result<Json> {
+    if (++pages > limits.pages) return Error("more than " + std::to_string(limits.pages) + " pages").context(listing);
+    WICK_ASSIGN(ApiResponse response, send_checked(ApiRequest(HttpMethod::Get, target)));
+    bytes += response.body.size();
+    if (bytes > limits.bytes) {
+      return Error("the pages add up to more than " + byte_size_text(limits.bytes)).context(listing);
+    }
+    return json_of_body(response.body);
+  };
+  WICK_ASSIGN(Json page, get_page(first));
   for (;;) {
     // Each page's items move over: a page is read once, and copying 10,000
     // hosts would cost as much as reading them.
@@ -174,9 +194,9 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
     const auto& text = cursor.get_ref<const std::string&>();
     // A server that hands out a cursor twice would keep us paging forever.
     if (!cursors_seen.insert(text).second) {
-      return Error("the server repeated the page cursor " + quoted(text)).context("listing " + std::string(path));
+      return Error("the server repeated the page cursor " + quoted(text)).context(listing);
     }
-    WICK_ASSIGN(page, get_json(cursor_prefix + encode_path_segment(text)));
+    WICK_ASSIGN(page, get_page(cursor_prefix + encode_path_segment(text)));
   }
   Json result = page.is_object() ? std::move(page) : Json::object();
   result["items"] = std::move(items);

@@ -8,12 +8,15 @@
 // - Repeatable POSTs carry one "idempotency-key" for all attempts.
 // - Non-2xx replies become ApiError values (send_checked and above).
 // - Reply bodies read as JSON: empty is null, non-JSON is a JSON string.
+// - Replies are bounded (api/reply_limit.h), and so is a paged listing as a
+//   whole (ListingLimits).
 //
 // Copies share the transport. Waits between attempts go through the sleeper,
 // which tests replace.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,10 +26,20 @@
 #include "api/http_message.h"
 #include "api/http_transport.h"
 #include "api/path_segment.h"
+#include "api/reply_limit.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
 namespace wick {
+
+// Bounds on one paged listing, far above any real collection, so that a
+// server that hands out new cursors forever ends the command instead of
+// filling memory.
+struct ListingLimits {
+  std::uint64_t pages = 10'000;
+  // The reply bodies of all pages together.
+  std::uint64_t bytes = std::uint64_t{256} << 20;
+};
 
 class ApiClient {
  public:
@@ -52,14 +65,16 @@ class ApiClient {
   Result<ApiResponse> send_with_retry(ApiRequest request) const;
   // nullopt on a 404 reply; every other error is returned.
   Result<std::optional<Json>> get_optional(std::string_view path) const;
-  // The body bytes of a GET, unchanged.
-  Result<std::string> get_bytes(std::string_view path) const;
+  // The body bytes of a GET, unchanged, refused past `limit` bytes.
+  Result<std::string> get_bytes(std::string_view path, std::uint64_t limit = kDownloadReplyLimit) const;
   // Every page of a collection: `path`, which may hold a query, with
   // "limit={page_limit}" added unless there is none, then again with
   // "cursor" set to each page's `next_cursor` until a page has none. The
   // last page's object with `items` holding all items and `next_cursor`
-  // null. A cursor given twice fails, "listing {path}: ...".
-  Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit) const;
+  // null. A cursor given twice, or a listing past `limits`, fails,
+  // "listing {path}: ...".
+  Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit,
+                        const ListingLimits& limits = {}) const;
 
   static constexpr int kListPageLimit = 1000;
 

@@ -309,6 +309,85 @@ TEST_F(ApiClientTest, ListAllStopsOnARepeatedCursor) {
   EXPECT_EQ(fake->sent().size(), 3u);
 }
 
+// A page's body as the fake serves it: `n` as its item, the next cursor
+// "c{n+1}" unless it is the last.
+std::string numbered_page(int n, bool last) {
+  return R"({"items":[)" + std::to_string(n) + R"(],"next_cursor":)" +
+         (last ? std::string("null") : "\"c" + std::to_string(n + 1) + "\"") + "}";
+}
+
+TEST_F(ApiClientTest, ListAllIsBounded) {
+  const std::size_t page_bytes = numbered_page(1, false).size();
+  struct Case {
+    std::string name;
+    int pages_served;  // the last one ends the listing
+    ListingLimits limits;
+    std::size_t requests;
+    std::string error;  // "" when it must pass
+  };
+  const std::vector<Case> cases = {
+      {"as many pages as allowed", 3, {.pages = 3}, 3, ""},
+      {"one page more is not asked for", 4, {.pages = 3}, 3, "listing /api/v1/hosts: more than 3 pages"},
+      {"bytes at the bound", 2, {.bytes = 2 * page_bytes}, 2, ""},
+      {"bytes past the bound", 3, {.bytes = 2 * page_bytes}, 3,
+       "listing /api/v1/hosts: the pages add up to more than " + std::to_string(2 * page_bytes) + " bytes"},
+  };
+  for (const auto& c : cases) {
+    fake = std::make_shared<FakeTransport>();
+    for (int n = 1; n <= c.pages_served; ++n) fake->reply(200, numbered_page(n, n == c.pages_served));
+    auto result = ApiClient(fake).list_all("/api/v1/hosts", ApiClient::kListPageLimit, c.limits);
+    EXPECT_EQ(fake->sent().size(), c.requests) << c.name;
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.ok()) << c.name << ": " << result.error().to_string();
+      EXPECT_EQ((*result)["items"].size(), static_cast<std::size_t>(c.pages_served)) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+  }
+  const ListingLimits defaults;
+  EXPECT_EQ(defaults.pages, 10'000u);
+  EXPECT_EQ(defaults.bytes, 256u << 20);
+}
+
+TEST_F(ApiClientTest, DownloadsHaveTheirOwnLimit) {
+  fake->reply(200, "bytes").reply(200, "bytes").reply(200, "{}");
+  ASSERT_TRUE(client.get_bytes("/a").ok());
+  ASSERT_TRUE(client.get_bytes("/b", 4096).ok());
+  ASSERT_TRUE(client.get_json("/c").ok());
+  const auto sent = fake->sent();
+  EXPECT_EQ(sent.at(0).reply_limit, kDownloadReplyLimit);
+  EXPECT_EQ(sent.at(1).reply_limit, 4096u);
+  EXPECT_EQ(sent.at(2).reply_limit, kJsonReplyLimit);
+}
+
+// A server that never stops: new cursors without end, a body without end.
+// Both end the command, and an oversized body is not fetched again.
+TEST(ApiClientOverHttpsTest, EndlessPagesAndBodiesEnd) {
+  TestServer server;
+  server.on_prefix("GET", "/api/v1/hosts?limit=1000", [](const RecordedRequest& request) {
+    const auto cursor = request.target.find("cursor=c");
+    const int n = cursor == std::string::npos ? 1 : std::stoi(request.target.substr(cursor + 8));
+    return json_reply(200, numbered_page(n, false));
+  });
+  server.on("GET", "/archive", ScriptedReply{200, {}, std::string(4096, 'z'), ScriptedReply::Fault::EndlessBody});
+  auto http = build_http_client(server.url(), "wkt_t", test_pki().ca.cert());
+  ASSERT_TRUE(http.ok()) << http.error().to_string();
+  std::vector<milliseconds> waits;
+  ApiClient client(*http, [&](milliseconds d) { waits.push_back(d); });
+
+  auto hosts = client.list_all("/api/v1/hosts", ApiClient::kListPageLimit, {.pages = 50});
+  ASSERT_FALSE(hosts.ok());
+  EXPECT_EQ(hosts.error().to_string(), "listing /api/v1/hosts: more than 50 pages");
+  EXPECT_EQ(server.requests().size(), 50u);
+
+  auto archive = client.get_bytes("/archive", 10000);
+  ASSERT_FALSE(archive.ok());
+  EXPECT_EQ(archive.error().to_string(), "GET " + server.url() + "/archive: the reply body is larger than 10000 bytes");
+  EXPECT_EQ(server.requests().size(), 51u);
+  EXPECT_TRUE(waits.empty());
+}
+
 // The same rules over a real connection: a lost connection, a refusal and a
 // cursor that needs encoding.
 TEST(ApiClientOverHttpsTest, RetriesAndPages) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/reply_limit.h"
 #include "core/json_fwd.h"
 
 namespace wick {
@@ -52,6 +53,8 @@ struct ApiRequest {
   std::optional<std::string> body;
   // Set for agent requests, which never carry the API token.
   std::optional<AgentEndpoint> agent;
+  // The reply body is refused once it passes this many bytes.
+  std::uint64_t reply_limit = kJsonReplyLimit;
 };
 
 // One reply, whatever its status.

@@ -133,12 +133,27 @@ TEST_F(LoginServerTest, RefusalsBeforeAnyNetworkUse) {
   EXPECT_EQ(server.failed_handshakes(), 0);
 }
 
+// A CA file that cannot be read, or that never ends (a device, a FIFO
+// nobody writes to), stops the command at once.
 TEST_F(LoginServerTest, UnusableCaFileStopsEveryCommand) {
   const auto missing = wickctl.dir() / "missing.pem";
-  wickctl.set_env("WICKCTL_CA_CERT", missing.string());
-  const RunResult result = wickctl.run({"commands"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "error: reading " + missing.string() + ": No such file or directory\n");
+  const auto fifo = wickctl.dir() / "ca.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {missing.string(), "error: reading " + missing.string() + ": No such file or directory (os error 2)\n"},
+      {"/dev/zero", "error: reading /dev/zero: file is larger than 1 MiB\n"},
+      {fifo.string(), "error: " + fifo.string() + " holds no PEM certificate\n"},
+  };
+  for (const auto& c : cases) {
+    wickctl.set_env("WICKCTL_CA_CERT", c.path);
+    const RunResult result = wickctl.run({"commands"});
+    EXPECT_EQ(result.status, 1) << c.path;
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 TEST_F(LoginServerTest, UserInformationNeverShown) {

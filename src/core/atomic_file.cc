@@ -177,7 +177,32 @@ std::filesystem::path link_target(const std::filesystem::path& path) {
   return ec ? path : target;
 }
 
+// Whether `path` is `base` or lies below it; both are canonical.
+bool is_within(const std::filesystem::path& path, const std::filesystem::path& base) {
+  const std::filesystem::path rest = path.lexically_relative(base);
+  return !rest.empty() && *rest.begin() != "..";
+}
+
 }  // namespace
+
+Status refuse_links_out_of(const std::filesystem::path& root, const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
+  if (ec) return Error(io_error_text(ec));
+  std::filesystem::path at = root;
+  for (const auto& name : path.lexically_relative(root)) {
+    at /= name;
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) return {};  // nothing below a missing name
+    if (!S_ISLNK(st.st_mode)) continue;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(at, ec);
+    // A link that cannot be resolved (a loop) leads nowhere: the writer
+    // replaces it, as it does a dangling one.
+    if (ec) return {};
+    if (!is_within(target, base)) return Error(at.string() + " is a symbolic link leading out of " + root.string());
+  }
+  return {};
+}
 
 Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights) {
   const std::filesystem::path target = link_target(path);

@@ -87,4 +87,13 @@ struct HostFileRights {
 // its files. The error is the system's.
 Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights);
 
+// For files written below a chosen root (an image of another machine's
+// file system): fails with "{link} is a symbolic link leading out of
+// {root}" when a symbolic link on the way from `root` to `path`, `path`
+// itself included, resolves to a place outside the root, so that a write
+// meant for the image cannot land on this machine. Links that stay inside
+// pass, and with the root "/" every link does. A dangling link passes: the
+// writer replaces it rather than follow it.
+Status refuse_links_out_of(const std::filesystem::path& root, const std::filesystem::path& path);
+
 }  // namespace wick

@@ -291,6 +291,52 @@ TEST(WriteHostFile, ADanglingLinkIsReplacedByTheFile) {
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
+TEST(RefuseLinksOutOf, OnlyLinksLeadingOutOfTheRootAreRefused) {
+  TempDir dir;
+  const fs::path root = dir.path() / "image";
+  fs::create_directories(root / "etc/default");
+  fs::create_directories(root / "srv");
+  fs::create_directories(dir.path() / "host/etc");
+  write_test_file(dir.path() / "host/etc/env", "HOST\n");
+  fs::create_symlink("../../srv/vector.env", root / "etc/default/vector");      // stays inside
+  fs::create_symlink("../../../host/etc/env", root / "etc/default/logstash");   // leads out, relative
+  fs::create_symlink(dir.path() / "host/etc", root / "etc/vector");            // a directory out
+  fs::create_symlink("vector", root / "etc/hop");                               // inside, then out
+  fs::create_symlink(dir.path() / "host/missing", root / "etc/default/dangling");
+  fs::create_symlink(root, dir.path() / "image-link");
+  fs::create_symlink("loop", root / "etc/loop");
+  struct Case {
+    std::string name;
+    fs::path root;
+    fs::path path;
+    std::string error;  // "" when it passes
+  };
+  const std::string out = " is a symbolic link leading out of ";
+  const std::vector<Case> cases = {
+      {"no link", root, root / "etc/default/plain", ""},
+      {"missing directories", root, root / "etc/systemd/system/x.conf", ""},
+      {"a link inside the root", root, root / "etc/default/vector", ""},
+      {"a file linked out", root, root / "etc/default/logstash",
+       (root / "etc/default/logstash").string() + out + root.string()},
+      {"a directory linked out", root, root / "etc/vector/glimmerwick.toml",
+       (root / "etc/vector").string() + out + root.string()},
+      {"a link to a link out", root, root / "etc/hop/x", (root / "etc/hop").string() + out + root.string()},
+      {"a dangling link is replaced, not followed", root, root / "etc/default/dangling", ""},
+      {"so is a link that loops", root, root / "etc/loop", ""},
+      {"a root reached through a link", dir.path() / "image-link", dir.path() / "image-link/etc/default/vector", ""},
+      {"the root / holds every link", "/", root / "etc/default/logstash", ""},
+  };
+  for (const auto& c : cases) {
+    const Status got = refuse_links_out_of(c.root, c.path);
+    if (c.error.empty()) {
+      EXPECT_TRUE(got.ok()) << c.name << ": " << got.error().to_string();
+    } else {
+      ASSERT_FALSE(got.ok()) << c.name;
+      EXPECT_EQ(got.error().to_string(), c.error) << c.name;
+    }
+  }
+}
+
 // The names created in a directory while a file is written there, as the
 // kernel reports them.
 class CreatedNames {

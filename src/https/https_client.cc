@@ -2,13 +2,11 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
 
 #include "api/http_client.h"
+#include "api/reply_too_large.h"
 #include "core/unicode.h"
 #include "https/tls_config.h"
 
@@ -114,22 +112,18 @@ std::string_view trim_blanks(std::string_view text) {
 
 // What one exchange gathers from libcurl's callbacks.
 struct Exchange {
+  CURL* handle = nullptr;
+  std::uint64_t body_limit = 0;
   bool head_arrived = false;
+  bool body_too_large = false;
   HeaderList headers;
   std::string body;
 };
 
-// Room for the announced body at once, so that a long reply is neither
-// copied as it grows nor spread over ever larger buffers. Only so much is
-// taken on the server's word; a longer body grows as it comes.
-void reserve_body(Exchange& exchange, std::string_view length) {
-  constexpr std::size_t kMostReserved = 64 << 20;
-  std::size_t bytes = 0;
-  const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), bytes);
-  if (error == std::errc() && end == length.data() + length.size()) {
-    exchange.body.reserve(std::min(bytes, kMostReserved));
-  }
-}
+// Past this size a growing body takes room for its whole limit at once:
+// address space, not memory, until bytes arrive. Doubling would copy the
+// body each time and, while it copies, hold it twice.
+constexpr std::size_t kGrowToLimitFrom = std::size_t{1} << 20;
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
@@ -147,14 +141,34 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   const std::string_view value = trim_blanks(line.substr(colon + 1));
-  if (name == "content-length") reserve_body(*exchange, value);
   exchange->headers.emplace_back(std::move(name), printable_header_value(value) ? std::string(value) : "");
   return line.size();
 }
 
+// The body is refused as soon as it would pass its limit; a length the
+// server announces beyond it is refused before any byte is kept.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Exchange*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* exchange = static_cast<Exchange*>(user);
+  std::string& body = exchange->body;
+  const std::size_t n = size * count;
+  if (body.empty()) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(exchange->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > 0 && static_cast<std::uint64_t>(announced) > exchange->body_limit) {
+      exchange->body_too_large = true;
+      return 0;
+    }
+    if (announced > 0) body.reserve(static_cast<std::size_t>(announced));
+  }
+  if (n > exchange->body_limit - body.size()) {
+    exchange->body_too_large = true;
+    return 0;  // libcurl ends the exchange
+  }
+  if (body.size() + n > body.capacity() && body.capacity() >= kGrowToLimitFrom) {
+    body.reserve(static_cast<std::size_t>(exchange->body_limit));
+  }
+  body.append(data, n);
+  return n;
 }
 
 CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
@@ -196,6 +210,8 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   if (!has_content_type) add_header("Content-Type:");
 
   Exchange exchange;
+  exchange.handle = h;
+  exchange.body_limit = request.reply_limit;
   char error_buffer[CURL_ERROR_SIZE] = {};
   const std::string method(method_text(request.method));
   curl_easy_setopt(h, CURLOPT_URL, out.url.c_str());
@@ -241,6 +257,10 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   }
 
   const CURLcode code = curl_easy_perform(h);
+  if (exchange.body_too_large) {
+    return context_request_line(Error(ReplyTooLarge(request.reply_limit)), request.method, out.base_url,
+                                request.path);
+  }
   if (code != CURLE_OK) {
     Error error(error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
     // After the reply head the request evidently reached the server: a

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <openssl/ssl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "api/http_client.h"
+#include "api/reply_too_large.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "https/tls_config.h"
@@ -233,6 +236,47 @@ TEST_F(HttpClientTest, RequestLineOnlyBeforeTheReplyHead) {
   EXPECT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/x")).ok());
 }
 
+// A body is refused as soon as it passes its request's limit, whether the
+// server announced its length or sends it without end, and whatever the
+// status; the connection is then given up, not the client.
+TEST_F(HttpClientTest, ReplyBodiesAreBoundedWhileTheyArrive) {
+  const std::uint64_t kMiB = 1 << 20;
+  server.on("GET", "/at", json_reply(200, std::string(1000, 'a')));
+  server.on("GET", "/over", json_reply(200, std::string(1001, 'o')));
+  server.on("GET", "/refusal", json_reply(500, std::string(1001, 'e')));
+  server.on("GET", "/large", json_reply(200, std::string(2 * kMiB + 1, 'l')));
+  server.on("GET", "/endless", ScriptedReply{200, {}, std::string(4096, '['), ScriptedReply::Fault::EndlessBody});
+  auto http = client(server.url());
+  struct Case {
+    std::string target;
+    std::uint64_t limit;
+    std::string error;  // "" when it passes
+    std::size_t size;   // of the body that passes
+  };
+  const std::vector<Case> cases = {
+      {"/at", 1000, "", 1000},
+      {"/over", 1000, "the reply body is larger than 1000 bytes", 0},
+      {"/refusal", 1000, "the reply body is larger than 1000 bytes", 0},
+      {"/endless", 1000, "the reply body is larger than 1000 bytes", 0},
+      {"/large", 3 * kMiB, "", 2 * kMiB + 1},
+      {"/endless", 3 * kMiB, "the reply body is larger than 3 MiB", 0},
+  };
+  for (const auto& c : cases) {
+    ApiRequest request(HttpMethod::Get, c.target);
+    request.reply_limit = c.limit;
+    auto response = http->send(request);
+    if (c.error.empty()) {
+      ASSERT_TRUE(response.ok()) << c.target << ": " << response.error().to_string();
+      EXPECT_EQ(response->body.size(), c.size) << c.target;
+      continue;
+    }
+    ASSERT_FALSE(response.ok()) << c.target;
+    EXPECT_EQ(response.error().to_string(), "GET " + server.url() + c.target + ": " + c.error);
+    EXPECT_NE(response.error().cause<ReplyTooLarge>(), nullptr) << c.target;
+  }
+  EXPECT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/at")).ok());
+}
+
 TEST_F(HttpClientTest, ServerMadeOfSlashesLeavesTheBarePath) {
   auto http = client("///");
   EXPECT_EQ(http->transport_base_url(), "");
@@ -353,6 +397,10 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
   const auto missing = std::filesystem::temp_directory_path() / "wick-no-such-ca.pem";
   const auto no_cert = write_temp("no-cert.pem", "just text\n");
   const auto bad_pem = write_temp("bad.pem", "-----BEGIN CERTIFICATE-----\n!!!!\n-----END CERTIFICATE-----\n");
+  // A FIFO that nobody writes to reads as empty at once.
+  const auto fifo = std::filesystem::temp_directory_path() / ("wick-http-client-test-fifo-" + std::to_string(getpid()));
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::filesystem::path path;
     std::string starts_with;
@@ -363,6 +411,8 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
        "reading " + std::filesystem::temp_directory_path().string() + ": Is a directory"},
       {no_cert, no_cert.string() + " holds no PEM certificate"},
       {bad_pem, bad_pem.string() + " holds no PEM certificate: "},
+      {"/dev/zero", "reading /dev/zero: file is larger than 1 MiB"},
+      {fifo, fifo.string() + " holds no PEM certificate"},
   };
   for (const auto& c : cases) {
     auto built = build_https_client("https://h", "wkt_t", c.path);
@@ -376,6 +426,7 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
   // Only certificates count in a CA bundle: a key block there is not decoded.
   const std::string odd_key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
   EXPECT_TRUE(build_https_client("https://h", "wkt_t", write_temp("with-key.pem", odd_key + pem)).ok());
+  std::filesystem::remove(fifo);
 }
 
 TEST_F(HttpClientTest, ClientCertificates) {
@@ -401,6 +452,7 @@ TEST_F(HttpClientTest, ClientCertificates) {
   };
   const std::vector<Case> cases = {
       {{pki.client.cert, missing}, "reading " + missing.string() + ": "},
+      {{"/dev/zero", pki.client.key}, "reading /dev/zero: file is larger than 1 MiB"},
       {{pki.client.cert, pki.server.key}, "the client certificate and key: "},
       {{pki.client.key, pki.client.key}, "the client certificate and key: no certificate found"},
       {{pki.client.cert, pki.client.cert}, "the client certificate and key: no private key found"},

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/bounded_read.h"
+
 namespace wick {
 
 namespace {
@@ -39,25 +41,10 @@ struct TlsConfig::Material {
 
 namespace {
 
-// Plain system calls: a stream would throw where a read fails (a directory
-// opens, then fails on the first read).
+// Within a bound, so that /dev/zero or a FIFO cannot hold the command.
 Result<std::string> read_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return context_reading_path(Error(std::strerror(errno)), path);
-  std::string bytes;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return context_reading_path(Error(std::strerror(err)), path);
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  auto bytes = read_file_within(path, kPemFileLimit);
+  if (!bytes) return context_reading_path(std::move(bytes).error(), path);
   return bytes;
 }
 

@@ -23,7 +23,8 @@ class TlsConfig {
 };
 
 // Reads and parses the CA bundle (every certificate becomes an extra anchor)
-// and the client certificate and key (joined as one PEM identity).
+// and the client certificate and key (joined as one PEM identity), each
+// file read within kPemFileLimit.
 // Errors: "reading {path}: ...", "{path} holds no PEM certificate",
 // "the client certificate and key: ...".
 Result<TlsConfig> configure_tls(const std::optional<std::filesystem::path>& ca_cert,

@@ -63,7 +63,7 @@ Result<std::int64_t> latest_revision(const ApiClient& client) {
 Result<SpecTree> download_revision_archive(const ApiClient& client, std::int64_t revision,
                                            const ArchiveLimits& limits) {
   const std::string path = "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive";
-  WICK_ASSIGN(std::string body, client.get_bytes(path));
+  WICK_ASSIGN(std::string body, client.get_bytes(path, limits.body));
   return with_reading_context(unpack_revision_archive(body, limits), path);
 }
 

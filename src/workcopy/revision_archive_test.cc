@@ -278,5 +278,20 @@ TEST(RevisionArchiveTest, DownloadNamesTheArchiveOnDamage) {
   EXPECT_EQ(bad.error().to_string(), "reading /api/v1/spec/revisions/7/archive: gzip: incorrect header check");
 }
 
+// The archive limit bounds the body while it arrives, not after it is
+// buffered: the request carries it to the transport.
+TEST(RevisionArchiveTest, DownloadBoundsTheBodyAsItArrives) {
+  auto fake = std::make_shared<FakeTransport>();
+  fake->reply(200, std::string(4097, 'x')).reply(200, gzip(TarBuilder().file("a.toml", "A").finish()));
+  ApiClient client(fake, [](auto) {});
+  auto big = download_revision_archive(client, 7, ArchiveLimits{4096, 8192, 1024});
+  ASSERT_FALSE(big.ok());
+  EXPECT_EQ(big.error().to_string(), "the reply body is larger than 4096 bytes");
+  ASSERT_TRUE(download_revision_archive(client, 7).ok());
+  ASSERT_EQ(fake->sent().size(), 2u);
+  EXPECT_EQ(fake->sent()[0].reply_limit, 4096u);
+  EXPECT_EQ(fake->sent()[1].reply_limit, ArchiveLimits{}.body);
+}
+
 }  // namespace
 }  // namespace wick

@@ -1,5 +1,7 @@
 #include "api/testing/fake_transport.h"
 
+#include "api/reply_too_large.h"
+
 namespace wick {
 
 FakeTransport& FakeTransport::reply(std::uint16_t status, std::string body, HeaderList headers) {
@@ -24,7 +26,10 @@ Result<ApiResponse> FakeTransport::send(ApiRequest request) const {
   auto outcome = std::move(outcomes_.front());
   outcomes_.pop_front();
   if (auto* message = std::get_if<std::string>(&outcome)) return Error(*message);
-  return std::get<ApiResponse>(std::move(outcome));
+  // As the real transport, which refuses the body while it arrives.
+  auto& response = std::get<ApiResponse>(outcome);
+  if (response.body.size() > request.reply_limit) return Error(ReplyTooLarge(request.reply_limit));
+  return std::move(response);
 }
 
 std::vector<ApiRequest> FakeTransport::sent() const {

@@ -33,6 +33,7 @@ class FakeTransport final : public HttpTransport {
 
   std::optional<std::string> transport_base_url() const override { return base_url_; }
   // Takes the next queued outcome; with none left, a 404 naming the request.
+  // A body past the request's limit fails as ReplyTooLarge.
   Result<ApiResponse> send(ApiRequest request) const override;
 
   std::vector<ApiRequest> sent() const;

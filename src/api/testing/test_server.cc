@@ -12,6 +12,7 @@
 #include <csignal>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -153,11 +154,26 @@ bool read_body(Connection& connection, RecordedRequest& request) {
   }
 }
 
-std::string reply_head(const ScriptedReply& reply, std::size_t content_length) {
+std::string status_and_headers(const ScriptedReply& reply) {
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) + "\r\n";
   for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
-  head += "content-length: " + std::to_string(content_length) + "\r\n\r\n";
   return head;
+}
+
+std::string reply_head(const ScriptedReply& reply, std::size_t content_length) {
+  return status_and_headers(reply) + "content-length: " + std::to_string(content_length) + "\r\n\r\n";
+}
+
+// Writes chunks of the body until the client goes away (or the server
+// stops and shuts the connection).
+void write_endless(Connection& connection, const ScriptedReply& reply) {
+  std::string chunk = reply.body.empty() ? std::string(16384, ' ') : reply.body;
+  std::stringstream size;
+  size << std::hex << chunk.size();
+  chunk = size.str() + "\r\n" + chunk + "\r\n";
+  if (!connection.write(status_and_headers(reply) + "transfer-encoding: chunked\r\n\r\n")) return;
+  while (connection.write(chunk)) {
+  }
 }
 
 }  // namespace
@@ -191,6 +207,7 @@ struct TestServer::State {
 
   mutable std::mutex mutex;  // guards everything below
   std::map<std::string, Script> scripts;
+  std::vector<std::pair<std::string, Responder>> responders;  // "METHOD prefix"
   std::vector<RecordedRequest> requests;
   std::vector<std::thread> connections;
   std::vector<int> open_fds;
@@ -199,8 +216,12 @@ struct TestServer::State {
   ScriptedReply next_reply(const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     requests.push_back(request);
-    const auto it = scripts.find(request.method + " " + request.target);
+    const std::string key = request.method + " " + request.target;
+    const auto it = scripts.find(key);
     if (it == scripts.end()) {
+      for (const auto& [prefix, respond] : responders) {
+        if (key.starts_with(prefix)) return respond(request);
+      }
       ScriptedReply unscripted;
       unscripted.status = 404;
       unscripted.headers = {{"content-type", "text/plain"}};
@@ -248,6 +269,9 @@ struct TestServer::State {
           return;
         case ScriptedReply::Fault::CloseInBody:
           connection.write(reply_head(reply, reply.body.size() + 100) + reply.body);
+          return;
+        case ScriptedReply::Fault::EndlessBody:
+          write_endless(connection, reply);
           return;
         case ScriptedReply::Fault::None:
           break;
@@ -341,6 +365,12 @@ TestServer& TestServer::on(const std::string& method, const std::string& target,
   if (replies.empty()) throw std::invalid_argument("test server: a script needs a reply");
   std::lock_guard lock(state_->mutex);
   state_->scripts[method + " " + target] = State::Script{std::move(replies), 0};
+  return *this;
+}
+
+TestServer& TestServer::on_prefix(const std::string& method, const std::string& prefix, Responder reply) {
+  std::lock_guard lock(state_->mutex);
+  state_->responders.emplace_back(method + " " + prefix, std::move(reply));
   return *this;
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ struct ScriptedReply {
     CloseBeforeReply,
     // Send the head and part of the body, then close: the body fails to arrive.
     CloseInBody,
+    // A chunked reply whose `body` repeats as chunk after chunk until the
+    // client hangs up: a body without end.
+    EndlessBody,
   };
 
   std::uint16_t status = 200;
@@ -91,6 +95,11 @@ class TestServer {
   // Scripts the replies to `method` `target`, replacing an earlier script.
   TestServer& on(const std::string& method, const std::string& target, ScriptedReply reply);
   TestServer& on(const std::string& method, const std::string& target, std::vector<ScriptedReply> replies);
+  // Replies to every `method` request whose target begins with `prefix`
+  // and has no script of its own, with what `reply` makes of it: a
+  // collection of endless pages, say.
+  using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
+  TestServer& on_prefix(const std::string& method, const std::string& prefix, Responder reply);
 
   std::vector<RecordedRequest> requests() const;
   // The number of TLS handshakes that failed (an untrusted certificate, a

@@ -10,6 +10,7 @@
 #include "commands/agent/host_file_edits.h"
 #include "commands/arg_files.h"
 #include "core/atomic_file.h"
+#include "core/bounded_read.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/text.h"
@@ -73,8 +74,29 @@ Result<IdentityCopy> read_identity(const CommandContext& ctx, const std::string&
                                    const std::filesystem::path& destination) {
   const std::filesystem::path from = ctx.cwd / source;
   if (same_file(from, destination)) return IdentityCopy{destination, std::nullopt};
-  WICK_ASSIGN(std::string bytes, read_file_bytes(from.string()));
-  return IdentityCopy{destination, std::move(bytes)};
+  auto bytes = read_file_within(from, kPemFileLimit);
+  if (!bytes) {
+    // The system's errors go alone; the bound is ours and names the file.
+    if (bytes.error().cause<FileTooLarge>() != nullptr) return std::move(bytes).error().context(from.string());
+    return std::move(bytes).error();
+  }
+  return IdentityCopy{destination, std::move(*bytes)};
+}
+
+// A write below the root must not reach this machine's own files through a
+// symbolic link: "writing {path}: {link} is a symbolic link leading out of
+// {root}".
+Status refuse_links_out_of_root(const std::filesystem::path& root, const std::filesystem::path& path) {
+  if (auto inside = refuse_links_out_of(root, path); !inside) return writing_error(path, inside.error());
+  return {};
+}
+
+// Every file the installer is going to write, checked before the request
+// so that a refused one uses up no token.
+Status refuse_links_out_of_root(const HostInputs& in, std::vector<std::filesystem::path> paths) {
+  for (const IdentityCopy& copy : in.copies) paths.push_back(copy.destination);
+  for (const auto& path : paths) WICK_TRY(refuse_links_out_of_root(in.root, path));
+  return {};
 }
 
 std::optional<gid_t> service_group(const CommandContext& ctx, const std::filesystem::path& root,
@@ -106,6 +128,8 @@ Result<HostInputs> read_vector_inputs(const CommandContext& ctx, const EnrollArg
     in.copies = {std::move(cert), std::move(key)};
   }
   in.env_path = below_root(in.root, kVectorEnv);
+  WICK_TRY(refuse_links_out_of_root(
+      in, {below_root(in.root, kVectorBootstrap), in.env_path, below_root(in.root, kVectorDropIn)}));
   WICK_ASSIGN(in.env, read_optional_file(in.env_path));
   return in;
 }
@@ -138,6 +162,7 @@ Result<HostInputs> read_logstash_inputs(const CommandContext& ctx, const EnrollA
     WICK_ASSIGN(IdentityCopy ca, read_identity(ctx, *args.ca_cert, below_root(in.root, kLogstashCaHostPath)));
     in.copies.push_back(std::move(ca));
   }
+  WICK_TRY(refuse_links_out_of_root(in, {in.settings_path, in.env_path}));
   in.group = service_group(ctx, in.root, "logstash");
   return in;
 }
@@ -148,8 +173,16 @@ Result<std::string> required_text(const Json& reply, std::string_view member) {
   return value.get<std::string>();
 }
 
-Status write_credential(const std::filesystem::path& path, std::string_view bytes, std::optional<gid_t> group) {
-  if (auto written = write_host_file(path, bytes, {kCredentialMode, group, false}); !written) {
+// A host file below the root; the system's errors go alone.
+Status write_below_root(const HostInputs& host, const std::filesystem::path& path, std::string_view bytes,
+                        const HostFileRights& rights) {
+  WICK_TRY(refuse_links_out_of_root(host.root, path));
+  return write_host_file(path, bytes, rights);
+}
+
+Status write_credential(const HostInputs& host, const std::filesystem::path& path, std::string_view bytes) {
+  WICK_TRY(refuse_links_out_of_root(host.root, path));
+  if (auto written = write_host_file(path, bytes, {kCredentialMode, host.group, false}); !written) {
     return writing_error(path, written.error());
   }
   return {};
@@ -157,7 +190,7 @@ Status write_credential(const std::filesystem::path& path, std::string_view byte
 
 Status copy_identities(const HostInputs& host, std::vector<std::filesystem::path>& written) {
   for (const IdentityCopy& copy : host.copies) {
-    if (copy.bytes) WICK_TRY(write_credential(copy.destination, *copy.bytes, host.group));
+    if (copy.bytes) WICK_TRY(write_credential(host, copy.destination, *copy.bytes));
     written.push_back(copy.destination);
   }
   return {};
@@ -218,20 +251,20 @@ Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Js
 
   std::vector<std::filesystem::path> written;
   const std::filesystem::path bootstrap_path = below_root(host->root, kVectorBootstrap);
-  WICK_TRY(write_credential(bootstrap_path, bootstrap, host->group));
+  WICK_TRY(write_credential(*host, bootstrap_path, bootstrap));
   written.push_back(bootstrap_path);
   WICK_TRY(copy_identities(*host, written));
 
   const std::string env = strip_vector_config_lines(host->env) + vector_config_env_line();
   if (host->env.empty()) {
-    WICK_TRY(write_credential(host->env_path, env, host->group));
+    WICK_TRY(write_credential(*host, host->env_path, env));
   } else {
-    WICK_TRY(write_host_file(host->env_path, env, {kCredentialMode, std::nullopt, true}));
+    WICK_TRY(write_below_root(*host, host->env_path, env, {kCredentialMode, std::nullopt, true}));
   }
   written.push_back(host->env_path);
 
   const std::filesystem::path drop_in = below_root(host->root, kVectorDropIn);
-  WICK_TRY(write_host_file(drop_in, kDropInText, {kDropInMode, std::nullopt, true}));
+  WICK_TRY(write_below_root(*host, drop_in, kDropInText, {kDropInMode, std::nullopt, true}));
   written.push_back(drop_in);
 
   return print_json_or_text(ctx, reply,
@@ -253,9 +286,9 @@ Status enroll_logstash(const CommandContext& ctx, const EnrollArgs& args, const 
   if (!env) return Error(host->env_path.string() + ": " + env.error().to_string());
 
   std::vector<std::filesystem::path> written;
-  WICK_TRY(write_host_file(host->settings_path, *settings, {kCredentialMode, std::nullopt, true}));
+  WICK_TRY(write_below_root(*host, host->settings_path, *settings, {kCredentialMode, std::nullopt, true}));
   written.push_back(host->settings_path);
-  WICK_TRY(write_credential(host->env_path, *env, host->group));
+  WICK_TRY(write_credential(*host, host->env_path, *env));
   written.push_back(host->env_path);
   WICK_TRY(copy_identities(*host, written));
 

@@ -3,7 +3,13 @@
 //
 // Everything the installers read on the host (the files they edit, the
 // certificate, key and CA sources) is read and checked before the
-// enrollment request, so that a refused file uses up no token.
+// enrollment request, so that a refused file uses up no token. Certificate,
+// key and CA sources are read within kPemFileLimit.
+//
+// Below `--root`, a file reached through a symbolic link that leads out of
+// the root is refused, before the request and again when it is written, so
+// that an image's links cannot send the token onto this machine. With the
+// root "/" no link leads out, and a link's target is replaced.
 #pragma once
 
 #include <sys/types.h>

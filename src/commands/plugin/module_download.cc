@@ -9,6 +9,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/arg_files.h"
+#include "api/reply_limit.h"
 #include "commands/http_status_error.h"
 #include "core/atomic_file.h"
 #include "core/json.h"
@@ -105,7 +106,13 @@ Result<std::string> fetch_wasm_module(const CommandContext& ctx, std::string_vie
   const std::string path = "/api/v1/catalog/" + std::string(kind) + "/" + encode_path_segment(version) + "/wasm/" +
                            encode_path_segment(component);
   ApiClient api(ctx.client);
-  ApiRequest conditional(HttpMethod::Get, path);
+  // A module is a download, not a JSON reply.
+  auto module_get = [&path] {
+    ApiRequest get(HttpMethod::Get, path);
+    get.reply_limit = kDownloadReplyLimit;
+    return get;
+  };
+  ApiRequest conditional = module_get();
   if (entry) conditional.headers.emplace_back("if-none-match", "\"" + entry->digest + "\"");
   Result<ApiResponse> first = api.send_with_retry(conditional);
   if (!first) {
@@ -118,10 +125,10 @@ Result<std::string> fetch_wasm_module(const CommandContext& ctx, std::string_vie
       WICK_ASSIGN(std::optional<std::string> bytes, intact_cached_module(*entry));
       if (bytes) return std::move(*bytes);
     }
-    WICK_ASSIGN(response, api.send_checked(ApiRequest(HttpMethod::Get, path)));
+    WICK_ASSIGN(response, api.send_checked(module_get()));
   }
   if (!is_success(response.status)) {
-    WICK_TRY(api.send_checked(ApiRequest(HttpMethod::Get, path)));
+    WICK_TRY(api.send_checked(module_get()));
     return http_status_error(response.status);
   }
   WICK_TRY(store_module(dir, digest_file, response.body));

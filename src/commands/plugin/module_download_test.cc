@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "api/api_error.h"
+#include "api/reply_limit.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/testing/temp_dir.h"
 #include "plugin/module_id.h"
@@ -73,6 +74,8 @@ TEST(FetchWasmModule, NotModifiedWithATamperedCacheDownloadsAgain) {
   ASSERT_EQ(d.fake->sent().size(), 2u);
   EXPECT_EQ(d.if_none_match(1), "(none)");
   EXPECT_EQ(read_test_file(d.wasm() / (testing::module_digest(kModule) + ".wasm")), kModule);
+  // Modules are downloads, bounded as such rather than as JSON replies.
+  for (const ApiRequest& sent : d.fake->sent()) EXPECT_EQ(sent.reply_limit, kDownloadReplyLimit);
 }
 
 TEST(FetchWasmModule, NotModifiedWithoutACacheEntryDownloadsAgain) {

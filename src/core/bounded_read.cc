@@ -1,0 +1,46 @@
+#include "core/bounded_read.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/byte_size_text.h"
+#include "core/io_error.h"
+
+namespace wick {
+namespace {
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::string FileTooLarge::message() const { return "file is larger than " + byte_size_text(limit_); }
+
+Result<std::string> read_file_within(const std::filesystem::path& path, std::size_t max_bytes) {
+  // O_NONBLOCK only for the open, which would otherwise wait for a FIFO's
+  // writer; the reads block as usual, so a pipe that has a writer is read
+  // whole.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return system_error(errno);
+  const FdCloser closer{fd};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return system_error(errno);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return bytes;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    if (static_cast<std::size_t>(n) > max_bytes - bytes.size()) return Error(FileTooLarge(max_bytes));
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace wick
