@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "commands/rollout/rollout_progress.h"
+#include "commands/rollout/rollout_render.h"
 #include "commands/testing/family_line.h"
 #include "core/json.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
@@ -98,65 +99,99 @@ TEST(RolloutCommand, ProgressLine) {
   for (const Case& c : cases) EXPECT_EQ(rollout_progress_line(Json::parse(c.reply)), c.line) << c.reply;
 }
 
-TEST(PinCommand, RequestsAndOutput) {
-  const std::vector<FamilyCase> cases = {
-      {.name = "a selector pin keeps repeated kinds and sends unset times as null",
-       .args = {"create", "--revision", "9", "--selector", "env=prod", "--kind", "telegraf", "--kind",
-                "vector", "--kind", "telegraf", "--reason", "freeze"},
-       .replies = {{201, R"({"id":"p1","revision":9,"agents":4})"}},
-       .requests = {"POST /api/v1/pins"},
-       .bodies = {R"({"agent_kinds":["telegraf","vector","telegraf"],"expires_at":null,"reason":"freeze","revision":9,"selector":{"matchLabels":{"env":"prod"}},"starts_at":null})"},
-       .out = "pin p1 to r9: 4 agent(s)\n"},
-      {.name = "an agent pin copies the agent's id",
-       .args = {"create", "--revision", "9", "--agent", "web 1", "--reason", "r", "--from",
-                "2026-01-01T00:00:00Z", "--until", "later"},
-       .replies = {{200, R"({"name":"web 1","agents":[{"id":"a-7","kind":"vector"}]})"},
-                   {201, R"({"id":"p2","revision":9,"agents":1})"}},
-       .requests = {"GET /api/v1/hosts/web%201", "POST /api/v1/pins"},
-       .bodies = {R"({"agent_id":"a-7","expires_at":"later","reason":"r","revision":9,"starts_at":"2026-01-01T00:00:00Z"})"},
-       .out = "pin p2 to r9: 1 agent(s)\n"},
-      {.name = "a selector pin without --kind fails before the selector is parsed",
-       .args = {"create", "--revision", "1", "--selector", "((", "--reason", "r"},
-       .error = "a selector pin needs --kind"},
-      {.name = "an unparsable selector sends nothing",
-       .args = {"create", "--revision", "1", "--selector", "a in (", "--kind", "vector", "--reason", "r"},
-       .error = "invalid selector: unbalanced ("},
-      {.name = "an agent pin with two kinds sends nothing",
-       .args = {"create", "--revision", "1", "--agent", "h", "--kind", "vector", "--kind", "telegraf",
-                "--reason", "r"},
-       .error = "an agent pin takes one --kind"},
-      {.name = "neither selector nor agent",
-       .args = {"create", "--revision", "1", "--kind", "vector", "--reason", "r"},
-       .error = "give --selector with --kind, or --agent HOST"},
-      {.name = "a missing revision is a reading error",
-       .args = {"create", "--selector", "a=b", "--kind", "vector", "--reason", "r"},
-       .error = "error: the following required argument was not provided: revision\n"},
-      {.name = "delete ignores the reply and confirms with the id as typed",
-       .args = {"delete", "a/b"},
-       .replies = {{200, R"({"whatever":1})"}},
-       .requests = {"DELETE /api/v1/pins/a%2Fb"},
-       .out = "deleted pin a/b\n"},
-      {.name = "delete in JSON mode prints the id alone",
-       .args = {"delete", "abc"},
-       .replies = {{200, R"({"whatever":1})"}},
-       .requests = {"DELETE /api/v1/pins/abc"},
-       .out = "{\n  \"deleted\": \"abc\"\n}\n",
-       .json = true},
-      {.name = "list reads one page",
-       .args = {"list"},
-       .replies = {{200, R"({"items":[],"next_cursor":"c"})"}},
-       .requests = {"GET /api/v1/pins"},
-       .out = "ID  REVISION  TARGET  AGENTS  ACTIVE  FROM  UNTIL  REASON\n"},
+const char* const kRollout =
+    R"({"number": 7, "agent_kind": "telegraf", "state": "running", "from_revision": 41,
+        "to_revision": 42, "change_sets": [12], "policy": "canary",
+        "created_at": "2024-05-01T12:34:56.5Z", "created_by": "ann",
+        "stages": [{"idx": 0, "name": "canary", "state": "done", "agents_applied": 2,
+                    "agents_total": 2, "bake_time": "10m", "guardrails": []}]})";
+
+std::vector<GoldenCase> rollouts_cases() {
+  return {
+      {"rollout list: the current stage only at a valid index", render_rollouts,
+       R"({"items": [
+            {"number": 7, "agent_kind": "telegraf", "state": "running", "from_revision": 41,
+             "to_revision": 42, "current_stage": 1, "stages": [{"name": "canary"}, {"name": "all"}],
+             "created_at": "2024-05-01T12:34:56.5Z"},
+            {"number": 6, "current_stage": 2, "stages": [{"name": "canary"}, {"name": "all"}]},
+            {"number": 5, "current_stage": -1, "stages": [{"name": "canary"}]},
+            {"number": 4, "current_stage": 0.0, "stages": [{"name": "canary"}]},
+            {"current_stage": 0, "stages": [{}]}]})",
+       "ROLLOUT  AGENT KIND  STATE    REVISIONS      STAGE  CREATED\n"
+       "RO-7     telegraf    running  r41 \u2192 r42      all    2024-05-01T12:34:56Z\n"
+       "RO-6     -           -        rnull \u2192 rnull  -      -\n"
+       "RO-5     -           -        rnull \u2192 rnull  -      -\n"
+       "RO-4     -           -        rnull \u2192 rnull  -      -\n"
+       "RO-null  -           -        rnull \u2192 rnull  -      -\n"},
+      {"rollout list without items", render_rollouts, "{}",
+       "ROLLOUT  AGENT KIND  STATE  REVISIONS  STAGE  CREATED\n"},
+      {"rollout show", render_rollout, kRollout, format_rollout(Json::parse(kRollout))},
+      {"rollout start", render_rollout_started,
+       R"({"number": 8, "agent_kind": "vector", "from_revision": 42, "to_revision": 43})",
+       "started RO-8 (vector) r42 \u2192 r43\n"},
+      {"rollout state change", render_rollout_state, R"({"number": 8, "state": "paused"})",
+       "RO-8: paused\n"},
+      {"rollout state change without number", render_rollout_state, R"({"state": "aborted"})",
+       "RO-null: aborted\n"},
   };
-  for (const FamilyCase& c : cases) check_family_case("pin", c);
 }
 
-TEST(ReleasesCommand, ReadsOnePage) {
-  check_family_case("releases",
-                    {.name = "releases",
-                     .replies = {{200, R"({"items":[{"agent_kind":"vector","revision":3}],"next_cursor":"x"})"}},
-                     .requests = {"GET /api/v1/releases"},
-                     .out = "AGENT KIND  REVISION  ROLLOUT  SET\nvector      3         -        -\n"});
+TEST(RenderRollouts, TableTexts) { expect_table_texts(rollouts_cases()); }
+TEST(RenderRollouts, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(rollouts_cases()); }
+TEST(RenderRollouts, AnyReplyShapeRenders) { expect_any_shape_renders(rollouts_cases()); }
+
+const char* const kNothingKnown =
+    "rollout:     RO-null -\n"
+    "state:       -\n"
+    "revisions:   rnull → rnull\n"
+    "change sets: -\n"
+    "policy:      -\n"
+    "created:     - by -\n";
+
+TEST(FormatRollout, Golden) {
+  struct Case {
+    const char* name;
+    const char* rollout;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"stages and guardrails",
+       R"({"number": 4, "agent_kind": "telegraf", "state": "halted",
+           "halt_reason": "guardrail breached", "from_revision": 10, "to_revision": 11,
+           "change_sets": [4, 7], "policy": "default",
+           "created_at": "2024-05-01T12:34:56.789012+00:00", "created_by": "alice",
+           "stages": [
+             {"idx": 0, "name": "canary", "state": "done", "agents_applied": 3, "bake_time": "10m",
+              "guardrails": [{"name": "errors", "value": 0.123, "threshold": 0.05, "ok": false},
+                             {"name": "latency", "value": 5, "threshold": 10, "ok": true}]},
+             {"idx": 1, "name": "all", "state": "pending", "agents_applied": "3",
+              "agents_total": 2.0, "guardrails": [{"value": "high", "ok": null}]},
+             {"idx": 2, "name": "rest", "agents_applied": 9223372036854775808,
+              "agents_total": -1, "guardrails": []}]})",
+       "rollout:     RO-4 telegraf\n"
+       "state:       halted: guardrail breached\n"
+       "revisions:   r10 → r11\n"
+       "change sets: CS-4, CS-7\n"
+       "policy:      default\n"
+       "created:     2024-05-01T12:34:56Z by alice\n"
+       "\n"
+       "#  STAGE   STATE    APPLIED  BAKE  GUARDRAILS\n"
+       "0  canary  done     3/0      10m   errors 0.12/0.05 BREACHED; latency 5.00/10 ok\n"
+       "1  all     pending  0/0      -      -/- ?\n"
+       "2  rest    -        0/-1     -     -\n"},
+      {"without stages no empty line follows",
+       R"({"number": 5, "agent_kind": "vector", "state": "running", "halt_reason": null,
+           "from_revision": 1, "to_revision": 2, "change_sets": [], "stages": []})",
+       "rollout:     RO-5 vector\n"
+       "state:       running\n"
+       "revisions:   r1 → r2\n"
+       "change sets: -\n"
+       "policy:      -\n"
+       "created:     - by -\n"},
+      {"missing members show null references and dashes", "{}", kNothingKnown},
+      {"not an object", R"("x")", kNothingKnown},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_rollout(Json::parse(c.rollout)), c.text) << c.name;
 }
 
 }  // namespace
