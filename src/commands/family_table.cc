@@ -26,7 +26,6 @@
 #include "commands/rollout/rollout_family.h"
 #include "commands/secret/secret_family.h"
 #include "commands/service_account/service_account_family.h"
-#include "commands/spec/spec_family.h"
 #include "commands/targets/targets_family.h"
 #include "commands/team/team_family.h"
 #include "commands/tenant/tenant_family.h"
@@ -34,6 +33,7 @@
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/usage/usage_family.h"
 #include "commands/user/user_family.h"
+#include "commands/working_copy/working_copy_family.h"
 #include "commands/zone/zone_family.h"
 #include "grammar/command_def.h"
 
@@ -43,17 +43,17 @@ namespace {
 // One row per top-level command of a family, in grammar (and help) order.
 constexpr std::array kFamilies = {
     CommandFamily{"spec", "Spec trees", Takes::Subcommands,
-                  augment_spec_command, spec_command_from_matches, run_spec},
+                  augment_spec_command, read_spec_command, run_spec_command},
     CommandFamily{"status", "Changed files against the base; the change set and its state", Takes::Nothing,
-                  augment_status_args, status_args_from_matches, run_status_command},
+                  augment_status_command, read_status_command, run_status_command},
     CommandFamily{"diff", "Diff of the overlay", Takes::Options,
-                  augment_diff_args, diff_args_from_matches, run_diff_command},
+                  augment_diff_command, read_diff_command, run_diff_command},
     CommandFamily{"log", "Revisions that changed a file, or the whole spec", Takes::Options,
-                  augment_log_args, log_args_from_matches, run_log_command},
+                  augment_log_command, read_log_command, run_log_command},
     CommandFamily{"restore", "Write the files' content at revision N into the working copy", Takes::Options,
-                  augment_restore_args, restore_args_from_matches, run_restore_command},
+                  augment_restore_command, read_restore_command, run_restore_command},
     CommandFamily{"rebase", "Move the working copy to the latest revision, merging the overlay three-way", Takes::Nothing,
-                  augment_rebase_args, rebase_args_from_matches, run_rebase_command},
+                  augment_rebase_command, read_rebase_command, run_rebase_command},
     CommandFamily{"validate", "L0\u2013L2 diagnostics of the base plus the overlay", Takes::Options,
                   augment_validate_args, validate_args_from_matches, run_validate_command},
     CommandFamily{"render", "Render the config of a host's agent", Takes::Options,

@@ -1,4 +1,4 @@
-// Result printers of the spec history and of the change-set commands.
+// Result printers of the change-set commands.
 //
 // Each prints the reply as received in JSON mode (never the change set read
 // before a review or merge) and its own text otherwise.
@@ -15,9 +15,6 @@
 
 namespace wick {
 
-// `log`: REVISION CREATED AUTHOR CHANGE SET [CHANGE] MESSAGE; the CHANGE
-// column only for the history of one `path`.
-Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::optional<std::string>& path);
 // `changeset list`.
 Status render_change_sets(const CommandContext& ctx, const Json& reply);
 // `changeset validate`: the findings and the verdict.

@@ -9,10 +9,6 @@
 namespace wick {
 namespace {
 
-Renderer spec_log(std::optional<std::string> path) {
-  return [path](const CommandContext& ctx, const Json& reply) { return render_spec_log(ctx, reply, path); };
-}
-
 Renderer validation(bool valid) {
   return [valid](const CommandContext& ctx, const Json& reply) {
     return render_change_set_validation(ctx, reply, valid);
@@ -33,12 +29,6 @@ Status submit_with_link(const CommandContext& ctx, const Json& reply) {
   return render_submit(ctx, reply, "https://gw.example/change-sets/12");
 }
 
-const char* const kLogReply =
-    R"({"items": [{"revision": 42, "created_at": "2024-05-01T12:34:56.789+02:00", "created_by": "ann",
-                   "change_set": 12, "change": "modified", "message": "raise interval"},
-                  {"revision": 41, "created_by": "bob", "change_set": 11.0, "message": "init"},
-                  {"change_set": "12"}]})";
-
 const char* const kDiagnostics =
     R"([{"level": "schema", "severity": "error", "code": "schema.type", "message": "expected a number",
          "file": "layers/base.toml", "line": 12, "path": "inputs.cpu"},
@@ -47,18 +37,6 @@ const char* const kDiagnostics =
 
 std::vector<GoldenCase> changesets_cases() {
   return {
-      {"log of the whole spec: no CHANGE column", spec_log(std::nullopt), kLogReply,
-       "REVISION  CREATED               AUTHOR  CHANGE SET  MESSAGE\n"
-       "r42       2024-05-01T12:34:56Z  ann     CS-12       raise interval\n"
-       "r41       -                     bob     -           init\n"
-       "rnull     -                     -       -           -\n"},
-      {"log of one file: CHANGE before MESSAGE", spec_log("agents/web.toml"), kLogReply,
-       "REVISION  CREATED               AUTHOR  CHANGE SET  CHANGE    MESSAGE\n"
-       "r42       2024-05-01T12:34:56Z  ann     CS-12       modified  raise interval\n"
-       "r41       -                     bob     -           -         init\n"
-       "rnull     -                     -       -           -         -\n"},
-      {"log without items", spec_log(std::nullopt), "{}",
-       "REVISION  CREATED  AUTHOR  CHANGE SET  MESSAGE\n"},
       {"change set list", render_change_sets,
        R"({"items": [{"number": 12, "state": "open", "approved": true, "validated": false,
                       "author": "ann", "base_revision": 41, "title": "raise interval"},

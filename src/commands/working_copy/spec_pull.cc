@@ -1,10 +1,11 @@
-#include "commands/spec/spec_pull.h"
+#include "commands/working_copy/spec_pull.h"
 
 #include <sys/stat.h>
 
 #include <system_error>
 
 #include "api/api_client.h"
+#include "commands/working_copy/working_copy_family.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -68,7 +69,7 @@ bool is_finished_change_set(const Json& change_set) {
   return state.is_string() && (state == "merged" || state == "closed");
 }
 
-Result<int> run_spec_pull(const CommandContext& ctx, const PullArgs& args) {
+Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   const std::filesystem::path target = ctx.cwd / args.dir.value_or(".");
   WICK_ASSIGN(std::optional<WorkingCopy> existing, check_target(target));
   const ApiClient client(ctx.client);

@@ -1,9 +1,10 @@
-#include "commands/spec/move_commands.h"
+#include "commands/working_copy/move_commands.h"
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "checks/spec_file.h"
-#include "commands/spec/spec_pull.h"
+#include "commands/working_copy/spec_pull.h"
+#include "commands/working_copy/working_copy_family.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"

@@ -1,15 +1,19 @@
-// What `status`, `diff` and `diff --stat` print for a working copy's
-// overlay: the unified diff of one file, the summary of the whole overlay
-// and the JSON rows.
+// What the working-copy commands print: for `status`, `diff` and
+// `diff --stat` the unified diff of one file, the summary of the whole
+// overlay and the JSON rows; for `log` the revisions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
 #include "core/json_fwd.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
+
+struct CommandContext;
 
 // `diff`, one spec file: "--- a/{path}", "+++ b/{path}", then hunks with
 // three lines of context; hunks whose changes are at most six unchanged lines
@@ -33,5 +37,10 @@ Json status_rows(const Overlay& overlay, const SpecTree& base);
 // `diff` as JSON: one object per overlay entry, in path order:
 // {change, path, unified}, where unified is the entry's `format_file_diff`.
 Json diff_file_rows(const Overlay& overlay, const SpecTree& base);
+
+// `log`: REVISION CREATED AUTHOR CHANGE SET [CHANGE] MESSAGE; the CHANGE
+// column only for the history of one `path`. The reply as received in JSON
+// mode.
+Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::optional<std::string>& path);
 
 }  // namespace wick

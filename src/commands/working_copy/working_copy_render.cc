@@ -1,4 +1,4 @@
-#include "commands/spec/spec_render.h"
+#include "commands/working_copy/working_copy_render.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +8,10 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "output/cell_text.h"
+#include "output/member_text.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 #include "workcopy/line_diff.h"
 #include "workcopy/overlay_entry.h"
 
@@ -146,6 +150,25 @@ Json diff_file_rows(const Overlay& overlay, const SpecTree& base) {
                     {"unified", format_file_diff(path, texts.old_text, texts.new_text)}});
   }
   return rows;
+}
+
+Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::optional<std::string>& path) {
+  return render_reply(ctx, reply, [&] {
+    const bool with_change = path.has_value();
+    std::vector<std::string> headers{"REVISION", "CREATED", "AUTHOR", "CHANGE SET"};
+    if (with_change) headers.push_back("CHANGE");
+    headers.push_back("MESSAGE");
+    const auto rows = rows_of(member_or_null(reply, "items"), [&](const Json& entry) {
+      const auto change_set = int64_value(member_or_null(entry, "change_set"));
+      TableRow row{"r" + member_json_text(entry, "revision"), time_text(entry, "created_at"),
+                   field_text(entry, "created_by"),
+                   change_set ? "CS-" + std::to_string(*change_set) : "-"};
+      if (with_change) row.push_back(field_text(entry, "change"));
+      row.push_back(field_text(entry, "message"));
+      return row;
+    });
+    return format_table(headers, rows);
+  });
 }
 
 }  // namespace wick

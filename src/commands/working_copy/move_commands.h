@@ -2,12 +2,12 @@
 // copy.
 #pragma once
 
-#include "commands/spec/spec_args.h"
 #include "core/error.h"
 
 namespace wick {
 
 struct CommandContext;
+struct RestoreArgs;
 
 // Writes each file's content at a revision over the working file, or
 // removes it when the revision lacks it; the base stays as it is.
