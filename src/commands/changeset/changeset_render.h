@@ -1,19 +1,20 @@
-// Result printers of the change-set commands.
+// Result printers and texts of the change-set commands.
 //
-// Each prints the reply as received in JSON mode (never the change set read
-// before a review or merge) and its own text otherwise.
+// Each printer prints the reply as received in JSON mode (never the change
+// set read before a review or merge) and its own text otherwise.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
+
+struct CommandContext;
+class HttpTransport;
 
 // `changeset list`.
 Status render_change_sets(const CommandContext& ctx, const Json& reply);
@@ -29,5 +30,19 @@ Status render_review(const CommandContext& ctx, const Json& reply, const Json& c
 Status render_merge(const CommandContext& ctx, const Json& reply, const Json& change_set);
 // `changeset submit`: the findings, the change set's state, its `link`.
 Status render_submit(const CommandContext& ctx, const Json& reply, std::string_view link);
+
+// One line per finding of validation.diagnostics, then
+// "CS-{}: validation passed|failed".
+std::string format_change_set_validation(const Json& change_set, bool passed);
+
+// "{server}/change-sets/{number}", the server without trailing "/" (empty
+// when none is configured), the number as its JSON text.
+std::string change_set_link(const HttpTransport& client, const Json& number);
+
+// The detail view of `changeset show`: a detail block (change set, state,
+// external ref, author, base, files, validated, approved, link), then the
+// sections "validation:", "impact:" (format_impact without group-by keys),
+// "requirements:" and "reviews:", each only when it has something to show.
+std::string format_change_set(const Json& change_set, const Json& reviews, std::string_view link);
 
 }  // namespace wick
