@@ -10,7 +10,7 @@
 #include "checks/explain_entry.h"
 #include "checks/explain_text.h"
 #include "commands/impact_text.h"
-#include "commands/preview_renderers.h"
+#include "commands/preview/preview_render.h"
 #include "core/json.h"
 #include "core/testing/bench_ratio.h"
 

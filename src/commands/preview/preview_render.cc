@@ -1,4 +1,4 @@
-#include "commands/preview_renderers.h"
+#include "commands/preview/preview_render.h"
 
 #include <cstdint>
 
