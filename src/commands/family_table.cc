@@ -95,7 +95,7 @@ constexpr std::array kFamilies = {
     CommandFamily{"vector-vrl", "Run a VRL program (a remap source) on events in local wasm", Takes::Options,
                   augment_vector_vrl_command, read_vector_vrl_command, run_vector_vrl_family},
     CommandFamily{"mib", "Numeric OIDs of SNMP MIB files; inputs.snmp options for chosen objects", Takes::Options,
-                  augment_mib_args, mib_args_from_matches, run_mib},
+                  augment_mib_command, read_mib_command, run_mib_command},
     CommandFamily{"import", "Import existing agent configs into the working copy", Takes::Subcommands,
                   augment_import_command, import_command_from_matches, run_import},
     CommandFamily{"catalog", "Plugins and options of the catalog", Takes::Subcommands,

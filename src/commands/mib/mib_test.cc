@@ -1,11 +1,13 @@
-#include "commands/mib/mib_command.h"
+#include "commands/mib/mib_family.h"
 
+#include <any>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "api/usage_error.h"
+#include "output/command_context.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {
@@ -23,6 +25,11 @@ lost OBJECT IDENTIFIER ::= { elsewhere 4 }
 END
 )";
 
+// The command run through its hook, on the record the reader would build.
+Result<int> run_mib_args(const CommandContext& ctx, const MibArgs& args) {
+  return run_mib_command(ctx, std::any(args));
+}
+
 class MibCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,9 +43,9 @@ class MibCommandTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Status run(MibArgs args, bool json = false) {
+  Result<int> run(MibArgs args, bool json = false) {
     t_.ctx.json = json;
-    return run_mib_command(t_.ctx, args);
+    return run_mib_args(t_.ctx, args);
   }
 
   fs::path dir_;
@@ -92,7 +99,7 @@ TEST_F(MibCommandTest, TelegrafTextAndItsJsonMember) {
   TestContext j;
   j.ctx.cwd = dir_;
   j.ctx.json = true;
-  ASSERT_TRUE(run_mib_command(j.ctx, {.objects = {"uptime"}, .telegraf = true, .files = {"t.txt"}}));
+  ASSERT_TRUE(run_mib_args(j.ctx, {.objects = {"uptime"}, .telegraf = true, .files = {"t.txt"}}));
   EXPECT_NE(j.out.text().find("\"telegraf\": \"[[spec.instances.\\\"inputs.snmp\\\".options.field]]\\nname"),
             std::string::npos);
 }
@@ -123,7 +130,7 @@ TEST_F(MibCommandTest, FailuresPrintNothing) {
   for (const Case& c : cases) {
     TestContext t;
     t.ctx.cwd = dir_;
-    const Status s = run_mib_command(t.ctx, c.args);
+    const Result<int> s = run_mib_args(t.ctx, c.args);
     ASSERT_FALSE(s) << c.name;
     EXPECT_EQ(s.error().cause<UsageError>() != nullptr, c.usage) << c.name;
     if (!c.message.empty()) {
@@ -134,7 +141,7 @@ TEST_F(MibCommandTest, FailuresPrintNothing) {
   }
   TestContext t;
   t.ctx.cwd = dir_;
-  const Status s = run_mib_command(t.ctx, {.files = {"t.txt", "missing.txt"}});
+  const Result<int> s = run_mib_args(t.ctx, {.files = {"t.txt", "missing.txt"}});
   EXPECT_EQ(s.error().to_string(), (dir_ / "missing.txt").string() + ": No such file or directory (os error 2)");
 }
 

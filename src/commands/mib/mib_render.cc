@@ -1,15 +1,13 @@
-#include "commands/mib/mib_command.h"
+#include "commands/mib/mib_render.h"
 
-#include <filesystem>
-#include <variant>
+#include <vector>
 
-#include "api/usage_error.h"
-#include "commands/arg_files.h"
 #include "core/json.h"
-#include "core/unicode.h"
-#include "mib/mib_reader.h"
-#include "mib/telegraf_snmp.h"
+#include "mib/mib_object.h"
+#include "mib/mib_select.h"
+#include "output/command_context.h"
 #include "output/print.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -36,20 +34,8 @@ Json unresolved_json(const UnresolvedObject& u) {
   return Json{{"name", u.name}, {"module", u.module}, {"parent", u.parent}};
 }
 
-Result<std::vector<MibSource>> read_sources(const CommandContext& ctx, const std::vector<std::string>& files) {
-  std::vector<MibSource> sources;
-  for (const std::string& file : files) {
-    const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
-    auto bytes = read_file_bytes(path, kMibFileLimit);
-    if (!bytes) return mib_file_read_error(path, bytes.error());
-    // Module texts are valid UTF-8 almost always: no second copy then.
-    sources.push_back({file, is_valid_utf8(*bytes) ? std::move(*bytes) : lossy_utf8(*bytes)});
-  }
-  return sources;
-}
-
-}  // namespace
-
+// NAME, OID, KIND, SYNTAX, ACCESS, UNITS; empty cells where an object has
+// no SYNTAX, access or units.
 std::vector<TableRow> mib_object_rows(const std::vector<const MibObject*>& objects) {
   std::vector<TableRow> rows;
   for (const MibObject* o : objects) {
@@ -59,27 +45,10 @@ std::vector<TableRow> mib_object_rows(const std::vector<const MibObject*>& objec
   return rows;
 }
 
-Error mib_file_read_error(const std::string& path, const Error& io_error) {
-  return Error(path + ": " + io_error.to_string());
-}
+}  // namespace
 
-Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { return usage_error(unknown.text()); }
-
-Status run_mib_command(const CommandContext& ctx, const MibArgs& args) {
-  WICK_ASSIGN(const std::vector<MibSource> sources, read_sources(ctx, args.files));
-  MibParseResult result = parse_mib_modules(sources);
-
-  const MibSelection selection = select_mib_objects(result, args.objects);
-  if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});
-
-  std::string telegraf_text;
-  if (args.telegraf) {
-    if (args.objects.empty()) return usage_error("--telegraf needs --object NAME");
-    auto written = write_telegraf_snmp(result, args.objects, args.instance);
-    if (auto* unknown = std::get_if<UnknownMibObjects>(&written)) return usage_error_from_unknown_objects(*unknown);
-    telegraf_text = std::move(std::get<std::string>(written));
-  }
-
+Status render_mib(const CommandContext& ctx, MibParseResult& result, const MibSelection& selection,
+                  const std::optional<std::string>& telegraf) {
   for (const UnresolvedObject& u : result.unresolved) {
     print_stderr_line(ctx, "unresolved: " + u.name + " (" + u.module + ") is under " + u.parent +
                                ", which no given file defines");
@@ -98,12 +67,12 @@ Status run_mib_command(const CommandContext& ctx, const MibArgs& args) {
     Json unresolved = Json::array();
     for (const UnresolvedObject& u : result.unresolved) unresolved.push_back(unresolved_json(u));
     out["unresolved"] = std::move(unresolved);
-    if (args.telegraf) out["telegraf"] = telegraf_text;
+    if (telegraf) out["telegraf"] = *telegraf;
     return print_json(ctx, out);
   }
-  if (args.telegraf) {
-    if (telegraf_text.empty()) return {};
-    return print_text(ctx, telegraf_text);
+  if (telegraf) {
+    if (telegraf->empty()) return {};
+    return print_text(ctx, *telegraf);
   }
   return print_text(ctx, format_table({"NAME", "OID", "KIND", "SYNTAX", "ACCESS", "UNITS"},
                                       mib_object_rows(selection.objects)));
