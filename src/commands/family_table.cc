@@ -97,7 +97,7 @@ constexpr std::array kFamilies = {
     CommandFamily{"mib", "Numeric OIDs of SNMP MIB files; inputs.snmp options for chosen objects", Takes::Options,
                   augment_mib_command, read_mib_command, run_mib_command},
     CommandFamily{"import", "Import existing agent configs into the working copy", Takes::Subcommands,
-                  augment_import_command, import_command_from_matches, run_import},
+                  augment_import_command, read_import_command, run_import_command},
     CommandFamily{"catalog", "Plugins and options of the catalog", Takes::Subcommands,
                   augment_catalog_commands, catalog_command_from_matches, run_catalog},
     CommandFamily{"user", "Tenant members", Takes::Subcommands,

@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "commands/import/import_render.h"
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
-
-#include <gtest/gtest.h>
 
 namespace wick {
 namespace {
