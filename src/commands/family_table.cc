@@ -99,7 +99,7 @@ constexpr std::array kFamilies = {
     CommandFamily{"import", "Import existing agent configs into the working copy", Takes::Subcommands,
                   augment_import_command, read_import_command, run_import_command},
     CommandFamily{"catalog", "Plugins and options of the catalog", Takes::Subcommands,
-                  augment_catalog_commands, catalog_command_from_matches, run_catalog},
+                  augment_catalog_command, read_catalog_command, run_catalog_command},
     CommandFamily{"user", "Tenant members", Takes::Subcommands,
                   augment_user_command, read_user_command, run_user_command},
     CommandFamily{"team", "Teams", Takes::Subcommands,

@@ -1,4 +1,4 @@
-#include "commands/catalog/render_catalog.h"
+#include "commands/catalog/catalog_render.h"
 
 #include <gtest/gtest.h>
 
