@@ -1,19 +1,12 @@
-#include "commands/plugin/telegraf_parse.h"
+#include "commands/plugin/plugin_render.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 
-#include "commands/arg_files.h"
-#include "commands/command_file.h"
-#include "commands/plugin/module_download.h"
-#include "core/base64.h"
 #include "core/json.h"
-#include "core/path_file_name.h"
-#include "core/unicode.h"
+#include "core/json_text.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
-#include "output/print.h"
-#include "plugin/module_cache.h"
 #include "plugin/plugin_tasks.h"
 
 namespace wick {
@@ -27,16 +20,7 @@ std::string field_type_name(const Json& value) {
   return "other";
 }
 
-Result<std::vector<Sample>> read_samples(const CommandContext& ctx, const std::vector<std::string>& paths) {
-  std::vector<Sample> samples;
-  for (const std::string& typed : paths) {
-    WICK_ASSIGN(std::string bytes, read_command_file(ctx, typed));
-    samples.push_back(Sample{lossy_utf8(path_file_name(typed).value_or("")), base64_encode(bytes)});
-  }
-  return samples;
-}
-
-std::vector<std::uint8_t> as_module(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string compact(const Json& value) { return to_json_compact(value); }
 
 }  // namespace
 
@@ -83,32 +67,23 @@ std::string telegraf_parse_text(const TelegrafParseResponse& response, const Jso
   return text;
 }
 
-Result<int> run_telegraf_parse_command(const CommandContext& ctx, const TelegrafParseArgs& args) {
-  WICK_ASSIGN(const std::string version, chosen_version(ctx, args.version, "telegraf"));
-  const std::string config_path = command_file_path(ctx, args.config).string();
-  WICK_ASSIGN(std::string config, read_text_file(config_path));
-  WICK_ASSIGN(std::vector<Sample> samples, read_samples(ctx, args.samples));
-  const std::string component = args.parser == "parquet" ? "parsers-parquet" : "parsers";
-  WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "telegraf", version, component));
-  const auto compiled = ctx.cache_dir / "wasm" / "compiled";
-  WICK_TRY(ensure_dir(compiled));
-  TelegrafParseRequest request;
-  request.parser = args.parser;
-  request.config_toml = std::move(config);
-  request.metric_name = args.metric_name;
-  request.default_time = args.time;
-  request.samples = std::move(samples);
-  WICK_ASSIGN(TelegrafParseResponse response, telegraf_parse_task(compiled, as_module(module), std::move(request)));
-  const Json summary = summarize_parsed_metrics(response.results);
-  const int status = int64_or_zero(summary["errors"]) > 0 ? 3 : 0;
-  if (ctx.json) {
-    Json out = serialize_telegraf_parse_response(response);
-    out["summary"] = summary;
-    WICK_TRY(print_json(ctx, out));
-  } else {
-    WICK_TRY(print_text(ctx, telegraf_parse_text(response, summary)));
+std::string vector_vrl_text(const VrlResponse& response) {
+  std::string text = response.diagnostics_text;
+  std::size_t errors = 0;
+  for (const VrlResult& result : response.results) {
+    if (result.dropped) {
+      text += "# dropped (abort)\n";
+    } else if (result.output) {
+      text += compact(*result.output) + "\n";
+    }
+    if (result.error) {
+      ++errors;
+      text += "# error: " + *result.error + "\n";
+    }
   }
-  return status;
+  text += "# vector " + response.vector_version + " (vrl " + response.vrl_version + "): " +
+          std::to_string(response.results.size()) + " event(s), " + std::to_string(errors) + " error(s)\n";
+  return text;
 }
 
 }  // namespace wick

@@ -1,17 +1,11 @@
-#include "commands/plugin/vector_vrl.h"
-
-#include <map>
+#include "commands/plugin/vrl_inputs.h"
 
 #include "api/enrichment_rows.h"
 #include "commands/arg_files.h"
 #include "commands/command_file.h"
-#include "commands/plugin/module_download.h"
+#include "commands/plugin/plugin_family.h"
 #include "core/json.h"
-#include "core/json_text.h"
 #include "core/unicode.h"
-#include "output/command_context.h"
-#include "output/print.h"
-#include "plugin/module_cache.h"
 #include "plugin/plugin_tasks.h"
 
 namespace wick {
@@ -34,8 +28,6 @@ std::vector<std::string_view> lines_without_breaks(std::string_view text) {
   }
   return lines;
 }
-
-std::string compact(const Json& value) { return to_json_compact(value); }
 
 }  // namespace
 
@@ -76,25 +68,6 @@ Result<std::vector<Json>> read_event_file(const std::string& path, std::string_v
   return events;
 }
 
-std::string vector_vrl_text(const VrlResponse& response) {
-  std::string text = response.diagnostics_text;
-  std::size_t errors = 0;
-  for (const VrlResult& result : response.results) {
-    if (result.dropped) {
-      text += "# dropped (abort)\n";
-    } else if (result.output) {
-      text += compact(*result.output) + "\n";
-    }
-    if (result.error) {
-      ++errors;
-      text += "# error: " + *result.error + "\n";
-    }
-  }
-  text += "# vector " + response.vector_version + " (vrl " + response.vrl_version + "): " +
-          std::to_string(response.results.size()) + " event(s), " + std::to_string(errors) + " error(s)\n";
-  return text;
-}
-
 Result<VrlRequest> read_vrl_request(const CommandContext& ctx, const VectorVrlArgs& args) {
   VrlRequest request;
   WICK_ASSIGN(request.program, read_text_file(command_file_path(ctx, args.program).string()));
@@ -115,24 +88,6 @@ Result<VrlRequest> read_vrl_request(const CommandContext& ctx, const VectorVrlAr
   request.default_time = args.time;
   request.timezone = args.timezone;
   return request;
-}
-
-Result<int> run_vector_vrl_command(const CommandContext& ctx, const VectorVrlArgs& args) {
-  WICK_ASSIGN(const std::string version, chosen_version(ctx, args.version, "vector"));
-  WICK_ASSIGN(VrlRequest request, read_vrl_request(ctx, args));
-  WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "vector", version, "vrl"));
-  const auto compiled = ctx.cache_dir / "wasm" / "compiled";
-  WICK_TRY(ensure_dir(compiled));
-  WICK_ASSIGN(VrlResponse response,
-              vrl_run_task(compiled, std::vector<std::uint8_t>(module.begin(), module.end()), std::move(request)));
-  bool failed = !response.compiled;
-  for (const VrlResult& result : response.results) failed = failed || result.error.has_value();
-  if (ctx.json) {
-    WICK_TRY(print_json(ctx, serialize_vrl_response(response)));
-  } else {
-    WICK_TRY(print_text(ctx, vector_vrl_text(response)));
-  }
-  return failed ? 3 : 0;
 }
 
 }  // namespace wick

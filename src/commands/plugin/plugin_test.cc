@@ -2,8 +2,9 @@
 
 #include <variant>
 
-#include "commands/plugin/telegraf_parse.h"
-#include "commands/plugin/vector_vrl.h"
+#include "commands/plugin/plugin_family.h"
+#include "commands/plugin/plugin_render.h"
+#include "commands/plugin/vrl_inputs.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "output/testing/memory_streams.h"
