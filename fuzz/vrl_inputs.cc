@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "commands/plugin/vector_vrl.h"
+#include "commands/plugin/vrl_inputs.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "fuzz_check.h"

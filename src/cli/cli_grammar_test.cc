@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "commands/family_table.h"
+#include "commands/preview/preview_family.h"
 #include "core/json.h"
 #include "grammar/parser.h"
 

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <any>
-#include <filesystem>
-#include <vector>
 
 #include "core/error.h"
 
@@ -19,12 +17,6 @@ struct CommandFamily;
 struct ParsedCommand {
   const CommandFamily* family = nullptr;
   std::any args;
-};
-
-// The record of `validate`.
-struct ValidateArgs {
-  // Empty when none are given.
-  std::vector<std::filesystem::path> paths;
 };
 
 // Runs exactly one command and gives its exit status, or an error that may

@@ -16,15 +16,16 @@
 #include "commands/inventory/inventory_family.h"
 #include "commands/journey/journey_family.h"
 #include "commands/mib/mib_family.h"
+#include "commands/pin/pin_family.h"
 #include "commands/placements/placements_family.h"
 #include "commands/platform/platform_family.h"
 #include "commands/plugin/plugin_family.h"
 #include "commands/preview/preview_family.h"
+#include "commands/releases/releases_family.h"
 #include "commands/role_binding/role_binding_family.h"
 #include "commands/rollout/rollout_family.h"
 #include "commands/secret/secret_family.h"
 #include "commands/service_account/service_account_family.h"
-#include "commands/spec/spec_family.h"
 #include "commands/targets/targets_family.h"
 #include "commands/team/team_family.h"
 #include "commands/tenant/tenant_family.h"
@@ -32,6 +33,7 @@
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/usage/usage_family.h"
 #include "commands/user/user_family.h"
+#include "commands/working_copy/working_copy_family.h"
 #include "commands/zone/zone_family.h"
 #include "grammar/command_def.h"
 
@@ -41,25 +43,25 @@ namespace {
 // One row per top-level command of a family, in grammar (and help) order.
 constexpr std::array kFamilies = {
     CommandFamily{"spec", "Spec trees", Takes::Subcommands,
-                  augment_spec_command, spec_command_from_matches, run_spec},
+                  augment_spec_command, read_spec_command, run_spec_command},
     CommandFamily{"status", "Changed files against the base; the change set and its state", Takes::Nothing,
-                  augment_status_args, status_args_from_matches, run_status_command},
+                  augment_status_command, read_status_command, run_status_command},
     CommandFamily{"diff", "Diff of the overlay", Takes::Options,
-                  augment_diff_args, diff_args_from_matches, run_diff_command},
+                  augment_diff_command, read_diff_command, run_diff_command},
     CommandFamily{"log", "Revisions that changed a file, or the whole spec", Takes::Options,
-                  augment_log_args, log_args_from_matches, run_log_command},
+                  augment_log_command, read_log_command, run_log_command},
     CommandFamily{"restore", "Write the files' content at revision N into the working copy", Takes::Options,
-                  augment_restore_args, restore_args_from_matches, run_restore_command},
+                  augment_restore_command, read_restore_command, run_restore_command},
     CommandFamily{"rebase", "Move the working copy to the latest revision, merging the overlay three-way", Takes::Nothing,
-                  augment_rebase_args, rebase_args_from_matches, run_rebase_command},
+                  augment_rebase_command, read_rebase_command, run_rebase_command},
     CommandFamily{"validate", "L0\u2013L2 diagnostics of the base plus the overlay", Takes::Options,
-                  augment_validate_args, validate_args_from_matches, run_validate_command},
+                  augment_validate_command, read_validate_command, run_validate_command},
     CommandFamily{"render", "Render the config of a host's agent", Takes::Options,
-                  augment_render_args, render_args_from_matches, run_render_command},
+                  augment_render_command, read_render_command, run_render_command},
     CommandFamily{"explain", "Provenance of an instance or option", Takes::Options,
-                  augment_explain_args, explain_args_from_matches, run_explain_command},
+                  augment_explain_command, read_explain_command, run_explain_command},
     CommandFamily{"impact", "The impact set and the approval requirements that would apply", Takes::Options,
-                  augment_impact_args, impact_args_from_matches, run_impact_command},
+                  augment_impact_command, read_impact_command, run_impact_command},
     CommandFamily{"changeset", "Change sets", Takes::Subcommands,
                   augment_changeset_command, read_changeset_command, run_changeset_command},
     CommandFamily{"hosts", "Hosts with their labels; also the way to test a selector", Takes::Options,
@@ -89,15 +91,15 @@ constexpr std::array kFamilies = {
     CommandFamily{"usage", "Software usage observation", Takes::Subcommands,
                   augment_usage_commands, usage_command_from_matches, run_usage},
     CommandFamily{"telegraf-parse", "Run a Telegraf parser on samples in local wasm", Takes::Options,
-                  augment_telegraf_parse_command, read_telegraf_parse_command, run_telegraf_parse_family},
+                  augment_telegraf_parse_command, read_telegraf_parse_command, run_telegraf_parse_command},
     CommandFamily{"vector-vrl", "Run a VRL program (a remap source) on events in local wasm", Takes::Options,
-                  augment_vector_vrl_command, read_vector_vrl_command, run_vector_vrl_family},
+                  augment_vector_vrl_command, read_vector_vrl_command, run_vector_vrl_command},
     CommandFamily{"mib", "Numeric OIDs of SNMP MIB files; inputs.snmp options for chosen objects", Takes::Options,
-                  augment_mib_args, mib_args_from_matches, run_mib},
+                  augment_mib_command, read_mib_command, run_mib_command},
     CommandFamily{"import", "Import existing agent configs into the working copy", Takes::Subcommands,
-                  augment_import_command, import_command_from_matches, run_import},
+                  augment_import_command, read_import_command, run_import_command},
     CommandFamily{"catalog", "Plugins and options of the catalog", Takes::Subcommands,
-                  augment_catalog_commands, catalog_command_from_matches, run_catalog},
+                  augment_catalog_command, read_catalog_command, run_catalog_command},
     CommandFamily{"user", "Tenant members", Takes::Subcommands,
                   augment_user_command, read_user_command, run_user_command},
     CommandFamily{"team", "Teams", Takes::Subcommands,

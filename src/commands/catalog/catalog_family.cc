@@ -6,7 +6,7 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "commands/catalog/bundle_version.h"
-#include "commands/catalog/render_catalog.h"
+#include "commands/catalog/catalog_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -25,6 +25,27 @@ ArgDef kind_values(ArgDef arg) { return arg.one_of(possible_value_names<AgentKin
 // encoding.
 std::string plugins_path(AgentKind kind, std::string_view version) {
   return "/api/v1/catalog/" + std::string(fmt_agent_kind(kind)) + "/" + encode_path_segment(version) + "/plugins";
+}
+
+// The highest version among the bundles of `kind` in the server's one
+// bundle list; "no catalog bundle for {kind}" when there is none.
+Result<std::string> resolve_catalog_bundle(const CommandContext& ctx, AgentKind kind) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/catalog/bundles"));
+  const std::string_view kind_name = fmt_agent_kind(kind);
+  std::vector<std::string> versions;
+  if (const Json& items = member_or_null(reply, "items"); items.is_array()) {
+    for (const Json& bundle : items) {
+      const Json& bundle_kind = member_or_null(bundle, "agent_kind");
+      const Json& version = member_or_null(bundle, "version");
+      if (bundle_kind.is_string() && bundle_kind.get_ref<const std::string&>() == kind_name && version.is_string()) {
+        versions.push_back(version.get<std::string>());
+      }
+    }
+  }
+  if (versions.empty()) return Error("no catalog bundle for " + std::string(kind_name));
+  std::stable_sort(versions.begin(), versions.end(),
+                   [](const std::string& a, const std::string& b) { return bundle_version_less(a, b); });
+  return std::move(versions.back());
 }
 
 Result<std::string> version_to_use(const CommandContext& ctx, AgentKind kind, const std::optional<std::string>& given) {
@@ -62,26 +83,7 @@ Result<AgentKind> kind_of(const Matches& m, std::string_view id) {
 
 }  // namespace
 
-Result<std::string> resolve_catalog_bundle(const CommandContext& ctx, AgentKind kind) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/catalog/bundles"));
-  const std::string_view kind_name = fmt_agent_kind(kind);
-  std::vector<std::string> versions;
-  if (const Json& items = member_or_null(reply, "items"); items.is_array()) {
-    for (const Json& bundle : items) {
-      const Json& bundle_kind = member_or_null(bundle, "agent_kind");
-      const Json& version = member_or_null(bundle, "version");
-      if (bundle_kind.is_string() && bundle_kind.get_ref<const std::string&>() == kind_name && version.is_string()) {
-        versions.push_back(version.get<std::string>());
-      }
-    }
-  }
-  if (versions.empty()) return Error("no catalog bundle for " + std::string(kind_name));
-  std::stable_sort(versions.begin(), versions.end(),
-                   [](const std::string& a, const std::string& b) { return bundle_version_less(a, b); });
-  return std::move(versions.back());
-}
-
-void augment_catalog_commands(CommandDef& command) {
+void augment_catalog_command(CommandDef& command) {
   command.subcommand(CommandDef("search", "Search plugins")
                          .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("query").with_value_name("QUERY"))
@@ -96,7 +98,7 @@ void augment_catalog_commands(CommandDef& command) {
                          .arg(version_option()));
 }
 
-Result<std::any> catalog_command_from_matches(const Matches& m) {
+Result<std::any> read_catalog_command(const Matches& m) {
   const std::string* name = m.subcommand_name();
   if (!name) return missing_subcommand();
   const Matches& sub = *m.subcommand_matches();
@@ -115,7 +117,7 @@ Result<std::any> catalog_command_from_matches(const Matches& m) {
   return unrecognized_subcommand(*name);
 }
 
-Result<int> run_catalog(const CommandContext& ctx, const std::any& command) {
+Result<int> run_catalog_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const CatalogCommand&>(command));
 }
 

@@ -29,13 +29,9 @@ struct CatalogShow {
 };
 using CatalogCommand = std::variant<CatalogSearch, CatalogShow>;
 
-void augment_catalog_commands(CommandDef& command);
+void augment_catalog_command(CommandDef& command);
 // A CatalogCommand record.
-Result<std::any> catalog_command_from_matches(const Matches& matches);
-Result<int> run_catalog(const CommandContext& ctx, const std::any& command);
-
-// The highest version among the bundles of `kind` in the server's one
-// bundle list; "no catalog bundle for {kind}" when there is none.
-Result<std::string> resolve_catalog_bundle(const CommandContext& ctx, AgentKind kind);
+Result<std::any> read_catalog_command(const Matches& matches);
+Result<int> run_catalog_command(const CommandContext& ctx, const std::any& command);
 
 }  // namespace wick

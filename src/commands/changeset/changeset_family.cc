@@ -1,47 +1,25 @@
 #include "commands/changeset/changeset_family.h"
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/resource_paths.h"
-#include "commands/change_set_text.h"
-#include "commands/changeset/change_set_detail.h"
+#include "commands/changeset/changeset_render.h"
 #include "commands/changeset/current_change_set.h"
 #include "commands/changeset/submit_working_copy.h"
 #include "commands/changeset/validation_wait.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/render_changesets.h"
 #include "commands/render_connections.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "grammar/value_enums.h"
 #include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {
 namespace {
-
-struct ChangeSetCommand {
-  enum class Kind { Submit, Validate, Revert, List, Show, Review, Merge, Close };
-  Kind kind = Kind::Submit;
-  std::string message;
-  std::optional<std::string> optional_message;  // review's comment
-  std::optional<std::string> external_ref;
-  std::optional<std::string> cs;
-  std::int64_t rev = 0;
-  std::optional<std::string> state;
-  bool mine = false;
-  bool needs_review = false;
-  ReviewDecision decision = ReviewDecision::Approve;
-  std::vector<std::string> acting_as;
-  bool rollout = false;
-};
 
 constexpr const char* kRefHelp = "External reference, such as a change ticket";
 
@@ -51,7 +29,12 @@ ArgDef message_option(const char* help) {
   return ArgDef::option("message").with_short('m').with_value_name("MESSAGE").with_help(help);
 }
 
-Result<int> run_validate(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const ChangeSetSubmit& c) {
+  return submit_working_copy(ctx, c.title, c.external_ref);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ChangeSetValidate& c) {
+  ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json operation, api.post_json(cs + "/validate", Json::object()));
@@ -66,7 +49,17 @@ Result<int> run_validate(const CommandContext& ctx, const ApiClient& api, const 
   return passed ? 0 : 3;
 }
 
-Result<int> run_list(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const ChangeSetRevert& c) {
+  ApiClient api(ctx.client);
+  const Json body{{"external_ref", string_or_null(c.external_ref)}, {"revert_revision", c.rev}, {"title", c.title}};
+  WICK_ASSIGN(Json reply, api.post_json("/api/v1/change-sets", body));
+  WICK_TRY(
+      render_revert_draft(ctx, reply, c.rev, change_set_link(api.transport(), member_or_null(reply, "number"))));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ChangeSetList& c) {
+  ApiClient api(ctx.client);
   std::optional<std::string> author;
   if (c.mine) {
     WICK_ASSIGN(Json me, api.get_json("/api/v1/me"));
@@ -82,7 +75,8 @@ Result<int> run_list(const CommandContext& ctx, const ApiClient& api, const Chan
   return 0;
 }
 
-Result<int> run_show(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
+  ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json change_set, api.get_json(cs));
@@ -96,24 +90,33 @@ Result<int> run_show(const CommandContext& ctx, const ApiClient& api, const Chan
   return 0;
 }
 
-Result<int> run_review(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
-  const std::string cs = change_set_path(*c.cs);
+Result<int> run_one(const CommandContext& ctx, const ChangeSetReview& c) {
+  ApiClient api(ctx.client);
+  const std::string cs = change_set_path(c.cs);
   WICK_ASSIGN(Json change_set, api.get_json(cs));
   Json body{{"decision", std::string(value_name(c.decision))}, {"digest", member_or_null(change_set, "digest")}};
-  if (c.optional_message) body["comment"] = *c.optional_message;
+  if (c.comment) body["comment"] = *c.comment;
   if (!c.acting_as.empty()) body["acting_teams"] = c.acting_as;
   WICK_ASSIGN(Json review, api.post_json(cs + "/reviews", body));
   WICK_TRY(render_review(ctx, review, change_set));
   return 0;
 }
 
-Result<int> run_merge(const CommandContext& ctx, const ApiClient& api, const ChangeSetCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const ChangeSetMerge& c) {
+  ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json change_set, api.get_json(cs));
   WICK_ASSIGN(Json reply, api.post_json(cs + "/merge", Json{{"digest", member_or_null(change_set, "digest")},
                                                               {"start_rollout", c.rollout}}));
   WICK_TRY(render_merge(ctx, reply, change_set));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ChangeSetClose& c) {
+  WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
+  WICK_TRY(ApiClient(ctx.client).post_json(change_set_path(name) + "/close", Json::object()));
+  WICK_TRY(print_json_or_text(ctx, Json{{"closed", name}}, "closed " + name));
   return 0;
 }
 
@@ -170,85 +173,51 @@ void augment_changeset_command(CommandDef& command) {
 Result<std::any> read_changeset_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
-  ChangeSetCommand c;
   auto required_text = [&](std::string_view id) -> Result<std::string> {
     auto v = m.get_one(id);
     if (!v) return missing_value(id);
     return *v;
   };
   if (sub.name == "submit") {
-    WICK_ASSIGN(c.message, required_text("message"));
-    c.external_ref = m.get_one("ref");
-  } else if (sub.name == "validate" || sub.name == "show" || sub.name == "close") {
-    c.kind = sub.name == "validate" ? ChangeSetCommand::Kind::Validate
-             : sub.name == "show"   ? ChangeSetCommand::Kind::Show
-                                    : ChangeSetCommand::Kind::Close;
-    c.cs = m.get_one("cs");
-  } else if (sub.name == "revert") {
-    c.kind = ChangeSetCommand::Kind::Revert;
+    WICK_ASSIGN(std::string title, required_text("message"));
+    return std::any(ChangeSetCommand(ChangeSetSubmit{std::move(title), m.get_one("ref")}));
+  }
+  if (sub.name == "validate") return std::any(ChangeSetCommand(ChangeSetValidate{m.get_one("cs")}));
+  if (sub.name == "show") return std::any(ChangeSetCommand(ChangeSetShow{m.get_one("cs")}));
+  if (sub.name == "close") return std::any(ChangeSetCommand(ChangeSetClose{m.get_one("cs")}));
+  if (sub.name == "revert") {
     const auto rev = m.get_i64("rev");
     if (!rev) return missing_value("rev");
-    c.rev = *rev;
-    WICK_ASSIGN(c.message, required_text("message"));
-    c.external_ref = m.get_one("ref");
-  } else if (sub.name == "list") {
-    c.kind = ChangeSetCommand::Kind::List;
-    c.state = m.get_one("state");
+    WICK_ASSIGN(std::string title, required_text("message"));
+    return std::any(ChangeSetCommand(ChangeSetRevert{*rev, std::move(title), m.get_one("ref")}));
+  }
+  if (sub.name == "list") {
+    ChangeSetList c{m.get_one("state")};
     WICK_ASSIGN(c.mine, read_flag(m, "mine"));
     WICK_ASSIGN(c.needs_review, read_flag(m, "needs_review"));
-  } else if (sub.name == "review") {
-    c.kind = ChangeSetCommand::Kind::Review;
-    WICK_ASSIGN(std::string cs, required_text("cs"));
-    c.cs = cs;
+    return std::any(ChangeSetCommand(std::move(c)));
+  }
+  if (sub.name == "review") {
+    ChangeSetReview c;
+    WICK_ASSIGN(c.cs, required_text("cs"));
     WICK_ASSIGN(std::string decision, required_text("decision"));
     const auto parsed = parse_value<ReviewDecision>(decision);
     if (!parsed) return missing_value("decision");
     c.decision = *parsed;
-    c.optional_message = m.get_one("message");
+    c.comment = m.get_one("message");
     c.acting_as = m.get_many("acting_as");
-  } else if (sub.name == "merge") {
-    c.kind = ChangeSetCommand::Kind::Merge;
-    c.cs = m.get_one("cs");
-    WICK_ASSIGN(c.rollout, read_flag(m, "rollout"));
-  } else {
-    return unrecognized_subcommand(sub.name);
+    return std::any(ChangeSetCommand(std::move(c)));
   }
-  return std::any(c);
+  if (sub.name == "merge") {
+    ChangeSetMerge c{m.get_one("cs")};
+    WICK_ASSIGN(c.rollout, read_flag(m, "rollout"));
+    return std::any(ChangeSetCommand(std::move(c)));
+  }
+  return unrecognized_subcommand(sub.name);
 }
 
 Result<int> run_changeset_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const ChangeSetCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case ChangeSetCommand::Kind::Submit:
-      return submit_working_copy(ctx, c.message, c.external_ref);
-    case ChangeSetCommand::Kind::Validate:
-      return run_validate(ctx, api, c);
-    case ChangeSetCommand::Kind::Revert: {
-      const Json body{{"external_ref", c.external_ref ? Json(*c.external_ref) : Json(nullptr)},
-                      {"revert_revision", c.rev},
-                      {"title", c.message}};
-      WICK_ASSIGN(Json reply, api.post_json("/api/v1/change-sets", body));
-      WICK_TRY(render_revert_draft(ctx, reply, c.rev,
-                                   change_set_link(api.transport(), member_or_null(reply, "number"))));
-      return 0;
-    }
-    case ChangeSetCommand::Kind::List:
-      return run_list(ctx, api, c);
-    case ChangeSetCommand::Kind::Show:
-      return run_show(ctx, api, c);
-    case ChangeSetCommand::Kind::Review:
-      return run_review(ctx, api, c);
-    case ChangeSetCommand::Kind::Merge:
-      return run_merge(ctx, api, c);
-    case ChangeSetCommand::Kind::Close: {
-      WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
-      WICK_TRY(api.post_json(change_set_path(name) + "/close", Json::object()));
-      WICK_TRY(print_json_or_text(ctx, Json{{"closed", name}}, "closed " + name));
-      return 0;
-    }
-  }
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ChangeSetCommand&>(args));
 }
 
 }  // namespace wick

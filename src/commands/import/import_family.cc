@@ -1,14 +1,26 @@
 #include "commands/import/import_family.h"
 
+#include <map>
+
+#include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/import/import_args.h"
-#include "commands/import/import_arms.h"
+#include "commands/import/write_imported_layers.h"
+#include "core/json.h"
+#include "core/selector.h"
+#include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "importers/beats/beats_import.h"
+#include "importers/hiera/hiera_import.h"
+#include "importers/import_types.h"
+#include "importers/logstash/pipeline_import.h"
+#include "importers/telegraf/telegraf_import.h"
+#include "importers/vector/vector_import.h"
+#include "output/command_context.h"
+#include "workcopy/working_copy.h"
 
 namespace wick {
-
 namespace {
 
 constexpr const char* kPathHelp = "A config file or a config directory";
@@ -44,6 +56,85 @@ SharedImportArgs read_shared(const Matches& m) {
   shared.precedence = m.get_i64("precedence").value_or(400);
   shared.prefix = m.get_one("prefix").value_or("layers/imported");
   return shared;
+}
+
+// "invalid selector: {}" as a usage error.
+Error invalid_selector_error(std::string_view parser_message) {
+  return usage_error("invalid selector: " + std::string(parser_message));
+}
+
+// The selector text, when given, must parse; it is kept in object form.
+Result<ImportOptions> build_import_options(std::string owner, const std::optional<std::string>& selector,
+                                           std::int64_t precedence, std::string prefix) {
+  ImportOptions options;
+  if (selector) {
+    auto parsed = parse_label_selector(*selector);
+    if (!parsed) return invalid_selector_error(parsed.error().to_string());
+    options.selector = label_selector_to_json(*parsed);
+  }
+  options.owner = std::move(owner);
+  options.prefix = std::move(prefix);
+  options.precedence = precedence;
+  return options;
+}
+
+// VAR=LABEL values split at the first "=", both sides trimmed; a later VAR
+// replaces an earlier one.
+Result<std::map<std::string, std::string>> parse_fact_values(const std::vector<std::string>& values) {
+  std::map<std::string, std::string> facts;
+  for (const std::string& value : values) {
+    std::size_t eq = value.find('=');
+    if (eq == std::string::npos) return Error("--fact " + value + ": expected VAR=LABEL");
+    facts[std::string(trim(std::string_view(value).substr(0, eq)))] =
+        std::string(trim(std::string_view(value).substr(eq + 1)));
+  }
+  return facts;
+}
+
+Result<ImportOptions> options_of(const SharedImportArgs& shared) {
+  return build_import_options(shared.owner, shared.selector, shared.precedence, shared.prefix);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
+  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(ImportOptions options, options_of(args.shared));
+  WICK_ASSIGN(std::vector<ImportedLayer> layers, read_telegraf_config_dir(ctx.cwd / args.dir, options));
+  if (args.local) {
+    WICK_ASSIGN(std::vector<ImportedLayer> local, read_telegraf_config_dir(ctx.cwd / *args.local, options));
+    report_side_by_side_inputs(layers, local);
+  }
+  return write_imported_layers(ctx, wc, layers);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ImportVector& args) {
+  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(ImportOptions options, options_of(args.shared));
+  WICK_ASSIGN(std::vector<ImportedLayer> layers, import_vector(ctx.cwd / args.path, options));
+  return write_imported_layers(ctx, wc, layers);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ImportLogstash& args) {
+  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(ImportOptions options, options_of(args.shared));
+  WICK_ASSIGN(std::vector<ImportedLayer> layers, import_logstash(ctx.cwd / args.path, options, args.escapes));
+  return write_imported_layers(ctx, wc, layers);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ImportHiera& args) {
+  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(auto facts, parse_fact_values(args.facts));
+  HieraImportOptions options{args.owner, args.prefix, std::move(facts)};
+  WICK_ASSIGN(HieraImport imported, import_hiera(ctx.cwd / args.dir, options));
+  auto& first = imported.layers.front().warnings;
+  first.insert(first.end(), imported.warnings.begin(), imported.warnings.end());
+  return write_imported_layers(ctx, wc, imported.layers);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ImportBeats& args) {
+  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(ImportOptions options, options_of(args.shared));
+  WICK_ASSIGN(ImportedLayer layer, import_beats(args.kind, ctx.cwd / args.path, options));
+  return write_imported_layers(ctx, wc, {std::move(layer)});
 }
 
 }  // namespace
@@ -96,42 +187,39 @@ void augment_import_command(CommandDef& command) {
                          .with_effect(CommandEffect::LocalStage));
 }
 
-Result<std::any> import_command_from_matches(const Matches& matches) {
+Result<std::any> read_import_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand chosen, chosen_subcommand(matches));
   const Matches& m = *chosen.matches;
   if (chosen.name == "telegraf") {
-    ImportTelegrafArgs args;
+    ImportTelegraf args;
     WICK_ASSIGN(args.dir, required_value(m, "dir"));
     args.local = m.get_one("local");
     args.shared = read_shared(m);
     return std::any(ImportCommand(std::move(args)));
   }
   if (chosen.name == "hiera") {
-    ImportHieraArgs args;
+    ImportHiera args;
     WICK_ASSIGN(args.dir, required_value(m, "dir"));
     args.owner = m.get_one("owner").value_or("admins");
     args.prefix = m.get_one("prefix").value_or("layers/hiera");
     args.facts = m.get_many("facts");
     return std::any(ImportCommand(std::move(args)));
   }
-  ImportVectorArgs path_args;
-  WICK_ASSIGN(path_args.path, required_value(m, "path"));
-  path_args.shared = read_shared(m);
-  if (chosen.name == "vector") return std::any(ImportCommand(std::move(path_args)));
+  WICK_ASSIGN(std::string path, required_value(m, "path"));
+  SharedImportArgs shared = read_shared(m);
+  if (chosen.name == "vector") return std::any(ImportCommand(ImportVector{std::move(path), std::move(shared)}));
   if (chosen.name == "logstash") {
-    ImportLogstashArgs args{std::move(path_args.path), std::move(path_args.shared), m.get_flag("escapes")};
-    return std::any(ImportCommand(std::move(args)));
+    return std::any(ImportCommand(ImportLogstash{std::move(path), std::move(shared), m.get_flag("escapes")}));
   }
-  if (chosen.name == "filebeat") return std::any(ImportCommand(ImportBeatsArgs{BeatKind::Filebeat, std::move(path_args)}));
-  if (chosen.name == "winlogbeat") {
-    return std::any(ImportCommand(ImportBeatsArgs{BeatKind::Winlogbeat, std::move(path_args)}));
+  if (chosen.name == "filebeat" || chosen.name == "winlogbeat") {
+    const BeatKind kind = chosen.name == "filebeat" ? BeatKind::Filebeat : BeatKind::Winlogbeat;
+    return std::any(ImportCommand(ImportBeats{kind, std::move(path), std::move(shared)}));
   }
   return unrecognized_subcommand(chosen.name);
 }
 
-Result<int> run_import(const CommandContext& ctx, const std::any& args) {
-  return std::visit([&](const auto& record) { return run_import_arm(ctx, record); },
-                    std::any_cast<const ImportCommand&>(args));
+Result<int> run_import_command(const CommandContext& ctx, const std::any& args) {
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ImportCommand&>(args));
 }
 
 }  // namespace wick

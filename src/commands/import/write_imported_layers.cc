@@ -2,10 +2,8 @@
 
 #include <set>
 
-#include "core/json.h"
+#include "commands/import/import_render.h"
 #include "core/unicode.h"
-#include "output/command_context.h"
-#include "output/print.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
 
@@ -47,32 +45,6 @@ Status check_import_paths(const std::vector<ImportedLayer>& layers) {
   return {};
 }
 
-std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers) {
-  std::vector<Json> items;
-  for (const ImportedLayer& layer : layers) {
-    Json files = Json::array();
-    for (const ExtraFile& file : layer.files) files.push_back(file.path);
-    items.push_back(Json{{"source", layer.source},
-                         {"path", layer.path},
-                         {"instances", layer.instances},
-                         {"files", std::move(files)},
-                         {"secrets", layer.secrets},
-                         {"warnings", layer.warnings}});
-  }
-  return items;
-}
-
-std::string imported_layers_text(const std::vector<ImportedLayer>& layers) {
-  std::string text;
-  for (const ImportedLayer& layer : layers) {
-    text += layer.source + " \u2192 " + layer.path + " (" + std::to_string(layer.instances.size()) +
-            " instance(s))\n";
-    for (const ExtraFile& file : layer.files) text += "  + " + file.path + "\n";
-    for (const std::string& warning : layer.warnings) text += "  warning: " + warning + "\n";
-  }
-  return text;
-}
-
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers) {
   WICK_TRY(check_import_paths(layers));
@@ -80,13 +52,7 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
     WICK_TRY(write_tree_file(wc.root, layer.path, layer.content));
     for (const ExtraFile& file : layer.files) WICK_TRY(write_tree_file(wc.root, file.path, file.content));
   }
-  if (ctx.json) {
-    Json items = Json::array();
-    for (Json& item : imported_layers_json(layers)) items.push_back(std::move(item));
-    WICK_TRY(print_json(ctx, Json{{"items", std::move(items)}}));
-  } else {
-    WICK_TRY(print_text(ctx, imported_layers_text(layers)));
-  }
+  WICK_TRY(render_imported_layers(ctx, layers));
   return 0;
 }
 

@@ -1,10 +1,9 @@
-// Writing imported layers into the working copy, and the import report.
+// Writing imported layers into the working copy.
 #pragma once
 
 #include <vector>
 
 #include "core/error.h"
-#include "core/json.h"
 #include "importers/import_types.h"
 
 namespace wick {
@@ -16,14 +15,6 @@ struct WorkingCopy;
 // must stay inside the working copy (relative, no ".." segment) and no two
 // may be the same.
 Status check_import_paths(const std::vector<ImportedLayer>& layers);
-
-// One object per layer: files (paths), instances, path, secrets, source,
-// warnings.
-std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers);
-
-// The "{source} → {path} ({n} instance(s))" report with "  + {file}" and
-// "  warning: {}" lines.
-std::string imported_layers_text(const std::vector<ImportedLayer>& layers);
 
 // Writes each layer and its further files atomically below the root, then
 // prints the report. Exit status 0.

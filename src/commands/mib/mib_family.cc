@@ -1,12 +1,63 @@
 #include "commands/mib/mib_family.h"
 
-#include "commands/mib/mib_command.h"
+#include <filesystem>
+#include <optional>
+#include <variant>
+
+#include "api/usage_error.h"
+#include "commands/arg_files.h"
+#include "commands/mib/mib_render.h"
+#include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
+#include "mib/mib_object.h"
+#include "mib/mib_reader.h"
+#include "mib/mib_select.h"
+#include "mib/telegraf_snmp.h"
+#include "output/command_context.h"
 
 namespace wick {
+namespace {
 
-void augment_mib_args(CommandDef& command) {
+// "{path}: {io error}"
+Error mib_file_read_error(const std::string& path, const Error& io_error) {
+  return Error(path + ": " + io_error.to_string());
+}
+
+Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { return usage_error(unknown.text()); }
+
+Result<std::vector<MibSource>> read_sources(const CommandContext& ctx, const std::vector<std::string>& files) {
+  std::vector<MibSource> sources;
+  for (const std::string& file : files) {
+    const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
+    auto bytes = read_file_bytes(path, kMibFileLimit);
+    if (!bytes) return mib_file_read_error(path, bytes.error());
+    // Module texts are valid UTF-8 almost always: no second copy then.
+    sources.push_back({file, is_valid_utf8(*bytes) ? std::move(*bytes) : lossy_utf8(*bytes)});
+  }
+  return sources;
+}
+
+Status run_one(const CommandContext& ctx, const MibArgs& args) {
+  WICK_ASSIGN(const std::vector<MibSource> sources, read_sources(ctx, args.files));
+  MibParseResult result = parse_mib_modules(sources);
+
+  const MibSelection selection = select_mib_objects(result, args.objects);
+  if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});
+
+  std::optional<std::string> telegraf_text;
+  if (args.telegraf) {
+    if (args.objects.empty()) return usage_error("--telegraf needs --object NAME");
+    auto written = write_telegraf_snmp(result, args.objects, args.instance);
+    if (auto* unknown = std::get_if<UnknownMibObjects>(&written)) return usage_error_from_unknown_objects(*unknown);
+    telegraf_text = std::move(std::get<std::string>(written));
+  }
+  return render_mib(ctx, result, selection, telegraf_text);
+}
+
+}  // namespace
+
+void augment_mib_command(CommandDef& command) {
   command.with_effect(CommandEffect::LocalRead);
   command
       .arg(ArgDef::option("objects")
@@ -26,7 +77,7 @@ void augment_mib_args(CommandDef& command) {
                .with_help("MIB files; names resolve across them and the SNMPv2-SMI roots"));
 }
 
-Result<std::any> mib_args_from_matches(const Matches& matches) {
+Result<std::any> read_mib_command(const Matches& matches) {
   MibArgs args;
   args.objects = matches.get_many("objects");
   args.telegraf = matches.get_flag("telegraf");
@@ -35,8 +86,8 @@ Result<std::any> mib_args_from_matches(const Matches& matches) {
   return std::any(std::move(args));
 }
 
-Result<int> run_mib(const CommandContext& ctx, const std::any& args) {
-  WICK_TRY(run_mib_command(ctx, std::any_cast<const MibArgs&>(args)));
+Result<int> run_mib_command(const CommandContext& ctx, const std::any& args) {
+  WICK_TRY(run_one(ctx, std::any_cast<const MibArgs&>(args)));
   return 0;
 }
 

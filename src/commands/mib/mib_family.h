@@ -1,7 +1,10 @@
-// The `mib` command family: its grammar, reader and run function.
+// `wickctl mib`: numeric OIDs of SNMP MIB files, or Telegraf SNMP input
+// options for chosen objects. Local only: no server, no working copy.
 #pragma once
 
 #include <any>
+#include <string>
+#include <vector>
 
 #include "core/error.h"
 
@@ -11,9 +14,16 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
-void augment_mib_args(CommandDef& command);
+struct MibArgs {
+  std::vector<std::string> objects;
+  bool telegraf = false;
+  std::string instance = "inputs.snmp";
+  std::vector<std::string> files;
+};
+
+void augment_mib_command(CommandDef& command);
 // A MibArgs record.
-Result<std::any> mib_args_from_matches(const Matches& matches);
-Result<int> run_mib(const CommandContext& ctx, const std::any& args);
+Result<std::any> read_mib_command(const Matches& matches);
+Result<int> run_mib_command(const CommandContext& ctx, const std::any& args);
 
 }  // namespace wick

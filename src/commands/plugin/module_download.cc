@@ -8,9 +8,8 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
-#include "commands/arg_files.h"
 #include "api/reply_limit.h"
-#include "commands/http_status_error.h"
+#include "commands/arg_files.h"
 #include "core/atomic_file.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -23,6 +22,10 @@ namespace wick {
 namespace {
 
 namespace fs = std::filesystem;
+
+// "HTTP {status}" of a reply whose status the download does not accept, a
+// plain error (exit status 1).
+Error http_status_error(std::uint16_t status) { return Error("HTTP " + std::to_string(status)); }
 
 struct CacheEntry {
   std::string digest;

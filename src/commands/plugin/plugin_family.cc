@@ -1,12 +1,85 @@
 #include "commands/plugin/plugin_family.h"
 
+#include <cstdint>
+
+#include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/plugin/telegraf_parse.h"
-#include "commands/plugin/vector_vrl.h"
+#include "commands/command_file.h"
+#include "commands/plugin/module_download.h"
+#include "commands/plugin/plugin_render.h"
+#include "commands/plugin/vrl_inputs.h"
+#include "core/base64.h"
+#include "core/json.h"
+#include "core/path_file_name.h"
+#include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "plugin/module_cache.h"
+#include "plugin/plugin_tasks.h"
 
 namespace wick {
+namespace {
+
+Result<std::vector<Sample>> read_samples(const CommandContext& ctx, const std::vector<std::string>& paths) {
+  std::vector<Sample> samples;
+  for (const std::string& typed : paths) {
+    WICK_ASSIGN(std::string bytes, read_command_file(ctx, typed));
+    samples.push_back(Sample{lossy_utf8(path_file_name(typed).value_or("")), base64_encode(bytes)});
+  }
+  return samples;
+}
+
+std::vector<std::uint8_t> as_module(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
+
+Result<int> run_one(const CommandContext& ctx, const TelegrafParseArgs& args) {
+  WICK_ASSIGN(const std::string version, chosen_version(ctx, args.version, "telegraf"));
+  const std::string config_path = command_file_path(ctx, args.config).string();
+  WICK_ASSIGN(std::string config, read_text_file(config_path));
+  WICK_ASSIGN(std::vector<Sample> samples, read_samples(ctx, args.samples));
+  const std::string component = args.parser == "parquet" ? "parsers-parquet" : "parsers";
+  WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "telegraf", version, component));
+  const auto compiled = ctx.cache_dir / "wasm" / "compiled";
+  WICK_TRY(ensure_dir(compiled));
+  TelegrafParseRequest request;
+  request.parser = args.parser;
+  request.config_toml = std::move(config);
+  request.metric_name = args.metric_name;
+  request.default_time = args.time;
+  request.samples = std::move(samples);
+  WICK_ASSIGN(TelegrafParseResponse response, telegraf_parse_task(compiled, as_module(module), std::move(request)));
+  const Json summary = summarize_parsed_metrics(response.results);
+  const int status = int64_or_zero(summary["errors"]) > 0 ? 3 : 0;
+  if (ctx.json) {
+    Json out = serialize_telegraf_parse_response(response);
+    out["summary"] = summary;
+    WICK_TRY(print_json(ctx, out));
+  } else {
+    WICK_TRY(print_text(ctx, telegraf_parse_text(response, summary)));
+  }
+  return status;
+}
+
+Result<int> run_one(const CommandContext& ctx, const VectorVrlArgs& args) {
+  WICK_ASSIGN(const std::string version, chosen_version(ctx, args.version, "vector"));
+  WICK_ASSIGN(VrlRequest request, read_vrl_request(ctx, args));
+  WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "vector", version, "vrl"));
+  const auto compiled = ctx.cache_dir / "wasm" / "compiled";
+  WICK_TRY(ensure_dir(compiled));
+  WICK_ASSIGN(VrlResponse response,
+              vrl_run_task(compiled, as_module(module), std::move(request)));
+  bool failed = !response.compiled;
+  for (const VrlResult& result : response.results) failed = failed || result.error.has_value();
+  if (ctx.json) {
+    WICK_TRY(print_json(ctx, serialize_vrl_response(response)));
+  } else {
+    WICK_TRY(print_text(ctx, vector_vrl_text(response)));
+  }
+  return failed ? 3 : 0;
+}
+
+}  // namespace
 
 void augment_telegraf_parse_command(CommandDef& command) {
   command.with_effect(CommandEffect::LocalRead);
@@ -31,8 +104,8 @@ Result<std::any> read_telegraf_parse_command(const Matches& m) {
   return std::any(std::move(args));
 }
 
-Result<int> run_telegraf_parse_family(const CommandContext& ctx, const std::any& args) {
-  return run_telegraf_parse_command(ctx, std::any_cast<const TelegrafParseArgs&>(args));
+Result<int> run_telegraf_parse_command(const CommandContext& ctx, const std::any& args) {
+  return run_one(ctx, std::any_cast<const TelegrafParseArgs&>(args));
 }
 
 void augment_vector_vrl_command(CommandDef& command) {
@@ -65,8 +138,8 @@ Result<std::any> read_vector_vrl_command(const Matches& m) {
   return std::any(std::move(args));
 }
 
-Result<int> run_vector_vrl_family(const CommandContext& ctx, const std::any& args) {
-  return run_vector_vrl_command(ctx, std::any_cast<const VectorVrlArgs&>(args));
+Result<int> run_vector_vrl_command(const CommandContext& ctx, const std::any& args) {
+  return run_one(ctx, std::any_cast<const VectorVrlArgs&>(args));
 }
 
 }  // namespace wick

@@ -9,11 +9,10 @@
 
 #include "api/api_client.h"
 #include "api/diagnostic.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/dispatch.h"
+#include "commands/preview/preview_render.h"
 #include "commands/preview/preview_request.h"
-#include "commands/preview_renderers.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -27,24 +26,6 @@
 
 namespace wick {
 namespace {
-
-struct RenderArgs {
-  std::string host;
-  std::optional<AgentKind> kind;
-  std::optional<std::string> version;
-  bool base = false;
-};
-
-struct ExplainArgs {
-  std::string host;
-  std::string key;
-  std::optional<AgentKind> kind;
-  bool base = false;
-};
-
-struct ImpactArgs {
-  std::vector<std::string> by;
-};
 
 ArgDef kind_option() {
   return ArgDef::option("kind").one_of(possible_value_names<AgentKind>()).with_value_name("KIND");
@@ -80,7 +61,7 @@ Result<std::set<std::string>> validate_filter(const CommandContext& ctx, const V
 
 }  // namespace
 
-void augment_validate_args(CommandDef& command) {
+void augment_validate_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("paths")
                   .with_value_name("PATHS")
@@ -89,7 +70,7 @@ void augment_validate_args(CommandDef& command) {
                   .with_help("Only report diagnostics of these files"));
 }
 
-Result<std::any> validate_args_from_matches(const Matches& matches) {
+Result<std::any> read_validate_command(const Matches& matches) {
   ValidateArgs args;
   for (const std::string& p : matches.get_many("paths")) args.paths.emplace_back(p);
   return std::any(std::move(args));
@@ -108,7 +89,7 @@ Result<int> run_validate_command(const CommandContext& ctx, const std::any& args
   return valid ? 0 : 3;
 }
 
-void augment_render_args(CommandDef& command) {
+void augment_render_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("host").with_value_name("HOST").make_required())
       .arg(kind_option().with_help("Agent kind (default: the host's only agent)"))
@@ -116,7 +97,7 @@ void augment_render_args(CommandDef& command) {
       .arg(ArgDef::flag("base").with_help("Preview the base alone, without the overlay"));
 }
 
-Result<std::any> render_args_from_matches(const Matches& matches) {
+Result<std::any> read_render_command(const Matches& matches) {
   RenderArgs a;
   WICK_ASSIGN(a.host, required_value(matches, "host"));
   WICK_ASSIGN(a.kind, optional_kind(matches));
@@ -145,7 +126,7 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
   return status;
 }
 
-void augment_explain_args(CommandDef& command) {
+void augment_explain_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("host").with_value_name("HOST").make_required())
       .arg(ArgDef::positional("key")
@@ -156,7 +137,7 @@ void augment_explain_args(CommandDef& command) {
       .arg(ArgDef::flag("base").with_help("Explain the base alone, without the overlay"));
 }
 
-Result<std::any> explain_args_from_matches(const Matches& matches) {
+Result<std::any> read_explain_command(const Matches& matches) {
   ExplainArgs a;
   WICK_ASSIGN(a.host, required_value(matches, "host"));
   WICK_ASSIGN(a.key, required_value(matches, "key"));
@@ -176,7 +157,7 @@ Result<int> run_explain_command(const CommandContext& ctx, const std::any& args)
   return 0;
 }
 
-void augment_impact_args(CommandDef& command) {
+void augment_impact_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::option("by")
                   .with_value_name("BY")
@@ -185,18 +166,14 @@ void augment_impact_args(CommandDef& command) {
                   .with_help("Group by these keys, e.g. owner,stage,version"));
 }
 
-Result<std::any> impact_args_from_matches(const Matches& matches) {
+Result<std::any> read_impact_command(const Matches& matches) {
   return std::any(ImpactArgs{matches.get_many("by")});
 }
 
 Result<int> run_impact_command(const CommandContext& ctx, const std::any& args) {
   const auto& a = std::any_cast<const ImpactArgs&>(args);
   WICK_ASSIGN(Json body, preview_overlay(ctx, false));
-  if (!a.by.empty()) {
-    std::string joined;
-    for (const std::string& key : a.by) joined += (joined.empty() ? "" : ",") + key;
-    body["group_by"] = joined;
-  }
+  if (!a.by.empty()) body["group_by"] = joined(a.by, ",");
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/preview/impact", body));
   WICK_TRY(render_impact(ctx, reply, a.by));

@@ -4,7 +4,12 @@
 #pragma once
 
 #include <any>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "core/agent_kind.h"
 #include "core/error.h"
 
 namespace wick {
@@ -13,20 +18,47 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
-void augment_validate_args(CommandDef& command);
-Result<std::any> validate_args_from_matches(const Matches& matches);
+struct ValidateArgs {
+  // Empty when none are given.
+  std::vector<std::filesystem::path> paths;
+};
+
+struct RenderArgs {
+  std::string host;
+  std::optional<AgentKind> kind;
+  std::optional<std::string> version;
+  bool base = false;
+};
+
+struct ExplainArgs {
+  std::string host;
+  std::string key;
+  std::optional<AgentKind> kind;
+  bool base = false;
+};
+
+struct ImpactArgs {
+  std::vector<std::string> by;
+};
+
+void augment_validate_command(CommandDef& command);
+// A ValidateArgs record.
+Result<std::any> read_validate_command(const Matches& matches);
 Result<int> run_validate_command(const CommandContext& ctx, const std::any& args);
 
-void augment_render_args(CommandDef& command);
-Result<std::any> render_args_from_matches(const Matches& matches);
+void augment_render_command(CommandDef& command);
+// A RenderArgs record.
+Result<std::any> read_render_command(const Matches& matches);
 Result<int> run_render_command(const CommandContext& ctx, const std::any& args);
 
-void augment_explain_args(CommandDef& command);
-Result<std::any> explain_args_from_matches(const Matches& matches);
+void augment_explain_command(CommandDef& command);
+// An ExplainArgs record.
+Result<std::any> read_explain_command(const Matches& matches);
 Result<int> run_explain_command(const CommandContext& ctx, const std::any& args);
 
-void augment_impact_args(CommandDef& command);
-Result<std::any> impact_args_from_matches(const Matches& matches);
+void augment_impact_command(CommandDef& command);
+// An ImpactArgs record.
+Result<std::any> read_impact_command(const Matches& matches);
 Result<int> run_impact_command(const CommandContext& ctx, const std::any& args);
 
 }  // namespace wick

@@ -1,4 +1,4 @@
-// `rollout` and `pin` end to end: the real binary against the scripted server.
+// `rollout` end to end: the real binary against the scripted server.
 #include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
@@ -15,11 +15,6 @@ TEST(RolloutScenarios, ThroughTheBinary) {
                       .json_body = R"({"reason":null})",
                       .reply = json_reply(200, R"({"number":12,"state":"paused"})")}},
        .out = "RO-12: paused\n"},
-      {.name = "pin create with both selector and agent is a usage error",
-       .args = {"pin", "create", "--revision", "1", "--selector", "a=b", "--agent", "h", "--reason", "r"},
-       .err = "error: the argument '--selector <SELECTOR>' cannot be used with '--agent <AGENT>'\n\n"
-              "Usage: wickctl pin create [OPTIONS] --reason <REASON>\n\nFor more information, try '--help'.\n",
-       .status = 2},
       {.name = "rollout start refuses --kind",
        .args = {"rollout", "start", "--kind", "vector"},
        .err = "error: unexpected argument '--kind' found\n\nUsage: wickctl rollout start [OPTIONS] <KIND>\n\n"

@@ -1,0 +1,44 @@
+#include "commands/import/import_render.h"
+
+#include "core/json.h"
+#include "output/command_context.h"
+#include "output/print.h"
+
+namespace wick {
+
+std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers) {
+  std::vector<Json> items;
+  for (const ImportedLayer& layer : layers) {
+    Json files = Json::array();
+    for (const ExtraFile& file : layer.files) files.push_back(file.path);
+    items.push_back(Json{{"source", layer.source},
+                         {"path", layer.path},
+                         {"instances", layer.instances},
+                         {"files", std::move(files)},
+                         {"secrets", layer.secrets},
+                         {"warnings", layer.warnings}});
+  }
+  return items;
+}
+
+std::string imported_layers_text(const std::vector<ImportedLayer>& layers) {
+  std::string text;
+  for (const ImportedLayer& layer : layers) {
+    text += layer.source + " \u2192 " + layer.path + " (" + std::to_string(layer.instances.size()) +
+            " instance(s))\n";
+    for (const ExtraFile& file : layer.files) text += "  + " + file.path + "\n";
+    for (const std::string& warning : layer.warnings) text += "  warning: " + warning + "\n";
+  }
+  return text;
+}
+
+Status render_imported_layers(const CommandContext& ctx, const std::vector<ImportedLayer>& layers) {
+  if (ctx.json) {
+    Json items = Json::array();
+    for (Json& item : imported_layers_json(layers)) items.push_back(std::move(item));
+    return print_json(ctx, Json{{"items", std::move(items)}});
+  }
+  return print_text(ctx, imported_layers_text(layers));
+}
+
+}  // namespace wick

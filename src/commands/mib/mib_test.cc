@@ -1,0 +1,154 @@
+#include "commands/mib/mib_family.h"
+
+#include <any>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "api/usage_error.h"
+#include "output/command_context.h"
+#include "output/testing/memory_streams.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kObjects = R"(
+T-MIB DEFINITIONS ::= BEGIN
+IMPORTS OBJECT-TYPE FROM SNMPv2-SMI;
+top OBJECT IDENTIFIER ::= { enterprises 9 }
+uptime OBJECT-TYPE SYNTAX TimeTicks MAX-ACCESS read-only UNITS "cs" ::= { top 1 }
+bare OBJECT IDENTIFIER ::= { top 2 }
+lost OBJECT IDENTIFIER ::= { elsewhere 4 }
+END
+)";
+
+// The command run through its hook, on the record the reader would build.
+Result<int> run_mib_args(const CommandContext& ctx, const MibArgs& args) {
+  return run_mib_command(ctx, std::any(args));
+}
+
+class MibCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("wick-mib-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "t.txt") << kObjects;
+    // Invalid UTF-8 in a comment is read, not refused.
+    std::ofstream(dir_ / "bad.txt") << "-- \xff\xfe\nextra OBJECT IDENTIFIER ::= { top 3 }\n";
+    t_.ctx.cwd = dir_;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result<int> run(MibArgs args, bool json = false) {
+    t_.ctx.json = json;
+    return run_mib_args(t_.ctx, args);
+  }
+
+  fs::path dir_;
+  TestContext t_;
+};
+
+TEST_F(MibCommandTest, TableWithEmptyCellsAndWarnings) {
+  ASSERT_TRUE(run({.files = {"t.txt"}}));
+  EXPECT_EQ(t_.out.text(),
+            "NAME    OID              KIND    SYNTAX     ACCESS     UNITS\n"
+            "top     1.3.6.1.4.1.9    node\n"
+            "uptime  1.3.6.1.4.1.9.1  scalar  TimeTicks  read-only  cs\n"
+            "bare    1.3.6.1.4.1.9.2  node\n");
+  EXPECT_EQ(t_.err.text(), "unresolved: lost (T-MIB) is under elsewhere, which no given file defines\n");
+}
+
+TEST_F(MibCommandTest, JsonLeavesOutAbsentMembers) {
+  ASSERT_TRUE(run({.objects = {"uptime"}, .files = {"t.txt"}}, true));
+  EXPECT_EQ(t_.out.text(),
+            "{\n"
+            "  \"modules\": [\n    \"T-MIB\"\n  ],\n"
+            "  \"objects\": [\n"
+            "    {\n"
+            "      \"access\": \"read-only\",\n"
+            "      \"kind\": \"scalar\",\n"
+            "      \"module\": \"T-MIB\",\n"
+            "      \"name\": \"uptime\",\n"
+            "      \"oid\": \"1.3.6.1.4.1.9.1\",\n"
+            "      \"syntax\": \"TimeTicks\",\n"
+            "      \"units\": \"cs\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"unresolved\": [\n"
+            "    {\n"
+            "      \"module\": \"T-MIB\",\n"
+            "      \"name\": \"lost\",\n"
+            "      \"parent\": \"elsewhere\"\n"
+            "    }\n"
+            "  ]\n"
+            "}\n");
+}
+
+TEST_F(MibCommandTest, TelegrafTextAndItsJsonMember) {
+  ASSERT_TRUE(run({.objects = {"uptime"}, .telegraf = true, .files = {"t.txt"}}));
+  const std::string text =
+      "[[spec.instances.\"inputs.snmp\".options.field]]\nname = \"uptime\"\noid = \"1.3.6.1.4.1.9.1.0\"\n"
+      "# TimeTicks; units: cs\n\n";
+  EXPECT_EQ(t_.out.text(), text);
+  EXPECT_NE(t_.err.text().find("unresolved: lost"), std::string::npos);
+
+  TestContext j;
+  j.ctx.cwd = dir_;
+  j.ctx.json = true;
+  ASSERT_TRUE(run_mib_args(j.ctx, {.objects = {"uptime"}, .telegraf = true, .files = {"t.txt"}}));
+  EXPECT_NE(j.out.text().find("\"telegraf\": \"[[spec.instances.\\\"inputs.snmp\\\".options.field]]\\nname"),
+            std::string::npos);
+}
+
+TEST_F(MibCommandTest, FilesResolveAcrossEachOtherAndInvalidUtf8IsRead) {
+  ASSERT_TRUE(run({.objects = {"extra"}, .files = {"bad.txt", "t.txt"}}));
+  EXPECT_EQ(t_.out.text(),
+            "NAME   OID              KIND  SYNTAX  ACCESS  UNITS\n"
+            "extra  1.3.6.1.4.1.9.3  node\n");
+}
+
+TEST_F(MibCommandTest, FailuresPrintNothing) {
+  struct Case {
+    const char* name;
+    MibArgs args;
+    std::string message;
+    bool usage;
+  };
+  const std::vector<Case> cases = {
+      {"telegraf without objects", {.telegraf = true, .files = {"t.txt"}}, "--telegraf needs --object NAME", true},
+      {"unknown and unresolved names",
+       {.objects = {"nosuch", "lost", "uptime"}, .files = {"t.txt"}},
+       "unknown object(s): nosuch, lost",
+       true},
+      {"a second unreadable file", {.files = {"t.txt", "missing.txt"}}, "", false},
+      {"an endless file", {.files = {"/dev/zero"}}, "/dev/zero: file is larger than 64 MiB", false},
+  };
+  for (const Case& c : cases) {
+    TestContext t;
+    t.ctx.cwd = dir_;
+    const Result<int> s = run_mib_args(t.ctx, c.args);
+    ASSERT_FALSE(s) << c.name;
+    EXPECT_EQ(s.error().cause<UsageError>() != nullptr, c.usage) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(s.error().to_string(), c.message) << c.name;
+    }
+    EXPECT_EQ(t.out.text(), "") << c.name;
+    EXPECT_EQ(t.err.text(), "") << c.name;
+  }
+  TestContext t;
+  t.ctx.cwd = dir_;
+  const Result<int> s = run_mib_args(t.ctx, {.files = {"t.txt", "missing.txt"}});
+  EXPECT_EQ(s.error().to_string(), (dir_ / "missing.txt").string() + ": No such file or directory (os error 2)");
+}
+
+TEST_F(MibCommandTest, FailedStandardOutputIsAnError) {
+  t_.out.fail_writes();
+  EXPECT_FALSE(run({.files = {"t.txt"}}));
+}
+
+}  // namespace
+}  // namespace wick

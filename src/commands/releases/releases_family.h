@@ -1,0 +1,20 @@
+// The `releases` command: the release pointer of each agent kind, the
+// revision its agents follow when no pin holds them.
+#pragma once
+
+#include <any>
+
+#include "core/error.h"
+
+namespace wick {
+
+struct CommandDef;
+class Matches;
+struct CommandContext;
+
+void augment_releases_command(CommandDef& command);
+// Nothing: the command takes no arguments.
+Result<std::any> read_releases_command(const Matches& matches);
+Result<int> run_releases_command(const CommandContext& ctx, const std::any& args);
+
+}  // namespace wick

@@ -1,0 +1,13 @@
+// Result printer of `releases`.
+#pragma once
+
+#include "core/error.h"
+#include "core/json_fwd.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+// AGENT KIND REVISION ROLLOUT SET; the reply as received in JSON mode.
+Status render_releases(const CommandContext& ctx, const Json& reply);
+
+}  // namespace wick

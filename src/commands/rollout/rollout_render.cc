@@ -1,0 +1,165 @@
+#include "commands/rollout/rollout_render.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/json_text.h"
+#include "output/cell_text.h"
+#include "output/detail_block.h"
+#include "output/member_text.h"
+#include "output/render_frame.h"
+#include "output/table.h"
+
+namespace wick {
+namespace {
+
+constexpr std::size_t kRolloutLabelWidth = 11;  // "change sets"
+
+// "r{from} → r{to}" of a rollout.
+std::string revisions_text(const Json& rollout) {
+  return "r" + member_json_text(rollout, "from_revision") + " \u2192 r" + member_json_text(rollout, "to_revision");
+}
+
+// The stage the rollout is in; none when its index is no valid position in
+// the stages.
+const Json* current_stage(const Json& rollout) {
+  const auto index = int64_value(member_or_null(rollout, "current_stage"));
+  const Json& stages = member_or_null(rollout, "stages");
+  if (!index || *index < 0 || !stages.is_array() || static_cast<std::uint64_t>(*index) >= stages.size()) {
+    return nullptr;
+  }
+  return &stages[static_cast<std::size_t>(*index)];
+}
+
+// The name of the stage the rollout is in, or "-".
+std::string current_stage_text(const Json& rollout) {
+  const Json* stage = current_stage(rollout);
+  return stage ? field_text(*stage, "name") : "-";
+}
+
+std::string two_decimals(double value) {
+  char buffer[400];  // room for the widest double written in full
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
+}
+
+// "{name} {value}/{threshold} ok|BREACHED|?"
+std::string guardrail_text(const Json& guardrail) {
+  const Json& value = member_or_null(guardrail, "value");
+  const Json& ok = member_or_null(guardrail, "ok");
+  return member_string(guardrail, "name") + " " +
+         (value.is_number() ? two_decimals(value.get<double>()) : std::string("-")) + "/" +
+         value_text(member_or_null(guardrail, "threshold")) + " " +
+         (ok.is_boolean() ? (ok.get<bool>() ? "ok" : "BREACHED") : "?");
+}
+
+// "{applied}/{total}" of a stage, counts that are no integers as 0.
+std::string applied_text(const Json& stage) {
+  return std::to_string(int64_or_zero(member_or_null(stage, "agents_applied"))) + "/" +
+         std::to_string(int64_or_zero(member_or_null(stage, "agents_total")));
+}
+
+TableRow stage_row(const Json& stage) {
+  std::string guardrails;
+  const Json& list = member_or_null(stage, "guardrails");
+  if (list.is_array()) {
+    for (const Json& guardrail : list) {
+      if (!guardrails.empty()) guardrails += "; ";
+      guardrails += guardrail_text(guardrail);
+    }
+  }
+  return {
+      value_text(member_or_null(stage, "idx")),
+      field_text(stage, "name"),
+      field_text(stage, "state"),
+      applied_text(stage),
+      field_text(stage, "bake_time"),
+      guardrails.empty() ? "-" : guardrails,
+  };
+}
+
+std::string change_sets_text(const Json& change_sets) {
+  std::string text;
+  if (change_sets.is_array()) {
+    for (const Json& number : change_sets) {
+      if (!text.empty()) text += ", ";
+      text += "CS-" + to_json_compact(number);
+    }
+  }
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
+Status render_rollouts(const CommandContext& ctx, const Json& reply) {
+  static const std::vector<std::string> kHeaders{"ROLLOUT",   "AGENT KIND", "STATE",
+                                                 "REVISIONS", "STAGE",      "CREATED"};
+  return render_reply(ctx, reply, [&] {
+    return format_table(kHeaders, rows_of(member_or_null(reply, "items"), [](const Json& rollout) {
+                          return TableRow{"RO-" + member_json_text(rollout, "number"),
+                                          field_text(rollout, "agent_kind"),
+                                          field_text(rollout, "state"),
+                                          revisions_text(rollout),
+                                          current_stage_text(rollout),
+                                          time_text(rollout, "created_at")};
+                        }));
+  });
+}
+
+Status render_rollout(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return format_rollout(reply); });
+}
+
+Status render_rollout_started(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] {
+    return "started RO-" + member_json_text(reply, "number") + " (" + field_text(reply, "agent_kind") +
+           ") " + revisions_text(reply) + "\n";
+  });
+}
+
+Status render_rollout_state(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] {
+    return "RO-" + member_json_text(reply, "number") + ": " + field_text(reply, "state") + "\n";
+  });
+}
+
+std::string format_rollout(const Json& ro) {
+  std::string state = field_text(ro, "state");
+  const Json& halt_reason = member_or_null(ro, "halt_reason");
+  if (halt_reason.is_string()) state += ": " + halt_reason.get<std::string>();
+
+  const std::vector<DetailPair> fields{
+      {"rollout", "RO-" + member_json_text(ro, "number") + " " + field_text(ro, "agent_kind")},
+      {"state", state},
+      {"revisions", revisions_text(ro)},
+      {"change sets", change_sets_text(member_or_null(ro, "change_sets"))},
+      {"policy", field_text(ro, "policy")},
+      {"created", time_text(ro, "created_at") + " by " + field_text(ro, "created_by")},
+  };
+  std::string out = format_aligned_fields(fields, kRolloutLabelWidth);
+
+  std::vector<TableRow> rows;
+  const Json& stages = member_or_null(ro, "stages");
+  if (stages.is_array()) {
+    for (const Json& stage : stages) rows.push_back(stage_row(stage));
+  }
+  if (!rows.empty()) {
+    out += "\n" + format_table({"#", "STAGE", "STATE", "APPLIED", "BAKE", "GUARDRAILS"}, rows);
+  }
+  return out;
+}
+
+std::string rollout_progress_line(const Json& rollout) {
+  const Json& state_value = member_or_null(rollout, "state");
+  const std::string state = state_value.is_string() ? state_value.get<std::string>() : std::string();
+  std::string line = "RO-" + member_or_null(rollout, "number").dump() + " " + state;
+  const Json* stage = current_stage(rollout);
+  if (!stage) return line;
+  return line + ": stage " + field_text(*stage, "name") + " " + field_text(*stage, "state") + " " +
+         applied_text(*stage);
+}
+
+}  // namespace wick

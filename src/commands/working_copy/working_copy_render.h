@@ -1,0 +1,46 @@
+// What the working-copy commands print: for `status`, `diff` and
+// `diff --stat` the unified diff of one file, the summary of the whole
+// overlay and the JSON rows; for `log` the revisions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/json_fwd.h"
+#include "workcopy/spec_tree.h"
+
+namespace wick {
+
+struct CommandContext;
+
+// `diff`, one spec file: "--- a/{path}", "+++ b/{path}", then hunks with
+// three lines of context; hunks whose changes are at most six unchanged lines
+// apart are joined. A line without a line end is followed by "\ No newline at
+// end of file". Two texts without a differing line give the empty text (no
+// header either).
+std::string format_file_diff(std::string_view path, std::string_view old_text,
+                             std::string_view new_text);
+
+// `diff --stat`: one line " {path} | +{added} -{removed}{note}" per entry
+// (note " (deleted)" or " (added)"), then " {n} file(s) changed". Then, when
+// two or more files made the very same edit (the same removed and added
+// lines, trailing white space ignored), "repeated replacements:" with one
+// group per such edit.
+std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay);
+
+// `status` as JSON: one object per overlay entry, in path order:
+// {change, path}.
+Json status_rows(const Overlay& overlay, const SpecTree& base);
+
+// `diff` as JSON: one object per overlay entry, in path order:
+// {change, path, unified}, where unified is the entry's `format_file_diff`.
+Json diff_file_rows(const Overlay& overlay, const SpecTree& base);
+
+// `log`: REVISION CREATED AUTHOR CHANGE SET [CHANGE] MESSAGE; the CHANGE
+// column only for the history of one `path`. The reply as received in JSON
+// mode.
+Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::optional<std::string>& path);
+
+}  // namespace wick
