@@ -4,10 +4,11 @@
 
 #include "api/api_client.h"
 #include "commands/arg_files.h"
+#include "commands/connection_run_text.h"
 #include "commands/render_connections.h"
-#include "commands/render_targets.h"
 #include "core/json.h"
 #include "output/command_context.h"
+#include "output/render_frame.h"
 
 namespace wick {
 namespace {
@@ -65,6 +66,10 @@ Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_
   }
   WICK_TRY(render_connection_run(ctx, *reply));
   return run_held(*reply) ? 3 : 0;
+}
+
+Status render_connection_run(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return format_connection_run(reply); });
 }
 
 }  // namespace wick

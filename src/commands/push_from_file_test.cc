@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/connection_run_text.h"
+#include "core/json.h"
+#include "output/testing/render_harness.h"
+
 namespace wick {
 namespace {
 
@@ -27,6 +31,18 @@ TEST(PushContentType, ByTheLastExtensionOfTheFileName) {
   };
   for (const Case& c : cases) EXPECT_EQ(push_content_type(c.file), c.type) << c.file;
 }
+
+const char* const kPushRun = R"({"id": "run-3", "state": "applied", "effect": {"targets": {"set": "edge"}}})";
+
+std::vector<GoldenCase> push_reply_cases() {
+  return {
+      {"push that started a run", render_connection_run, kPushRun, format_connection_run(Json::parse(kPushRun))},
+  };
+}
+
+TEST(RenderPushReply, TableTexts) { expect_table_texts(push_reply_cases()); }
+TEST(RenderPushReply, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(push_reply_cases()); }
+TEST(RenderPushReply, AnyReplyShapeRenders) { expect_any_shape_renders(push_reply_cases()); }
 
 }  // namespace
 }  // namespace wick

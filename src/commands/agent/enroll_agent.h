@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/agent/agent_args.h"
+#include "commands/agent/agent_family.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

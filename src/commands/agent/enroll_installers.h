@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/agent/agent_args.h"
+#include "commands/agent/agent_family.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

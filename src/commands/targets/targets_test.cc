@@ -1,9 +1,7 @@
-#include "commands/render_targets.h"
+#include "commands/targets/targets_render.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/connection_run_text.h"
-#include "commands/targets_text.h"
 #include "core/json.h"
 #include "output/testing/render_harness.h"
 
@@ -17,7 +15,6 @@ Renderer target_set(bool with_version) {
 }
 
 const char* const kTargets = R"([{"key": "k1", "address": "10.0.0.1", "attrs": {"zone": "eu"}}])";
-const char* const kPushRun = R"({"id": "run-3", "state": "applied", "effect": {"targets": {"set": "edge"}}})";
 
 std::vector<GoldenCase> targets_cases() {
   return {
@@ -69,13 +66,37 @@ std::vector<GoldenCase> targets_cases() {
                       "created_at": "2024-05-01T12:34:56.5Z"}]})",
        "RUN    TRIGGER  STATE    TARGETS  ADDED  REMOVED  VERSION  CREATED\n"
        "run-3  push     applied  120      2      1        4        2024-05-01T12:34:56Z\n"},
-      {"push that started a run", render_connection_run, kPushRun, format_connection_run(Json::parse(kPushRun))},
   };
 }
 
 TEST(RenderTargets, TableTexts) { expect_table_texts(targets_cases()); }
 TEST(RenderTargets, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(targets_cases()); }
 TEST(RenderTargets, AnyReplyShapeRenders) { expect_any_shape_renders(targets_cases()); }
+
+TEST(FormatTargets, Golden) {
+  struct Case {
+    const char* name;
+    const char* targets;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"attribute columns from every target",
+       R"([{"key": "k1", "address": "10.0.0.1", "name": "a", "attrs": {"zone": "eu"}},
+           {"key": "k2", "address": "10.0.0.2", "attrs": {"rack": "r1", "zone": "us"}}])",
+       "KEY  ADDRESS   NAME  RACK  ZONE\n"
+       "k1   10.0.0.1  a     -     eu\n"
+       "k2   10.0.0.2  -     r1    us\n"},
+      {"columns sorted by the names' bytes, headers upper-cased after",
+       R"([{"attrs": {"b": "1", "ß": "3", "Z": "2", "n": 7}}, {"attrs": ["x"]}, "t"])",
+       "KEY  ADDRESS  NAME  Z  B  N  SS\n"
+       "-    -        -     2  1  -  3\n"
+       "-    -        -     -  -  -  -\n"
+       "-    -        -     -  -  -  -\n"},
+      {"no targets", "[]", "KEY  ADDRESS  NAME\n"},
+      {"not an array", R"({"attrs": {"zone": "eu"}})", "KEY  ADDRESS  NAME\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_targets(Json::parse(c.targets)), c.text) << c.name;
+}
 
 }  // namespace
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "commands/connector/connector_renderers.h"
+#include "commands/connector/connector_render.h"
 
 #include <string>
 

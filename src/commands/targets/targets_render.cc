@@ -1,11 +1,12 @@
-#include "commands/render_targets.h"
+#include "commands/targets/targets_render.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
-#include "commands/connection_run_text.h"
-#include "commands/targets_text.h"
+#include "commands/dynamic_rows.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/render_frame.h"
@@ -81,8 +82,24 @@ Status render_target_runs(const CommandContext& ctx, const Json& reply) {
   return render_items(ctx, reply, kColumns);
 }
 
-Status render_connection_run(const CommandContext& ctx, const Json& reply) {
-  return render_reply(ctx, reply, [&] { return format_connection_run(reply); });
+std::string format_targets(const Json& targets) {
+  std::set<std::string> names;
+  if (targets.is_array()) {
+    for (const Json& target : targets) {
+      const Json& attrs = member_or_null(target, "attrs");
+      if (!attrs.is_object()) continue;
+      for (const auto& [name, value] : attrs.items()) names.insert(name);
+    }
+  }
+  const std::vector<std::string> columns(names.begin(), names.end());
+
+  std::vector<std::string> headers{"KEY", "ADDRESS", "NAME"};
+  for (const std::string& name : columns) headers.push_back(upper_case(name));
+  std::vector<TableRow> rows;
+  if (targets.is_array()) {
+    for (const Json& target : targets) rows.push_back(target_row(target, columns));
+  }
+  return format_table(headers, rows);
 }
 
 }  // namespace wick

@@ -1,10 +1,7 @@
-// Result printers of the fleet commands: hosts and placements.
+// Result printers of `hosts` and the `host` subcommands.
 //
 // Each prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
@@ -21,6 +18,5 @@ Status render_host(const CommandContext& ctx, const Json& reply, const Json& mat
 Status render_host_labels(const CommandContext& ctx, const Json& reply);
 // `host owner`: the count and the names of the hosts that changed owner.
 Status render_owner_change(const CommandContext& ctx, const Json& reply);
-// `placements`: one row per group of every placement.
-Status render_placements(const CommandContext& ctx, const Json& reply);
+
 }  // namespace wick

@@ -1,7 +1,8 @@
 // Result printers of `agents` and of the `agent` subcommands that read an
-// agent or queue work for it.
+// agent or queue work for it, and the texts read from an agent record.
 //
-// Each prints the reply as received in JSON mode and its own text otherwise.
+// Each printer prints the reply as received in JSON mode and its own text
+// otherwise.
 #pragma once
 
 #include <string>
@@ -46,5 +47,20 @@ Status render_diagnostics_list(const CommandContext& ctx, const Json& reply);
 // `agent diagnostics download`: the reply is {file, size} of the bundle
 // the command wrote.
 Status render_bundle_download(const CommandContext& ctx, const Json& reply);
+
+// The agent record as the server gives it, read by member name.
+// "/api/v1/agents/{id}" with the record's `id` encoded as one path segment
+// (a UUID is unchanged); a record without a text `id` gives
+// "/api/v1/agents/", which callers refuse before sending anything.
+std::string agent_url_path(const Json& agent);
+
+// The detail block of `agent show`: sixteen fixed lines, then pin, rollout
+// and flags where the record has them.
+std::string format_agent(const Json& agent);
+
+// "r{revision} {hash:12}", the hash part alone without a revision, "-" for
+// neither.
+std::string format_revision_ref(const Json& ref);
+
 
 }  // namespace wick

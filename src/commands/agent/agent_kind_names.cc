@@ -1,4 +1,4 @@
-#include "commands/agent_kind_names.h"
+#include "commands/agent/agent_kind_names.h"
 
 namespace wick {
 

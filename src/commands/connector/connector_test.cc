@@ -1,12 +1,77 @@
-#include "commands/connector/connector_renderers.h"
+#include "commands/connector/connector_family.h"
 
 #include <gtest/gtest.h>
 
+#include "api/usage_error.h"
+#include "commands/connector/connector_render.h"
+#include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+const char* const kList = R"({"items": [{"name": "EU/ops", "id": "upper"}, {"name": 5},
+                                         {"name": "eu/ops", "id": "c 1"}, {"name": "eu/ops", "id": "c2"},
+                                         {"name": "eu/bad", "id": 7}], "next_cursor": "more"})";
+
+TEST(ResolveConnector, NamesAndIds) {
+  struct Case {
+    const char* name;
+    std::string reference;
+    std::string list_reply;  // empty: no list request expected
+    std::string id;          // empty: failure expected
+  };
+  const std::vector<Case> cases = {
+      {"an id is taken as it is", "c 1", "", "c 1"},
+      {"a name: the first exact match", "eu/ops", kList, "c 1"},
+      {"case differs", "eu/OPS", kList, ""},
+      {"matching item without a text id", "eu/bad", kList, ""},
+      {"not in the first page", "us/ops", kList, ""},
+      {"no items array", "eu/ops", R"({"items": {}})", ""},
+  };
+  for (const Case& c : cases) {
+    FakeServerContext f;
+    if (!c.list_reply.empty()) f.fake->reply(200, c.list_reply);
+    auto id = resolve_connector(f.ctx, c.reference);
+    const std::vector<std::string> expected =
+        c.list_reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{"GET /api/v1/connectors"};
+    EXPECT_EQ(f.requests(), expected) << c.name;
+    if (c.id.empty()) {
+      ASSERT_FALSE(id) << c.name;
+      EXPECT_EQ(id.error().to_string(), "no connector " + c.reference) << c.name;
+      EXPECT_NE(id.error().cause<UsageError>(), nullptr) << c.name;
+    } else {
+      ASSERT_TRUE(id) << c.name;
+      EXPECT_EQ(*id, c.id) << c.name;
+    }
+  }
+}
+
+TEST(ConnectorCommand, ForgetConfirmsWithTheTextAsTyped) {
+  FakeServerContext table;
+  table.fake->reply(200, kList).reply(200, R"({"deleted": true})");
+  ASSERT_TRUE(run_connector_command(table.ctx, ConnectorCommand(ConnectorForget{"eu/ops"})));
+  EXPECT_EQ(table.requests(),
+            (std::vector<std::string>{"GET /api/v1/connectors", "DELETE /api/v1/connectors/c%201"}));
+  EXPECT_EQ(table.out.text(), "forgot eu/ops\n");
+
+  FakeServerContext json;
+  json.ctx.json = true;
+  json.fake->reply(200, R"({"deleted": true})");
+  ASSERT_TRUE(run_connector_command(json.ctx, ConnectorCommand(ConnectorForget{"c9"})));
+  EXPECT_EQ(json.requests(), std::vector<std::string>{"DELETE /api/v1/connectors/c9"});
+  EXPECT_EQ(json.out.text(), "{\n  \"ok\": true\n}\n");
+}
+
+TEST(ConnectorCommand, FailedLookupSendsNothingMore) {
+  FakeServerContext f;
+  f.fake->reply(200, kList);
+  auto status = run_connector_command(f.ctx, ConnectorCommand(ConnectorForget{"us/ops"}));
+  ASSERT_FALSE(status);
+  EXPECT_EQ(f.requests(), std::vector<std::string>{"GET /api/v1/connectors"});
+  EXPECT_EQ(f.out.text(), "");
+}
 
 std::vector<GoldenCase> connector_cases() {
   return {

@@ -1,4 +1,4 @@
-#include "commands/secret/render_secrets.h"
+#include "commands/secret/secret_render.h"
 
 #include <string>
 

@@ -1,9 +1,11 @@
-// Result printers of the target-set commands and of a push that started a
-// connection run.
+// Result printers of the target-set commands, and the targets table they
+// share.
 //
 // Each prints the reply as received in JSON mode and its own text otherwise;
 // members a table derives are computed on a copy and never printed as JSON.
 #pragma once
+
+#include <string>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
@@ -22,6 +24,11 @@ Status render_target_versions(const CommandContext& ctx, const Json& reply);
 Status render_target_diff(const CommandContext& ctx, const Json& reply);
 // `targets runs`.
 Status render_target_runs(const CommandContext& ctx, const Json& reply);
-// A push that started a connection run: the run.
-Status render_connection_run(const CommandContext& ctx, const Json& reply);
+
+// The targets table of a target set; its attribute columns come from the
+// targets themselves: KEY, ADDRESS, NAME, then one column per attribute
+// name found in any target's attrs object, sorted by bytes and upper-cased
+// in the header.
+std::string format_targets(const Json& targets);
+
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "commands/render_fleet.h"
+#include "commands/host/host_render.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ const char* const kHostAgents =
     R"([{"host_name": "web-1", "kind": "telegraf", "health": "healthy", "sync": "in_sync",
          "desired": {"revision": 4}, "applied": {"revision": 4}}])";
 
-std::vector<GoldenCase> fleet_cases() {
+std::vector<GoldenCase> host_cases() {
   return {
       {"hosts", render_hosts,
        R"({"items": [{"name": "web-1", "kind": "vm", "owner": "ops",
@@ -71,28 +71,12 @@ std::vector<GoldenCase> fleet_cases() {
        "  web-2\n"},
       {"host owner without hosts", render_owner_change, R"({"hosts": "web-1"})",
        "owner changed on 0 host(s)\n"},
-      {"placements: picked, count and shortfall", render_placements,
-       R"({"items": [
-            {"name": "edge", "owner": "ops", "label": "zone", "groups": [
-              {"spread_value": "eu", "count": 3, "hosts": ["a", "b"]},
-              {"spread_value": "us", "count": 3, "hosts": ["a", "b", "c", "d", "e"]},
-              {"spread_value": "ap", "hosts": ["a", "b"]},
-              {"spread_value": "sa", "count": -2, "hosts": "a"}]},
-            {"name": "empty", "groups": []},
-            {"name": "none"}]})",
-       "PLACEMENT  OWNER  LABEL  SPREAD  PICKED  SHORTFALL  HOSTS\n"
-       "edge       ops    zone   eu      2/3     1          a,b\n"
-       "edge       ops    zone   us      5/3     0          a,b,c,d,e\n"
-       "edge       ops    zone   ap      2/0     0          a,b\n"
-       "edge       ops    zone   sa      0/-2    0          a\n"},
-      {"placements without items", render_placements, R"({})",
-       "PLACEMENT  OWNER  LABEL  SPREAD  PICKED  SHORTFALL  HOSTS\n"},
   };
 }
 
-TEST(RenderFleet, TableTexts) { expect_table_texts(fleet_cases()); }
-TEST(RenderFleet, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(fleet_cases()); }
-TEST(RenderFleet, AnyReplyShapeRenders) { expect_any_shape_renders(fleet_cases()); }
+TEST(RenderHost, TableTexts) { expect_table_texts(host_cases()); }
+TEST(RenderHost, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(host_cases()); }
+TEST(RenderHost, AnyReplyShapeRenders) { expect_any_shape_renders(host_cases()); }
 
 TEST(RenderHost, AnyMatchesShapeRenders) {
   for (const Json& matches : shape_variants(Json::parse(R"({"items": [{"path": "a.toml", "precedence": 1}]})"))) {

@@ -1,4 +1,4 @@
-#include "commands/usage/render_usage.h"
+#include "commands/usage/usage_render.h"
 
 #include <gtest/gtest.h>
 
