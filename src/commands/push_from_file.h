@@ -24,6 +24,10 @@ std::string_view push_content_type(std::string_view file);
 Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_path, const std::string& file,
                            bool dry_run);
 
+// The reply of a dry-run push: its effect, and whether the run would be
+// held.
+Status render_push_effect(const CommandContext& ctx, const Json& reply, bool held);
+
 // The reply of a push that started a connection run: the run, as received
 // in JSON mode.
 Status render_connection_run(const CommandContext& ctx, const Json& reply);

@@ -9,7 +9,6 @@
 #include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/label_object.h"
 #include "commands/one_time_secret.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
 #include "core/agent_kind.h"
 #include "core/json.h"

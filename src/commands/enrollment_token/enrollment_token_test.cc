@@ -5,6 +5,7 @@
 #include "commands/testing/family_line.h"
 #include "core/json.h"
 #include "grammar/parse_error.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
@@ -118,6 +119,21 @@ TEST(FormatEnrollSnippets, Golden) {
         << c.kind << " " << c.url;
   }
 }
+
+std::vector<GoldenCase> enrollment_token_cases() {
+  return {
+      {"enrollment tokens", render_enrollment_tokens,
+       R"({"items": [{"id": "et1", "name": "lab", "agent_kind": "telegraf", "mode": "multi",
+                      "prefix": "gwe_ab", "labels": {"env": "lab"}, "uses": 3, "max_uses": null,
+                      "requires_approval": true, "expires_at": null, "revoked": false}]})",
+       "ID   NAME  AGENT KIND  MODE   PREFIX  LABELS   USES  MAX  APPROVAL  EXPIRES  REVOKED\n"
+       "et1  lab   telegraf    multi  gwe_ab  env=lab  3     -    yes       -        no\n"},
+  };
+}
+
+TEST(RenderEnrollmentTokens, TableTexts) { expect_table_texts(enrollment_token_cases()); }
+TEST(RenderEnrollmentTokens, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(enrollment_token_cases()); }
+TEST(RenderEnrollmentTokens, AnyReplyShapeRenders) { expect_any_shape_renders(enrollment_token_cases()); }
 
 }  // namespace
 }  // namespace wick

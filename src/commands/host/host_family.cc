@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
+#include "commands/chosen_subcommand.h"
 #include "commands/host/host_render.h"
 #include "commands/selector_option.h"
 #include "core/json.h"

@@ -2,8 +2,8 @@
 
 #include "api/api_client.h"
 #include "api/resource_paths.h"
+#include "commands/inventory/inventory_render.h"
 #include "commands/push_from_file.h"
-#include "commands/render_connections.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
