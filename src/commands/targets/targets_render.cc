@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/dynamic_rows.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "output/cell_text.h"
@@ -80,6 +79,16 @@ Status render_target_runs(const CommandContext& ctx, const Json& reply) {
                                         {"VERSION", "/effect/targets/version"},
                                         {"CREATED", "created_at"}};
   return render_items(ctx, reply, kColumns);
+}
+
+TableRow target_row(const Json& target, const std::vector<std::string>& attribute_columns) {
+  TableRow row = {field_text(target, "key"), field_text(target, "address"), field_text(target, "name")};
+  const Json& attrs = member_or_null(target, "attrs");
+  for (const auto& column : attribute_columns) {
+    const Json& value = member_or_null(attrs, column);
+    row.push_back(value.is_string() ? value.get<std::string>() : "-");
+  }
+  return row;
 }
 
 std::string format_targets(const Json& targets) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
 #include "output/command_context.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -30,5 +32,10 @@ Status render_target_runs(const CommandContext& ctx, const Json& reply);
 // name found in any target's attrs object, sorted by bytes and upper-cased
 // in the header.
 std::string format_targets(const Json& targets);
+
+// One row of that table: field_text of `key`, `address` and `name`, then per
+// attribute column the string under that name in `attrs` unchanged, "-" for
+// anything else.
+TableRow target_row(const Json& target, const std::vector<std::string>& attribute_columns);
 
 }  // namespace wick

@@ -98,5 +98,13 @@ TEST(FormatTargets, Golden) {
   for (const Case& c : cases) EXPECT_EQ(format_targets(Json::parse(c.targets)), c.text) << c.name;
 }
 
+TEST(TargetRow, KeyAddressNameThenAttributes) {
+  const std::vector<std::string> attributes = {"region", "rack", "zone", "empty"};
+  const Json target = Json::parse(
+      R"({"key":"k1","address":"10.0.0.1:161","attrs":{"region":"eu","rack":7,"zone":null,"empty":""}})");
+  EXPECT_EQ(target_row(target, attributes), (TableRow{"k1", "10.0.0.1:161", "-", "eu", "-", "-", ""}));
+  EXPECT_EQ(target_row(Json::parse(R"({"name":"n"})"), {"region"}), (TableRow{"-", "-", "n", "-"}));
+}
+
 }  // namespace
 }  // namespace wick
