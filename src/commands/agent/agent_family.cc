@@ -247,7 +247,7 @@ void add_enroll_args(CommandDef& cmd) {
 }
 
 Result<AgentCommand> read_enroll(const Matches& m) {
-  EnrollArgs e;
+  AgentEnroll e;
   WICK_ASSIGN(std::string agent, required_value(m, "agent"));
   auto kind = parse_value<EnrollKind>(agent);
   if (!kind) return missing_value("agent");
@@ -508,7 +508,7 @@ class AgentRunner {
     return confirm("revoked the credential of the " + agent.kind + " agent on " + c.ref.host);
   }
 
-  Result<int> operator()(const EnrollArgs& c) { return enroll_agent(ctx_, c); }
+  Result<int> operator()(const AgentEnroll& c) { return enroll_agent(ctx_, c); }
 
   Result<int> operator()(const AgentForget& c) {
     WICK_ASSIGN(FoundAgent agent, find(c.ref));

@@ -117,7 +117,7 @@ struct AgentForget { AgentRef ref; };
 // `agent enroll`: enroll this machine with the agent listener and write
 // what the agent needs. Paths are as typed; relative ones are joined to
 // the command's directory when used.
-struct EnrollArgs {
+struct AgentEnroll {
   EnrollKind agent = EnrollKind::Telegraf;
   std::string token;
   std::optional<std::string> cert;
@@ -133,7 +133,7 @@ struct EnrollArgs {
 using AgentCommand =
     std::variant<AgentShow, AgentConfig, AgentPipeline, AgentLive, AgentTap, AgentRestart, AgentLogs,
                  AgentEvents, AgentApprove, AgentQuarantine, AgentRelease, AgentAction, DiagnosticsCommand,
-                 AgentRevokeCredential, AgentForget, EnrollArgs>;
+                 AgentRevokeCredential, AgentForget, AgentEnroll>;
 
 // `--selector`, `--kind` (comma-split), `--health`, `--sync`, `--version`,
 // `--sort`, and the optional `summary` that none of them may precede.

@@ -99,7 +99,7 @@ TEST(AgentGrammar, RefusedLinesAreUsageFailures) {
 TEST(AgentGrammar, EnrollOptions) {
   auto bare = agent_command({"enroll", "vector", "--token", "wke_1"});
   ASSERT_TRUE(bare) << bare.error().to_string();
-  const auto& b = std::get<EnrollArgs>(*bare);
+  const auto& b = std::get<AgentEnroll>(*bare);
   EXPECT_EQ(b.agent, EnrollKind::Vector);
   EXPECT_EQ(b.token, "wke_1");
   EXPECT_EQ(b.root, "/");
@@ -110,7 +110,7 @@ TEST(AgentGrammar, EnrollOptions) {
                              "o", "--reuse", "--root", "r", "--ca-cert", "ca", "--hostname", "", "--agent-url",
                              "https://x:8444/"});
   ASSERT_TRUE(full) << full.error().to_string();
-  const auto& f = std::get<EnrollArgs>(*full);
+  const auto& f = std::get<AgentEnroll>(*full);
   EXPECT_EQ(f.agent, EnrollKind::GlimmerwickAgent);
   EXPECT_EQ(f.cert, "c");
   EXPECT_EQ(f.key, "k");

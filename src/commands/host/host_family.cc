@@ -36,7 +36,8 @@ Result<int> run_one(const CommandContext& ctx, const HostShow& c) {
 
 Result<int> run_one(const CommandContext& ctx, const HostLabel& c) {
   WICK_ASSIGN(Json edits, label_edits(c.labels));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(host_path(c.host), Json{{"manual_labels", std::move(edits)}}));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).patch_json(host_path(c.host), Json{{"manual_labels", std::move(edits)}}));
   WICK_TRY(render_host_labels(ctx, reply));
   return 0;
 }
