@@ -24,14 +24,4 @@ TableRow impact_group_row(const Json& group, const std::vector<std::string>& key
   return row;
 }
 
-TableRow target_row(const Json& target, const std::vector<std::string>& attribute_columns) {
-  TableRow row = {field_text(target, "key"), field_text(target, "address"), field_text(target, "name")};
-  const Json& attrs = member_or_null(target, "attrs");
-  for (const auto& column : attribute_columns) {
-    const Json& value = member_or_null(attrs, column);
-    row.push_back(value.is_string() ? value.get<std::string>() : "-");
-  }
-  return row;
-}
-
 }  // namespace wick

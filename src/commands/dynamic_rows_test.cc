@@ -25,13 +25,5 @@ TEST(DynamicRowsTest, ImpactGroupRow) {
   for (const auto& c : cases) EXPECT_EQ(impact_group_row(c.group, by), c.want) << c.name;
 }
 
-TEST(DynamicRowsTest, TargetRow) {
-  const std::vector<std::string> attributes = {"region", "rack", "zone", "empty"};
-  const Json target = Json::parse(
-      R"({"key":"k1","address":"10.0.0.1:161","attrs":{"region":"eu","rack":7,"zone":null,"empty":""}})");
-  EXPECT_EQ(target_row(target, attributes), (TableRow{"k1", "10.0.0.1:161", "-", "eu", "-", "-", ""}));
-  EXPECT_EQ(target_row(Json::parse(R"({"name":"n"})"), {"region"}), (TableRow{"-", "-", "n", "-"}));
-}
-
 }  // namespace
 }  // namespace wick

@@ -4,10 +4,12 @@
 
 #include "api/api_client.h"
 #include "commands/arg_files.h"
-#include "commands/render_connections.h"
-#include "commands/render_targets.h"
+#include "commands/connection_run_text.h"
+#include "commands/push_effect_text.h"
 #include "core/json.h"
+#include "output/cell_text.h"
 #include "output/command_context.h"
+#include "output/render_frame.h"
 
 namespace wick {
 namespace {
@@ -65,6 +67,21 @@ Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_
   }
   WICK_TRY(render_connection_run(ctx, *reply));
   return run_held(*reply) ? 3 : 0;
+}
+
+Status render_push_effect(const CommandContext& ctx, const Json& reply, bool held) {
+  return render_reply(ctx, reply, [&] {
+    std::string text = format_push_effect(member_or_null(reply, "effect"));
+    if (held) {
+      text += "would be held: exceeds " + value_text(member_or_null(reply, "exceeded")) +
+              " (decided by " + field_text(reply, "approver") + ")\n";
+    }
+    return text;
+  });
+}
+
+Status render_connection_run(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return format_connection_run(reply); });
 }
 
 }  // namespace wick

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -22,5 +23,13 @@ std::string_view push_content_type(std::string_view file);
 // Gives 3 when the push is held (or would be), else 0.
 Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_path, const std::string& file,
                            bool dry_run);
+
+// The reply of a dry-run push: its effect, and whether the run would be
+// held.
+Status render_push_effect(const CommandContext& ctx, const Json& reply, bool held);
+
+// The reply of a push that started a connection run: the run, as received
+// in JSON mode.
+Status render_connection_run(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -17,21 +17,10 @@ std::vector<GoldenCase> admin_cases() {
                       "reviewed_at": null}]})",
        "ID   SUBJECT  SUBJECT ID  ROLE   SCOPE     EXPIRES               EXPIRED  REVIEW DUE              REVIEWED\n"
        "rb1  team     ops         admin  env=prod  2025-01-01T00:00:00Z  no       2024-12-01T00:00:00.5Z  -\n"},
-      {"trust anchors: not_after shown in full", render_trust_anchors,
-       R"({"items": [{"id": "ta1", "name": "corp", "subject": "CN=Corp CA",
-                      "not_after": "2030-01-01T00:00:00.000Z", "host_mapping": "cn"}]})",
-       "ID   NAME  SUBJECT     NOT AFTER                 CRL  HOST MAPPING\n"
-       "ta1  corp  CN=Corp CA  2030-01-01T00:00:00.000Z  -    cn\n"},
       {"service accounts", render_service_accounts,
        R"({"items": [{"id": "sa1", "name": "ci", "owner": "ops", "created_at": "2024-05-01T12:34:56+00:00"}]})",
        "ID   NAME  OWNER  CREATED\n"
        "sa1  ci    ops    2024-05-01T12:34:56Z\n"},
-      {"enrollment tokens", render_enrollment_tokens,
-       R"({"items": [{"id": "et1", "name": "lab", "agent_kind": "telegraf", "mode": "multi",
-                      "prefix": "gwe_ab", "labels": {"env": "lab"}, "uses": 3, "max_uses": null,
-                      "requires_approval": true, "expires_at": null, "revoked": false}]})",
-       "ID   NAME  AGENT KIND  MODE   PREFIX  LABELS   USES  MAX  APPROVAL  EXPIRES  REVOKED\n"
-       "et1  lab   telegraf    multi  gwe_ab  env=lab  3     -    yes       -        no\n"},
       {"teams", render_teams,
        R"({"items": [{"slug": "ops", "display_name": "Operations", "source": "scim",
                       "external_id": "x-1", "id": "t1"}]})",
@@ -53,12 +42,6 @@ std::vector<GoldenCase> admin_cases() {
                       "details": {"field": "name"}}]})",
        "SEQ  TIME                      ACTOR  ACTION  OBJECT  ID  DETAILS\n"
        "7    2024-05-01T12:34:56.789Z  u1     update  team    t1  field=name\n"},
-      {"tokens", render_tokens,
-       R"({"items": [{"id": "k1", "name": "ci", "prefix": "gw_1", "owner": "sa1",
-                      "roles": ["viewer", "editor"], "expires_at": "2025-01-01T00:00:00Z",
-                      "last_used_at": "2024-06-01T10:00:00.1+02:00", "revoked": true}]})",
-       "ID  NAME  PREFIX  OWNER  ROLES          EXPIRES               LAST USED             REVOKED\n"
-       "k1  ci    gw_1    sa1    viewer,editor  2025-01-01T00:00:00Z  2024-06-01T10:00:00Z  yes\n"},
       {"a list without items prints the header alone", render_zones, R"({"items": {"id": "z1"}})",
        "ID  CIDR  LABELS\n"},
       {"team show", render_team,

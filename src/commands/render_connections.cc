@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "commands/connection_run_text.h"
-#include "commands/push_effect_text.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
@@ -75,26 +74,6 @@ Status render_document(const CommandContext& ctx, const Json& reply) { return pr
 
 Status render_created_id(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] { return member_string(reply, "id") + "\n"; });
-}
-
-Status render_push_effect(const CommandContext& ctx, const Json& reply, bool held) {
-  return render_reply(ctx, reply, [&] {
-    std::string text = format_push_effect(member_or_null(reply, "effect"));
-    if (held) {
-      text += "would be held: exceeds " + value_text(member_or_null(reply, "exceeded")) +
-              " (decided by " + field_text(reply, "approver") + ")\n";
-    }
-    return text;
-  });
-}
-
-Status render_inventory_records(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"KEY", "key"},
-                                        {"HOST", "host"},
-                                        {"LABELS", "labels"},
-                                        {"AGENTS", "agents"},
-                                        {"LAST SEEN", "last_seen_at"}};
-  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

@@ -1,5 +1,4 @@
-// Result printers of the connection commands and of the inventory and
-// target-set pushes.
+// Result printers of the connection commands.
 //
 // Each prints the reply as received in JSON mode and its own text otherwise;
 // members a table derives are computed on a copy and never printed as JSON.
@@ -22,9 +21,5 @@ Status render_connection_runs(const CommandContext& ctx, const Json& reply);
 Status render_document(const CommandContext& ctx, const Json& reply);
 // An operation started under `--no-wait`: its "id" on a line.
 Status render_created_id(const CommandContext& ctx, const Json& reply);
-// A dry-run push: its effect, and whether the run would be held.
-Status render_push_effect(const CommandContext& ctx, const Json& reply, bool held);
-// `inventory records`.
-Status render_inventory_records(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "commands/connection_run_text.h"
-#include "commands/push_effect_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
-
-Renderer push_effect(bool held) {
-  return [held](const CommandContext& ctx, const Json& reply) { return render_push_effect(ctx, reply, held); };
-}
 
 const char* const kConnectionShowBlock =
     "connection: cmdb\n"
@@ -51,11 +46,6 @@ std::vector<GoldenCase> connections_cases() {
        "ID     TRIGGER   STATE    HOSTS  AGENTS  EXCEEDED  CREATED\n"
        "run-2  schedule  applied  4      7       hosts     2024-05-01T12:34:56Z\n"
        "run-1  manual    failed   -      -       -         -\n"},
-      {"inventory records", render_inventory_records,
-       R"({"items": [{"key": "k1", "host": "web-1", "labels": {"env": "prod", "role": "web"},
-                      "agents": ["telegraf", "vector"], "last_seen_at": "2024-05-01T12:00:00.5Z"}]})",
-       "KEY  HOST   LABELS             AGENTS           LAST SEEN\n"
-       "k1   web-1  env=prod,role=web  telegraf,vector  2024-05-01T12:00:00Z\n"},
       {"connection show without runs: en dash for an unset credential, null for absent JSON",
        render_connection, R"({"name": "lab", "credential_set": false})",
        "connection: lab\n"
@@ -68,17 +58,6 @@ std::vector<GoldenCase> connections_cases() {
       {"created id", render_created_id, R"({"id": "op-17", "state": "running"})", "op-17\n"},
       {"created id that is a number", render_created_id, R"({"id": 17})", "\n"},
       {"created id missing", render_created_id, R"(null)", "\n"},
-      {"dry-run push that would be held", push_effect(true),
-       R"({"effect": {"records": 3}, "exceeded": ["hosts", "agents"]})",
-       format_push_effect(Json::parse(R"({"records": 3})")) +
-           "would be held: exceeds hosts,agents (decided by -)\n"},
-      {"dry-run push not held", push_effect(false),
-       R"({"effect": {"records": 3}, "exceeded": ["hosts"], "approver": "ann"})",
-       format_push_effect(Json::parse(R"({"records": 3})"))},
-      {"dry-run push of a target set, held with an approver", push_effect(true),
-       R"({"effect": {"targets": {"set": "edge"}}, "exceeded": "targets", "approver": "ops"})",
-       format_push_effect(Json::parse(R"({"targets": {"set": "edge"}})")) +
-           "would be held: exceeds targets (decided by ops)\n"},
       {"connection show: a last run that is the held run is shown once", render_connection,
        R"({"name": "cmdb", "kind": "servicenow", "config": {"tables": ["cmdb_ci"], "instance": "acme"},
            "credential_set": true, "label_keys": ["env", "team"], "limits": {"max_hosts": 50},

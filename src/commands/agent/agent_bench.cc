@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include "commands/agent/agent_command.h"
+#include "commands/agent/agent_family.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
@@ -77,7 +77,7 @@ void BM_TapHundredThousandEvents(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) f.fake->reply(200, poll);
     f.fake->reply(200, R"({"state": "done", "events": []})");
     state.ResumeTiming();
-    auto status = run_agent_command(f.ctx, tap_on_web(), [](auto) {});
+    auto status = run_agent_subcommand(f.ctx, tap_on_web(), [](auto) {});
     if (!status) state.SkipWithError(status.error().to_string().c_str());
   }
   state.counters["events"] = 100000;
@@ -97,7 +97,7 @@ void BM_DownloadTwoHundredMegabyteBundle(benchmark::State& state) {
         .reply(200, bundle);
     const long rss_before = peak_rss_kib();
     state.ResumeTiming();
-    auto status = run_agent_command(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", std::nullopt}),
+    auto status = run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", std::nullopt}),
                                     [](auto) {});
     if (!status) state.SkipWithError(status.error().to_string().c_str());
     state.PauseTiming();

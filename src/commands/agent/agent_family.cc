@@ -1,30 +1,650 @@
 #include "commands/agent/agent_family.h"
 
-#include "commands/agent/agent_command.h"
-#include "commands/agent/agent_grammar.h"
+#include <array>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "api/api_client.h"
+#include "api/path_segment.h"
+#include "api/path_with_query.h"
+#include "commands/agent/agent_kind_names.h"
+#include "commands/agent/agent_render.h"
+#include "commands/agent/bundle_file.h"
+#include "commands/agent/enroll_agent.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/host_agent.h"
+#include "commands/selector_option.h"
+#include "core/json.h"
+#include "core/json_text.h"
+#include "core/text.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "output/cell_text.h"
+#include "output/command_context.h"
+#include "output/key_values.h"
+#include "output/print.h"
 
 namespace wick {
+namespace {
 
-void augment_agents(CommandDef& command) { augment_agents_args(command); }
+ArgDef kind_list_option() {
+  return ArgDef::option("kind")
+      .one_of(possible_value_names<AgentKind>())
+      .repeated()
+      .split_at(',')
+      .with_help("One or more kinds, comma-separated (as --health, --sync and --version)");
+}
 
-Result<std::any> agents_from_matches(const Matches& matches) {
-  WICK_ASSIGN(AgentsArgs args, agents_args_from_matches(matches));
+Result<std::optional<AgentKind>> optional_kind(const Matches& m, std::string_view id) {
+  auto text = m.get_one(id);
+  if (!text) return std::optional<AgentKind>();
+  auto kind = parse_value<AgentKind>(*text);
+  if (!kind) return missing_value(id);
+  return std::optional<AgentKind>(*kind);
+}
+
+Result<std::uint32_t> u32_value(const Matches& m, std::string_view id) {
+  auto value = m.get_u64(id);
+  if (!value) return missing_value(id);
+  return static_cast<std::uint32_t>(*value);
+}
+
+// The positional HOST and `--kind` of the subcommands that act on one agent.
+void add_agent_ref(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("host"));
+  cmd.arg(ArgDef::option("kind")
+              .one_of(possible_value_names<AgentKind>())
+              .with_help("Agent kind (default: the host's only agent)"));
+}
+
+Result<AgentRef> read_agent_ref(const Matches& m) {
+  AgentRef ref;
+  WICK_ASSIGN(ref.host, required_value(m, "host"));
+  WICK_ASSIGN(ref.kind, optional_kind(m, "kind"));
+  return ref;
+}
+
+// Subcommands whose record is the AgentRef alone.
+template <class T>
+Result<AgentCommand> read_ref_only(const Matches& m) {
+  WICK_ASSIGN(AgentRef ref, read_agent_ref(m));
+  return AgentCommand(T{std::move(ref)});
+}
+
+void add_nothing(CommandDef&) {}
+
+void add_config_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::flag("desired")).arg(ArgDef::flag("served")).arg(ArgDef::flag("applied"));
+  cmd.group(ArgGroup{"which", {"desired", "served", "applied"}});
+}
+
+Result<AgentCommand> read_config(const Matches& m) {
+  AgentConfig c;
+  WICK_ASSIGN(c.ref, read_agent_ref(m));
+  WICK_ASSIGN(c.desired, read_flag(m, "desired"));
+  WICK_ASSIGN(c.served, read_flag(m, "served"));
+  WICK_ASSIGN(c.applied, read_flag(m, "applied"));
+  return AgentCommand(std::move(c));
+}
+
+void add_pipeline_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::option("which").one_of({"applied", "served", "desired"}).with_default("applied"));
+  cmd.arg(ArgDef::option("measure")
+              .one_of({"received", "sent", "discarded", "errors", "buffer_events", "buffer_bytes", "utilization"})
+              .with_default("received"));
+  cmd.arg(ArgDef::option("minutes").integer({5, 60}).with_default("15"));
+}
+
+Result<AgentCommand> read_pipeline(const Matches& m) {
+  AgentPipeline p;
+  WICK_ASSIGN(p.ref, read_agent_ref(m));
+  WICK_ASSIGN(p.which, required_value(m, "which"));
+  WICK_ASSIGN(p.measure, required_value(m, "measure"));
+  WICK_ASSIGN(p.minutes, u32_value(m, "minutes"));
+  return AgentCommand(std::move(p));
+}
+
+void add_tap_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::option("outputs")
+              .with_long("of")
+              .repeated()
+              .with_help("Sample the output of this component or named output (route.keep); globs allowed "
+                         "(repeatable)"));
+  cmd.arg(ArgDef::option("inputs")
+              .with_long("into")
+              .repeated()
+              .with_help("Sample what flows into this component instead (repeatable)"));
+  cmd.arg(ArgDef::option("limit").integer({1, 100}).with_default("5").with_help("Events per interval and pod"));
+  cmd.arg(ArgDef::option("interval_ms").integer({100, 10000}).with_default("500"));
+  cmd.arg(ArgDef::option("seconds")
+              .integer(IntegerRange::u32())
+              .with_default("10")
+              .with_help("Duration; at most tap.maxSeconds of the vector Settings"));
+  cmd.arg(ArgDef::option("max_events").integer(IntegerRange::u32()).with_help("Events kept; at most tap.maxEvents"));
+}
+
+Result<AgentCommand> read_tap(const Matches& m) {
+  AgentTap t;
+  WICK_ASSIGN(t.ref, read_agent_ref(m));
+  t.outputs = m.get_many("outputs");
+  t.inputs = m.get_many("inputs");
+  WICK_ASSIGN(t.limit, u32_value(m, "limit"));
+  WICK_ASSIGN(t.interval_ms, u32_value(m, "interval_ms"));
+  WICK_ASSIGN(t.seconds, u32_value(m, "seconds"));
+  if (auto max = m.get_u64("max_events")) t.max_events = static_cast<std::uint32_t>(*max);
+  return AgentCommand(std::move(t));
+}
+
+void add_logs_args(CommandDef& cmd) { cmd.arg(ArgDef::option("level")); }
+
+Result<AgentCommand> read_logs(const Matches& m) {
+  AgentLogs l;
+  WICK_ASSIGN(l.ref, read_agent_ref(m));
+  l.level = m.get_one("level");
+  return AgentCommand(std::move(l));
+}
+
+void add_approve_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("labels").repeated().make_required(false).with_help("KEY=VALUE manual labels"));
+}
+
+Result<AgentCommand> read_approve(const Matches& m) {
+  AgentApprove a;
+  WICK_ASSIGN(a.ref, read_agent_ref(m));
+  a.labels = m.get_many("labels");
+  return AgentCommand(std::move(a));
+}
+
+void add_quarantine_args(CommandDef& cmd) { cmd.arg(ArgDef::option("reason").make_required()); }
+
+Result<AgentCommand> read_quarantine(const Matches& m) {
+  AgentQuarantine q;
+  WICK_ASSIGN(q.ref, read_agent_ref(m));
+  WICK_ASSIGN(q.reason, required_value(m, "reason"));
+  return AgentCommand(std::move(q));
+}
+
+void add_action_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("action").with_help("settings, or upgrade (a retry, without data)"));
+  cmd.arg(ArgDef::positional("data").repeated().make_required(false).with_help("KEY=VALUE data"));
+}
+
+Result<AgentCommand> read_action(const Matches& m) {
+  AgentAction a;
+  WICK_ASSIGN(a.ref, read_agent_ref(m));
+  WICK_ASSIGN(a.action, required_value(m, "action"));
+  a.data = m.get_many("data");
+  return AgentCommand(std::move(a));
+}
+
+void add_diagnostics_commands(CommandDef& cmd) {
+  cmd.require_subcommand();
+  cmd.subcommand(CommandDef("request", "Ask the Elastic Agent on HOST for a bundle (REQUEST_DIAGNOSTICS)")
+                     .with_effect(CommandEffect::RemoteWrite)
+                     .arg(ArgDef::positional("host"))
+                     .arg(ArgDef::flag("cpu").with_help("Add a CPU profile")));
+  cmd.subcommand(CommandDef("list", "Requests and bundles of the Elastic Agent on HOST")
+                     .with_effect(CommandEffect::RemoteRead)
+                     .arg(ArgDef::positional("host")));
+  cmd.subcommand(CommandDef("download", "Download a ready bundle (secret-admin; recorded as a secret delivery)")
+                     .with_effect(CommandEffect::RemoteWrite)
+                     .arg(ArgDef::positional("host"))
+                     .arg(ArgDef::positional("action").with_help("The request's action id"))
+                     .arg(ArgDef::option("out").path().with_help("Output file (default: the bundle's name)")));
+}
+
+Result<AgentCommand> read_diagnostics(const Matches& m) {
+  const std::string* name = m.subcommand_name();
+  if (!name) return missing_subcommand();
+  const Matches& sub = *m.subcommand_matches();
+  if (*name == "request") {
+    DiagnosticsRequest r;
+    WICK_ASSIGN(r.host, required_value(sub, "host"));
+    WICK_ASSIGN(r.cpu, read_flag(sub, "cpu"));
+    return AgentCommand(DiagnosticsCommand(std::move(r)));
+  }
+  if (*name == "list") {
+    DiagnosticsList l;
+    WICK_ASSIGN(l.host, required_value(sub, "host"));
+    return AgentCommand(DiagnosticsCommand(std::move(l)));
+  }
+  if (*name == "download") {
+    DiagnosticsDownload d;
+    WICK_ASSIGN(d.host, required_value(sub, "host"));
+    WICK_ASSIGN(d.action, required_value(sub, "action"));
+    d.out = sub.get_one("out");
+    return AgentCommand(DiagnosticsCommand(std::move(d)));
+  }
+  return unrecognized_subcommand(*name);
+}
+
+void add_enroll_args(CommandDef& cmd) {
+  cmd.arg(ArgDef::positional("agent").one_of(possible_value_names<EnrollKind>()));
+  cmd.arg(ArgDef::option("token")
+              .make_required()
+              .with_env("GLIMMERWICK_ENROLLMENT_TOKEN", true)
+              .with_help("Enrollment token (wke_\u2026)"));
+  cmd.arg(ArgDef::option("cert").path().requires_arg("key").with_help("Client certificate (PEM) for mTLS"));
+  cmd.arg(ArgDef::option("key").path().requires_arg("cert").with_help("Client key (PEM) for mTLS"));
+  cmd.arg(ArgDef::option("out").path().with_help(
+      "Env file to write (default: stdout); vector: the bootstrap only; logstash: the environment block only"));
+  cmd.arg(ArgDef::flag("reuse").requires_arg("out").with_help(
+      "Keep the --out file while the server accepts its token, enrolling only when it is missing or refused "
+      "(telegraf, vector, logstash), so a pod or a configuration run can repeat the command"));
+  cmd.arg(ArgDef::option("root").path().with_default("/").with_help(
+      "vector: the root the bootstrap, /etc/default/vector, the systemd drop-in and the identity files are "
+      "written under; logstash: the root of logstash.yml, the unit's environment file and the identity and CA "
+      "files"));
+  cmd.arg(ArgDef::option("ca_cert").with_help(
+      "vector, logstash: CA certificates on this host for the agent listener's certificate (logstash: copied to "
+      "/etc/logstash/glimmerwick/ca.pem)"));
+  cmd.arg(ArgDef::option("hostname").with_help("Host name to enroll as (default: this machine's)"));
+  cmd.arg(ArgDef::option("agent_url")
+              .with_env("WICKCTL_AGENT_URL")
+              .with_help("Agent listener URL (default: the server's, port 8444 for 8443)"));
+}
+
+Result<AgentCommand> read_enroll(const Matches& m) {
+  AgentEnroll e;
+  WICK_ASSIGN(std::string agent, required_value(m, "agent"));
+  auto kind = parse_value<EnrollKind>(agent);
+  if (!kind) return missing_value("agent");
+  e.agent = *kind;
+  WICK_ASSIGN(e.token, required_value(m, "token"));
+  e.cert = m.get_one("cert");
+  e.key = m.get_one("key");
+  e.out = m.get_one("out");
+  WICK_ASSIGN(e.reuse, read_flag(m, "reuse"));
+  WICK_ASSIGN(e.root, required_value(m, "root"));
+  e.ca_cert = m.get_one("ca_cert");
+  e.hostname = m.get_one("hostname");
+  e.agent_url = m.get_one("agent_url");
+  return AgentCommand(std::move(e));
+}
+
+// One row per subcommand of `agent`, in grammar (and help) order. A new
+// subcommand is one more row and one more alternative of AgentCommand.
+struct AgentSubcommandRow {
+  std::string_view name;
+  std::string_view about;
+  // None for `diagnostics`, whose own subcommands declare theirs.
+  std::optional<CommandEffect> effect;
+  bool takes_agent_ref;
+  void (*add_args)(CommandDef& cmd);
+  Result<AgentCommand> (*read)(const Matches& m);
+};
+
+constexpr std::array kAgentSubcommands = {
+    AgentSubcommandRow{"show", "Health, sync and reason, desired/served/applied, flags, identity",
+                       CommandEffect::RemoteRead, true, add_nothing, read_ref_only<AgentShow>},
+    AgentSubcommandRow{"config", "A rendered config of the agent", CommandEffect::RemoteRead, true, add_config_args,
+                       read_config},
+    AgentSubcommandRow{"pipeline", "Native Vector component graph and runtime history", CommandEffect::RemoteRead, true,
+                       add_pipeline_args, read_pipeline},
+    AgentSubcommandRow{"live", "The components a pod enrolled through a connector runs, with counters, from its API",
+                       CommandEffect::RemoteRead, true, add_nothing, read_ref_only<AgentLive>},
+    AgentSubcommandRow{"tap",
+                       "Sample the events of a pod enrolled through a connector, redacted; prints them as JSON lines",
+                       CommandEffect::RemoteRun, true, add_tap_args, read_tap},
+    AgentSubcommandRow{"restart", "Restart the pod of an agent enrolled through a connector",
+                       CommandEffect::RemoteWrite, true, add_nothing, read_ref_only<AgentRestart>},
+    AgentSubcommandRow{"logs", "Heartbeat logs, or component and unit state for Elastic Agent",
+                       CommandEffect::RemoteRead, true, add_logs_args, read_logs},
+    AgentSubcommandRow{"events", "Status transitions", CommandEffect::RemoteRead, true, add_nothing,
+                       read_ref_only<AgentEvents>},
+    AgentSubcommandRow{"approve", "Approve a pending enrollment, optionally setting manual labels",
+                       CommandEffect::RemoteWrite, true, add_approve_args, read_approve},
+    AgentSubcommandRow{"quarantine", "Stop config and secret delivery", CommandEffect::RemoteWrite, true,
+                       add_quarantine_args, read_quarantine},
+    AgentSubcommandRow{"release", "Resume config and secret delivery", CommandEffect::RemoteWrite, true, add_nothing,
+                       read_ref_only<AgentRelease>},
+    AgentSubcommandRow{"action", "Queue an action (Elastic Agent), e.g. settings log_level=debug",
+                       CommandEffect::RemoteWrite, true, add_action_args, read_action},
+    AgentSubcommandRow{"diagnostics", "Elastic Agent diagnostics bundles", std::nullopt, false,
+                       add_diagnostics_commands, read_diagnostics},
+    AgentSubcommandRow{"revoke-credential", "Force re-enrollment", CommandEffect::RemoteWrite, true, add_nothing,
+                       read_ref_only<AgentRevokeCredential>},
+    AgentSubcommandRow{"forget", "Forget the instance", CommandEffect::RemoteWrite, true, add_nothing,
+                       read_ref_only<AgentForget>},
+    AgentSubcommandRow{"enroll", "Enroll this machine and write the env file", CommandEffect::RemoteWrite, false,
+                       add_enroll_args, read_enroll},
+};
+
+constexpr std::chrono::seconds kTapPollPause{1};
+
+Result<Json> key_values_object(const std::vector<std::string>& words) {
+  WICK_ASSIGN(auto pairs, parse_key_values(words));
+  Json object = Json::object();
+  for (auto& [key, value] : pairs) object[key] = std::move(value);
+  return object;
+}
+
+// The agent a subcommand acts on, with its API path. An agent record
+// without a text id has no path of its own: refusing it here keeps any
+// request away from the collection's URL.
+struct FoundAgent {
+  Json record;
+  std::string path;
+  std::string kind;  // as the confirmations show it
+};
+
+class AgentRunner {
+ public:
+  AgentRunner(const CommandContext& ctx, const TapSleep& sleep) : ctx_(ctx), client_(ctx.client), sleep_(sleep) {}
+
+  Result<int> operator()(const AgentShow& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_ASSIGN(Json reply, client_.get_json(agent.path));
+    WICK_TRY(render_agent(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const AgentConfig& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    const char* which = c.served ? "served" : c.applied ? "applied" : "desired";
+    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/config?which=" + which));
+    WICK_TRY(render_agent_config(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const AgentPipeline& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_ASSIGN(Json reply, client_.get_json(path_with_query(agent.path + "/pipeline",
+                                                             {{"which", c.which},
+                                                              {"measure", c.measure},
+                                                              {"minutes", std::to_string(c.minutes)}})));
+    WICK_TRY(render_agent_pipeline(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const AgentLive& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/live"));
+    WICK_TRY(render_agent_live(ctx_, reply));
+    const Json& state = member_or_null(reply, "state");
+    return state.is_string() && state.get<std::string>() == "done" ? 0 : 3;
+  }
+
+  Result<int> operator()(const AgentTap& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    Json body = {{"outputs", string_array(c.outputs)},
+                 {"inputs", string_array(c.inputs)},
+                 {"limit", c.limit},
+                 {"interval_ms", c.interval_ms},
+                 {"seconds", c.seconds},
+                 {"max_events", c.max_events ? Json(*c.max_events) : Json()}};
+    const std::string taps = agent.path + "/taps";
+    WICK_ASSIGN(Json created, client_.post_json(taps, body));
+    const std::string tap_path = taps + "/" + encode_path_segment(string_or(member_or_null(created, "id"), ""));
+    std::int64_t after = 0;
+    for (;;) {
+      WICK_ASSIGN(Json poll, client_.get_json(tap_path + "?after=" + std::to_string(after)));
+      const Json& events = member_or_null(poll, "events");
+      if (events.is_array()) {
+        for (const Json& item : events) {
+          const Json& event = member_or_null(item, "event");
+          WICK_TRY(print_line(ctx_, to_json_compact(ctx_.json ? event : member_or_null(event, "event"))));
+        }
+      }
+      if (auto next = int64_value(member_or_null(poll, "next"))) after = *next;
+      const Json& state = member_or_null(poll, "state");
+      const std::string state_text = string_or(state, "?");
+      if (state.is_string() && state_text == "done") {
+        if (events.is_array() && !events.empty()) continue;
+        return 0;
+      }
+      if (state.is_string() && (state_text == "running" || state_text == "queued")) {
+        sleep_(kTapPollPause);
+        continue;
+      }
+      return Error("tap " + state_text + ": " +
+                   string_or(member_or_null(poll, "error"), "the connector did not run it"));
+    }
+  }
+
+  Result<int> operator()(const AgentRestart& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_ASSIGN(Json reply, client_.post_json(agent.path + "/restart", Json::object()));
+    WICK_TRY(render_restart(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const AgentLogs& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    if (agent.kind == "elastic-agent") {
+      WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/components"));
+      WICK_TRY(render_agent_units(ctx_, reply));
+      return 0;
+    }
+    std::optional<std::string> level;
+    if (c.level) level = upper_case(*c.level);
+    WICK_ASSIGN(Json reply, client_.get_json(path_with_query(agent.path + "/logs", {{"level", level}})));
+    WICK_TRY(render_agent_logs(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const AgentEvents& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/events"));
+    WICK_TRY(render_agent_events(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const AgentApprove& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_ASSIGN(Json labels, key_values_object(c.labels));
+    WICK_TRY(client_.post_json(agent.path + "/approve", Json{{"labels", std::move(labels)}}));
+    return confirm("approved " + agent.kind + " agent on " + c.ref.host);
+  }
+
+  Result<int> operator()(const AgentQuarantine& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_TRY(client_.post_json(agent.path + "/quarantine", Json{{"reason", c.reason}}));
+    return confirm("quarantined " + agent.kind + " agent on " + c.ref.host);
+  }
+
+  Result<int> operator()(const AgentRelease& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_TRY(client_.delete_json(agent.path + "/quarantine"));
+    return confirm("released " + agent.kind + " agent on " + c.ref.host);
+  }
+
+  Result<int> operator()(const AgentAction& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_ASSIGN(Json data, key_values_object(c.data));
+    WICK_ASSIGN(Json reply, client_.post_json(agent.path + "/actions",
+                                              Json{{"type", upper_case(c.action)}, {"data", std::move(data)}}));
+    WICK_TRY(render_action_queued(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const DiagnosticsCommand& c) { return std::visit(*this, c); }
+
+  Result<int> operator()(const DiagnosticsRequest& c) {
+    WICK_ASSIGN(FoundAgent agent, find_elastic_agent(c.host));
+    Json data = Json::object();
+    if (c.cpu) data["additional_metrics"] = Json::array({"CPU"});
+    WICK_ASSIGN(Json reply, client_.post_json(agent.path + "/actions",
+                                              Json{{"type", "REQUEST_DIAGNOSTICS"}, {"data", std::move(data)}}));
+    WICK_TRY(render_diagnostics_request(ctx_, reply, c.host));
+    return 0;
+  }
+
+  Result<int> operator()(const DiagnosticsList& c) {
+    WICK_ASSIGN(FoundAgent agent, find_elastic_agent(c.host));
+    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/diagnostics"));
+    WICK_TRY(render_diagnostics_list(ctx_, reply));
+    return 0;
+  }
+
+  Result<int> operator()(const DiagnosticsDownload& c) {
+    WICK_ASSIGN(FoundAgent agent, find_elastic_agent(c.host));
+    WICK_ASSIGN(Json list, client_.get_json(agent.path + "/diagnostics"));
+    Json request;
+    const Json& items = member_or_null(list, "items");
+    if (items.is_array()) {
+      for (const Json& item : items) {
+        const Json& id = member_or_null(item, "action_id");
+        if (id.is_string() && id.get_ref<const std::string&>() == c.action) {
+          request = item;
+          break;
+        }
+      }
+    }
+    if (request.is_null()) return Error("no diagnostics request " + c.action + " on " + c.host);
+    WICK_ASSIGN(std::string bytes,
+                client_.get_bytes(agent.path + "/diagnostics/" + encode_path_segment(c.action) + "/bundle"));
+    const std::filesystem::path file = bundle_file_path(ctx_.cwd, c.out, member_or_null(request, "file_name"));
+    WICK_TRY(write_bundle_file(file, bytes));
+    WICK_TRY(render_bundle_download(ctx_, Json{{"file", file.string()}, {"size", bytes.size()}}));
+    return 0;
+  }
+
+  Result<int> operator()(const AgentRevokeCredential& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_TRY(client_.post_json(agent.path + "/revoke-credential", Json::object()));
+    return confirm("revoked the credential of the " + agent.kind + " agent on " + c.ref.host);
+  }
+
+  Result<int> operator()(const AgentEnroll& c) { return enroll_agent(ctx_, c); }
+
+  Result<int> operator()(const AgentForget& c) {
+    WICK_ASSIGN(FoundAgent agent, find(c.ref));
+    WICK_TRY(client_.delete_json(agent.path));
+    return confirm("forgot the " + agent.kind + " agent on " + c.ref.host);
+  }
+
+ private:
+  Result<FoundAgent> find(const AgentRef& ref) {
+    WICK_ASSIGN(Json record, resolve_host_agent(ctx_, ref.host, ref.kind));
+    std::string kind = field_text(record, "kind");
+    if (!member_or_null(record, "id").is_string()) {
+      return Error("the " + kind + " agent on " + ref.host + " has no id");
+    }
+    std::string path = agent_url_path(record);
+    return FoundAgent{std::move(record), std::move(path), std::move(kind)};
+  }
+
+  Result<FoundAgent> find_elastic_agent(const std::string& host) {
+    return find(AgentRef{host, AgentKind::ElasticAgent});
+  }
+
+  Result<int> confirm(const std::string& message) {
+    WICK_TRY(print_ok_message(ctx_, message));
+    return 0;
+  }
+
+  const CommandContext& ctx_;
+  ApiClient client_;
+  const TapSleep& sleep_;
+};
+
+void real_sleep(std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }
+
+}  // namespace
+
+void augment_agents_command(CommandDef& command) {
+  command.with_effect(CommandEffect::RemoteRead);
+  command.subcommand(CommandDef("summary", "Counts grouped by health, sync, version, revisions or label keys")
+                         .with_effect(CommandEffect::RemoteRead)
+                         .arg(ArgDef::option("by").repeated().split_at(',').make_required())
+                         .arg(ArgDef::option("selector"))
+                         .arg(ArgDef::option("kind").one_of(possible_value_names<AgentKind>())));
+  command.arg(ArgDef::option("selector"))
+      .arg(kind_list_option())
+      .arg(ArgDef::option("health"))
+      .arg(ArgDef::option("sync"))
+      .arg(ArgDef::option("version"))
+      .arg(ArgDef::option("sort").allow_leading_hyphen().with_help(
+          "Order: external_id, host_name, kind, health, sync, version, applied_revision or last_seen_at; a "
+          "leading '-' descends"));
+  command.conflict_args_with_subcommands();
+}
+
+Result<std::any> read_agents_command(const Matches& matches) {
+  AgentsArgs args;
+  args.filter.selector = matches.get_one("selector");
+  for (const std::string& name : matches.get_many("kind")) {
+    auto kind = parse_value<AgentKind>(name);
+    if (!kind) return missing_value("kind");
+    args.filter.kind.push_back(*kind);
+  }
+  args.filter.health = matches.get_one("health");
+  args.filter.sync = matches.get_one("sync");
+  args.filter.version = matches.get_one("version");
+  args.sort = matches.get_one("sort");
+  const std::string* name = matches.subcommand_name();
+  if (name && *name == "summary") {
+    const Matches& sub = *matches.subcommand_matches();
+    AgentsSummary summary;
+    summary.by = sub.get_many("by");
+    summary.selector = sub.get_one("selector");
+    WICK_ASSIGN(summary.kind, optional_kind(sub, "kind"));
+    args.summary = std::move(summary);
+  }
   return std::any(std::move(args));
 }
 
-Result<int> run_agents(const CommandContext& ctx, const std::any& args) {
-  return run_agents_command(ctx, std::any_cast<const AgentsArgs&>(args));
+void augment_agent_command(CommandDef& command) {
+  for (const AgentSubcommandRow& row : kAgentSubcommands) {
+    CommandDef sub{std::string(row.name)};
+    sub.effect = row.effect;
+    if (row.takes_agent_ref) add_agent_ref(sub);
+    row.add_args(sub);
+    sub.about = std::string(row.about);
+    command.subcommand(std::move(sub));
+  }
 }
 
-void augment_agent(CommandDef& command) { augment_agent_commands(command); }
-
-Result<std::any> agent_from_matches(const Matches& matches) {
-  WICK_ASSIGN(AgentCommand command, agent_command_from_matches(matches));
-  return std::any(std::move(command));
+Result<std::any> read_agent_command(const Matches& matches) {
+  const std::string* name = matches.subcommand_name();
+  if (!name) return missing_subcommand();
+  for (const AgentSubcommandRow& row : kAgentSubcommands) {
+    if (row.name != *name) continue;
+    WICK_ASSIGN(AgentCommand command, row.read(*matches.subcommand_matches()));
+    return std::any(std::move(command));
+  }
+  return unrecognized_subcommand(*name);
 }
 
-Result<int> run_agent(const CommandContext& ctx, const std::any& args) {
-  return run_agent_command(ctx, std::any_cast<const AgentCommand&>(args));
+
+Result<int> run_agents_command(const CommandContext& ctx, const std::any& record) {
+  const auto& args = std::any_cast<const AgentsArgs&>(record);
+  const ApiClient client(ctx.client);
+  if (args.summary) {
+    const AgentsSummary& s = *args.summary;
+    if (s.selector) WICK_TRY(parse_selector_arg(*s.selector));
+    std::optional<std::string> kind;
+    if (s.kind) kind = std::string(fmt_agent_kind(*s.kind));
+    WICK_ASSIGN(Json reply, client.get_json(path_with_query(
+                                "/api/v1/agents/summary",
+                                {{"group_by", joined(s.by, ",")}, {"selector", s.selector}, {"kind", kind}})));
+    WICK_TRY(render_agents_summary(ctx, reply, s.by));
+    return 0;
+  }
+  const AgentFilter& f = args.filter;
+  if (f.selector) WICK_TRY(parse_selector_arg(*f.selector));
+  std::optional<std::string> kinds;
+  if (!f.kind.empty()) kinds = joined(agent_kind_names(f.kind), ",");
+  WICK_ASSIGN(Json reply, client.list_all(path_with_query("/api/v1/agents", {{"selector", f.selector},
+                                                                             {"kind", kinds},
+                                                                             {"health", f.health},
+                                                                             {"sync", f.sync},
+                                                                             {"version", f.version},
+                                                                             {"sort", args.sort}})));
+  WICK_TRY(render_agents(ctx, reply));
+  return 0;
+}
+
+Result<int> run_agent_command(const CommandContext& ctx, const std::any& command) {
+  return run_agent_subcommand(ctx, std::any_cast<const AgentCommand&>(command), real_sleep);
+}
+
+Result<int> run_agent_subcommand(const CommandContext& ctx, const AgentCommand& command, const TapSleep& sleep) {
+  AgentRunner runner(ctx, sleep);
+  return std::visit(runner, command);
 }
 
 }  // namespace wick

@@ -29,13 +29,13 @@ Result<std::string> this_host_name() {
   return std::string(name);
 }
 
-Result<std::string> agent_url_for(const CommandContext& ctx, const EnrollArgs& args) {
+Result<std::string> agent_url_for(const CommandContext& ctx, const AgentEnroll& args) {
   if (args.agent_url) return *args.agent_url;
   if (auto server = ApiClient(ctx.client).transport_base_url()) return default_agent_url(*server);
   return usage_error("no agent URL: give --agent-url or log in");
 }
 
-AgentEndpoint endpoint_for(const EnrollArgs& args, const std::string& agent_url, bool with_client_cert) {
+AgentEndpoint endpoint_for(const AgentEnroll& args, const std::string& agent_url, bool with_client_cert) {
   AgentEndpoint endpoint{agent_url, std::nullopt};
   if (with_client_cert && args.cert && args.key) endpoint.client_cert = ClientCertPaths{*args.cert, *args.key};
   return endpoint;
@@ -50,7 +50,7 @@ std::string absolute_text(const CommandContext& ctx, const std::string& path) {
   return ec ? joined.string() : absolute.lexically_normal().string();
 }
 
-Json request_body(const CommandContext& ctx, const EnrollArgs& args, const std::string& hostname) {
+Json request_body(const CommandContext& ctx, const AgentEnroll& args, const std::string& hostname) {
   Json body = {{"hostname", hostname}, {"os", "linux"}, {"arch", "x86_64"}};
   switch (args.agent) {
     case EnrollKind::Telegraf:
@@ -75,7 +75,7 @@ std::string kind_text(EnrollKind kind) { return std::string(ValueEnum<EnrollKind
 enum class Probe { kEnroll, kStillEnrolled };
 
 // Asks the listener whether the token of the `--out` file still counts.
-Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const EnrollArgs& args,
+Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnroll& args,
                                        const std::string& agent_url) {
   auto text = read_text_file((ctx.cwd / *args.out).string());
   if (!text) return Probe::kEnroll;
@@ -93,7 +93,7 @@ Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const EnrollAr
   return reply.status == 401 ? Probe::kEnroll : Probe::kStillEnrolled;
 }
 
-Result<Json> send_enrollment(const CommandContext& ctx, const EnrollArgs& args, const std::string& agent_url,
+Result<Json> send_enrollment(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
                              const std::string& hostname) {
   ApiRequest request =
       with_json_body(ApiRequest(HttpMethod::Post, "/agent/v1/" + kind_text(args.agent) + "/enroll"),
@@ -108,7 +108,7 @@ Result<Json> send_enrollment(const CommandContext& ctx, const EnrollArgs& args, 
   return std::move(*reply);
 }
 
-Status write_env_text(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+Status write_env_text(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                       const std::string& hostname, const std::string& text) {
   if (!args.out) return print_text(ctx, text);
   return write_out_and_report(ctx, args, reply, hostname, text);
@@ -128,7 +128,7 @@ std::string product_agent_env(const Json& reply, const std::string& agent_url) {
          "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
 }
 
-Result<int> enroll_agent(const CommandContext& ctx, const EnrollArgs& args) {
+Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
   std::string hostname;
   if (args.hostname) {
     hostname = *args.hostname;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/agent/agent_args.h"
+#include "commands/agent/agent_family.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
@@ -14,7 +14,7 @@ struct CommandContext;
 // Presents the enrollment token to the agent listener and writes or prints
 // what the agent needs. Status 0; refusals of the command line are usage
 // errors, everything later plain errors.
-Result<int> enroll_agent(const CommandContext& ctx, const EnrollArgs& args);
+Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args);
 
 // Telegraf's environment: the reply's `env` text when it has one, else
 // TELEGRAF_CONTROLLER_TOKEN and GLIMMERWICK_INSTANCE_ID lines.

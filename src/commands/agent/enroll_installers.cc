@@ -118,7 +118,7 @@ std::filesystem::path logstash_env_path(const std::filesystem::path& root) {
   return below_root(root, kLogstashEnvCandidates.front());
 }
 
-Result<HostInputs> read_vector_inputs(const CommandContext& ctx, const EnrollArgs& args) {
+Result<HostInputs> read_vector_inputs(const CommandContext& ctx, const AgentEnroll& args) {
   HostInputs in;
   in.root = ctx.cwd / args.root;
   in.group = service_group(ctx, in.root, "vector");
@@ -134,7 +134,7 @@ Result<HostInputs> read_vector_inputs(const CommandContext& ctx, const EnrollArg
   return in;
 }
 
-Result<HostInputs> read_logstash_inputs(const CommandContext& ctx, const EnrollArgs& args) {
+Result<HostInputs> read_logstash_inputs(const CommandContext& ctx, const AgentEnroll& args) {
   HostInputs in;
   in.root = ctx.cwd / args.root;
   in.settings_path = below_root(in.root, kLogstashSettings);
@@ -223,7 +223,7 @@ std::string reply_text(const Json& reply, std::string_view member) {
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-Status write_out_and_report(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+Status write_out_and_report(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                             const std::string& hostname, std::string_view bytes) {
   const std::filesystem::path out = ctx.cwd / *args.out;
   WICK_TRY(write_private_out_file(out, bytes));
@@ -231,7 +231,7 @@ Status write_out_and_report(const CommandContext& ctx, const EnrollArgs& args, c
   return print_line(ctx, enrolled_line(reply, hostname, {out}));
 }
 
-Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const EnrollArgs& args) {
+Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const AgentEnroll& args) {
   if (args.out) return std::optional<HostInputs>();
   if (args.agent == EnrollKind::Vector) {
     WICK_ASSIGN(HostInputs in, read_vector_inputs(ctx, args));
@@ -244,7 +244,7 @@ Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, co
   return std::optional<HostInputs>();
 }
 
-Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                      const std::string& hostname, const std::optional<HostInputs>& host) {
   WICK_ASSIGN(std::string bootstrap, required_text(reply, "bootstrap"));
   if (!host) return write_out_and_report(ctx, args, reply, hostname, bootstrap);
@@ -272,7 +272,7 @@ Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Js
                                 "\nnext: systemctl daemon-reload && systemctl enable --now vector");
 }
 
-Status enroll_logstash(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                        const std::string& hostname, const std::optional<HostInputs>& host) {
   WICK_ASSIGN(std::string environment, required_text(reply, "environment"));
   WICK_ASSIGN(std::string settings_block, required_text(reply, "settings_block"));

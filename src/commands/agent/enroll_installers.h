@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/agent/agent_args.h"
+#include "commands/agent/agent_family.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
@@ -55,14 +55,14 @@ struct HostInputs {
 // The inputs of `vector` or `logstash` without `--out`; nullopt for every
 // other enrollment. Notes on standard error when the service's group is
 // missing.
-Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const EnrollArgs& args);
+Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const AgentEnroll& args);
 
 // Writes the bootstrap to `--out`, or installs it with `host`.
-Status enroll_vector(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                      const std::string& hostname, const std::optional<HostInputs>& host);
 
 // Writes the environment block to `--out`, or edits the installed Logstash.
-Status enroll_logstash(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                        const std::string& hostname, const std::optional<HostInputs>& host);
 
 // A text member of the reply, or "".
@@ -71,7 +71,7 @@ std::string reply_text(const Json& reply, std::string_view member);
 // The `--out` form of every enrollment: `bytes` written to `--out`, then
 // the reply in JSON mode, else "enrolled {host} as {instance id}[ (pending
 // approval)]; wrote {path}".
-Status write_out_and_report(const CommandContext& ctx, const EnrollArgs& args, const Json& reply,
+Status write_out_and_report(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                             const std::string& hostname, std::string_view bytes);
 
 }  // namespace wick

@@ -101,7 +101,7 @@ void BM_ReuseOutFile(benchmark::State& state, EnrollKind kind) {
   TempDir dir;
   const std::string text = out_file(kind, state.range(0));
   write_test_file(dir.path() / "out", text);
-  EnrollArgs args;
+  AgentEnroll args;
   args.agent = kind;
   args.token = "wke_x";
   args.out = "out";

@@ -1,18 +1,110 @@
 #include "commands/connector/connector_family.h"
 
-#include "commands/connector/connector_command.h"
+#include "api/api_client.h"
+#include "api/path_segment.h"
+#include "api/usage_error.h"
+#include "commands/connector/connector_render.h"
+#include "core/json.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "output/command_context.h"
+#include "output/print.h"
 
 namespace wick {
+namespace {
 
-void augment_connector(CommandDef& command) { augment_connector_commands(command); }
+constexpr std::string_view kConnectors = "/api/v1/connectors";
 
-Result<std::any> connector_from_matches(const Matches& matches) {
-  WICK_ASSIGN(ConnectorCommand command, connector_command_from_matches(matches));
-  return std::any(std::move(command));
+Result<std::string> read_connector(const Matches& m) {
+  auto value = m.get_one("connector");
+  if (!value) return missing_value("connector");
+  return *value;
 }
 
-Result<int> run_connector(const CommandContext& ctx, const std::any& args) {
-  return run_connector_command(ctx, std::any_cast<const ConnectorCommand&>(args));
+Error no_connector(std::string_view reference) { return usage_error("no connector " + std::string(reference)); }
+
+std::string connector_path(std::string_view id) { return std::string(kConnectors) + "/" + encode_path_segment(id); }
+
+Result<int> run_one(const CommandContext& ctx, const ConnectorList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kConnectors));
+  WICK_TRY(render_connectors(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectorShow& c) {
+  WICK_ASSIGN(std::string id, resolve_connector(ctx, c.connector));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connector_path(id)));
+  WICK_TRY(render_connector(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectorForget& c) {
+  WICK_ASSIGN(std::string id, resolve_connector(ctx, c.connector));
+  WICK_TRY(ApiClient(ctx.client).delete_json(connector_path(id)));
+  if (ctx.json) {
+    WICK_TRY(print_json(ctx, Json{{"ok", true}}));
+  } else {
+    WICK_TRY(print_line(ctx, "forgot " + c.connector));
+  }
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectorWorkloads&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/workloads"));
+  WICK_TRY(render_workloads(ctx, reply));
+  return 0;
+}
+
+}  // namespace
+
+void augment_connector_command(CommandDef& command) {
+  command.subcommand(CommandDef("list", "Connectors with their state").with_effect(CommandEffect::RemoteRead));
+  command.subcommand(
+      CommandDef("show", "A connector (`<cluster>/<namespace>` or id): workloads, pods, conditions, instances")
+          .with_effect(CommandEffect::RemoteRead)
+          .arg(ArgDef::positional("connector")));
+  command.subcommand(CommandDef("forget", "Forget a connector with the instances it enrolled")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::positional("connector")));
+  command.subcommand(CommandDef("workloads", "Workload objects and what their connectors applied")
+                         .with_effect(CommandEffect::RemoteRead));
+}
+
+Result<std::any> read_connector_command(const Matches& matches) {
+  const std::string* name = matches.subcommand_name();
+  if (!name) return missing_subcommand();
+  const Matches& sub = *matches.subcommand_matches();
+  if (*name == "list") return std::any(ConnectorCommand(ConnectorList{}));
+  if (*name == "show") {
+    WICK_ASSIGN(std::string connector, read_connector(sub));
+    return std::any(ConnectorCommand(ConnectorShow{std::move(connector)}));
+  }
+  if (*name == "forget") {
+    WICK_ASSIGN(std::string connector, read_connector(sub));
+    return std::any(ConnectorCommand(ConnectorForget{std::move(connector)}));
+  }
+  if (*name == "workloads") return std::any(ConnectorCommand(ConnectorWorkloads{}));
+  return unrecognized_subcommand(*name);
+}
+
+Result<std::string> resolve_connector(const CommandContext& ctx, std::string_view reference) {
+  if (reference.find('/') == std::string_view::npos) return std::string(reference);
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kConnectors));
+  const Json& items = member_or_null(reply, "items");
+  if (!items.is_array()) return no_connector(reference);
+  for (const Json& item : items) {
+    const Json& name = member_or_null(item, "name");
+    if (!name.is_string() || name.get_ref<const std::string&>() != reference) continue;
+    const Json& id = member_or_null(item, "id");
+    if (!id.is_string()) return no_connector(reference);
+    return id.get<std::string>();
+  }
+  return no_connector(reference);
+}
+
+Result<int> run_connector_command(const CommandContext& ctx, const std::any& command) {
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ConnectorCommand&>(command));
 }
 
 }  // namespace wick

@@ -1,9 +1,6 @@
 #include "commands/enrollment_token/enrollment_token_family.h"
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "api/agent_url.h"
 #include "api/api_client.h"
@@ -12,7 +9,6 @@
 #include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/label_object.h"
 #include "commands/one_time_secret.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
 #include "core/agent_kind.h"
 #include "core/json.h"
@@ -29,24 +25,15 @@ namespace {
 
 constexpr std::string_view kEnrollmentTokens = "/api/v1/enrollment-tokens";
 
-struct EnrollmentTokenCommand {
-  enum class Kind { List, Create, Revoke };
-  Kind kind = Kind::List;
-  // NAME of `create`, ID of `revoke`.
-  std::string text;
-  std::string agent_kind;
-  std::vector<std::string> labels;
-  std::optional<std::string> host_kind;
-  std::optional<std::string> owner;
-  std::optional<std::string> mode;
-  std::optional<std::string> expires;
-  bool requires_approval = false;
-  std::optional<std::int64_t> max_uses;
-};
+Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kEnrollmentTokens));
+  WICK_TRY(render_enrollment_tokens(ctx, reply));
+  return 0;
+}
 
-Result<int> create_enrollment_token(const CommandContext& ctx, const EnrollmentTokenCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
   WICK_ASSIGN(Json labels, label_object(c.labels));
-  Json body = {{"name", c.text},
+  Json body = {{"name", c.name},
                {"agent_kind", c.agent_kind},
                {"labels", labels},
                {"host_kind", string_or_null(c.host_kind)},
@@ -71,6 +58,13 @@ Result<int> create_enrollment_token(const CommandContext& ctx, const EnrollmentT
                      "): shown once\n\n" + install;
   WICK_TRY(print_one_time_secret(ctx, reply, note));
   return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenRevoke& c) {
+  WICK_ASSIGN(std::string id, find_in_list(ctx, kEnrollmentTokens, "name", c.id, Matching::kOnlyOne,
+                                           "enrollment tokens"));
+  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kEnrollmentTokens) + "/" + encode_path_segment(id)));
+  return print_done(ctx, nullptr, "revoked enrollment token " + id);
 }
 
 }  // namespace
@@ -98,11 +92,10 @@ void augment_enrollment_token_command(CommandDef& command) {
 Result<std::any> read_enrollment_token_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
-  EnrollmentTokenCommand c;
-  if (sub.name == "list") return std::any(c);
+  if (sub.name == "list") return std::any(EnrollmentTokenCommand(EnrollmentTokenList{}));
   if (sub.name == "create") {
-    c.kind = EnrollmentTokenCommand::Kind::Create;
-    WICK_ASSIGN(c.text, required_value(m, "name"));
+    EnrollmentTokenCreate c;
+    WICK_ASSIGN(c.name, required_value(m, "name"));
     WICK_ASSIGN(c.agent_kind, required_value(m, "kind"));
     c.labels = m.get_many("labels");
     c.host_kind = m.get_one("host_kind");
@@ -111,35 +104,18 @@ Result<std::any> read_enrollment_token_command(const Matches& matches) {
     c.requires_approval = m.get_flag("requires_approval");
     c.max_uses = m.get_i64("max_uses");
     c.expires = m.get_one("expires");
-    return std::any(c);
+    return std::any(EnrollmentTokenCommand(std::move(c)));
   }
   if (sub.name == "revoke") {
-    c.kind = EnrollmentTokenCommand::Kind::Revoke;
-    WICK_ASSIGN(c.text, required_value(m, "id"));
-    return std::any(c);
+    WICK_ASSIGN(std::string id, required_value(m, "id"));
+    return std::any(EnrollmentTokenCommand(EnrollmentTokenRevoke{std::move(id)}));
   }
   return unrecognized_subcommand(sub.name);
 }
 
-Result<int> run_enrollment_token_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const EnrollmentTokenCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case EnrollmentTokenCommand::Kind::List: {
-      WICK_ASSIGN(Json reply, api.get_json(kEnrollmentTokens));
-      WICK_TRY(render_enrollment_tokens(ctx, reply));
-      return 0;
-    }
-    case EnrollmentTokenCommand::Kind::Create:
-      return create_enrollment_token(ctx, c);
-    case EnrollmentTokenCommand::Kind::Revoke: {
-      WICK_ASSIGN(std::string id, find_in_list(ctx, kEnrollmentTokens, "name", c.text, Matching::kOnlyOne,
-                                               "enrollment tokens"));
-      WICK_TRY(api.delete_json(std::string(kEnrollmentTokens) + "/" + encode_path_segment(id)));
-      return print_done(ctx, nullptr, "revoked enrollment token " + id);
-    }
-  }
-  return 0;
+Result<int> run_enrollment_token_command(const CommandContext& ctx, const std::any& command) {
+  return std::visit([&](const auto& c) { return run_one(ctx, c); },
+                    std::any_cast<const EnrollmentTokenCommand&>(command));
 }
 
 }  // namespace wick

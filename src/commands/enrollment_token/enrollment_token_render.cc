@@ -1,6 +1,19 @@
 #include "commands/enrollment_token/enrollment_token_render.h"
 
+#include "core/json.h"
+#include "output/render_frame.h"
+#include "output/table.h"
+
 namespace wick {
+
+Status render_enrollment_tokens(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"ID", "id"},         {"NAME", "name"},     {"AGENT KIND", "agent_kind"},
+      {"MODE", "mode"},     {"PREFIX", "prefix"}, {"LABELS", "labels"},
+      {"USES", "uses"},     {"MAX", "max_uses"},  {"APPROVAL", "requires_approval"},
+      {"EXPIRES", "expires_at"}, {"REVOKED", "revoked"}};
+  return render_items(ctx, reply, kColumns);
+}
 
 std::string format_enroll_snippets(std::string_view kind, std::string_view agent_url) {
   const std::string url(agent_url);

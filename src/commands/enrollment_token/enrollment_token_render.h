@@ -1,10 +1,18 @@
-// Install instructions printed after an enrollment token is created.
+// Result printer of `enrollment-token list`, and the install instructions
+// printed after an enrollment token is created.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
+#include "core/json_fwd.h"
+#include "output/command_context.h"
+
 namespace wick {
+
+// `enrollment-token list`; the reply as received in JSON mode.
+Status render_enrollment_tokens(const CommandContext& ctx, const Json& reply);
 
 // A line that reads the token into GLIMMERWICK_ENROLLMENT_TOKEN without
 // echoing it, then the enroll and service lines of the agent kind, with

@@ -5,6 +5,7 @@
 #include "commands/testing/family_line.h"
 #include "core/json.h"
 #include "grammar/parse_error.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
@@ -69,6 +70,70 @@ TEST(EnrollmentTokenCommand, KindIsOneOfTheAgentKindsExactly) {
     EXPECT_NE(result.error().cause<ParseError>(), nullptr) << kind;
   }
 }
+
+constexpr const char* kReadToken =
+    "read -rsp 'Enrollment token: ' GLIMMERWICK_ENROLLMENT_TOKEN && echo && export "
+    "GLIMMERWICK_ENROLLMENT_TOKEN\n";
+
+TEST(FormatEnrollSnippets, Golden) {
+  struct Case {
+    const char* kind;
+    const char* url;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"telegraf", "https://gw.example:8444",
+       "# enroll (once per machine):\n"
+       "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll telegraf --agent-url "
+       "https://gw.example:8444 --out /etc/telegraf/glimmerwick.env\n"
+       "# service:\n"
+       "telegraf --config https://gw.example:8444/agent/v1/telegraf/config "
+       "--config-url-watch-interval 1m --config-url-retry-attempts -1\n"},
+      {"vector", "https://gw.example:8444",
+       "# enroll (once per machine): bootstrap, /etc/default/vector, systemd drop-in\n"
+       "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll vector --agent-url "
+       "https://gw.example:8444\n"
+       "# service:\n"
+       "sudo systemctl daemon-reload && sudo systemctl enable --now vector\n"},
+      {"elastic-agent", "https://gw.example:8444",
+       "sudo ./elastic-agent install --url=https://gw.example:8444 "
+       "--enrollment-token=\"$GLIMMERWICK_ENROLLMENT_TOKEN\"\n"},
+      {"glimmerwick-agent", "https://gw.example:8444",
+       "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN glimmerwick-agent run --server-url "
+       "https://gw.example:8444\n"},
+      {"logstash", "https://gw.example:8443",
+       "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN glimmerwick-agent run --server-url "
+       "https://gw.example:8443\n"},
+      {"Telegraf", "u",
+       "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN glimmerwick-agent run --server-url u\n"},
+      {"telegraf", "",
+       "# enroll (once per machine):\n"
+       "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll telegraf --agent-url "
+       " --out /etc/telegraf/glimmerwick.env\n"
+       "# service:\n"
+       "telegraf --config /agent/v1/telegraf/config "
+       "--config-url-watch-interval 1m --config-url-retry-attempts -1\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format_enroll_snippets(c.kind, c.url), std::string(kReadToken) + c.lines)
+        << c.kind << " " << c.url;
+  }
+}
+
+std::vector<GoldenCase> enrollment_token_cases() {
+  return {
+      {"enrollment tokens", render_enrollment_tokens,
+       R"({"items": [{"id": "et1", "name": "lab", "agent_kind": "telegraf", "mode": "multi",
+                      "prefix": "gwe_ab", "labels": {"env": "lab"}, "uses": 3, "max_uses": null,
+                      "requires_approval": true, "expires_at": null, "revoked": false}]})",
+       "ID   NAME  AGENT KIND  MODE   PREFIX  LABELS   USES  MAX  APPROVAL  EXPIRES  REVOKED\n"
+       "et1  lab   telegraf    multi  gwe_ab  env=lab  3     -    yes       -        no\n"},
+  };
+}
+
+TEST(RenderEnrollmentTokens, TableTexts) { expect_table_texts(enrollment_token_cases()); }
+TEST(RenderEnrollmentTokens, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(enrollment_token_cases()); }
+TEST(RenderEnrollmentTokens, AnyReplyShapeRenders) { expect_any_shape_renders(enrollment_token_cases()); }
 
 }  // namespace
 }  // namespace wick

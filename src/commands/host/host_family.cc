@@ -1,19 +1,64 @@
 #include "commands/host/host_family.h"
 
+#include "api/api_client.h"
+#include "api/path_with_query.h"
+#include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/host/host_command.h"
+#include "commands/host/host_render.h"
+#include "commands/selector_option.h"
+#include "core/json.h"
+#include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "output/command_context.h"
+#include "output/print.h"
 
 namespace wick {
 namespace {
 
 ArgDef host_arg() { return ArgDef::positional("host").with_value_name("HOST"); }
 
+std::string host_path(std::string_view host) { return "/api/v1/hosts/" + encode_path_segment(host); }
+
+Result<int> run_one(const CommandContext& ctx, const HostShow& c) {
+  const ApiClient api(ctx.client);
+  WICK_ASSIGN(Json host, api.get_json(host_path(c.host)));
+  WICK_ASSIGN(Json files,
+              api.get_json(path_with_query("/api/v1/spec/revisions/latest/files", {{"matches_host", c.host}})));
+  if (ctx.json) {
+    WICK_TRY(print_json(ctx, Json{{"files", std::move(files)}, {"host", std::move(host)}}));
+  } else {
+    WICK_TRY(render_host(ctx, host, files));
+  }
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const HostLabel& c) {
+  WICK_ASSIGN(Json edits, label_edits(c.labels));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).patch_json(host_path(c.host), Json{{"manual_labels", std::move(edits)}}));
+  WICK_TRY(render_host_labels(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const HostForget& c) {
+  WICK_TRY(ApiClient(ctx.client).delete_json(host_path(c.host)));
+  WICK_TRY(print_ok_message(ctx, "forgot host " + c.host));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const HostOwner& c) {
+  const Json owner = c.none || !c.team ? Json(nullptr) : Json(*c.team);
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/hosts/owner",
+                                                          Json{{"owner", owner}, {"selector", c.selector}}));
+  WICK_TRY(render_owner_change(ctx, reply));
+  return 0;
+}
+
 }  // namespace
 
-void augment_hosts_args(CommandDef& command) {
+void augment_hosts_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command
       .arg(ArgDef::option("selector")
@@ -26,15 +71,11 @@ void augment_hosts_args(CommandDef& command) {
                .with_help("Order: name, kind, owner or last_seen_at; a leading '-' descends"));
 }
 
-Result<std::any> hosts_args_from_matches(const Matches& m) {
+Result<std::any> read_hosts_command(const Matches& m) {
   return std::any(HostsArgs{m.get_one("selector"), m.get_one("kind"), m.get_one("sort")});
 }
 
-Result<int> run_hosts(const CommandContext& ctx, const std::any& args) {
-  return run_hosts_command(ctx, std::any_cast<const HostsArgs&>(args));
-}
-
-void augment_host_commands(CommandDef& command) {
+void augment_host_command(CommandDef& command) {
   command.subcommand(CommandDef("show", "Labels by source, agents, matching layers")
                          .with_effect(CommandEffect::RemoteRead)
                          .arg(host_arg()));
@@ -59,7 +100,7 @@ void augment_host_commands(CommandDef& command) {
           .arg(ArgDef::flag("none").with_help("Clear the owner")));
 }
 
-Result<std::any> host_command_from_matches(const Matches& m) {
+Result<std::any> read_host_command(const Matches& m) {
   const std::string* name = m.subcommand_name();
   if (!name) return missing_subcommand();
   const Matches& sub = *m.subcommand_matches();
@@ -79,8 +120,32 @@ Result<std::any> host_command_from_matches(const Matches& m) {
   return unrecognized_subcommand(*name);
 }
 
-Result<int> run_host(const CommandContext& ctx, const std::any& command) {
-  return run_host_command(ctx, std::any_cast<const HostCommand&>(command));
+Result<Json> label_edits(const std::vector<std::string>& labels) {
+  Json edits = Json::object();
+  for (const std::string& text : labels) {
+    if (const std::size_t eq = text.find('='); eq != std::string::npos) {
+      edits[text.substr(0, eq)] = text.substr(eq + 1);
+    } else if (text.ends_with('-')) {
+      edits[text.substr(0, text.size() - 1)] = nullptr;
+    } else {
+      return usage_error("expected KEY=VALUE or KEY-, got " + quoted(text));
+    }
+  }
+  return edits;
+}
+
+Result<int> run_hosts_command(const CommandContext& ctx, const std::any& args) {
+  const auto& hosts = std::any_cast<const HostsArgs&>(args);
+  WICK_ASSIGN(std::optional<std::string> selector, checked_selector(hosts.selector));
+  const std::string path =
+      path_with_query("/api/v1/hosts", {{"selector", selector}, {"kind", hosts.kind}, {"sort", hosts.sort}});
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(path));
+  WICK_TRY(render_hosts(ctx, reply));
+  return 0;
+}
+
+Result<int> run_host_command(const CommandContext& ctx, const std::any& command) {
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const HostCommand&>(command));
 }
 
 }  // namespace wick

@@ -2,8 +2,8 @@
 
 #include "api/api_client.h"
 #include "api/resource_paths.h"
+#include "commands/inventory/inventory_render.h"
 #include "commands/push_from_file.h"
-#include "commands/render_connections.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -28,7 +28,7 @@ Result<int> run_one(const CommandContext& ctx, const InventoryRecords& c) {
 
 }  // namespace
 
-void augment_inventory_commands(CommandDef& command) {
+void augment_inventory_command(CommandDef& command) {
   command.subcommand(CommandDef("push", "Replace an inventory connection's records from a CSV or JSON file")
                          .with_effect(CommandEffect::RemoteWrite)
                          .arg(connection_arg())
@@ -40,7 +40,7 @@ void augment_inventory_commands(CommandDef& command) {
                          .arg(ArgDef::flag("missing").with_help("Only records whose host never reported")));
 }
 
-Result<std::any> inventory_command_from_matches(const Matches& m) {
+Result<std::any> read_inventory_command(const Matches& m) {
   const std::string* name = m.subcommand_name();
   if (!name) return missing_subcommand();
   const Matches& sub = *m.subcommand_matches();
@@ -59,7 +59,7 @@ Result<std::any> inventory_command_from_matches(const Matches& m) {
   return unrecognized_subcommand(*name);
 }
 
-Result<int> run_inventory(const CommandContext& ctx, const std::any& command) {
+Result<int> run_inventory_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const InventoryCommand&>(command));
 }
 

@@ -25,9 +25,9 @@ struct InventoryRecords {
 };
 using InventoryCommand = std::variant<InventoryPush, InventoryRecords>;
 
-void augment_inventory_commands(CommandDef& command);
+void augment_inventory_command(CommandDef& command);
 // An InventoryCommand record.
-Result<std::any> inventory_command_from_matches(const Matches& matches);
-Result<int> run_inventory(const CommandContext& ctx, const std::any& command);
+Result<std::any> read_inventory_command(const Matches& matches);
+Result<int> run_inventory_command(const CommandContext& ctx, const std::any& command);
 
 }  // namespace wick

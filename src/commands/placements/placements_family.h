@@ -11,9 +11,12 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
-void augment_placements_args(CommandDef& command);
-// No record: the command takes no arguments.
-Result<std::any> placements_args_from_matches(const Matches& matches);
-Result<int> run_placements(const CommandContext& ctx, const std::any& args);
+// `placements` takes no arguments.
+struct PlacementsArgs {};
+
+void augment_placements_command(CommandDef& command);
+// A PlacementsArgs record.
+Result<std::any> read_placements_command(const Matches& matches);
+Result<int> run_placements_command(const CommandContext& ctx, const std::any& args);
 
 }  // namespace wick

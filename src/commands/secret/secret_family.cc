@@ -5,7 +5,7 @@
 #include "api/usage_error.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/secret/render_secrets.h"
+#include "commands/secret/secret_render.h"
 #include "commands/terminal_echo.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -79,7 +79,7 @@ Result<int> run_one(const CommandContext& ctx, const SecretDeliveries& c) {
 
 }  // namespace
 
-void augment_secret_commands(CommandDef& command) {
+void augment_secret_command(CommandDef& command) {
   command.subcommand(CommandDef("list", "Secrets with owner, current version and use; never values")
                          .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::option("owner").with_value_name("OWNER"))
@@ -100,7 +100,7 @@ void augment_secret_commands(CommandDef& command) {
       CommandDef("deliveries", "Delivery audit").with_effect(CommandEffect::RemoteRead).arg(secret_name_arg()));
 }
 
-Result<std::any> secret_command_from_matches(const Matches& m) {
+Result<std::any> read_secret_command(const Matches& m) {
   const std::string* sub_name = m.subcommand_name();
   if (!sub_name) return missing_subcommand();
   const std::string& which = *sub_name;
@@ -123,7 +123,7 @@ Result<std::any> secret_command_from_matches(const Matches& m) {
   return unrecognized_subcommand(which);
 }
 
-Result<int> run_secret(const CommandContext& ctx, const std::any& command) {
+Result<int> run_secret_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const SecretCommand&>(command));
 }
 

@@ -38,9 +38,9 @@ struct SecretDeliveries {
 };
 using SecretCommand = std::variant<SecretList, SecretShow, SecretSet, SecretDisable, SecretDeliveries>;
 
-void augment_secret_commands(CommandDef& command);
+void augment_secret_command(CommandDef& command);
 // A SecretCommand record.
-Result<std::any> secret_command_from_matches(const Matches& matches);
-Result<int> run_secret(const CommandContext& ctx, const std::any& command);
+Result<std::any> read_secret_command(const Matches& matches);
+Result<int> run_secret_command(const CommandContext& ctx, const std::any& command);
 
 }  // namespace wick

@@ -4,7 +4,7 @@
 #include "api/resource_paths.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/push_from_file.h"
-#include "commands/render_targets.h"
+#include "commands/targets/targets_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -73,7 +73,7 @@ std::optional<std::uint32_t> u32_of(const Matches& m, std::string_view id) {
 
 }  // namespace
 
-void augment_targets_commands(CommandDef& command) {
+void augment_targets_command(CommandDef& command) {
   command.subcommand(CommandDef("list", "Target sets with their source, current version and the uses that read them")
                          .with_effect(CommandEffect::RemoteRead));
   command.subcommand(CommandDef("show", "A set's targets, of its current version or of one version")
@@ -101,7 +101,7 @@ void augment_targets_commands(CommandDef& command) {
                          .arg(ArgDef::flag("dry_run").with_help("Print the effect; write nothing")));
 }
 
-Result<std::any> targets_command_from_matches(const Matches& m) {
+Result<std::any> read_targets_command(const Matches& m) {
   const std::string* sub_name = m.subcommand_name();
   if (!sub_name) return missing_subcommand();
   const std::string& name = *sub_name;
@@ -124,7 +124,7 @@ Result<std::any> targets_command_from_matches(const Matches& m) {
   return unrecognized_subcommand(name);
 }
 
-Result<int> run_targets(const CommandContext& ctx, const std::any& command) {
+Result<int> run_targets_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TargetsCommand&>(command));
 }
 

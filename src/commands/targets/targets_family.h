@@ -41,9 +41,9 @@ struct TargetsPush {
 using TargetsCommand =
     std::variant<TargetsList, TargetsShow, TargetsVersions, TargetsDiff, TargetsRuns, TargetsPush>;
 
-void augment_targets_commands(CommandDef& command);
+void augment_targets_command(CommandDef& command);
 // A TargetsCommand record.
-Result<std::any> targets_command_from_matches(const Matches& matches);
-Result<int> run_targets(const CommandContext& ctx, const std::any& command);
+Result<std::any> read_targets_command(const Matches& matches);
+Result<int> run_targets_command(const CommandContext& ctx, const std::any& command);
 
 }  // namespace wick

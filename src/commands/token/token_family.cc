@@ -8,8 +8,8 @@
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/one_time_secret.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
+#include "commands/token/token_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -21,23 +21,19 @@
 namespace wick {
 namespace {
 
-struct TokenCommand {
-  enum class Kind { List, Create, Revoke };
-  Kind kind = Kind::List;
-  // NAME of `create`, ID of `revoke`.
-  std::string text;
-  std::optional<std::string> service_account;
-  std::vector<std::string> roles;
-  std::optional<std::string> expires;
-};
+Result<int> run_one(const CommandContext& ctx, const TokenList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/tokens"));
+  WICK_TRY(render_tokens(ctx, reply));
+  return 0;
+}
 
-Result<int> create_token(const CommandContext& ctx, const TokenCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
   Json account = nullptr;
   if (c.service_account) {
     WICK_ASSIGN(std::string id, find_in_list(ctx, "/api/v1/service-accounts", "name", *c.service_account));
     account = id;
   }
-  Json body = {{"name", c.text}, {"service_account_id", account}, {"expires_at", string_or_null(c.expires)}};
+  Json body = {{"name", c.name}, {"service_account_id", account}, {"expires_at", string_or_null(c.expires)}};
   if (!c.roles.empty()) body["roles"] = c.roles;
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/tokens", body));
@@ -48,6 +44,11 @@ Result<int> create_token(const CommandContext& ctx, const TokenCommand& c) {
   WICK_TRY(print_one_time_secret(
       ctx, reply, "token " + field_text(reply, "name") + " (" + field_text(reply, "id") + "): shown once, store it now"));
   return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const TokenRevoke& c) {
+  WICK_TRY(ApiClient(ctx.client).delete_json("/api/v1/tokens/" + encode_path_segment(c.id)));
+  return print_done(ctx, nullptr, "revoked token " + c.id);
 }
 
 }  // namespace
@@ -66,40 +67,24 @@ void augment_token_command(CommandDef& command) {
 
 Result<std::any> read_token_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
-  TokenCommand c;
-  if (sub.name == "list") return std::any(c);
+  if (sub.name == "list") return std::any(TokenCommand(TokenList{}));
   if (sub.name == "create") {
-    c.kind = TokenCommand::Kind::Create;
-    WICK_ASSIGN(c.text, required_value(*sub.matches, "name"));
+    TokenCreate c;
+    WICK_ASSIGN(c.name, required_value(*sub.matches, "name"));
     c.service_account = sub.matches->get_one("service_account");
     c.roles = sub.matches->get_many("roles");
     c.expires = sub.matches->get_one("expires");
-    return std::any(c);
+    return std::any(TokenCommand(std::move(c)));
   }
   if (sub.name == "revoke") {
-    c.kind = TokenCommand::Kind::Revoke;
-    WICK_ASSIGN(c.text, required_value(*sub.matches, "id"));
-    return std::any(c);
+    WICK_ASSIGN(std::string id, required_value(*sub.matches, "id"));
+    return std::any(TokenCommand(TokenRevoke{std::move(id)}));
   }
   return unrecognized_subcommand(sub.name);
 }
 
-Result<int> run_token_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const TokenCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case TokenCommand::Kind::List: {
-      WICK_ASSIGN(Json reply, api.get_json("/api/v1/tokens"));
-      WICK_TRY(render_tokens(ctx, reply));
-      return 0;
-    }
-    case TokenCommand::Kind::Create:
-      return create_token(ctx, c);
-    case TokenCommand::Kind::Revoke:
-      WICK_TRY(api.delete_json("/api/v1/tokens/" + encode_path_segment(c.text)));
-      return print_done(ctx, nullptr, "revoked token " + c.text);
-  }
-  return 0;
+Result<int> run_token_command(const CommandContext& ctx, const std::any& command) {
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TokenCommand&>(command));
 }
 
 }  // namespace wick

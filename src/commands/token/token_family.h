@@ -2,6 +2,10 @@
 #pragma once
 
 #include <any>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "core/error.h"
 
@@ -11,8 +15,21 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
+struct TokenList {};
+struct TokenCreate {
+  std::string name;
+  std::optional<std::string> service_account;
+  std::vector<std::string> roles;
+  std::optional<std::string> expires;
+};
+struct TokenRevoke {
+  std::string id;
+};
+using TokenCommand = std::variant<TokenList, TokenCreate, TokenRevoke>;
+
 void augment_token_command(CommandDef& command);
+// A TokenCommand record.
 Result<std::any> read_token_command(const Matches& matches);
-Result<int> run_token_command(const CommandContext& ctx, const std::any& args);
+Result<int> run_token_command(const CommandContext& ctx, const std::any& command);
 
 }  // namespace wick

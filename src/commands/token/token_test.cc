@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
+#include "commands/token/token_render.h"
+#include "core/json.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
@@ -51,6 +54,21 @@ TEST(TokenCommand, NoNoteWhenTheSecretCannotBeWritten) {
   EXPECT_FALSE(result);
   EXPECT_EQ(f.err.text(), "");
 }
+
+std::vector<GoldenCase> token_cases() {
+  return {
+      {"tokens", render_tokens,
+       R"({"items": [{"id": "k1", "name": "ci", "prefix": "gw_1", "owner": "sa1",
+                      "roles": ["viewer", "editor"], "expires_at": "2025-01-01T00:00:00Z",
+                      "last_used_at": "2024-06-01T10:00:00.1+02:00", "revoked": true}]})",
+       "ID  NAME  PREFIX  OWNER  ROLES          EXPIRES               LAST USED             REVOKED\n"
+       "k1  ci    gw_1    sa1    viewer,editor  2025-01-01T00:00:00Z  2024-06-01T10:00:00Z  yes\n"},
+  };
+}
+
+TEST(RenderTokens, TableTexts) { expect_table_texts(token_cases()); }
+TEST(RenderTokens, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(token_cases()); }
+TEST(RenderTokens, AnyReplyShapeRenders) { expect_any_shape_renders(token_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -8,8 +8,8 @@
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
+#include "commands/trust_anchor/trust_anchor_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -23,26 +23,28 @@ namespace {
 
 constexpr std::string_view kAnchors = "/api/v1/trust-anchors";
 
-struct TrustAnchorCommand {
-  enum class Kind { List, Create, Delete };
-  Kind kind = Kind::List;
-  // NAME of `create`, ID of `delete`.
-  std::string text;
-  std::string ca_cert;
-  std::optional<std::string> crl_url;
-  std::optional<std::string> host_mapping;
-};
+Result<int> run_one(const CommandContext& ctx, const TrustAnchorList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kAnchors));
+  WICK_TRY(render_trust_anchors(ctx, reply));
+  return 0;
+}
 
-Result<int> create_anchor(const CommandContext& ctx, const TrustAnchorCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const TrustAnchorCreate& c) {
   // The file is read before any request, so a bad file sends nothing.
   WICK_ASSIGN(std::string pem, read_text_file(command_file_path(ctx, c.ca_cert).string()));
-  Json body = {{"name", c.text},
+  Json body = {{"name", c.name},
                {"ca_pem", pem},
                {"crl_url", string_or_null(c.crl_url)},
                {"host_mapping", string_or_null(c.host_mapping)}};
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json(kAnchors, body));
-  return print_done(ctx, reply, "created trust anchor " + c.text + " (" + field_text(reply, "id") + ")");
+  return print_done(ctx, reply, "created trust anchor " + c.name + " (" + field_text(reply, "id") + ")");
+}
+
+Result<int> run_one(const CommandContext& ctx, const TrustAnchorDelete& c) {
+  WICK_ASSIGN(std::string id, find_in_list(ctx, kAnchors, "name", c.id, Matching::kOnlyOne, "trust anchors"));
+  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kAnchors) + "/" + encode_path_segment(id)));
+  return print_done(ctx, nullptr, "deleted trust anchor " + id);
 }
 
 }  // namespace
@@ -63,42 +65,25 @@ void augment_trust_anchor_command(CommandDef& command) {
 Result<std::any> read_trust_anchor_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
-  TrustAnchorCommand c;
-  if (sub.name == "list") return std::any(c);
+  if (sub.name == "list") return std::any(TrustAnchorCommand(TrustAnchorList{}));
   if (sub.name == "create") {
-    c.kind = TrustAnchorCommand::Kind::Create;
-    WICK_ASSIGN(c.text, required_value(m, "name"));
+    TrustAnchorCreate c;
+    WICK_ASSIGN(c.name, required_value(m, "name"));
     WICK_ASSIGN(c.ca_cert, required_value(m, "ca_cert"));
     c.crl_url = m.get_one("crl_url");
     c.host_mapping = m.get_one("host_mapping");
-    return std::any(c);
+    return std::any(TrustAnchorCommand(std::move(c)));
   }
   if (sub.name == "delete") {
-    c.kind = TrustAnchorCommand::Kind::Delete;
-    WICK_ASSIGN(c.text, required_value(m, "id"));
-    return std::any(c);
+    WICK_ASSIGN(std::string id, required_value(m, "id"));
+    return std::any(TrustAnchorCommand(TrustAnchorDelete{std::move(id)}));
   }
   return unrecognized_subcommand(sub.name);
 }
 
-Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const TrustAnchorCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case TrustAnchorCommand::Kind::List: {
-      WICK_ASSIGN(Json reply, api.get_json(kAnchors));
-      WICK_TRY(render_trust_anchors(ctx, reply));
-      return 0;
-    }
-    case TrustAnchorCommand::Kind::Create:
-      return create_anchor(ctx, c);
-    case TrustAnchorCommand::Kind::Delete: {
-      WICK_ASSIGN(std::string id, find_in_list(ctx, kAnchors, "name", c.text, Matching::kOnlyOne, "trust anchors"));
-      WICK_TRY(api.delete_json(std::string(kAnchors) + "/" + encode_path_segment(id)));
-      return print_done(ctx, nullptr, "deleted trust anchor " + id);
-    }
-  }
-  return 0;
+Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& command) {
+  return std::visit([&](const auto& c) { return run_one(ctx, c); },
+                    std::any_cast<const TrustAnchorCommand&>(command));
 }
 
 }  // namespace wick

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <any>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "core/error.h"
 
@@ -11,8 +14,23 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
+struct TrustAnchorList {};
+struct TrustAnchorCreate {
+  std::string name;
+  // The PEM file as typed on the command line.
+  std::string ca_cert;
+  std::optional<std::string> crl_url;
+  std::optional<std::string> host_mapping;
+};
+struct TrustAnchorDelete {
+  // As typed: the anchor's id, or its name.
+  std::string id;
+};
+using TrustAnchorCommand = std::variant<TrustAnchorList, TrustAnchorCreate, TrustAnchorDelete>;
+
 void augment_trust_anchor_command(CommandDef& command);
+// A TrustAnchorCommand record.
 Result<std::any> read_trust_anchor_command(const Matches& matches);
-Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& args);
+Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& command);
 
 }  // namespace wick

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
+#include "commands/trust_anchor/trust_anchor_render.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
@@ -71,6 +73,20 @@ TEST(TrustAnchorCommand, ListAndDelete) {
   };
   for (const FamilyCase& c : cases) check_family_case("trust-anchor", c);
 }
+
+std::vector<GoldenCase> trust_anchor_cases() {
+  return {
+      {"trust anchors: not_after shown in full", render_trust_anchors,
+       R"({"items": [{"id": "ta1", "name": "corp", "subject": "CN=Corp CA",
+                      "not_after": "2030-01-01T00:00:00.000Z", "host_mapping": "cn"}]})",
+       "ID   NAME  SUBJECT     NOT AFTER                 CRL  HOST MAPPING\n"
+       "ta1  corp  CN=Corp CA  2030-01-01T00:00:00.000Z  -    cn\n"},
+  };
+}
+
+TEST(RenderTrustAnchors, TableTexts) { expect_table_texts(trust_anchor_cases()); }
+TEST(RenderTrustAnchors, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(trust_anchor_cases()); }
+TEST(RenderTrustAnchors, AnyReplyShapeRenders) { expect_any_shape_renders(trust_anchor_cases()); }
 
 }  // namespace
 }  // namespace wick

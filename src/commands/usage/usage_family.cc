@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "commands/usage/render_usage.h"
+#include "commands/usage/usage_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -57,7 +57,7 @@ Result<int> run_one(const CommandContext& ctx, const UsageShow& c) {
 
 }  // namespace
 
-void augment_usage_commands(CommandDef& command) {
+void augment_usage_command(CommandDef& command) {
   command.subcommand(CommandDef("list", "Hosts that collect software usage, with their last collection")
                          .with_effect(CommandEffect::RemoteRead));
   command.subcommand(CommandDef("show", "What a host is configured to collect, and how collection is going")
@@ -65,7 +65,7 @@ void augment_usage_commands(CommandDef& command) {
                          .arg(ArgDef::positional("host").with_value_name("HOST").with_help("Host name or agent id")));
 }
 
-Result<std::any> usage_command_from_matches(const Matches& m) {
+Result<std::any> read_usage_command(const Matches& m) {
   const std::string* name = m.subcommand_name();
   if (!name) return missing_subcommand();
   if (*name == "list") return std::any(UsageCommand(UsageList{}));
@@ -77,7 +77,7 @@ Result<std::any> usage_command_from_matches(const Matches& m) {
   return unrecognized_subcommand(*name);
 }
 
-Result<int> run_usage(const CommandContext& ctx, const std::any& command) {
+Result<int> run_usage_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const UsageCommand&>(command));
 }
 

@@ -20,9 +20,9 @@ struct UsageShow {
 };
 using UsageCommand = std::variant<UsageList, UsageShow>;
 
-void augment_usage_commands(CommandDef& command);
+void augment_usage_command(CommandDef& command);
 // A UsageCommand record.
-Result<std::any> usage_command_from_matches(const Matches& matches);
-Result<int> run_usage(const CommandContext& ctx, const std::any& command);
+Result<std::any> read_usage_command(const Matches& matches);
+Result<int> run_usage_command(const CommandContext& ctx, const std::any& command);
 
 }  // namespace wick

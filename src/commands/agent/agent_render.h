@@ -1,0 +1,66 @@
+// Result printers of `agents` and of the `agent` subcommands that read an
+// agent or queue work for it, and the texts read from an agent record.
+//
+// Each printer prints the reply as received in JSON mode and its own text
+// otherwise.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json_fwd.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+// `agents`: the agent table of the reply's items.
+Status render_agents(const CommandContext& ctx, const Json& reply);
+// `agents summary`: one column per grouping key in `by`, then AGENTS and a
+// total line.
+Status render_agents_summary(const CommandContext& ctx, const Json& reply,
+                             const std::vector<std::string>& by);
+// `agent show`: the detail text of format_agent.
+Status render_agent(const CommandContext& ctx, const Json& reply);
+// `agent config`: the rendered configuration exactly as received.
+Status render_agent_config(const CommandContext& ctx, const Json& reply);
+// `agent pipeline`: artifact and history, the components and the edges.
+Status render_agent_pipeline(const CommandContext& ctx, const Json& reply);
+// `agent live`: state, version and error, then the components with their
+// event counters.
+Status render_agent_live(const CommandContext& ctx, const Json& reply);
+// `agent restart`.
+Status render_restart(const CommandContext& ctx, const Json& reply);
+// `agent logs` of an elastic-agent: its components' unit states.
+Status render_agent_units(const CommandContext& ctx, const Json& reply);
+// `agent logs` of the other kinds: heartbeat logs.
+Status render_agent_logs(const CommandContext& ctx, const Json& reply);
+// `agent events`.
+Status render_agent_events(const CommandContext& ctx, const Json& reply);
+// `agent action`.
+Status render_action_queued(const CommandContext& ctx, const Json& reply);
+// `agent diagnostics request`; `host` is the HOST argument.
+Status render_diagnostics_request(const CommandContext& ctx, const Json& reply, std::string_view host);
+// `agent diagnostics list`.
+Status render_diagnostics_list(const CommandContext& ctx, const Json& reply);
+// `agent diagnostics download`: the reply is {file, size} of the bundle
+// the command wrote.
+Status render_bundle_download(const CommandContext& ctx, const Json& reply);
+
+// The agent record as the server gives it, read by member name.
+// "/api/v1/agents/{id}" with the record's `id` encoded as one path segment
+// (a UUID is unchanged); a record without a text `id` gives
+// "/api/v1/agents/", which callers refuse before sending anything.
+std::string agent_url_path(const Json& agent);
+
+// The detail block of `agent show`: sixteen fixed lines, then pin, rollout
+// and flags where the record has them.
+std::string format_agent(const Json& agent);
+
+// "r{revision} {hash:12}", the hash part alone without a revision, "-" for
+// neither.
+std::string format_revision_ref(const Json& ref);
+
+
+}  // namespace wick

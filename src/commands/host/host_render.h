@@ -1,0 +1,22 @@
+// Result printers of `hosts` and the `host` subcommands.
+//
+// Each prints the reply as received in JSON mode and its own text otherwise.
+#pragma once
+
+#include "core/error.h"
+#include "core/json_fwd.h"
+#include "output/command_context.h"
+
+namespace wick {
+
+// `hosts`: NAME KIND OWNER LAST SEEN LABELS.
+Status render_hosts(const CommandContext& ctx, const Json& reply);
+// `host show`: the host, its label sources, its agents and the spec files
+// of `matches` that select it. JSON mode prints the host alone.
+Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches);
+// `host label`: "{name}: {labels}".
+Status render_host_labels(const CommandContext& ctx, const Json& reply);
+// `host owner`: the count and the names of the hosts that changed owner.
+Status render_owner_change(const CommandContext& ctx, const Json& reply);
+
+}  // namespace wick

@@ -1,0 +1,41 @@
+// Result printers of the target-set commands, and the targets table they
+// share.
+//
+// Each prints the reply as received in JSON mode and its own text otherwise;
+// members a table derives are computed on a copy and never printed as JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json_fwd.h"
+#include "output/command_context.h"
+#include "output/table.h"
+
+namespace wick {
+
+// `targets list`.
+Status render_target_sets(const CommandContext& ctx, const Json& reply);
+// `targets show`: the set (or, with `--version`, one kept version), an
+// empty line, its targets.
+Status render_target_set(const CommandContext& ctx, const Json& reply, bool with_version);
+// `targets versions`.
+Status render_target_versions(const CommandContext& ctx, const Json& reply);
+// `targets diff`: "v{} → v{}", then "+", "-" and "~" lines.
+Status render_target_diff(const CommandContext& ctx, const Json& reply);
+// `targets runs`.
+Status render_target_runs(const CommandContext& ctx, const Json& reply);
+
+// The targets table of a target set; its attribute columns come from the
+// targets themselves: KEY, ADDRESS, NAME, then one column per attribute
+// name found in any target's attrs object, sorted by bytes and upper-cased
+// in the header.
+std::string format_targets(const Json& targets);
+
+// One row of that table: field_text of `key`, `address` and `name`, then per
+// attribute column the string under that name in `attrs` unchanged, "-" for
+// anything else.
+TableRow target_row(const Json& target, const std::vector<std::string>& attribute_columns);
+
+}  // namespace wick
