@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 const Json kVectorReply = Json{{"bootstrap", "BOOT wke_secret"}, {"instance_id", "v1"}};
 const Json kLogstashReply = Json{{"environment", "GLIMMERWICK_CONFIG_URL=u\n"}, {"settings_block", ""}};
 
-EnrollArgs installer_args(EnrollKind kind) {
-  EnrollArgs args;
+AgentEnroll installer_args(EnrollKind kind) {
+  AgentEnroll args;
   args.agent = kind;
   args.root = "root";
   return args;
@@ -81,7 +81,7 @@ TEST(EnrollInstallers, LinksOutOfTheRootAreRefused) {
        "etc/default/logstash"},
   };
   for (const auto& c : cases) {
-    const EnrollArgs args = installer_args(c.kind);
+    const AgentEnroll args = installer_args(c.kind);
     const Json& reply = c.kind == EnrollKind::Vector ? kVectorReply : kLogstashReply;
     auto install = [&](const CommandContext& ctx, const std::optional<HostInputs>& host) {
       return c.kind == EnrollKind::Vector ? enroll_vector(ctx, args, reply, "web", host)
@@ -124,7 +124,7 @@ TEST(EnrollInstallers, LinksOutOfTheRootAreRefused) {
 TEST(EnrollInstallers, LinksInsideTheRootAreFollowed) {
   Layout l;
   fs::create_symlink("../../srv/vector.env", l.root() / "etc/default/vector");
-  const EnrollArgs args = installer_args(EnrollKind::Vector);
+  const AgentEnroll args = installer_args(EnrollKind::Vector);
   auto inputs = read_host_inputs(l.test.ctx, args);
   ASSERT_TRUE(inputs.ok()) << inputs.error().to_string();
   const Status installed = enroll_vector(l.test.ctx, args, kVectorReply, "web", *inputs);
@@ -139,7 +139,7 @@ TEST(EnrollInstallers, LinksInsideTheRootAreFollowed) {
 // naming the file.
 TEST(EnrollInstallers, IdentitySourcesAreReadWithinABound) {
   Layout l;
-  EnrollArgs args = installer_args(EnrollKind::Vector);
+  AgentEnroll args = installer_args(EnrollKind::Vector);
   args.cert = "/dev/zero";
   args.key = "/dev/zero";
   auto inputs = read_host_inputs(l.test.ctx, args);

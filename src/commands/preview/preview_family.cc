@@ -9,6 +9,7 @@
 
 #include "api/api_client.h"
 #include "api/diagnostic.h"
+#include "commands/chosen_subcommand.h"
 #include "commands/preview/preview_render.h"
 #include "commands/preview/preview_request.h"
 #include "core/json.h"
