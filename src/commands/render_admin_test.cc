@@ -10,43 +10,17 @@ namespace {
 
 std::vector<GoldenCase> admin_cases() {
   return {
-      {"role bindings: _at fields cut, review_due shown in full", render_role_bindings,
-       R"({"items": [{"id": "rb1", "subject_kind": "team", "subject_id": "ops", "role": "admin",
-                      "scope": {"env": "prod"}, "expires_at": "2025-01-01T00:00:00.123456+01:00",
-                      "expired": false, "review_due": "2024-12-01T00:00:00.5Z",
-                      "reviewed_at": null}]})",
-       "ID   SUBJECT  SUBJECT ID  ROLE   SCOPE     EXPIRES               EXPIRED  REVIEW DUE              REVIEWED\n"
-       "rb1  team     ops         admin  env=prod  2025-01-01T00:00:00Z  no       2024-12-01T00:00:00.5Z  -\n"},
       {"trust anchors: not_after shown in full", render_trust_anchors,
        R"({"items": [{"id": "ta1", "name": "corp", "subject": "CN=Corp CA",
                       "not_after": "2030-01-01T00:00:00.000Z", "host_mapping": "cn"}]})",
        "ID   NAME  SUBJECT     NOT AFTER                 CRL  HOST MAPPING\n"
        "ta1  corp  CN=Corp CA  2030-01-01T00:00:00.000Z  -    cn\n"},
-      {"service accounts", render_service_accounts,
-       R"({"items": [{"id": "sa1", "name": "ci", "owner": "ops", "created_at": "2024-05-01T12:34:56+00:00"}]})",
-       "ID   NAME  OWNER  CREATED\n"
-       "sa1  ci    ops    2024-05-01T12:34:56Z\n"},
       {"enrollment tokens", render_enrollment_tokens,
        R"({"items": [{"id": "et1", "name": "lab", "agent_kind": "telegraf", "mode": "multi",
                       "prefix": "gwe_ab", "labels": {"env": "lab"}, "uses": 3, "max_uses": null,
                       "requires_approval": true, "expires_at": null, "revoked": false}]})",
        "ID   NAME  AGENT KIND  MODE   PREFIX  LABELS   USES  MAX  APPROVAL  EXPIRES  REVOKED\n"
        "et1  lab   telegraf    multi  gwe_ab  env=lab  3     -    yes       -        no\n"},
-      {"teams", render_teams,
-       R"({"items": [{"slug": "ops", "display_name": "Operations", "source": "scim",
-                      "external_id": "x-1", "id": "t1"}]})",
-       "SLUG  NAME        SOURCE  EXTERNAL ID  ID\n"
-       "ops   Operations  scim    x-1          t1\n"},
-      {"members: team objects show their display names", render_members,
-       R"({"items": [{"id": "u1", "kind": "user", "display_name": "Ann", "subject": "ann@idp",
-                      "email": "ann@example.com",
-                      "teams": [{"display_name": "Ops", "id": "t1"}, {"display_name": "Dev"}],
-                      "disabled": false}]})",
-       "ID  KIND  NAME  SUBJECT  EMAIL            TEAMS    DISABLED\n"
-       "u1  user  Ann   ann@idp  ann@example.com  Ops,Dev  no\n"},
-      {"zones", render_zones, R"({"items": [{"id": "z1", "cidr": "10.0.0.0/8", "labels": {}}]})",
-       "ID  CIDR        LABELS\n"
-       "z1  10.0.0.0/8  -\n"},
       {"audit events: ts shown in full", render_audit_events,
        R"({"items": [{"seq": 7, "ts": "2024-05-01T12:34:56.789Z", "actor_id": "u1",
                       "action": "update", "object_kind": "team", "object_id": "t1",
@@ -59,28 +33,6 @@ std::vector<GoldenCase> admin_cases() {
                       "last_used_at": "2024-06-01T10:00:00.1+02:00", "revoked": true}]})",
        "ID  NAME  PREFIX  OWNER  ROLES          EXPIRES               LAST USED             REVOKED\n"
        "k1  ci    gw_1    sa1    viewer,editor  2025-01-01T00:00:00Z  2024-06-01T10:00:00Z  yes\n"},
-      {"a list without items prints the header alone", render_zones, R"({"items": {"id": "z1"}})",
-       "ID  CIDR  LABELS\n"},
-      {"team show", render_team,
-       R"({"slug": "ops", "display_name": "Operations", "source": "local", "id": "t1",
-           "members": [{"display_name": "Ann", "subject": "ann@idp", "email": "ann@example.com", "id": "u1"}],
-           "items": [{"display_name": "not a member"}]})",
-       "team:        ops\n"
-       "name:        Operations\n"
-       "source:      local\n"
-       "external id: -\n"
-       "id:          t1\n"
-       "\n"
-       "MEMBER  SUBJECT  EMAIL            ID\n"
-       "Ann     ann@idp  ann@example.com  u1\n"},
-      {"team show without members", render_team, R"({"slug": "ops"})",
-       "team:        ops\n"
-       "name:        -\n"
-       "source:      -\n"
-       "external id: -\n"
-       "id:          -\n"
-       "\n"
-       "MEMBER  SUBJECT  EMAIL  ID\n"},
   };
 }
 

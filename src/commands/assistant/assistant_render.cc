@@ -1,4 +1,4 @@
-#include "commands/assistant/provider_render.h"
+#include "commands/assistant/assistant_render.h"
 
 #include <string>
 #include <vector>
