@@ -1,8 +1,8 @@
-// Result printers of the connection commands and of the inventory and
-// target-set pushes.
+// Result printers that several families share: an operation started under
+// `--no-wait`, a dry-run push of inventory records or of a target set, and
+// the inventory records.
 //
-// Each prints the reply as received in JSON mode and its own text otherwise;
-// members a table derives are computed on a copy and never printed as JSON.
+// Each prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
 
 #include "core/error.h"
@@ -11,15 +11,6 @@
 
 namespace wick {
 
-// `connection list`: NAME KIND KEYS ENABLED LAST RUN HELD.
-Status render_connections(const CommandContext& ctx, const Json& reply);
-// `connection show`: the connection, then its held run and, when it is
-// another run, its last run.
-Status render_connection(const CommandContext& ctx, const Json& reply);
-// `connection runs`: ID TRIGGER STATE HOSTS AGENTS EXCEEDED CREATED.
-Status render_connection_runs(const CommandContext& ctx, const Json& reply);
-// `connection cloud-setup` and `cloud-discover`: pretty JSON in both modes.
-Status render_document(const CommandContext& ctx, const Json& reply);
 // An operation started under `--no-wait`: its "id" on a line.
 Status render_created_id(const CommandContext& ctx, const Json& reply);
 // A dry-run push: its effect, and whether the run would be held.
