@@ -85,7 +85,7 @@ constexpr std::array kFamilies = {
     CommandFamily{"secret", "Secret values", Takes::Subcommands,
                   augment_secret_commands, secret_command_from_matches, run_secret},
     CommandFamily{"journey", "Journeys", Takes::Subcommands,
-                  augment_journey, read_journey, run_journey},
+                  augment_journey_command, read_journey_command, run_journey_command},
     CommandFamily{"usage", "Software usage observation", Takes::Subcommands,
                   augment_usage_commands, usage_command_from_matches, run_usage},
     CommandFamily{"telegraf-parse", "Run a Telegraf parser on samples in local wasm", Takes::Options,

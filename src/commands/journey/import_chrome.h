@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/journey/journey_command.h"
+#include "commands/journey/journey_family.h"
 #include "core/error.h"
 #include "core/json.h"
 #include "core/selector.h"

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "commands/render_fleet.h"
 #include "core/json.h"
+#include "grammar/command_def.h"
 #include "output/command_context.h"
 
 namespace wick {

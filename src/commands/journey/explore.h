@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/journey/journey_command.h"
+#include "commands/journey/journey_family.h"
 #include "core/error.h"
 #include "core/json.h"
 

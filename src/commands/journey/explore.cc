@@ -1,15 +1,13 @@
-#include "commands/journey/explore_command.h"
+#include "commands/journey/explore.h"
 
 #include <variant>
 
 #include "api/api_client.h"
 #include "api/usage_error.h"
 #include "commands/arg_files.h"
-#include "commands/journey/explore_reply_text.h"
 #include "commands/journey/journey_file.h"
-#include "commands/journey/journey_run_text.h"
+#include "commands/journey/journey_render.h"
 #include "commands/journey/output_file.h"
-#include "commands/journey/render_journeys.h"
 #include "commands/journey/viewport.h"
 #include "core/base64.h"
 #include "core/json.h"
