@@ -87,7 +87,7 @@ constexpr std::array kFamilies = {
     CommandFamily{"secret", "Secret values", Takes::Subcommands,
                   augment_secret_command, read_secret_command, run_secret_command},
     CommandFamily{"journey", "Journeys", Takes::Subcommands,
-                  augment_journey, read_journey, run_journey},
+                  augment_journey_command, read_journey_command, run_journey_command},
     CommandFamily{"usage", "Software usage observation", Takes::Subcommands,
                   augment_usage_command, read_usage_command, run_usage_command},
     CommandFamily{"telegraf-parse", "Run a Telegraf parser on samples in local wasm", Takes::Options,

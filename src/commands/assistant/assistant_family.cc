@@ -5,7 +5,7 @@
 #include "api/api_client.h"
 #include "api/http_message.h"
 #include "commands/arg_files.h"
-#include "commands/assistant/provider_render.h"
+#include "commands/assistant/assistant_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "core/json.h"
@@ -20,16 +20,16 @@ namespace {
 
 constexpr std::string_view kProviders = "/api/v1/assistant/providers";
 
-struct AssistantCommand {
-  enum class Kind { Get, Set };
-  Kind kind = Kind::Get;
-  std::string file;
-};
+Result<int> run_one(const CommandContext& ctx, const AssistantProvidersGet&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kProviders));
+  WICK_TRY(render_providers(ctx, reply));
+  return 0;
+}
 
 // Replaces the whole list, guarded by the entity tag of a GET made just
 // before, so that a change in between is refused (412) rather than lost.
-Result<int> set_providers(const CommandContext& ctx, const std::string& file) {
-  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, file).string()));
+Result<int> run_one(const CommandContext& ctx, const AssistantProvidersSet& c) {
+  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
   if (body.is_array()) body = Json{{"items", std::move(body)}};
   ApiClient api(ctx.client);
   WICK_ASSIGN(ApiResponse current, api.send_checked(ApiRequest(HttpMethod::Get, std::string(kProviders))));
@@ -58,20 +58,14 @@ Result<std::any> read_assistant_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand group, chosen_subcommand(matches));
   if (group.name != "providers") return unrecognized_subcommand(group.name);
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(*group.matches));
-  AssistantCommand c;
-  if (sub.name == "get") return std::any(c);
+  if (sub.name == "get") return std::any(AssistantCommand(AssistantProvidersGet{}));
   if (sub.name != "set") return unrecognized_subcommand(sub.name);
-  c.kind = AssistantCommand::Kind::Set;
-  WICK_ASSIGN(c.file, required_value(*sub.matches, "file"));
-  return std::any(std::move(c));
+  WICK_ASSIGN(std::string file, required_value(*sub.matches, "file"));
+  return std::any(AssistantCommand(AssistantProvidersSet{std::move(file)}));
 }
 
 Result<int> run_assistant_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const AssistantCommand&>(args);
-  if (c.kind == AssistantCommand::Kind::Set) return set_providers(ctx, c.file);
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kProviders));
-  WICK_TRY(render_providers(ctx, reply));
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const AssistantCommand&>(args));
 }
 
 }  // namespace wick

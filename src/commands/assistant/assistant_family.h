@@ -2,6 +2,8 @@
 #pragma once
 
 #include <any>
+#include <string>
+#include <variant>
 
 #include "core/error.h"
 
@@ -11,7 +13,15 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
+struct AssistantProvidersGet {};
+struct AssistantProvidersSet {
+  // A JSON file: the list, or an object holding it as `items`.
+  std::string file;
+};
+using AssistantCommand = std::variant<AssistantProvidersGet, AssistantProvidersSet>;
+
 void augment_assistant_command(CommandDef& command);
+// An AssistantCommand record.
 Result<std::any> read_assistant_command(const Matches& matches);
 Result<int> run_assistant_command(const CommandContext& ctx, const std::any& args);
 

@@ -1,13 +1,29 @@
 #include <gtest/gtest.h>
 
 #include "api/http_message.h"
+#include "commands/assistant/assistant_render.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+std::vector<GoldenCase> assistant_render_cases() {
+  return {
+      {"providers", render_providers,
+       R"({"items": [{"name": "main", "kind": "openai", "base_url": "https://llm", "api_key_set": false,
+                      "enabled": true, "models": ["m1", "m2"]}]})",
+       "NAME  KIND    BASE URL     API KEY  ENABLED  MODELS\n"
+       "main  openai  https://llm  no       yes      m1,m2\n"},
+  };
+}
+
+TEST(AssistantRender, TableTexts) { expect_table_texts(assistant_render_cases()); }
+TEST(AssistantRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(assistant_render_cases()); }
+TEST(AssistantRender, AnyReplyShapeRenders) { expect_any_shape_renders(assistant_render_cases()); }
 
 TEST(AssistantCommand, GetShowsTheProviders) {
   const std::vector<FamilyCase> cases = {

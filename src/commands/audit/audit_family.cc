@@ -1,8 +1,5 @@
 #include "commands/audit/audit_family.h"
 
-#include <optional>
-#include <string>
-
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/path_with_query.h"
@@ -11,7 +8,7 @@
 #include "commands/audit/audit_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
-#include "commands/render_admin.h"
+#include "commands/render_audit_events.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -25,23 +22,11 @@ namespace {
 
 constexpr std::string_view kSinks = "/api/v1/audit/sinks";
 
-struct AuditCommand {
-  enum class Kind { Events, SinkList, SinkCreate, SinkUpdate, SinkDelete };
-  Kind kind = Kind::Events;
-  std::optional<std::string> object;
-  std::optional<std::string> actor;
-  std::optional<std::string> since;
-  std::optional<std::string> action;
-  // ID of a sink's update and delete.
-  std::string id;
-  std::string file;
-};
-
 std::string sink_path(const std::string& id) { return std::string(kSinks) + "/" + encode_path_segment(id); }
 
-// Filters go to the server as typed; only --object is split, at its first
-// '/', so that an id may hold further slashes.
-Result<int> list_events(const CommandContext& ctx, const AuditCommand& c) {
+// Only --object is split, at its first '/', so that an id may hold further
+// slashes.
+Result<int> run_one(const CommandContext& ctx, const AuditEvents& c) {
   std::optional<std::string> kind;
   std::optional<std::string> id;
   if (c.object) {
@@ -60,26 +45,47 @@ Result<int> list_events(const CommandContext& ctx, const AuditCommand& c) {
   return 0;
 }
 
+Result<int> run_one(const CommandContext& ctx, const AuditSinkList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSinks));
+  WICK_TRY(render_audit_sinks(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const AuditSinkCreate& c) {
+  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kSinks, body));
+  return print_done(ctx, reply, "created audit sink " + field_text(reply, "id"));
+}
+
+Result<int> run_one(const CommandContext& ctx, const AuditSinkUpdate& c) {
+  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(sink_path(c.id), body));
+  return print_done(ctx, reply, "updated audit sink " + c.id);
+}
+
+Result<int> run_one(const CommandContext& ctx, const AuditSinkDelete& c) {
+  WICK_TRY(ApiClient(ctx.client).delete_json(sink_path(c.id)));
+  return print_done(ctx, nullptr, "deleted audit sink " + c.id);
+}
+
 Result<AuditCommand> read_sink_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
-  AuditCommand c;
-  if (sub.name == "list") {
-    c.kind = AuditCommand::Kind::SinkList;
-  } else if (sub.name == "create") {
-    c.kind = AuditCommand::Kind::SinkCreate;
-    WICK_ASSIGN(c.file, required_value(m, "file"));
-  } else if (sub.name == "update") {
-    c.kind = AuditCommand::Kind::SinkUpdate;
-    WICK_ASSIGN(c.id, required_value(m, "id"));
-    WICK_ASSIGN(c.file, required_value(m, "file"));
-  } else if (sub.name == "delete") {
-    c.kind = AuditCommand::Kind::SinkDelete;
-    WICK_ASSIGN(c.id, required_value(m, "id"));
-  } else {
-    return unrecognized_subcommand(sub.name);
+  if (sub.name == "list") return AuditCommand(AuditSinkList{});
+  if (sub.name == "create") {
+    WICK_ASSIGN(std::string file, required_value(m, "file"));
+    return AuditCommand(AuditSinkCreate{std::move(file)});
   }
-  return c;
+  if (sub.name == "update") {
+    WICK_ASSIGN(std::string id, required_value(m, "id"));
+    WICK_ASSIGN(std::string file, required_value(m, "file"));
+    return AuditCommand(AuditSinkUpdate{std::move(id), std::move(file)});
+  }
+  if (sub.name == "delete") {
+    WICK_ASSIGN(std::string id, required_value(m, "id"));
+    return AuditCommand(AuditSinkDelete{std::move(id)});
+  }
+  return unrecognized_subcommand(sub.name);
 }
 
 }  // namespace
@@ -114,40 +120,12 @@ Result<std::any> read_audit_command(const Matches& matches) {
     return std::any(std::move(c));
   }
   if (sub.name != "events") return unrecognized_subcommand(sub.name);
-  AuditCommand c;
-  c.object = m.get_one("object");
-  c.actor = m.get_one("actor");
-  c.since = m.get_one("since");
-  c.action = m.get_one("action");
-  return std::any(std::move(c));
+  return std::any(
+      AuditCommand(AuditEvents{m.get_one("object"), m.get_one("actor"), m.get_one("since"), m.get_one("action")}));
 }
 
 Result<int> run_audit_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const AuditCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case AuditCommand::Kind::Events:
-      return list_events(ctx, c);
-    case AuditCommand::Kind::SinkList: {
-      WICK_ASSIGN(Json reply, api.get_json(kSinks));
-      WICK_TRY(render_audit_sinks(ctx, reply));
-      return 0;
-    }
-    case AuditCommand::Kind::SinkCreate: {
-      WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-      WICK_ASSIGN(Json reply, api.post_json(kSinks, body));
-      return print_done(ctx, reply, "created audit sink " + field_text(reply, "id"));
-    }
-    case AuditCommand::Kind::SinkUpdate: {
-      WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-      WICK_ASSIGN(Json reply, api.patch_json(sink_path(c.id), body));
-      return print_done(ctx, reply, "updated audit sink " + c.id);
-    }
-    case AuditCommand::Kind::SinkDelete:
-      WICK_TRY(api.delete_json(sink_path(c.id)));
-      return print_done(ctx, nullptr, "deleted audit sink " + c.id);
-  }
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const AuditCommand&>(args));
 }
 
 }  // namespace wick

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <any>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "core/error.h"
 
@@ -11,7 +14,29 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
+// The filters go to the server as typed, but for `object`, KIND/ID.
+struct AuditEvents {
+  std::optional<std::string> object;
+  std::optional<std::string> actor;
+  std::optional<std::string> since;
+  std::optional<std::string> action;
+};
+struct AuditSinkList {};
+// FILE is the JSON body, sent as it is.
+struct AuditSinkCreate {
+  std::string file;
+};
+struct AuditSinkUpdate {
+  std::string id;
+  std::string file;
+};
+struct AuditSinkDelete {
+  std::string id;
+};
+using AuditCommand = std::variant<AuditEvents, AuditSinkList, AuditSinkCreate, AuditSinkUpdate, AuditSinkDelete>;
+
 void augment_audit_command(CommandDef& command);
+// An AuditCommand record.
 Result<std::any> read_audit_command(const Matches& matches);
 Result<int> run_audit_command(const CommandContext& ctx, const std::any& args);
 

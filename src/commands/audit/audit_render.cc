@@ -1,11 +1,6 @@
 #include "commands/audit/audit_render.h"
 
-#include <string>
-#include <vector>
-
 #include "core/json.h"
-#include "output/cell_text.h"
-#include "output/detail_block.h"
 #include "output/render_frame.h"
 #include "output/table.h"
 

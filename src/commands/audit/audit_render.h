@@ -1,5 +1,5 @@
 // The table of the audit sinks.
-// In JSON mode each prints the reply as received.
+// In JSON mode it prints the reply as received.
 #pragma once
 
 #include "core/error.h"

@@ -10,7 +10,7 @@
 #include "commands/changeset/submit_working_copy.h"
 #include "commands/changeset/validation_wait.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/render_connections.h"
+#include "commands/render_created_id.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

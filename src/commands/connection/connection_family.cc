@@ -1,21 +1,21 @@
 #include "commands/connection/connection_family.h"
 
-#include <string>
-
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/resource_paths.h"
+#include "api/usage_error.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
-#include "commands/connection/connection_command.h"
+#include "commands/connection/connection_render.h"
 #include "commands/connection_run_text.h"
-#include "commands/render_connections.h"
+#include "commands/render_created_id.h"
 #include "commands/wait_operation.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "output/byte_stream.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
@@ -23,18 +23,56 @@
 namespace wick {
 namespace {
 
-using Kind = ConnectionCommand::Kind;
-
 constexpr std::string_view kConnections = "/api/v1/connections";
 
-std::string run_path(const ConnectionCommand& c) {
-  return connection_path(c.connection) + "/runs/" + encode_path_segment(c.run);
+std::string run_path(const std::string& connection, const std::string& run) {
+  return connection_path(connection) + "/runs/" + encode_path_segment(run);
+}
+
+Status print_run(const CommandContext& ctx, const Json& run) {
+  if (ctx.json) return print_json(ctx, run);
+  return print_text(ctx, format_connection_run(run));
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kConnections));
+  WICK_TRY(render_connections(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionShow& c) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connection_path(c.connection)));
+  WICK_TRY(render_connection(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionCreate& c) {
+  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kConnections, body));
+  return print_done(ctx, reply, "created connection " + field_text(reply, "name"));
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionUpdate& c) {
+  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(connection_path(c.connection), body));
+  return print_done(ctx, reply, "updated connection " + field_text(reply, "name"));
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionDelete& c) {
+  WICK_TRY(ApiClient(ctx.client).delete_json(connection_path(c.connection)));
+  return print_done(ctx, nullptr, "deleted connection " + c.connection);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connection_path(c.connection) + "/runs"));
+  WICK_TRY(render_connection_runs(ctx, reply));
+  return 0;
 }
 
 // Starts a run, follows its operation to the end, then shows the
 // connection's newest run. A failed operation or a held run is no error:
 // the run is printed and the status says it needs attention.
-Result<int> run_now(const CommandContext& ctx, const ConnectionCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
   ApiClient api(ctx.client);
   const std::string path = connection_path(c.connection);
   WICK_ASSIGN(Json started, api.post_json(path + "/run", Json::object()));
@@ -46,68 +84,88 @@ Result<int> run_now(const CommandContext& ctx, const ConnectionCommand& c) {
   WICK_ASSIGN(Json runs, api.get_json(path + "/runs?limit=1"));
   const Json& items = member_or_null(runs, "items");
   const Json newest = items.is_array() && !items.empty() ? items[0] : Json();
-  if (ctx.json) {
-    WICK_TRY(print_json(ctx, newest));
-  } else {
-    WICK_TRY(print_text(ctx, format_connection_run(newest)));
-  }
+  WICK_TRY(print_run(ctx, newest));
   if (is_text(member_or_null(operation, "state"), "failed")) return 3;
   return is_text(member_or_null(newest, "state"), "held") ? 3 : 0;
 }
 
-Result<int> run_body(const CommandContext& ctx, const ConnectionCommand& c) {
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case Kind::List: {
-      WICK_ASSIGN(Json reply, api.get_json(kConnections));
-      WICK_TRY(render_connections(ctx, reply));
-      return 0;
-    }
-    case Kind::Show: {
-      WICK_ASSIGN(Json reply, api.get_json(connection_path(c.connection)));
-      WICK_TRY(render_connection(ctx, reply));
-      return 0;
-    }
-    case Kind::Create: {
-      WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-      WICK_ASSIGN(Json reply, api.post_json(kConnections, body));
-      return print_done(ctx, reply, "created connection " + field_text(reply, "name"));
-    }
-    case Kind::Update: {
-      WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-      WICK_ASSIGN(Json reply, api.patch_json(connection_path(c.connection), body));
-      return print_done(ctx, reply, "updated connection " + field_text(reply, "name"));
-    }
-    case Kind::Delete:
-      WICK_TRY(api.delete_json(connection_path(c.connection)));
-      return print_done(ctx, nullptr, "deleted connection " + c.connection);
-    case Kind::Runs: {
-      WICK_ASSIGN(Json reply, api.get_json(connection_path(c.connection) + "/runs"));
-      WICK_TRY(render_connection_runs(ctx, reply));
-      return 0;
-    }
-    case Kind::Run:
-      return run_now(ctx, c);
-    case Kind::Apply: {
-      WICK_ASSIGN(Json reply, api.post_json(run_path(c) + "/apply", Json::object()));
-      if (ctx.json) {
-        WICK_TRY(print_json(ctx, reply));
-      } else {
-        WICK_TRY(print_text(ctx, format_connection_run(reply)));
-      }
-      return 0;
-    }
-    case Kind::Discard: {
-      WICK_ASSIGN(Json reply, api.post_json(run_path(c) + "/discard", Json::object()));
-      return print_done(ctx, reply, "discarded run " + c.run);
-    }
-    case Kind::CloudSetup:
-    case Kind::CloudDiscover:
-    case Kind::CloudManage:
-    case Kind::CloudExport:
-      return run_cloud_command(ctx, c);
-  }
+Result<int> run_one(const CommandContext& ctx, const ConnectionApply& c) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(run_path(c.connection, c.run) + "/apply", Json::object()));
+  WICK_TRY(print_run(ctx, reply));
   return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionDiscard& c) {
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).post_json(run_path(c.connection, c.run) + "/discard", Json::object()));
+  return print_done(ctx, reply, "discarded run " + c.run);
+}
+
+// The Grafana Cloud link. All the work with the stack is the server's:
+// each subcommand sends one request and shows the reply.
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionCloudSetup& c) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connection_path(c.connection) + "/grafana-cloud"));
+  WICK_TRY(render_document(ctx, reply));
+  return 0;
+}
+
+// Standard input is read whatever it is connected to, without a prompt;
+// every failure reads the same, without its cause.
+Result<Json> read_discover_input(const CommandContext& ctx, const std::string& file) {
+  if (file != "-") return read_json_file(command_file_path(ctx, file).string());
+  auto text = read_to_end(ctx.stdin);
+  std::optional<Json> document = text ? parse_json(*text) : std::nullopt;
+  if (!document) return Error("expected Cloud discovery JSON on stdin");
+  return std::move(*document);
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionCloudDiscover& c) {
+  WICK_ASSIGN(Json document, read_discover_input(ctx, c.file));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/connections/grafana-cloud/discover", document));
+  WICK_TRY(render_document(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionCloudManage& c) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(connection_path(c.connection) + "/grafana-cloud/manage",
+                                                          Json{{"action", c.action}}));
+  return print_done(ctx, reply, c.action + ": done");
+}
+
+// KEY=VALUE split at the first '='; a later key wins.
+Result<Json> export_labels(const std::vector<std::string>& labels) {
+  Json object = Json::object();
+  for (const std::string& label : labels) {
+    const std::size_t eq = label.find('=');
+    if (eq == std::string::npos) return usage_error("--label " + label + ": expected KEY=VALUE");
+    object[label.substr(0, eq)] = label.substr(eq + 1);
+  }
+  return object;
+}
+
+std::string drafted_line(const Json& reply) {
+  const Json& step = member_or_null(reply, "step");
+  const std::string drafted = step.is_string() && step.get<std::string>() == "writer"
+                                  ? "writer Secret " + field_text(reply, "secret")
+                                  : "Route " + field_text(reply, "route");
+  return "drafted the " + drafted + " in change set " + field_text(reply, "change_set_id") +
+         "; merge it, then run cloud-export again for the next step";
+}
+
+Result<int> run_one(const CommandContext& ctx, const ConnectionCloudExport& c) {
+  // The labels first: a bad one fails before any request.
+  WICK_ASSIGN(Json labels, export_labels(c.labels));
+  const Json body = {{"change_set_id", string_or_null(c.change_set)},
+                     {"inputs", string_array(c.inputs)},
+                     {"labels", std::move(labels)},
+                     {"layer_path", c.layer_path},
+                     {"measurements", string_array(c.measurements)},
+                     {"min_assurance", c.min_assurance},
+                     {"signal", c.signal}};
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).post_json(connection_path(c.connection) + "/grafana-cloud/export", body));
+  return print_done(ctx, reply, drafted_line(reply));
 }
 
 CommandDef on_connection(const char* name, const char* about) {
@@ -118,28 +176,63 @@ CommandDef on_run(const char* name, const char* about) {
   return on_connection(name, about).arg(ArgDef::positional("run"));
 }
 
-void read_export(const Matches& m, ConnectionCommand& c) {
+// A record of the subcommands that take the connection alone.
+template <typename Record>
+Result<ConnectionCommand> read_on_connection(const Matches& m) {
+  WICK_ASSIGN(std::string connection, required_value(m, "connection"));
+  return ConnectionCommand(Record{std::move(connection)});
+}
+
+template <typename Record>
+Result<ConnectionCommand> read_on_run(const Matches& m) {
+  WICK_ASSIGN(std::string connection, required_value(m, "connection"));
+  WICK_ASSIGN(std::string run, required_value(m, "run"));
+  return ConnectionCommand(Record{std::move(connection), std::move(run)});
+}
+
+Result<ConnectionCommand> read_cloud_export(const Matches& m) {
+  ConnectionCloudExport c;
+  WICK_ASSIGN(c.connection, required_value(m, "connection"));
+  WICK_ASSIGN(c.layer_path, required_value(m, "layer_path"));
+  WICK_ASSIGN(c.signal, required_value(m, "signal"));
   c.change_set = m.get_one("change_set");
   c.measurements = m.get_many("measurements");
   c.inputs = m.get_many("inputs");
   c.labels = m.get_many("labels");
   if (auto assurance = m.get_one("min_assurance")) c.min_assurance = *assurance;
+  return ConnectionCommand(std::move(c));
 }
 
-struct SubcommandKind {
-  const char* name;
-  Kind kind;
-};
-
-constexpr SubcommandKind kKinds[] = {
-    {"list", Kind::List},          {"show", Kind::Show},
-    {"create", Kind::Create},      {"update", Kind::Update},
-    {"delete", Kind::Delete},      {"runs", Kind::Runs},
-    {"run", Kind::Run},            {"apply", Kind::Apply},
-    {"discard", Kind::Discard},    {"cloud-setup", Kind::CloudSetup},
-    {"cloud-discover", Kind::CloudDiscover}, {"cloud-manage", Kind::CloudManage},
-    {"cloud-export", Kind::CloudExport},
-};
+Result<ConnectionCommand> read_subcommand(const std::string& name, const Matches& m) {
+  if (name == "list") return ConnectionCommand(ConnectionList{});
+  if (name == "show") return read_on_connection<ConnectionShow>(m);
+  if (name == "create") {
+    WICK_ASSIGN(std::string file, required_value(m, "file"));
+    return ConnectionCommand(ConnectionCreate{std::move(file)});
+  }
+  if (name == "update") {
+    WICK_ASSIGN(std::string connection, required_value(m, "connection"));
+    WICK_ASSIGN(std::string file, required_value(m, "file"));
+    return ConnectionCommand(ConnectionUpdate{std::move(connection), std::move(file)});
+  }
+  if (name == "delete") return read_on_connection<ConnectionDelete>(m);
+  if (name == "runs") return read_on_connection<ConnectionRuns>(m);
+  if (name == "run") return read_on_connection<ConnectionRun>(m);
+  if (name == "apply") return read_on_run<ConnectionApply>(m);
+  if (name == "discard") return read_on_run<ConnectionDiscard>(m);
+  if (name == "cloud-setup") return read_on_connection<ConnectionCloudSetup>(m);
+  if (name == "cloud-discover") {
+    WICK_ASSIGN(std::string file, required_value(m, "file"));
+    return ConnectionCommand(ConnectionCloudDiscover{std::move(file)});
+  }
+  if (name == "cloud-manage") {
+    WICK_ASSIGN(std::string connection, required_value(m, "connection"));
+    WICK_ASSIGN(std::string action, required_value(m, "action"));
+    return ConnectionCommand(ConnectionCloudManage{std::move(connection), std::move(action)});
+  }
+  if (name == "cloud-export") return read_cloud_export(m);
+  return unrecognized_subcommand(name);
+}
 
 }  // namespace
 
@@ -197,36 +290,12 @@ void augment_connection_command(CommandDef& command) {
 
 Result<std::any> read_connection_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
-  const Matches& m = *sub.matches;
-  ConnectionCommand c;
-  const SubcommandKind* found = nullptr;
-  for (const SubcommandKind& k : kKinds) {
-    if (sub.name == k.name) found = &k;
-  }
-  if (!found) return unrecognized_subcommand(sub.name);
-  c.kind = found->kind;
-  if (c.kind != Kind::List && c.kind != Kind::Create && c.kind != Kind::CloudDiscover) {
-    WICK_ASSIGN(c.connection, required_value(m, "connection"));
-  }
-  if (c.kind == Kind::Create || c.kind == Kind::Update || c.kind == Kind::CloudDiscover) {
-    WICK_ASSIGN(c.file, required_value(m, "file"));
-  }
-  if (c.kind == Kind::Apply || c.kind == Kind::Discard) {
-    WICK_ASSIGN(c.run, required_value(m, "run"));
-  }
-  if (c.kind == Kind::CloudManage) {
-    WICK_ASSIGN(c.action, required_value(m, "action"));
-  }
-  if (c.kind == Kind::CloudExport) {
-    WICK_ASSIGN(c.layer_path, required_value(m, "layer_path"));
-    WICK_ASSIGN(c.signal, required_value(m, "signal"));
-    read_export(m, c);
-  }
+  WICK_ASSIGN(ConnectionCommand c, read_subcommand(sub.name, *sub.matches));
   return std::any(std::move(c));
 }
 
 Result<int> run_connection_command(const CommandContext& ctx, const std::any& args) {
-  return run_body(ctx, std::any_cast<const ConnectionCommand&>(args));
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ConnectionCommand&>(args));
 }
 
 }  // namespace wick

@@ -1,10 +1,14 @@
 #include "commands/journey/import_chrome.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "commands/arg_files.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
+#include "core/selector.h"
 #include "journey/chrome_import.h"
 #include "output/command_context.h"
 #include "output/print.h"
@@ -13,6 +17,28 @@
 
 namespace wick {
 namespace {
+
+// The selector's object form, when there is one.
+std::optional<Json> selector_option_json(const std::optional<Selector>& selector) {
+  if (!selector) return std::nullopt;
+  return label_selector_to_json(*selector);
+}
+
+// The owner given, or the placeholder "unowned".
+std::string owner_or_unowned(const std::optional<std::string>& owner) { return owner.value_or("unowned"); }
+
+// The owner warning first when no owner was given, then the import's own
+// warnings, then one per literal typed value.
+std::vector<std::string> import_chrome_warnings(const ChromeImport& import, bool owner_given) {
+  std::vector<std::string> warnings;
+  if (!owner_given) warnings.push_back("metadata.owner is " + owner_or_unowned(std::nullopt) + ": set the owning team");
+  warnings.insert(warnings.end(), import.warnings.begin(), import.warnings.end());
+  for (const TypedValue& typed : import.typed_values) {
+    warnings.push_back("line " + std::to_string(typed.line) + ": typed value (" + std::to_string(typed.length) +
+                       " characters) for " + typed.selector + " is a literal in the spec");
+  }
+  return warnings;
+}
 
 Result<ChromeImportOptions> import_options(const JourneyImportChrome& command) {
   ChromeImportOptions options;
@@ -32,24 +58,6 @@ Result<std::filesystem::path> import_root(const CommandContext& ctx) {
 }
 
 }  // namespace
-
-std::optional<Json> selector_option_json(const std::optional<Selector>& selector) {
-  if (!selector) return std::nullopt;
-  return label_selector_to_json(*selector);
-}
-
-std::string owner_or_unowned(const std::optional<std::string>& owner) { return owner.value_or("unowned"); }
-
-std::vector<std::string> import_chrome_warnings(const ChromeImport& import, bool owner_given) {
-  std::vector<std::string> warnings;
-  if (!owner_given) warnings.push_back("metadata.owner is " + owner_or_unowned(std::nullopt) + ": set the owning team");
-  warnings.insert(warnings.end(), import.warnings.begin(), import.warnings.end());
-  for (const TypedValue& typed : import.typed_values) {
-    warnings.push_back("line " + std::to_string(typed.line) + ": typed value (" + std::to_string(typed.length) +
-                       " characters) for " + typed.selector + " is a literal in the spec");
-  }
-  return warnings;
-}
 
 Result<int> run_journey_import_chrome(const CommandContext& ctx, const JourneyImportChrome& command) {
   WICK_ASSIGN(std::string text, read_text_file((ctx.cwd / command.file).string()));

@@ -1,16 +1,13 @@
 #include "commands/platform/platform_family.h"
 
-#include <optional>
-#include <string>
-
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
-#include "commands/long_operation.h"
+#include "commands/platform/long_operation.h"
 #include "commands/platform/platform_render.h"
-#include "commands/render_admin.h"
+#include "commands/render_audit_events.h"
 #include "commands/resolvers.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -25,24 +22,45 @@ namespace {
 
 constexpr std::string_view kTenants = "/api/v1/platform/tenants";
 
-struct PlatformCommand {
-  enum class Kind { TenantList, TenantShow, TenantUpdate, TenantDelete, CatalogImport, Audit };
-  Kind kind = Kind::TenantList;
-  // TENANT of the tenant subcommands; --tenant of `audit`.
-  std::optional<std::string> tenant;
-  std::optional<std::string> action;
-  std::string file;
-};
-
 // Resolved ids come from the server and go into the path unchanged.
 std::string tenant_path(const std::string& id) { return std::string(kTenants) + "/" + id; }
+
+Result<int> run_one(const CommandContext& ctx, const PlatformTenantList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(kTenants));
+  WICK_TRY(render_tenants(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const PlatformTenantShow& c) {
+  WICK_ASSIGN(std::string id, resolve_tenant(ctx, c.tenant));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(tenant_path(id)));
+  WICK_TRY(render_object_fields(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const PlatformTenantUpdate& c) {
+  // The tenant first: a tenant that cannot be found is reported before the
+  // file is looked at.
+  WICK_ASSIGN(std::string id, resolve_tenant(ctx, c.tenant));
+  WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(tenant_path(id), body));
+  return print_done(ctx, reply, "updated tenant " + c.tenant);
+}
+
+Result<int> run_one(const CommandContext& ctx, const PlatformTenantDelete& c) {
+  // Deleting acts on one tenant the user singled out, never on the first of
+  // several that carry the text.
+  WICK_ASSIGN(std::string id, resolve_tenant(ctx, c.tenant, Matching::kOnlyOne));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).delete_json(tenant_path(id)));
+  return print_done(ctx, reply, "deleting tenant " + c.tenant);
+}
 
 // The bundle goes as the file's bytes, unparsed. An import whose awaited
 // operation failed is reported as a failure, not confirmed; a reply that
 // was not waited for is confirmed as the server gave it.
-Result<int> import_bundle(const CommandContext& ctx, const std::string& file) {
-  const std::filesystem::path path = command_file_path(ctx, file);
-  WICK_ASSIGN(std::string bytes, read_command_file(ctx, file));
+Result<int> run_one(const CommandContext& ctx, const PlatformCatalogImport& c) {
+  const std::filesystem::path path = command_file_path(ctx, c.file);
+  WICK_ASSIGN(std::string bytes, read_command_file(ctx, c.file));
   ApiRequest request(HttpMethod::Post, "/api/v1/platform/catalog/bundles");
   request.headers.emplace_back("content-type", "application/octet-stream");
   request.body = std::move(bytes);
@@ -61,7 +79,7 @@ Result<int> import_bundle(const CommandContext& ctx, const std::string& file) {
   return 3;
 }
 
-Result<int> platform_audit(const CommandContext& ctx, const PlatformCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const PlatformAudit& c) {
   std::optional<std::string> tenant_id;
   if (c.tenant) {
     WICK_ASSIGN(tenant_id, resolve_tenant(ctx, *c.tenant));
@@ -73,59 +91,19 @@ Result<int> platform_audit(const CommandContext& ctx, const PlatformCommand& c) 
   return 0;
 }
 
-Result<int> run_tenant(const CommandContext& ctx, const PlatformCommand& c) {
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case PlatformCommand::Kind::TenantList: {
-      WICK_ASSIGN(Json reply, api.list_all(kTenants));
-      WICK_TRY(render_tenants(ctx, reply));
-      return 0;
-    }
-    case PlatformCommand::Kind::TenantShow: {
-      WICK_ASSIGN(std::string id, resolve_tenant(ctx, *c.tenant));
-      WICK_ASSIGN(Json reply, api.get_json(tenant_path(id)));
-      WICK_TRY(render_object_fields(ctx, reply));
-      return 0;
-    }
-    case PlatformCommand::Kind::TenantUpdate: {
-      // The tenant first: a tenant that cannot be found is reported before
-      // the file is looked at.
-      WICK_ASSIGN(std::string id, resolve_tenant(ctx, *c.tenant));
-      WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-      WICK_ASSIGN(Json reply, api.patch_json(tenant_path(id), body));
-      return print_done(ctx, reply, "updated tenant " + *c.tenant);
-    }
-    case PlatformCommand::Kind::TenantDelete: {
-      // Deleting acts on one tenant the user singled out, never on the
-      // first of several that carry the text.
-      WICK_ASSIGN(std::string id, resolve_tenant(ctx, *c.tenant, Matching::kOnlyOne));
-      WICK_ASSIGN(Json reply, api.delete_json(tenant_path(id)));
-      return print_done(ctx, reply, "deleting tenant " + *c.tenant);
-    }
-    default:
-      break;
-  }
-  return 0;
-}
-
-Result<PlatformCommand> read_tenant_subcommand(const Matches& matches) {
+Result<PlatformCommand> read_platform_tenant(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
-  PlatformCommand c;
-  if (sub.name == "list") return c;
-  if (sub.name == "show") {
-    c.kind = PlatformCommand::Kind::TenantShow;
-  } else if (sub.name == "update") {
-    c.kind = PlatformCommand::Kind::TenantUpdate;
-    WICK_ASSIGN(c.file, required_value(m, "file"));
-  } else if (sub.name == "delete") {
-    c.kind = PlatformCommand::Kind::TenantDelete;
-  } else {
-    return unrecognized_subcommand(sub.name);
+  if (sub.name == "list") return PlatformCommand(PlatformTenantList{});
+  if (sub.name != "show" && sub.name != "update" && sub.name != "delete") return unrecognized_subcommand(sub.name);
+  if (sub.name == "update") {
+    WICK_ASSIGN(std::string file, required_value(m, "file"));
+    WICK_ASSIGN(std::string tenant, required_value(m, "tenant"));
+    return PlatformCommand(PlatformTenantUpdate{std::move(tenant), std::move(file)});
   }
   WICK_ASSIGN(std::string tenant, required_value(m, "tenant"));
-  c.tenant = std::move(tenant);
-  return c;
+  if (sub.name == "show") return PlatformCommand(PlatformTenantShow{std::move(tenant)});
+  return PlatformCommand(PlatformTenantDelete{std::move(tenant)});
 }
 
 }  // namespace
@@ -160,34 +138,21 @@ Result<std::any> read_platform_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
   if (sub.name == "tenant") {
-    WICK_ASSIGN(PlatformCommand c, read_tenant_subcommand(m));
+    WICK_ASSIGN(PlatformCommand c, read_platform_tenant(m));
     return std::any(std::move(c));
   }
-  PlatformCommand c;
   if (sub.name == "catalog") {
     WICK_ASSIGN(ChosenSubcommand import, chosen_subcommand(m));
     if (import.name != "import") return unrecognized_subcommand(import.name);
-    c.kind = PlatformCommand::Kind::CatalogImport;
-    WICK_ASSIGN(c.file, required_value(*import.matches, "file"));
-    return std::any(std::move(c));
+    WICK_ASSIGN(std::string file, required_value(*import.matches, "file"));
+    return std::any(PlatformCommand(PlatformCatalogImport{std::move(file)}));
   }
   if (sub.name != "audit") return unrecognized_subcommand(sub.name);
-  c.kind = PlatformCommand::Kind::Audit;
-  c.tenant = m.get_one("tenant");
-  c.action = m.get_one("action");
-  return std::any(std::move(c));
+  return std::any(PlatformCommand(PlatformAudit{m.get_one("tenant"), m.get_one("action")}));
 }
 
 Result<int> run_platform_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const PlatformCommand&>(args);
-  switch (c.kind) {
-    case PlatformCommand::Kind::CatalogImport:
-      return import_bundle(ctx, c.file);
-    case PlatformCommand::Kind::Audit:
-      return platform_audit(ctx, c);
-    default:
-      return run_tenant(ctx, c);
-  }
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const PlatformCommand&>(args));
 }
 
 }  // namespace wick

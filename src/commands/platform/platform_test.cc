@@ -1,13 +1,35 @@
 #include <gtest/gtest.h>
 
 #include "api/http_message.h"
+#include "commands/platform/platform_render.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+std::vector<GoldenCase> platform_render_cases() {
+  return {
+      {"tenants", render_tenants,
+       R"({"items": [{"slug": "acme", "display_name": "Acme", "state": "active", "id": "tn1",
+                      "created_at": "2024-01-02T03:04:05.6Z"}]})",
+       "SLUG  NAME  STATE   ID   CREATED\n"
+       "acme  Acme  active  tn1  2024-01-02T03:04:05Z\n"},
+      {"platform tenant show: every member in key order", render_object_fields,
+       R"({"b": [1, 2], "a": null, "long_member": {"display_name": "x"}})",
+       "a:           -\n"
+       "b:           1,2\n"
+       "long_member: x\n"},
+      {"platform tenant show of no object", render_object_fields, R"(["a"])", ""},
+  };
+}
+
+TEST(PlatformRender, TableTexts) { expect_table_texts(platform_render_cases()); }
+TEST(PlatformRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(platform_render_cases()); }
+TEST(PlatformRender, AnyReplyShapeRenders) { expect_any_shape_renders(platform_render_cases()); }
 
 constexpr const char* kUuid = "01234567-89ab-cdef-abcd-ef0123456789";
 constexpr const char* kAcmeSearch = "GET /api/v1/platform/tenants?q=acme&limit=1000";

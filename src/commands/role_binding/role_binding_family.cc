@@ -1,14 +1,11 @@
 #include "commands/role_binding/role_binding_family.h"
 
-#include <optional>
-#include <string>
-
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
+#include "commands/role_binding/role_binding_render.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/selector.h"
@@ -22,28 +19,9 @@
 namespace wick {
 namespace {
 
-struct RoleBindingCommand {
-  enum class Kind { List, Create, Review, Delete };
-  Kind kind = Kind::List;
-  bool due = false;
-  // create
-  std::optional<std::string> user;
-  std::optional<std::string> team;
-  std::string role;
-  bool tenant = false;
-  std::optional<std::string> owner;
-  std::optional<std::string> selector;
-  std::optional<std::string> expires;
-  std::optional<std::string> review_due;
-  // review, delete
-  std::string id;
-  std::optional<std::string> next;
-  bool no_expiry = false;
-};
-
 std::string binding_path(const std::string& id) { return "/api/v1/role-bindings/" + encode_path_segment(id); }
 
-Result<Json> scope_of(const RoleBindingCommand& c) {
+Result<Json> scope_of(const RoleBindingCreate& c) {
   if (c.tenant) return Json{{"tenant", true}};
   if (c.owner) return Json{{"owner", *c.owner}};
   if (c.selector) {
@@ -53,7 +31,14 @@ Result<Json> scope_of(const RoleBindingCommand& c) {
   return usage_error("give one of --tenant, --owner TEAM or --selector S");
 }
 
-Result<int> create_binding(const CommandContext& ctx, const RoleBindingCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const RoleBindingList& c) {
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).get_json(c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings"));
+  WICK_TRY(render_role_bindings(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const RoleBindingCreate& c) {
   // The subject is looked up before the scope is checked.
   std::string subject_id;
   std::string subject_kind;
@@ -71,21 +56,24 @@ Result<int> create_binding(const CommandContext& ctx, const RoleBindingCommand& 
                {"scope", scope},
                {"subject_id", subject_id},
                {"subject_kind", subject_kind}};
-  ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_json("/api/v1/role-bindings", body));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/role-bindings", body));
   return print_done(ctx, reply, "created role binding " + field_text(reply, "id"));
 }
 
-Result<int> review_binding(const CommandContext& ctx, const RoleBindingCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const RoleBindingReview& c) {
   Json body = {{"review_due", string_or_null(c.next)}};
   if (c.no_expiry) {
     body["expires_at"] = nullptr;
   } else if (c.expires) {
     body["expires_at"] = *c.expires;
   }
-  ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_json(binding_path(c.id) + "/review", body));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(binding_path(c.id) + "/review", body));
   return print_done(ctx, reply, "reviewed role binding " + c.id);
+}
+
+Result<int> run_one(const CommandContext& ctx, const RoleBindingDelete& c) {
+  WICK_TRY(ApiClient(ctx.client).delete_json(binding_path(c.id)));
+  return print_done(ctx, nullptr, "deleted role binding " + c.id);
 }
 
 CommandDef create_def() {
@@ -114,6 +102,19 @@ CommandDef review_def() {
   return review;
 }
 
+Result<RoleBindingCreate> read_create(const Matches& m) {
+  RoleBindingCreate c;
+  c.user = m.get_one("user");
+  c.team = m.get_one("team");
+  WICK_ASSIGN(c.role, required_value(m, "role"));
+  c.tenant = m.get_flag("tenant");
+  c.owner = m.get_one("owner");
+  c.selector = m.get_one("selector");
+  c.expires = m.get_one("expires");
+  c.review_due = m.get_one("review_due");
+  return c;
+}
+
 }  // namespace
 
 void augment_role_binding_command(CommandDef& command) {
@@ -130,52 +131,25 @@ void augment_role_binding_command(CommandDef& command) {
 Result<std::any> read_role_binding_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
-  RoleBindingCommand c;
-  if (sub.name == "list") {
-    c.due = m.get_flag("due");
-  } else if (sub.name == "create") {
-    c.kind = RoleBindingCommand::Kind::Create;
-    c.user = m.get_one("user");
-    c.team = m.get_one("team");
-    WICK_ASSIGN(c.role, required_value(m, "role"));
-    c.tenant = m.get_flag("tenant");
-    c.owner = m.get_one("owner");
-    c.selector = m.get_one("selector");
-    c.expires = m.get_one("expires");
-    c.review_due = m.get_one("review_due");
-  } else if (sub.name == "review") {
-    c.kind = RoleBindingCommand::Kind::Review;
-    WICK_ASSIGN(c.id, required_value(m, "id"));
-    c.next = m.get_one("next");
-    c.expires = m.get_one("expires");
-    c.no_expiry = m.get_flag("no_expiry");
-  } else if (sub.name == "delete") {
-    c.kind = RoleBindingCommand::Kind::Delete;
-    WICK_ASSIGN(c.id, required_value(m, "id"));
-  } else {
-    return unrecognized_subcommand(sub.name);
+  if (sub.name == "list") return std::any(RoleBindingCommand(RoleBindingList{m.get_flag("due")}));
+  if (sub.name == "create") {
+    WICK_ASSIGN(RoleBindingCreate c, read_create(m));
+    return std::any(RoleBindingCommand(std::move(c)));
   }
-  return std::any(c);
+  if (sub.name == "review") {
+    WICK_ASSIGN(std::string id, required_value(m, "id"));
+    return std::any(RoleBindingCommand(
+        RoleBindingReview{std::move(id), m.get_one("next"), m.get_one("expires"), m.get_flag("no_expiry")}));
+  }
+  if (sub.name == "delete") {
+    WICK_ASSIGN(std::string id, required_value(m, "id"));
+    return std::any(RoleBindingCommand(RoleBindingDelete{std::move(id)}));
+  }
+  return unrecognized_subcommand(sub.name);
 }
 
 Result<int> run_role_binding_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const RoleBindingCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case RoleBindingCommand::Kind::List: {
-      WICK_ASSIGN(Json reply, api.get_json(c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings"));
-      WICK_TRY(render_role_bindings(ctx, reply));
-      return 0;
-    }
-    case RoleBindingCommand::Kind::Create:
-      return create_binding(ctx, c);
-    case RoleBindingCommand::Kind::Review:
-      return review_binding(ctx, c);
-    case RoleBindingCommand::Kind::Delete:
-      WICK_TRY(api.delete_json(binding_path(c.id)));
-      return print_done(ctx, nullptr, "deleted role binding " + c.id);
-  }
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const RoleBindingCommand&>(args));
 }
 
 }  // namespace wick

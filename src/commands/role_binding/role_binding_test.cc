@@ -1,13 +1,32 @@
 #include <gtest/gtest.h>
 
 #include "api/usage_error.h"
+#include "commands/role_binding/role_binding_render.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/lookup_replies.h"
+#include "core/json.h"
 #include "grammar/parse_error.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+std::vector<GoldenCase> role_binding_render_cases() {
+  return {
+      {"role bindings: _at fields cut, review_due shown in full", render_role_bindings,
+       R"({"items": [{"id": "rb1", "subject_kind": "team", "subject_id": "ops", "role": "admin",
+                      "scope": {"env": "prod"}, "expires_at": "2025-01-01T00:00:00.123456+01:00",
+                      "expired": false, "review_due": "2024-12-01T00:00:00.5Z",
+                      "reviewed_at": null}]})",
+       "ID   SUBJECT  SUBJECT ID  ROLE   SCOPE     EXPIRES               EXPIRED  REVIEW DUE              REVIEWED\n"
+       "rb1  team     ops         admin  env=prod  2025-01-01T00:00:00Z  no       2024-12-01T00:00:00.5Z  -\n"},
+  };
+}
+
+TEST(RoleBindingRender, TableTexts) { expect_table_texts(role_binding_render_cases()); }
+TEST(RoleBindingRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(role_binding_render_cases()); }
+TEST(RoleBindingRender, AnyReplyShapeRenders) { expect_any_shape_renders(role_binding_render_cases()); }
 
 TEST(RoleBindingCommand, RequestsAndOutput) {
   const std::vector<FamilyCase> cases = {

@@ -1,13 +1,10 @@
 #include "commands/service_account/service_account_family.h"
 
-#include <optional>
-#include <string>
-
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
+#include "commands/service_account/service_account_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -21,14 +18,23 @@ namespace {
 
 constexpr std::string_view kAccounts = "/api/v1/service-accounts";
 
-struct ServiceAccountCommand {
-  enum class Kind { List, Create, Delete };
-  Kind kind = Kind::List;
-  // NAME of `create`, ACCOUNT of `delete`.
-  std::string text;
-  std::optional<std::string> description;
-  std::optional<std::string> owner;
-};
+Result<int> run_one(const CommandContext& ctx, const ServiceAccountList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kAccounts));
+  WICK_TRY(render_service_accounts(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const ServiceAccountCreate& c) {
+  Json body = {{"description", string_or_null(c.description)}, {"name", c.name}, {"owner", string_or_null(c.owner)}};
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kAccounts, body));
+  return print_done(ctx, reply, "created service account " + c.name + " (" + field_text(reply, "id") + ")");
+}
+
+Result<int> run_one(const CommandContext& ctx, const ServiceAccountDelete& c) {
+  WICK_ASSIGN(std::string id, find_in_list(ctx, kAccounts, "name", c.account, Matching::kOnlyOne, "service accounts"));
+  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kAccounts) + "/" + encode_path_segment(id)));
+  return print_done(ctx, nullptr, "deleted service account " + c.account);
+}
 
 }  // namespace
 
@@ -46,45 +52,22 @@ void augment_service_account_command(CommandDef& command) {
 
 Result<std::any> read_service_account_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
-  ServiceAccountCommand c;
-  if (sub.name == "list") return std::any(c);
+  const Matches& m = *sub.matches;
+  if (sub.name == "list") return std::any(ServiceAccountCommand(ServiceAccountList{}));
   if (sub.name == "create") {
-    c.kind = ServiceAccountCommand::Kind::Create;
-    WICK_ASSIGN(c.text, required_value(*sub.matches, "name"));
-    c.description = sub.matches->get_one("description");
-    c.owner = sub.matches->get_one("owner");
-    return std::any(c);
+    WICK_ASSIGN(std::string name, required_value(m, "name"));
+    return std::any(
+        ServiceAccountCommand(ServiceAccountCreate{std::move(name), m.get_one("description"), m.get_one("owner")}));
   }
   if (sub.name == "delete") {
-    c.kind = ServiceAccountCommand::Kind::Delete;
-    WICK_ASSIGN(c.text, required_value(*sub.matches, "account"));
-    return std::any(c);
+    WICK_ASSIGN(std::string account, required_value(m, "account"));
+    return std::any(ServiceAccountCommand(ServiceAccountDelete{std::move(account)}));
   }
   return unrecognized_subcommand(sub.name);
 }
 
 Result<int> run_service_account_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const ServiceAccountCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case ServiceAccountCommand::Kind::List: {
-      WICK_ASSIGN(Json reply, api.get_json(kAccounts));
-      WICK_TRY(render_service_accounts(ctx, reply));
-      return 0;
-    }
-    case ServiceAccountCommand::Kind::Create: {
-      Json body = {{"description", string_or_null(c.description)}, {"name", c.text}, {"owner", string_or_null(c.owner)}};
-      WICK_ASSIGN(Json reply, api.post_json(kAccounts, body));
-      return print_done(ctx, reply, "created service account " + c.text + " (" + field_text(reply, "id") + ")");
-    }
-    case ServiceAccountCommand::Kind::Delete: {
-      WICK_ASSIGN(std::string id,
-                  find_in_list(ctx, kAccounts, "name", c.text, Matching::kOnlyOne, "service accounts"));
-      WICK_TRY(api.delete_json(std::string(kAccounts) + "/" + encode_path_segment(id)));
-      return print_done(ctx, nullptr, "deleted service account " + c.text);
-    }
-  }
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ServiceAccountCommand&>(args));
 }
 
 }  // namespace wick

@@ -1,9 +1,27 @@
 #include <gtest/gtest.h>
 
+#include "commands/service_account/service_account_render.h"
 #include "commands/testing/family_line.h"
+#include "core/json.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+std::vector<GoldenCase> service_account_render_cases() {
+  return {
+      {"service accounts", render_service_accounts,
+       R"({"items": [{"id": "sa1", "name": "ci", "owner": "ops", "created_at": "2024-05-01T12:34:56+00:00"}]})",
+       "ID   NAME  OWNER  CREATED\n"
+       "sa1  ci    ops    2024-05-01T12:34:56Z\n"},
+  };
+}
+
+TEST(ServiceAccountRender, TableTexts) { expect_table_texts(service_account_render_cases()); }
+TEST(ServiceAccountRender, JsonModePrintsTheReplyAsReceived) {
+  expect_replies_as_json(service_account_render_cases());
+}
+TEST(ServiceAccountRender, AnyReplyShapeRenders) { expect_any_shape_renders(service_account_render_cases()); }
 
 TEST(ServiceAccountCommand, RequestsAndOutput) {
   const std::vector<FamilyCase> cases = {

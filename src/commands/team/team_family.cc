@@ -1,13 +1,10 @@
 #include "commands/team/team_family.h"
 
-#include <optional>
-#include <string>
-
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
+#include "commands/team/team_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -18,61 +15,71 @@
 namespace wick {
 namespace {
 
-struct TeamCommand {
-  enum class Kind { List, Show, Create, Update, Delete, MemberAdd, MemberRemove };
-  Kind kind = Kind::List;
-  // TEAM, or SLUG of `create`.
-  std::string team;
-  std::string user;
-  std::optional<std::string> display_name;
-  std::optional<std::string> external_id;
-};
-
 std::string team_path(const std::string& id) { return "/api/v1/teams/" + encode_path_segment(id); }
 
-Json create_body(const TeamCommand& c) {
-  return Json{{"slug", c.team},
-              {"display_name", c.display_name.value_or(c.team)},
-              {"external_id", c.external_id ? Json(*c.external_id) : Json(nullptr)}};
+// The team first: an unknown team costs no member lookup.
+Result<std::string> membership_path(const CommandContext& ctx, const std::string& team, const std::string& user) {
+  WICK_ASSIGN(std::string team_id, resolve_team(ctx, team));
+  WICK_ASSIGN(std::string member_id, resolve_member(ctx, user));
+  return team_path(team_id) + "/members/" + encode_path_segment(member_id);
 }
 
-// Only the options given; an empty external id clears it.
-Json update_body(const TeamCommand& c) {
+Result<int> run_one(const CommandContext& ctx, const TeamList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all("/api/v1/teams"));
+  WICK_TRY(render_teams(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const TeamShow& c) {
+  WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(team_path(id)));
+  WICK_TRY(render_team(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const TeamCreate& c) {
+  const Json body{{"slug", c.slug},
+                  {"display_name", c.display_name.value_or(c.slug)},
+                  {"external_id", string_or_null(c.external_id)}};
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/teams", body));
+  return print_done(ctx, reply, "created team " + c.slug);
+}
+
+Result<int> run_one(const CommandContext& ctx, const TeamUpdate& c) {
   Json body = Json::object();
   if (c.display_name) body["display_name"] = *c.display_name;
   if (c.external_id) body["external_id"] = c.external_id->empty() ? Json(nullptr) : Json(*c.external_id);
-  return body;
+  WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(team_path(id), body));
+  return print_done(ctx, reply, "updated team " + c.team);
 }
 
-Result<int> change_membership(const CommandContext& ctx, const TeamCommand& c) {
-  // The team first: an unknown team costs no member lookup.
-  WICK_ASSIGN(std::string team_id, resolve_team(ctx, c.team));
-  WICK_ASSIGN(std::string member_id, resolve_member(ctx, c.user));
-  ApiClient api(ctx.client);
-  std::string path = team_path(team_id) + "/members/" + encode_path_segment(member_id);
-  bool add = c.kind == TeamCommand::Kind::MemberAdd;
-  if (add) {
-    WICK_TRY(api.request_json(with_json_body(ApiRequest(HttpMethod::Put, path), Json::object())));
-  } else {
-    WICK_TRY(api.delete_json(path));
-  }
-  return print_done(ctx, nullptr,
-                    std::string(add ? "added " : "removed ") + c.user + (add ? " to " : " from ") + c.team);
+Result<int> run_one(const CommandContext& ctx, const TeamDelete& c) {
+  WICK_ASSIGN(std::string id, resolve_team(ctx, c.team, Matching::kOnlyOne));
+  WICK_TRY(ApiClient(ctx.client).delete_json(team_path(id)));
+  return print_done(ctx, nullptr, "deleted team " + c.team);
 }
 
-Result<TeamCommand> read_member_command(const Matches& m) {
-  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(m));
-  TeamCommand c;
-  if (sub.name == "add") {
-    c.kind = TeamCommand::Kind::MemberAdd;
-  } else if (sub.name == "remove") {
-    c.kind = TeamCommand::Kind::MemberRemove;
-  } else {
-    return unrecognized_subcommand(sub.name);
-  }
-  WICK_ASSIGN(c.team, required_value(*sub.matches, "team"));
-  WICK_ASSIGN(c.user, required_value(*sub.matches, "user"));
-  return c;
+Result<int> run_one(const CommandContext& ctx, const TeamMemberAdd& c) {
+  WICK_ASSIGN(std::string path, membership_path(ctx, c.team, c.user));
+  WICK_TRY(ApiClient(ctx.client).request_json(with_json_body(ApiRequest(HttpMethod::Put, path), Json::object())));
+  return print_done(ctx, nullptr, "added " + c.user + " to " + c.team);
+}
+
+Result<int> run_one(const CommandContext& ctx, const TeamMemberRemove& c) {
+  WICK_ASSIGN(std::string path, membership_path(ctx, c.team, c.user));
+  WICK_TRY(ApiClient(ctx.client).delete_json(path));
+  return print_done(ctx, nullptr, "removed " + c.user + " from " + c.team);
+}
+
+Result<TeamCommand> read_member_command(const Matches& matches) {
+  WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
+  const Matches& m = *sub.matches;
+  if (sub.name != "add" && sub.name != "remove") return unrecognized_subcommand(sub.name);
+  WICK_ASSIGN(std::string team, required_value(m, "team"));
+  WICK_ASSIGN(std::string user, required_value(m, "user"));
+  if (sub.name == "add") return TeamCommand(TeamMemberAdd{std::move(team), std::move(user)});
+  return TeamCommand(TeamMemberRemove{std::move(team), std::move(user)});
 }
 
 CommandDef member_pair(const char* name, const char* about) {
@@ -110,63 +117,24 @@ void augment_team_command(CommandDef& command) {
 Result<std::any> read_team_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
   const Matches& m = *sub.matches;
-  TeamCommand c;
-  if (sub.name == "list") return std::any(c);
+  if (sub.name == "list") return std::any(TeamCommand(TeamList{}));
   if (sub.name == "member") {
-    WICK_ASSIGN(c, read_member_command(m));
-    return std::any(c);
+    WICK_ASSIGN(TeamCommand c, read_member_command(m));
+    return std::any(std::move(c));
   }
-  if (sub.name == "show") {
-    c.kind = TeamCommand::Kind::Show;
-  } else if (sub.name == "create") {
-    c.kind = TeamCommand::Kind::Create;
-  } else if (sub.name == "update") {
-    c.kind = TeamCommand::Kind::Update;
-  } else if (sub.name == "delete") {
-    c.kind = TeamCommand::Kind::Delete;
-  } else {
-    return unrecognized_subcommand(sub.name);
+  if (sub.name == "create") {
+    WICK_ASSIGN(std::string slug, required_value(m, "slug"));
+    return std::any(TeamCommand(TeamCreate{std::move(slug), m.get_one("display_name"), m.get_one("external_id")}));
   }
-  WICK_ASSIGN(c.team, required_value(m, c.kind == TeamCommand::Kind::Create ? "slug" : "team"));
-  c.display_name = m.get_one("display_name");
-  c.external_id = m.get_one("external_id");
-  return std::any(c);
+  if (sub.name != "show" && sub.name != "update" && sub.name != "delete") return unrecognized_subcommand(sub.name);
+  WICK_ASSIGN(std::string team, required_value(m, "team"));
+  if (sub.name == "show") return std::any(TeamCommand(TeamShow{std::move(team)}));
+  if (sub.name == "delete") return std::any(TeamCommand(TeamDelete{std::move(team)}));
+  return std::any(TeamCommand(TeamUpdate{std::move(team), m.get_one("display_name"), m.get_one("external_id")}));
 }
 
 Result<int> run_team_command(const CommandContext& ctx, const std::any& args) {
-  const auto& c = std::any_cast<const TeamCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (c.kind) {
-    case TeamCommand::Kind::List: {
-      WICK_ASSIGN(Json reply, api.list_all("/api/v1/teams"));
-      WICK_TRY(render_teams(ctx, reply));
-      return 0;
-    }
-    case TeamCommand::Kind::Show: {
-      WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
-      WICK_ASSIGN(Json reply, api.get_json(team_path(id)));
-      WICK_TRY(render_team(ctx, reply));
-      return 0;
-    }
-    case TeamCommand::Kind::Create: {
-      WICK_ASSIGN(Json reply, api.post_json("/api/v1/teams", create_body(c)));
-      return print_done(ctx, reply, "created team " + c.team);
-    }
-    case TeamCommand::Kind::Update: {
-      WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
-      WICK_ASSIGN(Json reply, api.patch_json(team_path(id), update_body(c)));
-      return print_done(ctx, reply, "updated team " + c.team);
-    }
-    case TeamCommand::Kind::Delete: {
-      WICK_ASSIGN(std::string id, resolve_team(ctx, c.team, Matching::kOnlyOne));
-      WICK_TRY(api.delete_json(team_path(id)));
-      return print_done(ctx, nullptr, "deleted team " + c.team);
-    }
-    case TeamCommand::Kind::MemberAdd:
-    case TeamCommand::Kind::MemberRemove:
-      return change_membership(ctx, c);
-  }
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TeamCommand&>(args));
 }
 
 }  // namespace wick

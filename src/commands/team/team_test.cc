@@ -1,10 +1,47 @@
 #include <gtest/gtest.h>
 
+#include "commands/team/team_render.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/lookup_replies.h"
+#include "core/json.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+std::vector<GoldenCase> team_render_cases() {
+  return {
+      {"teams", render_teams,
+       R"({"items": [{"slug": "ops", "display_name": "Operations", "source": "scim",
+                      "external_id": "x-1", "id": "t1"}]})",
+       "SLUG  NAME        SOURCE  EXTERNAL ID  ID\n"
+       "ops   Operations  scim    x-1          t1\n"},
+      {"team show", render_team,
+       R"({"slug": "ops", "display_name": "Operations", "source": "local", "id": "t1",
+           "members": [{"display_name": "Ann", "subject": "ann@idp", "email": "ann@example.com", "id": "u1"}],
+           "items": [{"display_name": "not a member"}]})",
+       "team:        ops\n"
+       "name:        Operations\n"
+       "source:      local\n"
+       "external id: -\n"
+       "id:          t1\n"
+       "\n"
+       "MEMBER  SUBJECT  EMAIL            ID\n"
+       "Ann     ann@idp  ann@example.com  u1\n"},
+      {"team show without members", render_team, R"({"slug": "ops"})",
+       "team:        ops\n"
+       "name:        -\n"
+       "source:      -\n"
+       "external id: -\n"
+       "id:          -\n"
+       "\n"
+       "MEMBER  SUBJECT  EMAIL  ID\n"},
+  };
+}
+
+TEST(TeamRender, TableTexts) { expect_table_texts(team_render_cases()); }
+TEST(TeamRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(team_render_cases()); }
+TEST(TeamRender, AnyReplyShapeRenders) { expect_any_shape_renders(team_render_cases()); }
 
 TEST(TeamCommand, RequestsAndOutput) {
   const std::vector<FamilyCase> cases = {

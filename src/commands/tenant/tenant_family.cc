@@ -12,7 +12,11 @@
 namespace wick {
 namespace {
 
-enum class TenantCommand { Show };
+Result<int> run_one(const CommandContext& ctx, const TenantShow&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/tenant"));
+  WICK_TRY(render_tenant(ctx, reply));
+  return 0;
+}
 
 }  // namespace
 
@@ -22,15 +26,12 @@ void augment_tenant_command(CommandDef& command) {
 
 Result<std::any> read_tenant_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
-  if (sub.name == "show") return std::any(TenantCommand::Show);
+  if (sub.name == "show") return std::any(TenantCommand(TenantShow{}));
   return unrecognized_subcommand(sub.name);
 }
 
 Result<int> run_tenant_command(const CommandContext& ctx, const std::any& args) {
-  (void)std::any_cast<TenantCommand>(args);
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/tenant"));
-  WICK_TRY(render_tenant(ctx, reply));
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TenantCommand&>(args));
 }
 
 }  // namespace wick

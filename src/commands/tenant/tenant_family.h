@@ -2,6 +2,7 @@
 #pragma once
 
 #include <any>
+#include <variant>
 
 #include "core/error.h"
 
@@ -11,7 +12,11 @@ struct CommandDef;
 class Matches;
 struct CommandContext;
 
+struct TenantShow {};
+using TenantCommand = std::variant<TenantShow>;
+
 void augment_tenant_command(CommandDef& command);
+// A TenantCommand record.
 Result<std::any> read_tenant_command(const Matches& matches);
 Result<int> run_tenant_command(const CommandContext& ctx, const std::any& args);
 

@@ -1,12 +1,10 @@
 #include "commands/user/user_family.h"
 
-#include <string>
-
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
-#include "commands/render_admin.h"
 #include "commands/resolvers.h"
+#include "commands/user/user_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -18,19 +16,26 @@
 namespace wick {
 namespace {
 
-struct UserCommand {
-  enum class Kind { List, Add, Disable, Enable };
-  Kind kind = Kind::List;
-  // USERNAME of `add`, USER of `disable` and `enable`.
-  std::string text;
-};
-
 Result<int> set_member_disabled(const CommandContext& ctx, const std::string& user, bool disabled) {
   WICK_ASSIGN(std::string id, resolve_member(ctx, user));
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.patch_json("/api/v1/users/" + encode_path_segment(id), Json{{"disabled", disabled}}));
   return print_done(ctx, reply, (disabled ? "disabled " : "enabled ") + user);
 }
+
+Result<int> run_one(const CommandContext& ctx, const UserList&) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all("/api/v1/users"));
+  WICK_TRY(render_members(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const UserAdd& c) {
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/users", Json{{"username", c.username}}));
+  return print_done(ctx, reply, "added " + c.username + " (" + field_text(reply, "id") + ")");
+}
+
+Result<int> run_one(const CommandContext& ctx, const UserDisable& c) { return set_member_disabled(ctx, c.user, true); }
+Result<int> run_one(const CommandContext& ctx, const UserEnable& c) { return set_member_disabled(ctx, c.user, false); }
 
 }  // namespace
 
@@ -48,40 +53,25 @@ void augment_user_command(CommandDef& command) {
 
 Result<std::any> read_user_command(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand sub, chosen_subcommand(matches));
-  UserCommand command;
-  if (sub.name == "list") return std::any(command);
+  const Matches& m = *sub.matches;
+  if (sub.name == "list") return std::any(UserCommand(UserList{}));
   if (sub.name == "add") {
-    command.kind = UserCommand::Kind::Add;
-    WICK_ASSIGN(command.text, required_value(*sub.matches, "username"));
-    return std::any(command);
+    WICK_ASSIGN(std::string username, required_value(m, "username"));
+    return std::any(UserCommand(UserAdd{std::move(username)}));
   }
-  if (sub.name == "disable" || sub.name == "enable") {
-    command.kind = sub.name == "disable" ? UserCommand::Kind::Disable : UserCommand::Kind::Enable;
-    WICK_ASSIGN(command.text, required_value(*sub.matches, "user"));
-    return std::any(command);
+  if (sub.name == "disable") {
+    WICK_ASSIGN(std::string user, required_value(m, "user"));
+    return std::any(UserCommand(UserDisable{std::move(user)}));
+  }
+  if (sub.name == "enable") {
+    WICK_ASSIGN(std::string user, required_value(m, "user"));
+    return std::any(UserCommand(UserEnable{std::move(user)}));
   }
   return unrecognized_subcommand(sub.name);
 }
 
 Result<int> run_user_command(const CommandContext& ctx, const std::any& args) {
-  const auto& command = std::any_cast<const UserCommand&>(args);
-  ApiClient api(ctx.client);
-  switch (command.kind) {
-    case UserCommand::Kind::List: {
-      WICK_ASSIGN(Json reply, api.list_all("/api/v1/users"));
-      WICK_TRY(render_members(ctx, reply));
-      return 0;
-    }
-    case UserCommand::Kind::Add: {
-      WICK_ASSIGN(Json reply, api.post_json("/api/v1/users", Json{{"username", command.text}}));
-      return print_done(ctx, reply, "added " + command.text + " (" + field_text(reply, "id") + ")");
-    }
-    case UserCommand::Kind::Disable:
-      return set_member_disabled(ctx, command.text, true);
-    case UserCommand::Kind::Enable:
-      return set_member_disabled(ctx, command.text, false);
-  }
-  return 0;
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const UserCommand&>(args));
 }
 
 }  // namespace wick

@@ -1,9 +1,28 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
+#include "commands/user/user_render.h"
+#include "core/json.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+std::vector<GoldenCase> user_render_cases() {
+  return {
+      {"members: team objects show their display names", render_members,
+       R"({"items": [{"id": "u1", "kind": "user", "display_name": "Ann", "subject": "ann@idp",
+                      "email": "ann@example.com",
+                      "teams": [{"display_name": "Ops", "id": "t1"}, {"display_name": "Dev"}],
+                      "disabled": false}]})",
+       "ID  KIND  NAME  SUBJECT  EMAIL            TEAMS    DISABLED\n"
+       "u1  user  Ann   ann@idp  ann@example.com  Ops,Dev  no\n"},
+  };
+}
+
+TEST(UserRender, TableTexts) { expect_table_texts(user_render_cases()); }
+TEST(UserRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(user_render_cases()); }
+TEST(UserRender, AnyReplyShapeRenders) { expect_any_shape_renders(user_render_cases()); }
 
 TEST(UserCommand, RequestsAndOutput) {
   const std::string alice = R"({"items":[{"subject":"alice","id":"u-1"}]})";

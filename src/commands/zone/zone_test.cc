@@ -1,9 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
+#include "commands/zone/zone_render.h"
+#include "core/json.h"
+#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {
+
+std::vector<GoldenCase> zone_render_cases() {
+  return {
+      {"zones", render_zones, R"({"items": [{"id": "z1", "cidr": "10.0.0.0/8", "labels": {}}]})",
+       "ID  CIDR        LABELS\n"
+       "z1  10.0.0.0/8  -\n"},
+      {"a list without items prints the header alone", render_zones, R"({"items": {"id": "z1"}})",
+       "ID  CIDR  LABELS\n"},
+  };
+}
+
+TEST(ZoneRender, TableTexts) { expect_table_texts(zone_render_cases()); }
+TEST(ZoneRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(zone_render_cases()); }
+TEST(ZoneRender, AnyReplyShapeRenders) { expect_any_shape_renders(zone_render_cases()); }
 
 TEST(ZoneCommand, RequestsAndOutput) {
   const std::vector<FamilyCase> cases = {

@@ -1,4 +1,4 @@
-#include "commands/long_operation.h"
+#include "commands/platform/long_operation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,16 @@
-#include "commands/journey/explore_command.h"
+#include "commands/journey/explore.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "api/api_client.h"
 #include "api/usage_error.h"
 #include "commands/arg_files.h"
-#include "commands/journey/explore_reply_text.h"
 #include "commands/journey/journey_file.h"
-#include "commands/journey/journey_run_text.h"
+#include "commands/journey/journey_render.h"
 #include "commands/journey/output_file.h"
-#include "commands/journey/render_journeys.h"
 #include "commands/journey/viewport.h"
 #include "core/base64.h"
 #include "core/json.h"
@@ -22,6 +23,86 @@ namespace {
 constexpr const char* kSessions = "/api/v1/explore-sessions";
 
 std::string session_path(const std::string& id) { return std::string(kSessions) + "/" + encode_path_segment(id); }
+
+// The start request's body; usage errors before any request except the
+// reading of a --journey file.
+Result<Json> explore_start_body(const CommandContext& ctx, const ExploreStart& start) {
+  Json body = Json::object();
+  body["allow_hosts"] = start.allow;
+  body["screenshot"] = start.screenshot.has_value();
+  if (start.journey) {
+    WICK_ASSIGN(JourneyFile file, load_journey_file(ctx, *start.journey));
+    const Journey& journey = std::get<Journey>(file.spec.document.spec);
+    if (journey.browser) {
+      body["start_url"] = journey.browser->startUrl;
+      Json hosts = journey.browser->allowHosts;
+      for (const std::string& host : start.allow) hosts.push_back(host);
+      body["allow_hosts"] = std::move(hosts);
+      if (journey.browser->viewport) body["viewport"] = viewport_to_json(*journey.browser->viewport);
+    }
+    if (journey.desktop) body["app"] = journey.desktop->app;
+  }
+  if (start.url) {
+    body["start_url"] = *start.url;
+    body.erase("app");
+  }
+  if (start.app) {
+    body["app"] = *start.app;
+    body.erase("start_url");
+  }
+  if (!body.contains("start_url") && !body.contains("app")) {
+    return usage_error("journey explore start needs URL, --app NAME or --journey FILE");
+  }
+  if (start.viewport) {
+    WICK_ASSIGN(body["viewport"], parse_viewport(*start.viewport));
+  }
+  if (start.runner) body["runner"] = *start.runner;
+  return body;
+}
+
+// The session `--session` names, else the user's one open session (a GET of
+// the session list); none or several are usage errors.
+Result<std::string> pick_explore_session(const CommandContext& ctx, const std::optional<std::string>& session) {
+  if (session) return *session;
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSessions));
+  const Json& items = member_or_null(reply, "items");
+  const std::size_t count = items.is_array() ? items.size() : 0;
+  if (count == 0) return usage_error("no open exploration session: journey explore start URL");
+  if (count > 1) {
+    return usage_error(std::to_string(count) + " open exploration sessions: pass --session (journey explore list)");
+  }
+  const Json& id = member_or_null(items[0], "id");
+  return id.is_string() ? id.get<std::string>() : std::string();
+}
+
+// Saves the reply's `screenshot` (Base64) to `file` joined to the current
+// directory, making its parent directories; nothing when the reply has no
+// screenshot text or no file was given. Gives the path written.
+Result<std::optional<std::filesystem::path>> save_screenshot_file(const CommandContext& ctx, const Json& reply,
+                                                                  const std::optional<std::string>& file) {
+  const Json& screenshot = member_or_null(reply, "screenshot");
+  if (!reply.is_object() || !screenshot.is_string() || !file) return std::optional<std::filesystem::path>();
+  std::filesystem::path path = ctx.cwd / *file;
+  if (path.has_parent_path()) WICK_TRY(create_output_dir(path.parent_path()));
+  std::optional<std::string> bytes = base64_decode(screenshot.get_ref<const std::string&>());
+  if (!bytes) return Error("screenshot: not valid Base64");
+  WICK_TRY(write_output_file(path, *bytes));
+  return std::optional<std::filesystem::path>(std::move(path));
+}
+
+// Saves the screenshot, prints the reply (with `screenshot_file` in JSON
+// mode, a "wrote" line in table mode) and gives 0 when it passed, else 3.
+Result<int> write_screenshot(const CommandContext& ctx, Json reply, const std::optional<std::string>& file) {
+  WICK_ASSIGN(std::optional<std::filesystem::path> saved, save_screenshot_file(ctx, reply, file));
+  if (ctx.json) {
+    if (saved) reply["screenshot_file"] = saved->string();
+    WICK_TRY(print_json(ctx, reply));
+  } else {
+    WICK_TRY(print_text(ctx, render_explore_reply(reply)));
+    if (saved) WICK_TRY(print_line(ctx, "wrote " + saved->string()));
+  }
+  return journey_exit_code(reply);
+}
 
 Json fragment_body(std::string script, const std::optional<std::string>& screenshot) {
   return Json{{"script", std::move(script)}, {"screenshot", screenshot.has_value()}};
@@ -82,77 +163,6 @@ Result<int> run_one(const CommandContext& ctx, const ExplorePair&) {
 }
 
 }  // namespace
-
-Result<Json> explore_start_body(const CommandContext& ctx, const ExploreStart& start) {
-  Json body = Json::object();
-  body["allow_hosts"] = start.allow;
-  body["screenshot"] = start.screenshot.has_value();
-  if (start.journey) {
-    WICK_ASSIGN(JourneyFile file, load_journey_file(ctx, *start.journey));
-    const Journey& journey = std::get<Journey>(file.spec.document.spec);
-    if (journey.browser) {
-      body["start_url"] = journey.browser->startUrl;
-      Json hosts = journey.browser->allowHosts;
-      for (const std::string& host : start.allow) hosts.push_back(host);
-      body["allow_hosts"] = std::move(hosts);
-      if (journey.browser->viewport) body["viewport"] = viewport_to_json(*journey.browser->viewport);
-    }
-    if (journey.desktop) body["app"] = journey.desktop->app;
-  }
-  if (start.url) {
-    body["start_url"] = *start.url;
-    body.erase("app");
-  }
-  if (start.app) {
-    body["app"] = *start.app;
-    body.erase("start_url");
-  }
-  if (!body.contains("start_url") && !body.contains("app")) {
-    return usage_error("journey explore start needs URL, --app NAME or --journey FILE");
-  }
-  if (start.viewport) {
-    WICK_ASSIGN(body["viewport"], parse_viewport(*start.viewport));
-  }
-  if (start.runner) body["runner"] = *start.runner;
-  return body;
-}
-
-Result<std::string> pick_explore_session(const CommandContext& ctx, const std::optional<std::string>& session) {
-  if (session) return *session;
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSessions));
-  const Json& items = member_or_null(reply, "items");
-  const std::size_t count = items.is_array() ? items.size() : 0;
-  if (count == 0) return usage_error("no open exploration session: journey explore start URL");
-  if (count > 1) {
-    return usage_error(std::to_string(count) + " open exploration sessions: pass --session (journey explore list)");
-  }
-  const Json& id = member_or_null(items[0], "id");
-  return id.is_string() ? id.get<std::string>() : std::string();
-}
-
-Result<std::optional<std::filesystem::path>> save_screenshot_file(const CommandContext& ctx, const Json& reply,
-                                                                  const std::optional<std::string>& file) {
-  const Json& screenshot = member_or_null(reply, "screenshot");
-  if (!reply.is_object() || !screenshot.is_string() || !file) return std::optional<std::filesystem::path>();
-  std::filesystem::path path = ctx.cwd / *file;
-  if (path.has_parent_path()) WICK_TRY(create_output_dir(path.parent_path()));
-  std::optional<std::string> bytes = base64_decode(screenshot.get_ref<const std::string&>());
-  if (!bytes) return Error("screenshot: not valid Base64");
-  WICK_TRY(write_output_file(path, *bytes));
-  return std::optional<std::filesystem::path>(std::move(path));
-}
-
-Result<int> write_screenshot(const CommandContext& ctx, Json reply, const std::optional<std::string>& file) {
-  WICK_ASSIGN(std::optional<std::filesystem::path> saved, save_screenshot_file(ctx, reply, file));
-  if (ctx.json) {
-    if (saved) reply["screenshot_file"] = saved->string();
-    WICK_TRY(print_json(ctx, reply));
-  } else {
-    WICK_TRY(print_text(ctx, render_explore_reply(reply)));
-    if (saved) WICK_TRY(print_line(ctx, "wrote " + saved->string()));
-  }
-  return journey_exit_code(reply);
-}
 
 Result<int> run_explore_command(const CommandContext& ctx, const ExploreCommand& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, command);

@@ -19,7 +19,5 @@ Status render_connection(const CommandContext& ctx, const Json& reply);
 Status render_connection_runs(const CommandContext& ctx, const Json& reply);
 // `connection cloud-setup` and `cloud-discover`: pretty JSON in both modes.
 Status render_document(const CommandContext& ctx, const Json& reply);
-// An operation started under `--no-wait`: its "id" on a line.
-Status render_created_id(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "commands/long_operation.h"
+#include "commands/platform/long_operation.h"
 
 #include "api/api_client.h"
 #include "commands/wait_operation.h"

@@ -1,4 +1,4 @@
-#include "commands/render_connections.h"
+#include "commands/connection/connection_render.h"
 
 #include <string>
 #include <vector>
@@ -71,9 +71,5 @@ Status render_connection(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_document(const CommandContext& ctx, const Json& reply) { return print_json(ctx, reply); }
-
-Status render_created_id(const CommandContext& ctx, const Json& reply) {
-  return render_reply(ctx, reply, [&] { return member_string(reply, "id") + "\n"; });
-}
 
 }  // namespace wick
