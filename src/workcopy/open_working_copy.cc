@@ -26,9 +26,10 @@ NoteSink stderr_notes(const CommandContext& ctx) {
 
 // Settles the working copy at `root` when it needs it; a reader's shared
 // lock becomes exclusive for that.
-Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const NoteSink& note) {
+Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const NoteSink& note,
+                        std::chrono::milliseconds wait) {
   if (!needs_settling(root)) return {};
-  if (lock.valid() && !lock.make_exclusive(kWorkingCopyLockWait)) return Error(kWorkingCopyBusy);
+  if (lock.valid() && !lock.make_exclusive(wait)) return Error(kWorkingCopyBusy);
   WICK_ASSIGN(std::optional<std::string> completed, settle_working_copy(root));
   if (completed && note) note(*completed);
   return {};
@@ -39,13 +40,13 @@ Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const
 bool has_marker_directory(const std::filesystem::path& dir) { return is_directory_no_follow(dir / kMarkerDir); }
 
 Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
-                                            const NoteSink& note) {
+                                            const NoteSink& note, std::chrono::milliseconds wait) {
   const LockKind kind = access == WorkingCopyAccess::Read ? LockKind::Shared : LockKind::Exclusive;
   for (std::optional<std::filesystem::path> candidate = start; candidate; candidate = lexical_parent(*candidate)) {
     WICK_ASSIGN(std::optional<WorkingCopy> unlocked, read_working_copy_at(*candidate));
     if (!unlocked && !(has_marker_directory(*candidate) && needs_settling(*candidate))) continue;
-    WICK_ASSIGN(FileLock lock, lock_working_copy(*candidate, kind));
-    WICK_TRY(settle_if_needed(*candidate, lock, note));
+    WICK_ASSIGN(FileLock lock, lock_working_copy(*candidate, kind, wait));
+    WICK_TRY(settle_if_needed(*candidate, lock, note, wait));
     // Read again under the lock: a writer may have finished meanwhile.
     WICK_ASSIGN(std::optional<WorkingCopy> wc, read_working_copy_at(*candidate));
     if (wc) return OpenedWorkingCopy{std::move(*wc), std::move(lock)};
@@ -77,7 +78,8 @@ CheckoutTargetLock::~CheckoutTargetLock() {
   }
 }
 
-Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note) {
+Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+                                                std::chrono::milliseconds wait) {
   const std::filesystem::path marker = dir / kMarkerDir;
   std::vector<std::filesystem::path> made;
   for (std::optional<std::filesystem::path> at = marker; at && !at->empty(); at = lexical_parent(*at)) {
@@ -86,9 +88,9 @@ Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir
     made.insert(made.begin(), *at);
   }
   WICK_TRY(make_directories(marker));
-  WICK_ASSIGN(FileLock lock, lock_working_copy(dir, LockKind::Exclusive));
+  WICK_ASSIGN(FileLock lock, lock_working_copy(dir, LockKind::Exclusive, wait));
   CheckoutTargetLock held(dir, std::move(lock), std::move(made));
-  WICK_TRY(settle_if_needed(dir, held.lock_, note));
+  WICK_TRY(settle_if_needed(dir, held.lock_, note, wait));
   return held;
 }
 

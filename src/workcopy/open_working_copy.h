@@ -4,6 +4,7 @@
 // other command's change, never one half made.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/error.h"
 #include "core/file_lock.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_lock.h"
 
 namespace wick {
 
@@ -33,8 +35,10 @@ using NoteSink = std::function<void(const std::string&)>;
 // `.glimmerwick` holds a journal or a staging directory but no base.json (a
 // checkout into a new directory, killed) is settled on the way up; when
 // that leaves no base.json there, the search goes on above it.
+// `wait` bounds each wait for the lock.
 Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
-                                            const NoteSink& note);
+                                            const NoteSink& note,
+                                            std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 // The same from the command's directory, notes on its standard error.
 Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access);
@@ -53,7 +57,8 @@ class CheckoutTargetLock {
   ~CheckoutTargetLock();
 
  private:
-  friend Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note);
+  friend Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+                                                         std::chrono::milliseconds wait);
   CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made);
 
   std::filesystem::path dir_;
@@ -63,7 +68,8 @@ class CheckoutTargetLock {
 };
 
 // Makes `dir/.glimmerwick` when missing, locks it and settles it.
-Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note);
+Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+                                                std::chrono::milliseconds wait = kWorkingCopyLockWait);
 Result<CheckoutTargetLock> lock_checkout_target(const CommandContext& ctx, const std::filesystem::path& dir);
 
 }  // namespace wick

@@ -56,6 +56,7 @@ Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_vi
     if (pending && !answered && pending->target == target) return std::move(*pending);
   }
   PendingSubmit pending{std::move(fresh_key), std::string(target), recorded_id, false};
+  WICK_TRY(make_directories(path.parent_path()));
   WICK_TRY(with_writing_context(replace_file_atomically(path, pending_text(pending)), path));
   return pending;
 }
