@@ -120,6 +120,19 @@ TEST(WriteHostFile, SymbolicLinksAreFollowedAndStayLinks) {
   EXPECT_EQ(names_in(dir.path() / "real"), std::vector<std::string>{"vector.env"});
 }
 
+// Enrollment files hold the agent's token: a write killed before its rename
+// leaves one, which the next write of the same file removes.
+TEST(WriteHostFile, TheLeftoversOfEarlierWritesOfTheFileGo) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "etc/vector");
+  const fs::path target = dir.path() / "etc/vector/bootstrap.yaml";
+  write_test_file(dir.path() / "etc/vector/.bootstrap.yaml.k1ll3d0000ab.tmp", "token: half");
+  write_test_file(dir.path() / "etc/vector/.vector.yaml.k1ll3d0000ab.tmp", "someone else's");
+  ASSERT_TRUE(write_host_file(target, "token: new\n", HostFileRights{.mode = 0640}));
+  EXPECT_EQ(names_in(dir.path() / "etc/vector"),
+            (std::vector<std::string>{".vector.yaml.k1ll3d0000ab.tmp", "bootstrap.yaml"}));
+}
+
 TEST(WriteHostFile, ADanglingLinkIsReplacedByTheFile) {
   TempDir dir;
   const fs::path link = dir.path() / "vector";
