@@ -159,6 +159,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     WICK_ASSIGN(change_set, create_change_set(api, wc, body, repeated));
     const Json& new_id = member_or_null(change_set, "id");
     if (!new_id.is_string() || new_id.get_ref<const std::string&>().empty()) {
+      WICK_TRY(clear_pending_submit(wc));
       return Error("the server created a change set without an id: " + to_json_compact(change_set));
     }
     id = new_id.get<std::string>();
