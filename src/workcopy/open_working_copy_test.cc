@@ -149,5 +149,17 @@ TEST(OpenWorkingCopyTest, DirectoriesMadeForACheckoutThatDidNotHappenGo) {
   EXPECT_TRUE(dir.exists("pulled/.glimmerwick/lock"));
 }
 
+TEST(OpenWorkingCopyTest, NoLockFileIsMadeThroughALink) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::create_directories(dir / "wc");
+  std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "wc/.glimmerwick");
+  Notes notes;
+  auto held = lock_checkout_target(dir / "wc", notes.sink(), kShort);
+  ASSERT_FALSE(held.ok());
+  EXPECT_EQ(held.error().to_string(), (dir / "wc/.glimmerwick").string() + " is a symbolic link");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
 }  // namespace
 }  // namespace wick
