@@ -18,29 +18,39 @@ namespace {
 
 std::filesystem::path pending_path(const WorkingCopy& wc) { return wc.root / kPendingSubmitRelative; }
 
-std::string pending_text(const PendingSubmit& pending) {
+// The key goes into a request header: letters, digits and '-' only, as the
+// keys this program makes.
+bool is_key_text(std::string_view key) {
+  if (key.empty() || key.size() > 128) return false;
+  for (char c : key) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string pending_submit_text(const PendingSubmit& pending) {
   return to_json_pretty(Json{{"idempotency_key", pending.idempotency_key},
                              {"replaces", string_or_null(pending.replaces)},
                              {"target", pending.target}}) +
          "\n";
 }
 
-// The record as written, or nullopt for a file of any other shape: a
-// damaged record only costs the deduplication it was there for.
-std::optional<PendingSubmit> parse_pending(std::string_view text) {
+std::optional<PendingSubmit> parse_pending_submit(std::string_view text) {
   const std::optional<Json> value = parse_json(text);
   if (!value || !value->is_object()) return std::nullopt;
   const Json& key = member_or_null(*value, "idempotency_key");
   const Json& target = member_or_null(*value, "target");
   const Json& replaces = member_or_null(*value, "replaces");
-  if (!key.is_string() || key.get_ref<const std::string&>().empty() || !target.is_string()) return std::nullopt;
+  if (!key.is_string() || !is_key_text(key.get_ref<const std::string&>()) || !target.is_string()) {
+    return std::nullopt;
+  }
   if (!replaces.is_string() && !replaces.is_null()) return std::nullopt;
   PendingSubmit pending{key.get<std::string>(), target.get<std::string>(), std::nullopt, true};
   if (replaces.is_string()) pending.replaces = replaces.get<std::string>();
   return pending;
 }
-
-}  // namespace
 
 Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_view target, std::string fresh_key) {
   const std::filesystem::path path = pending_path(wc);
@@ -49,7 +59,7 @@ Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_vi
   WICK_TRY(refuse_links_below(wc.root, kPendingSubmitRelative));
   Result<std::string> text = read_regular_file(path);
   if (text) {
-    std::optional<PendingSubmit> pending = parse_pending(*text);
+    std::optional<PendingSubmit> pending = parse_pending_submit(*text);
     // base.json names a change set other than the one the creation was to
     // replace: the creation was answered and recorded.
     const bool answered = pending && recorded_id && recorded_id != pending->replaces;
@@ -57,7 +67,7 @@ Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_vi
   }
   PendingSubmit pending{std::move(fresh_key), std::string(target), recorded_id, false};
   WICK_TRY(make_directories(path.parent_path()));
-  WICK_TRY(with_writing_context(replace_file_atomically(path, pending_text(pending)), path));
+  WICK_TRY(with_writing_context(replace_file_atomically(path, pending_submit_text(pending)), path));
   return pending;
 }
 

@@ -33,6 +33,13 @@ struct PendingSubmit {
   bool operator==(const PendingSubmit&) const = default;
 };
 
+// The record's text: two-space-indented JSON with a final line feed.
+std::string pending_submit_text(const PendingSubmit& pending);
+
+// Reads a record as written (`repeated` true); nullopt for a text of any
+// other shape: a damaged record only costs the deduplication it was for.
+std::optional<PendingSubmit> parse_pending_submit(std::string_view text);
+
 // The creation to send to `target`: the recorded one, unless base.json has
 // recorded another change set since it began (then it was answered); else
 // a new one with `fresh_key`, recorded before it is returned. The caller

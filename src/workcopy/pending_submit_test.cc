@@ -37,6 +37,7 @@ TEST(PendingSubmitTest, TheRecordedKeyIsSentAgainUntilAnswered) {
       {"answered, base.json had none", record("k1", "null"), "cs-new", "fresh", false},
       {"another target", record("k1", "null", "/api/v1/other"), std::nullopt, "fresh", false},
       {"damaged", "{\"idempotency_key\": 7}", std::nullopt, "fresh", false},
+      {"a key unfit for a header", record("k1\\r\\nx-other: 1", "null"), std::nullopt, "fresh", false},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -17,6 +17,7 @@
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
 #include "workcopy/spec_tree_files.h"
@@ -119,46 +120,6 @@ class UpdateStaging {
   const StepGate& gate_;
   bool released_ = false;
 };
-
-struct Journal {
-  std::string what;
-  std::string stage;
-  std::vector<std::string> write;
-  std::vector<std::string> remove;
-};
-
-std::string journal_text(const Journal& journal) {
-  return to_json_compact(Json{{"remove", string_array(journal.remove)},
-                              {"stage", journal.stage},
-                              {"what", journal.what},
-                              {"write", string_array(journal.write)}}) +
-         "\n";
-}
-
-// The journal as written, or an error when anything in it is not what a
-// writer of this program puts there: its paths are trusted only as spec
-// paths, its staging directory only by its name.
-Result<Journal> parse_journal(std::string_view text) {
-  const std::optional<Json> value = parse_json(text);
-  const Error damaged("not a journal of a working-copy update");
-  if (!value || !value->is_object()) return damaged;
-  Journal journal;
-  const Json& what = member_or_null(*value, "what");
-  const Json& stage = member_or_null(*value, "stage");
-  if (!what.is_string() || !stage.is_string()) return damaged;
-  journal.what = what.get<std::string>();
-  journal.stage = stage.get<std::string>();
-  if (!is_stage_name(journal.stage, kStagePrefix)) return damaged;
-  for (auto [key, list] : {std::pair{"write", &journal.write}, std::pair{"remove", &journal.remove}}) {
-    const Json& items = member_or_null(*value, key);
-    if (!items.is_array()) return damaged;
-    for (const Json& item : items) {
-      if (!item.is_string() || !is_valid_spec_path(item.get_ref<const std::string&>())) return damaged;
-      list->push_back(item.get<std::string>());
-    }
-  }
-  return journal;
-}
 
 // Every existing component of `spec_path` below `root` must be a directory
 // (or a file the update removes first), and the target a regular file;
@@ -309,7 +270,7 @@ void remove_leftovers_of(const std::filesystem::path& root, const std::vector<st
 
 // The switch itself, from the journal alone; every step may have been made
 // already by a process killed later.
-Status finish_update(const std::filesystem::path& root, const Journal& journal, StepGate& gate) {
+Status finish_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate) {
   const std::filesystem::path marker = marker_dir(root);
   const std::filesystem::path stage = marker / journal.stage;
   for (const std::string& path : journal.remove) {
@@ -352,6 +313,40 @@ void remove_marker_leftovers(const std::filesystem::path& root) {
 
 }  // namespace
 
+std::string update_journal_text(const UpdateJournal& journal) {
+  return to_json_compact(Json{{"remove", string_array(journal.remove)},
+                              {"stage", journal.stage},
+                              {"what", journal.what},
+                              {"write", string_array(journal.write)}}) +
+         "\n";
+}
+
+Result<UpdateJournal> parse_update_journal(std::string_view text) {
+  const std::optional<Json> value = parse_json(text);
+  const Error damaged("not a journal of a working-copy update");
+  if (!value || !value->is_object()) return damaged;
+  UpdateJournal journal;
+  const Json& what = member_or_null(*value, "what");
+  const Json& stage = member_or_null(*value, "stage");
+  if (!what.is_string() || !stage.is_string()) return damaged;
+  journal.what = what.get<std::string>();
+  journal.stage = stage.get<std::string>();
+  // The text goes into a note on the terminal.
+  for (unsigned char c : journal.what) {
+    if (c < 0x20 || c == 0x7f) return damaged;
+  }
+  if (!is_valid_utf8(journal.what) || !is_stage_name(journal.stage, kStagePrefix)) return damaged;
+  for (auto [key, list] : {std::pair{"write", &journal.write}, std::pair{"remove", &journal.remove}}) {
+    const Json& items = member_or_null(*value, key);
+    if (!items.is_array()) return damaged;
+    for (const Json& item : items) {
+      if (!item.is_string() || !is_valid_spec_path(item.get_ref<const std::string&>())) return damaged;
+      list->push_back(item.get<std::string>());
+    }
+  }
+  return journal;
+}
+
 Status apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
                                  const UpdateStepHook& hook) {
   // A switch still journaled would be lost with its journal.
@@ -366,12 +361,12 @@ Status apply_working_copy_update(const std::filesystem::path& root, const Workin
   WICK_ASSIGN(UpdateStaging staging, UpdateStaging::create(marker, gate));
   WICK_TRY(stage_update(staging.path(), root, update, gate));
 
-  Journal journal;
+  UpdateJournal journal;
   journal.what = update.what;
   journal.stage = staging.path().filename().string();
   for (const auto& [path, content] : update.files) (content ? journal.write : journal.remove).push_back(path);
   WICK_TRY(gate.pass("journal"));
-  WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), journal_text(journal)), journal_path(root)));
+  WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), update_journal_text(journal)), journal_path(root)));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();
@@ -394,7 +389,7 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
   const std::filesystem::path path = journal_path(root);
   if (exists_no_follow(path)) {
     WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
-    WICK_ASSIGN(Journal journal, with_reading_context(parse_journal(text), path));
+    WICK_ASSIGN(UpdateJournal journal, with_reading_context(parse_update_journal(text), path));
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
     Status finished = finish_update(root, journal, gate);

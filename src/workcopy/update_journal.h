@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "output/spec_tree.h"
@@ -41,6 +42,27 @@ struct WorkingCopyUpdate {
   // The new base.json.
   std::optional<BaseInfo> base_info;
 };
+
+// The journal's record: what the update does, its staging directory (a
+// name in `.glimmerwick`), and the spec paths it writes (from the staging
+// directory) and removes.
+struct UpdateJournal {
+  std::string what;
+  std::string stage;
+  std::vector<std::string> write;
+  std::vector<std::string> remove;
+
+  bool operator==(const UpdateJournal&) const = default;
+};
+
+// The journal file's text: one line of JSON.
+std::string update_journal_text(const UpdateJournal& journal);
+
+// Reads a journal strictly, since it says which files to move where: a text
+// `what` without control characters, a staging directory named as writers
+// name it, and spec paths only. Anything else fails as "not a journal of a
+// working-copy update".
+Result<UpdateJournal> parse_update_journal(std::string_view text);
 
 // A test's stand-in for a failure or a kill, asked before each step of an
 // update ("stage", "journal", "write layers/a.toml", "base", "base.json",
