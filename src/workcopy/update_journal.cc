@@ -49,12 +49,17 @@ bool is_stage_name(std::string_view name, std::string_view prefix) {
   return true;
 }
 
-// A temporary file of any target: "." + name + "." + 12 letters or digits +
-// ".tmp".
+// What follows the target's name in a temporary file's: "." + 12 letters or
+// digits + ".tmp".
+constexpr std::size_t kTemporaryTail = 1 + 12 + 4;
+
+// The target a temporary file's name is made from: the name without the
+// leading "." and the tail.
+std::string_view temporary_target(std::string_view name) { return name.substr(1, name.size() - 1 - kTemporaryTail); }
+
+// A temporary file of any target.
 bool is_any_temporary(std::string_view name) {
-  constexpr std::size_t kTail = 1 + 12 + 4;
-  if (name.size() < 2 + kTail) return false;
-  return is_temporary_of(name, name.substr(1, name.size() - 1 - kTail));
+  return name.size() >= 2 + kTemporaryTail && is_temporary_of(name, temporary_target(name));
 }
 
 // What a killed writer can leave in `.glimmerwick`, and nothing else.
@@ -258,9 +263,8 @@ void remove_leftovers_of(const std::filesystem::path& root, const std::vector<st
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       if (!is_any_temporary(name)) continue;
-      const std::string target = name.substr(1, name.size() - 1 - (1 + 12 + 4));
       std::error_code type_ec;
-      if (names.contains(target) && it->is_regular_file(type_ec) && !it->is_symlink(type_ec)) {
+      if (names.contains(std::string(temporary_target(name))) && it->is_regular_file(type_ec) && !it->is_symlink(type_ec)) {
         leftovers.push_back(it->path());
       }
     }
