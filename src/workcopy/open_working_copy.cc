@@ -39,8 +39,9 @@ Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const
 
 bool has_marker_directory(const std::filesystem::path& dir) { return is_directory_no_follow(dir / kMarkerDir); }
 
-Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
-                                            const NoteSink& note, std::chrono::milliseconds wait) {
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::filesystem::path& start,
+                                                                  WorkingCopyAccess access, const NoteSink& note,
+                                                                  std::chrono::milliseconds wait) {
   const LockKind kind = access == WorkingCopyAccess::Read ? LockKind::Shared : LockKind::Exclusive;
   for (std::optional<std::filesystem::path> candidate = start; candidate; candidate = lexical_parent(*candidate)) {
     WICK_ASSIGN(std::optional<WorkingCopy> unlocked, read_working_copy_at(*candidate));
@@ -49,9 +50,20 @@ Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, 
     WICK_TRY(settle_if_needed(*candidate, lock, note, wait));
     // Read again under the lock: a writer may have finished meanwhile.
     WICK_ASSIGN(std::optional<WorkingCopy> wc, read_working_copy_at(*candidate));
-    if (wc) return OpenedWorkingCopy{std::move(*wc), std::move(lock)};
+    if (wc) return std::optional<OpenedWorkingCopy>(OpenedWorkingCopy{std::move(*wc), std::move(lock)});
   }
-  return not_in_a_working_copy();
+  return std::optional<OpenedWorkingCopy>();
+}
+
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access) {
+  return open_working_copy_if_any(ctx.cwd, access, stderr_notes(ctx));
+}
+
+Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
+                                            const NoteSink& note, std::chrono::milliseconds wait) {
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(start, access, note, wait));
+  if (!opened) return not_in_a_working_copy();
+  return std::move(*opened);
 }
 
 Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, 
 
 // The same from the command's directory, notes on its standard error.
 Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access);
+
+// As open_working_copy, for commands that also run outside a working copy:
+// nullopt when there is none.
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::filesystem::path& start,
+                                                                  WorkingCopyAccess access, const NoteSink& note,
+                                                                  std::chrono::milliseconds wait = kWorkingCopyLockWait);
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access);
 
 // True when `dir/.glimmerwick` is a directory: a working copy, or a
 // checkout that was interrupted or is under way.
