@@ -1,13 +1,11 @@
 #include "api/api_client.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <array>
 #include <set>
 #include <thread>
 
 #include "api/api_error.h"
+#include "api/idempotency_key.h"
 #include "api/reply_too_large.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
@@ -42,26 +40,6 @@ bool is_retry_safe(const ApiRequest& request) {
   }
 }
 
-// A random version-4 UUID in its 36-character lower-case form.
-std::string random_uuid() {
-  std::array<unsigned char, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n > 0) filled += static_cast<std::size_t>(n);
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 0xF];
-  }
-  return out;
-}
-
 // The wait after a 503 or 429: "retry-after" as an optional "+" and decimal
 // digits fitting 64 bits, at most 10 seconds; anything else waits 1 second.
 milliseconds retry_after_wait(const ApiResponse& response) {
@@ -91,7 +69,7 @@ ApiClient::ApiClient(std::shared_ptr<const HttpTransport> transport, Sleeper sle
 Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
   const bool retry_safe = is_retry_safe(request);
   if (retry_safe && request.method == HttpMethod::Post && !find_header(request.headers, "idempotency-key")) {
-    request.headers.emplace_back("idempotency-key", random_uuid());
+    request.headers.emplace_back("idempotency-key", new_idempotency_key());
   }
   auto wait = [this](milliseconds duration) {
     if (duration.count() > 0) sleeper_(duration);

@@ -150,6 +150,18 @@ TEST(SaveConfig, DropsUnknownKeysAndWritesOwnerOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Every stored token is in a configuration temporary file: those that
+// killed writes left go with the next save, others' stay.
+TEST(SaveConfig, RemovesTheTemporaryFilesOfKilledSaves) {
+  TempDir dir;
+  const std::filesystem::path path = dir.path() / "config.toml";
+  for (const char* name : {".config.toml.abcdefghij12.tmp", "config.toml.tmp", ".other.toml.abcdefghij12.tmp"}) {
+    WickctlRunner::write_file(dir.path() / name, "token = \"wkt_secret\"\n");
+  }
+  ASSERT_TRUE(save_config(Config{}, path));
+  EXPECT_EQ(tree_entries(dir.path()), (std::vector<std::string>{".other.toml.abcdefghij12.tmp", "config.toml"}));
+}
+
 TEST(SaveConfig, FailureNamesThePath) {
   TempDir dir;
   WickctlRunner::write_file(dir.path() / "file", "");

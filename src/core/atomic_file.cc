@@ -10,16 +10,21 @@
 #include <string>
 #include <system_error>
 
+#include "core/file_lock.h"
 #include "core/io_error.h"
 
 namespace wick {
 namespace {
 
+constexpr std::size_t kSuffixLength = 12;
+// Writers hold a directory's lock for one file's write: far below this.
+constexpr std::chrono::milliseconds kDirectoryLockWait{2000};
+
 std::string random_suffix() {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::random_device source;
   std::string suffix;
-  for (int i = 0; i < 12; ++i) suffix += kDigits[source() % 36];
+  for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kDigits[source() % 36];
   return suffix;
 }
 
@@ -47,6 +52,29 @@ Status fill_and_close(int fd, std::string_view bytes, std::optional<mode_t> mode
 }
 
 }  // namespace
+
+bool is_temporary_of(std::string_view entry, std::string_view target) {
+  const std::size_t fixed = 1 + target.size() + 1 + kSuffixLength + 4;
+  if (target.empty() || entry.size() != fixed || entry.front() != '.' || !entry.ends_with(".tmp")) return false;
+  if (entry.substr(1, target.size()) != target || entry[1 + target.size()] != '.') return false;
+  for (char c : entry.substr(2 + target.size(), kSuffixLength)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& path) {
+  const std::string target = path.filename().string();
+  const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
+  std::error_code ec;
+  std::vector<std::filesystem::path> leftovers;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!is_temporary_of(it->path().filename().string(), target)) continue;
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec) && !it->is_symlink(type_ec)) leftovers.push_back(it->path());
+  }
+  for (const auto& leftover : leftovers) ::unlink(leftover.c_str());
+}
 
 void sync_directory(const std::filesystem::path& dir) {
   const std::filesystem::path target = dir.empty() ? "." : dir;
@@ -95,6 +123,8 @@ Result<std::filesystem::path> write_temporary(const std::filesystem::path& path,
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                std::optional<mode_t> mode) {
+  const std::optional<FileLock> dir_lock = FileLock::lock_directory(path.parent_path(), kDirectoryLockWait);
+  if (dir_lock) remove_leftover_temporaries(path);
   WICK_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode, true));
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int e = errno;

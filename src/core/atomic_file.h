@@ -25,6 +25,12 @@ namespace wick {
 // usual 0666 less the umask. The parent directory must exist. On failure
 // the temporary file is removed and the target is left as it was; the
 // error is the system's.
+//
+// A writer killed between creating its temporary file and the rename
+// leaves the file behind, perhaps holding a secret. So every writer locks
+// the directory (flock, bounded wait) for the life of its temporary file,
+// and under that lock first removes the leftovers of its own target; a
+// writer that cannot get the lock removes nothing.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                std::optional<mode_t> mode = std::nullopt);
 
@@ -55,6 +61,16 @@ class AtomicFileBatch {
   };
   std::vector<Staged> staged_;
 };
+
+// True when `entry` is the name of a temporary file that a writer of the
+// file named `target` makes: "." + target + "." + 12 letters or digits +
+// ".tmp".
+bool is_temporary_of(std::string_view entry, std::string_view target);
+
+// Removes the temporary files that writers of `path` left in its directory
+// (is_temporary_of), regular files only. The caller holds the directory's
+// lock, so no writer is still filling one of them. Failures are ignored.
+void remove_leftover_temporaries(const std::filesystem::path& path);
 
 // Makes a directory's entries (a rename into it) durable. Failures are
 // ignored: some file systems cannot sync a directory.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_lock.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -122,6 +123,45 @@ TEST_F(AtomicFileTest, KilledWriterLeavesOldOrNew) {
     const std::string now = read(target);
     EXPECT_TRUE(now == old_text || now == new_text) << "round " << round << ": " << now.size() << " bytes";
   }
+  // The next writer of the file removes what the killed ones left.
+  ASSERT_TRUE(replace_file_atomically(target, new_text).ok());
+  EXPECT_EQ(names(), std::vector<std::string>{"f.toml"});
+}
+
+TEST_F(AtomicFileTest, AWriterRemovesTheLeftoversOfItsOwnTargetOnly) {
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".f.toml.abcdefghij12.tmp", true},
+      {".f.toml.000000000000.tmp", true},
+      {".f.toml.ABCDEFGHIJ12.tmp", false},   // not a suffix we make
+      {".f.toml.abcdefghij1.tmp", false},    // one short
+      {".f.toml.abcdefghij123.tmp", false},  // one long
+      {".g.toml.abcdefghij12.tmp", false},   // another file's
+      {".f.tomlx.abcdefghij12.tmp", false},
+      {"f.toml.abcdefghij12.tmp", false},
+      {".f.toml.abcdefghij12.tmpx", false},
+  };
+  for (const Case& c : cases) std::ofstream(dir_ / c.name) << "left";
+  std::filesystem::create_directory(dir_ / ".f.toml.directory12.tmp");
+  ASSERT_TRUE(replace_file_atomically(dir_ / "f.toml", "new").ok());
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir_ / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / ".f.toml.directory12.tmp"));
+  EXPECT_TRUE(is_temporary_of(".f.toml.abcdefghij12.tmp", "f.toml"));
+  EXPECT_FALSE(is_temporary_of(".f.toml.abcdefghij12.tmp", ""));
+}
+
+// A writer that cannot lock the directory may not know whether a temporary
+// file is still being filled, and removes none.
+TEST_F(AtomicFileTest, WithoutTheDirectoryLockNothingIsRemoved) {
+  std::ofstream(dir_ / ".f.toml.abcdefghij12.tmp") << "left";
+  std::optional<FileLock> other = FileLock::lock_directory(dir_, std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.has_value());
+  ASSERT_TRUE(replace_file_atomically(dir_ / "f.toml", "new").ok());
+  EXPECT_EQ(read(dir_ / "f.toml"), "new");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / ".f.toml.abcdefghij12.tmp"));
 }
 
 mode_t mode_of(const std::filesystem::path& path) {
@@ -279,6 +319,19 @@ TEST(WriteHostFile, SymbolicLinksAreFollowedAndStayLinks) {
   // Nothing staged beside the link or beside the file is left.
   EXPECT_EQ(names_in(dir.path() / "etc/default"), std::vector<std::string>{"vector"});
   EXPECT_EQ(names_in(dir.path() / "real"), std::vector<std::string>{"vector.env"});
+}
+
+// Enrollment files hold the agent's token: a write killed before its rename
+// leaves one, which the next write of the same file removes.
+TEST(WriteHostFile, TheLeftoversOfEarlierWritesOfTheFileGo) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "etc/vector");
+  const fs::path target = dir.path() / "etc/vector/bootstrap.yaml";
+  write_test_file(dir.path() / "etc/vector/.bootstrap.yaml.k1ll3d0000ab.tmp", "token: half");
+  write_test_file(dir.path() / "etc/vector/.vector.yaml.k1ll3d0000ab.tmp", "someone else's");
+  ASSERT_TRUE(write_host_file(target, "token: new\n", HostFileRights{.mode = 0640}));
+  EXPECT_EQ(names_in(dir.path() / "etc/vector"),
+            (std::vector<std::string>{".vector.yaml.k1ll3d0000ab.tmp", "bootstrap.yaml"}));
 }
 
 TEST(WriteHostFile, ADanglingLinkIsReplacedByTheFile) {

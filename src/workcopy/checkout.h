@@ -4,19 +4,25 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
+#include "api/change_set_ref.h"
 #include "core/error.h"
 #include "workcopy/spec_tree.h"
+#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
 
-// Creates `dir`, removes the files of its previous base that the new tree
-// lacks, writes every file of the tree (over local edits: the caller guards
-// them), replaces the base copy and writes base.json with the revision and
-// no change set. Symbolic links on the way to any target are refused before
-// anything is written.
+// Makes `dir` a working copy at `revision`, as one update
+// (apply_working_copy_update): removes the files of its previous base that
+// the new tree lacks, writes every file of the tree (over local edits: the
+// caller guards them), replaces the base copy and writes base.json with the
+// revision and the change set to keep, if any. Symbolic links on the way to
+// any target are refused before anything is written. The caller holds the
+// working copy's lock.
 Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision,
-                                       const SpecTree& tree);
+                                       const SpecTree& tree, std::optional<ChangeSetRef> kept = std::nullopt,
+                                       const UpdateStepHook& hook = {});
 
 }  // namespace wick

@@ -23,8 +23,8 @@ bool is_regular_file_followed(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The lexical parent: the path without its last component; nullopt at the
-// root or for a single relative component.
+}  // namespace
+
 std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path& path) {
   std::filesystem::path trimmed = path;
   if (!trimmed.has_filename() && trimmed.has_relative_path()) trimmed = trimmed.parent_path();
@@ -32,25 +32,27 @@ std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path&
   return trimmed.parent_path();
 }
 
-}  // namespace
+Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::path& dir) {
+  const std::filesystem::path marker = base_info_path(dir);
+  if (!is_regular_file_followed(marker)) return std::optional<WorkingCopy>();
+  WICK_ASSIGN(std::string bytes, read_regular_file(marker));
+  WICK_ASSIGN(BaseInfo base, with_reading_context(parse_base_info(bytes), marker));
+  return std::optional<WorkingCopy>(WorkingCopy{dir, std::move(base)});
+}
 
 Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start) {
-  std::optional<std::filesystem::path> candidate = start;
-  while (candidate) {
-    const std::filesystem::path marker = base_info_path(*candidate);
-    if (is_regular_file_followed(marker)) {
-      WICK_ASSIGN(std::string bytes, read_regular_file(marker));
-      WICK_ASSIGN(BaseInfo base, with_reading_context(parse_base_info(bytes), marker));
-      return std::optional<WorkingCopy>(WorkingCopy{*candidate, std::move(base)});
-    }
-    candidate = lexical_parent(*candidate);
+  for (std::optional<std::filesystem::path> candidate = start; candidate; candidate = lexical_parent(*candidate)) {
+    WICK_ASSIGN(std::optional<WorkingCopy> found, read_working_copy_at(*candidate));
+    if (found) return found;
   }
   return std::optional<WorkingCopy>();
 }
 
+Error not_in_a_working_copy() { return Error("not in a working copy (run `wickctl spec pull` first)"); }
+
 Result<WorkingCopy> require_working_copy(const std::filesystem::path& start) {
   WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(start));
-  if (!wc) return Error("not in a working copy (run `wickctl spec pull` first)");
+  if (!wc) return not_in_a_working_copy();
   return std::move(*wc);
 }
 

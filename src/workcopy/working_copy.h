@@ -26,11 +26,22 @@ inline constexpr const char* kBaseTreeRelative = ".glimmerwick/base";
 std::filesystem::path base_info_path(const std::filesystem::path& root);
 std::filesystem::path base_tree_dir(const std::filesystem::path& root);
 
+// The working copy whose root is `dir`, when `dir/.glimmerwick/base.json`
+// is a regular file (links followed); errors as find_working_copy's.
+Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::path& dir);
+
+// The lexical parent: the path without its last component; nullopt at the
+// root or for a single relative component.
+std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path& path);
+
 // The nearest directory from `start` upwards (lexically, without resolving
 // links or "..") that holds `.glimmerwick/base.json` as a regular file.
 // A marker that cannot be read stops the walk with the bare error; one that
 // does not parse gives "reading {}" with its path.
 Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start);
+
+// "not in a working copy (run `wickctl spec pull` first)"
+Error not_in_a_working_copy();
 
 // As find_working_copy, with "not in a working copy (run `wickctl spec pull`
 // first)" when there is none.

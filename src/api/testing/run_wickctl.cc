@@ -33,18 +33,21 @@ void WickctlRunner::write_file(const std::filesystem::path& path, const std::str
   write_test_file(path, text);
 }
 
-RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
-  std::filesystem::path in = dir() / ".stdin";
-  std::filesystem::path out = dir() / ".stdout";
-  std::filesystem::path err = dir() / ".stderr";
+RunResult WickctlRunner::run(const std::vector<std::string>& args) const { return wait(start(args)); }
+
+StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
+  const std::string name = ".run" + std::to_string(runs_++);
+  std::filesystem::path in = dir() / (name + ".stdin");
+  StartedRun started;
+  started.out = stdout_path_.value_or(dir() / (name + ".stdout"));
+  started.err = dir() / (name + ".stderr");
   write_file(in, stdin_);
-  std::filesystem::path out_target = stdout_path_.value_or(out);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (cwd_) posix_spawn_file_actions_addchdir_np(&actions, cwd_->c_str());
 
   std::vector<std::string> argv_text = {program_.string()};
@@ -58,17 +61,20 @@ RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  pid_t pid;
-  int rc = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&started.pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + program_.string());
+  return started;
+}
+
+RunResult WickctlRunner::wait(const StartedRun& run) const {
   int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
+  while (::waitpid(run.pid, &wstatus, 0) < 0) {
   }
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = stdout_path_ ? "" : read_file(out);
-  result.err = read_file(err);
+  result.out = stdout_path_ ? "" : read_file(run.out);
+  result.err = read_file(run.err);
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ struct RunResult {
   int status = -1;
   std::string out;
   std::string err;
+};
+
+// A run started in the background, for tests that run two at once or kill
+// one on the way.
+struct StartedRun {
+  pid_t pid = -1;
+  std::filesystem::path out;
+  std::filesystem::path err;
 };
 
 class WickctlRunner {
@@ -43,6 +52,11 @@ class WickctlRunner {
   void set_working_directory(std::filesystem::path path) { cwd_ = std::move(path); }
 
   RunResult run(const std::vector<std::string>& args) const;
+  // Starts the program without waiting; each run has its own output files.
+  StartedRun start(const std::vector<std::string>& args) const;
+  // Waits for a started run; a run ended by a signal has status 128 + its
+  // number.
+  RunResult wait(const StartedRun& run) const;
 
   // Reads a whole file; "" when it cannot be read.
   static std::string read_file(const std::filesystem::path& path);
@@ -55,6 +69,7 @@ class WickctlRunner {
   std::optional<std::filesystem::path> stdout_path_;
   std::optional<std::filesystem::path> cwd_;
   std::filesystem::path program_ = WICKCTL_BIN;
+  mutable int runs_ = 0;
 };
 
 }  // namespace wick

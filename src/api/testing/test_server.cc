@@ -264,6 +264,7 @@ struct TestServer::State {
       request.client_subject = subject;
       if (!connection.read_head(head) || !parse_head(head, request) || !read_body(connection, request)) return;
       const ScriptedReply reply = next_reply(request);
+      if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
       switch (reply.fault) {
         case ScriptedReply::Fault::CloseBeforeReply:
           return;

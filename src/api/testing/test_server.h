@@ -18,6 +18,7 @@
 // on its own thread, with keep-alive.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,9 @@ struct ScriptedReply {
   HeaderList headers;
   std::string body;
   Fault fault = Fault::None;
+  // How long the server waits before it answers: a slow server, or a
+  // download still under way.
+  std::chrono::milliseconds delay{0};
 };
 
 // A reply with "content-type: application/json" and the extra headers.

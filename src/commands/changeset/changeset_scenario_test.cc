@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
+#include "api/testing/test_pki.h"
 #include "core/json.h"
 
 namespace wick {
@@ -180,6 +183,70 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
        .status = 1,
        .check_dir = base_json_is(kRecordedDraft)},
   });
+}
+
+// A run killed after sending the creation, or whose connection was lost,
+// does not know whether the server created the change set: the next run
+// sends the same idempotency key, so the server gives that one back rather
+// than making a second.
+TEST(ChangeSetSubmitScenarios, AnUnansweredCreationIsSentAgainWithItsKey) {
+  TestServer server;
+  WickctlRunner wickctl;
+  wickctl.set_env("WICKCTL_SERVER", server.url());
+  wickctl.set_env("WICKCTL_TOKEN", kScenarioToken);
+  wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+  const std::filesystem::path dir = wickctl.dir() / "wc";
+  for (const ScenarioFile& file : working_copy(kUnrecorded)) {
+    std::filesystem::create_directories((dir / file.path).parent_path());
+    WickctlRunner::write_file(dir / file.path, file.content);
+  }
+  wickctl.set_working_directory(dir);
+  const auto creation_keys = [&server] {
+    std::vector<std::string> keys;
+    for (const RecordedRequest& r : server.requests()) {
+      if (r.method == "POST" && r.target == "/api/v1/change-sets") keys.push_back(r.header("idempotency-key").value_or(""));
+    }
+    return keys;
+  };
+  const std::vector<std::string> submit = {"--no-wait", "changeset", "submit", "-m", "t"};
+
+  server.on("POST", "/api/v1/change-sets", dropped_connection());
+  const RunResult lost = wickctl.run(submit);
+  EXPECT_EQ(lost.status, 1) << lost.err;
+  const std::vector<std::string> first = creation_keys();
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 1u);
+
+  // Answered: the change set may be the one the lost request made, with
+  // files of then, so it is brought in line like an open one.
+  server.on("POST", "/api/v1/change-sets",
+            json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","base_revision":4,"title":"t"})"));
+  server.on("GET", "/api/v1/change-sets/cs-1/files?include_content=false",
+            json_reply(200, R"({"items":[{"path":"layers/a.toml"},{"path":"layers/b.toml"}]})"));
+  server.on("PATCH", "/api/v1/change-sets/cs-1/files", json_reply(200, "{}"));
+  server.on("GET", "/api/v1/change-sets/cs-1", json_reply(200, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"));
+  server.on("POST", "/api/v1/change-sets/cs-1/validate", json_reply(202, R"({"id":"op1"})"));
+  const RunResult answered = wickctl.run(submit);
+  EXPECT_EQ(answered.status, 0) << answered.err;
+  EXPECT_EQ(answered.out, "CS-12: validating, operation op1; submit again to submit\n" + server.url() + "/change-sets/12\n");
+  EXPECT_EQ(creation_keys(), std::vector<std::string>(4, first.front()));
+  EXPECT_FALSE(std::filesystem::exists(dir / ".glimmerwick/submit.json"));
+  EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), kRecordedDraft);
+  const std::vector<RecordedRequest> requests = server.requests();
+  const RecordedRequest& patch = requests[requests.size() - 3];
+  EXPECT_EQ(patch.method + " " + compact_json_body(patch.body),
+            R"(PATCH {"changes":[{"content":"y\n","path":"layers/a.toml"},{"content":"b\n","path":"layers/b.toml"}]})");
+
+  // A refusal is an answer too: the next creation gets a key of its own.
+  WickctlRunner::write_file(dir / ".glimmerwick/base.json", kUnrecorded);
+  server.on("POST", "/api/v1/change-sets", json_reply(422, R"({"title":"invalid"})"));
+  EXPECT_EQ(wickctl.run(submit).status, 3);
+  EXPECT_FALSE(std::filesystem::exists(dir / ".glimmerwick/submit.json"));
+  EXPECT_EQ(wickctl.run(submit).status, 3);
+  const std::vector<std::string> keys = creation_keys();
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_NE(keys[4], first.front());
+  EXPECT_NE(keys[5], keys[4]);
 }
 
 TEST(ChangeSetScenarios, TheRecordedChangeSet) {

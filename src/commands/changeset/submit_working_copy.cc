@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "api/api_client.h"
+#include "api/api_error.h"
 #include "api/change_set_ref.h"
+#include "api/idempotency_key.h"
 #include "api/path_segment.h"
 #include "api/resource_paths.h"
 #include "commands/change_entries.h"
@@ -16,7 +18,9 @@
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
+#include "workcopy/pending_submit.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
 
@@ -66,6 +70,25 @@ Result<Json> update_change_set(const ApiClient& api, const std::string& cs, cons
   return api.get_json(cs);
 }
 
+// POSTs the new change set with the idempotency key recorded for it, which
+// a run killed before the answer recorded too. The record goes once the
+// server has answered for good: with the change set (after base.json
+// records it), or with a refusal; a lost connection or a server error
+// keeps it for the next run.
+Result<Json> create_change_set(const ApiClient& api, const WorkingCopy& wc, const Json& body, bool& repeated) {
+  const std::string target = "/api/v1/change-sets";
+  WICK_ASSIGN(PendingSubmit pending, begin_pending_submit(wc, target, new_idempotency_key()));
+  repeated = pending.repeated;
+  ApiRequest post(HttpMethod::Post, target);
+  post.headers.emplace_back("idempotency-key", pending.idempotency_key);
+  Result<Json> created = api.request_json(with_json_body(std::move(post), body));
+  if (!created) {
+    const ApiError* refusal = created.error().cause<ApiError>();
+    if (refusal && refusal->status < 500) WICK_TRY(clear_pending_submit(wc));
+  }
+  return created;
+}
+
 ChangeSetRef ref_of(const Json& change_set, const std::string& id) {
   ChangeSetRef ref;
   ref.id = id;
@@ -75,11 +98,23 @@ ChangeSetRef ref_of(const Json& change_set, const std::string& id) {
   return ref;
 }
 
+// Sets the state the submit returned on the recorded change set, under the
+// lock again: another command may have changed base.json meanwhile, and
+// only the same change set gets the state.
+Status record_submitted_state(const CommandContext& ctx, const std::string& id, const Json& state) {
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  std::optional<ChangeSetRef>& recorded = opened.wc.base.change_set;
+  if (!recorded || recorded->id != id) return {};
+  recorded->state = state.is_string() ? std::optional<std::string>(state.get<std::string>()) : std::nullopt;
+  return write_base_info(opened.wc);
+}
+
 }  // namespace
 
 Result<int> submit_working_copy(const CommandContext& ctx, const std::string& title,
                                 const std::optional<std::string>& external_ref) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(Overlay overlay, working_copy_changes(wc));
   WICK_ASSIGN(SpecTree base, read_base_tree(wc));
   WICK_TRY(require_utf8_contents(overlay));
@@ -105,12 +140,21 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                     {"changes", Json(std::move(entries))},
                     {"external_ref", external_ref ? Json(*external_ref) : Json(nullptr)},
                     {"title", title}};
-    WICK_ASSIGN(change_set, api.post_json("/api/v1/change-sets", body));
+    bool repeated = false;
+    WICK_ASSIGN(change_set, create_change_set(api, wc, body, repeated));
     const Json& new_id = member_or_null(change_set, "id");
     if (!new_id.is_string() || new_id.get_ref<const std::string&>().empty()) {
+      WICK_TRY(clear_pending_submit(wc));
       return Error("the server created a change set without an id: " + to_json_compact(change_set));
     }
     id = new_id.get<std::string>();
+    // The key of a killed run may bring back the change set that run
+    // created, with that run's files: it is brought in line like an open one.
+    if (repeated) {
+      const Json created = change_set;
+      WICK_ASSIGN(change_set,
+                  update_change_set(api, change_set_path(id), created, wc, overlay, base, title, external_ref));
+    }
   } else {
     // From here on the id the server gives names the change set; without
     // one the recorded id still does.
@@ -123,6 +167,9 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
 
   wc.base.change_set = ref_of(change_set, id);
   WICK_TRY(write_base_info(wc));
+  WICK_TRY(clear_pending_submit(wc));
+  // The working copy is free for other commands while the server validates.
+  opened.lock.release();
   const std::int64_t number = wc.base.change_set->number;
   const Json& files_changed = member_or_null(change_set, "files_changed");
   print_stderr_line(ctx, "CS-" + std::to_string(number) + ": " + to_json_compact(files_changed) + " file(s)");
@@ -154,9 +201,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     return 3;
   }
   WICK_ASSIGN(Json submitted, api.post_json(cs + "/submit", Json{{"digest", member_or_null(validated, "digest")}}));
-  const Json& state = member_or_null(submitted, "state");
-  wc.base.change_set->state = state.is_string() ? std::optional<std::string>(state.get<std::string>()) : std::nullopt;
-  WICK_TRY(write_base_info(wc));
+  WICK_TRY(record_submitted_state(ctx, id, member_or_null(submitted, "state")));
   WICK_TRY(render_submit(ctx, submitted, change_set_link(api.transport(), member_or_null(submitted, "number"))));
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/vector/vector_import.h"
 #include "output/command_context.h"
+#include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -96,7 +97,8 @@ Result<ImportOptions> options_of(const SharedImportArgs& shared) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(std::vector<ImportedLayer> layers, read_telegraf_config_dir(ctx.cwd / args.dir, options));
   if (args.local) {
@@ -107,21 +109,24 @@ Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportVector& args) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(std::vector<ImportedLayer> layers, import_vector(ctx.cwd / args.path, options));
   return write_imported_layers(ctx, wc, layers);
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportLogstash& args) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(std::vector<ImportedLayer> layers, import_logstash(ctx.cwd / args.path, options, args.escapes));
   return write_imported_layers(ctx, wc, layers);
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportHiera& args) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(auto facts, parse_fact_values(args.facts));
   HieraImportOptions options{args.owner, args.prefix, std::move(facts)};
   WICK_ASSIGN(HieraImport imported, import_hiera(ctx.cwd / args.dir, options));
@@ -131,7 +136,8 @@ Result<int> run_one(const CommandContext& ctx, const ImportHiera& args) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportBeats& args) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(ImportedLayer layer, import_beats(args.kind, ctx.cwd / args.path, options));
   return write_imported_layers(ctx, wc, {std::move(layer)});

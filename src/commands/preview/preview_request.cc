@@ -9,6 +9,7 @@
 #include "commands/utf8_contents.h"
 #include "core/json.h"
 #include "output/command_context.h"
+#include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/working_copy.h"
 
@@ -22,8 +23,9 @@ Json overlay_change_rows(const Overlay& changes) {
 }
 
 Result<Json> preview_overlay(const CommandContext& ctx, bool base_only) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
-  if (!wc) return Json::object();
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Read));
+  if (!opened) return Json::object();
+  const WorkingCopy* wc = &opened->wc;
   Overlay changes;
   if (!base_only) {
     WICK_ASSIGN(changes, working_copy_changes(*wc));

@@ -10,10 +10,13 @@
 #include "output/command_context.h"
 #include "output/detail_block.h"
 #include "output/print.h"
+#include "workcopy/open_working_copy.h"
+#include "workcopy/overlay.h"
 #include "workcopy/rebase.h"
 #include "workcopy/revision_archive.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/spec_tree_files.h"
+#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -59,7 +62,8 @@ Result<std::optional<std::string>> file_at_revision(const ApiClient& client, std
 }  // namespace
 
 Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  const WorkingCopy& wc = opened.wc;
   // Every path is judged before the first request, so that a bad one
   // late in the list leaves nothing half done.
   std::vector<std::string> paths;
@@ -70,14 +74,21 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
   }
   WICK_TRY(refuse_links_for_all(wc.root, paths));
 
+  // Every file is fetched before the first is written, and all are written
+  // as one update.
   const ApiClient client(ctx.client);
-  Json items = Json::array();
+  WorkingCopyUpdate update{"restore from r" + std::to_string(args.revision), {}, std::nullopt, std::nullopt};
   for (const std::string& path : paths) {
     WICK_ASSIGN(std::optional<std::string> content, file_at_revision(client, args.revision, path));
-    WICK_TRY(write_or_remove_file(wc, path, content));
-    items.push_back(Json{{"deleted", !content}, {"path", path}, {"revision", args.revision}});
+    update.files.insert_or_assign(path, std::move(content));
+  }
+  WICK_TRY(apply_working_copy_update(wc.root, update));
+  Json items = Json::array();
+  for (const std::string& path : paths) {
+    const bool removed = !update.files.at(path);
+    items.push_back(Json{{"deleted", removed}, {"path", path}, {"revision", args.revision}});
     if (!ctx.json) {
-      WICK_TRY(print_line(ctx, std::string(content ? "restored " : "removed (absent at) ") + path + " from r" +
+      WICK_TRY(print_line(ctx, std::string(removed ? "removed (absent at) " : "restored ") + path + " from r" +
                                    std::to_string(args.revision)));
     }
   }
@@ -86,7 +97,8 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
 }
 
 Result<int> run_rebase(const CommandContext& ctx) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  WorkingCopy& wc = opened.wc;
   const ApiClient client(ctx.client);
   WICK_ASSIGN(std::int64_t latest, latest_revision(client));
   if (wc.base.change_set) {
@@ -108,16 +120,12 @@ Result<int> run_rebase(const CommandContext& ctx) {
   WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
   WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest));
   const RebaseOutcome outcome = rebase_working_tree(base, working, revision, latest);
-  WICK_TRY(refuse_links_for_all(wc.root, outcome.changes));
-  WICK_TRY(refuse_links_below(wc.root, kBaseTreeRelative));
-  WICK_TRY(refuse_links_below(wc.root, kBaseInfoRelative));
-  WICK_TRY(write_tree_files(wc.root, outcome.changes));
   std::vector<std::string> changed;
   for (const auto& [path, content] : outcome.changes) changed.push_back(path);
-  WICK_TRY(write_base_tree(wc, revision));
   const std::int64_t from = wc.base.revision;
   wc.base.revision = latest;
-  WICK_TRY(write_base_info(wc));
+  WICK_TRY(apply_working_copy_update(
+      wc.root, {"rebase onto r" + std::to_string(latest), outcome.changes, std::move(revision), wc.base}));
 
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"changed", string_array(changed)},

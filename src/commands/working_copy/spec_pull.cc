@@ -12,6 +12,7 @@
 #include "output/command_context.h"
 #include "output/print.h"
 #include "workcopy/checkout.h"
+#include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/revision_archive.h"
 #include "workcopy/spec_paths.h"
@@ -71,6 +72,11 @@ bool is_finished_change_set(const Json& change_set) {
 
 Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   const std::filesystem::path target = ctx.cwd / args.dir.value_or(".");
+  // A target refused as it stands is refused before anything is made in
+  // it; a working copy, or a checkout a kill interrupted, is judged under
+  // its lock once settled.
+  if (!has_marker_directory(target)) WICK_TRY(check_target(target));
+  WICK_ASSIGN(CheckoutTargetLock lock, lock_checkout_target(ctx, target));
   WICK_ASSIGN(std::optional<WorkingCopy> existing, check_target(target));
   const ApiClient client(ctx.client);
   std::int64_t revision = 0;
@@ -81,11 +87,7 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   }
   WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision));
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
-  WICK_ASSIGN(WorkingCopy wc, check_out_revision(target, revision, tree));
-  if (kept) {
-    wc.base.change_set = std::move(kept);
-    WICK_TRY(write_base_info(wc));
-  }
+  WICK_TRY(check_out_revision(target, revision, tree, std::move(kept)));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"dir", lossy_utf8(target.string())},
                                   {"files", tree.size()},

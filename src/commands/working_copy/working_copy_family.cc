@@ -16,6 +16,7 @@
 #include "output/command_context.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
+#include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/overlay_entry.h"
 #include "workcopy/spec_paths.h"
@@ -50,7 +51,8 @@ std::string check_note(const std::string& path, const std::optional<std::string>
 }
 
 Result<int> run_status(const CommandContext& ctx) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
+  const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(SpecTree base, read_base_tree(wc));
   WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
   const Overlay overlay = diff_spec_trees(base, working);
@@ -71,7 +73,8 @@ Result<int> run_status(const CommandContext& ctx) {
 }
 
 Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
-  WICK_ASSIGN(WorkingCopy wc, require_working_copy(ctx.cwd));
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
+  const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(std::set<std::string> filters, spec_paths_of_arguments(wc, ctx.cwd, args.paths));
   WICK_ASSIGN(SpecTree base, read_base_tree(wc));
   WICK_ASSIGN(SpecTree working, read_spec_tree(wc));

@@ -1,0 +1,83 @@
+// How a command takes hold of a working copy: found, locked, and settled
+// (an update a killed writer journaled is completed first, with a note on
+// standard error), so that the command sees the state before or after any
+// other command's change, never one half made.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/file_lock.h"
+#include "workcopy/working_copy.h"
+#include "workcopy/working_copy_lock.h"
+
+namespace wick {
+
+struct CommandContext;
+
+enum class WorkingCopyAccess { Read, Write };
+
+// A working copy held for the rest of one command.
+struct OpenedWorkingCopy {
+  WorkingCopy wc;
+  // Shared for readers, exclusive for writers and for a reader that had
+  // to settle the working copy.
+  FileLock lock;
+};
+
+using NoteSink = std::function<void(const std::string&)>;
+
+// require_working_copy from `start`, under the lock. A directory whose
+// `.glimmerwick` holds a journal or a staging directory but no base.json (a
+// checkout into a new directory, killed) is settled on the way up; when
+// that leaves no base.json there, the search goes on above it.
+// `wait` bounds each wait for the lock.
+Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
+                                            const NoteSink& note,
+                                            std::chrono::milliseconds wait = kWorkingCopyLockWait);
+
+// The same from the command's directory, notes on its standard error.
+Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access);
+
+// As open_working_copy, for commands that also run outside a working copy:
+// nullopt when there is none.
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::filesystem::path& start,
+                                                                  WorkingCopyAccess access, const NoteSink& note,
+                                                                  std::chrono::milliseconds wait = kWorkingCopyLockWait);
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access);
+
+// True when `dir/.glimmerwick` is a directory: a working copy, or a
+// checkout that was interrupted or is under way.
+bool has_marker_directory(const std::filesystem::path& dir);
+
+// The exclusive lock of a checkout into `dir`, which need not exist yet.
+// The directories made for the lock are removed again when the command
+// ends without a checkout (no base.json there).
+class CheckoutTargetLock {
+ public:
+  CheckoutTargetLock(CheckoutTargetLock&& other) noexcept;
+  CheckoutTargetLock& operator=(CheckoutTargetLock&&) = delete;
+  ~CheckoutTargetLock();
+
+ private:
+  friend Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+                                                         std::chrono::milliseconds wait);
+  CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made);
+
+  std::filesystem::path dir_;
+  FileLock lock_;
+  // Shallowest first.
+  std::vector<std::filesystem::path> made_;
+};
+
+// Makes `dir/.glimmerwick` when missing, locks it and settles it.
+Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+                                                std::chrono::milliseconds wait = kWorkingCopyLockWait);
+Result<CheckoutTargetLock> lock_checkout_target(const CommandContext& ctx, const std::filesystem::path& dir);
+
+}  // namespace wick

@@ -1,0 +1,165 @@
+#include "workcopy/open_working_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "workcopy/checkout.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/update_journal.h"
+
+namespace wick {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::ScratchDir;
+
+constexpr milliseconds kShort{50};
+
+const SpecTree kOld{{"layers/a.toml", "a1"}, {"routes/c.toml", "c1"}};
+const SpecTree kNew{{"layers/a.toml", "a2"}, {"routes/d.toml", "d2"}};
+
+UpdateStepHook stop_at(const std::string& at) {
+  return [at](std::string_view step) { return step == at ? StepAction::Stop : StepAction::Go; };
+}
+
+struct Notes {
+  std::vector<std::string> lines;
+  NoteSink sink() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+};
+
+std::string error_of(const Result<OpenedWorkingCopy>& opened) {
+  return opened.ok() ? "opened" : opened.error().to_string();
+}
+
+TEST(OpenWorkingCopyTest, ReadersShareWritersTakeTurns) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld).ok());
+  Notes notes;
+  auto first = open_working_copy(dir / "layers", WorkingCopyAccess::Read, notes.sink(), kShort);
+  auto second = open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), kShort);
+  ASSERT_TRUE(first.ok()) << error_of(first);
+  ASSERT_TRUE(second.ok()) << error_of(second);
+  EXPECT_EQ(first->wc.root, dir.path());
+  EXPECT_EQ(first->wc.base.revision, 1);
+  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), kShort)),
+            "another wickctl is changing this working copy");
+
+  first->lock.release();
+  second->lock.release();
+  auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), kShort);
+  ASSERT_TRUE(writer.ok()) << error_of(writer);
+  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), kShort)),
+            "another wickctl is changing this working copy");
+  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), kShort)),
+            "another wickctl is changing this working copy");
+  EXPECT_TRUE(notes.lines.empty());
+}
+
+// A reader that comes while a writer is half way waits for it; when the
+// writer dies there, the reader completes the switch and sees the result.
+TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld).ok());
+  Notes notes;
+  auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink());
+  ASSERT_TRUE(writer.ok()) << error_of(writer);
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kNew, std::nullopt, stop_at("write routes/d.toml")).ok());
+  ASSERT_EQ(dir.read("layers/a.toml"), "a2");
+
+  auto reader = std::async(std::launch::async, [&] {
+    return open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), milliseconds(5000));
+  });
+  EXPECT_EQ(reader.wait_for(milliseconds(200)), std::future_status::timeout);
+  writer->lock.release();
+  Result<OpenedWorkingCopy> read = reader.get();
+  ASSERT_TRUE(read.ok()) << error_of(read);
+  EXPECT_EQ(read->wc.base.revision, 2);
+  EXPECT_EQ(read->lock.kind(), LockKind::Exclusive);
+  EXPECT_EQ(dir.read("routes/d.toml"), "d2");
+  EXPECT_FALSE(dir.exists("routes/c.toml"));
+  EXPECT_EQ(notes.lines,
+            std::vector<std::string>{"note: completed an interrupted checkout of r2 in " + dir.path().string()});
+}
+
+// A checkout into a new directory, killed: before its journal there is no
+// working copy (and the staging goes); after it, the working copy at the
+// new revision.
+TEST(OpenWorkingCopyTest, ACheckoutIntoANewDirectoryThatWasKilled) {
+  struct Case {
+    std::string stopped_before;
+    std::optional<std::int64_t> revision;
+  };
+  const std::vector<Case> cases = {
+      {"stage base", std::nullopt},
+      {"journal", std::nullopt},
+      {"write layers/a.toml", 2},
+      {"base.json", 2},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::filesystem::path fresh = dir / "fresh";
+    ASSERT_FALSE(check_out_revision(fresh, 2, kNew, std::nullopt, stop_at(c.stopped_before)).ok());
+    Notes notes;
+    auto opened = open_working_copy(fresh, WorkingCopyAccess::Read, notes.sink(), kShort);
+    if (!c.revision) {
+      EXPECT_EQ(error_of(opened), "not in a working copy (run `wickctl spec pull` first)") << c.stopped_before;
+      EXPECT_TRUE(notes.lines.empty()) << c.stopped_before;
+    } else {
+      ASSERT_TRUE(opened.ok()) << c.stopped_before << ": " << error_of(opened);
+      EXPECT_EQ(opened->wc.base.revision, *c.revision);
+      EXPECT_EQ(notes.lines.size(), 1u) << c.stopped_before;
+    }
+    EXPECT_FALSE(needs_settling(fresh)) << c.stopped_before;
+  }
+}
+
+TEST(OpenWorkingCopyTest, DirectoriesMadeForACheckoutThatDidNotHappenGo) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "existing");
+  Notes notes;
+  {
+    auto held = lock_checkout_target(dir / "new/deep", notes.sink(), kShort);
+    ASSERT_TRUE(held.ok()) << held.error().to_string();
+    EXPECT_TRUE(dir.exists("new/deep/.glimmerwick/lock"));
+    auto second = lock_checkout_target(dir / "new/deep", notes.sink(), kShort);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().to_string(), "another wickctl is changing this working copy");
+  }
+  EXPECT_FALSE(dir.exists("new"));
+  {
+    auto held = lock_checkout_target(dir / "existing", notes.sink(), kShort);
+    ASSERT_TRUE(held.ok()) << held.error().to_string();
+  }
+  EXPECT_TRUE(dir.exists("existing"));
+  EXPECT_FALSE(dir.exists("existing/.glimmerwick"));
+  {
+    auto held = lock_checkout_target(dir / "pulled", notes.sink(), kShort);
+    ASSERT_TRUE(held.ok()) << held.error().to_string();
+    ASSERT_TRUE(check_out_revision(dir / "pulled", 1, kOld).ok());
+  }
+  EXPECT_EQ(dir.read("pulled/layers/a.toml"), "a1");
+  EXPECT_TRUE(dir.exists("pulled/.glimmerwick/lock"));
+}
+
+TEST(OpenWorkingCopyTest, NoLockFileIsMadeThroughALink) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::create_directories(dir / "wc");
+  std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "wc/.glimmerwick");
+  Notes notes;
+  auto held = lock_checkout_target(dir / "wc", notes.sink(), kShort);
+  ASSERT_FALSE(held.ok());
+  EXPECT_EQ(held.error().to_string(), (dir / "wc/.glimmerwick").string() + " is a symbolic link");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,407 @@
+#include "workcopy/update_journal.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "checks/spec_file.h"
+#include "core/atomic_file.h"
+#include "core/io_error.h"
+#include "core/json.h"
+#include "core/json_text.h"
+#include "core/unicode.h"
+#include "workcopy/file_access.h"
+#include "workcopy/file_context.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+constexpr std::string_view kStagePrefix = ".stage-";
+// Staging directories of earlier versions, which switched the base copy
+// alone.
+constexpr std::string_view kOldStagePrefixes[] = {".base-old-", ".base-"};
+// mkdtemp's six letters and digits.
+constexpr std::size_t kStageSuffixLength = 6;
+
+std::filesystem::path marker_dir(const std::filesystem::path& root) { return root / kMarkerDir; }
+std::filesystem::path journal_path(const std::filesystem::path& root) { return root / kJournalRelative; }
+
+bool exists_no_follow(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_stage_name(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kStageSuffixLength || !name.starts_with(prefix)) return false;
+  for (char c : name.substr(prefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
+// What follows the target's name in a temporary file's: "." + 12 letters or
+// digits + ".tmp".
+constexpr std::size_t kTemporaryTail = 1 + 12 + 4;
+
+// The target a temporary file's name is made from: the name without the
+// leading "." and the tail.
+std::string_view temporary_target(std::string_view name) { return name.substr(1, name.size() - 1 - kTemporaryTail); }
+
+// A temporary file of any target.
+bool is_any_temporary(std::string_view name) {
+  return name.size() >= 2 + kTemporaryTail && is_temporary_of(name, temporary_target(name));
+}
+
+// What a killed writer can leave in `.glimmerwick`, and nothing else.
+bool is_leftover(std::string_view name, bool is_dir) {
+  if (!is_dir) return is_any_temporary(name);
+  if (is_stage_name(name, kStagePrefix)) return true;
+  for (std::string_view prefix : kOldStagePrefixes) {
+    if (is_stage_name(name, prefix)) return true;
+  }
+  return false;
+}
+
+// Asks the test hook before each step.
+class StepGate {
+ public:
+  explicit StepGate(const UpdateStepHook& hook) : hook_(hook) {}
+
+  Status pass(std::string_view step) {
+    if (!hook_) return {};
+    switch (hook_(step)) {
+      case StepAction::Go:
+        return {};
+      case StepAction::Fail:
+        return Error("failed before " + std::string(step));
+      case StepAction::Stop:
+        stopped_ = true;
+        return Error("stopped before " + std::string(step));
+    }
+    return {};
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  const UpdateStepHook& hook_;
+  bool stopped_ = false;
+};
+
+// The staging directory of one update, removed again unless the journal
+// took it over or the update was stopped as by a kill.
+class UpdateStaging {
+ public:
+  static Result<UpdateStaging> create(const std::filesystem::path& marker, const StepGate& gate) {
+    std::string pattern = (marker / (std::string(kStagePrefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) return system_error(errno);
+    return UpdateStaging(pattern, gate);
+  }
+  UpdateStaging(UpdateStaging&& other) noexcept
+      : path_(std::move(other.path_)), gate_(other.gate_), released_(other.released_) {
+    other.released_ = true;
+  }
+  UpdateStaging& operator=(UpdateStaging&&) = delete;
+  ~UpdateStaging() {
+    if (released_ || gate_.stopped()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  void release() { released_ = true; }
+
+ private:
+  UpdateStaging(std::filesystem::path path, const StepGate& gate) : path_(std::move(path)), gate_(gate) {}
+  std::filesystem::path path_;
+  const StepGate& gate_;
+  bool released_ = false;
+};
+
+// Every existing component of `spec_path` below `root` must be a directory
+// (or a file the update removes first), and the target a regular file;
+// symbolic links are refused wherever they are.
+Status check_target(const std::filesystem::path& root, const std::string& spec_path, const Overlay& files) {
+  std::filesystem::path at = root;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = spec_path.find('/', start);
+    const bool last = end == std::string::npos;
+    at /= spec_path.substr(start, last ? std::string::npos : end - start);
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return Error(at.string() + " is a symbolic link");
+    if (last) {
+      if (!S_ISREG(st.st_mode)) return Error(at.string() + " is not a regular file");
+      return {};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      const auto removed = files.find(spec_path.substr(0, end));
+      if (removed == files.end() || removed->second) return Error(at.string() + " is not a directory");
+      return {};
+    }
+    start = end + 1;
+  }
+}
+
+Status check_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update) {
+  WICK_TRY(refuse_links_below(root, kMarkerDir));
+  if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative));
+  if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative));
+  for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files));
+  return {};
+}
+
+// A new file, with the old target's permission bits when it has one.
+Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
+                    const std::filesystem::path& replaced) {
+  WICK_TRY(make_directories(staged.parent_path()));
+  struct stat st;
+  const bool keep_mode = ::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, keep_mode ? 0600 : 0666);
+  if (fd < 0) return system_error(errno);
+  Status status;
+  if (keep_mode && ::fchmod(fd, st.st_mode & 07777) != 0) status = system_error(errno);
+  if (status) status = write_all_fd(fd, bytes);
+  if (::close(fd) != 0 && status) status = system_error(errno);
+  return status;
+}
+
+void sync_file_system(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
+std::filesystem::path under(const std::filesystem::path& root, std::string_view spec_path) {
+  return root / std::filesystem::path(std::string(spec_path));
+}
+
+// Writes everything the update puts in place into the staging directory.
+Status stage_update(const std::filesystem::path& stage, const std::filesystem::path& root,
+                    const WorkingCopyUpdate& update, StepGate& gate) {
+  WICK_TRY(gate.pass("stage files"));
+  for (const auto& [path, content] : update.files) {
+    if (!content) continue;
+    const std::filesystem::path staged = under(stage / "files", path);
+    WICK_TRY(with_writing_context(write_staged(staged, *content, under(root, path)), staged));
+  }
+  if (update.base_tree) {
+    WICK_TRY(gate.pass("stage base"));
+    WICK_TRY(make_directories(stage / "base"));
+    for (const auto& [path, bytes] : *update.base_tree) {
+      const std::filesystem::path staged = under(stage / "base", path);
+      WICK_TRY(with_writing_context(write_staged(staged, bytes, {}), staged));
+    }
+  }
+  if (update.base_info) {
+    WICK_TRY(gate.pass("stage base.json"));
+    const std::filesystem::path staged = stage / "base.json";
+    WICK_TRY(with_writing_context(write_staged(staged, base_info_text(*update.base_info), {}), staged));
+  }
+  // One sync of the file system makes the whole staging durable before the
+  // journal points at it; a sync per file would cost as much as the writes.
+  sync_file_system(stage);
+  return {};
+}
+
+// Moves a staged file over its target. A staged file that is gone was moved
+// before the process that started the switch was killed.
+Status install(const std::filesystem::path& staged, const std::filesystem::path& target) {
+  struct stat st;
+  if (::lstat(staged.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return system_error(errno);
+  }
+  WICK_TRY(make_directories(target.parent_path()));
+  if (::rename(staged.c_str(), target.c_str()) == 0) return {};
+  if (errno != EXDEV) return with_writing_context(Status(system_error(errno)), target);
+  // The target lies on another file system mounted inside the working copy.
+  WICK_ASSIGN(std::string bytes, read_regular_file(staged));
+  WICK_TRY(with_writing_context(replace_file_atomically(target, bytes, st.st_mode & 07777), target));
+  if (::unlink(staged.c_str()) != 0) return system_error(errno);
+  return {};
+}
+
+// The base copy is switched by two renames, the old copy moved into the
+// staging directory first, so that a repeat after a kill knows from what
+// exists how far the switch got.
+Status install_base(const std::filesystem::path& stage, const std::filesystem::path& marker) {
+  const std::filesystem::path staged = stage / "base";
+  const std::filesystem::path live = marker / "base";
+  const std::filesystem::path old = stage / "old-base";
+  if (!exists_no_follow(staged)) return {};
+  std::error_code ec;
+  if (exists_no_follow(live)) {
+    std::filesystem::remove_all(old, ec);
+    if (::rename(live.c_str(), old.c_str()) != 0) return system_error(errno);
+  }
+  if (::rename(staged.c_str(), live.c_str()) != 0) return system_error(errno);
+  return {};
+}
+
+// Removes what writers of earlier versions, killed before their rename,
+// left beside the files this update wrote: each directory listed once.
+void remove_leftovers_of(const std::filesystem::path& root, const std::vector<std::string>& written) {
+  std::map<std::filesystem::path, std::set<std::string>> by_dir;
+  for (const std::string& path : written) {
+    const std::filesystem::path target = under(root, path);
+    by_dir[target.parent_path()].insert(target.filename().string());
+  }
+  for (const auto& [dir, names] : by_dir) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!is_any_temporary(name)) continue;
+      std::error_code type_ec;
+      if (names.contains(std::string(temporary_target(name))) && it->is_regular_file(type_ec) && !it->is_symlink(type_ec)) {
+        leftovers.push_back(it->path());
+      }
+    }
+    for (const auto& leftover : leftovers) ::unlink(leftover.c_str());
+  }
+}
+
+// The switch itself, from the journal alone; every step may have been made
+// already by a process killed later.
+Status finish_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate) {
+  const std::filesystem::path marker = marker_dir(root);
+  const std::filesystem::path stage = marker / journal.stage;
+  for (const std::string& path : journal.remove) {
+    WICK_TRY(gate.pass("remove " + path));
+    WICK_TRY(remove_tree_file(root, path));
+  }
+  for (const std::string& path : journal.write) {
+    WICK_TRY(gate.pass("write " + path));
+    WICK_TRY(install(under(stage / "files", path), under(root, path)));
+  }
+  remove_leftovers_of(root, journal.write);
+  WICK_TRY(gate.pass("base"));
+  WICK_TRY(install_base(stage, marker));
+  WICK_TRY(gate.pass("base.json"));
+  WICK_TRY(install(stage / "base.json", base_info_path(root)));
+  WICK_TRY(gate.pass("finish"));
+  // The renames are durable before the journal that would repeat them goes.
+  sync_file_system(marker);
+  if (::unlink(journal_path(root).c_str()) != 0 && errno != ENOENT) return system_error(errno);
+  sync_directory(marker);
+  WICK_TRY(gate.pass("clean"));
+  std::error_code ec;
+  std::filesystem::remove_all(stage, ec);
+  return {};
+}
+
+// Removes staging directories and temporary files in `.glimmerwick`: the
+// caller holds the exclusive lock, so no writer is using any of them.
+void remove_marker_leftovers(const std::filesystem::path& root) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> leftovers;
+  for (std::filesystem::directory_iterator it(marker_dir(root), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    const bool is_dir = it->is_directory(type_ec) && !it->is_symlink(type_ec);
+    const bool is_file = it->is_regular_file(type_ec) && !it->is_symlink(type_ec);
+    if ((is_dir || is_file) && is_leftover(it->path().filename().string(), is_dir)) leftovers.push_back(it->path());
+  }
+  for (const auto& leftover : leftovers) std::filesystem::remove_all(leftover, ec);
+}
+
+}  // namespace
+
+std::string update_journal_text(const UpdateJournal& journal) {
+  return to_json_compact(Json{{"remove", string_array(journal.remove)},
+                              {"stage", journal.stage},
+                              {"what", journal.what},
+                              {"write", string_array(journal.write)}}) +
+         "\n";
+}
+
+Result<UpdateJournal> parse_update_journal(std::string_view text) {
+  const std::optional<Json> value = parse_json(text);
+  const Error damaged("not a journal of a working-copy update");
+  if (!value || !value->is_object()) return damaged;
+  UpdateJournal journal;
+  const Json& what = member_or_null(*value, "what");
+  const Json& stage = member_or_null(*value, "stage");
+  if (!what.is_string() || !stage.is_string()) return damaged;
+  journal.what = what.get<std::string>();
+  journal.stage = stage.get<std::string>();
+  // The text goes into a note on the terminal.
+  for (unsigned char c : journal.what) {
+    if (c < 0x20 || c == 0x7f) return damaged;
+  }
+  if (!is_valid_utf8(journal.what) || !is_stage_name(journal.stage, kStagePrefix)) return damaged;
+  for (auto [key, list] : {std::pair{"write", &journal.write}, std::pair{"remove", &journal.remove}}) {
+    const Json& items = member_or_null(*value, key);
+    if (!items.is_array()) return damaged;
+    for (const Json& item : items) {
+      if (!item.is_string() || !is_valid_spec_path(item.get_ref<const std::string&>())) return damaged;
+      list->push_back(item.get<std::string>());
+    }
+  }
+  return journal;
+}
+
+Status apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
+                                 const UpdateStepHook& hook) {
+  // A switch still journaled would be lost with its journal.
+  if (exists_no_follow(journal_path(root))) {
+    return Error("an interrupted update of " + root.string() + " is not completed yet");
+  }
+  WICK_TRY(check_targets(root, update));
+  StepGate gate(hook);
+  WICK_TRY(gate.pass("stage"));
+  const std::filesystem::path marker = marker_dir(root);
+  WICK_TRY(make_directories(marker));
+  WICK_ASSIGN(UpdateStaging staging, UpdateStaging::create(marker, gate));
+  WICK_TRY(stage_update(staging.path(), root, update, gate));
+
+  UpdateJournal journal;
+  journal.what = update.what;
+  journal.stage = staging.path().filename().string();
+  for (const auto& [path, content] : update.files) (content ? journal.write : journal.remove).push_back(path);
+  WICK_TRY(gate.pass("journal"));
+  WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), update_journal_text(journal)), journal_path(root)));
+  // From here on the journal owns the staging directory: a failure leaves
+  // both for the next command to complete the switch with.
+  staging.release();
+  return finish_update(root, journal, gate);
+}
+
+bool needs_settling(const std::filesystem::path& root) {
+  if (exists_no_follow(journal_path(root))) return true;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(marker_dir(root), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    const bool is_dir = it->is_directory(type_ec) && !it->is_symlink(type_ec);
+    if (is_leftover(it->path().filename().string(), is_dir)) return true;
+  }
+  return false;
+}
+
+Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root) {
+  std::optional<std::string> note;
+  const std::filesystem::path path = journal_path(root);
+  if (exists_no_follow(path)) {
+    WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
+    WICK_ASSIGN(UpdateJournal journal, with_reading_context(parse_update_journal(text), path));
+    const UpdateStepHook no_hook;
+    StepGate gate(no_hook);
+    Status finished = finish_update(root, journal, gate);
+    if (!finished) return std::move(finished).error().context("completing the interrupted " + journal.what);
+    note = "note: completed an interrupted " + journal.what + " in " + root.string();
+  }
+  remove_marker_leftovers(root);
+  return note;
+}
+
+}  // namespace wick

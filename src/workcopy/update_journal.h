@@ -1,0 +1,91 @@
+// Changing a working copy as one unit, as every later command sees it.
+//
+// The new working files, the new base copy and the new base.json are first
+// written into a staging directory `.glimmerwick/.stage-XXXXXX` and made
+// durable. Then the journal `.glimmerwick/journal.json` records the switch,
+// and only then are they renamed into place, base.json last. A writer killed
+// before the journal leaves the old state and a staging directory; one
+// killed after it leaves a switch half made. The next command settles
+// either under the working copy's exclusive lock before it looks at
+// anything: it completes the journaled switch, saying so on standard error,
+// and removes every staging directory and temporary file killed writers
+// left in `.glimmerwick`.
+//
+// Writers hold the working copy's exclusive lock (working_copy_lock.h) from
+// before they read the state they change until the switch is made.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "output/spec_tree.h"
+#include "workcopy/base_info.h"
+
+namespace wick {
+
+inline constexpr const char* kJournalRelative = ".glimmerwick/journal.json";
+
+struct WorkingCopyUpdate {
+  // What the update does, for the note of a later command that completes
+  // it: "checkout of r3".
+  std::string what;
+  // The working files to write (with their content) or remove (nullopt).
+  // Files not named here are never touched.
+  Overlay files;
+  // The new base copy, replacing `.glimmerwick/base` whole.
+  std::optional<SpecTree> base_tree;
+  // The new base.json.
+  std::optional<BaseInfo> base_info;
+};
+
+// The journal's record: what the update does, its staging directory (a
+// name in `.glimmerwick`), and the spec paths it writes (from the staging
+// directory) and removes.
+struct UpdateJournal {
+  std::string what;
+  std::string stage;
+  std::vector<std::string> write;
+  std::vector<std::string> remove;
+
+  bool operator==(const UpdateJournal&) const = default;
+};
+
+// The journal file's text: one line of JSON.
+std::string update_journal_text(const UpdateJournal& journal);
+
+// Reads a journal strictly, since it says which files to move where: a text
+// `what` without control characters, a staging directory named as writers
+// name it, and spec paths only. Anything else fails as "not a journal of a
+// working-copy update".
+Result<UpdateJournal> parse_update_journal(std::string_view text);
+
+// A test's stand-in for a failure or a kill, asked before each step of an
+// update ("stage", "journal", "write layers/a.toml", "base", "base.json",
+// "finish" ...). Fail makes the step fail as a full disk would, and the
+// writer cleans up as it does then; Stop ends the update on the spot with
+// an error, leaving everything on disk as a kill there would.
+enum class StepAction { Go, Fail, Stop };
+using UpdateStepHook = std::function<StepAction(std::string_view step)>;
+
+// Applies the update to the working copy at `root`. Symbolic links on the
+// way to any target, and targets that are not regular files, are refused
+// before anything is written. A failure before the journal leaves the old
+// state; one after it leaves the journal for the next command to complete.
+Status apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
+                                 const UpdateStepHook& hook = {});
+
+// True when `.glimmerwick` below `root` holds a journal, a staging
+// directory or a temporary file: something for settle_working_copy to do.
+bool needs_settling(const std::filesystem::path& root);
+
+// Completes a journaled update and removes what killed writers left in
+// `.glimmerwick`. The caller holds the exclusive lock. Gives the note to
+// show when an update was completed.
+Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root);
+
+}  // namespace wick

@@ -1,0 +1,231 @@
+#include "workcopy/update_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "workcopy/checkout.h"
+#include "workcopy/testing/scratch_dir.h"
+
+namespace wick {
+namespace {
+
+using testing::ScratchDir;
+
+// Every regular file below `dir` (base copy, base.json and whatever a
+// writer left included), by relative path.
+std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = entry.path().lexically_relative(dir.path()).generic_string();
+    files[relative] = dir.read(relative);
+  }
+  return files;
+}
+
+const SpecTree kOld{{"layers/a.toml", "a1"}, {"layers/gone/b.toml", "b1"}, {"routes/c.toml", "c1"}};
+const SpecTree kNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c1"}, {"routes/deep/d.toml", "d2"}};
+
+// A working copy at r1 with two files of the user's own beside it.
+void set_up_old(const ScratchDir& dir) {
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld).ok());
+  dir.write("mine.toml", "user file");
+  dir.write("README.md", "other");
+}
+
+struct States {
+  std::map<std::string, std::string> old_state;
+  std::map<std::string, std::string> new_state;
+  std::vector<std::string> steps;
+};
+
+// The state before and after the checkout of r2, and the steps it takes.
+States states() {
+  States s;
+  ScratchDir dir;
+  set_up_old(dir);
+  s.old_state = snapshot(dir);
+  const UpdateStepHook record = [&s](std::string_view step) {
+    s.steps.emplace_back(step);
+    return StepAction::Go;
+  };
+  EXPECT_TRUE(check_out_revision(dir.path(), 2, kNew, std::nullopt, record).ok());
+  s.new_state = snapshot(dir);
+  return s;
+}
+
+UpdateStepHook act_at(const std::string& at, StepAction action) {
+  return [at, action](std::string_view step) { return step == at ? action : StepAction::Go; };
+}
+
+TEST(UpdateJournalTest, TheStepsOfACheckout) {
+  const States s = states();
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"stage", "stage files", "stage base", "stage base.json", "journal",
+                                               "remove layers/gone/b.toml", "write layers/a.toml",
+                                               "write routes/c.toml", "write routes/deep/d.toml", "base",
+                                               "base.json", "finish", "clean"}));
+  EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
+  EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
+  EXPECT_EQ(s.new_state.at(".glimmerwick/base/routes/deep/d.toml"), "d2");
+  EXPECT_EQ(s.new_state.at(".glimmerwick/base.json"), "{\n  \"revision\": 2\n}\n");
+  EXPECT_EQ(s.new_state.count("layers/gone/b.toml"), 0u);
+}
+
+// A kill at any step leaves a state that the next command settles into the
+// old one (before the journal) or the new one (after it), with nothing left
+// over; the user's own files are never touched.
+TEST(UpdateJournalTest, AKillAtAnyStepSettlesIntoOldOrNew) {
+  const States s = states();
+  const auto journal = std::find(s.steps.begin(), s.steps.end(), "journal");
+  ASSERT_NE(journal, s.steps.end());
+  for (auto step = s.steps.begin(); step != s.steps.end(); ++step) {
+    ScratchDir dir;
+    set_up_old(dir);
+    auto stopped = check_out_revision(dir.path(), 2, kNew, std::nullopt, act_at(*step, StepAction::Stop));
+    ASSERT_FALSE(stopped.ok()) << *step;
+    EXPECT_EQ(stopped.error().to_string(), "stopped before " + *step);
+    EXPECT_EQ(needs_settling(dir.path()), *step != "stage") << *step;
+    auto note = settle_working_copy(dir.path());
+    ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
+    const bool switched = step > journal;
+    EXPECT_EQ(snapshot(dir), switched ? s.new_state : s.old_state) << *step;
+    // Only a journal still there is completed, with a note.
+    EXPECT_EQ(note->has_value(), switched && *step != "clean") << *step;
+    EXPECT_FALSE(needs_settling(dir.path())) << *step;
+  }
+}
+
+// A failure (a full disk) before the switch leaves the old state with no
+// staging left, at once; one after the journal leaves the switch for the
+// next command.
+TEST(UpdateJournalTest, AFailureBeforeTheJournalLeavesTheOldState) {
+  const States s = states();
+  for (const std::string& step : s.steps) {
+    ScratchDir dir;
+    set_up_old(dir);
+    auto failed = check_out_revision(dir.path(), 2, kNew, std::nullopt, act_at(step, StepAction::Fail));
+    ASSERT_FALSE(failed.ok()) << step;
+    const bool before_journal = step.starts_with("stage") || step == "journal";
+    if (before_journal) {
+      EXPECT_EQ(snapshot(dir), s.old_state) << step;
+      EXPECT_FALSE(needs_settling(dir.path())) << step;
+      continue;
+    }
+    ASSERT_TRUE(settle_working_copy(dir.path()).ok()) << step;
+    EXPECT_EQ(snapshot(dir), s.new_state) << step;
+  }
+}
+
+TEST(UpdateJournalTest, SettlingCompletesOnceWithANote) {
+  ScratchDir dir;
+  set_up_old(dir);
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop)).ok());
+  EXPECT_EQ(dir.read("layers/a.toml"), "a2");
+  EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
+  // A second writer must not lose the switch with its journal.
+  auto second = check_out_revision(dir.path(), 3, kOld);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().to_string(), "an interrupted update of " + dir.path().string() + " is not completed yet");
+
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_EQ(*note, "note: completed an interrupted checkout of r2 in " + dir.path().string());
+  EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 2\n}\n");
+  auto again = settle_working_copy(dir.path());
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again->has_value());
+}
+
+TEST(UpdateJournalTest, ADamagedJournalIsNotFollowed) {
+  struct Case {
+    std::string name;
+    std::string journal;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "{\"stage\""},
+      {"a path out of the working copy",
+       R"({"remove": ["../outside.toml"], "stage": ".stage-abc123", "what": "x", "write": []})"},
+      {"a staging directory elsewhere", R"({"remove": [], "stage": "../../tmp", "what": "x", "write": []})"},
+      {"no list of writes", R"({"remove": [], "stage": ".stage-abc123", "what": "x"})"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    set_up_old(dir);
+    dir.write("../outside.toml", "kept");
+    dir.write(".glimmerwick/journal.json", c.journal);
+    auto settled = settle_working_copy(dir.path());
+    ASSERT_FALSE(settled.ok()) << c.name;
+    EXPECT_EQ(settled.error().to_string(), "reading " + (dir / ".glimmerwick/journal.json").string() +
+                                               ": not a journal of a working-copy update")
+        << c.name;
+    EXPECT_EQ(dir.read("../outside.toml"), "kept") << c.name;
+    std::filesystem::remove(dir / "../outside.toml");
+  }
+}
+
+TEST(UpdateJournalTest, SettlingRemovesWhatKilledWritersLeftAndNothingElse) {
+  ScratchDir dir;
+  set_up_old(dir);
+  const std::vector<std::string> leftovers = {
+      ".glimmerwick/.stage-abc123/files/layers/a.toml", ".glimmerwick/.base-Qw3rTy/layers/a.toml",
+      ".glimmerwick/.base-old-Qw3rTy/base/layers/a.toml", ".glimmerwick/.base.json.abcdefghij12.tmp",
+      ".glimmerwick/.journal.json.0123456789ab.tmp"};
+  const std::vector<std::string> kept = {".glimmerwick/notes.txt", ".glimmerwick/.stage-toolong1/x",
+                                         ".glimmerwick/.base.json.ABCDEFGHIJ12.tmp", ".glimmerwick/.base.json.tmp",
+                                         "layers/.a.toml.abcdefghij12.tmp"};
+  EXPECT_FALSE(needs_settling(dir.path()));
+  for (const auto& path : leftovers) dir.write(path, "left");
+  for (const auto& path : kept) dir.write(path, "kept");
+  EXPECT_TRUE(needs_settling(dir.path()));
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_FALSE(note->has_value());
+  EXPECT_FALSE(needs_settling(dir.path()));
+  for (const auto& path : leftovers) EXPECT_FALSE(dir.exists(path)) << path;
+  for (const auto& path : kept) EXPECT_EQ(dir.read(path), "kept") << path;
+}
+
+// The leftovers of an earlier version's writer beside a file the update
+// writes go with the write; those of other files stay.
+TEST(UpdateJournalTest, AWriteRemovesTheLeftoversOfItsOwnTarget) {
+  ScratchDir dir;
+  set_up_old(dir);
+  dir.write("layers/.a.toml.abcdefghij12.tmp", "secret");
+  dir.write("routes/.other.toml.abcdefghij12.tmp", "other");
+  ASSERT_TRUE(check_out_revision(dir.path(), 2, kNew).ok());
+  EXPECT_FALSE(dir.exists("layers/.a.toml.abcdefghij12.tmp"));
+  EXPECT_EQ(dir.read("routes/.other.toml.abcdefghij12.tmp"), "other");
+}
+
+TEST(UpdateJournalTest, TargetsThatCannotBeReplacedAreRefusedFirst) {
+  struct Case {
+    std::string name;
+    std::string directory;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a directory where a file goes", "routes/deep/d.toml", "routes/deep/d.toml is not a regular file"},
+      {"a file where a directory goes", "", "routes/deep is not a directory"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    set_up_old(dir);
+    if (c.directory.empty()) {
+      dir.write("routes/deep", "a file");
+    } else {
+      std::filesystem::create_directories(dir / c.directory);
+    }
+    const auto before = snapshot(dir);
+    auto refused = check_out_revision(dir.path(), 2, kNew);
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(refused.error().to_string(), (dir / "").string() + c.err) << c.name;
+    EXPECT_EQ(snapshot(dir), before) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wick
