@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "output/spec_tree.h"
 #include "workcopy/base_info.h"
+#include "workcopy/spec_tree.h"
 
 namespace wick {
 
