@@ -116,8 +116,11 @@ Result<ApiResponse> ApiClient::send_checked(ApiRequest request) const {
 }
 
 Result<Json> ApiClient::request_json(ApiRequest request) const {
+  std::string line = std::string(method_text(request.method)) + " " + request.path;
   WICK_ASSIGN(auto response, send_checked(std::move(request)));
-  return json_of_body(response.body);
+  auto value = json_of_body(response.body);
+  if (!value) return std::move(value).error().context("the reply to " + line);
+  return value;
 }
 
 Result<Json> ApiClient::get_json(std::string_view path) const {
@@ -156,7 +159,14 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
   const std::string cursor_prefix = first + query_separator(first) + "cursor=";
   Json items = Json::array();
   std::set<std::string> cursors_seen;
-  WICK_ASSIGN(Json page, get_json(first));
+  // Each page is read by its members: a reply of another shape (a proxy's
+  // HTML page, a broken body) is a failure, not an empty page.
+  auto get_page = [this](const std::string& page_path) -> Result<Json> {
+    WICK_ASSIGN(Json page, get_json(page_path));
+    if (!page.is_object()) return Error("the reply to GET " + page_path + " is not a JSON object");
+    return page;
+  };
+  WICK_ASSIGN(Json page, get_page(first));
   for (;;) {
     // Each page's items move over: a page is read once, and copying 10,000
     // hosts would cost as much as reading them.
@@ -176,9 +186,9 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
     if (!cursors_seen.insert(text).second) {
       return Error("the server repeated the page cursor " + quoted(text)).context("listing " + std::string(path));
     }
-    WICK_ASSIGN(page, get_json(cursor_prefix + encode_path_segment(text)));
+    WICK_ASSIGN(page, get_page(cursor_prefix + encode_path_segment(text)));
   }
-  Json result = page.is_object() ? std::move(page) : Json::object();
+  Json result = std::move(page);
   result["items"] = std::move(items);
   result["next_cursor"] = nullptr;
   return result;

@@ -7,7 +7,8 @@
 //   One attempt counter serves all kinds.
 // - Repeatable POSTs carry one "idempotency-key" for all attempts.
 // - Non-2xx replies become ApiError values (send_checked and above).
-// - Reply bodies read as JSON: empty is null, non-JSON is a JSON string.
+// - Reply bodies read as JSON: empty is null, non-JSON is a JSON string,
+//   JSON nested past the reader's bound is refused.
 //
 // Copies share the transport. Waits between attempts go through the sleeper,
 // which tests replace.
@@ -58,7 +59,9 @@ class ApiClient {
   // "limit={page_limit}" added unless there is none, then again with
   // "cursor" set to each page's `next_cursor` until a page has none. The
   // last page's object with `items` holding all items and `next_cursor`
-  // null. A cursor given twice fails, "listing {path}: ...".
+  // null. A cursor given twice fails, "listing {path}: ..."; a page that is
+  // not a JSON object fails, "the reply to GET {page path} is not a JSON
+  // object".
   Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit) const;
 
   static constexpr int kListPageLimit = 1000;

@@ -43,7 +43,11 @@ RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (stdout_closed_) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (cwd_) posix_spawn_file_actions_addchdir_np(&actions, cwd_->c_str());
 
@@ -67,7 +71,7 @@ RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
   }
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = stdout_path_ ? "" : read_file(out);
+  result.out = stdout_path_ || stdout_closed_ ? "" : read_file(out);
   result.err = read_file(err);
   return result;
 }

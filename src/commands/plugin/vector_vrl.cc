@@ -11,6 +11,7 @@
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "plugin/json_record_reader.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_tasks.h"
 
@@ -40,7 +41,7 @@ std::string compact(const Json& value) { return to_json_compact(value); }
 }  // namespace
 
 std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_view text) {
-  if (auto value = parse_json(text); value && value->is_array()) {
+  if (auto value = read_json_document(text); value && value->is_array()) {
     auto rows = json_table_rows(*value);
     if (!rows) return rows.error().to_string();
     return std::move(*rows);
@@ -60,7 +61,7 @@ std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_v
 }
 
 Result<std::vector<Json>> read_event_file(const std::string& path, std::string_view text) {
-  if (auto value = parse_json(text)) {
+  if (auto value = read_json_document(text)) {
     if (value->is_array()) return std::vector<Json>(value->begin(), value->end());
     return std::vector<Json>{std::move(*value)};
   }
@@ -69,8 +70,8 @@ Result<std::vector<Json>> read_event_file(const std::string& path, std::string_v
   for (std::string_view line : lines_without_breaks(text)) {
     ++number;
     if (trim(line).empty()) continue;
-    auto value = parse_json(line);
-    if (!value) return Error(path + ":" + std::to_string(number) + ": " + json_refusal(line));
+    auto value = read_json_document(line);
+    if (!value) return Error(path + ":" + std::to_string(number) + ": " + value.error().to_string());
     events.push_back(std::move(*value));
   }
   return events;
