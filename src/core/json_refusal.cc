@@ -22,7 +22,8 @@ std::string position_text(std::string_view text, std::size_t offset) {
 }
 
 // The opening bracket that goes past the nesting bound, in text that is
-// valid JSON; npos when there is none.
+// valid JSON; npos when there is none. The library's reader ends the text
+// at a NUL byte outside a string, and so does the count.
 std::size_t too_deep_offset(std::string_view text) {
   int depth = 0;
   bool in_string = false;
@@ -31,6 +32,8 @@ std::size_t too_deep_offset(std::string_view text) {
     if (in_string) {
       if (c == '\\') ++i;
       else if (c == '"') in_string = false;
+    } else if (c == '\0') {
+      break;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {

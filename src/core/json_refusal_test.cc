@@ -27,6 +27,7 @@ TEST(JsonDepthRefusal, OnlyJsonPastTheNestingBound) {
       {"deep but broken: not JSON at all", nested_arrays(kMaxJsonDepth + 1) + "x", std::nullopt},
       {"deep after a byte order mark: refused for the mark", "\xEF\xBB\xBF" + nested_arrays(200), std::nullopt},
       {"plain text", "<html>busy</html>", std::nullopt},
+      {"deep after a NUL that ends the text", std::string("[1]\0", 4) + nested_arrays(200), std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json_depth_refusal(c.text), c.refusal) << c.name;
