@@ -11,7 +11,7 @@
 namespace wick {
 namespace {
 
-std::string spec_text(const std::string& kind, const std::string& spec = "") {
+std::string kind_document(const std::string& kind, const std::string& spec = "") {
   return "apiVersion = \"v1\"\nkind = \"" + kind + "\"\n\n[metadata]\nname = \"x\"\nowner = \"ops\"\n" + spec;
 }
 
@@ -19,12 +19,12 @@ TEST(FileTextErrorScenarios, KindNamesAreQuoted) {
   run_scenarios({
       {.name = "an unknown spec kind holding an escape sequence",
        .args = {"journey", "try", "x.toml"},
-       .files = {{"x.toml", spec_text("\\u001b[2JJourney")}},
+       .files = {{"x.toml", kind_document("\\u001b[2JJourney")}},
        .err = "error: x.toml: unknown SpecKind \"\\u{1b}[2JJourney\"\n",
        .status = 1},
       {.name = "an unknown agent kind holding a bell and a line feed",
        .args = {"journey", "try", "x.toml"},
-       .files = {{"x.toml", spec_text("Layer", "\n[spec]\nprecedence = 1\nagentKind = \"tele\\u0007\\ngraf\"\n")}},
+       .files = {{"x.toml", kind_document("Layer", "\n[spec]\nprecedence = 1\nagentKind = \"tele\\u0007\\ngraf\"\n")}},
        .err = "error: x.toml: spec: unknown AgentKind \"tele\\u{7}\\ngraf\"\n",
        .status = 1},
   });
