@@ -98,8 +98,11 @@ Result<ApiResponse> ApiClient::send_checked(ApiRequest request) const {
 }
 
 Result<Json> ApiClient::request_json(ApiRequest request) const {
+  std::string line = std::string(method_text(request.method)) + " " + request.path;
   WICK_ASSIGN(auto response, send_checked(std::move(request)));
-  return json_of_body(response.body);
+  auto value = json_of_body(response.body);
+  if (!value) return std::move(value).error().context("the reply to " + line);
+  return value;
 }
 
 Result<Json> ApiClient::get_json(std::string_view path) const {
@@ -144,7 +147,9 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
   std::set<std::string> cursors_seen;
   std::uint64_t pages = 0;
   std::uint64_t bytes = 0;
-  // A GET of one more page, within the bounds of the whole listing.
+  // A GET of one more page, within the bounds of the whole listing. Each
+  // page is read by its members: a reply of another shape (a proxy's HTML
+  // page, a broken body) is a failure, not an empty page.
   auto get_page = [&](const std::string& target) -> Result<Json> {
     if (++pages > limits.pages) return Error("more than " + std::to_string(limits.pages) + " pages").context(listing);
     WICK_ASSIGN(ApiResponse response, send_checked(ApiRequest(HttpMethod::Get, target)));
@@ -152,7 +157,10 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
     if (bytes > limits.bytes) {
       return Error("the pages add up to more than " + byte_size_text(limits.bytes)).context(listing);
     }
-    return json_of_body(response.body);
+    auto page = json_of_body(response.body);
+    if (!page) return std::move(page).error().context("the reply to GET " + target);
+    if (!page->is_object()) return Error("the reply to GET " + target + " is not a JSON object");
+    return page;
   };
   WICK_ASSIGN(Json page, get_page(first));
   for (;;) {
@@ -176,7 +184,7 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
     }
     WICK_ASSIGN(page, get_page(cursor_prefix + encode_path_segment(text)));
   }
-  Json result = page.is_object() ? std::move(page) : Json::object();
+  Json result = std::move(page);
   result["items"] = std::move(items);
   result["next_cursor"] = nullptr;
   return result;

@@ -7,7 +7,8 @@
 //   One attempt counter serves all kinds.
 // - Repeatable POSTs carry one "idempotency-key" for all attempts.
 // - Non-2xx replies become ApiError values (send_checked and above).
-// - Reply bodies read as JSON: empty is null, non-JSON is a JSON string.
+// - Reply bodies read as JSON: empty is null, non-JSON is a JSON string,
+//   JSON nested past the reader's bound is refused.
 // - Replies are bounded (api/reply_limit.h), and so is a paged listing as a
 //   whole (ListingLimits).
 //
@@ -72,7 +73,8 @@ class ApiClient {
   // "cursor" set to each page's `next_cursor` until a page has none. The
   // last page's object with `items` holding all items and `next_cursor`
   // null. A cursor given twice, or a listing past `limits`, fails,
-  // "listing {path}: ...".
+  // "listing {path}: ..."; a page that is not a JSON object fails, "the
+  // reply to GET {page path} is not a JSON object".
   Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit,
                         const ListingLimits& limits = {}) const;
 

@@ -259,12 +259,6 @@ TEST_F(ApiClientTest, ListAllGathersEveryPage) {
 }
 
 TEST_F(ApiClientTest, ListAllEdges) {
-  fake->reply(200, "[1]");
-  auto array_page = client.list_all("/api/v1/teams");
-  ASSERT_TRUE(array_page.ok());
-  EXPECT_EQ(*array_page, (Json{{"items", Json::array()}, {"next_cursor", nullptr}}));
-  EXPECT_EQ(paths().back(), "/api/v1/teams?limit=1000");
-
   fake->reply(200, R"({"items":[1],"next_cursor":7})");
   auto numeric_cursor = client.list_all("/api/v1/teams");
   ASSERT_TRUE(numeric_cursor.ok());
@@ -274,6 +268,51 @@ TEST_F(ApiClientTest, ListAllEdges) {
   auto failed = client.list_all("/api/v1/teams");
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().to_string(), "500 boom");
+}
+
+// A listing is read by its members; a page of another shape would read as
+// an empty listing and pass for success.
+TEST_F(ApiClientTest, ListAllRefusesPagesThatAreNoObjects) {
+  const std::string first = "the reply to GET /api/v1/teams?limit=1000";
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  struct Case {
+    const char* name;
+    std::vector<std::string> bodies;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a proxy's HTML page", {"<html><body>Service busy</body></html>"}, first + " is not a JSON object"},
+      {"invalid JSON", {R"({"items":[1],)"}, first + " is not a JSON object"},
+      {"an array", {"[1]"}, first + " is not a JSON object"},
+      {"an empty body", {""}, first + " is not a JSON object"},
+      {"a later page", {R"({"items":[1],"next_cursor":"c/2"})", "null"},
+       "the reply to GET /api/v1/teams?limit=1000&cursor=c%2F2 is not a JSON object"},
+      {"nested past the bound", {deep}, first + ": parse error at line 1, column 128: nesting deeper than 127 levels"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& body : c.bodies) fake->reply(200, body);
+    auto all = client.list_all("/api/v1/teams");
+    ASSERT_FALSE(all.ok()) << c.name;
+    EXPECT_EQ(all.error().to_string(), c.error) << c.name;
+  }
+}
+
+// Text replies stay text; only JSON the reader refuses for its depth fails.
+TEST_F(ApiClientTest, ReplyNestedPastTheBoundFailsWithTheReadersError) {
+  const std::string brackets = std::string(200, '[') + "x";
+  fake->reply(200, brackets);
+  auto text = client.get_json("/x");
+  ASSERT_TRUE(text.ok()) << "brackets that are no JSON are text";
+  EXPECT_EQ(*text, brackets);
+
+  fake->reply(200, std::string(127, '[') + std::string(127, ']'));
+  EXPECT_TRUE(client.get_json("/x").ok()) << "at the bound";
+
+  fake->reply(200, R"({"a":)" + std::string(127, '[') + std::string(127, ']') + "}");
+  auto deep = client.post_json("/api/v1/things", Json::object());
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().to_string(),
+            "the reply to POST /api/v1/things: parse error at line 1, column 132: nesting deeper than 127 levels");
 }
 
 TEST_F(ApiClientTest, ListAllWithoutPageLimitKeepsThePathsQuery) {

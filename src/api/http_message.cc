@@ -1,6 +1,7 @@
 #include "api/http_message.h"
 
 #include "core/json.h"
+#include "core/json_refusal.h"
 #include "core/text.h"
 #include "core/unicode.h"
 
@@ -32,9 +33,11 @@ Json json_or_text(std::string_view body) {
   return Json(lossy_utf8(body));
 }
 
-Json json_of_body(std::string_view body) {
-  if (body.empty()) return nullptr;
-  return json_or_text(body);
+Result<Json> json_of_body(std::string_view body) {
+  if (body.empty()) return Json(nullptr);
+  if (auto parsed = parse_json(body)) return std::move(*parsed);
+  if (auto too_deep = json_depth_refusal(body)) return Error(std::move(*too_deep));
+  return Json(lossy_utf8(body));
 }
 
 }  // namespace wick

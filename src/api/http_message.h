@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/reply_limit.h"
+#include "core/error.h"
 #include "core/json_fwd.h"
 
 namespace wick {
@@ -73,7 +74,10 @@ bool is_success_status(const ApiResponse& response);
 // UTF-8 as U+FFFD). An empty body does not parse and gives "".
 Json json_or_text(std::string_view body);
 
-// As json_or_text, but an empty body gives null: the reading of 2xx bodies.
-Json json_of_body(std::string_view body);
+// The reading of 2xx bodies: as json_or_text, but an empty body gives null,
+// and JSON nested past the reader's bound is refused with the reader's error
+// ("parse error at line 1, column 128: nesting deeper than 127 levels"):
+// that is no text the server meant.
+Result<Json> json_of_body(std::string_view body);
 
 }  // namespace wick

@@ -195,7 +195,9 @@ void WorkloadCheck::check_ports(std::string_view name, bool name_ok, const Workl
       bool form_ok = is_dns_label(effective, 63);
       // A default name built from a refused Workload name was reported with it.
       bool report_form = !form_ok && (route.name || name_ok);
-      bool repeated = !route_names_.insert(effective).second;
+      // A name reported for its form is not a name the Workload has: it
+      // takes no part in the uniqueness test, so it is reported once.
+      bool repeated = !report_form && !route_names_.insert(effective).second;
       if (report_form || repeated) {
         add("workload.route", "spec.ports",
             "route name " + quoted(effective) +

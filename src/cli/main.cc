@@ -12,6 +12,7 @@
 #include "cli/process_io.h"
 
 int main(int argc, char** argv) {
+  wick::reserve_standard_descriptors();
   // A closed standard output must surface as a failed write (status 1),
   // not kill the process.
   ::signal(SIGPIPE, SIG_IGN);

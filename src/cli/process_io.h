@@ -18,6 +18,14 @@ struct ProcessIo {
   bool stdin_is_terminal = false;
 };
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that the process was
+// started without, so that no file or socket opened later takes its number
+// and receives what was meant for the closed stream. Each is opened in the
+// direction its stream is not used (1 and 2 for reading, 0 for writing):
+// using it fails as on the closed stream, and output is never lost silently.
+// Runs first, before anything opens a descriptor.
+void reserve_standard_descriptors();
+
 // The process's own streams (descriptors 0, 1 and 2).
 ProcessIo process_io();
 

@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "core/json_refusal.h"
 
 namespace wick {
 
@@ -19,11 +20,6 @@ Result<std::string> read_file_bytes(const std::string& path,
 
 // The path is shown as given. A file that is not valid UTF-8 fails too.
 Result<std::string> read_text_file(const std::string& path);
-
-// Why the bounded JSON reader refuses `text`, in the JSON library's words
-// where it has them ("parse error at line 1, column 2: ..."); for a text it
-// accepts the answer is meaningless.
-std::string json_refusal(std::string_view text);
 
 // One JSON document, white space allowed after it, nested at most 127 deep.
 // A refused text fails with the JSON reader's message, naming the line and

@@ -28,7 +28,8 @@ inline constexpr std::array<std::string_view, 5> kAgentKindNames = {"telegraf", 
 
 std::string_view fmt_agent_kind(AgentKind kind);
 
-// The kind of exactly that name; fails with "unknown AgentKind {text}".
+// The kind of exactly that name; fails with "unknown AgentKind {text}", the
+// text in quoted form.
 Result<AgentKind> parse_agent_kind(std::string_view text);
 
 }  // namespace wick

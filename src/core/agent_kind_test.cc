@@ -20,7 +20,25 @@ TEST(AgentKind, OnlyExactNamesParse) {
   for (const char* text : {"Telegraf", " telegraf", "telegraf ", "", "elastic_agent"}) {
     auto parsed = parse_agent_kind(text);
     ASSERT_FALSE(parsed.ok()) << text;
-    EXPECT_EQ(parsed.error().to_string(), std::string("unknown AgentKind ") + text);
+    EXPECT_EQ(parsed.error().to_string(), std::string("unknown AgentKind \"") + text + "\"");
+  }
+}
+
+// The text comes from a file: control bytes and escape sequences must not
+// reach the terminal raw.
+TEST(AgentKind, UnknownNameIsQuoted) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"\x1b]0;x\x07", "unknown AgentKind \"\\u{1b}]0;x\\u{7}\""},
+      {"tele\tgraf\r", "unknown AgentKind \"tele\\tgraf\\r\""},
+      {"a\\b", "unknown AgentKind \"a\\\\b\""},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_agent_kind(c.text);
+    ASSERT_FALSE(parsed.ok()) << c.text;
+    EXPECT_EQ(parsed.error().to_string(), c.message);
   }
 }
 

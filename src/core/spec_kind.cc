@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/enum_names.h"
+#include "core/unicode.h"
 
 namespace wick {
 namespace {
@@ -17,7 +18,9 @@ std::string_view fmt_spec_kind(SpecKind kind) { return kNames[static_cast<std::s
 
 Result<SpecKind> parse_spec_kind(std::string_view text) {
   if (auto index = index_of_name(kNames, text)) return static_cast<SpecKind>(*index);
-  return Error("unknown SpecKind " + std::string(text));
+  // The text comes from a file or a reply: quoted, so that no control byte
+  // or escape sequence reaches the terminal raw.
+  return Error("unknown SpecKind " + quoted(text));
 }
 
 }  // namespace wick

@@ -33,7 +33,8 @@ inline constexpr std::array<SpecKind, 12> kSpecKinds = {
 // The kind's name, written as the enumerator is (Layer, RolloutPolicy, ...).
 std::string_view fmt_spec_kind(SpecKind kind);
 
-// The kind of exactly that name; fails with "unknown SpecKind {text}".
+// The kind of exactly that name; fails with "unknown SpecKind {text}", the
+// text in quoted form.
 Result<SpecKind> parse_spec_kind(std::string_view text);
 
 }  // namespace wick

@@ -676,4 +676,12 @@ Status JsonRecordReader::finish() {
   return {};
 }
 
+Result<Json> read_json_document(std::string_view text) {
+  JsonRecordReader reader(text);
+  Json value;
+  WICK_TRY(reader.read_value(value));
+  WICK_TRY(reader.finish());
+  return value;
+}
+
 }  // namespace wick

@@ -120,4 +120,10 @@ class JsonRecordReader {
   std::optional<std::string> pending_;
 };
 
+// One whole JSON document as a value (read_value, then finish): the reading
+// of the JSON files the plug-in commands send on (events, enrichment tables),
+// so that they are refused in the same words as the answers ("trailing
+// characters at line 1 column 4").
+Result<Json> read_json_document(std::string_view text);
+
 }  // namespace wick

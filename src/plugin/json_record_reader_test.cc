@@ -145,5 +145,29 @@ TEST(JsonRecordReader, NestingStopsAt127Levels) {
   EXPECT_EQ(read_pair(R"({"id":1,"x":)" + deep + "}"), "recursion limit exceeded at line 1 column 139");
 }
 
+TEST(ReadJsonDocument, OneValueWithWhiteSpaceAround) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;  // the value written compactly, or the error
+  } cases[] = {
+      {"value with JSON white space around", " \t\r\n[1, {\"b\": 2.5}] \n", R"([1,{"b":2.5}])"},
+      {"scalar", "\"x\"", R"("x")"},
+      {"two documents", "{} {}", "trailing characters at line 1 column 4"},
+      {"text after the value", "[1]\nx", "trailing characters at line 2 column 1"},
+      {"empty", "", "EOF while parsing a value at line 1 column 0"},
+      {"white space only", "  \n ", "EOF while parsing a value at line 2 column 1"},
+      {"cut short", "{\"a\":", "EOF while parsing a value at line 1 column 5"},
+      {"not JSON", "a=1", "expected value at line 1 column 1"},
+      {"form feed is no JSON white space", "\f1", "expected value at line 1 column 1"},
+      {"past the nesting bound", std::string(128, '[') + std::string(128, ']'),
+       "recursion limit exceeded at line 1 column 128"},
+  };
+  for (const Case& c : cases) {
+    auto got = read_json_document(c.text);
+    EXPECT_EQ(got ? to_json_compact(*got) : got.error().to_string(), c.want) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wick

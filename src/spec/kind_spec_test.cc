@@ -34,7 +34,7 @@ TEST(ReadKindSpec, FirstProblemOfEachKind) {
       {"agent_kind_number", SpecKind::Layer, "l", R"({"precedence": 1, "agentKind": 1})",
        "missing agentKind"},
       {"agent_kind_unknown", SpecKind::Layer, "l", R"({"precedence": 1, "agentKind": "Telegraf"})",
-       "unknown AgentKind Telegraf"},
+       "unknown AgentKind \"Telegraf\""},
       {"agent_kind_own_agent", SpecKind::Layer, "l",
        R"({"precedence": 1, "agentKind": "glimmerwick-agent"})",
        "agentKind glimmerwick-agent is configured by Journey and Usage objects"},

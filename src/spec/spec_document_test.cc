@@ -37,7 +37,7 @@ TEST(ReadSpecDocument, FirstProblemInCheckOrder) {
       {"api_version_v2", R"({"apiVersion": "v2"})",
        "unsupported apiVersion \"v2\", expected \"v1\""},
       {"no_kind", R"({"apiVersion": "v1"})", "missing kind"},
-      {"kind_lower_case", R"({"apiVersion": "v1", "kind": "layer"})", "unknown SpecKind layer"},
+      {"kind_lower_case", R"({"apiVersion": "v1", "kind": "layer"})", "unknown SpecKind \"layer\""},
       {"no_metadata", R"({"apiVersion": "v1", "kind": "Layer"})", "missing [metadata]"},
       {"metadata_unknown_key", R"({"apiVersion": "v1", "kind": "Layer",
           "metadata": {"name": "a", "owner": "t", "team": "x"}})",

@@ -46,7 +46,11 @@ StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (stdout_closed_) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (cwd_) posix_spawn_file_actions_addchdir_np(&actions, cwd_->c_str());
 
@@ -73,7 +77,7 @@ RunResult WickctlRunner::wait(const StartedRun& run) const {
   }
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = stdout_path_ ? "" : read_file(run.out);
+  result.out = stdout_path_ || stdout_closed_ ? "" : read_file(run.out);
   result.err = read_file(run.err);
   return result;
 }

@@ -44,6 +44,8 @@ class WickctlRunner {
   void set_stdin(std::string text) { stdin_ = std::move(text); }
   // Sends standard output to this file instead of capturing it.
   void set_stdout_path(std::optional<std::filesystem::path> path) { stdout_path_ = std::move(path); }
+  // Starts the next runs with standard output closed (as `>&-` does).
+  void set_stdout_closed(bool closed) { stdout_closed_ = closed; }
 
   // The program run: the built wickctl unless set (a copy of it elsewhere).
   void set_program(std::filesystem::path path) { program_ = std::move(path); }
@@ -67,6 +69,7 @@ class WickctlRunner {
   std::map<std::string, std::string> env_;
   std::string stdin_;
   std::optional<std::filesystem::path> stdout_path_;
+  bool stdout_closed_ = false;
   std::optional<std::filesystem::path> cwd_;
   std::filesystem::path program_ = WICKCTL_BIN;
   mutable int runs_ = 0;

@@ -85,13 +85,14 @@ void run_scenario(const Scenario& row) {
   for (const auto& [name, value] : row.env) runner.set_env(name, value ? std::optional(expand(*value)) : std::nullopt);
   runner.set_stdin(row.stdin_text);
   runner.set_stdout_path(row.stdout_path);
+  runner.set_stdout_closed(row.stdout_closed);
 
   std::vector<std::string> args;
   for (const std::string& arg : row.args) args.push_back(expand(arg));
   const RunResult result = runner.run(args);
 
   EXPECT_EQ(result.status, row.status) << "stderr: " << result.err;
-  if (!row.stdout_path) {
+  if (!row.stdout_path && !row.stdout_closed) {
     EXPECT_EQ(result.out, expand(row.out)) << "standard output";
   }
   EXPECT_EQ(result.err, expand(row.err)) << "standard error";

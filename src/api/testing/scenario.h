@@ -85,6 +85,8 @@ struct Scenario {
   // Standard output goes to this file instead ("/dev/full" for a failing
   // write); `out` is then not compared.
   std::optional<std::filesystem::path> stdout_path = std::nullopt;
+  // The run starts with standard output closed; `out` is then not compared.
+  bool stdout_closed = false;
   // Further checks of the working directory after the run.
   std::function<void(const std::filesystem::path& dir)> check_dir = {};
 };

@@ -38,7 +38,7 @@ TEST(AgentsScenario, ListingAndSummary) {
               "db    -       -        -       -                     -        -        -\n"},
       {.name = "listing of a reply without items: header only",
        .args = {"agents"},
-       .exchanges = {get("/api/v1/agents?limit=1000", R"("not an object")")},
+       .exchanges = {get("/api/v1/agents?limit=1000", "{}")},
        .out = "HOST  KIND  VERSION  HEALTH  SYNC  DESIRED  APPLIED  FLAGS\n"},
       {.name = "a malformed selector sends nothing",
        .args = {"agents", "--selector", "a in"},

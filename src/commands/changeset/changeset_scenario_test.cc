@@ -157,7 +157,7 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
        .files = working_copy(kRecordedDraft),
        .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"("draft")"),
                      post("/api/v1/change-sets/cs-1/rebase", R"({"onto":4})", json_reply(202, "null")),
-                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", "[1]"),
+                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", "{}"),
                      {.method = "PATCH",
                       .target = "/api/v1/change-sets/cs-1/files",
                       .json_body = R"({"changes":[{"content":"y\n","path":"layers/a.toml"}]})"},

@@ -39,7 +39,7 @@ TEST(HostsScenario, QueriesAndPages) {
               "1\n}\n"},
       {.name = "a reply of the wrong shape gives the header alone",
        .args = {"hosts"},
-       .exchanges = {{.target = "/api/v1/hosts?limit=1000", .reply = json_reply(200, R"("busy")")}},
+       .exchanges = {{.target = "/api/v1/hosts?limit=1000", .reply = json_reply(200, R"({"items": "busy"})")}},
        .out = kHostsHeader},
       {.name = "a malformed selector sends nothing",
        .args = {"hosts", "--selector", "a in ("},

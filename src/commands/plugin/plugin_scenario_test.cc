@@ -344,8 +344,7 @@ TEST(VectorVrlScenarios, ThroughTheBinary) {
       {.name = "a bad event file before a bad table, both before the download",
        .args = {"vector-vrl", "--version", "1", "--program", "p.vrl", "--table", "geo", "ev.json"},
        .files = {{"p.vrl", ""}, {"ev.json", "{}\n\nnope\n"}},
-       .err = "error: {dir}/ev.json:3: parse error at line 1, column 2: syntax error while parsing value - invalid "
-              "literal; last read: 'no'\n",
+       .err = "error: {dir}/ev.json:3: expected ident at line 1 column 2\n",
        .status = 1},
       {.name = "a table value without '='",
        .args = {"vector-vrl", "--version", "1", "--program", "p.vrl", "--table", "geo", "ev.json"},

@@ -6,6 +6,7 @@
 #include "commands/plugin/plugin_family.h"
 #include "core/json.h"
 #include "core/unicode.h"
+#include "plugin/json_record_reader.h"
 #include "plugin/plugin_tasks.h"
 
 namespace wick {
@@ -32,7 +33,7 @@ std::vector<std::string_view> lines_without_breaks(std::string_view text) {
 }  // namespace
 
 std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_view text) {
-  if (auto value = parse_json(text); value && value->is_array()) {
+  if (auto value = read_json_document(text); value && value->is_array()) {
     auto rows = json_table_rows(*value);
     if (!rows) return rows.error().to_string();
     return std::move(*rows);
@@ -52,7 +53,7 @@ std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_v
 }
 
 Result<std::vector<Json>> read_event_file(const std::string& path, std::string_view text) {
-  if (auto value = parse_json(text)) {
+  if (auto value = read_json_document(text)) {
     if (value->is_array()) return std::vector<Json>(value->begin(), value->end());
     return std::vector<Json>{std::move(*value)};
   }
@@ -61,8 +62,8 @@ Result<std::vector<Json>> read_event_file(const std::string& path, std::string_v
   for (std::string_view line : lines_without_breaks(text)) {
     ++number;
     if (trim(line).empty()) continue;
-    auto value = parse_json(line);
-    if (!value) return Error(path + ":" + std::to_string(number) + ": " + json_refusal(line));
+    auto value = read_json_document(line);
+    if (!value) return Error(path + ":" + std::to_string(number) + ": " + value.error().to_string());
     events.push_back(std::move(*value));
   }
   return events;
