@@ -12,6 +12,7 @@
 #include "commands/agent/agent_render.h"
 #include "commands/agent/bundle_file.h"
 #include "commands/agent/enroll_agent.h"
+#include "commands/agent_url_path.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/host_agent.h"
 #include "commands/selector_option.h"
@@ -519,11 +520,8 @@ class AgentRunner {
  private:
   Result<FoundAgent> find(const AgentRef& ref) {
     WICK_ASSIGN(Json record, resolve_host_agent(ctx_, ref.host, ref.kind));
+    WICK_ASSIGN(std::string path, agent_url_path(record, ref.host));
     std::string kind = field_text(record, "kind");
-    if (!member_or_null(record, "id").is_string()) {
-      return Error("the " + kind + " agent on " + ref.host + " has no id");
-    }
-    std::string path = agent_url_path(record);
     return FoundAgent{std::move(record), std::move(path), std::move(kind)};
   }
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "api/path_segment.h"
 #include "commands/agent_rows.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -194,11 +193,6 @@ Status render_bundle_download(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] {
     return "wrote " + field_text(reply, "file") + " (" + member_json_text(reply, "size") + " bytes)\n";
   });
-}
-
-std::string agent_url_path(const Json& agent) {
-  const Json& id = member_or_null(agent, "id");
-  return "/api/v1/agents/" + (id.is_string() ? encode_path_segment(id.get<std::string>()) : std::string());
 }
 
 std::string format_revision_ref(const Json& ref) {

@@ -49,11 +49,6 @@ Status render_diagnostics_list(const CommandContext& ctx, const Json& reply);
 Status render_bundle_download(const CommandContext& ctx, const Json& reply);
 
 // The agent record as the server gives it, read by member name.
-// "/api/v1/agents/{id}" with the record's `id` encoded as one path segment
-// (a UUID is unchanged); a record without a text `id` gives
-// "/api/v1/agents/", which callers refuse before sending anything.
-std::string agent_url_path(const Json& agent);
-
 // The detail block of `agent show`: sixteen fixed lines, then pin, rollout
 // and flags where the record has them.
 std::string format_agent(const Json& agent);

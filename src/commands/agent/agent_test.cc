@@ -660,23 +660,6 @@ TEST(RenderAgent, TableTexts) { expect_table_texts(agent_cases()); }
 TEST(RenderAgent, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(agent_cases()); }
 TEST(RenderAgent, AnyReplyShapeRenders) { expect_any_shape_renders(agent_cases()); }
 
-TEST(AgentUrlPath, IdEncodedAsOneSegment) {
-  struct Case {
-    const char* record;
-    const char* path;
-  };
-  const std::vector<Case> cases = {
-      {R"({"id": "a1"})", "/api/v1/agents/a1"},
-      {R"({"id": "0b4f3c2e-9d1a-4f6b-8c7d-2e5f6a7b8c9d"})", "/api/v1/agents/0b4f3c2e-9d1a-4f6b-8c7d-2e5f6a7b8c9d"},
-      {R"({"id": "../hosts/x?y"})", "/api/v1/agents/..%2Fhosts%2Fx%3Fy"},
-      {R"({"id": ".."})", "/api/v1/agents/%2E%2E"},
-      {R"({"id": 7})", "/api/v1/agents/"},
-      {"{}", "/api/v1/agents/"},
-      {"[]", "/api/v1/agents/"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(agent_url_path(Json::parse(c.record)), c.path) << c.record;
-}
-
 TEST(FormatRevisionRef, Forms) {
   struct Case {
     const char* ref;

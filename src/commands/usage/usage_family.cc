@@ -1,7 +1,9 @@
 #include "commands/usage/usage_family.h"
 
 #include "api/api_client.h"
+#include "api/path_segment.h"
 #include "api/path_with_query.h"
+#include "commands/agent_url_path.h"
 #include "commands/usage/usage_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -12,8 +14,6 @@
 
 namespace wick {
 namespace {
-
-std::string agent_path(std::string_view id) { return "/api/v1/agents/" + encode_path_segment(id); }
 
 bool has_collection_error(const Json& agent) {
   return !member_or_null(member_or_null(member_or_null(agent, "runner"), "usage"), "error").is_null();
@@ -48,9 +48,9 @@ Result<int> run_one(const CommandContext& ctx, const UsageList&) {
 
 Result<int> run_one(const CommandContext& ctx, const UsageShow& c) {
   const ApiClient api(ctx.client);
-  WICK_ASSIGN(Json agent, api.get_json(agent_path(c.host)));
-  const Json& id = member_or_null(agent, "id");
-  WICK_ASSIGN(Json config, api.get_json(agent_path(id.is_string() ? id.get<std::string>() : "") + "/config"));
+  WICK_ASSIGN(Json agent, api.get_json("/api/v1/agents/" + encode_path_segment(c.host)));
+  WICK_ASSIGN(const std::string path, agent_url_path(agent, c.host));
+  WICK_ASSIGN(Json config, api.get_json(path + "/config"));
   WICK_TRY(render_usage(ctx, usage_view(agent, config)));
   return 0;
 }

@@ -147,7 +147,8 @@ Json diff_file_rows(const Overlay& overlay, const SpecTree& base) {
     const EntryTexts texts = overlay_entry_texts(base, path, content);
     rows.push_back({{"path", path},
                     {"change", file_change_kind(base, path, content)},
-                    {"unified", format_file_diff(path, texts.old_text, texts.new_text)}});
+                    // The file's bytes may be anything; JSON text stays UTF-8.
+                    {"unified", lossy_utf8(format_file_diff(path, texts.old_text, texts.new_text))}});
   }
   return rows;
 }

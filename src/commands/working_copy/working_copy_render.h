@@ -35,7 +35,8 @@ std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay);
 Json status_rows(const Overlay& overlay, const SpecTree& base);
 
 // `diff` as JSON: one object per overlay entry, in path order:
-// {change, path, unified}, where unified is the entry's `format_file_diff`.
+// {change, path, unified}, where unified is the entry's `format_file_diff`
+// with each invalid UTF-8 sequence replaced by U+FFFD.
 Json diff_file_rows(const Overlay& overlay, const SpecTree& base);
 
 // `log`: REVISION CREATED AUTHOR CHANGE SET [CHANGE] MESSAGE; the CHANGE

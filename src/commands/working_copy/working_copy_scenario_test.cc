@@ -245,6 +245,40 @@ TEST_F(SpecCommandsTest, StatusAndDiffOfTheOverlay) {
   EXPECT_TRUE(server.requests().size() == 1) << "status and diff send nothing";
 }
 
+// A spec file may hold any bytes. The table shows them as they are; JSON
+// text must stay UTF-8, so there each invalid sequence becomes U+FFFD.
+TEST_F(SpecCommandsTest, DiffOfBytesThatAreNotUtf8) {
+  pull(3, {{"layers/web.toml", web}});
+  const std::string r = "\ufffd";
+  struct Case {
+    const char* name;
+    std::string line;       // the added file's one line
+    std::string json_line;  // that line as the JSON text's `unified` holds it
+  };
+  const std::vector<Case> cases = {
+      {"invalid byte", "a\xff" "b", "a" + r + "b"},
+      {"sequence cut by the line end", "a\xe2\x82", "a" + r},
+      {"four-byte sequence cut short", "\xf0\x9f\x98" "z", r + "z"},
+      {"overlong form", "\xc0\xaf", r + r},
+      {"surrogate", "\xed\xa0\x80", r + r + r},
+      {"valid multibyte text kept", "\u00e9\u20ac\U0001F600", "\u00e9\u20ac\U0001F600"},
+  };
+  const std::string head = "--- a/layers/x.toml\n+++ b/layers/x.toml\n@@ -0,0 +1 @@\n+";
+  for (const auto& c : cases) {
+    write("layers/x.toml", c.line + "\n");
+    const RunResult json = wickctl.run({"-o", "json", "diff", "layers/x.toml"});
+    ASSERT_EQ(json.status, 0) << c.name << ": " << json.err;
+    ASSERT_TRUE(Json::accept(json.out)) << c.name << ": not JSON: " << json.out;
+    const Json rows = Json::parse(json.out);
+    ASSERT_EQ(rows["files"].size(), 1u) << c.name;
+    EXPECT_EQ(rows["files"][0]["unified"], head + c.json_line + "\n") << c.name;
+
+    const RunResult table = wickctl.run({"diff", "layers/x.toml"});
+    EXPECT_EQ(table.status, 0) << c.name << ": " << table.err;
+    EXPECT_EQ(table.out, head + c.line + "\n") << c.name;
+  }
+}
+
 TEST_F(SpecCommandsTest, LogQueriesAndRawRules) {
   pull(3, {{"layers/web.toml", web}});
   const std::string history = R"({"items":[]})";
