@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_text.h"
 #include "core/unicode.h"
 #include "output/cell_text.h"
 #include "output/member_text.h"
@@ -105,24 +106,31 @@ std::vector<std::string> marked_lines(const std::vector<std::string_view>& lines
 
 }  // namespace
 
-std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay) {
-  std::string out;
+struct OverlayDiffSummary::Edits {
   std::map<EditKey, std::size_t> files_per_edit;
-  for (const auto& [path, content] : overlay) {
-    const EntryTexts texts = overlay_entry_texts(base, path, content);
-    const LineDiff diff = diff_lines(texts.old_text, texts.new_text);
-    EditKey key{marked_lines(diff.old_lines, diff.removed), marked_lines(diff.new_lines, diff.added)};
+};
 
-    const char* note = !content ? " (deleted)" : !base.contains(path) ? " (added)" : "";
-    out += " " + path + " | +" + std::to_string(key.second.size()) + " -" +
-           std::to_string(key.first.size()) + note + "\n";
-    // Overlay paths are distinct, so counting entries counts paths.
-    if (!key.first.empty() || !key.second.empty()) ++files_per_edit[std::move(key)];
-  }
-  out += " " + std::to_string(overlay.size()) + " file(s) changed\n";
+OverlayDiffSummary::OverlayDiffSummary() : edits_(std::make_unique<Edits>()) {}
+OverlayDiffSummary::~OverlayDiffSummary() = default;
 
+void OverlayDiffSummary::add(std::string_view path, std::string_view old_text, std::string_view new_text,
+                             bool deleted, bool in_base) {
+  const LineDiff diff = diff_lines(old_text, new_text);
+  EditKey key{marked_lines(diff.old_lines, diff.removed), marked_lines(diff.new_lines, diff.added)};
+
+  const char* note = deleted ? " (deleted)" : !in_base ? " (added)" : "";
+  lines_ += " ";
+  lines_ += path;
+  lines_ += " | +" + std::to_string(key.second.size()) + " -" + std::to_string(key.first.size()) + note + "\n";
+  ++files_;
+  // Overlay paths are distinct, so counting entries counts paths.
+  if (!key.first.empty() || !key.second.empty()) ++edits_->files_per_edit[std::move(key)];
+}
+
+std::string OverlayDiffSummary::text() const {
+  std::string out = lines_ + " " + std::to_string(files_) + " file(s) changed\n";
   bool heading = false;
-  for (const auto& [key, files] : files_per_edit) {
+  for (const auto& [key, files] : edits_->files_per_edit) {
     if (files < 2) continue;
     if (!heading) out += "repeated replacements:\n";
     heading = true;
@@ -131,6 +139,15 @@ std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay) {
     for (const auto& line : key.second) out += "   +" + line + "\n";
   }
   return out;
+}
+
+std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay) {
+  OverlayDiffSummary summary;
+  for (const auto& [path, content] : overlay) {
+    const EntryTexts texts = overlay_entry_texts(base, path, content);
+    summary.add(path, texts.old_text, texts.new_text, !content, base.contains(path));
+  }
+  return summary.text();
 }
 
 Json status_rows(const Overlay& overlay, const SpecTree& base) {
@@ -150,6 +167,23 @@ Json diff_file_rows(const Overlay& overlay, const SpecTree& base) {
                     {"unified", format_file_diff(path, texts.old_text, texts.new_text)}});
   }
   return rows;
+}
+
+// The layout is to_json_pretty's: two-space indent, members in key order,
+// the rows at the third level.
+std::string DiffJsonText::row(std::string_view change, std::string_view path, std::string_view unified) {
+  std::string out = any_rows_ ? ",\n    {\n" : "{\n  \"files\": [\n    {\n";
+  any_rows_ = true;
+  out += "      \"change\": " + json_string_literal(change) + ",\n";
+  out += "      \"path\": " + json_string_literal(path) + ",\n";
+  out += "      \"unified\": " + json_string_literal(unified) + "\n    }";
+  return out;
+}
+
+std::string DiffJsonText::end(std::int64_t from) const {
+  std::string out = any_rows_ ? "\n  ],\n" : "{\n  \"files\": [],\n";
+  out += "  \"from\": " + std::to_string(from) + "\n}\n";
+  return out;
 }
 
 Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::optional<std::string>& path) {
