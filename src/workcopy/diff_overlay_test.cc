@@ -31,7 +31,7 @@ std::ostream& operator<<(std::ostream& out, const SeenEntry& e) {
   return out << e.change << " " << e.path << " [" << e.old_text << "] -> [" << e.new_text.value_or("<none>") << "]";
 }
 
-Result<std::vector<SeenEntry>> walk(const WorkingCopy& wc, const std::set<std::string>& filters) {
+Result<std::vector<SeenEntry>> diff_entries_of(const WorkingCopy& wc, const std::set<std::string>& filters) {
   std::vector<SeenEntry> seen;
   WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& e) -> Status {
     seen.push_back({std::string(e.path), file_change_kind(e.in_base, e.new_text.has_value()), std::string(e.old_text),
@@ -62,8 +62,9 @@ class DiffWalkTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(web, "<refused>");
-    auto checked_out = check_out_revision(
-        dir.path(), 4, {{"layers/web.toml", web}, {"layers/db.toml", web}, {"layers/same.toml", web}, {"routes/r.toml", "R"}});
+    const SpecTree base{
+        {"layers/web.toml", web}, {"layers/db.toml", web}, {"layers/same.toml", web}, {"routes/r.toml", "R"}};
+    auto checked_out = check_out_revision(dir.path(), 4, base);
     ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
     wc = *checked_out;
     dir.write("layers/web.toml", kMessyLayer);                                // layout only: no change
@@ -81,11 +82,11 @@ TEST_F(DiffWalkTest, GivesTheEntriesOfTheWholeTreesOneByOne) {
       {"nothing"}, {"layers/web.toml"}, {""},
   };
   for (const auto& filters : filter_sets) {
-    auto seen = walk(wc, filters);
+    auto seen = diff_entries_of(wc, filters);
     ASSERT_TRUE(seen.ok()) << seen.error().to_string();
     EXPECT_EQ(*seen, from_whole_trees(wc, filters)) << ::testing::PrintToString(filters);
   }
-  auto all = walk(wc, {});
+  auto all = diff_entries_of(wc, {});
   ASSERT_TRUE(all.ok());
   ASSERT_EQ(all->size(), 5u);
   EXPECT_EQ((*all)[0].path, "layers/db.toml");
@@ -130,16 +131,20 @@ std::set<std::string> opened_below(const std::filesystem::path& dir, const std::
 TEST_F(DiffWalkTest, APathFilterOpensOnlyItsFileAndItsBaseCopy) {
   const std::vector<std::string> watched = {"", "layers", "layers2", "routes", "zones", ".glimmerwick/base/layers",
                                             ".glimmerwick/base/routes"};
-  const auto one_file = opened_below(dir.path(), watched, [&] { ASSERT_TRUE(walk(wc, {"layers/db.toml"}).ok()); });
+  const auto opened_by = [&](const std::set<std::string>& filters) {
+    return opened_below(dir.path(), watched, [&] { ASSERT_TRUE(diff_entries_of(wc, filters).ok()); });
+  };
+  const auto one_file = opened_by({"layers/db.toml"});
   EXPECT_EQ(one_file, (std::set<std::string>{"layers/db.toml", ".glimmerwick/base/layers/db.toml"}));
 
-  const auto one_directory = opened_below(dir.path(), watched, [&] { ASSERT_TRUE(walk(wc, {"routes"}).ok()); });
+  const auto one_directory = opened_by({"routes"});
   EXPECT_EQ(one_directory, (std::set<std::string>{"routes", "routes/r.toml", ".glimmerwick/base/routes",
                                                   ".glimmerwick/base/routes/r.toml"}));
 
   // The watch itself works: the whole walk opens the rest.
-  const auto everything = opened_below(dir.path(), watched, [&] { ASSERT_TRUE(walk(wc, {}).ok()); });
-  EXPECT_TRUE(everything.contains("zones/z.toml") && everything.contains("layers2")) << ::testing::PrintToString(everything);
+  const auto everything = opened_by({});
+  EXPECT_TRUE(everything.contains("zones/z.toml") && everything.contains("layers2"))
+      << ::testing::PrintToString(everything);
 }
 
 }  // namespace
