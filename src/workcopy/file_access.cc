@@ -4,13 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
 #include "core/io_error.h"
 
 namespace wick {
-Result<std::string> read_regular_file(const std::filesystem::path& path) {
+Status read_regular_file_into(const std::filesystem::path& path, std::string& out) {
+  out.clear();
   // Non-blocking, so that a FIFO swapped in after a directory scan cannot
   // hang the open; the type is then checked on the open file itself.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -25,21 +27,32 @@ Result<std::string> read_regular_file(const std::filesystem::path& path) {
     ::close(fd);
     return Error("not a regular file");
   }
-  std::string out;
-  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+  // Straight into the string, one byte beyond the size so that the read
+  // that fills it also finds the end; a file that grew meanwhile makes it
+  // grow.
+  std::size_t used = 0;
+  out.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int e = errno;
       ::close(fd);
+      out.clear();
       return system_error(e);
     }
     if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out.resize(used);
+  return {};
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path) {
+  std::string out;
+  WICK_TRY(read_regular_file_into(path, out));
   return out;
 }
 

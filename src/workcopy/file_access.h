@@ -15,6 +15,10 @@ namespace wick {
 // FIFO, a device, a directory) fails without being opened for reading
 // data. The error is the system's, without context.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
+// The same into `out`, whose storage is reused: a caller reading many files
+// one after another touches no new memory for each. `out` is empty after a
+// failure.
+Status read_regular_file_into(const std::filesystem::path& path, std::string& out);
 
 // Makes the directory and its missing ancestors; the error is the system's.
 Status make_directories(const std::filesystem::path& dir);

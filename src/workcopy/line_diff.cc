@@ -1,12 +1,20 @@
 #include "workcopy/line_diff.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <unordered_map>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
 
 namespace wick {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  // Counted first, so that a large text's lines are stored once, without
+  // the copies and the spare room of a growing vector.
+  const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  lines.reserve(ends + (text.empty() || text.back() == '\n' ? 0 : 1));
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -32,8 +40,13 @@ class MyersDiff {
     const Index n = static_cast<Index>(a.size());
     const Index m = static_cast<Index>(b.size());
     offset_ = (n + m + 1) / 2 + 1;
-    forward_.assign(2 * offset_ + 1, 0);
-    backward_.assign(2 * offset_ + 1, 0);
+    // Zeroed by the allocator: a large table comes as fresh pages, and only
+    // the diagonals the search reaches (about twice the number of edits) are
+    // ever touched.
+    const auto size = static_cast<std::size_t>(2 * offset_ + 1);
+    forward_.reset(static_cast<Index*>(std::calloc(size, sizeof(Index))));
+    backward_.reset(static_cast<Index*>(std::calloc(size, sizeof(Index))));
+    if (!forward_ || !backward_) throw std::bad_alloc();
   }
 
   void run() { compare(0, static_cast<Index>(a_.size()), 0, static_cast<Index>(b_.size())); }
@@ -104,29 +117,77 @@ class MyersDiff {
   std::vector<bool>& removed_;
   std::vector<bool>& added_;
   Index offset_ = 0;
-  std::vector<Index> forward_;
-  std::vector<Index> backward_;
+  struct Free {
+    void operator()(Index* p) const { std::free(p); }
+  };
+  std::unique_ptr<Index[], Free> forward_;
+  std::unique_ptr<Index[], Free> backward_;
 };
 
-// One side's lines that the other side holds too, as ids, with their
-// places; the side's other lines are marked as changed at once.
-struct Matchable {
-  std::vector<int> ids;
-  std::vector<std::size_t> places;
+// Numbers the distinct lines of both sides in one flat table (open
+// addressing, linear probing), so that its memory is two arrays rather than
+// a node per line.
+class LineIds {
+ public:
+  LineIds(const std::vector<std::string_view>& old_lines, const std::vector<std::string_view>& new_lines) {
+    std::size_t capacity = 16;
+    const std::size_t lines = old_lines.size() + new_lines.size();
+    while (capacity < lines + lines / 4) capacity *= 2;
+    slots_.assign(capacity, 0);
+    old_ids_ = number(old_lines);
+    new_ids_ = number(new_lines);
+  }
+
+  std::size_t count() const { return firsts_.size(); }
+  const std::vector<int>& old_ids() const { return old_ids_; }
+  const std::vector<int>& new_ids() const { return new_ids_; }
+
+ private:
+  std::vector<int> number(const std::vector<std::string_view>& lines) {
+    std::vector<int> ids;
+    ids.reserve(lines.size());
+    const std::size_t mask = slots_.size() - 1;
+    for (std::string_view line : lines) {
+      std::size_t at = std::hash<std::string_view>()(line) & mask;
+      // A slot holds an id plus one; zero is free.
+      while (slots_[at] != 0 && firsts_[slots_[at] - 1] != line) at = (at + 1) & mask;
+      if (slots_[at] == 0) {
+        firsts_.push_back(line);
+        slots_[at] = static_cast<unsigned>(firsts_.size());
+      }
+      ids.push_back(static_cast<int>(slots_[at] - 1));
+    }
+    return ids;
+  }
+
+  std::vector<unsigned> slots_;
+  std::vector<std::string_view> firsts_;  // each id's line
+  std::vector<int> old_ids_, new_ids_;
 };
 
-Matchable matchable_lines(const std::vector<int>& ids, const std::vector<char>& in_other,
-                          std::vector<bool>& changed) {
-  Matchable side;
+// One side's lines that the other side holds too, as ids; the side's other
+// lines are marked as changed at once.
+std::vector<int> matchable_lines(const std::vector<int>& ids, const std::vector<char>& in_other,
+                                 std::vector<bool>& changed) {
+  std::vector<int> kept;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (in_other[ids[i]]) {
-      side.ids.push_back(ids[i]);
-      side.places.push_back(i);
+      kept.push_back(ids[i]);
     } else {
       changed[i] = true;
     }
   }
-  return side;
+  return kept;
+}
+
+// Carries the marks of the matchable lines back to their places: the
+// matchable lines are the unmarked ones, in order.
+void mark_places(const std::vector<bool>& matchable_marks, std::vector<bool>& marks) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i]) continue;
+    if (matchable_marks[next++]) marks[i] = true;
+  }
 }
 
 }  // namespace
@@ -142,24 +203,19 @@ LineDiff diff_lines(std::string_view old_text, std::string_view new_text) {
   // never be matched, so it is marked at once and left out of the search.
   // That keeps the search short for files that were mostly rewritten without
   // changing which script is minimal.
-  std::unordered_map<std::string_view, int> ids;
-  std::vector<int> old_ids, new_ids;
-  for (auto line : diff.old_lines) old_ids.push_back(ids.emplace(line, ids.size()).first->second);
-  for (auto line : diff.new_lines) new_ids.push_back(ids.emplace(line, ids.size()).first->second);
-  std::vector<char> in_old(ids.size(), 0), in_new(ids.size(), 0);
-  for (int id : old_ids) in_old[id] = 1;
-  for (int id : new_ids) in_new[id] = 1;
-
-  const Matchable a = matchable_lines(old_ids, in_new, diff.removed);
-  const Matchable b = matchable_lines(new_ids, in_old, diff.added);
-  std::vector<bool> a_removed(a.ids.size(), false), b_added(b.ids.size(), false);
-  MyersDiff(a.ids, b.ids, a_removed, b_added).run();
-  for (std::size_t i = 0; i < a_removed.size(); ++i) {
-    if (a_removed[i]) diff.removed[a.places[i]] = true;
+  std::vector<int> a, b;
+  {
+    const LineIds ids(diff.old_lines, diff.new_lines);
+    std::vector<char> in_old(ids.count(), 0), in_new(ids.count(), 0);
+    for (int id : ids.old_ids()) in_old[id] = 1;
+    for (int id : ids.new_ids()) in_new[id] = 1;
+    a = matchable_lines(ids.old_ids(), in_new, diff.removed);
+    b = matchable_lines(ids.new_ids(), in_old, diff.added);
   }
-  for (std::size_t j = 0; j < b_added.size(); ++j) {
-    if (b_added[j]) diff.added[b.places[j]] = true;
-  }
+  std::vector<bool> a_removed(a.size(), false), b_added(b.size(), false);
+  MyersDiff(a, b, a_removed, b_added).run();
+  mark_places(a_removed, diff.removed);
+  mark_places(b_added, diff.added);
   return diff;
 }
 

@@ -1,6 +1,7 @@
 // `status` and `diff` over a large working copy: the scan, the overlay and
 // the canonical comparison of layout-only edits.
 #include <cstdio>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -8,7 +9,6 @@
 #include "workcopy/checkout.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/overlay.h"
-#include "workcopy/path_filter.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/bench_clock.h"
 #include "workcopy/testing/scratch_dir.h"
@@ -38,10 +38,10 @@ int main() {
   if (!wc) return 1;
 
   testing::report_best("status, 10,000 files, clean", 3, [&] { (void)working_copy_changes(*wc); });
-  testing::report_best("diff, 10,000 files, clean", 3, [&] {
-    auto changes = working_copy_changes(*wc);
-    (void)diff_overlay(std::move(*changes), {});
-  });
+  const auto diff_walk = [&](const std::set<std::string>& filters) {
+    (void)for_each_diff_entry(*wc, filters, [](const DiffEntry&) -> Status { return {}; });
+  };
+  testing::report_best("diff, 10,000 files, clean", 3, [&] { diff_walk({}); });
   int edited = 0;
   for (const auto& [path, bytes] : tree) {
     if (edited++ % 10 != 0) continue;
@@ -55,9 +55,8 @@ int main() {
     auto changes = working_copy_changes(*wc);
     if (!changes->empty()) std::printf("unexpected changes: %zu\n", changes->size());
   });
-  testing::report_best("diff, 10,000 files, 1,000 layout-only edits", 3, [&] {
-    auto changes = working_copy_changes(*wc);
-    (void)diff_overlay(std::move(*changes), {"layers"});
-  });
+  testing::report_best("diff, 10,000 files, 1,000 layout-only edits", 3, [&] { diff_walk({"layers"}); });
+  testing::report_best("diff of one file, 10,000 files, 1,000 layout-only edits", 3,
+                       [&] { diff_walk({"layers/d0/l0.toml"}); });
   return 0;
 }

@@ -4,8 +4,12 @@ namespace wick {
 
 std::string_view file_change_kind(const SpecTree& base, const std::string& path,
                                   const std::optional<std::string>& content) {
-  if (!base.contains(path)) return "added";
-  return content ? "modified" : "deleted";
+  return file_change_kind(base.contains(path), content.has_value());
+}
+
+std::string_view file_change_kind(bool in_base, bool has_content) {
+  if (!in_base) return "added";
+  return has_content ? "modified" : "deleted";
 }
 
 EntryTexts overlay_entry_texts(const SpecTree& base, const std::string& path,

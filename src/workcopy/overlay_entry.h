@@ -14,6 +14,9 @@ namespace wick {
 // content), else "deleted" without content, else "modified".
 std::string_view file_change_kind(const SpecTree& base, const std::string& path,
                                   const std::optional<std::string>& content);
+// The same rule for an entry met on its own: whether the base has its path,
+// and whether it has content.
+std::string_view file_change_kind(bool in_base, bool has_content);
 
 struct EntryTexts {
   std::string_view old_text;  // the base's file, empty when the base lacks it

@@ -13,16 +13,13 @@
 
 #include "core/atomic_file.h"
 #include "core/io_error.h"
-#include "core/unicode.h"
 #include "workcopy/file_context.h"
-#include "checks/spec_file.h"
+#include "workcopy/spec_file_list.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
 namespace {
-
-bool is_candidate_name(std::string_view name) { return name.size() >= 5 && name.ends_with(".toml"); }
 
 std::filesystem::path below(const std::filesystem::path& root, std::string_view spec_path) {
   return root / std::filesystem::path(std::string(spec_path));
@@ -34,33 +31,11 @@ Result<SpecTree> scan_spec_tree(const std::filesystem::path& dir) {
   SpecTree tree;
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return tree;
-  std::vector<std::filesystem::path> pending{dir};
-  while (!pending.empty()) {
-    const std::filesystem::path current = std::move(pending.back());
-    pending.pop_back();
-    std::error_code ec;
-    std::filesystem::directory_iterator it(current, ec);
-    if (ec) return reading_error(Error(io_error_text(ec)), current);
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const std::filesystem::path& path = it->path();
-      const std::string name = lossy_utf8(path.filename().string());
-      if (!name.empty() && name.front() == '.') continue;
-      const std::filesystem::file_status status = it->symlink_status(ec);
-      if (ec) return Error(io_error_text(ec));
-      if (std::filesystem::is_symlink(status)) continue;
-      if (std::filesystem::is_directory(status)) {
-        pending.push_back(path);
-        continue;
-      }
-      if (!std::filesystem::is_regular_file(status) || !is_candidate_name(name)) continue;
-      std::string spec_path = relative_spec_path(dir, path);
-      if (!is_valid_spec_path(spec_path)) continue;
-      WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(path), path));
-      tree.insert_or_assign(std::move(spec_path), std::move(bytes));
-    }
-    if (ec) return Error(io_error_text(ec));
-  }
+  WICK_TRY(walk_spec_files(dir, dir, [&](std::string spec_path, const std::filesystem::path& file) -> Status {
+    WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(file), file));
+    tree.insert_or_assign(std::move(spec_path), std::move(bytes));
+    return {};
+  }));
   return tree;
 }
 

@@ -72,25 +72,35 @@ Result<int> run_status(const CommandContext& ctx) {
   return 0;
 }
 
+// Each file's diff is printed as soon as its pair of files is compared, so
+// that neither tree is ever held whole; the summary of --stat keeps only its
+// lines and the edits it groups.
 Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(std::set<std::string> filters, spec_paths_of_arguments(wc, ctx.cwd, args.paths));
-  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
-  WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
-  const Overlay kept = diff_overlay(diff_spec_trees(base, working), filters);
+  const auto new_text = [](const DiffEntry& entry) { return entry.new_text.value_or(std::string_view()); };
   if (ctx.json) {
-    WICK_TRY(print_json(ctx, Json{{"files", diff_file_rows(kept, base)}, {"from", wc.base.revision}}));
+    DiffJsonText json;
+    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
+      return print_text(ctx, json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path,
+                                      format_file_diff(entry.path, entry.old_text, new_text(entry))));
+    }));
+    WICK_TRY(print_text(ctx, json.end(wc.base.revision)));
     return 0;
   }
   if (args.stat) {
-    WICK_TRY(print_text(ctx, format_overlay_diff(base, kept)));
+    OverlayDiffSummary summary;
+    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
+      summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
+      return {};
+    }));
+    WICK_TRY(print_text(ctx, summary.text()));
     return 0;
   }
-  for (const auto& [path, content] : kept) {
-    const EntryTexts texts = overlay_entry_texts(base, path, content);
-    WICK_TRY(print_text(ctx, format_file_diff(path, texts.old_text, texts.new_text)));
-  }
+  WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
+    return print_text(ctx, format_file_diff(entry.path, entry.old_text, new_text(entry)));
+  }));
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_text.h"
 #include "core/unicode.h"
 #include "output/cell_text.h"
 #include "output/member_text.h"
@@ -29,35 +30,64 @@ std::string hunk_range(std::size_t first_index, std::size_t count) {
   return text;
 }
 
-void append_hunk(const LineDiff& diff, const std::vector<ScriptLine>& script, std::size_t begin,
-                 std::size_t end, std::string& out) {
-  std::size_t old_count = 0, new_count = 0;
-  for (std::size_t e = begin; e < end; ++e) {
-    if (script[e].op != LineOp::kAdded) ++old_count;
-    if (script[e].op != LineOp::kRemoved) ++new_count;
-  }
-  out += "@@ -" + hunk_range(script[begin].old_index, old_count) + " +" +
-         hunk_range(script[begin].new_index, new_count) + " @@\n";
-  for (std::size_t e = begin; e < end; ++e) {
-    const ScriptLine& line = script[e];
-    std::string_view text;
-    switch (line.op) {
-      case LineOp::kContext:
-        out += ' ';
-        text = diff.old_lines[line.old_index];
-        break;
-      case LineOp::kRemoved:
-        out += '-';
-        text = diff.old_lines[line.old_index];
-        break;
-      case LineOp::kAdded:
-        out += '+';
-        text = diff.new_lines[line.new_index];
-        break;
+// One changed run of a line diff: removed old lines followed by added new
+// lines, between unchanged ones.
+struct ChangeRun {
+  std::size_t old_start, old_count, new_start, new_count;
+};
+
+// The runs in reading order, each as long as it goes.
+std::vector<ChangeRun> change_runs(const LineDiff& diff) {
+  std::vector<ChangeRun> runs;
+  const std::size_t n = diff.old_lines.size(), m = diff.new_lines.size();
+  std::size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && !diff.removed[i] && !diff.added[j]) {
+      ++i, ++j;
+      continue;
     }
-    out += text;
-    if (text.empty() || text.back() != '\n') out += "\n\\ No newline at end of file\n";
+    ChangeRun run{i, 0, j, 0};
+    while (i < n && diff.removed[i]) ++i, ++run.old_count;
+    while (j < m && diff.added[j]) ++j, ++run.new_count;
+    runs.push_back(run);
   }
+  return runs;
+}
+
+void append_line(char mark, std::string_view text, std::string& out) {
+  out += mark;
+  out += text;
+  if (text.empty() || text.back() != '\n') out += "\n\\ No newline at end of file\n";
+}
+
+void append_context(const LineDiff& diff, std::size_t old_start, std::size_t count, std::string& out) {
+  for (std::size_t k = 0; k < count; ++k) append_line(' ', diff.old_lines[old_start + k], out);
+}
+
+// One hunk over runs [first, last]: up to three unchanged lines before and
+// after, and the unchanged lines between its runs.
+void append_hunk(const LineDiff& diff, const std::vector<ChangeRun>& runs, std::size_t first, std::size_t last,
+                 std::string& out) {
+  const ChangeRun& head = runs[first];
+  const ChangeRun& tail = runs[last];
+  const std::size_t before = std::min(kContextLines, head.old_start);
+  const std::size_t old_end = tail.old_start + tail.old_count;
+  const std::size_t after = std::min(kContextLines, diff.old_lines.size() - old_end);
+  const std::size_t old_start = head.old_start - before, new_start = head.new_start - before;
+  const std::size_t old_count = old_end + after - old_start;
+  const std::size_t new_count = tail.new_start + tail.new_count + after - new_start;
+  out += "@@ -" + hunk_range(old_start, old_count) + " +" + hunk_range(new_start, new_count) + " @@\n";
+  append_context(diff, old_start, before, out);
+  for (std::size_t r = first; r <= last; ++r) {
+    const ChangeRun& run = runs[r];
+    if (r > first) {
+      const std::size_t gap_start = runs[r - 1].old_start + runs[r - 1].old_count;
+      append_context(diff, gap_start, run.old_start - gap_start, out);
+    }
+    for (std::size_t k = 0; k < run.old_count; ++k) append_line('-', diff.old_lines[run.old_start + k], out);
+    for (std::size_t k = 0; k < run.new_count; ++k) append_line('+', diff.new_lines[run.new_start + k], out);
+  }
+  append_context(diff, old_end, after, out);
 }
 
 }  // namespace
@@ -65,24 +95,19 @@ void append_hunk(const LineDiff& diff, const std::vector<ScriptLine>& script, st
 std::string format_file_diff(std::string_view path, std::string_view old_text,
                              std::string_view new_text) {
   const LineDiff diff = diff_lines(old_text, new_text);
-  const std::vector<ScriptLine> script = edit_script(diff);
-
-  std::vector<std::size_t> changes;
-  for (std::size_t e = 0; e < script.size(); ++e) {
-    if (script[e].op != LineOp::kContext) changes.push_back(e);
-  }
-  if (changes.empty()) return "";
+  const std::vector<ChangeRun> runs = change_runs(diff);
+  if (runs.empty()) return "";
 
   std::string out = "--- a/" + std::string(path) + "\n+++ b/" + std::string(path) + "\n";
   std::size_t first = 0;
-  while (first < changes.size()) {
+  while (first < runs.size()) {
+    // Runs at most twice the context apart share a hunk.
     std::size_t last = first;
-    while (last + 1 < changes.size() && changes[last + 1] - changes[last] - 1 <= 2 * kContextLines) {
+    while (last + 1 < runs.size() &&
+           runs[last + 1].old_start - (runs[last].old_start + runs[last].old_count) <= 2 * kContextLines) {
       ++last;
     }
-    const std::size_t begin = changes[first] >= kContextLines ? changes[first] - kContextLines : 0;
-    const std::size_t end = std::min(script.size(), changes[last] + 1 + kContextLines);
-    append_hunk(diff, script, begin, end, out);
+    append_hunk(diff, runs, first, last, out);
     first = last + 1;
   }
   return out;
@@ -105,24 +130,31 @@ std::vector<std::string> marked_lines(const std::vector<std::string_view>& lines
 
 }  // namespace
 
-std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay) {
-  std::string out;
+struct OverlayDiffSummary::Edits {
   std::map<EditKey, std::size_t> files_per_edit;
-  for (const auto& [path, content] : overlay) {
-    const EntryTexts texts = overlay_entry_texts(base, path, content);
-    const LineDiff diff = diff_lines(texts.old_text, texts.new_text);
-    EditKey key{marked_lines(diff.old_lines, diff.removed), marked_lines(diff.new_lines, diff.added)};
+};
 
-    const char* note = !content ? " (deleted)" : !base.contains(path) ? " (added)" : "";
-    out += " " + path + " | +" + std::to_string(key.second.size()) + " -" +
-           std::to_string(key.first.size()) + note + "\n";
-    // Overlay paths are distinct, so counting entries counts paths.
-    if (!key.first.empty() || !key.second.empty()) ++files_per_edit[std::move(key)];
-  }
-  out += " " + std::to_string(overlay.size()) + " file(s) changed\n";
+OverlayDiffSummary::OverlayDiffSummary() : edits_(std::make_unique<Edits>()) {}
+OverlayDiffSummary::~OverlayDiffSummary() = default;
 
+void OverlayDiffSummary::add(std::string_view path, std::string_view old_text, std::string_view new_text,
+                             bool deleted, bool in_base) {
+  const LineDiff diff = diff_lines(old_text, new_text);
+  EditKey key{marked_lines(diff.old_lines, diff.removed), marked_lines(diff.new_lines, diff.added)};
+
+  const char* note = deleted ? " (deleted)" : !in_base ? " (added)" : "";
+  lines_ += " ";
+  lines_ += path;
+  lines_ += " | +" + std::to_string(key.second.size()) + " -" + std::to_string(key.first.size()) + note + "\n";
+  ++files_;
+  // Overlay paths are distinct, so counting entries counts paths.
+  if (!key.first.empty() || !key.second.empty()) ++edits_->files_per_edit[std::move(key)];
+}
+
+std::string OverlayDiffSummary::text() const {
+  std::string out = lines_ + " " + std::to_string(files_) + " file(s) changed\n";
   bool heading = false;
-  for (const auto& [key, files] : files_per_edit) {
+  for (const auto& [key, files] : edits_->files_per_edit) {
     if (files < 2) continue;
     if (!heading) out += "repeated replacements:\n";
     heading = true;
@@ -131,6 +163,15 @@ std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay) {
     for (const auto& line : key.second) out += "   +" + line + "\n";
   }
   return out;
+}
+
+std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay) {
+  OverlayDiffSummary summary;
+  for (const auto& [path, content] : overlay) {
+    const EntryTexts texts = overlay_entry_texts(base, path, content);
+    summary.add(path, texts.old_text, texts.new_text, !content, base.contains(path));
+  }
+  return summary.text();
 }
 
 Json status_rows(const Overlay& overlay, const SpecTree& base) {
@@ -151,6 +192,23 @@ Json diff_file_rows(const Overlay& overlay, const SpecTree& base) {
                     {"unified", lossy_utf8(format_file_diff(path, texts.old_text, texts.new_text))}});
   }
   return rows;
+}
+
+// The layout is to_json_pretty's: two-space indent, members in key order,
+// the rows at the third level.
+std::string DiffJsonText::row(std::string_view change, std::string_view path, std::string_view unified) {
+  std::string out = any_rows_ ? ",\n    {\n" : "{\n  \"files\": [\n    {\n";
+  any_rows_ = true;
+  out += "      \"change\": " + json_string_literal(change) + ",\n";
+  out += "      \"path\": " + json_string_literal(path) + ",\n";
+  out += "      \"unified\": " + json_string_literal(unified) + "\n    }";
+  return out;
+}
+
+std::string DiffJsonText::end(std::int64_t from) const {
+  std::string out = any_rows_ ? "\n  ],\n" : "{\n  \"files\": [],\n";
+  out += "  \"from\": " + std::to_string(from) + "\n}\n";
+  return out;
 }
 
 Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::optional<std::string>& path) {

@@ -3,6 +3,9 @@
 // overlay and the JSON rows; for `log` the revisions.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +33,29 @@ std::string format_file_diff(std::string_view path, std::string_view old_text,
 // group per such edit.
 std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay);
 
+// format_overlay_diff built one entry at a time, so that no entry's texts
+// need to outlive its turn.
+class OverlayDiffSummary {
+ public:
+  OverlayDiffSummary();
+  OverlayDiffSummary(const OverlayDiffSummary&) = delete;
+  OverlayDiffSummary& operator=(const OverlayDiffSummary&) = delete;
+  ~OverlayDiffSummary();
+
+  // The texts compared for the entry (empty for a missing side); `deleted`
+  // for an entry without content, `in_base` when the base has the path.
+  void add(std::string_view path, std::string_view old_text, std::string_view new_text, bool deleted,
+           bool in_base);
+  // The whole summary of the entries added so far.
+  std::string text() const;
+
+ private:
+  struct Edits;
+  std::string lines_;
+  std::size_t files_ = 0;
+  std::unique_ptr<Edits> edits_;
+};
+
 // `status` as JSON: one object per overlay entry, in path order:
 // {change, path}.
 Json status_rows(const Overlay& overlay, const SpecTree& base);
@@ -38,6 +64,20 @@ Json status_rows(const Overlay& overlay, const SpecTree& base);
 // {change, path, unified}, where unified is the entry's `format_file_diff`
 // with each invalid UTF-8 sequence replaced by U+FFFD.
 Json diff_file_rows(const Overlay& overlay, const SpecTree& base);
+
+// The text print_json gives for `diff` in JSON mode, {"files": rows, "from":
+// revision}, written as the rows come instead of held whole.
+class DiffJsonText {
+ public:
+  // The text of the next row, {change, path, unified}, with what comes
+  // before it.
+  std::string row(std::string_view change, std::string_view path, std::string_view unified);
+  // What follows the last row, to the final line end.
+  std::string end(std::int64_t from) const;
+
+ private:
+  bool any_rows_ = false;
+};
 
 // `log`: REVISION CREATED AUTHOR CHANGE SET [CHANGE] MESSAGE; the CHANGE
 // column only for the history of one `path`. The reply as received in JSON

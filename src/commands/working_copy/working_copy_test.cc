@@ -141,6 +141,37 @@ TEST(OverlayRows, UnchangedEntryHasAnEmptyUnifiedText) {
   EXPECT_EQ(diff_file_rows({{"a.toml", "x\n"}}, base)[0]["unified"], "");
 }
 
+// Written row by row, the JSON of `diff` is the text print_json gives for the
+// whole value.
+TEST(DiffJsonText, SameTextAsTheWholeValuePrinted) {
+  struct Row {
+    std::string change, path, unified;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    std::int64_t from;
+  };
+  const Case cases[] = {
+      {"no files", {}, 3},
+      {"one file", {{"modified", "a.toml", "--- a/a.toml\n+++ b/a.toml\n@@ -1 +1 @@\n-x\n+y\n"}}, 12},
+      {"escapes and bytes as they are",
+       {{"added", "l/\"q\".toml", "+tab\there \\ \x01 \xff caf\xc3\xa9\n"}, {"deleted", "z.toml", ""}},
+       -1},
+  };
+  for (const Case& c : cases) {
+    Json files = Json::array();
+    DiffJsonText text;
+    std::string streamed;
+    for (const Row& r : c.rows) {
+      files.push_back({{"change", r.change}, {"path", r.path}, {"unified", r.unified}});
+      streamed += text.row(r.change, r.path, r.unified);
+    }
+    streamed += text.end(c.from);
+    EXPECT_EQ(streamed, to_json_pretty(Json{{"files", files}, {"from", c.from}}) + "\n") << c.name;
+  }
+}
+
 Renderer spec_log(std::optional<std::string> path) {
   return [path](const CommandContext& ctx, const Json& reply) { return render_spec_log(ctx, reply, path); };
 }

@@ -1,0 +1,151 @@
+#include "workcopy/diff_overlay.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "workcopy/checkout.h"
+#include "workcopy/overlay.h"
+#include "workcopy/overlay_entry.h"
+#include "workcopy/testing/messy_layer.h"
+#include "workcopy/testing/scratch_dir.h"
+
+namespace wick {
+namespace {
+
+using testing::canonical_layer;
+using testing::kMessyLayer;
+using testing::ScratchDir;
+
+// What the walk hands over, copied out of the call.
+struct SeenEntry {
+  std::string path;
+  std::string_view change;
+  std::string old_text;
+  std::optional<std::string> new_text;
+  bool operator==(const SeenEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SeenEntry& e) {
+  return out << e.change << " " << e.path << " [" << e.old_text << "] -> [" << e.new_text.value_or("<none>") << "]";
+}
+
+Result<std::vector<SeenEntry>> diff_entries_of(const WorkingCopy& wc, const std::set<std::string>& filters) {
+  std::vector<SeenEntry> seen;
+  WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& e) -> Status {
+    seen.push_back({std::string(e.path), file_change_kind(e.in_base, e.new_text.has_value()), std::string(e.old_text),
+                    e.new_text ? std::optional<std::string>(std::string(*e.new_text)) : std::nullopt});
+    return {};
+  }));
+  return seen;
+}
+
+// The same entries from the whole trees: diff_overlay of the overlay.
+std::vector<SeenEntry> from_whole_trees(const WorkingCopy& wc, const std::set<std::string>& filters) {
+  auto base = read_base_tree(wc);
+  auto changes = working_copy_changes(wc);
+  if (!base.ok() || !changes.ok()) return {};
+  std::vector<SeenEntry> out;
+  for (auto& [path, content] : diff_overlay(std::move(*changes), filters)) {
+    const EntryTexts texts = overlay_entry_texts(*base, path, content);
+    out.push_back({path, file_change_kind(*base, path, content), std::string(texts.old_text), content});
+  }
+  return out;
+}
+
+class DiffWalkTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  const std::string web = canonical_layer(kMessyLayer);
+  WorkingCopy wc;
+
+  void SetUp() override {
+    ASSERT_NE(web, "<refused>");
+    const SpecTree base{
+        {"layers/web.toml", web}, {"layers/db.toml", web}, {"layers/same.toml", web}, {"routes/r.toml", "R"}};
+    auto checked_out = check_out_revision(dir.path(), 4, base);
+    ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
+    wc = *checked_out;
+    dir.write("layers/web.toml", kMessyLayer);                                // layout only: no change
+    dir.write("layers/db.toml", kMessyLayer + "description = \"db\"\n");      // diffed in canonical form
+    dir.write("layers2/new.toml", "this is [[[ not toml");                    // added, diffed as written
+    dir.write("routes/r.toml", "R2");                                        // refused by the check
+    dir.write("zones/z.toml", kMessyLayer);                                   // added, canonical
+    std::filesystem::remove(dir / "layers/same.toml");                       // deleted
+  }
+};
+
+TEST_F(DiffWalkTest, GivesTheEntriesOfTheWholeTreesOneByOne) {
+  const std::vector<std::set<std::string>> filter_sets = {
+      {}, {"layers"}, {"layers/"}, {"layers/db.toml"}, {"layers/same.toml"}, {"layers2", "routes/r.toml"},
+      {"nothing"}, {"layers/web.toml"}, {""},
+  };
+  for (const auto& filters : filter_sets) {
+    auto seen = diff_entries_of(wc, filters);
+    ASSERT_TRUE(seen.ok()) << seen.error().to_string();
+    EXPECT_EQ(*seen, from_whole_trees(wc, filters)) << ::testing::PrintToString(filters);
+  }
+  auto all = diff_entries_of(wc, {});
+  ASSERT_TRUE(all.ok());
+  ASSERT_EQ(all->size(), 5u);
+  EXPECT_EQ((*all)[0].path, "layers/db.toml");
+  EXPECT_NE((*all)[0].new_text, kMessyLayer + "description = \"db\"\n") << "the canonical text is diffed";
+}
+
+TEST_F(DiffWalkTest, TheFirstFailureOfTheVisitorEndsTheWalk) {
+  std::vector<std::string> visited;
+  const Status status = for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
+    visited.emplace_back(e.path);
+    if (visited.size() == 2) return Error("stop");
+    return {};
+  });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().to_string(), "stop");
+  EXPECT_EQ(visited, (std::vector<std::string>{"layers/db.toml", "layers/same.toml"}));
+}
+
+// Directories and files opened below `dir` while `run` runs, as inotify
+// reports them ("" for `dir` itself).
+std::set<std::string> opened_below(const std::filesystem::path& dir, const std::vector<std::string>& watched,
+                                   const std::function<void()>& run) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return {"<no inotify>"};
+  std::map<int, std::string> names;
+  for (const std::string& name : watched) names[::inotify_add_watch(fd, (dir / name).c_str(), IN_OPEN)] = name;
+  run();
+  std::set<std::string> opened;
+  alignas(inotify_event) char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      const std::string& where = names[event->wd];
+      opened.insert(event->len ? (where.empty() ? "" : where + "/") + event->name : where);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(fd);
+  return opened;
+}
+
+TEST_F(DiffWalkTest, APathFilterOpensOnlyItsFileAndItsBaseCopy) {
+  const std::vector<std::string> watched = {"", "layers", "layers2", "routes", "zones", ".glimmerwick/base/layers",
+                                            ".glimmerwick/base/routes"};
+  const auto opened_by = [&](const std::set<std::string>& filters) {
+    return opened_below(dir.path(), watched, [&] { ASSERT_TRUE(diff_entries_of(wc, filters).ok()); });
+  };
+  const auto one_file = opened_by({"layers/db.toml"});
+  EXPECT_EQ(one_file, (std::set<std::string>{"layers/db.toml", ".glimmerwick/base/layers/db.toml"}));
+
+  const auto one_directory = opened_by({"routes"});
+  EXPECT_EQ(one_directory, (std::set<std::string>{"routes", "routes/r.toml", ".glimmerwick/base/routes",
+                                                  ".glimmerwick/base/routes/r.toml"}));
+
+  // The watch itself works: the whole walk opens the rest.
+  const auto everything = opened_by({});
+  EXPECT_TRUE(everything.contains("zones/z.toml") && everything.contains("layers2"))
+      << ::testing::PrintToString(everything);
+}
+
+}  // namespace
+}  // namespace wick
