@@ -201,7 +201,8 @@ std::string DiffJsonText::row(std::string_view change, std::string_view path, st
   any_rows_ = true;
   out += "      \"change\": " + json_string_literal(change) + ",\n";
   out += "      \"path\": " + json_string_literal(path) + ",\n";
-  out += "      \"unified\": " + json_string_literal(unified) + "\n    }";
+  // The file's bytes may be anything; JSON text stays UTF-8.
+  out += "      \"unified\": " + json_string_literal(lossy_utf8(unified)) + "\n    }";
   return out;
 }
 
