@@ -4,6 +4,7 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/unicode.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {
@@ -155,7 +156,7 @@ TEST(DiffJsonText, SameTextAsTheWholeValuePrinted) {
   const Case cases[] = {
       {"no files", {}, 3},
       {"one file", {{"modified", "a.toml", "--- a/a.toml\n+++ b/a.toml\n@@ -1 +1 @@\n-x\n+y\n"}}, 12},
-      {"escapes and bytes as they are",
+      {"escapes, and bytes that are not UTF-8 as U+FFFD",
        {{"added", "l/\"q\".toml", "+tab\there \\ \x01 \xff caf\xc3\xa9\n"}, {"deleted", "z.toml", ""}},
        -1},
   };
@@ -164,7 +165,7 @@ TEST(DiffJsonText, SameTextAsTheWholeValuePrinted) {
     DiffJsonText text;
     std::string streamed;
     for (const Row& r : c.rows) {
-      files.push_back({{"change", r.change}, {"path", r.path}, {"unified", r.unified}});
+      files.push_back({{"change", r.change}, {"path", r.path}, {"unified", lossy_utf8(r.unified)}});
       streamed += text.row(r.change, r.path, r.unified);
     }
     streamed += text.end(c.from);
