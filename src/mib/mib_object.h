@@ -19,6 +19,13 @@ struct MibSource {
   std::string text;
 };
 
+// The same input held elsewhere (a mapped file): both texts outlive the
+// reading.
+struct MibSourceView {
+  std::string_view label;
+  std::string_view text;
+};
+
 // What an object takes from its definition's body. The body's tokens go
 // when their source has been read, so these are read with the definition;
 // the views point into the source text, which outlives the reading.

@@ -115,9 +115,10 @@ void read_imports(std::span<const MibToken> list, std::string_view module, std::
 }
 
 // Phase 1 over one source: appends definitions, imports and module names.
-void read_source(const MibSource& source, std::vector<MibDefinition>& definitions, std::vector<MibImport>& imports,
-                 std::vector<std::string>& modules) {
-  const std::vector<MibToken> tokens = tokenize_mib(source.text);
+// `tokens` is the reused buffer of the source's tokens.
+void read_source(const MibSourceView& source, std::vector<MibToken>& tokens, std::vector<MibDefinition>& definitions,
+                 std::vector<MibImport>& imports, std::vector<std::string>& modules) {
+  tokenize_mib(source.text, tokens);
   const std::span<const MibToken> all(tokens);
   std::string_view module = source.label;
   std::size_t p = 0;
@@ -470,10 +471,20 @@ std::string join_syntax_tokens(std::span<const MibToken> tokens) {
 }
 
 MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
+  std::vector<MibSourceView> views;
+  views.reserve(sources.size());
+  for (const MibSource& source : sources) views.push_back({source.label, source.text});
+  return parse_mib_modules(views);
+}
+
+MibParseResult parse_mib_modules(std::span<const MibSourceView> sources) {
   MibParseResult result;
   std::vector<MibDefinition> definitions;
   std::vector<MibImport> imports;
-  for (const MibSource& source : sources) read_source(source, definitions, imports, result.modules);
+  {
+    std::vector<MibToken> tokens;
+    for (const MibSourceView& source : sources) read_source(source, tokens, definitions, imports, result.modules);
+  }
 
   MibOidResolver resolver(definitions, imports);
   std::unordered_map<std::string_view, std::string_view> augments_map;

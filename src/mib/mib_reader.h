@@ -17,6 +17,7 @@ namespace wick {
 // The largest module file read: the biggest real modules are a few MiB.
 inline constexpr std::size_t kMibFileLimit = std::size_t{64} << 20;
 
+MibParseResult parse_mib_modules(std::span<const MibSourceView> sources);
 MibParseResult parse_mib_modules(std::span<const MibSource> sources);
 
 // Reads the tokens between the braces of an OID value into `parent` and

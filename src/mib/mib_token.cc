@@ -120,6 +120,12 @@ std::int32_t mib_code_point_at(std::string_view text, std::size_t at, std::size_
 
 std::vector<MibToken> tokenize_mib(std::string_view text) {
   std::vector<MibToken> tokens;
+  tokenize_mib(text, tokens);
+  return tokens;
+}
+
+void tokenize_mib(std::string_view text, std::vector<MibToken>& tokens) {
+  tokens.clear();
   tokens.reserve(text.size() / 8);
   const std::size_t n = text.size();
   std::size_t at = 0;
@@ -193,7 +199,6 @@ std::vector<MibToken> tokenize_mib(std::string_view text) {
         break;
     }
   }
-  return tokens;
 }
 
 }  // namespace wick

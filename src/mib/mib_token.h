@@ -26,6 +26,9 @@ struct MibToken {
 // hex or bit literal becomes the word '' and comments run from -- to the
 // next -- or line end (LF, CR or both).
 std::vector<MibToken> tokenize_mib(std::string_view text);
+// The same into `tokens`, replacing what they held: one vector serves every
+// text of a run.
+void tokenize_mib(std::string_view text, std::vector<MibToken>& tokens);
 
 // The code point at `at` of module text and its length in bytes; negative
 // for a byte that starts no character, which is only stepped over (the text
