@@ -325,6 +325,20 @@ void sort_in_place(std::vector<MibObject>& objects) {
   }
 }
 
+// The "::=" in the texts, comments and strings included: at least the
+// number of definitions.
+std::size_t assignment_count(std::span<const MibSourceView> sources) {
+  constexpr std::string_view kAssign = "::=";
+  std::size_t count = 0;
+  for (const MibSourceView& source : sources) {
+    for (std::size_t at = source.text.find(kAssign); at != std::string_view::npos;
+         at = source.text.find(kAssign, at + kAssign.size())) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 void read_oid_value(std::span<const MibToken> value, std::optional<std::string_view>& parent,
@@ -477,9 +491,13 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
   return parse_mib_modules(views);
 }
 
-MibParseResult parse_mib_modules(std::span<const MibSourceView> sources) {
+MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDescriptions descriptions) {
   MibParseResult result;
   std::vector<MibDefinition> definitions;
+  // Each definition takes one "::=": room for all of them at once, so that
+  // the list is not copied as it grows. What is reserved and not used is
+  // never touched.
+  definitions.reserve(assignment_count(sources));
   std::vector<MibImport> imports;
   {
     std::vector<MibToken> tokens;
@@ -515,7 +533,9 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources) {
     o.syntax = std::move(clauses.syntax);
     if (clauses.access) o.access.emplace(*clauses.access);
     if (clauses.units) o.units.emplace(*clauses.units);
-    if (clauses.description) o.description = fold_white_space(*clauses.description);
+    if (clauses.description && descriptions == MibDescriptions::kKept) {
+      o.description = fold_white_space(*clauses.description);
+    }
     o.index.assign(clauses.index.begin(), clauses.index.end());
     o.kind = kind_of(d.macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
     if (clauses.augments) augments_map[d.name] = *clauses.augments;

@@ -61,7 +61,9 @@ Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std:
 
 Status run_one(const CommandContext& ctx, const MibArgs& args) {
   WICK_ASSIGN(const MibInputs inputs, read_sources(ctx, args.files));
-  MibParseResult result = parse_mib_modules(inputs.sources);
+  // The table shows no descriptions.
+  MibParseResult result =
+      parse_mib_modules(inputs.sources, ctx.json ? MibDescriptions::kKept : MibDescriptions::kDropped);
 
   const MibSelection selection = select_mib_objects(result, args.objects);
   if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});
