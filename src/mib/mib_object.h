@@ -38,15 +38,15 @@ struct MibClauses {
   std::optional<std::string_view> augments;  // the first word of the AUGMENTS list
 };
 
-// A definition as read from a source, before its OID is resolved. The texts
-// view the sources (their labels and texts).
+// A definition as read from a source, before its OID is resolved: what
+// resolving needs, and the AUGMENTS target. The texts view the sources
+// (their labels and texts).
 struct MibDefinition {
   std::string_view module;
   std::string_view name;
   std::vector<std::uint32_t> sub_ids;
-  MibClauses clauses;
   std::optional<std::string_view> parent;
-  std::string_view macro;
+  std::optional<std::string_view> augments;
 };
 
 // One name of a module's IMPORTS list: `module` uses `name` as defined in

@@ -86,13 +86,21 @@ class MibOidResolver {
   std::optional<std::string>& resolve(std::uint32_t own, int depth);
   // The definition that `name`, used in `module`, means, or kNone.
   std::uint32_t definition_of(std::uint32_t module, std::string_view name) const;
+  // The last definition of `name` in `module` among the places [first, last)
+  // of by_name_ that hold the name, or kNone.
+  std::uint32_t own_in(const std::uint32_t* first, const std::uint32_t* last, std::uint32_t module) const;
 
   std::span<const MibDefinition> definitions_;
   std::vector<std::uint32_t> module_of_;
   std::vector<std::uint32_t> own_;
-  std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> own_index_;
+  // The definitions ordered by name, then module, then position: the
+  // definitions of a name, and of a name in a module, are runs of it. Two
+  // lists of numbers hold what maps of every name would, in a fraction of
+  // the memory.
+  std::vector<std::uint32_t> by_name_;
+  // For each place of by_name_, the last definition of its name.
+  std::vector<std::uint32_t> last_of_name_;
   std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> imported_from_;  // to a module
-  std::unordered_map<std::string_view, std::uint32_t> last_index_;
   MibRootMap roots_;
   std::vector<std::optional<std::string>> oids_;
   std::vector<bool> resolved_;

@@ -114,9 +114,31 @@ void read_imports(std::span<const MibToken> list, std::string_view module, std::
   imports.resize(pending);
 }
 
-// Phase 1 over one source: appends definitions, imports and module names.
-// `tokens` is the reused buffer of the source's tokens.
-void read_source(const MibSourceView& source, std::vector<MibToken>& tokens, std::vector<MibDefinition>& definitions,
+std::string fold_white_space(std::string_view text);
+MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& syntax, bool has_index_or_augments);
+
+// The object of a definition, but for its OID and for the kinds that depend
+// on other definitions (a column, a row's index from AUGMENTS).
+void read_object(std::string_view module, std::string_view name, std::string_view macro, MibClauses clauses,
+                 MibDescriptions descriptions, MibObject& o) {
+  o.name = name;
+  o.module = module;
+  o.syntax = std::move(clauses.syntax);
+  if (clauses.access) o.access.emplace(*clauses.access);
+  if (clauses.units) o.units.emplace(*clauses.units);
+  if (clauses.description && descriptions == MibDescriptions::kKept) {
+    o.description = fold_white_space(*clauses.description);
+  }
+  o.index.assign(clauses.index.begin(), clauses.index.end());
+  o.kind = kind_of(macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
+}
+
+// Phase 1 over one source: appends definitions, with the object of each,
+// imports and module names. `tokens` is the reused buffer of the source's
+// tokens. The objects are made as the definitions are read, so that no
+// definition holds their texts until they are made.
+void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
+                 std::vector<MibDefinition>& definitions, std::vector<MibObject>& objects,
                  std::vector<MibImport>& imports, std::vector<std::string>& modules) {
   tokenize_mib(source.text, tokens);
   const std::span<const MibToken> all(tokens);
@@ -164,8 +186,9 @@ void read_source(const MibSourceView& source, std::vector<MibToken>& tokens, std
     MibDefinition& d = definitions.emplace_back();
     d.module = module;
     d.name = t.text;
-    d.macro = macro;
-    d.clauses = read_mib_clauses(all.subspan(body_start, assign - body_start));
+    MibClauses clauses = read_mib_clauses(all.subspan(body_start, assign - body_start));
+    d.augments = clauses.augments;
+    read_object(module, t.text, macro, std::move(clauses), descriptions, objects.emplace_back());
     read_oid_value(all.subspan(after + 1, close - (after + 1)), d.parent, d.sub_ids);
     p = close + 1;
   }
@@ -494,53 +517,51 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
 MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDescriptions descriptions) {
   MibParseResult result;
   std::vector<MibDefinition> definitions;
+  std::vector<MibObject>& objects = result.objects;
   // Each definition takes one "::=": room for all of them at once, so that
-  // the list is not copied as it grows. What is reserved and not used is
+  // the lists are not copied as they grow. What is reserved and not used is
   // never touched.
-  definitions.reserve(assignment_count(sources));
+  const std::size_t most = assignment_count(sources);
+  definitions.reserve(most);
+  objects.reserve(most);
   std::vector<MibImport> imports;
   {
     std::vector<MibToken> tokens;
-    for (const MibSourceView& source : sources) read_source(source, tokens, definitions, imports, result.modules);
+    for (const MibSourceView& source : sources) {
+      read_source(source, descriptions, tokens, definitions, objects, imports, result.modules);
+    }
   }
 
   MibOidResolver resolver(definitions, imports);
   std::unordered_map<std::string_view, std::string_view> augments_map;
 
-  // Every definition is resolved before any object is built, so that each
-  // object can take its OID text out of the resolver instead of holding a
-  // second copy: under a long chain of definitions the OID texts are most of
-  // the memory.
+  // Every definition is resolved before any object takes its OID, so that
+  // each object can take its OID text out of the resolver instead of
+  // holding a second copy: under a long chain of definitions the OID texts
+  // are most of the memory.
   for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.oid(i);
-  std::vector<MibObject>& objects = result.objects;
-  objects.reserve(definitions.size());
   std::vector<std::optional<std::string_view>> parents;  // of each object, for the final pass
   parents.reserve(definitions.size());
+  // The objects of unresolved definitions go: the others move down over
+  // them, in order.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < definitions.size(); ++i) {
-    MibDefinition& d = definitions[i];
+    const MibDefinition& d = definitions[i];
     std::optional<std::string>& oid = resolver.oid(i);
     if (!oid) {
       result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent.value_or(""))});
       continue;
     }
-    MibClauses& clauses = d.clauses;
-    MibObject& o = objects.emplace_back();
-    o.name = d.name;
-    o.module = d.module;
+    MibObject& o = objects[kept];
+    if (kept != i) o = std::move(objects[i]);
+    ++kept;
     // The last definition of a name in a module is the last to need its
     // text.
     o.oid = resolver.own_definition(i) == i ? std::move(*oid) : *oid;
-    o.syntax = std::move(clauses.syntax);
-    if (clauses.access) o.access.emplace(*clauses.access);
-    if (clauses.units) o.units.emplace(*clauses.units);
-    if (clauses.description && descriptions == MibDescriptions::kKept) {
-      o.description = fold_white_space(*clauses.description);
-    }
-    o.index.assign(clauses.index.begin(), clauses.index.end());
-    o.kind = kind_of(d.macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
-    if (clauses.augments) augments_map[d.name] = *clauses.augments;
+    if (d.augments) augments_map[d.name] = *d.augments;
     parents.push_back(d.parent);
   }
+  objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
 
   std::unordered_map<std::string_view, std::vector<std::string>> row_index_map;
   for (const MibObject& o : objects) {
