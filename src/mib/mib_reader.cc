@@ -69,7 +69,7 @@ constexpr int kIndex = keyword_position("INDEX");
 constexpr int kAugments = keyword_position("AUGMENTS");
 
 bool is_word(std::span<const MibToken> tokens, std::size_t i) {
-  return i < tokens.size() && tokens[i].kind == MibTokenKind::word;
+  return i < tokens.size() && tokens[i].kind() == MibTokenKind::word;
 }
 
 bool is_punct(std::span<const MibToken> tokens, std::size_t i, std::string_view text) {
@@ -103,12 +103,12 @@ void read_imports(std::span<const MibToken> list, std::string_view module, std::
     if (t.is_word("FROM")) {
       if (!is_word(list, i + 1)) continue;
       ++i;
-      for (std::size_t k = pending; k < imports.size(); ++k) imports[k].from = list[i].text;
+      for (std::size_t k = pending; k < imports.size(); ++k) imports[k].from = list[i].text();
       pending = imports.size();
     } else if (t.is_punct("{")) {
       while (i + 1 < list.size() && !list[i + 1].is_punct("}")) ++i;
-    } else if (t.kind == MibTokenKind::word && !t.text.empty() && t.text[0] >= 'a' && t.text[0] <= 'z') {
-      imports.push_back({module, t.text, {}});
+    } else if (t.kind() == MibTokenKind::word && !t.text().empty() && t.text()[0] >= 'a' && t.text()[0] <= 'z') {
+      imports.push_back({module, t.text(), {}});
     }
   }
   imports.resize(pending);
@@ -145,8 +145,8 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
   std::string_view module = source.label;
   std::size_t p = 0;
   while (p < tokens.size()) {
-    if (is_word(all, p) && is_word(all, p + 1) && tokens[p + 1].text == "DEFINITIONS") {
-      module = tokens[p].text;
+    if (is_word(all, p) && is_word(all, p + 1) && tokens[p + 1].text() == "DEFINITIONS") {
+      module = tokens[p].text();
       modules.emplace_back(module);
     }
     if (tokens[p].is_word("IMPORTS")) {
@@ -158,11 +158,11 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
       continue;
     }
     const MibToken& t = tokens[p];
-    const bool lower_start = t.kind == MibTokenKind::word && !t.text.empty() && t.text[0] >= 'a' && t.text[0] <= 'z';
+    const bool lower_start = t.kind() == MibTokenKind::word && !t.text().empty() && t.text()[0] >= 'a' && t.text()[0] <= 'z';
     std::string_view macro;
     std::size_t body_start = 0;
-    if (lower_start && is_word(all, p + 1) && one_of(kOneWordMacros, tokens[p + 1].text)) {
-      macro = tokens[p + 1].text;
+    if (lower_start && is_word(all, p + 1) && one_of(kOneWordMacros, tokens[p + 1].text())) {
+      macro = tokens[p + 1].text();
       body_start = p + 2;
     } else if (lower_start && p + 3 < tokens.size() && tokens[p + 1].is_word("OBJECT") &&
                tokens[p + 2].is_word("IDENTIFIER") && tokens[p + 3].is_punct("::=")) {
@@ -185,10 +185,10 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
 
     MibDefinition& d = definitions.emplace_back();
     d.module = module;
-    d.name = t.text;
+    d.name = t.text();
     MibClauses clauses = read_mib_clauses(all.subspan(body_start, assign - body_start));
     d.augments = clauses.augments;
-    read_object(module, t.text, macro, std::move(clauses), descriptions, objects.emplace_back());
+    read_object(module, t.text(), macro, std::move(clauses), descriptions, objects.emplace_back());
     read_oid_value(all.subspan(after + 1, close - (after + 1)), d.parent, d.sub_ids);
     p = close + 1;
   }
@@ -198,14 +198,14 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
 template <class Visit>
 void visit_clause_words(std::span<const MibToken> clause, Visit visit) {
   for (const MibToken& t : clause) {
-    if (t.kind == MibTokenKind::word && t.text != "IMPLIED" && !visit(t.text)) return;
+    if (t.kind() == MibTokenKind::word && t.text() != "IMPLIED" && !visit(t.text())) return;
   }
 }
 
 // The text of a clause's first token when it is of `kind`.
 std::optional<std::string_view> first_token_of(std::optional<std::span<const MibToken>> clause, MibTokenKind kind) {
-  if (!clause || clause->empty() || clause->front().kind != kind) return std::nullopt;
-  return clause->front().text;
+  if (!clause || clause->empty() || clause->front().kind() != kind) return std::nullopt;
+  return clause->front().text();
 }
 
 // A clause keyword in a body: where it stands and the bracket depth there.
@@ -371,24 +371,24 @@ void read_oid_value(std::span<const MibToken> value, std::optional<std::string_v
   std::size_t i = 0;
   while (i < value.size()) {
     const MibToken& t = value[i];
-    if (t.kind != MibTokenKind::word) {
+    if (t.kind() != MibTokenKind::word) {
       ++i;
-    } else if (all_digits(t.text)) {
-      sub_ids.push_back(u32_digits(t.text).value_or(0));
+    } else if (all_digits(t.text())) {
+      sub_ids.push_back(u32_digits(t.text()).value_or(0));
       ++i;
     } else if (is_punct(value, i + 1, "(")) {
       std::optional<std::uint32_t> number;
-      if (i + 2 < value.size() && value[i + 2].kind == MibTokenKind::word) number = u32_digits(value[i + 2].text);
+      if (i + 2 < value.size() && value[i + 2].kind() == MibTokenKind::word) number = u32_digits(value[i + 2].text());
       if (number) {
-        if (i == 0 && is_mib_root_name(t.text)) {
-          parent.emplace(t.text);
+        if (i == 0 && is_mib_root_name(t.text())) {
+          parent.emplace(t.text());
         } else {
           sub_ids.push_back(*number);
         }
       }
       i += 4;
     } else {
-      if (i == 0) parent.emplace(t.text);
+      if (i == 0) parent.emplace(t.text());
       ++i;
     }
   }
@@ -412,7 +412,7 @@ std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibTo
       ++depth;
     } else if (t.is_punct(")") || t.is_punct("}")) {
       --depth;
-    } else if (t.kind == MibTokenKind::word && depth == 0 && clause_keyword(t.text) >= 0) {
+    } else if (t.kind() == MibTokenKind::word && depth == 0 && clause_keyword(t.text()) >= 0) {
       break;
     }
   }
@@ -432,15 +432,15 @@ MibClauses read_mib_clauses(std::span<const MibToken> body) {
   long depth = 0;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const MibToken& t = body[i];
-    if (t.kind == MibTokenKind::punct) {
-      const char c = t.text[0];
+    if (t.kind() == MibTokenKind::punct) {
+      const char c = t.text()[0];
       if (c == '(' || c == '{') {
         ++depth;
       } else if (c == ')' || c == '}') {
         --depth;
       }
-    } else if (t.kind == MibTokenKind::word) {
-      const int k = clause_keyword(t.text);
+    } else if (t.kind() == MibTokenKind::word) {
+      const int k = clause_keyword(t.text());
       if (k < 0) continue;
       if (first_mark[static_cast<std::size_t>(k)] == kNone) first_mark[static_cast<std::size_t>(k)] = marks.size();
       marks.push_back({i, depth});
@@ -484,9 +484,9 @@ std::string join_syntax_tokens(std::span<const MibToken> tokens) {
   std::string out;
   std::string quoted_piece;
   for (const MibToken& t : tokens) {
-    std::string_view piece = t.text;
-    if (t.kind == MibTokenKind::string) {
-      quoted_piece.assign("\"").append(t.text).append("\"");
+    std::string_view piece = t.text();
+    if (t.kind() == MibTokenKind::string) {
+      quoted_piece.assign("\"").append(t.text()).append("\"");
       piece = quoted_piece;
     }
     bool space = true;
