@@ -133,6 +133,40 @@ void read_object(std::string_view module, std::string_view name, std::string_vie
   o.kind = kind_of(macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
 }
 
+// The tokens of a source, read only as far as the reader looks, in a buffer
+// reused from source to source. What the reader has passed is dropped, so
+// the buffer holds about one definition instead of a whole module.
+class TokenWindow {
+ public:
+  TokenWindow(std::string_view text, std::vector<MibToken>& buffer) : text_(text), tokens_(buffer) {
+    tokens_.clear();
+  }
+
+  // Whether the source has a token at `i`; it is read when it has not been.
+  // Reading may move the tokens: references to them do not last past it.
+  bool has(std::size_t i) {
+    while (i >= tokens_.size() && at_ < text_.size()) at_ = tokenize_mib_step(text_, at_, tokens_);
+    return i < tokens_.size();
+  }
+  bool word_at(std::size_t i) { return has(i) && tokens_[i].kind() == MibTokenKind::word; }
+  bool punct_at(std::size_t i, std::string_view text) { return has(i) && tokens_[i].is_punct(text); }
+  // A token read before.
+  const MibToken& operator[](std::size_t i) const { return tokens_[i]; }
+  // The tokens [from, to), read before.
+  std::span<const MibToken> span(std::size_t from, std::size_t to) const {
+    return std::span<const MibToken>(tokens_).subspan(from, to - from);
+  }
+  // Forgets the tokens before `i`: positions count from there on.
+  void drop_before(std::size_t i) {
+    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(std::min(i, tokens_.size())));
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<MibToken>& tokens_;
+  std::size_t at_ = 0;
+};
+
 // Phase 1 over one source: appends definitions, with the object of each,
 // imports and module names. `tokens` is the reused buffer of the source's
 // tokens. The objects are made as the definitions are read, so that no
@@ -140,32 +174,34 @@ void read_object(std::string_view module, std::string_view name, std::string_vie
 void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
                  std::vector<MibDefinition>& definitions, std::vector<MibObject>& objects,
                  std::vector<MibImport>& imports, std::vector<std::string>& modules) {
-  tokenize_mib(source.text, tokens);
-  const std::span<const MibToken> all(tokens);
+  TokenWindow w(source.text, tokens);
   std::string_view module = source.label;
   std::size_t p = 0;
-  while (p < tokens.size()) {
-    if (is_word(all, p) && is_word(all, p + 1) && tokens[p + 1].text() == "DEFINITIONS") {
-      module = tokens[p].text();
+  while (w.has(p)) {
+    w.drop_before(p);
+    p = 0;
+    if (w.word_at(p) && w.word_at(p + 1) && w[p + 1].text() == "DEFINITIONS") {
+      module = w[p].text();
       modules.emplace_back(module);
     }
-    if (tokens[p].is_word("IMPORTS")) {
+    if (w[p].is_word("IMPORTS")) {
       std::size_t q = p + 1;
-      while (q < tokens.size() && !tokens[q].is_punct(";")) ++q;
-      if (q >= tokens.size()) return;
-      read_imports(all.subspan(p + 1, q - (p + 1)), module, imports);
+      while (w.has(q) && !w[q].is_punct(";")) ++q;
+      if (!w.has(q)) return;
+      read_imports(w.span(p + 1, q), module, imports);
       p = q + 1;
       continue;
     }
-    const MibToken& t = tokens[p];
+    // A copy: reading further may move the tokens.
+    const MibToken t = w[p];
     const bool lower_start = t.kind() == MibTokenKind::word && !t.text().empty() && t.text()[0] >= 'a' && t.text()[0] <= 'z';
     std::string_view macro;
     std::size_t body_start = 0;
-    if (lower_start && is_word(all, p + 1) && one_of(kOneWordMacros, tokens[p + 1].text())) {
-      macro = tokens[p + 1].text();
+    if (lower_start && w.word_at(p + 1) && one_of(kOneWordMacros, w[p + 1].text())) {
+      macro = w[p + 1].text();
       body_start = p + 2;
-    } else if (lower_start && p + 3 < tokens.size() && tokens[p + 1].is_word("OBJECT") &&
-               tokens[p + 2].is_word("IDENTIFIER") && tokens[p + 3].is_punct("::=")) {
+    } else if (lower_start && w.has(p + 3) && w[p + 1].is_word("OBJECT") && w[p + 2].is_word("IDENTIFIER") &&
+               w[p + 3].is_punct("::=")) {
       macro = "OBJECT IDENTIFIER";
       body_start = p + 3;
     } else {
@@ -173,23 +209,23 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
       continue;
     }
     std::size_t assign = body_start;
-    while (assign < tokens.size() && !tokens[assign].is_punct("::=")) ++assign;
-    if (assign >= tokens.size()) return;
+    while (w.has(assign) && !w[assign].is_punct("::=")) ++assign;
+    if (!w.has(assign)) return;
     const std::size_t after = assign + 1;
-    if (!is_punct(all, after, "{")) {
+    if (!w.punct_at(after, "{")) {
       p = after;
       continue;
     }
     std::size_t close = after + 1;
-    while (close < tokens.size() && !tokens[close].is_punct("}")) ++close;
+    while (w.has(close) && !w[close].is_punct("}")) ++close;
 
     MibDefinition& d = definitions.emplace_back();
     d.module = module;
     d.name = t.text();
-    MibClauses clauses = read_mib_clauses(all.subspan(body_start, assign - body_start));
+    MibClauses clauses = read_mib_clauses(w.span(body_start, assign));
     d.augments = clauses.augments;
     read_object(module, t.text(), macro, std::move(clauses), descriptions, objects.emplace_back());
-    read_oid_value(all.subspan(after + 1, close - (after + 1)), d.parent, d.sub_ids);
+    read_oid_value(w.span(after + 1, close), d.parent, d.sub_ids);
     p = close + 1;
   }
 }

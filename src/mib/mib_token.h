@@ -41,6 +41,11 @@ std::vector<MibToken> tokenize_mib(std::string_view text);
 // The same into `tokens`, replacing what they held: one vector serves every
 // text of a run.
 void tokenize_mib(std::string_view text, std::vector<MibToken>& tokens);
+// Reads the one piece of text at `at`, before the end of the text: appends
+// its token when it makes one (white space and comments make none) and
+// returns where the next piece starts. Reading piece by piece gives the
+// tokens of tokenize_mib.
+std::size_t tokenize_mib_step(std::string_view text, std::size_t at, std::vector<MibToken>& tokens);
 
 // The code point at `at` of module text and its length in bytes; negative
 // for a byte that starts no character, which is only stepped over (the text
