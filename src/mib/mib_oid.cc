@@ -35,8 +35,9 @@ MibRootMap mib_root_oid_map() {
   return map;
 }
 
-MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const MibImport> imports)
-    : definitions_(definitions), roots_(mib_root_oid_map()) {
+MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const MibImport> imports,
+                               std::span<MibObject> objects)
+    : definitions_(definitions), roots_(mib_root_oid_map()), objects_(objects) {
   const std::size_t n = definitions.size();
   std::unordered_map<std::string_view, std::uint32_t> module_ids;
   module_of_.resize(n);
@@ -86,8 +87,7 @@ MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::
       imported_from_[{into->second, import.name}] = from->second;
     }
   }
-  oids_.resize(n);
-  resolved_.resize(n);
+  state_.assign(n, State::kUnread);
 }
 
 std::uint32_t MibOidResolver::own_in(const std::uint32_t* first, const std::uint32_t* last,
@@ -119,27 +119,30 @@ std::uint32_t MibOidResolver::definition_of(std::uint32_t module, std::string_vi
   return last_of_name_[static_cast<std::size_t>(first - by_name_.begin())];
 }
 
-std::optional<std::string>& MibOidResolver::resolve(std::uint32_t own, int depth) {
-  if (resolved_[own]) return oids_[own];
+bool MibOidResolver::resolve(std::uint32_t own, int depth) {
+  if (state_[own] != State::kUnread) return state_[own] == State::kResolved;
   const MibDefinition& d = definitions_[own];
-  std::optional<std::string> oid;
+  std::string oid;
+  bool found = false;
   if (!d.parent) {
-    oid.emplace();
+    found = true;
   } else if (depth < kMaxParentDepth) {
     // A name with a definition never falls back to the root table, even
     // when its own chain fails.
     if (const std::uint32_t parent = definition_of(module_of_[own], *d.parent); parent != kNone) {
-      oid = resolve(parent, depth + 1);
+      found = resolve(parent, depth + 1);
+      if (found) oid = objects_[parent].oid;
     } else if (auto root = roots_.find(*d.parent); root != roots_.end()) {
-      oid.emplace(root->second);
+      oid = root->second;
+      found = true;
     }
   }
-  if (oid) append_sub_ids(*oid, d.sub_ids);
+  if (found) append_sub_ids(oid, d.sub_ids);
   // A deeper call on a cycle may have recorded a result meanwhile; this one
   // replaces it.
-  resolved_[own] = true;
-  oids_[own] = std::move(oid);
-  return oids_[own];
+  state_[own] = found ? State::kResolved : State::kUnresolvable;
+  objects_[own].oid = std::move(oid);
+  return found;
 }
 
 }  // namespace wick

@@ -568,34 +568,31 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
     }
   }
 
-  MibOidResolver resolver(definitions, imports);
   std::unordered_map<std::string_view, std::string_view> augments_map;
-
-  // Every definition is resolved before any object takes its OID, so that
-  // each object can take its OID text out of the resolver instead of
-  // holding a second copy: under a long chain of definitions the OID texts
-  // are most of the memory.
-  for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.oid(i);
-  std::vector<std::optional<std::string_view>> parents;  // of each object, for the final pass
-  parents.reserve(definitions.size());
-  // The objects of unresolved definitions go: the others move down over
-  // them, in order.
+  // The definition of each object, for the final pass.
+  std::vector<std::uint32_t> definition_of_object;
+  definition_of_object.reserve(definitions.size());
+  // Every definition is resolved before any object moves: the resolver
+  // writes each OID text into its object, where the objects of other
+  // definitions of the name copy it from. The objects of unresolved
+  // definitions go; the others move down over them, in order.
+  MibOidResolver resolver(definitions, imports, objects);
+  for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.has_oid(i);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     const MibDefinition& d = definitions[i];
-    std::optional<std::string>& oid = resolver.oid(i);
-    if (!oid) {
+    if (!resolver.has_oid(i)) {
       result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent.value_or(""))});
       continue;
     }
     MibObject& o = objects[kept];
     if (kept != i) o = std::move(objects[i]);
     ++kept;
-    // The last definition of a name in a module is the last to need its
-    // text.
-    o.oid = resolver.own_definition(i) == i ? std::move(*oid) : *oid;
+    // The own definition of the name is the last of its module, at i or
+    // after it: its object has not moved yet.
+    if (const std::size_t own = resolver.own_definition(i); own != i) o.oid = objects[own].oid;
     if (d.augments) augments_map[d.name] = *d.augments;
-    parents.push_back(d.parent);
+    definition_of_object.push_back(static_cast<std::uint32_t>(i));
   }
   objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
 
@@ -610,7 +607,8 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
     MibObject& o = objects[i];
-    if (o.kind == MibObjectKind::scalar && parents[i] && row_index_map.contains(*parents[i])) {
+    const std::optional<std::string_view>& parent = definitions[definition_of_object[i]].parent;
+    if (o.kind == MibObjectKind::scalar && parent && row_index_map.contains(*parent)) {
       o.kind = MibObjectKind::column;
     } else if (o.kind == MibObjectKind::row) {
       o.index = row_index_map[o.name];
