@@ -19,7 +19,9 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
   if (fd < 0) return std::nullopt;
   std::optional<MappedFile> out;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    // Its users read it whole: the pages are mapped in one call rather than
+    // a fault at a time.
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p != MAP_FAILED) out.emplace(MappedFile(p, static_cast<std::size_t>(st.st_size)));
   }
   ::close(fd);

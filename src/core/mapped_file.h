@@ -1,5 +1,6 @@
-// A read-only mapping of a whole regular file: its bytes without a copy in
-// memory, read from the page cache as they are touched.
+// A read-only mapping of a whole regular file, for reading it whole: its
+// bytes without a copy in memory, its pages mapped from the page cache at
+// once.
 #pragma once
 
 #include <cstddef>
