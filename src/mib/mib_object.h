@@ -40,13 +40,15 @@ struct MibClauses {
 
 // A definition as read from a source, before its OID is resolved: what
 // resolving needs, and the AUGMENTS target. The texts view the sources
-// (their labels and texts).
+// (their labels and texts); the sub-identifiers of all definitions are one
+// list, of which each has a range.
 struct MibDefinition {
   std::string_view module;
   std::string_view name;
-  std::vector<std::uint32_t> sub_ids;
   std::optional<std::string_view> parent;
   std::optional<std::string_view> augments;
+  std::uint32_t sub_ids_begin = 0;
+  std::uint32_t sub_ids_end = 0;
 };
 
 // One name of a module's IMPORTS list: `module` uses `name` as defined in

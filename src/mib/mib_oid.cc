@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxParentDepth = 64;
 
 // Appends the sub-identifiers to an OID text, dot-separated.
-void append_sub_ids(std::string& oid, const std::vector<std::uint32_t>& ids) {
+void append_sub_ids(std::string& oid, std::span<const std::uint32_t> ids) {
   for (std::uint32_t id : ids) {
     if (!oid.empty()) oid += '.';
     char digits[10];
@@ -35,9 +35,9 @@ MibRootMap mib_root_oid_map() {
   return map;
 }
 
-MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const MibImport> imports,
-                               std::span<MibObject> objects)
-    : definitions_(definitions), roots_(mib_root_oid_map()), objects_(objects) {
+MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
+                               std::span<const MibImport> imports, std::span<MibObject> objects)
+    : definitions_(definitions), sub_ids_(sub_ids), roots_(mib_root_oid_map()), objects_(objects) {
   const std::size_t n = definitions.size();
   std::unordered_map<std::string_view, std::uint32_t> module_ids;
   module_of_.resize(n);
@@ -137,7 +137,7 @@ bool MibOidResolver::resolve(std::uint32_t own, int depth) {
       found = true;
     }
   }
-  if (found) append_sub_ids(oid, d.sub_ids);
+  if (found) append_sub_ids(oid, sub_ids_.subspan(d.sub_ids_begin, d.sub_ids_end - d.sub_ids_begin));
   // A deeper call on a cycle may have recorded a result meanwhile; this one
   // replaces it.
   state_[own] = found ? State::kResolved : State::kUnresolvable;

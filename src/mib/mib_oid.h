@@ -63,8 +63,10 @@ class MibOidResolver {
   // objects[i] is the object of definitions[i]: the OID text of a definition
   // that is the own one of its name (own_definition) goes into its object,
   // so that no second list holds the texts.
-  MibOidResolver(std::span<const MibDefinition> definitions, std::span<const MibImport> imports,
-                 std::span<MibObject> objects);
+  // `sub_ids` is the list the definitions' ranges of sub-identifiers are
+  // in.
+  MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
+                 std::span<const MibImport> imports, std::span<MibObject> objects);
 
   // Whether definitions[i] has an OID; its text is then the `oid` of
   // objects[own_definition(i)].
@@ -95,6 +97,7 @@ class MibOidResolver {
   std::uint32_t own_in(const std::uint32_t* first, const std::uint32_t* last, std::uint32_t module) const;
 
   std::span<const MibDefinition> definitions_;
+  std::span<const std::uint32_t> sub_ids_;
   std::vector<std::uint32_t> module_of_;
   std::vector<std::uint32_t> own_;
   // The definitions ordered by name, then module, then position: the

@@ -172,8 +172,10 @@ class TokenWindow {
 // tokens. The objects are made as the definitions are read, so that no
 // definition holds their texts until they are made.
 void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
-                 std::vector<MibDefinition>& definitions, std::vector<MibObject>& objects,
-                 std::vector<MibImport>& imports, std::vector<std::string>& modules) {
+                 std::vector<MibDefinition>& definitions, std::vector<std::uint32_t>& sub_ids,
+                 std::vector<MibObject>& objects, std::vector<MibImport>& imports,
+                 std::vector<std::string>& modules) {
+  std::vector<std::uint32_t> own_sub_ids;
   TokenWindow w(source.text, tokens);
   std::string_view module = source.label;
   std::size_t p = 0;
@@ -225,7 +227,10 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
     MibClauses clauses = read_mib_clauses(w.span(body_start, assign));
     d.augments = clauses.augments;
     read_object(module, t.text(), macro, std::move(clauses), descriptions, objects.emplace_back());
-    read_oid_value(w.span(after + 1, close), d.parent, d.sub_ids);
+    read_oid_value(w.span(after + 1, close), d.parent, own_sub_ids);
+    d.sub_ids_begin = static_cast<std::uint32_t>(sub_ids.size());
+    sub_ids.insert(sub_ids.end(), own_sub_ids.begin(), own_sub_ids.end());
+    d.sub_ids_end = static_cast<std::uint32_t>(sub_ids.size());
     p = close + 1;
   }
 }
@@ -560,11 +565,12 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   const std::size_t most = assignment_count(sources);
   definitions.reserve(most);
   objects.reserve(most);
+  std::vector<std::uint32_t> sub_ids;
   std::vector<MibImport> imports;
   {
     std::vector<MibToken> tokens;
     for (const MibSourceView& source : sources) {
-      read_source(source, descriptions, tokens, definitions, objects, imports, result.modules);
+      read_source(source, descriptions, tokens, definitions, sub_ids, objects, imports, result.modules);
     }
   }
 
@@ -576,7 +582,7 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   // writes each OID text into its object, where the objects of other
   // definitions of the name copy it from. The objects of unresolved
   // definitions go; the others move down over them, in order.
-  MibOidResolver resolver(definitions, imports, objects);
+  MibOidResolver resolver(definitions, sub_ids, imports, objects);
   for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.has_oid(i);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < definitions.size(); ++i) {
