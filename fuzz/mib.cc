@@ -1,7 +1,8 @@
 // MIB modules: the tolerant reader takes any text, lists its objects in
 // OID order, and the Telegraf options written for them are TOML that reads.
 // Line ends are line ends whatever their form: the text with every line feed
-// made a carriage return gives the same objects.
+// made a carriage return gives the same objects. Read from a view without
+// descriptions, as for the table, the objects are the same but for those.
 #include <algorithm>
 #include <span>
 #include <string>
@@ -21,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const wick::MibSource sources[] = {{"fuzz.mib", text}};
   const wick::MibParseResult result = wick::parse_mib_modules(sources);
   FUZZ_CHECK(std::is_sorted(result.objects.begin(), result.objects.end(), wick::compare_mib_objects));
+  const wick::MibSourceView views[] = {{"fuzz.mib", text}};
+  const wick::MibParseResult plain = wick::parse_mib_modules(views, wick::MibDescriptions::kDropped);
+  FUZZ_CHECK(plain.objects.size() == result.objects.size());
+  FUZZ_CHECK(plain.unresolved.size() == result.unresolved.size());
+  for (std::size_t i = 0; i < result.objects.size(); ++i) {
+    FUZZ_CHECK(plain.objects[i].name == result.objects[i].name);
+    FUZZ_CHECK(plain.objects[i].oid == result.objects[i].oid);
+    FUZZ_CHECK(plain.objects[i].index == result.objects[i].index);
+    FUZZ_CHECK(!plain.objects[i].description);
+  }
   std::string cr_text(text);
   std::replace(cr_text.begin(), cr_text.end(), '\n', '\r');
   const wick::MibSource cr_sources[] = {{"fuzz.mib", std::move(cr_text)}};

@@ -101,7 +101,10 @@ std::vector<const CommandFamily*> top_commands() {
   return out;
 }
 
-CommandDef cli_command() {
+namespace {
+
+// The root without its commands.
+CommandDef cli_root() {
   CommandDef root("wickctl", "Command-line client of the Glimmerwick management API");
   root.arg(ArgDef::option("output")
                .with_short('o')
@@ -117,9 +120,30 @@ CommandDef cli_command() {
                .make_global()
                .with_help("Context to use instead of the current one"));
 
-  for (const CommandFamily* row : top_commands()) root.subcommand(top_command_def(*row));
   root.require_subcommand();
   root.version = std::string(kClientVersion);
+  return root;
+}
+
+// The whole definition of the top-level command `name`.
+CommandDef build_top_command(std::string_view name) {
+  for (const CommandFamily& own : kOwnCommands) {
+    if (own.name == name) return top_command_def(own);
+  }
+  return top_command_def(*find_family(name));
+}
+
+}  // namespace
+
+CommandDef cli_command() {
+  CommandDef root = cli_root();
+  for (const CommandFamily* row : top_commands()) root.subcommand(top_command_def(*row));
+  return root;
+}
+
+CommandDef cli_command_on_demand() {
+  CommandDef root = cli_root();
+  for (const CommandFamily* row : top_commands()) root.subcommand(top_command_stub(*row, build_top_command));
   return root;
 }
 

@@ -59,6 +59,12 @@ std::vector<const CommandFamily*> top_commands();
 // The complete grammar, built fresh on every call; reads WICKCTL_CONTEXT.
 CommandDef cli_command();
 
+// The same grammar with each top-level command a stand-in that the parser
+// builds when the command line reaches it: what one run parses with, as
+// building every command's definition costs more than the run of a short
+// command.
+CommandDef cli_command_on_demand();
+
 // The Cli of a parse. Its failures are ParseErrors; they only happen when a
 // grammar and its reader disagree, or from a family's reader.
 Result<Cli> cli_from_matches(const Matches& matches);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cstdlib>
 
 #include "commands/family_table.h"
 #include "commands/preview/preview_family.h"
 #include "core/json.h"
+#include "cli/registry.h"
 #include "grammar/parser.h"
 
 namespace wick {
@@ -156,6 +159,51 @@ TEST(CliGrammar, ParserRefusalsOfTheRootGrammar) {
     auto cli = parse_cli(c.args);
     ASSERT_FALSE(cli) << c.name;
     EXPECT_EQ(cli.error().cause<ParseError>()->kind(), c.kind) << c.name;
+  }
+}
+
+// What a parse comes to, as text: the refusal or request shown, or the path
+// of commands chosen with the values of each level's arguments.
+std::string parse_outcome(const CommandDef& grammar, const std::vector<std::string>& args) {
+  auto m = parse_command_line(grammar, args);
+  if (!m) return m.error().to_string();
+  std::ostringstream out;
+  for (const Matches* level = &*m; level; level = level->subcommand_matches()) {
+    for (const char* id : {"output", "no_wait", "context", "kind", "paths", "files", "objects", "json"}) {
+      for (const std::string& value : level->get_many(id)) out << id << "=" << value << " ";
+    }
+    if (const std::string* name = level->subcommand_name()) out << "> " << *name << " ";
+  }
+  return out.str();
+}
+
+// The grammar built on demand answers every command line as the complete
+// one does: the help of every command path, through both ways of asking,
+// and the parses and refusals around the top-level commands.
+TEST(CliGrammar, OnDemandGrammarParsesAsTheCompleteOne) {
+  const CommandDef complete = cli_command();
+  const CommandDef on_demand = cli_command_on_demand();
+  std::vector<std::vector<std::string>> lines = {
+      {}, {"--help"}, {"--version"}, {"-V"}, {"help"}, {"help", "help"}, {"help", "nosuch"},
+      {"hostz"}, {"-o", "json", "hosts", "--kind", "x"}, {"hosts", "--kind"}, {"agents", "--kind", "x", "summary"},
+      {"mib", "a.txt", "--object", "ifTable", "-o", "json"}, {"context"}, {"context", "use"},
+      {"changeset"}, {"changeset", "nosuch"}, {"--output", "json"}, {"--no-wait", "status", "extra"},
+      {"--", "status"}, {"commands", "--json"}, {"login"},
+  };
+  for (const CommandEntry& entry : collect_command_entries()) {
+    std::vector<std::string> path;
+    std::istringstream words(entry.name);
+    for (std::string word; words >> word;) path.push_back(word);
+    std::vector<std::string> help = path;
+    help.push_back("--help");
+    lines.push_back(help);
+    path.insert(path.begin(), "help");
+    lines.push_back(path);
+  }
+  for (const auto& line : lines) {
+    std::string shown;
+    for (const std::string& word : line) shown += word + " ";
+    EXPECT_EQ(parse_outcome(on_demand, line), parse_outcome(complete, line)) << shown;
   }
 }
 

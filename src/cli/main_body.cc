@@ -86,7 +86,7 @@ int exit_code_of(const Error& error) {
 }
 
 int main_async(const std::vector<std::string>& args, ProcessIo io, const Environment& env) {
-  CommandDef grammar = cli_command();
+  CommandDef grammar = cli_command_on_demand();
   // `--version` shows the version and the commit.
   grammar.version = std::string(kClientVersion) + " (" + std::string(kClientCommit) + ")";
   auto cli = [&]() -> Result<Cli> {

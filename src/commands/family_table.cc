@@ -140,6 +140,13 @@ CommandDef top_command_def(const CommandFamily& family) {
   return cmd;
 }
 
+CommandDef top_command_stub(const CommandFamily& family, CommandDef (*build)(std::string_view name)) {
+  CommandDef cmd{std::string(family.name), std::string(family.about)};
+  if (family.takes == Takes::Subcommands) cmd.require_subcommand();
+  cmd.build = build;
+  return cmd;
+}
+
 std::span<const CommandFamily> command_families() { return kFamilies; }
 
 const CommandFamily* find_family(std::string_view name) {

@@ -38,6 +38,10 @@ struct CommandFamily {
 // what its augment adds; one that takes subcommands must be given one.
 CommandDef top_command_def(const CommandFamily& family);
 
+// The stand-in of the command under the root: its name, its description and
+// whether it takes subcommands; `build` makes the whole definition.
+CommandDef top_command_stub(const CommandFamily& family, CommandDef (*build)(std::string_view name));
+
 // The families built in, in grammar order; they follow wickctl's own
 // commands, which need its configuration or its grammar.
 std::span<const CommandFamily> command_families();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grammar/command_effect.h"
@@ -145,6 +146,11 @@ struct CommandDef {
   std::vector<ArgDef> args;
   std::vector<ArgGroup> groups;
   std::vector<CommandDef> subcommands;
+  // Set on a stand-in that holds only the name and the description, which
+  // is all its parent's help shows: builds the whole definition of the
+  // command of that name once a command line reaches it, so that parsing
+  // one command does not build every other.
+  CommandDef (*build)(std::string_view name) = nullptr;
 
   explicit CommandDef(std::string name, std::string about = {})
       : name(std::move(name)), about(std::move(about)) {}

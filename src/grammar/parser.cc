@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <optional>
 
 #include "core/text.h"
@@ -154,8 +155,12 @@ class Parser {
   Status refuse_subcommand_after_args(const Level& level, const CommandDef& sub);
   Status fill_from_environment_and_defaults(Level& level);
   Status validate(Level& level);
+  const CommandDef& built(const CommandDef& sub);
 
   const std::vector<std::string>& args_;
+  // The commands built from stand-ins on the way down; a deque keeps the
+  // views into them valid.
+  std::deque<CommandDef> built_;
   std::size_t next_ = 0;
   std::vector<Level> levels_;
 };
@@ -346,9 +351,14 @@ Status Parser::help_subcommand() {
     if (!sub) {
       return failure(ParseErrorKind::kInvalidSubcommand, "unrecognized subcommand '" + name + "'");
     }
-    view = view.child(*sub);
+    view = view.child(built(*sub));
   }
   return help_request(view);
+}
+
+const CommandDef& Parser::built(const CommandDef& sub) {
+  if (!sub.build) return sub;
+  return built_.emplace_back(sub.build(sub.name));
 }
 
 Status Parser::word(const std::string& token, bool trailing) {
@@ -363,7 +373,7 @@ Status Parser::word(const std::string& token, bool trailing) {
     if (const CommandDef* sub = cmd.find_subcommand(token)) {
       if (cmd.args_conflict_with_subcommands) WICK_TRY(refuse_subcommand_after_args(level, *sub));
       level.has_subcommand = true;
-      levels_.push_back(Level{level.view.child(*sub), {}, 0, 0, false});
+      levels_.push_back(Level{level.view.child(built(*sub)), {}, 0, 0, false});
       return {};
     }
     if (positionals.empty()) {

@@ -342,5 +342,48 @@ TEST(ParserFamilyRules, AcceptsAndRefuses) {
   EXPECT_EQ(sorted->subcommand_matches()->get_one("sort"), "-name");
 }
 
+int stand_in_builds = 0;
+
+CommandDef build_stand_in(std::string_view name) {
+  ++stand_in_builds;
+  CommandDef cmd(std::string(name), "Built in full");
+  cmd.arg(ArgDef::flag("deep").with_help("Only in the full definition"));
+  return cmd;
+}
+
+// A stand-in is built when the command line reaches it, once, and not for
+// any other command or for the parent's help, which shows its description.
+TEST(Parser, StandInsAreBuiltOnlyWhenReached) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int builds;
+    const char* shown;  // in the request's text, or a given flag's name
+  };
+  const Case cases[] = {
+      {"another command", {"run"}, 0, ""},
+      {"the parent's help", {"--help"}, 0, "later  Stand-in"},
+      {"a wrong name", {"latr"}, 0, "a similar subcommand exists: 'later'"},
+      {"its arguments", {"later", "--deep"}, 1, "deep"},
+      {"its help", {"later", "--help"}, 1, "Only in the full definition"},
+      {"help of it", {"help", "later"}, 1, "Built in full"},
+  };
+  for (const Case& c : cases) {
+    CommandDef root = fixture();
+    CommandDef stand_in("later", "Stand-in");
+    stand_in.build = build_stand_in;
+    root.subcommand(std::move(stand_in));
+    stand_in_builds = 0;
+    auto m = parse_command_line(root, c.args);
+    EXPECT_EQ(stand_in_builds, c.builds) << c.name;
+    if (m) {
+      const Matches* later = m->subcommand_matches();
+      if (*c.shown) EXPECT_TRUE(later->get_flag(c.shown)) << c.name;
+    } else {
+      EXPECT_NE(m.error().cause<ParseError>()->text().find(c.shown), std::string::npos) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wick

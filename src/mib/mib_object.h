@@ -19,6 +19,13 @@ struct MibSource {
   std::string text;
 };
 
+// The same input held elsewhere (a mapped file): both texts outlive the
+// reading.
+struct MibSourceView {
+  std::string_view label;
+  std::string_view text;
+};
+
 // What an object takes from its definition's body. The body's tokens go
 // when their source has been read, so these are read with the definition;
 // the views point into the source text, which outlives the reading.
@@ -31,15 +38,17 @@ struct MibClauses {
   std::optional<std::string_view> augments;  // the first word of the AUGMENTS list
 };
 
-// A definition as read from a source, before its OID is resolved. The texts
-// view the sources (their labels and texts).
+// A definition as read from a source, before its OID is resolved: what
+// resolving needs, and the AUGMENTS target. The texts view the sources
+// (their labels and texts); the sub-identifiers of all definitions are one
+// list, of which each has a range.
 struct MibDefinition {
   std::string_view module;
   std::string_view name;
-  std::vector<std::uint32_t> sub_ids;
-  MibClauses clauses;
   std::optional<std::string_view> parent;
-  std::string_view macro;
+  std::optional<std::string_view> augments;
+  std::uint32_t sub_ids_begin = 0;
+  std::uint32_t sub_ids_end = 0;
 };
 
 // One name of a module's IMPORTS list: `module` uses `name` as defined in

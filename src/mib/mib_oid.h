@@ -60,11 +60,17 @@ MibRootMap mib_root_oid_map();
 class MibOidResolver {
  public:
   // Both lists must outlive the resolver; so must the texts they view.
-  MibOidResolver(std::span<const MibDefinition> definitions, std::span<const MibImport> imports);
+  // objects[i] is the object of definitions[i]: the OID text of a definition
+  // that is the own one of its name (own_definition) goes into its object,
+  // so that no second list holds the texts.
+  // `sub_ids` is the list the definitions' ranges of sub-identifiers are
+  // in.
+  MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
+                 std::span<const MibImport> imports, std::span<MibObject> objects);
 
-  // The OID of definitions[i], nullopt when it has none. The text stays in
-  // the resolver; it may be moved out once no other definition needs it.
-  std::optional<std::string>& oid(std::size_t i) { return resolve(own_[i], 0); }
+  // Whether definitions[i] has an OID; its text is then the `oid` of
+  // objects[own_definition(i)].
+  bool has_oid(std::size_t i) { return resolve(own_[i], 0); }
 
   // The last definition of definitions[i]'s name in its module: the one
   // whose OID the others share.
@@ -83,19 +89,29 @@ class MibOidResolver {
   };
   static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
-  std::optional<std::string>& resolve(std::uint32_t own, int depth);
+  bool resolve(std::uint32_t own, int depth);
   // The definition that `name`, used in `module`, means, or kNone.
   std::uint32_t definition_of(std::uint32_t module, std::string_view name) const;
+  // The last definition of `name` in `module` among the places [first, last)
+  // of by_name_ that hold the name, or kNone.
+  std::uint32_t own_in(const std::uint32_t* first, const std::uint32_t* last, std::uint32_t module) const;
 
   std::span<const MibDefinition> definitions_;
+  std::span<const std::uint32_t> sub_ids_;
   std::vector<std::uint32_t> module_of_;
   std::vector<std::uint32_t> own_;
-  std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> own_index_;
+  // The definitions ordered by name, then module, then position: the
+  // definitions of a name, and of a name in a module, are runs of it. Two
+  // lists of numbers hold what maps of every name would, in a fraction of
+  // the memory.
+  std::vector<std::uint32_t> by_name_;
+  // For each place of by_name_, the last definition of its name.
+  std::vector<std::uint32_t> last_of_name_;
   std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> imported_from_;  // to a module
-  std::unordered_map<std::string_view, std::uint32_t> last_index_;
   MibRootMap roots_;
-  std::vector<std::optional<std::string>> oids_;
-  std::vector<bool> resolved_;
+  std::span<MibObject> objects_;
+  enum class State : std::uint8_t { kUnread, kResolved, kUnresolvable };
+  std::vector<State> state_;
 };
 
 }  // namespace wick

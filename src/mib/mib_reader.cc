@@ -69,7 +69,7 @@ constexpr int kIndex = keyword_position("INDEX");
 constexpr int kAugments = keyword_position("AUGMENTS");
 
 bool is_word(std::span<const MibToken> tokens, std::size_t i) {
-  return i < tokens.size() && tokens[i].kind == MibTokenKind::word;
+  return i < tokens.size() && tokens[i].kind() == MibTokenKind::word;
 }
 
 bool is_punct(std::span<const MibToken> tokens, std::size_t i, std::string_view text) {
@@ -103,46 +103,107 @@ void read_imports(std::span<const MibToken> list, std::string_view module, std::
     if (t.is_word("FROM")) {
       if (!is_word(list, i + 1)) continue;
       ++i;
-      for (std::size_t k = pending; k < imports.size(); ++k) imports[k].from = list[i].text;
+      for (std::size_t k = pending; k < imports.size(); ++k) imports[k].from = list[i].text();
       pending = imports.size();
     } else if (t.is_punct("{")) {
       while (i + 1 < list.size() && !list[i + 1].is_punct("}")) ++i;
-    } else if (t.kind == MibTokenKind::word && !t.text.empty() && t.text[0] >= 'a' && t.text[0] <= 'z') {
-      imports.push_back({module, t.text, {}});
+    } else if (t.kind() == MibTokenKind::word && !t.text().empty() && t.text()[0] >= 'a' && t.text()[0] <= 'z') {
+      imports.push_back({module, t.text(), {}});
     }
   }
   imports.resize(pending);
 }
 
-// Phase 1 over one source: appends definitions, imports and module names.
-void read_source(const MibSource& source, std::vector<MibDefinition>& definitions, std::vector<MibImport>& imports,
+std::string fold_white_space(std::string_view text);
+MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& syntax, bool has_index_or_augments);
+
+// The object of a definition, but for its OID and for the kinds that depend
+// on other definitions (a column, a row's index from AUGMENTS).
+void read_object(std::string_view module, std::string_view name, std::string_view macro, MibClauses clauses,
+                 MibDescriptions descriptions, MibObject& o) {
+  o.name = name;
+  o.module = module;
+  o.syntax = std::move(clauses.syntax);
+  if (clauses.access) o.access.emplace(*clauses.access);
+  if (clauses.units) o.units.emplace(*clauses.units);
+  if (clauses.description && descriptions == MibDescriptions::kKept) {
+    o.description = fold_white_space(*clauses.description);
+  }
+  o.index.assign(clauses.index.begin(), clauses.index.end());
+  o.kind = kind_of(macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
+}
+
+// The tokens of a source, read only as far as the reader looks, in a buffer
+// reused from source to source. What the reader has passed is dropped, so
+// the buffer holds about one definition instead of a whole module.
+class TokenWindow {
+ public:
+  TokenWindow(std::string_view text, std::vector<MibToken>& buffer) : text_(text), tokens_(buffer) {
+    tokens_.clear();
+  }
+
+  // Whether the source has a token at `i`; it is read when it has not been.
+  // Reading may move the tokens: references to them do not last past it.
+  bool has(std::size_t i) {
+    while (i >= tokens_.size() && at_ < text_.size()) at_ = tokenize_mib_step(text_, at_, tokens_);
+    return i < tokens_.size();
+  }
+  bool word_at(std::size_t i) { return has(i) && tokens_[i].kind() == MibTokenKind::word; }
+  bool punct_at(std::size_t i, std::string_view text) { return has(i) && tokens_[i].is_punct(text); }
+  // A token read before.
+  const MibToken& operator[](std::size_t i) const { return tokens_[i]; }
+  // The tokens [from, to), read before.
+  std::span<const MibToken> span(std::size_t from, std::size_t to) const {
+    return std::span<const MibToken>(tokens_).subspan(from, to - from);
+  }
+  // Forgets the tokens before `i`: positions count from there on.
+  void drop_before(std::size_t i) {
+    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(std::min(i, tokens_.size())));
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<MibToken>& tokens_;
+  std::size_t at_ = 0;
+};
+
+// Phase 1 over one source: appends definitions, with the object of each,
+// imports and module names. `tokens` is the reused buffer of the source's
+// tokens. The objects are made as the definitions are read, so that no
+// definition holds their texts until they are made.
+void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
+                 std::vector<MibDefinition>& definitions, std::vector<std::uint32_t>& sub_ids,
+                 std::vector<MibObject>& objects, std::vector<MibImport>& imports,
                  std::vector<std::string>& modules) {
-  const std::vector<MibToken> tokens = tokenize_mib(source.text);
-  const std::span<const MibToken> all(tokens);
+  std::vector<std::uint32_t> own_sub_ids;
+  TokenWindow w(source.text, tokens);
   std::string_view module = source.label;
   std::size_t p = 0;
-  while (p < tokens.size()) {
-    if (is_word(all, p) && is_word(all, p + 1) && tokens[p + 1].text == "DEFINITIONS") {
-      module = tokens[p].text;
+  while (w.has(p)) {
+    w.drop_before(p);
+    p = 0;
+    if (w.word_at(p) && w.word_at(p + 1) && w[p + 1].text() == "DEFINITIONS") {
+      module = w[p].text();
       modules.emplace_back(module);
     }
-    if (tokens[p].is_word("IMPORTS")) {
+    if (w[p].is_word("IMPORTS")) {
       std::size_t q = p + 1;
-      while (q < tokens.size() && !tokens[q].is_punct(";")) ++q;
-      if (q >= tokens.size()) return;
-      read_imports(all.subspan(p + 1, q - (p + 1)), module, imports);
+      while (w.has(q) && !w[q].is_punct(";")) ++q;
+      if (!w.has(q)) return;
+      read_imports(w.span(p + 1, q), module, imports);
       p = q + 1;
       continue;
     }
-    const MibToken& t = tokens[p];
-    const bool lower_start = t.kind == MibTokenKind::word && !t.text.empty() && t.text[0] >= 'a' && t.text[0] <= 'z';
+    // A copy: reading further may move the tokens.
+    const MibToken t = w[p];
+    const bool lower_start = t.kind() == MibTokenKind::word && !t.text().empty() && t.text()[0] >= 'a' && t.text()[0] <= 'z';
     std::string_view macro;
     std::size_t body_start = 0;
-    if (lower_start && is_word(all, p + 1) && one_of(kOneWordMacros, tokens[p + 1].text)) {
-      macro = tokens[p + 1].text;
+    if (lower_start && w.word_at(p + 1) && one_of(kOneWordMacros, w[p + 1].text())) {
+      macro = w[p + 1].text();
       body_start = p + 2;
-    } else if (lower_start && p + 3 < tokens.size() && tokens[p + 1].is_word("OBJECT") &&
-               tokens[p + 2].is_word("IDENTIFIER") && tokens[p + 3].is_punct("::=")) {
+    } else if (lower_start && w.has(p + 3) && w[p + 1].is_word("OBJECT") && w[p + 2].is_word("IDENTIFIER") &&
+               w[p + 3].is_punct("::=")) {
       macro = "OBJECT IDENTIFIER";
       body_start = p + 3;
     } else {
@@ -150,22 +211,26 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
       continue;
     }
     std::size_t assign = body_start;
-    while (assign < tokens.size() && !tokens[assign].is_punct("::=")) ++assign;
-    if (assign >= tokens.size()) return;
+    while (w.has(assign) && !w[assign].is_punct("::=")) ++assign;
+    if (!w.has(assign)) return;
     const std::size_t after = assign + 1;
-    if (!is_punct(all, after, "{")) {
+    if (!w.punct_at(after, "{")) {
       p = after;
       continue;
     }
     std::size_t close = after + 1;
-    while (close < tokens.size() && !tokens[close].is_punct("}")) ++close;
+    while (w.has(close) && !w[close].is_punct("}")) ++close;
 
     MibDefinition& d = definitions.emplace_back();
     d.module = module;
-    d.name = t.text;
-    d.macro = macro;
-    d.clauses = read_mib_clauses(all.subspan(body_start, assign - body_start));
-    read_oid_value(all.subspan(after + 1, close - (after + 1)), d.parent, d.sub_ids);
+    d.name = t.text();
+    MibClauses clauses = read_mib_clauses(w.span(body_start, assign));
+    d.augments = clauses.augments;
+    read_object(module, t.text(), macro, std::move(clauses), descriptions, objects.emplace_back());
+    read_oid_value(w.span(after + 1, close), d.parent, own_sub_ids);
+    d.sub_ids_begin = static_cast<std::uint32_t>(sub_ids.size());
+    sub_ids.insert(sub_ids.end(), own_sub_ids.begin(), own_sub_ids.end());
+    d.sub_ids_end = static_cast<std::uint32_t>(sub_ids.size());
     p = close + 1;
   }
 }
@@ -174,14 +239,14 @@ void read_source(const MibSource& source, std::vector<MibDefinition>& definition
 template <class Visit>
 void visit_clause_words(std::span<const MibToken> clause, Visit visit) {
   for (const MibToken& t : clause) {
-    if (t.kind == MibTokenKind::word && t.text != "IMPLIED" && !visit(t.text)) return;
+    if (t.kind() == MibTokenKind::word && t.text() != "IMPLIED" && !visit(t.text())) return;
   }
 }
 
 // The text of a clause's first token when it is of `kind`.
 std::optional<std::string_view> first_token_of(std::optional<std::span<const MibToken>> clause, MibTokenKind kind) {
-  if (!clause || clause->empty() || clause->front().kind != kind) return std::nullopt;
-  return clause->front().text;
+  if (!clause || clause->empty() || clause->front().kind() != kind) return std::nullopt;
+  return clause->front().text();
 }
 
 // A clause keyword in a body: where it stands and the bracket depth there.
@@ -324,6 +389,20 @@ void sort_in_place(std::vector<MibObject>& objects) {
   }
 }
 
+// The "::=" in the texts, comments and strings included: at least the
+// number of definitions.
+std::size_t assignment_count(std::span<const MibSourceView> sources) {
+  constexpr std::string_view kAssign = "::=";
+  std::size_t count = 0;
+  for (const MibSourceView& source : sources) {
+    for (std::size_t at = source.text.find(kAssign); at != std::string_view::npos;
+         at = source.text.find(kAssign, at + kAssign.size())) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 void read_oid_value(std::span<const MibToken> value, std::optional<std::string_view>& parent,
@@ -333,24 +412,24 @@ void read_oid_value(std::span<const MibToken> value, std::optional<std::string_v
   std::size_t i = 0;
   while (i < value.size()) {
     const MibToken& t = value[i];
-    if (t.kind != MibTokenKind::word) {
+    if (t.kind() != MibTokenKind::word) {
       ++i;
-    } else if (all_digits(t.text)) {
-      sub_ids.push_back(u32_digits(t.text).value_or(0));
+    } else if (all_digits(t.text())) {
+      sub_ids.push_back(u32_digits(t.text()).value_or(0));
       ++i;
     } else if (is_punct(value, i + 1, "(")) {
       std::optional<std::uint32_t> number;
-      if (i + 2 < value.size() && value[i + 2].kind == MibTokenKind::word) number = u32_digits(value[i + 2].text);
+      if (i + 2 < value.size() && value[i + 2].kind() == MibTokenKind::word) number = u32_digits(value[i + 2].text());
       if (number) {
-        if (i == 0 && is_mib_root_name(t.text)) {
-          parent.emplace(t.text);
+        if (i == 0 && is_mib_root_name(t.text())) {
+          parent.emplace(t.text());
         } else {
           sub_ids.push_back(*number);
         }
       }
       i += 4;
     } else {
-      if (i == 0) parent.emplace(t.text);
+      if (i == 0) parent.emplace(t.text());
       ++i;
     }
   }
@@ -374,7 +453,7 @@ std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibTo
       ++depth;
     } else if (t.is_punct(")") || t.is_punct("}")) {
       --depth;
-    } else if (t.kind == MibTokenKind::word && depth == 0 && clause_keyword(t.text) >= 0) {
+    } else if (t.kind() == MibTokenKind::word && depth == 0 && clause_keyword(t.text()) >= 0) {
       break;
     }
   }
@@ -394,15 +473,15 @@ MibClauses read_mib_clauses(std::span<const MibToken> body) {
   long depth = 0;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const MibToken& t = body[i];
-    if (t.kind == MibTokenKind::punct) {
-      const char c = t.text[0];
+    if (t.kind() == MibTokenKind::punct) {
+      const char c = t.text()[0];
       if (c == '(' || c == '{') {
         ++depth;
       } else if (c == ')' || c == '}') {
         --depth;
       }
-    } else if (t.kind == MibTokenKind::word) {
-      const int k = clause_keyword(t.text);
+    } else if (t.kind() == MibTokenKind::word) {
+      const int k = clause_keyword(t.text());
       if (k < 0) continue;
       if (first_mark[static_cast<std::size_t>(k)] == kNone) first_mark[static_cast<std::size_t>(k)] = marks.size();
       marks.push_back({i, depth});
@@ -446,9 +525,9 @@ std::string join_syntax_tokens(std::span<const MibToken> tokens) {
   std::string out;
   std::string quoted_piece;
   for (const MibToken& t : tokens) {
-    std::string_view piece = t.text;
-    if (t.kind == MibTokenKind::string) {
-      quoted_piece.assign("\"").append(t.text).append("\"");
+    std::string_view piece = t.text();
+    if (t.kind() == MibTokenKind::string) {
+      quoted_piece.assign("\"").append(t.text()).append("\"");
       piece = quoted_piece;
     }
     bool space = true;
@@ -470,46 +549,58 @@ std::string join_syntax_tokens(std::span<const MibToken> tokens) {
 }
 
 MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
+  std::vector<MibSourceView> views;
+  views.reserve(sources.size());
+  for (const MibSource& source : sources) views.push_back({source.label, source.text});
+  return parse_mib_modules(views);
+}
+
+MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDescriptions descriptions) {
   MibParseResult result;
   std::vector<MibDefinition> definitions;
-  std::vector<MibImport> imports;
-  for (const MibSource& source : sources) read_source(source, definitions, imports, result.modules);
-
-  MibOidResolver resolver(definitions, imports);
-  std::unordered_map<std::string_view, std::string_view> augments_map;
-
-  // Every definition is resolved before any object is built, so that each
-  // object can take its OID text out of the resolver instead of holding a
-  // second copy: under a long chain of definitions the OID texts are most of
-  // the memory.
-  for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.oid(i);
   std::vector<MibObject>& objects = result.objects;
-  objects.reserve(definitions.size());
-  std::vector<std::optional<std::string_view>> parents;  // of each object, for the final pass
-  parents.reserve(definitions.size());
+  // Each definition takes one "::=": room for all of them at once, so that
+  // the lists are not copied as they grow. What is reserved and not used is
+  // never touched.
+  const std::size_t most = assignment_count(sources);
+  definitions.reserve(most);
+  objects.reserve(most);
+  std::vector<std::uint32_t> sub_ids;
+  std::vector<MibImport> imports;
+  {
+    std::vector<MibToken> tokens;
+    for (const MibSourceView& source : sources) {
+      read_source(source, descriptions, tokens, definitions, sub_ids, objects, imports, result.modules);
+    }
+  }
+
+  std::unordered_map<std::string_view, std::string_view> augments_map;
+  // The definition of each object, for the final pass.
+  std::vector<std::uint32_t> definition_of_object;
+  definition_of_object.reserve(definitions.size());
+  // Every definition is resolved before any object moves: the resolver
+  // writes each OID text into its object, where the objects of other
+  // definitions of the name copy it from. The objects of unresolved
+  // definitions go; the others move down over them, in order.
+  MibOidResolver resolver(definitions, sub_ids, imports, objects);
+  for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.has_oid(i);
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < definitions.size(); ++i) {
-    MibDefinition& d = definitions[i];
-    std::optional<std::string>& oid = resolver.oid(i);
-    if (!oid) {
+    const MibDefinition& d = definitions[i];
+    if (!resolver.has_oid(i)) {
       result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent.value_or(""))});
       continue;
     }
-    MibClauses& clauses = d.clauses;
-    MibObject& o = objects.emplace_back();
-    o.name = d.name;
-    o.module = d.module;
-    // The last definition of a name in a module is the last to need its
-    // text.
-    o.oid = resolver.own_definition(i) == i ? std::move(*oid) : *oid;
-    o.syntax = std::move(clauses.syntax);
-    if (clauses.access) o.access.emplace(*clauses.access);
-    if (clauses.units) o.units.emplace(*clauses.units);
-    if (clauses.description) o.description = fold_white_space(*clauses.description);
-    o.index.assign(clauses.index.begin(), clauses.index.end());
-    o.kind = kind_of(d.macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
-    if (clauses.augments) augments_map[d.name] = *clauses.augments;
-    parents.push_back(d.parent);
+    MibObject& o = objects[kept];
+    if (kept != i) o = std::move(objects[i]);
+    ++kept;
+    // The own definition of the name is the last of its module, at i or
+    // after it: its object has not moved yet.
+    if (const std::size_t own = resolver.own_definition(i); own != i) o.oid = objects[own].oid;
+    if (d.augments) augments_map[d.name] = *d.augments;
+    definition_of_object.push_back(static_cast<std::uint32_t>(i));
   }
+  objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
 
   std::unordered_map<std::string_view, std::vector<std::string>> row_index_map;
   for (const MibObject& o : objects) {
@@ -522,7 +613,8 @@ MibParseResult parse_mib_modules(std::span<const MibSource> sources) {
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
     MibObject& o = objects[i];
-    if (o.kind == MibObjectKind::scalar && parents[i] && row_index_map.contains(*parents[i])) {
+    const std::optional<std::string_view>& parent = definitions[definition_of_object[i]].parent;
+    if (o.kind == MibObjectKind::scalar && parent && row_index_map.contains(*parent)) {
       o.kind = MibObjectKind::column;
     } else if (o.kind == MibObjectKind::row) {
       o.index = row_index_map[o.name];

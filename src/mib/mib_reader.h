@@ -17,6 +17,12 @@ namespace wick {
 // The largest module file read: the biggest real modules are a few MiB.
 inline constexpr std::size_t kMibFileLimit = std::size_t{64} << 20;
 
+// Whether objects take their DESCRIPTION text: only some forms of output
+// show it, and it is most of the text the objects hold.
+enum class MibDescriptions { kKept, kDropped };
+
+MibParseResult parse_mib_modules(std::span<const MibSourceView> sources,
+                                 MibDescriptions descriptions = MibDescriptions::kKept);
 MibParseResult parse_mib_modules(std::span<const MibSource> sources);
 
 // Reads the tokens between the braces of an OID value into `parent` and

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,32 @@ TEST(StandardModules, OidsAgreeWithSmidump) {
     ++compared;
   }
   EXPECT_GT(compared, 3000u);
+}
+
+// Read from views and without descriptions, as the table is made, the
+// standard modules give the same objects but for their descriptions.
+TEST(StandardModules, ViewsWithoutDescriptionsGiveTheSameObjects) {
+  const auto sources = read_all_modules();
+  std::vector<MibSourceView> views;
+  for (const MibSource& source : sources) views.push_back({source.label, source.text});
+  const MibParseResult kept = parse_mib_modules(sources);
+  const MibParseResult dropped = parse_mib_modules(views, MibDescriptions::kDropped);
+  EXPECT_EQ(dropped.modules, kept.modules);
+  ASSERT_EQ(dropped.objects.size(), kept.objects.size());
+  std::size_t described = 0;
+  for (std::size_t i = 0; i < kept.objects.size(); ++i) {
+    MibObject want = kept.objects[i];
+    if (want.description) ++described;
+    want.description.reset();
+    const MibObject& got = dropped.objects[i];
+    EXPECT_EQ(std::tie(got.name, got.module, got.oid, got.index, got.syntax, got.access, got.units, got.description,
+                       got.kind),
+              std::tie(want.name, want.module, want.oid, want.index, want.syntax, want.access, want.units,
+                       want.description, want.kind))
+        << want.module << " " << want.name;
+  }
+  EXPECT_GT(described, 2000u);
+  EXPECT_EQ(dropped.unresolved.size(), kept.unresolved.size());
 }
 
 TEST(StandardModules, IfMibWithItsImports) {

@@ -120,80 +120,87 @@ std::int32_t mib_code_point_at(std::string_view text, std::size_t at, std::size_
 
 std::vector<MibToken> tokenize_mib(std::string_view text) {
   std::vector<MibToken> tokens;
-  tokens.reserve(text.size() / 8);
-  const std::size_t n = text.size();
-  std::size_t at = 0;
-  while (at < n) {
-    switch (class_of(text[at])) {
-      case kSpace:
-        do {
-          ++at;
-        } while (at < n && class_of(text[at]) == kSpace);
-        break;
-      case kWord: {
-        const std::size_t start = at;
-        at = word_end(text, at + 1);
-        tokens.push_back({MibTokenKind::word, text.substr(start, at - start)});
-        break;
-      }
-      case kQuote: {
-        const std::size_t start = at + 1;
-        at = find_byte(text, start, '"');
-        tokens.push_back({MibTokenKind::string, text.substr(start, at - start)});
-        if (at < n) ++at;  // closing quote
-        break;
-      }
-      case kApostrophe:
-        at = find_byte(text, at + 1, '\'');
-        if (at < n) {
-          ++at;  // closing quote
-          std::size_t length = 0;
-          if (at < n) mib_code_point_at(text, at, length);
-          at += length;  // radix letter, whatever it is
-        }
-        tokens.push_back({MibTokenKind::word, "''"});
-        break;
-      case kHyphen:
-        at = at + 1 < n && text[at + 1] == '-' ? comment_end(text, at + 2) : at + 1;
-        break;
-      case kDot:
-        if (at + 1 < n && text[at + 1] == '.') {
-          tokens.push_back({MibTokenKind::punct, ".."});
-          at += 2;
-        } else {
-          ++at;
-        }
-        break;
-      case kColon:
-        if (at + 2 < n && text[at + 1] == ':' && text[at + 2] == '=') {
-          tokens.push_back({MibTokenKind::punct, "::="});
-          at += 3;
-        } else {
-          ++at;
-        }
-        break;
-      case kPunct:
-        tokens.push_back({MibTokenKind::punct, text.substr(at, 1)});
-        ++at;
-        break;
-      case kNonAscii: {
-        std::size_t length = 0;
-        const UChar32 c = mib_code_point_at(text, at, length);
-        if (c >= 0 && !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) && is_word_start(c)) {
-          const std::size_t start = at;
-          at = word_end(text, at + length);
-          tokens.push_back({MibTokenKind::word, text.substr(start, at - start)});
-        } else {
-          at += length;
-        }
-        break;
-      }
-      default:  // every other character is dropped
-        ++at;
-        break;
-    }
-  }
+  tokenize_mib(text, tokens);
   return tokens;
+}
+
+void tokenize_mib(std::string_view text, std::vector<MibToken>& tokens) {
+  tokens.clear();
+  tokens.reserve(text.size() / 8);
+  for (std::size_t at = 0; at < text.size();) at = tokenize_mib_step(text, at, tokens);
+}
+
+std::size_t tokenize_mib_step(std::string_view text, std::size_t at, std::vector<MibToken>& tokens) {
+  const std::size_t n = text.size();
+  switch (class_of(text[at])) {
+    case kSpace:
+      do {
+        ++at;
+      } while (at < n && class_of(text[at]) == kSpace);
+      break;
+    case kWord: {
+      const std::size_t start = at;
+      at = word_end(text, at + 1);
+      tokens.push_back({MibTokenKind::word, text.substr(start, at - start)});
+      break;
+    }
+    case kQuote: {
+      const std::size_t start = at + 1;
+      at = find_byte(text, start, '"');
+      tokens.push_back({MibTokenKind::string, text.substr(start, at - start)});
+      if (at < n) ++at;  // closing quote
+      break;
+    }
+    case kApostrophe:
+      at = find_byte(text, at + 1, '\'');
+      if (at < n) {
+        ++at;  // closing quote
+        std::size_t length = 0;
+        if (at < n) mib_code_point_at(text, at, length);
+        at += length;  // radix letter, whatever it is
+      }
+      tokens.push_back({MibTokenKind::word, "''"});
+      break;
+    case kHyphen:
+      at = at + 1 < n && text[at + 1] == '-' ? comment_end(text, at + 2) : at + 1;
+      break;
+    case kDot:
+      if (at + 1 < n && text[at + 1] == '.') {
+        tokens.push_back({MibTokenKind::punct, ".."});
+        at += 2;
+      } else {
+        ++at;
+      }
+      break;
+    case kColon:
+      if (at + 2 < n && text[at + 1] == ':' && text[at + 2] == '=') {
+        tokens.push_back({MibTokenKind::punct, "::="});
+        at += 3;
+      } else {
+        ++at;
+      }
+      break;
+    case kPunct:
+      tokens.push_back({MibTokenKind::punct, text.substr(at, 1)});
+      ++at;
+      break;
+    case kNonAscii: {
+      std::size_t length = 0;
+      const UChar32 c = mib_code_point_at(text, at, length);
+      if (c >= 0 && !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) && is_word_start(c)) {
+        const std::size_t start = at;
+        at = word_end(text, at + length);
+        tokens.push_back({MibTokenKind::word, text.substr(start, at - start)});
+      } else {
+        at += length;
+      }
+      break;
+    }
+    default:  // every other character is dropped
+      ++at;
+      break;
+  }
+  return at;
 }
 
 }  // namespace wick

@@ -51,7 +51,11 @@ std::string format_table(const std::vector<std::string>& headers, const std::vec
   return out;
 }
 
-void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out) {
+namespace {
+
+// The cells are strings or views.
+template <class Cells>
+void push_cells(const std::vector<std::size_t>& widths, const Cells& cells, std::string& out) {
   const std::size_t line_start = out.size();
   // The padding after a cell is written only when a cell with text follows:
   // what trails the last of them would be trimmed anyway.
@@ -70,6 +74,17 @@ void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cell
   }
   out.resize(line_start + trim_end(std::string_view(out).substr(line_start)).size());
   out += '\n';
+}
+
+}  // namespace
+
+void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out) {
+  push_cells(widths, cells, out);
+}
+
+void push_table_row(const std::vector<std::size_t>& widths, std::span<const std::string_view> cells,
+                    std::string& out) {
+  push_cells(widths, cells, out);
 }
 
 }  // namespace wick

@@ -41,5 +41,7 @@ std::vector<std::size_t> header_widths(const std::vector<std::string>& headers);
 // Appends one line: each cell but the last padded to its column's width plus
 // two spaces, trailing white space removed, then "\n".
 void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out);
+void push_table_row(const std::vector<std::size_t>& widths, std::span<const std::string_view> cells,
+                    std::string& out);
 
 }  // namespace wick

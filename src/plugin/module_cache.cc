@@ -1,7 +1,6 @@
 #include "plugin/module_cache.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "core/mapped_file.h"
 #include "plugin/plugin_error.h"
 #include "plugin/plugin_limits.h"
 #include "plugin/siphash.h"
@@ -121,34 +121,6 @@ std::optional<FilePayload> decode_compiled_file(std::span<const std::uint8_t> fi
   if (std::memcmp(payload_digest->data(), actual.digest.data(), 32) != 0) return std::nullopt;
   return FilePayload{static_cast<PayloadKind>(*kind), *payload};
 }
-
-// A read-only mapping of a whole regular file.
-class MappedFile {
- public:
-  static std::optional<MappedFile> open(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<MappedFile> out;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) out.emplace(MappedFile(p, static_cast<std::size_t>(st.st_size)));
-    }
-    ::close(fd);
-    return out;
-  }
-  MappedFile(MappedFile&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(o.size_) {}
-  MappedFile(const MappedFile&) = delete;
-  ~MappedFile() {
-    if (data_ != nullptr) ::munmap(data_, size_);
-  }
-  std::span<const std::uint8_t> bytes() const { return {static_cast<const std::uint8_t*>(data_), size_}; }
-
- private:
-  MappedFile(void* d, std::size_t n) : data_(d), size_(n) {}
-  void* data_;
-  std::size_t size_;
-};
 
 Result<std::shared_ptr<const CompiledWasm>> compile_prepared(const PluginLimits& limits,
                                                              std::span<const std::uint8_t> bytes) {

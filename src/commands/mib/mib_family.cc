@@ -1,5 +1,6 @@
 #include "commands/mib/mib_family.h"
 
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <variant>
@@ -7,6 +8,7 @@
 #include "api/usage_error.h"
 #include "commands/arg_files.h"
 #include "commands/mib/mib_render.h"
+#include "core/mapped_file.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -26,21 +28,42 @@ Error mib_file_read_error(const std::string& path, const Error& io_error) {
 
 Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { return usage_error(unknown.text()); }
 
-Result<std::vector<MibSource>> read_sources(const CommandContext& ctx, const std::vector<std::string>& files) {
-  std::vector<MibSource> sources;
+// The module files as read: mapped where they are regular files, so that
+// the text is read from the page cache without a copy; anything else (a
+// pipe, a device) or a text that is not UTF-8 is held in memory.
+struct MibInputs {
+  std::vector<MappedFile> mapped;
+  // A deque: the views stay valid as it grows.
+  std::deque<std::string> held;
+  std::vector<MibSourceView> sources;
+};
+
+Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std::string>& files) {
+  MibInputs inputs;
+  inputs.mapped.reserve(files.size());
   for (const std::string& file : files) {
     const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
-    auto bytes = read_file_bytes(path, kMibFileLimit);
-    if (!bytes) return mib_file_read_error(path, bytes.error());
-    // Module texts are valid UTF-8 almost always: no second copy then.
-    sources.push_back({file, is_valid_utf8(*bytes) ? std::move(*bytes) : lossy_utf8(*bytes)});
+    std::optional<MappedFile> mapped = MappedFile::open(path);
+    std::string_view text;
+    if (mapped && mapped->text().size() <= kMibFileLimit) {
+      text = inputs.mapped.emplace_back(std::move(*mapped)).text();
+    } else {
+      auto bytes = read_file_bytes(path, kMibFileLimit);
+      if (!bytes) return mib_file_read_error(path, bytes.error());
+      text = inputs.held.emplace_back(std::move(*bytes));
+    }
+    // Module texts are valid UTF-8 almost always: no copy then.
+    if (!is_valid_utf8(text)) text = inputs.held.emplace_back(lossy_utf8(text));
+    inputs.sources.push_back({file, text});
   }
-  return sources;
+  return inputs;
 }
 
 Status run_one(const CommandContext& ctx, const MibArgs& args) {
-  WICK_ASSIGN(const std::vector<MibSource> sources, read_sources(ctx, args.files));
-  MibParseResult result = parse_mib_modules(sources);
+  WICK_ASSIGN(const MibInputs inputs, read_sources(ctx, args.files));
+  // The table shows no descriptions.
+  MibParseResult result =
+      parse_mib_modules(inputs.sources, ctx.json ? MibDescriptions::kKept : MibDescriptions::kDropped);
 
   const MibSelection selection = select_mib_objects(result, args.objects);
   if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});

@@ -1,13 +1,16 @@
 #include "commands/mib/mib_render.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/json.h"
+#include "core/unicode.h"
 #include "mib/mib_object.h"
 #include "mib/mib_select.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/table.h"
+#include "output/table_stream.h"
 
 namespace wick {
 namespace {
@@ -36,13 +39,27 @@ Json unresolved_json(const UnresolvedObject& u) {
 
 // NAME, OID, KIND, SYNTAX, ACCESS, UNITS; empty cells where an object has
 // no SYNTAX, access or units.
-std::vector<TableRow> mib_object_rows(const std::vector<const MibObject*>& objects) {
-  std::vector<TableRow> rows;
+std::array<std::string_view, 6> mib_object_cells(const MibObject& o) {
+  const auto or_empty = [](const std::optional<std::string>& text) {
+    return text ? std::string_view(*text) : std::string_view();
+  };
+  return {o.name, o.oid, mib_object_kind_text(o.kind), or_empty(o.syntax), or_empty(o.access), or_empty(o.units)};
+}
+
+// The table of thousands of objects is laid out as it is written: the widths
+// first, then line after line through the stream's buffer.
+Status write_mib_table(const CommandContext& ctx, const std::vector<const MibObject*>& objects) {
+  constexpr std::array<std::string_view, 6> kHeaders = {"NAME", "OID", "KIND", "SYNTAX", "ACCESS", "UNITS"};
+  std::vector<std::size_t> widths;
+  for (std::string_view header : kHeaders) widths.push_back(char_count(header));
   for (const MibObject* o : objects) {
-    rows.push_back({o->name, o->oid, std::string(mib_object_kind_text(o->kind)), o->syntax.value_or(""),
-                    o->access.value_or(""), o->units.value_or("")});
+    const auto cells = mib_object_cells(*o);
+    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], char_count(cells[i]));
   }
-  return rows;
+  TableStream table(ctx.stdout, std::move(widths));
+  WICK_TRY(table.row(kHeaders));
+  for (const MibObject* o : objects) WICK_TRY(table.row(mib_object_cells(*o)));
+  return table.finish();
 }
 
 }  // namespace
@@ -74,8 +91,7 @@ Status render_mib(const CommandContext& ctx, MibParseResult& result, const MibSe
     if (telegraf->empty()) return {};
     return print_text(ctx, *telegraf);
   }
-  return print_text(ctx, format_table({"NAME", "OID", "KIND", "SYNTAX", "ACCESS", "UNITS"},
-                                      mib_object_rows(selection.objects)));
+  return write_mib_table(ctx, selection.objects);
 }
 
 }  // namespace wick
