@@ -2,11 +2,13 @@
 
 #include <set>
 
+#include "core/atomic_file.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "workcopy/spec_tree_files.h"
+#include "workcopy/file_access.h"
+#include "workcopy/file_context.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -73,13 +75,28 @@ std::string imported_layers_text(const std::vector<ImportedLayer>& layers) {
   return text;
 }
 
+Status write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers) {
+  std::vector<std::pair<std::string_view, std::string_view>> files;
+  for (const ImportedLayer& layer : layers) {
+    files.emplace_back(layer.path, layer.content);
+    for (const ExtraFile& file : layer.files) files.emplace_back(file.path, file.content);
+  }
+  for (const auto& [path, content] : files) WICK_TRY(refuse_links_below(root, path));
+  AtomicFileBatch batch;
+  for (const auto& [path, content] : files) {
+    const std::filesystem::path target = root / std::filesystem::path(std::string(path));
+    WICK_TRY(make_directories(target.parent_path()));
+    WICK_TRY(with_writing_context(batch.stage(target, content), target));
+  }
+  Status committed = batch.commit();
+  if (!committed && batch.failed_target()) return writing_error(std::move(committed).error(), *batch.failed_target());
+  return committed;
+}
+
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers) {
   WICK_TRY(check_import_paths(layers));
-  for (const ImportedLayer& layer : layers) {
-    WICK_TRY(write_tree_file(wc.root, layer.path, layer.content));
-    for (const ExtraFile& file : layer.files) WICK_TRY(write_tree_file(wc.root, file.path, file.content));
-  }
+  WICK_TRY(write_layer_files(wc.root, layers));
   if (ctx.json) {
     Json items = Json::array();
     for (Json& item : imported_layers_json(layers)) items.push_back(std::move(item));
