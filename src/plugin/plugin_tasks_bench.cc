@@ -8,12 +8,16 @@
 //     event and output written back).
 // Each round measures, in turn: compiling the module (a fresh runtime over
 // an empty compiled-module directory), loading it from that directory (a
-// fresh runtime, as the next command would), the module's run alone (what the
-// run time limit governs), the whole run with the host's request writing and
-// answer reading, the command's task body (load from the directory and run),
-// and the native answer function over the same request text. Rounds
-// alternate which side goes first; medians are printed with the
-// wasm-to-native ratio and the headroom under the run time limit.
+// fresh runtime, as the next command would), the module's run alone over a
+// request text written beforehand (what the run time limit governs), the
+// whole run with the host's request writing and answer reading (the answer
+// record released too), the command's task body (load from the directory
+// and run), and the native answer function over the same request text; and
+// on their own the two host steps of the whole run: writing the request and
+// reading the answer. Rounds alternate which side goes first, and whether
+// the module run alone or the whole run comes first; medians are printed
+// with the whole-run-to-module-run ratio, the wasm-to-native ratio, the
+// headroom under the run time limit and the load average before and after.
 // An optional argument gives the number of rounds (5 by default).
 #include <algorithm>
 #include <chrono>
@@ -26,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/base64.h"
@@ -71,6 +76,12 @@ std::vector<std::uint8_t> module_bytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 double seconds_of(const std::function<void()>& body) {
   const auto start = Clock::now();
   body();
@@ -92,8 +103,17 @@ std::string native_answer(char* (*answer)(const char*, std::size_t, std::size_t*
 }
 
 struct Figures {
-  std::vector<double> compile, load, module_run, host_run, task, native;
+  std::vector<double> compile, load, module_run, host_run, task, native, request, answer;
+  // Page faults of the two host steps.
+  std::vector<double> request_faults, answer_faults;
 };
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
 
 struct Workload {
   const char* title;
@@ -105,11 +125,16 @@ struct Workload {
   std::function<void(PluginRuntime&, const std::vector<std::uint8_t>&)> host_run;
   // The command's task body over a compiled-module directory.
   std::function<void(const fs::path&, const std::vector<std::uint8_t>&)> task;
+  // The host's two steps alone: the request written, the answer read (and
+  // released).
+  std::function<void()> write_request;
+  std::function<void(const std::string&)> read_answer;
 };
 
 void measure(const Workload& w, int rounds, const fs::path& scratch) {
   const PluginLimits limits = command_plugin_limits(scratch);
   const UtcTime time = must(parse_default_time(kDefaultTime), "default time");
+  const std::string load_before = load_average();
   std::printf("%s: request %.1f MiB (limit %.0f MiB)\n", w.title, w.request_json.size() / 1048576.0,
               limits.request_bytes / 1048576.0);
 
@@ -118,8 +143,9 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
   {
     auto runtime = must(new_plugin_runtime(command_plugin_limits(scratch / "check")), "runtime");
     const std::string wasm_out =
-        must(run_module_output(*runtime, ModuleRef::bytes(w.module), w.request_json, time), "module run");
+        must(run_module_output(*runtime, ModuleRef::bytes(w.module), std::string(w.request_json), time), "module run");
     if (wasm_out != native_out) die(std::string(w.title) + ": the wasm and native answers differ");
+    if (const char* d = getenv("DUMP_DIR")) { std::ofstream(std::string(d) + "/" + std::to_string(w.request_json.size()) + ".json") << wasm_out; }
     std::printf("%s: answer %.1f MiB (output limit %.0f MiB), identical from both builds\n", w.title,
                 wasm_out.size() / 1048576.0, limits.stdout_bytes / 1048576.0);
   }
@@ -135,9 +161,26 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
       }
       auto runtime = must(new_plugin_runtime(command_plugin_limits(dir)), "runtime");
       f.load.push_back(seconds_of([&] { id = must(load_or_compile_module(*runtime, w.module), "cached load"); }));
-      f.module_run.push_back(seconds_of(
-          [&] { must(run_module_output(*runtime, ModuleRef::id(id), w.request_json, time), "module run"); }));
-      f.host_run.push_back(seconds_of([&] { w.host_run(*runtime, w.module); }));
+      std::string answer;
+      const auto module_run = [&] {
+        std::string request = w.request_json;
+        f.module_run.push_back(seconds_of(
+            [&] { answer = must(run_module_output(*runtime, ModuleRef::id(id), std::move(request), time), "module run"); }));
+      };
+      const auto host_run = [&] { f.host_run.push_back(seconds_of([&] { w.host_run(*runtime, w.module); })); };
+      if (round % 2 == 0) {
+        module_run();
+        host_run();
+      } else {
+        host_run();
+        module_run();
+      }
+      long faults = minor_faults();
+      f.request.push_back(seconds_of(w.write_request));
+      f.request_faults.push_back(static_cast<double>(minor_faults() - faults));
+      faults = minor_faults();
+      f.answer.push_back(seconds_of([&] { w.read_answer(answer); }));
+      f.answer_faults.push_back(static_cast<double>(minor_faults() - faults));
       f.task.push_back(seconds_of([&] { w.task(dir, w.module); }));
     };
     const auto native_side = [&] {
@@ -162,11 +205,18 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
   row("cached load (compiled file)", f.load);
   row("module run (under the limit)", f.module_run);
   row("run with request and answer", f.host_run);
+  const auto faults_row = [](const char* what, const std::vector<double>& ms, const std::vector<double>& faults) {
+    std::printf("  %-32s %9.1f ms %7.0f page faults\n", what, 1000 * median(ms), median(faults));
+  };
+  faults_row("  request written alone", f.request, f.request_faults);
+  faults_row("  answer read alone", f.answer, f.answer_faults);
   row("task body (load + run)", f.task);
   row("native build, same source", f.native);
+  std::printf("  %-32s %9.2fx\n", "whole run/module run", median(f.host_run) / run);
   std::printf("  %-32s %9.2fx\n", "wasm/native (module run)", run / median(f.native));
-  std::printf("  headroom under the %.0f s limit    %9.1f ms (the run uses %.0f%%)\n\n", limit, 1000 * (limit - run),
+  std::printf("  headroom under the %.0f s limit    %9.1f ms (the run uses %.0f%%)\n", limit, 1000 * (limit - run),
               100 * run / limit);
+  std::printf("  load average before %s, after %s\n\n", load_before.c_str(), load_average().c_str());
 }
 
 TelegrafParseRequest telegraf_request() {
@@ -209,6 +259,17 @@ VrlRequest vrl_request() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* f = getenv("READ_FILE")) {
+    std::ifstream in(f, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    long faults = minor_faults();
+    double t = seconds_of([&] {
+      if (getenv("VRL")) { auto r = read_vrl_answer(text); if (!r) die("x"); }
+      else { auto r = read_raw_response(text); if (!r) die("x"); }
+    });
+    std::printf("read %.1f ms, %ld faults\n", t * 1000, minor_faults() - faults);
+    return 0;
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path scratch = fs::temp_directory_path() / ("wick-plugin-bench-" + std::to_string(::getpid()));
   fs::remove_all(scratch);
@@ -222,7 +283,9 @@ int main(int argc, char** argv) {
                    },
                    [&](const fs::path& dir, const std::vector<std::uint8_t>& module) {
                      must(telegraf_parse_task(dir, module, telegraf), "task");
-                   }},
+                   },
+                   [&] { telegraf_request_json(telegraf); },
+                   [](const std::string& answer) { must(read_raw_response(answer), "answer"); }},
           rounds, scratch / "telegraf");
 
   const VrlRequest vrl = vrl_request();
@@ -234,7 +297,9 @@ int main(int argc, char** argv) {
                    },
                    [&](const fs::path& dir, const std::vector<std::uint8_t>& module) {
                      must(vrl_run_task(dir, module, vrl), "task");
-                   }},
+                   },
+                   [&] { vrl_request_json(vrl); },
+                   [](const std::string& answer) { must(read_vrl_answer(answer), "answer"); }},
           rounds, scratch / "vrl");
 
   fs::remove_all(scratch);

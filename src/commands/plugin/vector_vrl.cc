@@ -47,8 +47,6 @@ std::vector<std::string> csv_cells(std::string_view line) {
   return cells;
 }
 
-std::string compact(const Json& value) { return to_json_compact(value); }
-
 }  // namespace
 
 std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_view text) {
@@ -104,11 +102,14 @@ std::string vector_vrl_text(const VrlResponse& response) {
     if (result.dropped) {
       text += "# dropped (abort)\n";
     } else if (result.output) {
-      text += compact(*result.output) + "\n";
+      text += *result.output;
+      text += '\n';
     }
     if (result.error) {
       ++errors;
-      text += "# error: " + *result.error + "\n";
+      text += "# error: ";
+      text += *result.error;
+      text += '\n';
     }
   }
   text += "# vector " + response.vector_version + " (vrl " + response.vrl_version + "): " +
@@ -149,7 +150,7 @@ Result<int> run_vector_vrl_command(const CommandContext& ctx, const VectorVrlArg
   bool failed = !response.compiled;
   for (const VrlResult& result : response.results) failed = failed || result.error.has_value();
   if (ctx.json) {
-    WICK_TRY(print_json(ctx, serialize_vrl_response(response)));
+    WICK_TRY(print_text(ctx, vrl_response_json_text(response)));
   } else {
     WICK_TRY(print_text(ctx, vector_vrl_text(response)));
   }
