@@ -145,7 +145,6 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
     const std::string wasm_out =
         must(run_module_output(*runtime, ModuleRef::bytes(w.module), std::string(w.request_json), time), "module run");
     if (wasm_out != native_out) die(std::string(w.title) + ": the wasm and native answers differ");
-    if (const char* d = getenv("DUMP_DIR")) { std::ofstream(std::string(d) + "/" + std::to_string(w.request_json.size()) + ".json") << wasm_out; }
     std::printf("%s: answer %.1f MiB (output limit %.0f MiB), identical from both builds\n", w.title,
                 wasm_out.size() / 1048576.0, limits.stdout_bytes / 1048576.0);
   }
@@ -259,17 +258,6 @@ VrlRequest vrl_request() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* f = getenv("READ_FILE")) {
-    std::ifstream in(f, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    long faults = minor_faults();
-    double t = seconds_of([&] {
-      if (getenv("VRL")) { auto r = read_vrl_answer(text); if (!r) die("x"); }
-      else { auto r = read_raw_response(text); if (!r) die("x"); }
-    });
-    std::printf("read %.1f ms, %ld faults\n", t * 1000, minor_faults() - faults);
-    return 0;
-  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path scratch = fs::temp_directory_path() / ("wick-plugin-bench-" + std::to_string(::getpid()));
   fs::remove_all(scratch);
