@@ -1,7 +1,7 @@
 // Side-by-side timing of whole processes, shared by the bench/ scripts
 // (which build it; it is no benchmark itself).
 //
-//   measure ROUNDS NAME=COMMAND [NAME=COMMAND ...]
+//   measure ROUNDS [--before=COMMAND] NAME=COMMAND [NAME=COMMAND ...]
 //
 // Each round runs every command once, in turn, so that a change in the load
 // of the machine falls on all of them alike; one unmeasured run of each comes
@@ -11,7 +11,9 @@
 // the process touched for the first time) and the peak memory of the
 // process, with the ratios of wall time and page faults to the last
 // command, the anchor; and the load average before and after.
-// An exit status other than 0 is shown, not refused: smidump ends with 1 on
+// With --before, that command runs before every run of the others, untimed
+// (to give each run the same starting state). An exit status other than 0 is
+// shown, not refused: smidump ends with 1 on
 // modules it finds faults in. The peak memory of a child counts the memory
 // of the process it was started from, so this program stays small.
 #include <sys/resource.h>
@@ -23,7 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,36 +92,50 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// NAME=COMMAND split into the name and the argument list.
+Command command_of(const std::string& spec) {
+  const std::size_t eq = spec.find('=');
+  Command c;
+  c.name = spec.substr(0, eq);
+  std::size_t at = eq + 1;
+  while (at < spec.size()) {
+    std::size_t end = spec.find(' ', at);
+    if (end == std::string::npos) end = spec.size();
+    if (end > at) c.args.push_back(spec.substr(at, end - at));
+    at = end + 1;
+  }
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: measure ROUNDS NAME=COMMAND [NAME=COMMAND ...]\n");
+    std::fprintf(stderr, "usage: measure ROUNDS [--before=COMMAND] NAME=COMMAND [NAME=COMMAND ...]\n");
     return 2;
   }
   const int rounds = std::atoi(argv[1]);
   std::vector<Command> commands;
+  std::optional<Command> before;
   std::size_t width = 0;
   for (int i = 2; i < argc; ++i) {
-    const std::string spec = argv[i];
-    const std::size_t eq = spec.find('=');
-    Command c;
-    c.name = spec.substr(0, eq);
-    std::size_t at = eq + 1;
-    while (at < spec.size()) {
-      std::size_t end = spec.find(' ', at);
-      if (end == std::string::npos) end = spec.size();
-      if (end > at) c.args.push_back(spec.substr(at, end - at));
-      at = end + 1;
+    Command c = command_of(argv[i]);
+    if (c.name == "--before") {
+      before = std::move(c);
+      continue;
     }
     width = std::max(width, c.name.size());
     commands.push_back(std::move(c));
   }
+  const auto run_after_before = [&](const Command& c) {
+    if (before) run_once(before->args);
+    return run_once(c.args);
+  };
   const std::string load_before = load_average();
-  for (Command& c : commands) c.status = run_once(c.args).status;
+  for (Command& c : commands) c.status = run_after_before(c).status;
   for (int r = 0; r < rounds; ++r) {
     for (Command& c : commands) {
-      const Run run = run_once(c.args);
+      const Run run = run_after_before(c);
       c.ms.push_back(run.ms);
       c.cpu_ms.push_back(run.cpu_ms);
       c.faults.push_back(run.faults);

@@ -36,7 +36,8 @@ std::string two_reader_verdict(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text = wick::fuzz::input_text(data, size);
   if (auto raw = wick::read_raw_response(std::string(text)); raw && raw->results) {
-    const wick::TelegrafParseResponse response{raw->abi, raw->telegraf_version, *raw->results, raw->texts};
+    const wick::TelegrafParseResponse response{raw->abi, raw->telegraf_version, *raw->results, raw->texts,
+                                               raw->metrics};
     FUZZ_CHECK(wick::telegraf_response_json_text(response, wick::Json::object()) ==
                wick::to_json_pretty(wick::serialize_telegraf_parse_response(response)) + "\n");
   }

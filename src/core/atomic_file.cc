@@ -141,7 +141,7 @@ Status AtomicFileBatch::stage(const std::filesystem::path& path, std::string_vie
     ::unlink(tmp.path.c_str());
     return std::move(status).error();
   }
-  staged_.push_back({std::move(tmp.path), path});
+  staged_.push_back({tmp.path.native(), path.native()});
   return {};
 }
 
@@ -178,12 +178,16 @@ Status AtomicFileBatch::commit() {
       break;
     }
   }
-  std::vector<std::filesystem::path> dirs;
-  for (std::size_t i = 0; i < done; ++i) dirs.push_back(staged_[i].target.parent_path());
-  staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(done));
+  std::vector<std::string_view> dirs;
+  for (std::size_t i = 0; i < done; ++i) {
+    const std::string_view target = staged_[i].target;
+    const std::size_t slash = target.rfind('/');
+    dirs.push_back(slash == std::string_view::npos ? std::string_view() : target.substr(0, std::max<std::size_t>(slash, 1)));
+  }
   std::sort(dirs.begin(), dirs.end());
   dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
-  for (const auto& dir : dirs) sync_directory(dir);
+  for (const std::string_view dir : dirs) sync_directory(std::filesystem::path(dir));
+  staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(done));
   return status;
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,9 +54,11 @@ class AtomicFileBatch {
   const std::optional<std::filesystem::path>& failed_target() const { return failed_; }
 
  private:
+  // Native path texts: a std::filesystem::path also keeps its parsed
+  // components, which for thousands of files is megabytes.
   struct Staged {
-    std::filesystem::path temporary;
-    std::filesystem::path target;
+    std::string temporary;
+    std::string target;
   };
   // One open file on each file system written to, opened before anything
   // was written there, so that its sync reports every failed write since.

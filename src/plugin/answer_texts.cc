@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/huge_pages.h"
+
 namespace wick {
 
 namespace {
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kFirstBlockBytes = 64 << 10;
+constexpr std::size_t kLargestBlockBytes = 8 << 20;
 }  // namespace
 
 std::string_view AnswerTexts::keep(std::string_view text) {
   if (text.empty()) return {};
   if (blocks_.empty() || block_size_ - block_used_ < text.size()) {
-    block_size_ = std::max(kBlockBytes, text.size());
+    const std::size_t next = blocks_.empty() ? kFirstBlockBytes : std::min(2 * block_size_, kLargestBlockBytes);
+    block_size_ = std::max(next, text.size());
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
+    advise_huge_pages(blocks_.back().get(), block_size_);
     block_used_ = 0;
   }
   char* at = blocks_.back().get() + block_used_;

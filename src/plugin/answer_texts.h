@@ -28,7 +28,7 @@ class AnswerTexts {
  private:
   std::string answer_;
   // Copies go into blocks that never move; a block is filled before the
-  // next is taken.
+  // next, twice as large up to a limit, is taken.
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t block_used_ = 0;
   std::size_t block_size_ = 0;

@@ -128,7 +128,7 @@ struct Workload {
   // The host's two steps alone: the request written, the answer read (and
   // released).
   std::function<void()> write_request;
-  std::function<void(const std::string&)> read_answer;
+  std::function<void(std::string)> read_answer;
 };
 
 void measure(const Workload& w, int rounds, const fs::path& scratch) {
@@ -177,8 +177,9 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
       long faults = minor_faults();
       f.request.push_back(seconds_of(w.write_request));
       f.request_faults.push_back(static_cast<double>(minor_faults() - faults));
+      std::string answer_copy = answer;
       faults = minor_faults();
-      f.answer.push_back(seconds_of([&] { w.read_answer(answer); }));
+      f.answer.push_back(seconds_of([&] { w.read_answer(std::move(answer_copy)); }));
       f.answer_faults.push_back(static_cast<double>(minor_faults() - faults));
       f.task.push_back(seconds_of([&] { w.task(dir, w.module); }));
     };
@@ -273,7 +274,7 @@ int main(int argc, char** argv) {
                      must(telegraf_parse_task(dir, module, telegraf), "task");
                    },
                    [&] { telegraf_request_json(telegraf); },
-                   [](const std::string& answer) { must(read_raw_response(answer), "answer"); }},
+                   [](std::string answer) { must(read_raw_response(std::move(answer), kItems), "answer"); }},
           rounds, scratch / "telegraf");
 
   const VrlRequest vrl = vrl_request();
@@ -287,7 +288,7 @@ int main(int argc, char** argv) {
                      must(vrl_run_task(dir, module, vrl), "task");
                    },
                    [&] { vrl_request_json(vrl); },
-                   [](const std::string& answer) { must(read_vrl_answer(answer), "answer"); }},
+                   [](std::string answer) { must(read_vrl_answer(std::move(answer), kItems), "answer"); }},
           rounds, scratch / "vrl");
 
   fs::remove_all(scratch);

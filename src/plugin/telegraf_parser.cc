@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "core/huge_pages.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "plugin/json_record_reader.h"
@@ -36,7 +37,10 @@ Status read_metric(JsonRecordReader& r, Metric& m) {
   });
 }
 
-Status read_sample_result(JsonRecordReader& r, SampleResult& s) {
+// The metrics of all results go into one store, which a result views once
+// reading is done: `range` is where its own lie.
+Status read_sample_result(JsonRecordReader& r, SampleResult& s, std::vector<Metric>& store,
+                          std::pair<std::size_t, std::size_t>& range) {
   static constexpr Field kFields[] = {{"sample", false, false},
                                       {"metrics", true, true},
                                       {"line_protocol", true, true},
@@ -45,7 +49,12 @@ Status read_sample_result(JsonRecordReader& r, SampleResult& s) {
   return r.read_record("SampleResult", kFields, [&](std::size_t i) {
     switch (i) {
       case 0: return r.read_text(s.sample);
-      case 1: return r.read_list([&] { return read_metric(r, s.metrics.emplace_back()); });
+      case 1: {
+        range.first = store.size();
+        Status read = r.read_list([&] { return read_metric(r, store.emplace_back()); });
+        range.second = store.size() - range.first;
+        return read;
+      }
       case 2: return r.read_text(s.line_protocol);
       case 3: return read_text_list(r, s.warnings);
       default: return r.read_optional_text(s.error);
@@ -53,7 +62,8 @@ Status read_sample_result(JsonRecordReader& r, SampleResult& s) {
   });
 }
 
-Status read_raw(JsonRecordReader& r, RawResponse& raw, std::size_t expected_results) {
+Status read_raw(JsonRecordReader& r, RawResponse& raw, std::vector<Metric>& store,
+                std::size_t expected_results) {
   static constexpr Field kFields[] = {{"abi", false, false},
                                       {"telegraf_version", true, true},
                                       {"results", true, true},
@@ -64,9 +74,18 @@ Status read_raw(JsonRecordReader& r, RawResponse& raw, std::size_t expected_resu
       case 0: return r.read_u32(raw.abi);
       case 1: return r.read_string(raw.telegraf_version);
       case 2:
-        return r.read_optional_into(raw.results, [&](std::vector<SampleResult>& results) {
+        return r.read_optional_into(raw.results, [&](std::vector<SampleResult>& results) -> Status {
           results.reserve(expected_results);
-          return r.read_list([&] { return read_sample_result(r, results.emplace_back()); });
+          advise_huge_pages(results.data(), results.capacity() * sizeof(SampleResult));
+          std::vector<std::pair<std::size_t, std::size_t>> ranges;
+          ranges.reserve(expected_results);
+          WICK_TRY(r.read_list([&] {
+            return read_sample_result(r, results.emplace_back(), store, ranges.emplace_back(0, 0));
+          }));
+          for (std::size_t i = 0; i < results.size(); ++i) {
+            results[i].metrics = std::span<const Metric>(store).subspan(ranges[i].first, ranges[i].second);
+          }
+          return {};
         });
       case 3:
         return r.read_optional_into(raw.parsers, [&](std::vector<std::string>& parsers) {
@@ -139,7 +158,9 @@ std::string telegraf_request_text(const TelegrafParseRequest& request,
   for (const Sample& sample : request.samples) size += 32 + sample.name.size() + sample.data_b64.size();
   std::string out;
   out.reserve(size + size / 16);
-  out = "{\"abi\":" + std::to_string(request.abi);
+  advise_huge_pages(out.data(), out.capacity());
+  out += "{\"abi\":";
+  out += std::to_string(request.abi);
   const auto member = [&out](std::string_view key, std::string_view text) {
     out += key;
     append_json_string_literal(out, text);
@@ -166,11 +187,16 @@ std::string telegraf_request_json(const TelegrafParseRequest& request) {
 
 Result<RawResponse> read_raw_response(std::string output, std::size_t expected_results) {
   auto texts = std::make_shared<AnswerTexts>(std::move(output));
+  auto metrics = std::make_shared<std::vector<Metric>>();
+  // Modules mostly answer each sample with one metric.
+  metrics->reserve(expected_results);
+  advise_huge_pages(metrics->data(), metrics->capacity() * sizeof(Metric));
   JsonRecordReader reader(*texts);
   RawResponse raw;
-  WICK_TRY(read_raw(reader, raw, expected_results));
+  WICK_TRY(read_raw(reader, raw, *metrics, expected_results));
   WICK_TRY(reader.finish());
   raw.texts = std::move(texts);
+  raw.metrics = std::move(metrics);
   return raw;
 }
 
@@ -197,7 +223,7 @@ Result<TelegrafParseResponse> run_telegraf_parser(PluginRuntime& runtime, std::s
                                           time, request.samples.size()));
   if (!raw.results) return plugin_error(PluginError::response("no results"));
   return TelegrafParseResponse{raw.abi, std::move(raw.telegraf_version), std::move(*raw.results),
-                               std::move(raw.texts)};
+                               std::move(raw.texts), std::move(raw.metrics)};
 }
 
 std::string telegraf_response_json_text(const TelegrafParseResponse& response, const Json& more) {

@@ -46,9 +46,10 @@ struct Metric {
   std::string_view time;
 };
 
+// `metrics` views the metric storage of the response it came in.
 struct SampleResult {
   std::string_view sample;
-  std::vector<Metric> metrics;
+  std::span<const Metric> metrics;
   std::string_view line_protocol;
   std::vector<std::string_view> warnings;
   std::optional<std::string_view> error;
@@ -61,8 +62,9 @@ struct RawResponse {
   std::optional<std::vector<SampleResult>> results;
   std::optional<std::vector<std::string>> parsers;
   std::optional<std::string> error;
-  // What the texts of `results` view.
+  // What the texts and metrics of `results` view.
   std::shared_ptr<const AnswerTexts> texts;
+  std::shared_ptr<const std::vector<Metric>> metrics;
 };
 
 // An accepted answer.
@@ -70,8 +72,9 @@ struct TelegrafParseResponse {
   std::uint32_t abi = 0;
   std::string telegraf_version;
   std::vector<SampleResult> results;
-  // What the texts of `results` view.
+  // What the texts and metrics of `results` view.
   std::shared_ptr<const AnswerTexts> texts;
+  std::shared_ptr<const std::vector<Metric>> metrics;
 };
 
 // The request as one compact JSON object, members in declared order.

@@ -104,11 +104,12 @@ TEST(RawResponseReader, FieldValuesAreKeptAsRead) {
   EXPECT_EQ(s.sample, "s\u00e9");
   EXPECT_EQ(s.error, "bad line");
   EXPECT_EQ(s.warnings, (std::vector<std::string_view>{"a\tb", "c"}));
-  const Metric& m = s.metrics.at(0);
+  ASSERT_EQ(s.metrics.size(), 2u);
+  const Metric& m = s.metrics[0];
   EXPECT_EQ(m.tags, R"({"a":"3","b":"2"})");
   EXPECT_EQ(m.fields, R"({"f":1.5,"i":-3,"n":null,"u":7})");
   EXPECT_EQ(m.time, "x");
-  const Metric& m2 = s.metrics.at(1);
+  const Metric& m2 = s.metrics[1];
   EXPECT_EQ(m2.tags, R"({"a":"1"})");
   EXPECT_EQ(m2.fields, R"({"f":100.0})");
   EXPECT_EQ(compact_object_members(m.fields).size(), 4u);
@@ -151,7 +152,8 @@ TEST(RunTelegrafParser, RunsTheModuleWithTheRequestTime) {
   EXPECT_EQ(response->abi, 1u);
   EXPECT_EQ(response->telegraf_version, "1.30.0");
   ASSERT_EQ(response->results.size(), 2u);
-  const Metric& m = response->results[0].metrics.at(0);
+  ASSERT_EQ(response->results[0].metrics.size(), 1u);
+  const Metric& m = response->results[0].metrics[0];
   // The text goes out unchanged; the module's clock reads the instant.
   EXPECT_EQ(m.time, "2024-05-01T14:00:00+02:00");
   EXPECT_EQ(value_of_compact(m.fields)["clock"], 1714564800);
@@ -160,7 +162,8 @@ TEST(RunTelegrafParser, RunsTheModuleWithTheRequestTime) {
   request.default_time.reset();
   response = run_telegraf_parser(*runtime, module, request);
   ASSERT_TRUE(response.ok()) << response.error().to_string();
-  const Metric& now = response->results[0].metrics.at(0);
+  ASSERT_EQ(response->results[0].metrics.size(), 1u);
+  const Metric& now = response->results[0].metrics[0];
   EXPECT_TRUE(std::regex_match(std::string(now.time), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?Z)")))
       << now.time;
   EXPECT_EQ(parse_default_time(std::string(now.time))->seconds,
@@ -200,7 +203,8 @@ TEST(SerializeTelegrafParseResponse, PrintedForm) {
   response.telegraf_version = "1.30.0";
   SampleResult full;
   full.sample = "a";
-  full.metrics.push_back(Metric{"cpu", R"({"host":"h"})", R"({"n":null,"v":1.5})", "t"});
+  const std::vector<Metric> metrics = {Metric{"cpu", R"({"host":"h"})", R"({"n":null,"v":1.5})", "t"}};
+  full.metrics = metrics;
   full.line_protocol = "cpu v=1.5";
   full.warnings = {"w"};
   full.error = "partly";

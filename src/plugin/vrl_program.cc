@@ -1,5 +1,6 @@
 #include "plugin/vrl_program.h"
 
+#include "core/huge_pages.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "plugin/json_record_reader.h"
@@ -129,7 +130,15 @@ std::string vrl_request_text(const VrlRequest& request, std::string_view default
   out += ",\"program\":";
   append_json_string_literal(out, request.program);
   out += ",\"events\":[";
+  // The first events tell the size of the rest: the text is reserved once.
+  constexpr std::size_t kSizeProbe = 16;
+  const std::size_t events_at = out.size();
   for (std::size_t i = 0; i < request.events.size(); ++i) {
+    if (i == kSizeProbe) {
+      const std::size_t per_event = (out.size() - events_at) / i + 1;
+      out.reserve(out.size() + (request.events.size() - i) * per_event * 5 / 4 + 4096);
+      advise_huge_pages(out.data(), out.capacity());
+    }
     if (i > 0) out.push_back(',');
     append_json_compact(out, request.events[i]);
   }
@@ -170,6 +179,7 @@ std::string vrl_request_json(const VrlRequest& request) {
 Status read_full_answer(JsonRecordReader& reader, VrlResponse& response, std::optional<std::string>* error,
                         std::size_t expected_results) {
   response.results.reserve(expected_results);
+  advise_huge_pages(response.results.data(), response.results.capacity() * sizeof(VrlResult));
   WICK_TRY(read_response(reader, response, error));
   return reader.finish();
 }

@@ -83,9 +83,10 @@ Status write_layer_files(const std::filesystem::path& root, const std::vector<Im
   }
   for (const auto& [path, content] : files) WICK_TRY(refuse_links_below(root, path));
   AtomicFileBatch batch;
+  std::set<std::filesystem::path> made;
   for (const auto& [path, content] : files) {
     const std::filesystem::path target = root / std::filesystem::path(std::string(path));
-    WICK_TRY(make_directories(target.parent_path()));
+    if (made.insert(target.parent_path()).second) WICK_TRY(make_directories(target.parent_path()));
     WICK_TRY(with_writing_context(batch.stage(target, content), target));
   }
   Status committed = batch.commit();

@@ -19,10 +19,12 @@ Metric metric(std::string_view tags, std::string_view fields) { return Metric{"m
 TEST(SummarizeParsedMetrics, KeysTypesAndErrorsOverAllSamples) {
   std::vector<SampleResult> results(3);
   results[0].sample = "a";
-  results[0].metrics = {metric(R"({"host":"x"})", R"({"v2":null,"value":1})"),
-                        metric(R"({"dc":"y"})", R"({"v2":[],"value":1.5})")};
+  const std::vector<Metric> metrics = {metric(R"({"host":"x"})", R"({"v2":null,"value":1})"),
+                                       metric(R"({"dc":"y"})", R"({"v2":[],"value":1.5})"),
+                                       metric("{}", R"({"ok":true,"value":"s"})")};
+  results[0].metrics = std::span(metrics).first(2);
   results[1].sample = "b";
-  results[1].metrics = {metric("{}", R"({"ok":true,"value":"s"})")};
+  results[1].metrics = std::span(metrics).subspan(2);
   results[1].error = "bad";
   results[2].sample = "c";
   const Json summary = summarize_parsed_metrics(results);
@@ -43,8 +45,9 @@ TEST(TelegrafParseText, BlocksThenSummary) {
   response.results[1].error = "bad input";
   response.results[2].sample = "c.json";
   response.results[2].line_protocol = "m v=2 1\n";
-  response.results[0].metrics = {metric(R"({"t":"1"})", R"({"value":1})")};
-  response.results[2].metrics = {metric("{}", R"({"value":2.0})")};
+  const std::vector<Metric> metrics = {metric(R"({"t":"1"})", R"({"value":1})"), metric("{}", R"({"value":2.0})")};
+  response.results[0].metrics = std::span(metrics).first(1);
+  response.results[2].metrics = std::span(metrics).subspan(1);
   const std::string text = telegraf_parse_text(response, summarize_parsed_metrics(response.results));
   EXPECT_EQ(text,
             "# a.json\nm v=1i 1\n# warning: w1\n# warning: w2\n"
