@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/huge_pages.h"
 
@@ -9,15 +10,21 @@ namespace wick {
 
 namespace {
 constexpr std::size_t kFirstBlockBytes = 64 << 10;
+constexpr std::size_t kHugePageBytes = 2 << 20;
 constexpr std::size_t kLargestBlockBytes = 8 << 20;
+constexpr std::align_val_t kBlockAlignment{kHugePageBytes};
 }  // namespace
+
+void AnswerTexts::BlockDelete::operator()(char* block) const { ::operator delete[](block, kBlockAlignment); }
 
 std::string_view AnswerTexts::keep(std::string_view text) {
   if (text.empty()) return {};
   if (blocks_.empty() || block_size_ - block_used_ < text.size()) {
-    const std::size_t next = blocks_.empty() ? kFirstBlockBytes : std::min(2 * block_size_, kLargestBlockBytes);
+    // After the first, small block, whole huge pages.
+    const std::size_t next = blocks_.empty() ? kFirstBlockBytes
+                                             : std::clamp(2 * block_size_, kHugePageBytes, kLargestBlockBytes);
     block_size_ = std::max(next, text.size());
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
+    blocks_.emplace_back(static_cast<char*>(::operator new[](block_size_, kBlockAlignment)));
     advise_huge_pages(blocks_.back().get(), block_size_);
     block_used_ = 0;
   }

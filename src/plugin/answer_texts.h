@@ -28,8 +28,12 @@ class AnswerTexts {
  private:
   std::string answer_;
   // Copies go into blocks that never move; a block is filled before the
-  // next, twice as large up to a limit, is taken.
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  // next, twice as large up to a limit, is taken. Blocks start on a huge
+  // page, so that a large one is backed by huge pages whole.
+  struct BlockDelete {
+    void operator()(char* block) const;
+  };
+  std::vector<std::unique_ptr<char[], BlockDelete>> blocks_;
   std::size_t block_used_ = 0;
   std::size_t block_size_ = 0;
 };

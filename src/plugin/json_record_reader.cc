@@ -47,6 +47,18 @@ bool ends_plain_run(std::uint64_t word) {
           (word & kHighBits)) != 0;
 }
 
+// The literal of a string read from the input: one read without escapes
+// holds nothing the writer escapes, so its literal is the input's own.
+void append_string(std::string& out, std::string_view text, bool escaped) {
+  if (escaped) {
+    append_json_string_literal(out, text);
+    return;
+  }
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+}
+
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
   char digits[24];
@@ -499,9 +511,10 @@ bool JsonRecordReader::next_key_into(bool& first, bool& has_key, std::string& ke
   return !has_key || parse_string(key);
 }
 
-bool JsonRecordReader::next_key_view(bool& first, bool& has_key, std::string& scratch, std::string_view& key) {
+bool JsonRecordReader::next_key_view(bool& first, bool& has_key, std::string& scratch, std::string_view& key,
+                                     bool& escaped) {
   if (!key_start(first, has_key)) return false;
-  bool escaped = false;
+  escaped = false;
   return !has_key || scan_string(scratch, key, escaped);
 }
 
@@ -608,9 +621,9 @@ bool JsonRecordReader::short_array(const char* name, std::size_t fields, std::si
 bool JsonRecordReader::next_field(bool& first, std::span<const Field> fields, std::uint64_t& seen,
                                   std::size_t& index) {
   for (;;) {
-    bool has_key = false;
+    bool has_key = false, escaped = false;
     std::string_view key;
-    if (!next_key_view(first, has_key, key_scratch_, key)) return false;
+    if (!next_key_view(first, has_key, key_scratch_, key, escaped)) return false;
     if (!has_key) {
       index = fields.size();
       return true;
@@ -726,14 +739,7 @@ bool JsonRecordReader::compact_value(std::string& out) {
       std::string_view text;
       bool escaped = false;
       if (!scan_string(string_scratch_, text, escaped)) return false;
-      if (escaped) {
-        append_json_string_literal(out, text);
-      } else {
-        // Without escapes the text holds nothing the writer escapes.
-        out.push_back('"');
-        out.append(text);
-        out.push_back('"');
-      }
+      append_string(out, text, escaped);
       return true;
     }
     case '[': {
@@ -777,38 +783,57 @@ bool JsonRecordReader::compact_object(std::string& out, bool texts_only) {
   const std::size_t members_begin = compact_members_.size();
   const std::size_t keys_begin = compact_keys_.size();
   const auto key_of = [&](const CompactMember& m) {
-    return std::string_view(compact_keys_).substr(m.key_at, m.key_size);
+    return m.key_in_input ? in_.substr(m.key_at, m.key_size) : std::string_view(compact_keys_).substr(m.key_at, m.key_size);
   };
-  bool first = true, ok = true, has_key = false, ascending = true;
+  bool first = true, ok = true, has_key = false, escaped = false, ascending = true;
   std::string_view key;
-  while ((ok = next_key_view(first, has_key, string_scratch_, key)) && has_key) {
-    const CompactMember member{compact_keys_.size(), key.size(), 0, 0};
-    compact_keys_.append(key);
+  while ((ok = next_key_view(first, has_key, string_scratch_, key, escaped)) && has_key) {
+    // A key without escapes is the input's own text, and so is its literal;
+    // a decoded one is kept aside, as the next key's decoding overwrites it.
+    CompactMember member{!escaped, 0, key.size(), 0, 0};
+    if (escaped) {
+      member.key_at = compact_keys_.size();
+      compact_keys_.append(key);
+    } else {
+      member.key_at = static_cast<std::size_t>(key.data() - in_.data());
+    }
     const bool is_first = compact_members_.size() == members_begin;
     if (!is_first && key_of(compact_members_.back()) >= key_of(member)) ascending = false;
     if (!is_first) out.push_back(',');
-    const std::size_t text_at = out.size();
-    append_json_string_literal(out, key_of(member));
+    member.text_at = out.size();
+    append_string(out, key_of(member), escaped);
     out.push_back(':');
     if (!(ok = object_colon() && (texts_only ? compact_text_value(out) : compact_value(out)))) break;
-    compact_members_.push_back({member.key_at, member.key_size, text_at, out.size() - text_at});
+    member.text_size = out.size() - member.text_at;
+    compact_members_.push_back(member);
   }
   ok = end_container(ok, '}');
   if (ok && !ascending) {
-    const std::string texts = out.substr(object_at);
+    // Reordered through scratch that every object shares: no nested object
+    // is being read any more.
+    reorder_texts_.assign(out, object_at);
     const std::span<const CompactMember> members(compact_members_.data() + members_begin,
                                                  compact_members_.size() - members_begin);
-    std::vector<std::size_t> order(members.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return key_of(members[a]) < key_of(members[b]); });
+    reorder_order_.resize(members.size());
+    std::iota(reorder_order_.begin(), reorder_order_.end(), std::size_t{0});
+    const auto before = [&](std::size_t a, std::size_t b) { return key_of(members[a]) < key_of(members[b]); };
+    if (reorder_order_.size() <= 16) {
+      // A few members: sorted in place, without the buffer of stable_sort.
+      for (std::size_t i = 1; i < reorder_order_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(reorder_order_[j], reorder_order_[j - 1]); --j) {
+          std::swap(reorder_order_[j], reorder_order_[j - 1]);
+        }
+      }
+    } else {
+      std::stable_sort(reorder_order_.begin(), reorder_order_.end(), before);
+    }
     out.resize(object_at + 1);
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      const CompactMember& m = members[order[k]];
+    for (std::size_t k = 0; k < reorder_order_.size(); ++k) {
+      const CompactMember& m = members[reorder_order_[k]];
       // Of equal keys, which sit together in reading order, the last wins.
-      if (k + 1 < order.size() && key_of(members[order[k + 1]]) == key_of(m)) continue;
+      if (k + 1 < reorder_order_.size() && key_of(members[reorder_order_[k + 1]]) == key_of(m)) continue;
       if (out.size() > object_at + 1) out.push_back(',');
-      out.append(texts, m.text_at - object_at, m.text_size);
+      out.append(reorder_texts_, m.text_at - object_at, m.text_size);
     }
   }
   if (ok) out.push_back('}');
@@ -825,7 +850,7 @@ bool JsonRecordReader::compact_text_value(std::string& out) {
   std::string_view text;
   bool escaped = false;
   if (!scan_string(string_scratch_, text, escaped)) return false;
-  append_json_string_literal(out, text);
+  append_string(out, text, escaped);
   return true;
 }
 

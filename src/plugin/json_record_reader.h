@@ -106,7 +106,7 @@ class JsonRecordReader {
   }
 
   struct Field {
-    const char* name;
+    std::string_view name;
     // May be missing from an object (optional or defaulted fields).
     bool optional_in_object;
     // May be missing from the end of an array (defaulted fields only).
@@ -155,9 +155,10 @@ class JsonRecordReader {
     std::int64_t i = 0;
     double f = 0;
   };
-  // One member of an object being read as compact text: its key in
-  // `compact_keys_` and its `"key":value` text in the output.
+  // One member of an object being read as compact text: its key, in the
+  // input or in `compact_keys_`, and its `"key":value` text in the output.
   struct CompactMember {
+    bool key_in_input;
     std::size_t key_at, key_size, text_at, text_size;
   };
 
@@ -212,7 +213,7 @@ class JsonRecordReader {
   bool next_key_into(bool& first, bool& has_key, std::string& key);
   // The next key, viewing the input where it holds no escape, else
   // `scratch`.
-  bool next_key_view(bool& first, bool& has_key, std::string& scratch, std::string_view& key);
+  bool next_key_view(bool& first, bool& has_key, std::string& scratch, std::string_view& key, bool& escaped);
   bool object_colon();
   bool skip_value();
   bool ignore_number();
@@ -248,6 +249,8 @@ class JsonRecordReader {
   std::string compact_scratch_;
   std::string compact_keys_;
   std::vector<CompactMember> compact_members_;
+  std::string reorder_texts_;
+  std::vector<std::size_t> reorder_order_;
 };
 
 // The value a compact text stands for; null for a text that is not JSON.

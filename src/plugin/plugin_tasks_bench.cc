@@ -16,8 +16,9 @@
 // on their own the two host steps of the whole run: writing the request and
 // reading the answer. Rounds alternate which side goes first, and whether
 // the module run alone or the whole run comes first; medians are printed
-// with the whole-run-to-module-run ratio, the wasm-to-native ratio, the
-// headroom under the run time limit and the load average before and after.
+// with the whole-run-to-module-run ratio (of the medians, and the median of
+// each round's own), the wasm-to-native ratio, the headroom under the run
+// time limit and the load average before and after.
 // An optional argument gives the number of rounds (5 by default).
 #include <algorithm>
 #include <chrono>
@@ -212,7 +213,12 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
   faults_row("  answer read alone", f.answer, f.answer_faults);
   row("task body (load + run)", f.task);
   row("native build, same source", f.native);
-  std::printf("  %-32s %9.2fx\n", "whole run/module run", median(f.host_run) / run);
+  // Noise of a shared machine comes in waves: the ratio of each round's two
+  // runs, which follow each other, holds steadier than that of the medians.
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < f.host_run.size(); ++i) ratios.push_back(f.host_run[i] / f.module_run[i]);
+  std::printf("  %-32s %9.2fx (median of the rounds' own ratios %.2fx)\n", "whole run/module run",
+              median(f.host_run) / run, median(ratios));
   std::printf("  %-32s %9.2fx\n", "wasm/native (module run)", run / median(f.native));
   std::printf("  headroom under the %.0f s limit    %9.1f ms (the run uses %.0f%%)\n", limit, 1000 * (limit - run),
               100 * run / limit);
