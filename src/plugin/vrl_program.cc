@@ -169,12 +169,6 @@ std::string vrl_request_text(const VrlRequest& request, std::string_view default
   return out;
 }
 
-}  // namespace
-
-std::string vrl_request_json(const VrlRequest& request) {
-  return vrl_request_text(request, request.default_time.value_or(""));
-}
-
 // The full answer, with room for `expected_results` taken at once.
 Status read_full_answer(JsonRecordReader& reader, VrlResponse& response, std::optional<std::string>* error,
                         std::size_t expected_results) {
@@ -182,6 +176,12 @@ Status read_full_answer(JsonRecordReader& reader, VrlResponse& response, std::op
   advise_huge_pages(response.results.data(), response.results.capacity() * sizeof(VrlResult));
   WICK_TRY(read_response(reader, response, error));
   return reader.finish();
+}
+
+}  // namespace
+
+std::string vrl_request_json(const VrlRequest& request) {
+  return vrl_request_text(request, request.default_time.value_or(""));
 }
 
 Result<Raw> read_vrl_raw(std::string_view output) {
