@@ -1,6 +1,7 @@
 #include "plugin/answer_texts.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -12,10 +13,9 @@ namespace {
 constexpr std::size_t kFirstBlockBytes = 64 << 10;
 constexpr std::size_t kHugePageBytes = 2 << 20;
 constexpr std::size_t kLargestBlockBytes = 8 << 20;
-constexpr std::align_val_t kBlockAlignment{kHugePageBytes};
 }  // namespace
 
-void AnswerTexts::BlockDelete::operator()(char* block) const { ::operator delete[](block, kBlockAlignment); }
+void AnswerTexts::BlockDelete::operator()(char* block) const { ::operator delete[](block, alignment); }
 
 std::string_view AnswerTexts::keep(std::string_view text) {
   if (text.empty()) return {};
@@ -24,7 +24,8 @@ std::string_view AnswerTexts::keep(std::string_view text) {
     const std::size_t next = blocks_.empty() ? kFirstBlockBytes
                                              : std::clamp(2 * block_size_, kHugePageBytes, kLargestBlockBytes);
     block_size_ = std::max(next, text.size());
-    blocks_.emplace_back(static_cast<char*>(::operator new[](block_size_, kBlockAlignment)));
+    const std::align_val_t alignment{block_size_ >= kHugePageBytes ? kHugePageBytes : alignof(std::max_align_t)};
+    blocks_.emplace_back(static_cast<char*>(::operator new[](block_size_, alignment)), BlockDelete{alignment});
     advise_huge_pages(blocks_.back().get(), block_size_);
     block_used_ = 0;
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,10 @@ class AnswerTexts {
  private:
   std::string answer_;
   // Copies go into blocks that never move; a block is filled before the
-  // next, twice as large up to a limit, is taken. Blocks start on a huge
-  // page, so that a large one is backed by huge pages whole.
+  // next, twice as large up to a limit, is taken. The large ones start on
+  // a huge page, so that they are backed by huge pages whole.
   struct BlockDelete {
+    std::align_val_t alignment;
     void operator()(char* block) const;
   };
   std::vector<std::unique_ptr<char[], BlockDelete>> blocks_;

@@ -249,8 +249,9 @@ std::string telegraf_response_json_text(const TelegrafParseResponse& response, c
     out += "\n  ]";
   };
   if (more.is_object()) {
-    for (const auto& [key, value] : more.items()) {
-      members[key] = [&value](std::string& out) { append_pretty_of_compact(out, to_json_compact(value), 1); };
+    for (auto it = more.begin(); it != more.end(); ++it) {
+      const Json& value = *it;
+      members[it.key()] = [&value](std::string& out) { append_pretty_of_compact(out, to_json_compact(value), 1); };
     }
   }
   std::string out = "{";
