@@ -1,6 +1,7 @@
 #include "plugin/json_record_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -38,13 +39,14 @@ std::string float_text(double v) {
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
-// True when one of the eight bytes of `word` ends a plain run of a string:
-// a quote, a backslash, a control character or a byte outside ASCII.
-bool ends_plain_run(std::uint64_t word) {
-  const auto has_zero_byte = [](std::uint64_t v) { return (v - kEveryByte) & ~v & kHighBits; };
+// The bytes of `word` (eight bytes of the input, the first in the lowest
+// bits) that end a plain run of a string: a quote, a backslash or a control
+// character, each marked by its high bit. The lowest mark is exact; marks
+// above it may be spurious.
+std::uint64_t string_stops(std::uint64_t word) {
+  const auto zero_bytes = [](std::uint64_t v) { return (v - kEveryByte) & ~v & kHighBits; };
   const std::uint64_t below_space = (word - kEveryByte * 0x20) & ~word & kHighBits;
-  return (has_zero_byte(word ^ (kEveryByte * '"')) | has_zero_byte(word ^ (kEveryByte * '\\')) | below_space |
-          (word & kHighBits)) != 0;
+  return zero_bytes(word ^ (kEveryByte * '"')) | zero_bytes(word ^ (kEveryByte * '\\')) | below_space;
 }
 
 // The literal of a string read from the input: one read without escapes
@@ -399,10 +401,18 @@ bool JsonRecordReader::scan_string(std::string& out, std::string_view& raw, bool
   bool ascii = true;
   escaped = false;
   for (;;) {
-    while (index_ + 8 <= in_.size()) {
+    // Eight bytes at a time up to the next byte that ends the plain run.
+    while (std::endian::native == std::endian::little && index_ + 8 <= in_.size()) {
       std::uint64_t word;
       std::memcpy(&word, in_.data() + index_, sizeof word);
-      if (ends_plain_run(word)) break;
+      const std::uint64_t stops = string_stops(word);
+      if (stops != 0) {
+        const int plain = std::countr_zero(stops) / 8;
+        if (word & kHighBits & ((std::uint64_t{1} << (8 * plain)) - 1)) ascii = false;
+        index_ += static_cast<std::size_t>(plain);
+        break;
+      }
+      if (word & kHighBits) ascii = false;
       index_ += 8;
     }
     if (index_ >= in_.size()) return fail("EOF while parsing a string");
