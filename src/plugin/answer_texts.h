@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +28,8 @@ class AnswerTexts {
  private:
   std::string answer_;
   // Copies go into blocks that never move; a block is filled before the
-  // next, twice as large up to a limit, is taken. The large ones start on
-  // a huge page, so that they are backed by huge pages whole.
-  struct BlockDelete {
-    std::align_val_t alignment;
-    void operator()(char* block) const;
-  };
-  std::vector<std::unique_ptr<char[], BlockDelete>> blocks_;
+  // next, twice as large up to a limit, is taken.
+  std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t block_used_ = 0;
   std::size_t block_size_ = 0;
 };

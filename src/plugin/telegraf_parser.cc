@@ -3,9 +3,9 @@
 #include <functional>
 #include <map>
 
-#include "core/huge_pages.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "plugin/answer_texts.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/plugin_error.h"
 #include "plugin/plugin_request_time.h"
@@ -76,7 +76,6 @@ Status read_raw(JsonRecordReader& r, RawResponse& raw, std::vector<Metric>& stor
       case 2:
         return r.read_optional_into(raw.results, [&](std::vector<SampleResult>& results) -> Status {
           results.reserve(expected_results);
-          advise_huge_pages(results.data(), results.capacity() * sizeof(SampleResult));
           std::vector<std::pair<std::size_t, std::size_t>> ranges;
           ranges.reserve(expected_results);
           WICK_TRY(r.read_list([&] {
@@ -158,7 +157,6 @@ std::string telegraf_request_text(const TelegrafParseRequest& request,
   for (const Sample& sample : request.samples) size += 32 + sample.name.size() + sample.data_b64.size();
   std::string out;
   out.reserve(size + size / 16);
-  advise_huge_pages(out.data(), out.capacity());
   out += "{\"abi\":";
   out += std::to_string(request.abi);
   const auto member = [&out](std::string_view key, std::string_view text) {
@@ -190,7 +188,6 @@ Result<RawResponse> read_raw_response(std::string output, std::size_t expected_r
   auto metrics = std::make_shared<std::vector<Metric>>();
   // Modules mostly answer each sample with one metric.
   metrics->reserve(expected_results);
-  advise_huge_pages(metrics->data(), metrics->capacity() * sizeof(Metric));
   JsonRecordReader reader(*texts);
   RawResponse raw;
   WICK_TRY(read_raw(reader, raw, *metrics, expected_results));

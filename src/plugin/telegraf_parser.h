@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,13 +13,14 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "plugin/answer_texts.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_run.h"
 #include "plugin/plugin_runtime.h"
 #include "plugin/plugin_time.h"
 
 namespace wick {
+
+class AnswerTexts;
 
 struct Sample {
   std::string name;

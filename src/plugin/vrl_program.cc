@@ -1,8 +1,8 @@
 #include "plugin/vrl_program.h"
 
-#include "core/huge_pages.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "plugin/answer_texts.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_error.h"
@@ -137,7 +137,6 @@ std::string vrl_request_text(const VrlRequest& request, std::string_view default
     if (i == kSizeProbe) {
       const std::size_t per_event = (out.size() - events_at) / i + 1;
       out.reserve(out.size() + (request.events.size() - i) * per_event * 5 / 4 + 4096);
-      advise_huge_pages(out.data(), out.capacity());
     }
     if (i > 0) out.push_back(',');
     append_json_compact(out, request.events[i]);
@@ -173,7 +172,6 @@ std::string vrl_request_text(const VrlRequest& request, std::string_view default
 Status read_full_answer(JsonRecordReader& reader, VrlResponse& response, std::optional<std::string>* error,
                         std::size_t expected_results) {
   response.results.reserve(expected_results);
-  advise_huge_pages(response.results.data(), response.results.capacity() * sizeof(VrlResult));
   WICK_TRY(read_response(reader, response, error));
   return reader.finish();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
 #include <span>
@@ -12,10 +13,11 @@
 
 #include "core/error.h"
 #include "core/json.h"
-#include "plugin/answer_texts.h"
 #include "plugin/plugin_runtime.h"
 
 namespace wick {
+
+class AnswerTexts;
 
 struct VrlRequest {
   std::uint32_t abi = 1;
