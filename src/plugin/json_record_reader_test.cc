@@ -175,6 +175,42 @@ TEST(JsonRecordReader, CompactValueIsTheTreesCompactForm) {
   }
 }
 
+// Strings are scanned several bytes at a time: a byte that ends the plain
+// run or spoils it is found wherever it stands in the run.
+TEST(JsonRecordReader, StringBytesFoundAtEveryPosition) {
+  struct Case {
+    const char* name;
+    std::string in;       // written into the string
+    std::string decoded;  // empty: refused
+    const char* refusal;  // the start of the message
+  } cases[] = {
+      {"escaped quote", "\\\"", "\"", ""},
+      {"escaped backslash", "\\\\", "\\", ""},
+      {"two-byte letter", "\xc3\xa9", "\xc3\xa9", ""},
+      {"DEL is plain", "\x7f", "\x7f", ""},
+      {"byte that is no UTF-8", "\xff", "", "invalid unicode code point"},
+      {"control byte", "\x01", "", "control character (\\u0000-\\u001F) found while parsing a string"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(19 - at, 'b');
+      const std::string text = "\"" + before + c.in + after + "\"";
+      JsonRecordReader reader(text);
+      std::string out;
+      const Status read = reader.read_string(out);
+      if (c.decoded.empty()) {
+        ASSERT_FALSE(read.ok()) << c.name << " at " << at;
+        EXPECT_TRUE(read.error().to_string().starts_with(c.refusal)) << c.name << " at " << at << ": "
+                                                                      << read.error().to_string();
+      } else {
+        ASSERT_TRUE(read.ok()) << c.name << " at " << at << ": " << read.error().to_string();
+        EXPECT_EQ(out, before + c.decoded + after) << c.name << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(JsonRecordReader, NestingStopsAt127Levels) {
   const std::string ok = std::string(127, '[') + std::string(127, ']');
   JsonRecordReader accepted(ok);

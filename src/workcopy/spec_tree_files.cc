@@ -108,14 +108,9 @@ namespace {
 // The batch write once the links on the way are checked.
 Status commit_file_batch(const std::filesystem::path& root, std::span<const TreeFileWrite> files) {
   AtomicFileBatch batch;
-  std::filesystem::path made;
   for (const TreeFileWrite& file : files) {
     const std::filesystem::path target = below(root, file.spec_path);
-    // Batches mostly fill one directory after another: each is made once.
-    if (target.parent_path() != made) {
-      made = target.parent_path();
-      WICK_TRY(make_directories(made));
-    }
+    WICK_TRY(make_directories(target.parent_path()));
     WICK_TRY(with_writing_context(batch.stage(target, file.bytes), target));
   }
   Status committed = batch.commit();
