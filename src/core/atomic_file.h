@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +35,13 @@ namespace wick {
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                std::optional<mode_t> mode = std::nullopt);
 
-// Many files replaced together, each atomically: every file is staged as a
-// temporary file beside its target, then one sync of the file system makes
-// them all durable before each is renamed over its target. A crash or kill
-// leaves each target old or new; one sync instead of one per file keeps a
-// checkout of thousands of files fast.
+// Many files replaced together, each atomically, syncing in batches instead
+// of twice per file: every file is staged as a temporary file beside its
+// target; the commit makes all of them durable at once (one sync of each
+// file system they lie on), renames each over its target, and syncs each
+// directory it renamed into once. A kill or crash at any moment leaves each
+// target old or new. Thousands of files (a checkout, an import) take a
+// fraction of a second instead of seconds of per-file syncs.
 class AtomicFileBatch {
  public:
   AtomicFileBatch() = default;
@@ -51,15 +54,32 @@ class AtomicFileBatch {
   // replace_file_atomically gives it. The parent directory must exist.
   Status stage(const std::filesystem::path& path, std::string_view bytes);
   // Syncs, then renames every staged file in staging order. The first
-  // failure stops it; the files not yet renamed keep their old content.
+  // failure stops it: the files not yet renamed keep their old content, and
+  // failed_target() names the target whose file failed. The error is the
+  // system's.
   Status commit();
+  // The target of the file whose sync or rename failed the last commit.
+  const std::optional<std::filesystem::path>& failed_target() const { return failed_; }
 
  private:
+  // Native path texts: a std::filesystem::path also keeps its parsed
+  // components, which for thousands of files is megabytes.
   struct Staged {
-    std::filesystem::path temporary;
-    std::filesystem::path target;
+    std::string temporary;
+    std::string target;
   };
+  // One open file on each file system written to, opened before anything
+  // was written there, so that its sync reports every failed write since.
+  struct FileSystem {
+    dev_t device;
+    int fd;
+  };
+  Status sync_staged();
+  void close_file_systems();
+
   std::vector<Staged> staged_;
+  std::vector<FileSystem> file_systems_;
+  std::optional<std::filesystem::path> failed_;
 };
 
 // True when `entry` is the name of a temporary file that a writer of the

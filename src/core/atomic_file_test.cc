@@ -103,6 +103,54 @@ TEST_F(AtomicFileTest, BatchReplacesOnlyOnCommit) {
   EXPECT_EQ(names(), (std::vector<std::string>{"a.toml", "b.toml"}));
 }
 
+TEST_F(AtomicFileTest, BatchFailureNamesItsTargetAndStopsThere) {
+  const auto a = dir_ / "a.toml";
+  const auto taken = dir_ / "taken";
+  const auto c = dir_ / "c.toml";
+  std::filesystem::create_directories(taken / "inside");
+  AtomicFileBatch batch;
+  ASSERT_TRUE(batch.stage(a, "new a").ok());
+  ASSERT_TRUE(batch.stage(taken, "x").ok());
+  ASSERT_TRUE(batch.stage(c, "new c").ok());
+  const Status committed = batch.commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_EQ(committed.error().to_string(), "Is a directory (os error 21)");
+  ASSERT_TRUE(batch.failed_target());
+  EXPECT_EQ(*batch.failed_target(), taken);
+  // Staging order: the file before is in place, the one after is not.
+  EXPECT_EQ(read(a), "new a");
+  EXPECT_FALSE(std::filesystem::exists(c));
+}
+
+TEST_F(AtomicFileTest, KilledBatchLeavesEachFileOldOrNew) {
+  // Files in two directories, committed over and over with whole old or
+  // whole new contents, killed at some moment of it.
+  std::filesystem::create_directories(dir_ / "sub");
+  std::vector<std::filesystem::path> targets;
+  for (int i = 0; i < 20; ++i) targets.push_back(dir_ / (i % 2 ? "sub" : "") / ("f" + std::to_string(i) + ".toml"));
+  const std::string old_text(64 << 10, 'o');
+  const std::string new_text(64 << 10, 'n');
+  for (const auto& t : targets) ASSERT_TRUE(replace_file_atomically(t, old_text).ok());
+  for (int round = 0; round < 4; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (bool fresh = true;; fresh = !fresh) {
+        AtomicFileBatch batch;
+        for (const auto& t : targets) (void)batch.stage(t, fresh ? new_text : old_text);
+        (void)batch.commit();
+      }
+    }
+    ::usleep(30000 + round * 11000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (const auto& t : targets) {
+      const std::string now = read(t);
+      EXPECT_TRUE(now == old_text || now == new_text) << t << " in round " << round << ": " << now.size() << " bytes";
+    }
+  }
+}
+
 TEST_F(AtomicFileTest, KilledWriterLeavesOldOrNew) {
   const auto target = dir_ / "f.toml";
   const std::string old_text(1 << 20, 'o');

@@ -1,5 +1,6 @@
 #include "core/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -139,6 +140,60 @@ std::string to_json_compact(const Json& value) {
   std::string out;
   append_value(out, value, -1, 0);
   return out;
+}
+
+void append_json_compact(std::string& out, const Json& value) { append_value(out, value, -1, 0); }
+
+void append_json_string_literal(std::string& out, std::string_view text) { append_string_literal(out, text); }
+
+void append_pretty_of_compact(std::string& out, std::string_view compact, int level) {
+  constexpr int kIndent = 2;
+  const auto newline = [&] {
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(kIndent * level), ' ');
+  };
+  std::size_t at = 0;
+  while (at < compact.size()) {
+    const char c = compact[at];
+    if (c == '"') {
+      // A string literal goes in whole: up to the quote no backslash escapes.
+      std::size_t end = at + 1;
+      while (end < compact.size() && compact[end] != '"') end += compact[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, compact.size());
+      out.append(compact.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    ++at;
+    switch (c) {
+      case '[':
+      case '{':
+        out.push_back(c);
+        // An empty container stays on its line.
+        if (at < compact.size() && compact[at] == (c == '[' ? ']' : '}')) {
+          out.push_back(compact[at++]);
+        } else {
+          ++level;
+          newline();
+        }
+        break;
+      case ']':
+      case '}':
+        --level;
+        newline();
+        out.push_back(c);
+        break;
+      case ',':
+        out.push_back(',');
+        newline();
+        break;
+      case ':':
+        out += ": ";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
 }
 
 std::string json_string_literal(std::string_view text) {

@@ -16,8 +16,18 @@ namespace wick {
 std::string to_json_pretty(const Json& value);
 std::string to_json_compact(const Json& value);
 
+// The same texts appended to `out`, for writers that build one large text.
+void append_json_compact(std::string& out, const Json& value);
+
 // A JSON string literal of `text`, quotes included, escaped as above.
 std::string json_string_literal(std::string_view text);
+void append_json_string_literal(std::string& out, std::string_view text);
+
+// Appends the pretty form of the value whose compact form is `compact` (a
+// text to_json_compact wrote, or one in the same form), laid out as
+// to_json_pretty lays out a value nested `level` levels deep: the first
+// line is not indented, the following ones are.
+void append_pretty_of_compact(std::string& out, std::string_view compact, int level);
 
 // A float in the writer's layout (100.0, 1e16, 1.5e-7); non-finite values
 // are written as "null".

@@ -87,11 +87,30 @@ TEST(JsonText, PrettyAndCompactLayouts) {
       {"floats in arrays", Json::array({1e16, 100.0}), "[\n  1e16,\n  100.0\n]", "[1e16,100.0]"},
       {"keys escaped", Json::object({{"a\tb", "/"}}), "{\n  \"a\\tb\": \"/\"\n}",
        "{\"a\\tb\":\"/\"}"},
+      {"texts that hold the layout's characters", Json::object({{"k:{", Json::array({"a,[]", "q\"}{\\", ""})}}),
+       "{\n  \"k:{\": [\n    \"a,[]\",\n    \"q\\\"}{\\\\\",\n    \"\"\n  ]\n}",
+       R"({"k:{":["a,[]","q\"}{\\",""]})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_json_pretty(c.value), c.pretty) << c.name;
     EXPECT_EQ(to_json_compact(c.value), c.compact) << c.name;
+    std::string appended = "x";
+    append_json_compact(appended, c.value);
+    EXPECT_EQ(appended, std::string("x") + c.compact) << c.name;
+    std::string from_compact;
+    append_pretty_of_compact(from_compact, c.compact, 0);
+    EXPECT_EQ(from_compact, c.pretty) << c.name;
   }
+}
+
+TEST(JsonText, PrettyOfCompactNestedDeeper) {
+  // A value laid out as a member of an object one level down.
+  const Json inner = Json::parse(R"({"a":[1,{}],"b":"x"})");
+  const std::string whole = to_json_pretty(Json{{"outer", inner}});
+  std::string spliced = "{\n  \"outer\": ";
+  append_pretty_of_compact(spliced, to_json_compact(inner), 1);
+  spliced += "\n}";
+  EXPECT_EQ(spliced, whole);
 }
 
 TEST(JsonText, DeepNestingIndentsEveryLevel) {
@@ -103,6 +122,9 @@ TEST(JsonText, DeepNestingIndentsEveryLevel) {
   for (int i = 126; i >= 0; --i) expected += "\n" + std::string(2 * i, ' ') + "]";
   EXPECT_EQ(to_json_pretty(value), expected);
   EXPECT_EQ(to_json_compact(value), std::string(127, '[') + "1" + std::string(127, ']'));
+  std::string from_compact;
+  append_pretty_of_compact(from_compact, to_json_compact(value), 0);
+  EXPECT_EQ(from_compact, expected);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 #include "plugin/json_record_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "core/float_digits.h"
 #include "core/json.h"
+#include "core/json_text.h"
 #include "core/read_error_text.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "plugin/answer_texts.h"
 
 namespace wick {
 
@@ -22,20 +28,53 @@ std::string float_text(double v) {
   return (f.negative ? "-" : "") + positional_float_text(f);
 }
 
-}  // namespace
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
-std::optional<char> JsonRecordReader::peek() const {
-  if (index_ >= in_.size()) return std::nullopt;
-  return in_[index_];
+// The bytes of `word` (eight bytes of the input, the first in the lowest
+// bits) that end a plain run of a string: a quote, a backslash or a control
+// character, each marked by its high bit. The lowest mark is exact; marks
+// above it may be spurious.
+std::uint64_t string_stops(std::uint64_t word) {
+  const auto zero_bytes = [](std::uint64_t v) { return (v - kEveryByte) & ~v & kHighBits; };
+  const std::uint64_t below_space = (word - kEveryByte * 0x20) & ~word & kHighBits;
+  return zero_bytes(word ^ (kEveryByte * '"')) | zero_bytes(word ^ (kEveryByte * '\\')) | below_space;
 }
 
-std::optional<char> JsonRecordReader::skip_white_space() {
-  while (index_ < in_.size()) {
-    const char c = in_[index_];
-    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
-    ++index_;
+// The literal of a string read from the input: one read without escapes
+// holds nothing the writer escapes, so its literal is the input's own.
+void append_string(std::string& out, std::string_view text, bool escaped) {
+  if (escaped) {
+    append_json_string_literal(out, text);
+    return;
   }
-  return std::nullopt;
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+}
+
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
+JsonRecordReader::JsonRecordReader(AnswerTexts& texts) : in_(texts.answer()), texts_(&texts) {}
+
+bool JsonRecordReader::fail_peek(std::string_view message) {
+  return fail_at(std::min(in_.size(), index_ + 1), message);
+}
+
+bool JsonRecordReader::at_null() { return skip_white_space() == 'n'; }
+
+bool JsonRecordReader::at_object() { return skip_white_space() == '{'; }
+
+bool JsonRecordReader::eat_ident(std::string_view word) {
+  ++index_;
+  return parse_ident(word.substr(1));
 }
 
 bool JsonRecordReader::fail_at(std::size_t index, std::string_view message) {
@@ -146,65 +185,6 @@ bool JsonRecordReader::parse_hex_escape(std::uint16_t& out) {
   return true;
 }
 
-bool JsonRecordReader::parse_string(std::string& out) {
-  out.clear();
-  std::size_t start = index_;
-  for (;;) {
-    if (index_ >= in_.size()) return fail("EOF while parsing a string");
-    const char c = in_[index_];
-    if (c == '"') {
-      out.append(in_.substr(start, index_ - start));
-      ++index_;
-      if (!is_valid_utf8(out)) return fail("invalid unicode code point");
-      return true;
-    }
-    if (c == '\\') {
-      out.append(in_.substr(start, index_ - start));
-      ++index_;
-      if (index_ >= in_.size()) return fail("EOF while parsing a string");
-      const char e = in_[index_++];
-      switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-          std::uint16_t n1;
-          if (!parse_hex_escape(n1)) return false;
-          std::uint32_t cp = n1;
-          if (n1 >= 0xdc00 && n1 <= 0xdfff) return fail("lone leading surrogate in hex escape");
-          if (n1 >= 0xd800 && n1 <= 0xdbff) {
-            for (char want : {'\\', 'u'}) {
-              if (index_ >= in_.size()) return fail("EOF while parsing a string");
-              const char got = in_[index_++];
-              if (got != want) return fail("unexpected end of hex escape");
-            }
-            std::uint16_t n2;
-            if (!parse_hex_escape(n2)) return false;
-            if (n2 < 0xdc00 || n2 > 0xdfff) return fail("lone leading surrogate in hex escape");
-            cp = ((static_cast<std::uint32_t>(n1 - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000;
-          }
-          append_utf8(out, static_cast<char32_t>(cp));
-          break;
-        }
-        default:
-          return fail("invalid escape");
-      }
-      start = index_;
-      continue;
-    }
-    if (static_cast<unsigned char>(c) < 0x20) {
-      ++index_;
-      return fail("control character (\\u0000-\\u001F) found while parsing a string");
-    }
-    ++index_;
-  }
-}
-
 bool JsonRecordReader::unexpected_of_number(const Number& n, std::string_view expected) {
   std::string what;
   switch (n.kind) {
@@ -294,14 +274,6 @@ Status JsonRecordReader::read_bool(bool& out) {
   return status(invalid_type_here("a boolean"));
 }
 
-Status JsonRecordReader::read_string(std::string& out) {
-  const auto c = skip_white_space();
-  if (!c) return status(fail_peek("EOF while parsing a value"));
-  if (*c != '"') return status(invalid_type_here("a string"));
-  ++index_;
-  return status(parse_string(out));
-}
-
 bool JsonRecordReader::enter() {
   if (--remaining_depth_ == 0) return fail_peek("recursion limit exceeded");
   return true;
@@ -350,29 +322,6 @@ bool JsonRecordReader::has_next_element(bool& first, bool& more) {
   if (!next) return fail_peek("EOF while parsing a value");
   if (*next == ']') return fail_peek("trailing comma");
   more = true;
-  return true;
-}
-
-bool JsonRecordReader::next_key(bool& first, std::optional<std::string>& key) {
-  key.reset();
-  auto c = skip_white_space();
-  if (!c) return fail_peek("EOF while parsing an object");
-  if (*c == '}') return true;
-  if (*c == ',' && !first) {
-    ++index_;
-    c = skip_white_space();
-  } else if (first) {
-    first = false;
-  } else {
-    return fail_peek("expected `,` or `}`");
-  }
-  if (!c) return fail_peek("EOF while parsing a value");
-  if (*c == '}') return fail_peek("trailing comma");
-  if (*c != '"') return fail_peek("key must be a string");
-  ++index_;
-  std::string k;
-  if (!parse_string(k)) return false;
-  key = std::move(k);
   return true;
 }
 
@@ -438,11 +387,146 @@ bool JsonRecordReader::ignore_string() {
   }
 }
 
+bool JsonRecordReader::scan_string(std::string& out, std::string_view& raw, bool& escaped) {
+  const std::size_t begin = index_;
+  std::size_t run = index_;  // start of the plain run not yet copied
+  bool ascii = true;
+  escaped = false;
+  for (;;) {
+    // Eight bytes at a time up to the next byte that ends the plain run.
+    while (std::endian::native == std::endian::little && index_ + 8 <= in_.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, in_.data() + index_, sizeof word);
+      const std::uint64_t stops = string_stops(word);
+      if (stops != 0) {
+        const int plain = std::countr_zero(stops) / 8;
+        if (word & kHighBits & ((std::uint64_t{1} << (8 * plain)) - 1)) ascii = false;
+        index_ += static_cast<std::size_t>(plain);
+        break;
+      }
+      if (word & kHighBits) ascii = false;
+      index_ += 8;
+    }
+    if (index_ >= in_.size()) return fail("EOF while parsing a string");
+    const auto c = static_cast<unsigned char>(in_[index_]);
+    if (c == '"') {
+      if (escaped) {
+        out.append(in_.substr(run, index_ - run));
+        raw = out;
+      } else {
+        raw = in_.substr(begin, index_ - begin);
+      }
+      ++index_;
+      if (!ascii && !is_valid_utf8(raw)) return fail("invalid unicode code point");
+      return true;
+    }
+    if (c == '\\') {
+      if (!escaped) out.clear();
+      escaped = true;
+      out.append(in_.substr(run, index_ - run));
+      ++index_;
+      if (index_ >= in_.size()) return fail("EOF while parsing a string");
+      const char e = in_[index_++];
+      switch (e) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          std::uint16_t n1;
+          if (!parse_hex_escape(n1)) return false;
+          std::uint32_t cp = n1;
+          if (n1 >= 0xdc00 && n1 <= 0xdfff) return fail("lone leading surrogate in hex escape");
+          if (n1 >= 0xd800 && n1 <= 0xdbff) {
+            for (char want : {'\\', 'u'}) {
+              if (index_ >= in_.size()) return fail("EOF while parsing a string");
+              const char got = in_[index_++];
+              if (got != want) return fail("unexpected end of hex escape");
+            }
+            std::uint16_t n2;
+            if (!parse_hex_escape(n2)) return false;
+            if (n2 < 0xdc00 || n2 > 0xdfff) return fail("lone leading surrogate in hex escape");
+            cp = ((static_cast<std::uint32_t>(n1 - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000;
+          }
+          append_utf8(out, static_cast<char32_t>(cp));
+          break;
+        }
+        default:
+          return fail("invalid escape");
+      }
+      run = index_;
+      continue;
+    }
+    if (c < 0x20) {
+      ++index_;
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (c >= 0x80) ascii = false;
+    ++index_;
+  }
+}
+
+bool JsonRecordReader::parse_string(std::string& out) {
+  std::string_view raw;
+  bool escaped = false;
+  if (!scan_string(out, raw, escaped)) return false;
+  if (!escaped) out.assign(raw);
+  return true;
+}
+
+Status JsonRecordReader::read_string(std::string& out) {
+  const auto c = skip_white_space();
+  if (!c) return status(fail_peek("EOF while parsing a value"));
+  if (*c != '"') return status(invalid_type_here("a string"));
+  ++index_;
+  return status(parse_string(out));
+}
+
+// Everything of a key up to its opening quote, which it consumes.
+bool JsonRecordReader::key_start(bool& first, bool& has_key) {
+  has_key = false;
+  auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing an object");
+  if (*c == '}') return true;
+  if (*c == ',' && !first) {
+    ++index_;
+    c = skip_white_space();
+  } else if (first) {
+    first = false;
+  } else {
+    return fail_peek("expected `,` or `}`");
+  }
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c == '}') return fail_peek("trailing comma");
+  if (*c != '"') return fail_peek("key must be a string");
+  ++index_;
+  has_key = true;
+  return true;
+}
+
+bool JsonRecordReader::next_key_into(bool& first, bool& has_key, std::string& key) {
+  if (!key_start(first, has_key)) return false;
+  return !has_key || parse_string(key);
+}
+
+bool JsonRecordReader::next_key_view(bool& first, bool& has_key, std::string& scratch, std::string_view& key,
+                                     bool& escaped) {
+  if (!key_start(first, has_key)) return false;
+  escaped = false;
+  return !has_key || scan_string(scratch, key, escaped);
+}
+
 // Skips one value checking only its grammar, as serde_json skips the members
 // no field takes: numbers are not evaluated and strings not decoded, so any
 // well-formed value passes. Containers count towards the nesting limit.
 bool JsonRecordReader::skip_value() {
-  std::vector<char> open;  // the brackets of the enclosing containers
+  // The brackets of the enclosing containers; the nesting limit bounds them.
+  char open[128];
+  std::size_t depth = 0;
   for (;;) {
     const auto c = skip_white_space();
     if (!c) return fail_peek("EOF while parsing a value");
@@ -457,18 +541,18 @@ bool JsonRecordReader::skip_value() {
       case '{':
         if (!enter()) return false;
         ++index_;
-        open.push_back(*c);
+        open[depth++] = *c;
         opened = true;
         break;
       default:
         if (!is_ascii_digit(*c)) return fail_peek("expected value");
         if (!ignore_number()) return false;
     }
-    if (open.empty()) return true;
+    if (depth == 0) return true;
     // Close every container that ends here; stop before the next element.
     bool after_element = !opened;
     for (;;) {
-      const char frame = open.back();
+      const char frame = open[depth - 1];
       const auto d = skip_white_space();
       if (!d) return fail_peek(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
       if (*d == ',' && after_element) {
@@ -478,15 +562,14 @@ bool JsonRecordReader::skip_value() {
       if (*d == (frame == '[' ? ']' : '}')) {
         ++index_;
         leave();
-        open.pop_back();
-        if (open.empty()) return true;
+        if (--depth == 0) return true;
         after_element = true;
         continue;
       }
       if (after_element) return fail_peek(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
       break;
     }
-    if (open.back() == '{') {
+    if (open[depth - 1] == '{') {
       const auto k = skip_white_space();
       if (!k) return fail_peek("EOF while parsing a value");
       if (*k != '"') return fail_peek("key must be a string");
@@ -496,36 +579,94 @@ bool JsonRecordReader::skip_value() {
   }
 }
 
-// A container read: `body` runs between the brackets; the closing bracket is
-// consumed even after a failure, as the position of a failure without its
-// own includes it.
-#define WICK_CONTAINER_END(ok, end_call) \
-  do {                                   \
-    leave();                             \
-    if (!(ok)) {                         \
-      const std::string saved = error_;  \
-      auto saved_pending = pending_;     \
-      end_call;                          \
-      error_ = saved;                    \
-      pending_ = saved_pending;          \
-      return status(fix_position());     \
-    }                                    \
-    if (!(end_call)) return status(false); \
-  } while (0)
+bool JsonRecordReader::end_container(bool ok, char bracket) {
+  leave();
+  if (!ok) {
+    // The closing bracket is consumed even after a failure: the position of
+    // a failure without its own includes it.
+    const std::string saved = error_;
+    auto saved_pending = pending_;
+    (void)(bracket == ']' ? end_list() : end_map());
+    error_ = saved;
+    pending_ = saved_pending;
+    return fix_position();
+  }
+  return bracket == ']' ? end_list() : end_map();
+}
+
+Status JsonRecordReader::close_container(bool ok, char bracket) { return status(end_container(ok, bracket)); }
+
+bool JsonRecordReader::open_container(char bracket, std::string_view expected) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c != bracket) return invalid_type_here(expected);
+  if (!enter()) return false;
+  ++index_;
+  return true;
+}
+
+char JsonRecordReader::open_record(const char* name) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c != '[' && *c != '{') return invalid_type_here(std::string("struct ") + name);
+  if (!enter()) return 0;
+  ++index_;
+  return *c;
+}
+
+bool JsonRecordReader::short_array(const char* name, std::size_t fields, std::size_t missing) {
+  set_pending(invalid_length_error(missing, std::string("struct ") + name + " with " + std::to_string(fields) +
+                                                (fields == 1 ? " element" : " elements")));
+  return false;
+}
+
+bool JsonRecordReader::next_field(bool& first, std::span<const Field> fields, std::uint64_t& seen,
+                                  std::size_t& index) {
+  for (;;) {
+    bool has_key = false, escaped = false;
+    std::string_view key;
+    if (!next_key_view(first, has_key, key_scratch_, key, escaped)) return false;
+    if (!has_key) {
+      index = fields.size();
+      return true;
+    }
+    std::size_t i = 0;
+    while (i < fields.size() && key != fields[i].name) ++i;
+    if (i == fields.size()) {
+      if (!object_colon() || !skip_value()) return false;
+      continue;
+    }
+    if (seen & (std::uint64_t{1} << i)) {
+      set_pending(duplicate_field_error(fields[i].name));
+      return false;
+    }
+    seen |= std::uint64_t{1} << i;
+    index = i;
+    return object_colon();
+  }
+}
+
+bool JsonRecordReader::all_required_seen(std::span<const Field> fields, std::uint64_t seen) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!(seen & (std::uint64_t{1} << i)) && !fields[i].optional_in_object) {
+      set_pending(missing_field_error(fields[i].name));
+      return false;
+    }
+  }
+  return true;
+}
 
 Status JsonRecordReader::read_value(Json& out) {
   const auto c = skip_white_space();
   if (!c) return status(fail_peek("EOF while parsing a value"));
   switch (*c) {
     case 'n':
-      ++index_;
       out = nullptr;
-      return status(parse_ident("ull"));
+      return status(eat_ident("null"));
     case 't':
     case 'f':
-      ++index_;
       out = *c == 't';
-      return status(parse_ident(*c == 't' ? "rue" : "alse"));
+      return status(eat_ident(*c == 't' ? "true" : "false"));
     case '"': {
       ++index_;
       std::string s;
@@ -543,22 +684,23 @@ Status JsonRecordReader::read_value(Json& out) {
         if (!(ok = read_value(element).ok())) break;
         out.push_back(std::move(element));
       }
-      WICK_CONTAINER_END(ok, end_list());
-      return {};
+      return close_container(ok, ']');
     }
     case '{': {
       if (!enter()) return status(false);
       ++index_;
       out = Json::object();
-      bool first = true, ok = true;
-      std::optional<std::string> key;
-      while ((ok = next_key(first, key)) && key) {
+      auto& members = out.get_ref<Json::object_t&>();
+      bool first = true, ok = true, has_key = false;
+      std::string key;
+      while ((ok = next_key_into(first, has_key, key)) && has_key) {
         Json value;
         if (!(ok = object_colon() && read_value(value).ok())) break;
-        out[*key] = std::move(value);
+        // Keys mostly come in order: the hint makes their insertion cheap.
+        members.insert_or_assign(members.end(), std::move(key), std::move(value));
+        key.clear();
       }
-      WICK_CONTAINER_END(ok, end_map());
-      return {};
+      return close_container(ok, '}');
     }
     default: {
       if (*c != '-' && !is_ascii_digit(*c)) return status(fail_peek("expected value"));
@@ -575,101 +717,180 @@ Status JsonRecordReader::read_value(Json& out) {
   }
 }
 
-Status JsonRecordReader::read_optional(bool& present, const std::function<Status()>& read) {
-  if (skip_white_space() == 'n') {
-    ++index_;
-    present = false;
-    return status(parse_ident("ull"));
+Status JsonRecordReader::read_compact_value(std::string& out) { return status(compact_value(out)); }
+
+// read_value's steps in the same order, writing text instead of a tree.
+bool JsonRecordReader::compact_value(std::string& out) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  switch (*c) {
+    case 'n':
+      if (!eat_ident("null")) return false;
+      out += "null";
+      return true;
+    case 't':
+      if (!eat_ident("true")) return false;
+      out += "true";
+      return true;
+    case 'f':
+      if (!eat_ident("false")) return false;
+      out += "false";
+      return true;
+    case '"': {
+      ++index_;
+      std::string_view text;
+      bool escaped = false;
+      if (!scan_string(string_scratch_, text, escaped)) return false;
+      append_string(out, text, escaped);
+      return true;
+    }
+    case '[': {
+      if (!enter()) return false;
+      ++index_;
+      out.push_back('[');
+      bool first = true, more = false, ok = true, any = false;
+      while ((ok = has_next_element(first, more)) && more) {
+        if (any) out.push_back(',');
+        any = true;
+        if (!(ok = compact_value(out))) break;
+      }
+      if (!end_container(ok, ']')) return false;
+      out.push_back(']');
+      return true;
+    }
+    case '{':
+      if (!enter()) return false;
+      ++index_;
+      return compact_object(out, false);
+    default: {
+      if (*c != '-' && !is_ascii_digit(*c)) return fail_peek("expected value");
+      Number n;
+      if (*c == '-') ++index_;
+      if (!parse_number(*c != '-', n)) return false;
+      switch (n.kind) {
+        case Number::Unsigned: append_integer(out, n.u); break;
+        case Number::Signed: append_integer(out, n.i); break;
+        case Number::Float: out += json_float_text(n.f); break;
+      }
+      return true;
+    }
   }
-  present = true;
-  return read();
 }
 
-Status JsonRecordReader::read_list(const std::function<Status()>& read_element) {
+// The members are written as they come; only an object whose keys are not
+// strictly ascending is rewritten in key order, each key's last value kept.
+bool JsonRecordReader::compact_object(std::string& out, bool texts_only) {
+  const std::size_t object_at = out.size();
+  out.push_back('{');
+  const std::size_t members_begin = compact_members_.size();
+  const std::size_t keys_begin = compact_keys_.size();
+  const auto key_of = [&](const CompactMember& m) {
+    return m.key_in_input ? in_.substr(m.key_at, m.key_size) : std::string_view(compact_keys_).substr(m.key_at, m.key_size);
+  };
+  bool first = true, ok = true, has_key = false, escaped = false, ascending = true;
+  std::string_view key;
+  while ((ok = next_key_view(first, has_key, string_scratch_, key, escaped)) && has_key) {
+    // A key without escapes is the input's own text, and so is its literal;
+    // a decoded one is kept aside, as the next key's decoding overwrites it.
+    CompactMember member{!escaped, 0, key.size(), 0, 0};
+    if (escaped) {
+      member.key_at = compact_keys_.size();
+      compact_keys_.append(key);
+    } else {
+      member.key_at = static_cast<std::size_t>(key.data() - in_.data());
+    }
+    const bool is_first = compact_members_.size() == members_begin;
+    if (!is_first && key_of(compact_members_.back()) >= key_of(member)) ascending = false;
+    if (!is_first) out.push_back(',');
+    member.text_at = out.size();
+    append_string(out, key_of(member), escaped);
+    out.push_back(':');
+    if (!(ok = object_colon() && (texts_only ? compact_text_value(out) : compact_value(out)))) break;
+    member.text_size = out.size() - member.text_at;
+    compact_members_.push_back(member);
+  }
+  ok = end_container(ok, '}');
+  if (ok && !ascending) {
+    // Reordered through scratch that every object shares: no nested object
+    // is being read any more.
+    reorder_texts_.assign(out, object_at);
+    const std::span<const CompactMember> members(compact_members_.data() + members_begin,
+                                                 compact_members_.size() - members_begin);
+    reorder_order_.resize(members.size());
+    std::iota(reorder_order_.begin(), reorder_order_.end(), std::size_t{0});
+    const auto before = [&](std::size_t a, std::size_t b) { return key_of(members[a]) < key_of(members[b]); };
+    if (reorder_order_.size() <= 16) {
+      // A few members: sorted in place, without the buffer of stable_sort.
+      for (std::size_t i = 1; i < reorder_order_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(reorder_order_[j], reorder_order_[j - 1]); --j) {
+          std::swap(reorder_order_[j], reorder_order_[j - 1]);
+        }
+      }
+    } else {
+      std::stable_sort(reorder_order_.begin(), reorder_order_.end(), before);
+    }
+    out.resize(object_at + 1);
+    for (std::size_t k = 0; k < reorder_order_.size(); ++k) {
+      const CompactMember& m = members[reorder_order_[k]];
+      // Of equal keys, which sit together in reading order, the last wins.
+      if (k + 1 < reorder_order_.size() && key_of(members[reorder_order_[k + 1]]) == key_of(m)) continue;
+      if (out.size() > object_at + 1) out.push_back(',');
+      out.append(reorder_texts_, m.text_at - object_at, m.text_size);
+    }
+  }
+  if (ok) out.push_back('}');
+  compact_members_.resize(members_begin);
+  compact_keys_.resize(keys_begin);
+  return ok;
+}
+
+bool JsonRecordReader::compact_text_value(std::string& out) {
+  const auto c = skip_white_space();
+  if (!c) return fail_peek("EOF while parsing a value");
+  if (*c != '"') return invalid_type_here("a string");
+  ++index_;
+  std::string_view text;
+  bool escaped = false;
+  if (!scan_string(string_scratch_, text, escaped)) return false;
+  append_string(out, text, escaped);
+  return true;
+}
+
+std::string_view JsonRecordReader::view_of(std::size_t start, const std::string& compact) {
+  const std::string_view read = in_.substr(start, index_ - start);
+  return read == compact ? read : texts_->keep(compact);
+}
+
+Status JsonRecordReader::read_text(std::string_view& out) {
   const auto c = skip_white_space();
   if (!c) return status(fail_peek("EOF while parsing a value"));
-  if (*c != '[') return status(invalid_type_here("a sequence"));
-  if (!enter()) return status(false);
+  if (*c != '"') return status(invalid_type_here("a string"));
   ++index_;
-  bool first = true, more = false, ok = true;
-  while ((ok = has_next_element(first, more)) && more) {
-    if (!(ok = read_element().ok())) break;
-  }
-  WICK_CONTAINER_END(ok, end_list());
+  std::string_view text;
+  bool escaped = false;
+  if (!scan_string(string_scratch_, text, escaped)) return status(false);
+  out = escaped ? texts_->keep(text) : text;
   return {};
 }
 
-Status JsonRecordReader::read_map(const std::function<Status(const std::string& key)>& read_entry) {
-  const auto c = skip_white_space();
-  if (!c) return status(fail_peek("EOF while parsing a value"));
-  if (*c != '{') return status(invalid_type_here("a map"));
-  if (!enter()) return status(false);
-  ++index_;
-  bool first = true, ok = true;
-  std::optional<std::string> key;
-  while ((ok = next_key(first, key)) && key) {
-    if (!(ok = object_colon() && read_entry(*key).ok())) break;
-  }
-  WICK_CONTAINER_END(ok, end_map());
+Status JsonRecordReader::read_compact_text(std::string_view& out) {
+  skip_white_space();
+  const std::size_t start = index_;
+  compact_scratch_.clear();
+  if (!compact_value(compact_scratch_)) return status(false);
+  out = view_of(start, compact_scratch_);
   return {};
 }
 
-Status JsonRecordReader::read_record(const char* name, std::span<const Field> fields,
-                                     const std::function<Status(std::size_t)>& read_field) {
-  const auto c = skip_white_space();
-  if (!c) return status(fail_peek("EOF while parsing a value"));
-  if (*c == '[') {
-    if (!enter()) return status(false);
-    ++index_;
-    bool first = true, ok = true;
-    for (std::size_t i = 0; i < fields.size() && ok; ++i) {
-      bool more = false;
-      if (!(ok = has_next_element(first, more))) break;
-      if (more) {
-        ok = read_field(i).ok();
-      } else if (!fields[i].optional_in_array) {
-        set_pending(invalid_length_error(i, std::string("struct ") + name + " with " + std::to_string(fields.size()) +
-                                                (fields.size() == 1 ? " element" : " elements")));
-        ok = false;
-      }
-    }
-    WICK_CONTAINER_END(ok, end_list());
-    return {};
-  }
-  if (*c == '{') {
-    if (!enter()) return status(false);
-    ++index_;
-    std::vector<bool> seen(fields.size(), false);
-    bool first = true, ok = true;
-    std::optional<std::string> key;
-    while ((ok = next_key(first, key)) && key) {
-      std::size_t i = 0;
-      while (i < fields.size() && *key != fields[i].name) ++i;
-      if (i == fields.size()) {
-        if (!(ok = object_colon() && skip_value())) break;
-        continue;
-      }
-      if (seen[i]) {
-        set_pending(duplicate_field_error(fields[i].name));
-        ok = false;
-        break;
-      }
-      seen[i] = true;
-      if (!(ok = object_colon() && read_field(i).ok())) break;
-    }
-    for (std::size_t i = 0; ok && i < fields.size(); ++i) {
-      if (!seen[i] && !fields[i].optional_in_object) {
-        set_pending(missing_field_error(fields[i].name));
-        ok = false;
-      }
-    }
-    WICK_CONTAINER_END(ok, end_map());
-    return {};
-  }
-  return status(invalid_type_here(std::string("struct ") + name));
+Status JsonRecordReader::read_compact_map(std::string_view& out, bool texts_only) {
+  skip_white_space();
+  const std::size_t start = index_;
+  if (!open_container('{', "a map")) return status(false);
+  compact_scratch_.clear();
+  if (!compact_object(compact_scratch_, texts_only)) return status(false);
+  out = view_of(start, compact_scratch_);
+  return {};
 }
-
-#undef WICK_CONTAINER_END
 
 Status JsonRecordReader::finish() {
   if (skip_white_space()) return status(fail_peek("trailing characters"));
@@ -682,6 +903,19 @@ Result<Json> read_json_document(std::string_view text) {
   WICK_TRY(reader.read_value(value));
   WICK_TRY(reader.finish());
   return value;
+}
+
+Json value_of_compact(std::string_view compact) { return parse_json(compact).value_or(Json(nullptr)); }
+
+std::vector<std::pair<std::string, std::string>> compact_object_members(std::string_view compact) {
+  std::vector<std::pair<std::string, std::string>> members;
+  JsonRecordReader reader(compact);
+  const Status read = reader.read_map([&](const std::string& key) {
+    auto& member = members.emplace_back(key, std::string());
+    return reader.read_compact_value(member.second);
+  });
+  if (!read) members.clear();
+  return members;
 }
 
 }  // namespace wick

@@ -129,6 +129,88 @@ TEST(JsonRecordReader, ValuesKeepTheirNumberFormAndLastKey) {
   EXPECT_EQ(to_json_compact(v), R"({"big":100.0,"f":1.0,"i":-2,"k":2,"n":null,"s":"x","u":1})");
 }
 
+// The compact text read in one step is the compact form of the value read
+// as a tree, and a refusal is the same message at the same place.
+TEST(JsonRecordReader, CompactValueIsTheTreesCompactForm) {
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* want;  // the compact text, or the refusal
+  } cases[] = {
+      {"scalars", R"([null,true,false,0,-0,7,-7,1.0,1e2,0.1,1.5e-7,"s"])",
+       R"([null,true,false,0,-0.0,7,-7,1.0,100.0,0.1,1.5e-7,"s"])"},
+      {"integer edges", "[18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809]",
+       "[18446744073709551615,1.8446744073709552e19,-9223372036854775808,-9.223372036854776e18]"},
+      {"white space dropped", " { \"b\" : [ 1 , { } , [ ] ] ,\n\"a\":{\"y\":1,\"x\":2} } ",
+       R"({"a":{"x":2,"y":1},"b":[1,{},[]]})"},
+      {"a repeated key keeps its last value in key order", R"({"k":1,"a":0,"k":{"z":1,"y":[2]},"b":3})",
+       R"({"a":0,"b":3,"k":{"y":[2],"z":1}})"},
+      {"keys ordered by their decoded bytes", R"({"\u0023":1,"\"":2,"!":3,"\u00e9":4,"z":5})",
+       R"({"!":3,"\"":2,"#":1,"z":5,"é":4})"},
+      {"string escapes rewritten as the writer writes them", R"(["\/\u00e9\ud83d\ude00\b\u001f\u007f","plain é"])",
+       "[\"/é😀\\b\\u001f\x7f\",\"plain é\"]"},
+      {"refused in an unordered object", R"({"b":1,"a":[1,]})", "trailing comma at line 1 column 15"},
+      {"refused key", R"({"a":1,2:3})", "key must be a string at line 1 column 8"},
+      {"unterminated", R"({"a":[1)", "EOF while parsing a list at line 1 column 7"},
+      {"bad unicode", "[\"\xff\"]", "invalid unicode code point at line 1 column 4"},
+      {"too deep", deep, "recursion limit exceeded at line 1 column 128"},
+      {"number out of range", "[1e999]", "number out of range at line 1 column 6"},
+  };
+  for (const Case& c : cases) {
+    JsonRecordReader tree_reader(c.text);
+    Json tree;
+    const Status tree_read = tree_reader.read_value(tree);
+    JsonRecordReader text_reader(c.text);
+    std::string text = "prefix";
+    const Status text_read = text_reader.read_compact_value(text);
+    ASSERT_EQ(tree_read.ok(), text_read.ok()) << c.name;
+    if (tree_read) {
+      EXPECT_EQ(text, "prefix" + to_json_compact(tree)) << c.name;
+      EXPECT_EQ(text.substr(6), c.want) << c.name;
+    } else {
+      EXPECT_EQ(text_read.error().to_string(), tree_read.error().to_string()) << c.name;
+      EXPECT_EQ(text_read.error().to_string(), c.want) << c.name;
+    }
+  }
+}
+
+// Strings are scanned several bytes at a time: a byte that ends the plain
+// run or spoils it is found wherever it stands in the run.
+TEST(JsonRecordReader, StringBytesFoundAtEveryPosition) {
+  struct Case {
+    const char* name;
+    std::string in;       // written into the string
+    std::string decoded;  // empty: refused
+    const char* refusal;  // the start of the message
+  } cases[] = {
+      {"escaped quote", "\\\"", "\"", ""},
+      {"escaped backslash", "\\\\", "\\", ""},
+      {"two-byte letter", "\xc3\xa9", "\xc3\xa9", ""},
+      {"DEL is plain", "\x7f", "\x7f", ""},
+      {"byte that is no UTF-8", "\xff", "", "invalid unicode code point"},
+      {"control byte", "\x01", "", "control character (\\u0000-\\u001F) found while parsing a string"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(19 - at, 'b');
+      const std::string text = "\"" + before + c.in + after + "\"";
+      JsonRecordReader reader(text);
+      std::string out;
+      const Status read = reader.read_string(out);
+      if (c.decoded.empty()) {
+        ASSERT_FALSE(read.ok()) << c.name << " at " << at;
+        EXPECT_TRUE(read.error().to_string().starts_with(c.refusal)) << c.name << " at " << at << ": "
+                                                                      << read.error().to_string();
+      } else {
+        ASSERT_TRUE(read.ok()) << c.name << " at " << at << ": " << read.error().to_string();
+        EXPECT_EQ(out, before + c.decoded + after) << c.name << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(JsonRecordReader, NestingStopsAt127Levels) {
   const std::string ok = std::string(127, '[') + std::string(127, ']');
   JsonRecordReader accepted(ok);

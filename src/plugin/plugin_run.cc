@@ -55,7 +55,7 @@ Error unsupported_abi(std::uint32_t abi) {
 
 std::string stderr_text(const std::string& pipe_contents) { return lossy_utf8(pipe_contents); }
 
-Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& module, std::string_view request,
+Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& module, std::string request,
                                       UtcTime request_time) {
   const PluginLimits& limits = runtime.limits();
   if (request.size() > limits.request_bytes) {
@@ -64,7 +64,7 @@ Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& m
   }
   WICK_ASSIGN(std::shared_ptr<const PreparedModule> prepared, get_module(runtime, module));
 
-  WasiContext wasi(std::string(request), limits.stdout_bytes, time_since_epoch(request_time),
+  WasiContext wasi(std::move(request), limits.stdout_bytes, time_since_epoch(request_time),
                    sleep_within_deadline);
   const std::uint64_t deadline = runtime.engine().epoch() + deadline_ticks(limits.time_limit);
 
@@ -91,7 +91,7 @@ Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& m
     case WasmRunEnd::Failed:
       return plugin_error(PluginError::trap(outcome.failure, stderr_text(wasi.stderr_pipe().contents())));
   }
-  return std::string(wasi.stdout_pipe().contents());
+  return wasi.stdout_pipe().take();
 }
 
 }  // namespace wick

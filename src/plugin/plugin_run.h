@@ -22,8 +22,10 @@ Error unsupported_abi(std::uint32_t abi);
 // Runs the module with `request` as standard input and the wall clock fixed
 // at `request_time`; returns everything it wrote to standard output (at most
 // the output limit). Refuses a request over the request limit before
-// anything else, and maps exits, time-outs and traps to PluginError.
-Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& module, std::string_view request,
+// anything else, and maps exits, time-outs and traps to PluginError. The
+// request text becomes the sandbox's standard input as it is, and the
+// output is handed over as the pipe holds it: neither is copied.
+Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& module, std::string request,
                                       UtcTime request_time);
 
 // Standard-error bytes as text, each invalid UTF-8 sequence replaced by

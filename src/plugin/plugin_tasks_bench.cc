@@ -8,12 +8,17 @@
 //     event and output written back).
 // Each round measures, in turn: compiling the module (a fresh runtime over
 // an empty compiled-module directory), loading it from that directory (a
-// fresh runtime, as the next command would), the module's run alone (what the
-// run time limit governs), the whole run with the host's request writing and
-// answer reading, the command's task body (load from the directory and run),
-// and the native answer function over the same request text. Rounds
-// alternate which side goes first; medians are printed with the
-// wasm-to-native ratio and the headroom under the run time limit.
+// fresh runtime, as the next command would), the module's run alone over a
+// request text written beforehand (what the run time limit governs), the
+// whole run with the host's request writing and answer reading (the answer
+// record released too), the command's task body (load from the directory
+// and run), and the native answer function over the same request text; and
+// on their own the two host steps of the whole run: writing the request and
+// reading the answer. Rounds alternate which side goes first, and whether
+// the module run alone or the whole run comes first; medians are printed
+// with the whole-run-to-module-run ratio (of the medians, and the median of
+// each round's own), the wasm-to-native ratio, the headroom under the run
+// time limit and the load average before and after.
 // An optional argument gives the number of rounds (5 by default).
 #include <algorithm>
 #include <chrono>
@@ -26,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/base64.h"
@@ -71,6 +77,12 @@ std::vector<std::uint8_t> module_bytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 double seconds_of(const std::function<void()>& body) {
   const auto start = Clock::now();
   body();
@@ -92,8 +104,17 @@ std::string native_answer(char* (*answer)(const char*, std::size_t, std::size_t*
 }
 
 struct Figures {
-  std::vector<double> compile, load, module_run, host_run, task, native;
+  std::vector<double> compile, load, module_run, host_run, task, native, request, answer;
+  // Page faults of the two host steps.
+  std::vector<double> request_faults, answer_faults;
 };
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
 
 struct Workload {
   const char* title;
@@ -105,11 +126,16 @@ struct Workload {
   std::function<void(PluginRuntime&, const std::vector<std::uint8_t>&)> host_run;
   // The command's task body over a compiled-module directory.
   std::function<void(const fs::path&, const std::vector<std::uint8_t>&)> task;
+  // The host's two steps alone: the request written, the answer read (and
+  // released).
+  std::function<void()> write_request;
+  std::function<void(std::string)> read_answer;
 };
 
 void measure(const Workload& w, int rounds, const fs::path& scratch) {
   const PluginLimits limits = command_plugin_limits(scratch);
   const UtcTime time = must(parse_default_time(kDefaultTime), "default time");
+  const std::string load_before = load_average();
   std::printf("%s: request %.1f MiB (limit %.0f MiB)\n", w.title, w.request_json.size() / 1048576.0,
               limits.request_bytes / 1048576.0);
 
@@ -118,7 +144,7 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
   {
     auto runtime = must(new_plugin_runtime(command_plugin_limits(scratch / "check")), "runtime");
     const std::string wasm_out =
-        must(run_module_output(*runtime, ModuleRef::bytes(w.module), w.request_json, time), "module run");
+        must(run_module_output(*runtime, ModuleRef::bytes(w.module), std::string(w.request_json), time), "module run");
     if (wasm_out != native_out) die(std::string(w.title) + ": the wasm and native answers differ");
     std::printf("%s: answer %.1f MiB (output limit %.0f MiB), identical from both builds\n", w.title,
                 wasm_out.size() / 1048576.0, limits.stdout_bytes / 1048576.0);
@@ -135,9 +161,27 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
       }
       auto runtime = must(new_plugin_runtime(command_plugin_limits(dir)), "runtime");
       f.load.push_back(seconds_of([&] { id = must(load_or_compile_module(*runtime, w.module), "cached load"); }));
-      f.module_run.push_back(seconds_of(
-          [&] { must(run_module_output(*runtime, ModuleRef::id(id), w.request_json, time), "module run"); }));
-      f.host_run.push_back(seconds_of([&] { w.host_run(*runtime, w.module); }));
+      std::string answer;
+      const auto module_run = [&] {
+        std::string request = w.request_json;
+        f.module_run.push_back(seconds_of(
+            [&] { answer = must(run_module_output(*runtime, ModuleRef::id(id), std::move(request), time), "module run"); }));
+      };
+      const auto host_run = [&] { f.host_run.push_back(seconds_of([&] { w.host_run(*runtime, w.module); })); };
+      if (round % 2 == 0) {
+        module_run();
+        host_run();
+      } else {
+        host_run();
+        module_run();
+      }
+      long faults = minor_faults();
+      f.request.push_back(seconds_of(w.write_request));
+      f.request_faults.push_back(static_cast<double>(minor_faults() - faults));
+      std::string answer_copy = answer;
+      faults = minor_faults();
+      f.answer.push_back(seconds_of([&] { w.read_answer(std::move(answer_copy)); }));
+      f.answer_faults.push_back(static_cast<double>(minor_faults() - faults));
       f.task.push_back(seconds_of([&] { w.task(dir, w.module); }));
     };
     const auto native_side = [&] {
@@ -162,11 +206,23 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
   row("cached load (compiled file)", f.load);
   row("module run (under the limit)", f.module_run);
   row("run with request and answer", f.host_run);
+  const auto faults_row = [](const char* what, const std::vector<double>& ms, const std::vector<double>& faults) {
+    std::printf("  %-32s %9.1f ms %7.0f page faults\n", what, 1000 * median(ms), median(faults));
+  };
+  faults_row("  request written alone", f.request, f.request_faults);
+  faults_row("  answer read alone", f.answer, f.answer_faults);
   row("task body (load + run)", f.task);
   row("native build, same source", f.native);
+  // Noise of a shared machine comes in waves: the ratio of each round's two
+  // runs, which follow each other, holds steadier than that of the medians.
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < f.host_run.size(); ++i) ratios.push_back(f.host_run[i] / f.module_run[i]);
+  std::printf("  %-32s %9.2fx (median of the rounds' own ratios %.2fx)\n", "whole run/module run",
+              median(f.host_run) / run, median(ratios));
   std::printf("  %-32s %9.2fx\n", "wasm/native (module run)", run / median(f.native));
-  std::printf("  headroom under the %.0f s limit    %9.1f ms (the run uses %.0f%%)\n\n", limit, 1000 * (limit - run),
+  std::printf("  headroom under the %.0f s limit    %9.1f ms (the run uses %.0f%%)\n", limit, 1000 * (limit - run),
               100 * run / limit);
+  std::printf("  load average before %s, after %s\n\n", load_before.c_str(), load_average().c_str());
 }
 
 TelegrafParseRequest telegraf_request() {
@@ -222,7 +278,9 @@ int main(int argc, char** argv) {
                    },
                    [&](const fs::path& dir, const std::vector<std::uint8_t>& module) {
                      must(telegraf_parse_task(dir, module, telegraf), "task");
-                   }},
+                   },
+                   [&] { telegraf_request_json(telegraf); },
+                   [](std::string answer) { must(read_raw_response(std::move(answer), kItems), "answer"); }},
           rounds, scratch / "telegraf");
 
   const VrlRequest vrl = vrl_request();
@@ -234,7 +292,9 @@ int main(int argc, char** argv) {
                    },
                    [&](const fs::path& dir, const std::vector<std::uint8_t>& module) {
                      must(vrl_run_task(dir, module, vrl), "task");
-                   }},
+                   },
+                   [&] { vrl_request_json(vrl); },
+                   [](std::string answer) { must(read_vrl_answer(std::move(answer), kItems), "answer"); }},
           rounds, scratch / "vrl");
 
   fs::remove_all(scratch);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +19,8 @@
 #include "plugin/plugin_time.h"
 
 namespace wick {
+
+class AnswerTexts;
 
 struct Sample {
   std::string name;
@@ -35,19 +37,24 @@ struct TelegrafParseRequest {
   std::vector<Sample> samples;
 };
 
+// The texts of the answer records view the store of the response they came
+// in (AnswerTexts). `tags` and `fields` are objects held as their compact
+// texts (to_json_compact's form: members in key order, a key given twice
+// with its last value); the values of `tags` are strings.
 struct Metric {
-  std::string name;
-  std::map<std::string, std::string> tags;
-  std::map<std::string, Json> fields;
-  std::string time;
+  std::string_view name;
+  std::string_view tags = "{}";
+  std::string_view fields = "{}";
+  std::string_view time;
 };
 
+// `metrics` views the metric storage of the response it came in.
 struct SampleResult {
-  std::string sample;
-  std::vector<Metric> metrics;
-  std::string line_protocol;
-  std::vector<std::string> warnings;
-  std::optional<std::string> error;
+  std::string_view sample;
+  std::span<const Metric> metrics;
+  std::string_view line_protocol;
+  std::vector<std::string_view> warnings;
+  std::optional<std::string_view> error;
 };
 
 // The module's answer as written.
@@ -57,6 +64,9 @@ struct RawResponse {
   std::optional<std::vector<SampleResult>> results;
   std::optional<std::vector<std::string>> parsers;
   std::optional<std::string> error;
+  // What the texts and metrics of `results` view.
+  std::shared_ptr<const AnswerTexts> texts;
+  std::shared_ptr<const std::vector<Metric>> metrics;
 };
 
 // An accepted answer.
@@ -64,6 +74,9 @@ struct TelegrafParseResponse {
   std::uint32_t abi = 0;
   std::string telegraf_version;
   std::vector<SampleResult> results;
+  // What the texts and metrics of `results` view.
+  std::shared_ptr<const AnswerTexts> texts;
+  std::shared_ptr<const std::vector<Metric>> metrics;
 };
 
 // The request as one compact JSON object, members in declared order.
@@ -71,13 +84,14 @@ std::string telegraf_request_json(const TelegrafParseRequest& request);
 
 // Reads a module's standard output as a RawResponse; the error is the
 // reader's message ("missing field `abi` at line 1 column 17").
-Result<RawResponse> read_raw_response(std::string_view output);
+// `expected_results` is room for results taken at once.
+Result<RawResponse> read_raw_response(std::string output, std::size_t expected_results = 0);
 
 // One run of a Telegraf-parser module: the output read as a RawResponse,
 // refused as Response when unreadable, Rejected when it carries an error,
 // Response when its abi is not HOST_ABI.
-Result<RawResponse> run_module(PluginRuntime& runtime, const ModuleRef& module, std::string_view request,
-                               UtcTime request_time);
+Result<RawResponse> run_module(PluginRuntime& runtime, const ModuleRef& module, std::string request,
+                               UtcTime request_time, std::size_t expected_results = 0);
 
 // Checks and completes the request, runs the module once and returns the
 // accepted answer.
@@ -87,5 +101,10 @@ Result<TelegrafParseResponse> run_telegraf_parser(PluginRuntime& runtime, std::s
 // The printed form: every SampleResult member present, `error` null when
 // there is none.
 Json serialize_telegraf_parse_response(const TelegrafParseResponse& response);
+
+// The text print_json writes for serialize_telegraf_parse_response with the
+// members of the object `more` added (pretty JSON and a line end), written
+// without building the value.
+std::string telegraf_response_json_text(const TelegrafParseResponse& response, const Json& more);
 
 }  // namespace wick

@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
+#include "plugin/json_record_reader.h"
 #include "plugin/plugin_error.h"
 #include "plugin/testing/fixtures.h"
 
@@ -92,16 +93,27 @@ TEST(RawResponseReader, AnswerShapes) {
 }
 
 TEST(RawResponseReader, FieldValuesAreKeptAsRead) {
-  auto raw = read_raw_response(
-      R"({"abi":1,"results":[{"sample":"s","error":"bad line","metrics":[)"
-      R"({"name":"m","tags":{"b":"2","a":"1","a":"3"},"fields":{"n":null,"f":1.5,"i":-3,"u":7},"time":"x"}]}]})");
-  ASSERT_TRUE(raw.ok()) << raw.error().to_string();
-  const SampleResult& s = raw->results->at(0);
+  auto read = read_raw_response(
+      R"({"abi":1,"results":[{"sample":"s\u00e9","error":"bad line","warnings":["a\tb", "c"],"metrics":[)"
+      R"({"name":"m","tags":{"b":"2","a":"1","a":"3"},"fields":{"n":null,"f":1.5,"i":-3,"u":7},"time":"x"},)"
+      R"({"name":"m2","tags":{ "a" : "\u0031" },"fields":{"f":1e2},"time":"y"}]}]})");
+  ASSERT_TRUE(read.ok()) << read.error().to_string();
+  // The texts stay with the record's store wherever the record goes.
+  const RawResponse raw = std::move(read).value();
+  const SampleResult& s = raw.results->at(0);
+  EXPECT_EQ(s.sample, "s\u00e9");
   EXPECT_EQ(s.error, "bad line");
-  const Metric& m = s.metrics.at(0);
-  EXPECT_EQ(m.tags, (std::map<std::string, std::string>{{"a", "3"}, {"b", "2"}}));
-  EXPECT_TRUE(m.fields.at("n").is_null());
-  EXPECT_EQ(to_json_compact(Json(m.fields)), R"({"f":1.5,"i":-3,"n":null,"u":7})");
+  EXPECT_EQ(s.warnings, (std::vector<std::string_view>{"a\tb", "c"}));
+  ASSERT_EQ(s.metrics.size(), 2u);
+  const Metric& m = s.metrics[0];
+  EXPECT_EQ(m.tags, R"({"a":"3","b":"2"})");
+  EXPECT_EQ(m.fields, R"({"f":1.5,"i":-3,"n":null,"u":7})");
+  EXPECT_EQ(m.time, "x");
+  const Metric& m2 = s.metrics[1];
+  EXPECT_EQ(m2.tags, R"({"a":"1"})");
+  EXPECT_EQ(m2.fields, R"({"f":100.0})");
+  EXPECT_EQ(compact_object_members(m.fields).size(), 4u);
+  EXPECT_TRUE(value_of_compact(m.fields)["n"].is_null());
 }
 
 TEST(RunModule, AnswerChecksInOrder) {
@@ -140,19 +152,22 @@ TEST(RunTelegrafParser, RunsTheModuleWithTheRequestTime) {
   EXPECT_EQ(response->abi, 1u);
   EXPECT_EQ(response->telegraf_version, "1.30.0");
   ASSERT_EQ(response->results.size(), 2u);
-  const Metric& m = response->results[0].metrics.at(0);
+  ASSERT_EQ(response->results[0].metrics.size(), 1u);
+  const Metric& m = response->results[0].metrics[0];
   // The text goes out unchanged; the module's clock reads the instant.
   EXPECT_EQ(m.time, "2024-05-01T14:00:00+02:00");
-  EXPECT_EQ(m.fields.at("clock"), 1714564800);
+  EXPECT_EQ(value_of_compact(m.fields)["clock"], 1714564800);
   EXPECT_EQ(response->results[1].sample, "mem.json");
 
   request.default_time.reset();
   response = run_telegraf_parser(*runtime, module, request);
   ASSERT_TRUE(response.ok()) << response.error().to_string();
-  const Metric& now = response->results[0].metrics.at(0);
-  EXPECT_TRUE(std::regex_match(now.time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?Z)")))
+  ASSERT_EQ(response->results[0].metrics.size(), 1u);
+  const Metric& now = response->results[0].metrics[0];
+  EXPECT_TRUE(std::regex_match(std::string(now.time), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?Z)")))
       << now.time;
-  EXPECT_EQ(parse_default_time(now.time)->seconds, now.fields.at("clock").get<std::int64_t>());
+  EXPECT_EQ(parse_default_time(std::string(now.time))->seconds,
+            value_of_compact(now.fields)["clock"].get<std::int64_t>());
 }
 
 TEST(RunTelegrafParser, Refusals) {
@@ -188,7 +203,8 @@ TEST(SerializeTelegrafParseResponse, PrintedForm) {
   response.telegraf_version = "1.30.0";
   SampleResult full;
   full.sample = "a";
-  full.metrics.push_back(Metric{"cpu", {{"host", "h"}}, {{"v", Json(1.5)}, {"n", Json(nullptr)}}, "t"});
+  const std::vector<Metric> metrics = {Metric{"cpu", R"({"host":"h"})", R"({"n":null,"v":1.5})", "t"}};
+  full.metrics = metrics;
   full.line_protocol = "cpu v=1.5";
   full.warnings = {"w"};
   full.error = "partly";
@@ -199,6 +215,16 @@ TEST(SerializeTelegrafParseResponse, PrintedForm) {
             R"({"abi":1,"results":[)"
             R"({"error":"partly","line_protocol":"cpu v=1.5","metrics":[{"fields":{"n":null,"v":1.5},"name":"cpu","tags":{"host":"h"},"time":"t"}],"sample":"a","warnings":["w"]},)"
             R"({"error":null,"line_protocol":"","metrics":[],"sample":"b","warnings":[]}],"telegraf_version":"1.30.0"})");
+  // The command prints it without building the value, with members added.
+  EXPECT_EQ(telegraf_response_json_text(response, Json::object()),
+            to_json_pretty(serialize_telegraf_parse_response(response)) + "\n");
+  Json with_summary = serialize_telegraf_parse_response(response);
+  const Json summary = Json::parse(R"({"metrics":1,"tag_keys":["host"],"type_conflicts":{}})");
+  with_summary["summary"] = summary;
+  EXPECT_EQ(telegraf_response_json_text(response, Json{{"summary", summary}}), to_json_pretty(with_summary) + "\n");
+  response.results.clear();
+  EXPECT_EQ(telegraf_response_json_text(response, Json::object()),
+            to_json_pretty(serialize_telegraf_parse_response(response)) + "\n");
 }
 
 }  // namespace

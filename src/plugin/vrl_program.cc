@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
+#include "plugin/answer_texts.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_error.h"
@@ -50,23 +51,28 @@ Status read_result(JsonRecordReader& r, VrlResult& v) {
       {"event", false, false}, {"output", true, false}, {"dropped", false, false}, {"error", true, false}};
   return r.read_record("VrlResult", kFields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_value(v.event);
-      case 1: return r.read_optional_into(v.output, [&](Json& value) { return r.read_value(value); });
+      case 0: return r.read_compact_text(v.event);
+      case 1:
+        return r.read_optional_into(v.output, [&](std::string_view& value) { return r.read_compact_text(value); });
       case 2: return r.read_bool(v.dropped);
-      default: return r.read_optional_string(v.error);
+      default: return r.read_optional_text(v.error);
     }
   });
 }
 
-Status read_response(JsonRecordReader& r, VrlResponse& v) {
+// With `error`, the record also takes the `error` member of Raw: an answer
+// object read once for both readers.
+Status read_response(JsonRecordReader& r, VrlResponse& v, std::optional<std::string>* error = nullptr) {
   static constexpr Field kFields[] = {{"abi", false, false},
                                       {"vector_version", false, false},
                                       {"vrl_version", false, false},
                                       {"compiled", false, false},
                                       {"diagnostics", true, true},
                                       {"diagnostics_text", true, true},
-                                      {"results", true, true}};
-  return r.read_record("VrlResponse", kFields, [&](std::size_t i) {
+                                      {"results", true, true},
+                                      {"error", true, false}};
+  const std::span<const Field> fields(kFields, error ? 8 : 7);
+  return r.read_record("VrlResponse", fields, [&](std::size_t i) {
     switch (i) {
       case 0: return r.read_u32(v.abi);
       case 1: return r.read_string(v.vector_version);
@@ -74,7 +80,8 @@ Status read_response(JsonRecordReader& r, VrlResponse& v) {
       case 3: return r.read_bool(v.compiled);
       case 4: return r.read_list([&] { return read_diagnostic(r, v.diagnostics.emplace_back()); });
       case 5: return r.read_string(v.diagnostics_text);
-      default: return r.read_list([&] { return read_result(r, v.results.emplace_back()); });
+      case 6: return r.read_list([&] { return read_result(r, v.results.emplace_back()); });
+      default: return r.read_optional_string(*error);
     }
   });
 }
@@ -96,30 +103,83 @@ Json diagnostic_json(const VrlDiagnostic& d) {
 }
 
 Json result_json(const VrlResult& r) {
-  return Json{{"event", r.event},
-              {"output", r.output ? *r.output : Json(nullptr)},
+  return Json{{"event", value_of_compact(r.event)},
+              {"output", r.output ? value_of_compact(*r.output) : Json(nullptr)},
               {"dropped", r.dropped},
-              {"error", r.error ? Json(*r.error) : Json(nullptr)}};
+              {"error", r.error ? Json(std::string(*r.error)) : Json(nullptr)}};
+}
+
+// The compact form of result_json(r).
+void append_result_compact(std::string& out, const VrlResult& r) {
+  out += r.dropped ? "{\"dropped\":true,\"error\":" : "{\"dropped\":false,\"error\":";
+  if (r.error) {
+    append_json_string_literal(out, *r.error);
+  } else {
+    out += "null";
+  }
+  out += ",\"event\":";
+  out += r.event;
+  out += ",\"output\":";
+  out += r.output ? *r.output : std::string_view("null");
+  out.push_back('}');
+}
+
+// The request written straight into one text, with the run's default time.
+std::string vrl_request_text(const VrlRequest& request, std::string_view default_time) {
+  std::string out = "{\"abi\":" + std::to_string(request.abi);
+  out += ",\"program\":";
+  append_json_string_literal(out, request.program);
+  out += ",\"events\":[";
+  // The first events tell the size of the rest: the text is reserved once.
+  constexpr std::size_t kSizeProbe = 16;
+  const std::size_t events_at = out.size();
+  for (std::size_t i = 0; i < request.events.size(); ++i) {
+    if (i == kSizeProbe) {
+      const std::size_t per_event = (out.size() - events_at) / i + 1;
+      out.reserve(out.size() + (request.events.size() - i) * per_event * 5 / 4 + 4096);
+    }
+    if (i > 0) out.push_back(',');
+    append_json_compact(out, request.events[i]);
+  }
+  out += "],\"default_time\":";
+  append_json_string_literal(out, default_time);
+  if (request.timezone) {
+    out += ",\"timezone\":";
+    append_json_string_literal(out, *request.timezone);
+  }
+  if (!request.enrichment_tables.empty()) {
+    // Tables in name order, as the map holds them.
+    out += ",\"enrichment_tables\":{";
+    bool first_table = true;
+    for (const auto& [name, rows] : request.enrichment_tables) {
+      if (!first_table) out.push_back(',');
+      first_table = false;
+      append_json_string_literal(out, name);
+      out += ":[";
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        append_json_compact(out, rows[i]);
+      }
+      out.push_back(']');
+    }
+    out.push_back('}');
+  }
+  out.push_back('}');
+  return out;
+}
+
+// The full answer, with room for `expected_results` taken at once.
+Status read_full_answer(JsonRecordReader& reader, VrlResponse& response, std::optional<std::string>* error,
+                        std::size_t expected_results) {
+  response.results.reserve(expected_results);
+  WICK_TRY(read_response(reader, response, error));
+  return reader.finish();
 }
 
 }  // namespace
 
 std::string vrl_request_json(const VrlRequest& request) {
-  std::string out = "{\"abi\":" + std::to_string(request.abi);
-  out += ",\"program\":" + json_string_literal(request.program);
-  out += ",\"events\":[";
-  for (std::size_t i = 0; i < request.events.size(); ++i) {
-    if (i > 0) out += ",";
-    out += to_json_compact(request.events[i]);
-  }
-  out += "],\"default_time\":" + json_string_literal(request.default_time.value_or(""));
-  if (request.timezone) out += ",\"timezone\":" + json_string_literal(*request.timezone);
-  if (!request.enrichment_tables.empty()) {
-    Json tables = Json::object();
-    for (const auto& [name, rows] : request.enrichment_tables) tables[name] = Json(rows);
-    out += ",\"enrichment_tables\":" + to_json_compact(tables);
-  }
-  return out + "}";
+  return vrl_request_text(request, request.default_time.value_or(""));
 }
 
 Result<Raw> read_vrl_raw(std::string_view output) {
@@ -132,26 +192,82 @@ Result<Raw> read_vrl_raw(std::string_view output) {
 }
 
 Result<VrlResponse> read_vrl_response(std::string_view output) {
-  JsonRecordReader reader(output);
+  auto texts = std::make_shared<AnswerTexts>(std::string(output));
+  JsonRecordReader reader(*texts);
   VrlResponse response;
-  WICK_TRY(read_response(reader, response));
-  WICK_TRY(reader.finish());
+  WICK_TRY(read_full_answer(reader, response, nullptr, 0));
+  response.texts = std::move(texts);
   return response;
+}
+
+Result<VrlResponse> read_vrl_answer(std::string output, std::size_t expected_results) {
+  auto texts = std::make_shared<AnswerTexts>(std::move(output));
+  {
+    // Both readers take an object member by member: one pass over an
+    // answer that suits both gives what the two would.
+    JsonRecordReader reader(*texts);
+    if (reader.at_object()) {
+      VrlResponse response;
+      std::optional<std::string> error;
+      if (read_full_answer(reader, response, &error, expected_results)) {
+        if (error) return plugin_error(PluginError::rejected(*error));
+        response.texts = std::move(texts);
+        return response;
+      }
+    }
+  }
+  // Any other answer takes the two readers in turn, for their verdicts and
+  // messages.
+  const std::string& answer = texts->answer();
+  auto raw = read_vrl_raw(answer);
+  if (!raw) return plugin_error(PluginError::response(raw.error().to_string()));
+  if (raw->error) return plugin_error(PluginError::rejected(*raw->error));
+  auto response = read_vrl_response(answer);
+  if (!response) return plugin_error(PluginError::response(response.error().to_string()));
+  return std::move(response).value();
 }
 
 Result<VrlResponse> run_vrl_program(PluginRuntime& runtime, std::span<const std::uint8_t> module,
                                     const VrlRequest& request) {
   if (request.abi != HOST_ABI) return unsupported_abi(request.abi);
-  VrlRequest copy = request;
-  WICK_ASSIGN(UtcTime time, settle_request_time(copy.default_time));
+  // Only the default time is completed: the request itself is not copied.
+  std::optional<std::string> default_time = request.default_time;
+  WICK_ASSIGN(UtcTime time, settle_request_time(default_time));
   WICK_ASSIGN(std::string output,
-              run_module_output(runtime, ModuleRef::bytes(module), vrl_request_json(copy), time));
-  auto raw = read_vrl_raw(output);
-  if (!raw) return plugin_error(PluginError::response(raw.error().to_string()));
-  if (raw->error) return plugin_error(PluginError::rejected(*raw->error));
-  auto response = read_vrl_response(output);
-  if (!response) return plugin_error(PluginError::response(response.error().to_string()));
-  return std::move(response).value();
+              run_module_output(runtime, ModuleRef::bytes(module), vrl_request_text(request, *default_time), time));
+  // Modules answer each event with one result.
+  return read_vrl_answer(std::move(output), request.events.size());
+}
+
+std::string vrl_response_json_text(const VrlResponse& response) {
+  Json diagnostics = Json::array();
+  for (const VrlDiagnostic& d : response.diagnostics) diagnostics.push_back(diagnostic_json(d));
+  std::string out = "{\n  \"abi\": " + std::to_string(response.abi);
+  out += response.compiled ? ",\n  \"compiled\": true" : ",\n  \"compiled\": false";
+  out += ",\n  \"diagnostics\": ";
+  append_pretty_of_compact(out, to_json_compact(diagnostics), 1);
+  out += ",\n  \"diagnostics_text\": ";
+  append_json_string_literal(out, response.diagnostics_text);
+  out += ",\n  \"results\": ";
+  if (response.results.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n    ";
+    std::string compact;
+    for (std::size_t i = 0; i < response.results.size(); ++i) {
+      if (i > 0) out += ",\n    ";
+      compact.clear();
+      append_result_compact(compact, response.results[i]);
+      append_pretty_of_compact(out, compact, 2);
+    }
+    out += "\n  ]";
+  }
+  out += ",\n  \"vector_version\": ";
+  append_json_string_literal(out, response.vector_version);
+  out += ",\n  \"vrl_version\": ";
+  append_json_string_literal(out, response.vrl_version);
+  out += "\n}\n";
+  return out;
 }
 
 Json serialize_vrl_response(const VrlResponse& response) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
 #include <span>
@@ -15,6 +16,8 @@
 #include "plugin/plugin_runtime.h"
 
 namespace wick {
+
+class AnswerTexts;
 
 struct VrlRequest {
   std::uint32_t abi = 1;
@@ -46,11 +49,14 @@ struct VrlDiagnostic {
   std::vector<std::string> notes;
 };
 
+// `event` and `output` are only passed on and printed: they are held as
+// their compact texts (to_json_compact's form). The texts view the store of
+// the response they came in.
 struct VrlResult {
-  Json event;
-  std::optional<Json> output;
+  std::string_view event;
+  std::optional<std::string_view> output;
   bool dropped = false;
-  std::optional<std::string> error;
+  std::optional<std::string_view> error;
 };
 
 struct VrlResponse {
@@ -61,6 +67,8 @@ struct VrlResponse {
   std::vector<VrlDiagnostic> diagnostics;
   std::string diagnostics_text;
   std::vector<VrlResult> results;
+  // What the texts of `results` view.
+  std::shared_ptr<const AnswerTexts> texts;
 };
 
 // The request as one compact JSON object, members in declared order;
@@ -71,6 +79,12 @@ std::string vrl_request_json(const VrlRequest& request);
 Result<Raw> read_vrl_raw(std::string_view output);
 Result<VrlResponse> read_vrl_response(std::string_view output);
 
+// What the run makes of the module's standard output: Rejected when read_vrl_raw
+// finds an error text, else read_vrl_response's answer, with their errors as
+// Response. An answer that both read in full is read once. `expected_results`
+// is room for results taken at once.
+Result<VrlResponse> read_vrl_answer(std::string output, std::size_t expected_results = 0);
+
 // Checks and completes the request, runs the module once and reads its
 // answer: Rejected when it carries an error text, else the full answer
 // (whatever abi it reports).
@@ -79,5 +93,9 @@ Result<VrlResponse> run_vrl_program(PluginRuntime& runtime, std::span<const std:
 
 // The printed form: every field of every record, absent values as null.
 Json serialize_vrl_response(const VrlResponse& response);
+
+// The text print_json writes for serialize_vrl_response (pretty JSON and a
+// line end), written without building the value.
+std::string vrl_response_json_text(const VrlResponse& response);
 
 }  // namespace wick

@@ -36,14 +36,36 @@ TEST(VrlRequest, CompactJsonInDeclaredOrder) {
 }
 
 // How the two answer readers see a text: the Raw error, the full answer's
-// printed form, or the reader's message.
-std::string read_vrl_answer(const std::string& text) {
+// printed form, or the reader's message. The run's own reading, which reads
+// an answer once where it can, must come to the same verdict.
+std::string answer_verdict(const std::string& text) {
   auto raw = read_vrl_raw(text);
-  if (!raw) return "raw: " + raw.error().to_string();
-  if (raw->error) return "rejected: " + *raw->error;
+  auto answer = read_vrl_answer(text);
+  const auto answer_failure = answer.ok() ? std::nullopt : testing::plugin_failure(answer);
+  if (!raw) {
+    EXPECT_TRUE(answer_failure && answer_failure->kind() == Kind::Response &&
+                answer_failure->message() == "invalid module response: " + raw.error().to_string())
+        << text;
+    return "raw: " + raw.error().to_string();
+  }
+  if (raw->error) {
+    EXPECT_TRUE(answer_failure && answer_failure->kind() == Kind::Rejected &&
+                answer_failure->message() == *raw->error)
+        << text;
+    return "rejected: " + *raw->error;
+  }
   auto response = read_vrl_response(text);
-  if (!response) return response.error().to_string();
-  return to_json_compact(serialize_vrl_response(*response));
+  if (!response) {
+    EXPECT_TRUE(answer_failure && answer_failure->kind() == Kind::Response &&
+                answer_failure->message() == "invalid module response: " + response.error().to_string())
+        << text;
+    return response.error().to_string();
+  }
+  const std::string printed = to_json_compact(serialize_vrl_response(*response));
+  EXPECT_TRUE(answer.ok() && to_json_compact(serialize_vrl_response(*answer)) == printed) << text;
+  // The command prints the answer without building its value.
+  EXPECT_EQ(vrl_response_json_text(*response), to_json_pretty(serialize_vrl_response(*response)) + "\n") << text;
+  return printed;
 }
 
 TEST(VrlAnswerReader, AnswerShapes) {
@@ -87,8 +109,14 @@ TEST(VrlAnswerReader, AnswerShapes) {
       {"two documents", "{" + full + "}{" + full + "}", "raw: trailing characters at line 1 column 75"},
       {"empty output", "", "raw: EOF while parsing a value at line 1 column 0"},
       {"array answer", "[]", "raw: invalid length 0, expected struct Raw with 1 element at line 1 column 2"},
+      {"error after a field the full answer refuses", R"({"abi":-1,"error":"late"})", "rejected: late"},
+      {"error given twice", R"({"error":null,)" + full + R"(,"error":"x"})",
+       "raw: duplicate field `error` at line 1 column 94"},
+      {"error in an array answer", R"(["no"])", "rejected: no"},
+      {"events and outputs printed in key order", "{" + full + R"(,"results":[{"event":{"b":[{}],"a":"x:{,\"}"},"output":{"z":1,"y":{"q":[]}},"dropped":false,"error":"e,:"}]})",
+       R"({"abi":1,"compiled":true,"diagnostics":[],"diagnostics_text":"","results":[{"dropped":false,"error":"e,:","event":{"a":"x:{,\"}","b":[{}]},"output":{"y":{"q":[]},"z":1}}],"vector_version":"0.38.0","vrl_version":"0.16.0"})"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_vrl_answer(c.text), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(answer_verdict(c.text), c.want) << c.name;
 }
 
 TEST(RunVrlProgram, RunsWithTheRequestTime) {

@@ -11,6 +11,9 @@ const std::array<std::uint8_t, 32> kSandboxRandomBytes = {
 
 std::size_t OutputPipe::write(std::string_view bytes) {
   const std::size_t n = std::min(bytes.size(), room());
+  // Past 64 KiB the rest of the capacity is reserved at once rather than
+  // copied over at every doubling.
+  if (data_.size() + n > data_.capacity() && data_.size() + n > 65'536) data_.reserve(capacity_);
   data_.append(bytes.data(), n);
   return n;
 }

@@ -22,7 +22,9 @@ namespace wick {
 inline constexpr std::string_view kWasiModuleName = "wasi_snapshot_preview1";
 
 // A capacity-bounded in-memory pipe. It never holds more than its capacity;
-// once full it reports itself closed.
+// once full it reports itself closed. Large answers arrive in many writes:
+// past 64 KiB the whole capacity is reserved, which costs no memory where
+// nothing is written.
 class OutputPipe {
  public:
   explicit OutputPipe(std::size_t capacity) : capacity_(capacity) {}
@@ -32,6 +34,8 @@ class OutputPipe {
   std::size_t room() const { return capacity_ - data_.size(); }
   bool closed() const { return room() == 0; }
   const std::string& contents() const { return data_; }
+  // The contents, leaving the pipe empty.
+  std::string take() { return std::move(data_); }
 
  private:
   std::size_t capacity_;

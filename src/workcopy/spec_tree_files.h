@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,10 +45,23 @@ Status remove_tree_file(const std::filesystem::path& root, std::string_view spec
 Status write_or_remove_file(const WorkingCopy& wc, std::string_view spec_path,
                             const std::optional<std::string>& bytes);
 
+// One file for a batch write: its path below the root and its content.
+struct TreeFileWrite {
+  std::string_view spec_path;
+  std::string_view bytes;
+};
+
+// Writes many files below `root` together (AtomicFileBatch), each file old
+// or new at any moment, with one sync for all of them. A symbolic link on
+// the way to any of them is refused before the first write; missing
+// directories are made; a failed write gives "writing {}" with the full
+// path of the file that failed.
+Status write_tree_file_batch(const std::filesystem::path& root, std::span<const TreeFileWrite> files);
+
 // Applies many changes below `root` (content to write, or nullopt to
 // remove): symbolic links on the way to any of them are refused before the
 // first change, removals come first, and the writes are committed together
-// (AtomicFileBatch), each file old or new at any moment.
+// as write_tree_file_batch commits them.
 Status write_tree_files(const std::filesystem::path& root, const Overlay& changes);
 
 // Makes `.glimmerwick/base` hold exactly `tree`: the copy is built beside it

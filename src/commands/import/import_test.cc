@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "commands/import/import_render.h"
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
+#include "core/testing/temp_dir.h"
 
 namespace wick {
 namespace {
@@ -33,6 +36,55 @@ TEST(CheckImportPaths, EveryWriteStaysInsideAndHappensOnce) {
       ASSERT_FALSE(status) << c.name;
       EXPECT_EQ(status.error().to_string(), c.want) << c.name;
     }
+  }
+}
+
+TEST(WriteLayerFiles, OneBatchBelowTheRoot) {
+  struct Case {
+    const char* name;
+    std::vector<ImportedLayer> layers;
+    std::string want;  // the error, or the tree after the write
+  };
+  const Case cases[] = {
+      {"layers and further files in new directories",
+       {{.path = "layers/a/one.toml", .content = "1", .files = {{"routes/r.toml", "r"}}}, {.path = "b.toml", .content = "2"}},
+       "b.toml=2 existing.toml=old(600) layers layers/a layers/a/one.toml=1 linked routes routes/r.toml=r "},
+      {"an existing file is replaced, its mode kept", {{.path = "existing.toml", .content = "new"}},
+       "existing.toml=new(600) linked "},
+      {"a symbolic link on the way is refused before any write",
+       {{.path = "first.toml", .content = "1"}, {.path = "linked/x.toml", .content = "2"}},
+       "{root}/linked is a symbolic link"},
+      {"the failing target is named", {{.path = "a.toml", .content = "1"}, {.path = "taken", .content = "2"}},
+       "writing {root}/taken: Is a directory (os error 21)"},
+  };
+  for (const Case& c : cases) {
+    TempDir outside;
+    TempDir dir;
+    const std::filesystem::path& root = dir.path();
+    write_test_file(root / "existing.toml", "old");
+    ::chmod((root / "existing.toml").c_str(), 0600);
+    std::filesystem::create_directory_symlink(outside.path(), root / "linked");
+    if (std::string(c.name).find("failing") != std::string::npos) std::filesystem::create_directories(root / "taken/x");
+    const Status written = write_layer_files(root, c.layers);
+    std::string got;
+    if (!written) {
+      got = written.error().to_string();
+      if (const auto at = got.find(root.string()); at != std::string::npos) got.replace(at, root.string().size(), "{root}");
+    } else {
+      for (const std::string& entry : tree_entries(root)) {
+        got += entry;
+        const auto path = root / entry;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+          got += "=" + read_test_file(path);
+          struct stat st;
+          ::stat(path.c_str(), &st);
+          if ((st.st_mode & 0777) == 0600) got += "(600)";
+        }
+        got += " ";
+      }
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << c.name;
   }
 }
 

@@ -45,13 +45,19 @@ Status check_import_paths(const std::vector<ImportedLayer>& layers) {
   return {};
 }
 
+Status write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers) {
+  std::vector<TreeFileWrite> files;
+  for (const ImportedLayer& layer : layers) {
+    files.push_back({layer.path, layer.content});
+    for (const ExtraFile& file : layer.files) files.push_back({file.path, file.content});
+  }
+  return write_tree_file_batch(root, files);
+}
+
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers) {
   WICK_TRY(check_import_paths(layers));
-  for (const ImportedLayer& layer : layers) {
-    WICK_TRY(write_tree_file(wc.root, layer.path, layer.content));
-    for (const ExtraFile& file : layer.files) WICK_TRY(write_tree_file(wc.root, file.path, file.content));
-  }
+  WICK_TRY(write_layer_files(wc.root, layers));
   WICK_TRY(render_imported_layers(ctx, layers));
   return 0;
 }

@@ -52,9 +52,7 @@ Result<int> run_one(const CommandContext& ctx, const TelegrafParseArgs& args) {
   const Json summary = summarize_parsed_metrics(response.results);
   const int status = int64_or_zero(summary["errors"]) > 0 ? 3 : 0;
   if (ctx.json) {
-    Json out = serialize_telegraf_parse_response(response);
-    out["summary"] = summary;
-    WICK_TRY(print_json(ctx, out));
+    WICK_TRY(print_text(ctx, telegraf_response_json_text(response, Json{{"summary", summary}})));
   } else {
     WICK_TRY(print_text(ctx, telegraf_parse_text(response, summary)));
   }
@@ -72,7 +70,7 @@ Result<int> run_one(const CommandContext& ctx, const VectorVrlArgs& args) {
   bool failed = !response.compiled;
   for (const VrlResult& result : response.results) failed = failed || result.error.has_value();
   if (ctx.json) {
-    WICK_TRY(print_json(ctx, serialize_vrl_response(response)));
+    WICK_TRY(print_text(ctx, vrl_response_json_text(response)));
   } else {
     WICK_TRY(print_text(ctx, vector_vrl_text(response)));
   }

@@ -7,20 +7,23 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
+#include "plugin/json_record_reader.h"
 #include "plugin/plugin_tasks.h"
 
 namespace wick {
 namespace {
 
-std::string field_type_name(const Json& value) {
-  if (value.is_boolean()) return "boolean";
-  if (value.is_number_float()) return "float";
-  if (value.is_number()) return "integer";
-  if (value.is_string()) return "string";
+// The type of a field value held as its compact text, where a float always
+// shows a point or an exponent.
+std::string field_type_name(std::string_view value) {
+  const char first = value.empty() ? '\0' : value.front();
+  if (first == 't' || first == 'f') return "boolean";
+  if (first == '"') return "string";
+  if (first == '-' || (first >= '0' && first <= '9')) {
+    return value.find_first_of(".eE") == std::string_view::npos ? "integer" : "float";
+  }
   return "other";
 }
-
-std::string compact(const Json& value) { return to_json_compact(value); }
 
 }  // namespace
 
@@ -33,8 +36,10 @@ Json summarize_parsed_metrics(const std::vector<SampleResult>& results) {
     if (result.error) ++errors;
     for (const Metric& metric : result.metrics) {
       ++metrics;
-      for (const auto& [key, value] : metric.tags) tag_keys.insert(key);
-      for (const auto& [key, value] : metric.fields) field_types[key].insert(field_type_name(value));
+      for (const auto& [key, value] : compact_object_members(metric.tags)) tag_keys.insert(key);
+      for (const auto& [key, value] : compact_object_members(metric.fields)) {
+        field_types[key].insert(field_type_name(value));
+      }
     }
   }
   Json field_keys = Json::array();
@@ -53,11 +58,16 @@ Json summarize_parsed_metrics(const std::vector<SampleResult>& results) {
 std::string telegraf_parse_text(const TelegrafParseResponse& response, const Json& summary) {
   std::string text;
   for (const SampleResult& result : response.results) {
-    text += "# " + result.sample + "\n";
+    const auto line = [&text](std::string_view mark, std::string_view rest) {
+      text += mark;
+      text += rest;
+      text += '\n';
+    };
+    line("# ", result.sample);
     text += result.line_protocol;
     if (!result.line_protocol.empty() && result.line_protocol.back() != '\n') text += '\n';
-    for (const std::string& warning : result.warnings) text += "# warning: " + warning + "\n";
-    if (result.error) text += "# error: " + *result.error + "\n";
+    for (std::string_view warning : result.warnings) line("# warning: ", warning);
+    if (result.error) line("# error: ", *result.error);
   }
   text += "# telegraf " + response.telegraf_version + ": " + summary["metrics"].dump() + " metric(s); tags: " +
           value_text(summary["tag_keys"]) + "; fields: " + value_text(summary["field_keys"]) + "\n";
@@ -74,11 +84,14 @@ std::string vector_vrl_text(const VrlResponse& response) {
     if (result.dropped) {
       text += "# dropped (abort)\n";
     } else if (result.output) {
-      text += compact(*result.output) + "\n";
+      text += *result.output;
+      text += '\n';
     }
     if (result.error) {
       ++errors;
-      text += "# error: " + *result.error + "\n";
+      text += "# error: ";
+      text += *result.error;
+      text += '\n';
     }
   }
   text += "# vector " + response.vector_version + " (vrl " + response.vrl_version + "): " +

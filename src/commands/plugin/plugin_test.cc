@@ -14,17 +14,18 @@
 namespace wick {
 namespace {
 
-Metric metric(std::map<std::string, std::string> tags, std::map<std::string, Json> fields) {
-  return Metric{"m", std::move(tags), std::move(fields), ""};
-}
+// A metric whose tags and fields are compact object texts.
+Metric metric(std::string_view tags, std::string_view fields) { return Metric{"m", tags, fields, ""}; }
 
 TEST(SummarizeParsedMetrics, KeysTypesAndErrorsOverAllSamples) {
   std::vector<SampleResult> results(3);
   results[0].sample = "a";
-  results[0].metrics = {metric({{"host", "x"}}, {{"value", Json(1)}, {"v2", Json(nullptr)}}),
-                        metric({{"dc", "y"}}, {{"value", Json(1.5)}, {"v2", Json::array()}})};
+  const std::vector<Metric> metrics = {metric(R"({"host":"x"})", R"({"v2":null,"value":1})"),
+                                       metric(R"({"dc":"y"})", R"({"v2":[],"value":1.5})"),
+                                       metric("{}", R"({"ok":true,"value":"s"})")};
+  results[0].metrics = std::span(metrics).first(2);
   results[1].sample = "b";
-  results[1].metrics = {metric({}, {{"ok", Json(true)}, {"value", Json("s")}})};
+  results[1].metrics = std::span(metrics).subspan(2);
   results[1].error = "bad";
   results[2].sample = "c";
   const Json summary = summarize_parsed_metrics(results);
@@ -45,8 +46,9 @@ TEST(TelegrafParseText, BlocksThenSummary) {
   response.results[1].error = "bad input";
   response.results[2].sample = "c.json";
   response.results[2].line_protocol = "m v=2 1\n";
-  response.results[0].metrics = {metric({{"t", "1"}}, {{"value", Json(1)}})};
-  response.results[2].metrics = {metric({}, {{"value", Json(2.0)}})};
+  const std::vector<Metric> metrics = {metric(R"({"t":"1"})", R"({"value":1})"), metric("{}", R"({"value":2.0})")};
+  response.results[0].metrics = std::span(metrics).first(1);
+  response.results[2].metrics = std::span(metrics).subspan(1);
   const std::string text = telegraf_parse_text(response, summarize_parsed_metrics(response.results));
   EXPECT_EQ(text,
             "# a.json\nm v=1i 1\n# warning: w1\n# warning: w2\n"
@@ -153,9 +155,9 @@ TEST(VectorVrlText, ResultsThenSummary) {
   response.compiled = true;
   response.diagnostics_text = "warning: x\n";
   response.results.resize(4);
-  response.results[0].output = Json{{"b", 1}, {"a", "x y"}};
+  response.results[0].output = R"({"a":"x y","b":1})";
   response.results[1].dropped = true;
-  response.results[1].output = Json(1);
+  response.results[1].output = "1";
   response.results[1].error = "aborted";
   response.results[2].error = "failed";
   EXPECT_EQ(vector_vrl_text(response),
