@@ -137,9 +137,7 @@ function(wick_area name)
     if(A_NOSAN)
       list(APPEND labels nosan)
     endif()
-    gtest_discover_tests(${name}_tests
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}")
+    wick_test_suites(${name}_tests LABELS ${labels})
     if(A_BLACKBOX)
       set(WICK_TEST_TARGETS ${WICK_TEST_TARGETS} ${name}_tests CACHE INTERNAL "")
     endif()
