@@ -20,6 +20,21 @@
 # the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
 # wait for the wickctl binary (WICKCTL_BIN), which they run.
 
+# Marks test code (tests, test support, fuzz replay drivers): the sanitizer
+# build leaves it uninstrumented, and it gets its own compile options, added
+# after the build type's. The test build compiles the program's libraries as
+# the shipped program is compiled, so that one build serves both the tests
+# and the package, and its test code at a cheaper level.
+set(WICK_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test code only")
+
+function(wick_test_code target)
+  set_target_properties(${target} PROPERTIES WICK_TEST_CODE ON)
+  if(WICK_TEST_COMPILE_OPTIONS)
+    separate_arguments(options UNIX_COMMAND "${WICK_TEST_COMPILE_OPTIONS}")
+    target_compile_options(${target} PRIVATE ${options})
+  endif()
+endfunction()
+
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
 set(WICK_BENCH_TARGETS "" CACHE INTERNAL "")
 
@@ -93,6 +108,7 @@ function(wick_area name)
   if(support_srcs)
     add_library(wick_${name}_testing STATIC ${support_srcs})
     wick_unity(wick_${name}_testing)
+    wick_test_code(wick_${name}_testing)
     target_link_libraries(wick_${name}_testing PUBLIC wick_${name} GTest::gtest ${A_TEST_DEPS})
     target_compile_definitions(wick_${name}_testing PUBLIC
       WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -104,6 +120,7 @@ function(wick_area name)
   if(test_srcs)
     add_executable(${name}_tests ${test_srcs})
     wick_unity(${name}_tests)
+    wick_test_code(${name}_tests)
     target_link_libraries(${name}_tests PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
                           GTest::gtest_main GTest::gmock)
     # Case tables name only the members a case needs.
@@ -120,9 +137,7 @@ function(wick_area name)
     if(A_NOSAN)
       list(APPEND labels nosan)
     endif()
-    gtest_discover_tests(${name}_tests
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}")
+    wick_test_suites(${name}_tests LABELS ${labels})
     if(A_BLACKBOX)
       set(WICK_TEST_TARGETS ${WICK_TEST_TARGETS} ${name}_tests CACHE INTERNAL "")
     endif()

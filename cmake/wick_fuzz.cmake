@@ -3,11 +3,13 @@
 # dictionary fuzz/<name>.dict.
 #
 #   wick_fuzz_target(NAME DEPS <libs...>)
+#   wick_fuzz_finish()          after the last target
 #
-# With WICK_FUZZ (clang, `./dev fuzz`) the target links libFuzzer and the
-# sanitizers. Otherwise it links a small driver that runs every file of the
-# corpus once, and ctest runs it as fuzz_replay_<name>, so every input that
-# ever found a fault keeps being checked by the ordinary test run.
+# With WICK_FUZZ (clang, `./dev fuzz`) each target is a program fuzz_<name>
+# linking libFuzzer and the sanitizers. Otherwise the targets join one
+# program, fuzz_replay, that runs every file of a target's corpus once, and
+# ctest runs it as fuzz_replay_<name>, so every input that ever found a
+# fault keeps being checked by the ordinary test run.
 
 option(WICK_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
 
@@ -20,16 +22,51 @@ endif()
 
 function(wick_fuzz_target name)
   cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
-  set(target fuzz_${name})
-  add_executable(${target} "${PROJECT_SOURCE_DIR}/fuzz/${name}.cc")
-  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
-  target_link_libraries(${target} PRIVATE ${F_DEPS})
+  set(source "${PROJECT_SOURCE_DIR}/fuzz/${name}.cc")
   if(WICK_FUZZ)
+    set(target fuzz_${name})
+    add_executable(${target} "${source}")
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
+    target_link_libraries(${target} PRIVATE ${F_DEPS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc")
+    # Every target is replayed by one program, fuzz_replay, which links once
+    # instead of once per target: each file's entry is renamed after its
+    # target and listed in a table the program looks the name up in.
+    set_source_files_properties("${source}" PROPERTIES
+      COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=wick_fuzz_${name}")
+    set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_SOURCES "${source}")
+    set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_NAMES ${name})
+    set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_DEPS ${F_DEPS})
     add_test(NAME fuzz_replay_${name}
-             COMMAND ${target} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
+             COMMAND fuzz_replay ${name} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
     set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz)
   endif()
+endfunction()
+
+# After the last wick_fuzz_target: the replay program and its table.
+function(wick_fuzz_finish)
+  if(WICK_FUZZ)
+    return()
+  endif()
+  get_property(sources GLOBAL PROPERTY WICK_FUZZ_SOURCES)
+  get_property(names GLOBAL PROPERTY WICK_FUZZ_NAMES)
+  get_property(deps GLOBAL PROPERTY WICK_FUZZ_DEPS)
+  list(REMOVE_DUPLICATES deps)
+  set(table "// Made by cmake/wick_fuzz.cmake: the fuzz targets fuzz_replay runs.\n")
+  string(APPEND table "#include \"fuzz_targets.h\"\n\n")
+  foreach(name IN LISTS names)
+    string(APPEND table "extern \"C\" int wick_fuzz_${name}(const std::uint8_t*, std::size_t);\n")
+  endforeach()
+  string(APPEND table "\nconst FuzzTarget kFuzzTargets[] = {\n")
+  foreach(name IN LISTS names)
+    string(APPEND table "    {\"${name}\", wick_fuzz_${name}},\n")
+  endforeach()
+  string(APPEND table "};\nconst std::size_t kFuzzTargetCount = sizeof kFuzzTargets / sizeof kFuzzTargets[0];\n")
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/fuzz/fuzz_targets.cc" CONTENT "${table}" @ONLY)
+  add_executable(fuzz_replay "${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc"
+                 "${PROJECT_BINARY_DIR}/fuzz/fuzz_targets.cc" ${sources})
+  target_include_directories(fuzz_replay PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
+  target_link_libraries(fuzz_replay PRIVATE ${deps})
+  wick_test_code(fuzz_replay)
 endfunction()

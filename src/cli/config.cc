@@ -12,6 +12,7 @@
 #include <toml++/toml.h>
 
 #include "core/atomic_file.h"
+#include "core/bounded_read.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/read_error_text.h"
@@ -184,7 +185,7 @@ Result<std::string> read_file(const std::filesystem::path& path, bool& missing) 
 }  // namespace
 
 Result<Config> parse_config(std::string_view text) {
-  if (text.size() > kConfigFileLimit) return file_too_large_error(kConfigFileLimit);
+  if (text.size() > kConfigFileLimit) return Error(FileTooLarge(kConfigFileLimit));
   // Parsed on a stack sized for the text: a key of tens of thousands of
   // dotted segments is parsed one level per segment.
   std::optional<Result<Config>> config;

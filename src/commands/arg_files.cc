@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/bounded_read.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "output/byte_stream.h"
@@ -32,7 +33,7 @@ Result<std::string> read_file_bytes(const std::string& path, std::size_t max_byt
   char buffer[65536];
   for (;;) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    if (n > max_bytes - bytes.size()) return file_too_large_error(max_bytes);
+    if (n > max_bytes - bytes.size()) return Error(FileTooLarge(max_bytes));
     bytes.append(buffer, n);
     if (n < sizeof buffer) break;
   }

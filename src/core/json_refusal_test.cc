@@ -6,11 +6,10 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/testing/nested_json.h"
 
 namespace wick {
 namespace {
-
-std::string deep_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(JsonDepthRefusal, OnlyJsonPastTheNestingBound) {
   const struct {
@@ -18,16 +17,16 @@ TEST(JsonDepthRefusal, OnlyJsonPastTheNestingBound) {
     std::string text;
     std::optional<std::string> refusal;
   } cases[] = {
-      {"at the bound: accepted", deep_arrays(kMaxJsonDepth), std::nullopt},
-      {"one past the bound", deep_arrays(kMaxJsonDepth + 1),
+      {"at the bound: accepted", nested_arrays(kMaxJsonDepth), std::nullopt},
+      {"one past the bound", nested_arrays(kMaxJsonDepth + 1),
        "parse error at line 1, column 128: nesting deeper than 127 levels"},
       {"brackets inside strings do not count", "[\"" + std::string(200, '[') + "\"]", std::nullopt},
-      {"deep on a later line", "{\"a\":\n" + deep_arrays(kMaxJsonDepth) + "}",
+      {"deep on a later line", "{\"a\":\n" + nested_arrays(kMaxJsonDepth) + "}",
        "parse error at line 2, column 127: nesting deeper than 127 levels"},
-      {"deep but broken: not JSON at all", deep_arrays(kMaxJsonDepth + 1) + "x", std::nullopt},
-      {"deep after a byte order mark: refused for the mark", "\xEF\xBB\xBF" + deep_arrays(200), std::nullopt},
+      {"deep but broken: not JSON at all", nested_arrays(kMaxJsonDepth + 1) + "x", std::nullopt},
+      {"deep after a byte order mark: refused for the mark", "\xEF\xBB\xBF" + nested_arrays(200), std::nullopt},
       {"plain text", "<html>busy</html>", std::nullopt},
-      {"deep after a NUL that ends the text", std::string("[1]\0", 4) + deep_arrays(200), std::nullopt},
+      {"deep after a NUL that ends the text", std::string("[1]\0", 4) + nested_arrays(200), std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json_depth_refusal(c.text), c.refusal) << c.name;

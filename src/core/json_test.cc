@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json_text.h"
+#include "core/testing/nested_json.h"
 
 namespace wick {
 namespace {
@@ -65,8 +66,6 @@ TEST(JsonPointer, ReadsWithStrictArrayIndexes) {
     }
   }
 }
-
-std::string nested_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(ParseJson, AcceptsAndRefuses) {
   struct Case {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/testing/nested_json.h"
+
 namespace wick {
 namespace {
 
@@ -62,8 +64,6 @@ TEST(ReadYaml, EmptyTextIsNull) {
   }
 }
 
-std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
-
 std::string alias_bomb() {
   std::string text = "a0: [x, x, x, x, x, x, x, x, x, x]\n";
   for (int i = 1; i <= 8; ++i) {
@@ -97,7 +97,7 @@ TEST(ReadYaml, Refusals) {
       {"integer too large", "v: 99999999999999999999", "integer out of range"},
       {"syntax", "a: [1, 2\n", "line "},
       {"not UTF-8", "a: \xff\xfe\n", "not valid UTF-8"},
-      {"deep nesting", "v: " + nested(200), "nested deeper than 128 levels"},
+      {"deep nesting", "v: " + nested_arrays(200), "nested deeper than 128 levels"},
       {"alias bomb", alias_bomb(), "nodes once aliases are expanded"},
   };
   for (const auto& c : cases) {
@@ -108,7 +108,7 @@ TEST(ReadYaml, Refusals) {
 }
 
 TEST(ReadYaml, VeryDeepNestingIsRefusedWithoutExhaustingTheStack) {
-  auto got = read_yaml("v: " + nested(100000));
+  auto got = read_yaml("v: " + nested_arrays(100000));
   EXPECT_FALSE(got);
 }
 

@@ -1,5 +1,6 @@
 #include "output/byte_stream.h"
 
+#include "core/bounded_read.h"
 #include "core/io_error.h"
 
 #include <unistd.h>
@@ -25,16 +26,9 @@ Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes) {
   for (;;) {
     WICK_ASSIGN(std::size_t n, reader.read(buffer, sizeof buffer));
     if (n == 0) return out;
-    if (n > max_bytes - out.size()) return file_too_large_error(max_bytes);
+    if (n > max_bytes - out.size()) return Error(FileTooLarge(max_bytes));
     out.append(buffer, n);
   }
-}
-
-Error file_too_large_error(std::size_t max_bytes) {
-  constexpr std::size_t kMiB = std::size_t{1} << 20;
-  const std::string size = max_bytes % kMiB == 0 && max_bytes > 0 ? std::to_string(max_bytes / kMiB) + " MiB"
-                                                                  : std::to_string(max_bytes) + " bytes";
-  return Error("file is larger than " + size);
 }
 
 Result<std::string> read_line(ByteReader& reader) {

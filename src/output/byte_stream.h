@@ -30,11 +30,9 @@ class ByteReader {
 
 // Everything up to the end of input.
 Result<std::string> read_to_end(ByteReader& reader);
-// The same, refused with "file is larger than {}" once the input passes
+// The same, refused with FileTooLarge (core/bounded_read.h) once the input passes
 // `max_bytes`, so that an endless input (/dev/zero) cannot fill memory.
 Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes);
-// "file is larger than 64 MiB": the refusal of a read bounded at `max_bytes`.
-Error file_too_large_error(std::size_t max_bytes);
 // One line, its line feed included, or what is left before the end of input.
 Result<std::string> read_line(ByteReader& reader);
 
