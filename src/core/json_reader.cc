@@ -68,6 +68,44 @@ class QuickReader {
     return at_ == end_;
   }
 
+  // An object whose "items" array, if any, is not kept: its elements go to
+  // `on_item` one by one.
+  bool listing_page(Json& out, const std::function<void(Json&&)>& on_item) {
+    skip_blanks();
+    if (at_ == end_ || *at_ != '{') return false;
+    ++at_;
+    out = Json::object();
+    auto& members = *out.get_ptr<Json::object_t*>();
+    bool items_read = false;
+    skip_blanks();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+    } else {
+      for (;;) {
+        std::string key;
+        if (!member_key(key)) return false;
+        if (key == "items") {
+          // A repeated "items": the last one counts, and the first one's
+          // elements were already handed on.
+          if (items_read) return false;
+          items_read = true;
+          if (at_ != end_ && *at_ == '[') {
+            if (!streamed_array(on_item)) return false;
+          } else if (!member(members, std::move(key), 1)) {
+            return false;
+          }
+        } else if (!member(members, std::move(key), 1)) {
+          return false;
+        }
+        bool last = false;
+        if (!after_member(last)) return false;
+        if (last) break;
+      }
+    }
+    skip_blanks();
+    return at_ == end_;
+  }
+
  private:
   bool value(Json& out, int depth) {
     if (at_ == end_) return false;
@@ -108,20 +146,60 @@ class QuickReader {
     }
     for (;;) {
       std::string key;
-      if (at_ == end_ || *at_ != '"' || !string(key)) return false;
-      skip_blanks();
-      if (at_ == end_ || *at_ != ':') return false;
+      bool last = false;
+      if (!member_key(key) || !member(members, std::move(key), depth) || !after_member(last)) return false;
+      if (last) return true;
+    }
+  }
+
+  // A member's key and the colon after it, at the key's opening quote.
+  bool member_key(std::string& key) {
+    if (at_ == end_ || *at_ != '"' || !string(key)) return false;
+    skip_blanks();
+    if (at_ == end_ || *at_ != ':') return false;
+    ++at_;
+    skip_blanks();
+    return true;
+  }
+
+  // The member's value, into `members` at the end, the place of members
+  // that come sorted, as servers write them.
+  bool member(Json::object_t& members, std::string key, int depth) {
+    const std::size_t before = members.size();
+    auto member = members.emplace_hint(members.end(), std::move(key), nullptr);
+    // A repeated key: its last value counts.
+    if (members.size() == before) member->second = nullptr;
+    return value(member->second, depth);
+  }
+
+  // The ',' or '}' after a member's value; `last` tells which.
+  bool after_member(bool& last) {
+    skip_blanks();
+    if (at_ == end_) return false;
+    const char c = *at_++;
+    last = c == '}';
+    if (last) return true;
+    if (c != ',') return false;
+    skip_blanks();
+    return true;
+  }
+
+  // The top-level "items" array (nesting depth 2), at its '['.
+  bool streamed_array(const std::function<void(Json&&)>& on_item) {
+    ++at_;
+    skip_blanks();
+    if (at_ != end_ && *at_ == ']') {
       ++at_;
-      skip_blanks();
-      const std::size_t before = members.size();
-      auto member = members.emplace_hint(members.end(), std::move(key), nullptr);
-      // A repeated key: its last value counts.
-      if (members.size() == before) member->second = nullptr;
-      if (!value(member->second, depth)) return false;
+      return true;
+    }
+    for (;;) {
+      Json element;
+      if (!value(element, 2)) return false;
+      on_item(std::move(element));
       skip_blanks();
       if (at_ == end_) return false;
       const char c = *at_++;
-      if (c == '}') return true;
+      if (c == ']') return true;
       if (c != ',') return false;
       skip_blanks();
     }
@@ -334,6 +412,12 @@ std::optional<Json> read_json_quickly(std::string_view text) {
   Json result;
   if (!QuickReader(text).document(result)) return std::nullopt;
   return result;
+}
+
+std::optional<Json> read_listing_page_quickly(std::string_view text, const std::function<void(Json&& item)>& on_item) {
+  Json page;
+  if (!QuickReader(text).listing_page(page, on_item)) return std::nullopt;
+  return page;
 }
 
 std::optional<Json> read_json_fully(std::string_view text) {

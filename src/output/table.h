@@ -35,6 +35,32 @@ TableRow row_cells(const Json& record, std::span<const Column> columns);
 // cell; cells past the last header never widen a column.
 std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows);
 
+// A table gathered row by row, laid out as format_table lays it out. The
+// cells are kept one after another in one buffer, so that a long listing
+// costs no string per cell.
+class TableText {
+ public:
+  explicit TableText(std::vector<std::string> headers);
+
+  void add_row(const TableRow& cells);
+  std::size_t row_count() const { return row_starts_.size(); }
+  // Drops the rows from the `count`th on.
+  void keep_rows(std::size_t count);
+  // The laid out table; the rows go into `out` after what it holds.
+  void append_to(std::string& out) const;
+
+ private:
+  struct Cell {
+    std::size_t end;    // in text_
+    std::size_t width;  // characters
+  };
+  std::vector<std::string> headers_;
+  std::string text_;
+  std::vector<Cell> cells_;
+  // The index in cells_ of each row's first cell.
+  std::vector<std::size_t> row_starts_;
+};
+
 // The character count of each header.
 std::vector<std::size_t> header_widths(const std::vector<std::string>& headers);
 
