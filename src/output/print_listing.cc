@@ -5,6 +5,8 @@
 #include "api/api_client.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "output/byte_stream.h"
+#include "output/text_blocks.h"
 
 namespace wick {
 namespace {
@@ -14,77 +16,75 @@ class ListingRows final : public ListingItems {
  public:
   ListingRows(std::vector<std::string> headers, const ItemRow& row) : table_(std::move(headers)), row_(row) {}
 
-  void begin_page() override { page_start_ = table_.row_count(); }
+  void begin_page() override { page_start_ = table_.mark(); }
   void add(Json&& item) override { table_.add_row(row_(item)); }
-  void restart_page() override { table_.keep_rows(page_start_); }
+  void restart_page() override { table_.rollback(page_start_); }
 
-  std::string text() const {
-    std::string out;
-    table_.append_to(out);
-    return out;
-  }
+  Status write_to(ByteWriter& out) const { return table_.write_to(out); }
 
  private:
   TableText table_;
   const ItemRow& row_;
-  std::size_t page_start_ = 0;
+  TableText::Mark page_start_;
 };
 
 // The pretty JSON text of the items, each written as the elements of the
 // listing's "items" array are: two levels deep.
 class ListingJsonText final : public ListingItems {
  public:
-  void begin_page() override { page_start_ = {text_.size(), count_}; }
+  void begin_page() override { page_start_ = {text_.mark(), count_}; }
   void add(Json&& item) override {
-    if (count_++ > 0) text_ += ',';
-    text_ += "\n    ";
-    append_json_pretty(text_, item, 2);
+    scratch_.clear();
+    if (count_++ > 0) scratch_ += ',';
+    scratch_ += "\n    ";
+    append_json_pretty(scratch_, item, 2);
+    text_.append(scratch_);
   }
   void restart_page() override {
-    text_.resize(page_start_.first);
+    text_.rollback(page_start_.first);
     count_ = page_start_.second;
   }
 
-  // The whole listing, `rest` being its members but "items", in the layout
-  // of print_json: members in key order, then a line end.
-  std::string take_document(const Json& rest) && {
+  // Writes the whole listing, `rest` being its members but "items", in the
+  // layout of print_json: members in key order, then a line end.
+  Status write_to(ByteWriter& out, const Json& rest) const {
     std::string before;
     std::string after;
-    std::string* out = &before;
-    out->push_back('{');
+    std::string* text = &before;
+    text->push_back('{');
     bool first = true;
     auto member = [&](std::string_view key) {
-      if (!first) out->push_back(',');
+      if (!first) text->push_back(',');
       first = false;
-      *out += "\n  ";
-      *out += json_string_literal(key);
-      *out += ": ";
+      *text += "\n  ";
+      *text += json_string_literal(key);
+      *text += ": ";
     };
     bool items_written = false;
     auto write_items = [&] {
       member("items");
-      *out += count_ == 0 ? "[]" : "[";
-      out = &after;
-      if (count_ > 0) *out += "\n  ]";
+      *text += count_ == 0 ? "[]" : "[";
+      text = &after;
+      if (count_ > 0) *text += "\n  ]";
       items_written = true;
     };
     for (auto it = rest.begin(); it != rest.end(); ++it) {
       if (!items_written && it.key() > std::string_view("items")) write_items();
       member(it.key());
-      append_json_pretty(*out, it.value(), 1);
+      append_json_pretty(*text, it.value(), 1);
     }
     if (!items_written) write_items();
     after += "\n}\n";
-    // The items' text is the bulk: it stays where it is.
-    text_.insert(0, before);
-    text_ += after;
-    return std::move(text_);
+    WICK_TRY(out.write_all(before));
+    WICK_TRY(text_.write_to(out));
+    return out.write_all(after);
   }
 
  private:
-  std::string text_;
+  TextBlocks text_;
   std::size_t count_ = 0;
-  std::pair<std::size_t, std::size_t> page_start_{0, 0};
+  std::pair<TextBlocks::Mark, std::size_t> page_start_;
+  std::string scratch_;
 };
 
 }  // namespace
@@ -95,11 +95,11 @@ Status print_listing(const CommandContext& ctx, std::string_view path, std::vect
   if (ctx.json) {
     ListingJsonText items;
     WICK_ASSIGN(Json rest, api.list_each(path, items));
-    return ctx.stdout.write_all(std::move(items).take_document(rest));
+    return items.write_to(ctx.stdout, rest);
   }
   ListingRows rows(std::move(headers), row);
   WICK_TRY(api.list_each(path, rows));
-  return ctx.stdout.write_all(rows.text());
+  return rows.write_to(ctx.stdout);
 }
 
 Status print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns) {

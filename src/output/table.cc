@@ -1,10 +1,13 @@
 #include "output/table.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "output/byte_stream.h"
 #include "output/cell_text.h"
 
 namespace wick {
@@ -96,43 +99,82 @@ void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cell
 
 TableText::TableText(std::vector<std::string> headers) : headers_(std::move(headers)) {}
 
-void TableText::add_row(const TableRow& cells) {
-  row_starts_.push_back(cells_.size());
-  for (const std::string& cell : cells) {
-    text_ += cell;
-    cells_.push_back({text_.size(), char_count(cell)});
-  }
+namespace {
+
+void append_u32(std::string& out, std::uint32_t value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  out.append(bytes, sizeof value);
 }
 
-void TableText::keep_rows(std::size_t count) {
-  if (count >= row_starts_.size()) return;
-  cells_.resize(row_starts_[count]);
-  row_starts_.resize(count);
-  text_.resize(cells_.empty() ? 0 : cells_.back().end);
+std::uint32_t u32_at(const char* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
 }
 
-void TableText::append_to(std::string& out) const {
-  std::vector<std::size_t> widths = header_widths(headers_);
-  const auto row_end = [&](std::size_t row) {
-    return row + 1 < row_starts_.size() ? row_starts_[row + 1] : cells_.size();
-  };
-  for (std::size_t row = 0; row < row_starts_.size(); ++row) {
-    for (std::size_t c = row_starts_[row], i = 0; c < row_end(row) && i < widths.size(); ++c, ++i) {
-      widths[i] = std::max(widths[i], cells_[c].width);
+// Calls `row(cells)` for each row of `text`, the cells as views.
+template <class Row>
+void for_each_row(const TextBlocks& text, const Row& row) {
+  std::vector<std::string_view> cells;
+  for (const std::string& block : text.blocks()) {
+    const char* at = block.data();
+    const char* const end = at + block.size();
+    while (at < end) {
+      const std::uint32_t count = u32_at(at);
+      const char* bytes = at + sizeof(std::uint32_t) * (1 + std::size_t{count});
+      cells.clear();
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t size = u32_at(at + sizeof(std::uint32_t) * (1 + std::size_t{i}));
+        cells.emplace_back(bytes, size);
+        bytes += size;
+      }
+      row(cells);
+      at = bytes;
     }
   }
-  out.reserve(out.size() + full_table_bytes(widths, row_starts_.size()));
-  push_table_row(widths, headers_, out);
-  for (std::size_t row = 0; row < row_starts_.size(); ++row) {
-    const std::size_t first = row_starts_[row];
-    const auto cell = [&](std::size_t i) {
-      const std::size_t begin = first + i == 0 ? 0 : cells_[first + i - 1].end;
-      const Cell& at = cells_[first + i];
-      return std::pair<std::string_view, std::size_t>(std::string_view(text_).substr(begin, at.end - begin),
-                                                      at.width);
-    };
-    append_table_line(widths, row_end(row) - first, cell, out);
-  }
+}
+
+}  // namespace
+
+void TableText::add_row(const TableRow& cells) {
+  scratch_.clear();
+  append_u32(scratch_, static_cast<std::uint32_t>(cells.size()));
+  for (const std::string& cell : cells) append_u32(scratch_, static_cast<std::uint32_t>(cell.size()));
+  for (const std::string& cell : cells) scratch_ += cell;
+  text_.append(scratch_);
+  ++rows_;
+}
+
+void TableText::rollback(const Mark& mark) {
+  text_.rollback(mark.text);
+  rows_ = mark.rows;
+}
+
+Status TableText::write_to(ByteWriter& out) const {
+  std::vector<std::size_t> widths = header_widths(headers_);
+  for_each_row(text_, [&](const std::vector<std::string_view>& cells) {
+    for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
+      widths[i] = std::max(widths[i], char_count(cells[i]));
+    }
+  });
+  std::string chunk;
+  chunk.reserve(TextBlocks::kBlockBytes + full_table_bytes(widths, 0));
+  push_table_row(widths, headers_, chunk);
+  Status status;
+  for_each_row(text_, [&](const std::vector<std::string_view>& cells) {
+    if (!status) return;
+    append_table_line(
+        widths, cells.size(),
+        [&](std::size_t i) { return std::pair<std::string_view, std::size_t>(cells[i], char_count(cells[i])); },
+        chunk);
+    if (chunk.size() >= TextBlocks::kBlockBytes) {
+      status = out.write_all(chunk);
+      chunk.clear();
+    }
+  });
+  if (!status) return status;
+  return chunk.empty() ? Status() : out.write_all(chunk);
 }
 
 }  // namespace wick

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/text_blocks.h"
 
 namespace wick {
 
@@ -36,29 +38,35 @@ TableRow row_cells(const Json& record, std::span<const Column> columns);
 std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows);
 
 // A table gathered row by row, laid out as format_table lays it out. The
-// cells are kept one after another in one buffer, so that a long listing
-// costs no string per cell.
+// rows are kept one after another in blocks that never move (TextBlocks),
+// so that a long listing costs no string per cell and no copying as it
+// grows.
 class TableText {
  public:
   explicit TableText(std::vector<std::string> headers);
 
   void add_row(const TableRow& cells);
-  std::size_t row_count() const { return row_starts_.size(); }
-  // Drops the rows from the `count`th on.
-  void keep_rows(std::size_t count);
-  // The laid out table; the rows go into `out` after what it holds.
-  void append_to(std::string& out) const;
+  std::size_t row_count() const { return rows_; }
+
+  // Where the rows end now, for rollback.
+  struct Mark {
+    TextBlocks::Mark text;
+    std::size_t rows = 0;
+  };
+  Mark mark() const { return {text_.mark(), rows_}; }
+  // Drops the rows added after `mark`.
+  void rollback(const Mark& mark);
+
+  // Writes the laid out table in writes of about TextBlocks::kBlockBytes.
+  Status write_to(ByteWriter& out) const;
 
  private:
-  struct Cell {
-    std::size_t end;    // in text_
-    std::size_t width;  // characters
-  };
   std::vector<std::string> headers_;
-  std::string text_;
-  std::vector<Cell> cells_;
-  // The index in cells_ of each row's first cell.
-  std::vector<std::size_t> row_starts_;
+  // Each row: its cell count and each cell's length (32-bit, native
+  // order), then the cells' bytes.
+  TextBlocks text_;
+  std::size_t rows_ = 0;
+  std::string scratch_;
 };
 
 // The character count of each header.
