@@ -157,18 +157,20 @@ class GatheredItems final : public ListingItems {
 // fails with is what json_of_body makes of it.
 Result<Json> read_page(std::string_view body, const std::string& target, ListingItems& items) {
   items.begin_page();
-  if (auto page = read_listing_page_quickly(body, [&](Json&& item) { items.add(std::move(item)); })) {
-    return std::move(*page);
-  }
+  ListingItemFields* fields = items.item_fields();
+  auto page = fields != nullptr
+                  ? read_listing_page_quickly(body, *fields)
+                  : read_listing_page_quickly(body, [&](Json&& item) { items.add(std::move(item)); });
+  if (page) return std::move(*page);
   items.restart_page();
-  auto page = json_of_body(body);
-  if (!page) return std::move(page).error().context("the reply to GET " + target);
-  if (!page->is_object()) return Error("the reply to GET " + target + " is not a JSON object");
-  if (auto page_items = page->find("items"); page_items != page->end() && page_items->is_array()) {
+  auto whole = json_of_body(body);
+  if (!whole) return std::move(whole).error().context("the reply to GET " + target);
+  if (!whole->is_object()) return Error("the reply to GET " + target + " is not a JSON object");
+  if (auto page_items = whole->find("items"); page_items != whole->end() && page_items->is_array()) {
     for (Json& item : *page_items) items.add(std::move(item));
-    page->erase(page_items);
+    whole->erase(page_items);
   }
-  return page;
+  return whole;
 }
 
 }  // namespace

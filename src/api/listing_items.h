@@ -7,6 +7,8 @@
 
 namespace wick {
 
+class ListingItemFields;
+
 class ListingItems {
  public:
   virtual ~ListingItems() = default;
@@ -17,6 +19,11 @@ class ListingItems {
   // Forgets what `add` received since the page began: the page is read
   // again another way, and its items come again from the first.
   virtual void restart_page() = 0;
+  // Where the items that read_listing_page_quickly reads go as their
+  // wanted members (core/json_reader.h), instead of whole to `add`; null
+  // for whole items. A page that reader gives up on comes whole to `add`
+  // after restart_page.
+  virtual ListingItemFields* item_fields() { return nullptr; }
 };
 
 }  // namespace wick

@@ -68,9 +68,10 @@ class QuickReader {
     return at_ == end_;
   }
 
-  // An object whose "items" array, if any, is not kept: its elements go to
-  // `on_item` one by one.
-  bool listing_page(Json& out, const std::function<void(Json&&)>& on_item) {
+  // An object whose "items" array, if any, is not kept: `read_item` reads
+  // each of its elements, at the element's first byte.
+  template <class ReadItem>
+  bool listing_page(Json& out, const ReadItem& read_item) {
     skip_blanks();
     if (at_ == end_ || *at_ != '{') return false;
     ++at_;
@@ -90,7 +91,7 @@ class QuickReader {
           if (items_read) return false;
           items_read = true;
           if (at_ != end_ && *at_ == '[') {
-            if (!streamed_array(on_item)) return false;
+            if (!streamed_array(read_item)) return false;
           } else if (!member(members, std::move(key), 1)) {
             return false;
           }
@@ -184,8 +185,58 @@ class QuickReader {
     return true;
   }
 
+ public:
+  // One element of a listing's "items" array, whole.
+  bool whole_item(const std::function<void(Json&&)>& on_item) {
+    Json element;
+    if (!value(element, kItemDepth)) return false;
+    on_item(std::move(element));
+    return true;
+  }
+
+  // One element of a listing's "items" array, read for the members `fields`
+  // wants; the others are read only to be checked.
+  bool item_fields(ListingItemFields& fields) {
+    fields.begin_item();
+    if (!item_members(fields)) return false;
+    fields.end_item();
+    return true;
+  }
+
+ private:
+  bool item_members(ListingItemFields& fields) {
+    if (*at_ != '{') {
+      Json other;
+      return value(other, kItemDepth);
+    }
+    ++at_;
+    skip_blanks();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      key_.clear();
+      if (!member_key(key_)) return false;
+      const int index = fields.wanted(key_);
+      if (index >= 0 && at_ != end_ && *at_ == '"') {
+        text_.clear();
+        if (!string(text_)) return false;
+        fields.string_member(index, text_);
+      } else {
+        Json member;
+        if (!value(member, kItemDepth + 1)) return false;
+        if (index >= 0) fields.value_member(index, std::move(member));
+      }
+      bool last = false;
+      if (!after_member(last)) return false;
+      if (last) return true;
+    }
+  }
+
   // The top-level "items" array (nesting depth 2), at its '['.
-  bool streamed_array(const std::function<void(Json&&)>& on_item) {
+  template <class ReadItem>
+  bool streamed_array(const ReadItem& read_item) {
     ++at_;
     skip_blanks();
     if (at_ != end_ && *at_ == ']') {
@@ -193,9 +244,7 @@ class QuickReader {
       return true;
     }
     for (;;) {
-      Json element;
-      if (!value(element, 2)) return false;
-      on_item(std::move(element));
+      if (at_ == end_ || !read_item()) return false;
       skip_blanks();
       if (at_ == end_) return false;
       const char c = *at_++;
@@ -352,8 +401,15 @@ class QuickReader {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
   }
 
+  // The depth an element of the items array is read at: inside the page
+  // object and the array.
+  static constexpr int kItemDepth = 2;
+
   const char* at_;
   const char* end_;
+  // Reused for the keys and texts of item_fields.
+  std::string key_;
+  std::string text_;
 };
 
 // Builds the value through nlohmann's DOM builder while counting open
@@ -416,7 +472,15 @@ std::optional<Json> read_json_quickly(std::string_view text) {
 
 std::optional<Json> read_listing_page_quickly(std::string_view text, const std::function<void(Json&& item)>& on_item) {
   Json page;
-  if (!QuickReader(text).listing_page(page, on_item)) return std::nullopt;
+  QuickReader reader(text);
+  if (!reader.listing_page(page, [&] { return reader.whole_item(on_item); })) return std::nullopt;
+  return page;
+}
+
+std::optional<Json> read_listing_page_quickly(std::string_view text, ListingItemFields& fields) {
+  Json page;
+  QuickReader reader(text);
+  if (!reader.listing_page(page, [&] { return reader.item_fields(fields); })) return std::nullopt;
   return page;
 }
 

@@ -4,8 +4,10 @@
 
 #include "api/api_client.h"
 #include "core/json.h"
+#include "core/json_reader.h"
 #include "core/json_text.h"
 #include "output/byte_stream.h"
+#include "output/cell_text.h"
 #include "output/text_blocks.h"
 
 namespace wick {
@@ -25,6 +27,72 @@ class ListingRows final : public ListingItems {
  private:
   TableText table_;
   const ItemRow& row_;
+  TableText::Mark page_start_;
+};
+
+// The rows of a table of columns, each cell made from the one member its
+// column shows, read straight from the page's text: no item is built as a
+// whole value. Each cell is the one row_cells makes.
+class ListingColumnRows final : public ListingItems, public ListingItemFields {
+ public:
+  explicit ListingColumnRows(std::span<const Column> columns)
+      : table_(headers_of(columns)), columns_(columns), cells_(columns.size()) {}
+
+  // Only members named once each are read this way; pointers into the
+  // item need the whole item.
+  static bool reads_members(std::span<const Column> columns) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].field.starts_with('/')) return false;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (columns[j].field == columns[i].field) return false;
+      }
+    }
+    return true;
+  }
+
+  void begin_page() override { page_start_ = table_.mark(); }
+  void add(Json&& item) override { table_.add_row(row_cells(item, columns_)); }
+  void restart_page() override { table_.rollback(page_start_); }
+  ListingItemFields* item_fields() override { return this; }
+
+  void begin_item() override {
+    for (std::string& cell : cells_) cell.assign(1, '-');
+  }
+  int wanted(std::string_view key) const override {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (columns_[i].field == key) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void string_member(int index, std::string_view text) override {
+    std::string& cell = cells_[static_cast<std::size_t>(index)];
+    if (text.empty()) {
+      cell.assign(1, '-');
+      return;
+    }
+    cell.assign(text);
+    if (is_time_column(columns_[static_cast<std::size_t>(index)])) cut_time_text(cell);
+  }
+  void value_member(int index, Json&& value) override {
+    std::string& cell = cells_[static_cast<std::size_t>(index)];
+    cell = value_text(value);
+    if (is_time_column(columns_[static_cast<std::size_t>(index)])) cut_time_text(cell);
+  }
+  void end_item() override { table_.add_row(cells_); }
+
+  Status write_to(ByteWriter& out) const { return table_.write_to(out); }
+
+ private:
+  static std::vector<std::string> headers_of(std::span<const Column> columns) {
+    std::vector<std::string> headers;
+    for (const Column& column : columns) headers.emplace_back(column.header);
+    return headers;
+  }
+
+  TableText table_;
+  std::span<const Column> columns_;
+  // The cells of the item being read, their room reused from item to item.
+  TableRow cells_;
   TableText::Mark page_start_;
 };
 
@@ -103,9 +171,14 @@ Status print_listing(const CommandContext& ctx, std::string_view path, std::vect
 }
 
 Status print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns) {
-  std::vector<std::string> headers;
-  for (const Column& column : columns) headers.emplace_back(column.header);
-  return print_listing(ctx, path, std::move(headers), [&](const Json& item) { return row_cells(item, columns); });
+  if (ctx.json || !ListingColumnRows::reads_members(columns)) {
+    std::vector<std::string> headers;
+    for (const Column& column : columns) headers.emplace_back(column.header);
+    return print_listing(ctx, path, std::move(headers), [&](const Json& item) { return row_cells(item, columns); });
+  }
+  ListingColumnRows rows(columns);
+  WICK_TRY(ApiClient(ctx.client).list_each(path, rows));
+  return rows.write_to(ctx.stdout);
 }
 
 }  // namespace wick

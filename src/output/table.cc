@@ -28,11 +28,12 @@ std::vector<TableRow> item_rows(const Json& items, std::span<const Column> colum
 TableRow row_cells(const Json& record, std::span<const Column> columns) {
   TableRow cells;
   for (const Column& column : columns) {
-    bool is_time = column.field.size() >= 3 && column.field.ends_with("_at");
-    cells.push_back(is_time ? time_text(record, column.field) : field_text(record, column.field));
+    cells.push_back(is_time_column(column) ? time_text(record, column.field) : field_text(record, column.field));
   }
   return cells;
 }
+
+bool is_time_column(const Column& column) { return column.field.size() >= 3 && column.field.ends_with("_at"); }
 
 std::vector<std::size_t> header_widths(const std::vector<std::string>& headers) {
   std::vector<std::size_t> widths;

@@ -29,9 +29,10 @@ std::string table_of_items(const Json& items, std::span<const Column> columns);
 // One row per element of the array `items`, in order.
 std::vector<TableRow> item_rows(const Json& items, std::span<const Column> columns);
 
-// The cells of one record: time_text for fields ending in "_at", else
-// field_text.
+// The cells of one record: time_text for fields ending in "_at" (time
+// columns), else field_text.
 TableRow row_cells(const Json& record, std::span<const Column> columns);
+bool is_time_column(const Column& column);
 
 // Lays out the header row and the rows. A column is as wide as its widest
 // cell; cells past the last header never widen a column.
