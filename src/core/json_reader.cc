@@ -216,13 +216,17 @@ class QuickReader {
       return true;
     }
     for (;;) {
-      key_.clear();
-      if (!member_key(key_)) return false;
-      const int index = fields.wanted(key_);
+      std::string_view key;
+      if (at_ == end_ || *at_ != '"' || !string_text(key, key_)) return false;
+      skip_blanks();
+      if (at_ == end_ || *at_ != ':') return false;
+      ++at_;
+      skip_blanks();
+      const int index = fields.wanted(key);
       if (index >= 0 && at_ != end_ && *at_ == '"') {
-        text_.clear();
-        if (!string(text_)) return false;
-        fields.string_member(index, text_);
+        std::string_view text;
+        if (!string_text(text, text_)) return false;
+        fields.string_member(index, text);
       } else {
         Json member;
         if (!value(member, kItemDepth + 1)) return false;
@@ -275,6 +279,33 @@ class QuickReader {
     }
   }
 
+  // At the opening quote: the string's text, a view into the JSON text
+  // where it holds no escape, else decoded into `scratch`.
+  bool string_text(std::string_view& out, std::string& scratch) {
+    const char* const start = at_;
+    const char* const run = ++at_;
+    for (;;) {
+      while (at_ != end_ && kPlainStringBytes.plain[static_cast<unsigned char>(*at_)]) ++at_;
+      if (at_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        out = std::string_view(run, static_cast<std::size_t>(at_ - run));
+        ++at_;
+        return true;
+      }
+      if (c == '\\') {
+        at_ = start;
+        scratch.clear();
+        if (!string(scratch)) return false;
+        out = scratch;
+        return true;
+      }
+      const std::size_t n = c >= 0x80 ? utf8_sequence_length(at_, end_) : 0;
+      if (n == 0) return false;  // a control character, or no UTF-8
+      at_ += n;
+    }
+  }
+
   // At the opening quote; appends the string's text to `out`.
   bool string(std::string& out) {
     const char* run = ++at_;
@@ -283,12 +314,12 @@ class QuickReader {
       if (at_ == end_) return false;
       const auto c = static_cast<unsigned char>(*at_);
       if (c == '"') {
-        out.append(run, at_);
+        out.append(run, static_cast<std::size_t>(at_ - run));
         ++at_;
         return true;
       }
       if (c == '\\') {
-        out.append(run, at_);
+        out.append(run, static_cast<std::size_t>(at_ - run));
         ++at_;
         if (!escape(out)) return false;
         run = at_;

@@ -74,7 +74,9 @@ std::string object_pairs_text(const Json& object) {
   if (!object.is_object()) return out;
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (it != object.begin()) out += ',';
-    out += it.key() + "=" + value_text(it.value());
+    out += it.key();
+    out += '=';
+    out += value_text(it.value());
   }
   return out;
 }
