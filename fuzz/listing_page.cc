@@ -25,6 +25,11 @@ class WantedMembers final : public wick::ListingItemFields {
   }
   void string_member(int index, std::string_view text) override { item_[kWanted[index]] = std::string(text); }
   void value_member(int index, wick::Json&& value) override { item_[kWanted[index]] = std::move(value); }
+  void string_pairs_member(int index, std::span<const std::pair<std::string_view, std::string_view>> pairs) override {
+    wick::Json object = wick::Json::object();
+    for (const auto& [key, text] : pairs) object[std::string(key)] = std::string(text);
+    item_[kWanted[index]] = std::move(object);
+  }
   void end_item() override { items.push_back(std::move(item_)); }
 
   std::vector<wick::Json> items;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "core/unicode.h"
@@ -227,6 +229,8 @@ class QuickReader {
         std::string_view text;
         if (!string_text(text, text_)) return false;
         fields.string_member(index, text);
+      } else if (index >= 0 && at_ != end_ && *at_ == '{' && string_pairs()) {
+        fields.string_pairs_member(index, pairs_);
       } else {
         Json member;
         if (!value(member, kItemDepth + 1)) return false;
@@ -279,10 +283,41 @@ class QuickReader {
     }
   }
 
-  // At the opening quote: the string's text, a view into the JSON text
-  // where it holds no escape, else decoded into `scratch`.
-  bool string_text(std::string_view& out, std::string& scratch) {
+  // At an object's '{': true, and past it, when its members are strings
+  // without escapes in ascending order of their keys, none repeated (labels
+  // as servers send them), which then are in pairs_; else false, not moved.
+  bool string_pairs() {
     const char* const start = at_;
+    pairs_.clear();
+    const auto plain_string = [&](std::string_view& out) { return at_ != end_ && *at_ == '"' && unescaped_string(out); };
+    ++at_;
+    skip_blanks();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      std::string_view key;
+      std::string_view text;
+      bool last = false;
+      if (!plain_string(key) || (!pairs_.empty() && !(pairs_.back().first < key))) break;
+      skip_blanks();
+      if (at_ == end_ || *at_ != ':') break;
+      ++at_;
+      skip_blanks();
+      if (!plain_string(text)) break;
+      pairs_.emplace_back(key, text);
+      if (!after_member(last)) break;
+      if (last) return true;
+    }
+    at_ = start;
+    return false;
+  }
+
+  // At the opening quote: the string's text as a view into the JSON text,
+  // where it holds no escape. False at an escape (at_ on its backslash) and
+  // at what is no string.
+  bool unescaped_string(std::string_view& out) {
     const char* const run = ++at_;
     for (;;) {
       while (at_ != end_ && kPlainStringBytes.plain[static_cast<unsigned char>(*at_)]) ++at_;
@@ -293,17 +328,23 @@ class QuickReader {
         ++at_;
         return true;
       }
-      if (c == '\\') {
-        at_ = start;
-        scratch.clear();
-        if (!string(scratch)) return false;
-        out = scratch;
-        return true;
-      }
       const std::size_t n = c >= 0x80 ? utf8_sequence_length(at_, end_) : 0;
-      if (n == 0) return false;  // a control character, or no UTF-8
+      if (n == 0) return false;  // an escape, a control character, or no UTF-8
       at_ += n;
     }
+  }
+
+  // At the opening quote: the string's text, a view into the JSON text
+  // where it holds no escape, else decoded into `scratch`.
+  bool string_text(std::string_view& out, std::string& scratch) {
+    const char* const start = at_;
+    if (unescaped_string(out)) return true;
+    if (at_ == end_ || *at_ != '\\') return false;
+    at_ = start;
+    scratch.clear();
+    if (!string(scratch)) return false;
+    out = scratch;
+    return true;
   }
 
   // At the opening quote; appends the string's text to `out`.
@@ -441,6 +482,7 @@ class QuickReader {
   // Reused for the keys and texts of item_fields.
   std::string key_;
   std::string text_;
+  std::vector<std::pair<std::string_view, std::string_view>> pairs_;
 };
 
 // Builds the value through nlohmann's DOM builder while counting open

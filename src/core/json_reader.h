@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <utility>
 #include <string_view>
 
 #include "core/json_fwd.h"
@@ -44,6 +46,10 @@ class ListingItemFields {
   // another type. A repeated member comes again: its last value counts.
   virtual void string_member(int index, std::string_view text) = 0;
   virtual void value_member(int index, Json&& value) = 0;
+  // A wanted member that is an object of strings in ascending order of
+  // their keys, none repeated (as servers send labels): its members, views
+  // into the page text.
+  virtual void string_pairs_member(int index, std::span<const std::pair<std::string_view, std::string_view>> pairs) = 0;
   // The item ended.
   virtual void end_item() = 0;
 };

@@ -129,6 +129,11 @@ class RecordedFields final : public ListingItemFields {
   }
   void string_member(int index, std::string_view text) override { item_[wanted_[index]] = std::string(text); }
   void value_member(int index, Json&& value) override { item_[wanted_[index]] = std::move(value); }
+  void string_pairs_member(int index, std::span<const std::pair<std::string_view, std::string_view>> pairs) override {
+    Json object = Json::object();
+    for (const auto& [key, text] : pairs) object[std::string(key)] = std::string(text);
+    item_[wanted_[index]] = std::move(object);
+  }
   void end_item() override { items.push_back(std::move(item_)); }
 
   std::vector<Json> items;
@@ -160,6 +165,8 @@ TEST(ReadListingPageQuickly, HandsOnWhatTheWholeValueHolds) {
       " \n{ \"items\" : [ { \"name\" : \"a\\u00e9\\n\" , \"name\" : \"last\" } ] } \t",
       R"({"items": [{"kind": "\"quoted\"", "owner": "caf\u00e9", "x": [1, {"y": 2}]}]})",
       "{\"items\": [" + nested(125) + "]}",  // as deep as the bound lets
+      R"({"items": [{"labels": {"a": "1", "b": ""}}, {"labels": {"b": "1", "a": "2"}}, {"labels": {"a": "1", "a": "2"}},
+                    {"labels": {"a": "\u00e9"}}, {"labels": {"a": 1}}, {"labels": {}}, {"name": {"x": "y"}}]})",
   };
   const std::vector<std::string> wanted = {"name", "kind", "owner", "labels"};
   for (const std::string& text : cases) {

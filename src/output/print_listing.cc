@@ -78,11 +78,38 @@ class ListingColumnRows final : public ListingItems, public ListingItemFields {
     cell = value_text(value);
     if (is_time_column(columns_[static_cast<std::size_t>(index)])) cut_time_text(cell);
   }
+  // As value_text shows an object: "-" when empty, its display_name, else
+  // its key=value pairs.
+  void string_pairs_member(int index, std::span<const std::pair<std::string_view, std::string_view>> pairs) override {
+    std::string& cell = cells_[static_cast<std::size_t>(index)];
+    pairs_text(pairs, cell);
+    if (is_time_column(columns_[static_cast<std::size_t>(index)])) cut_time_text(cell);
+  }
   void end_item() override { table_.add_row(cells_); }
 
   Status write_to(ByteWriter& out) const { return table_.write_to(out); }
 
  private:
+  static void pairs_text(std::span<const std::pair<std::string_view, std::string_view>> pairs, std::string& cell) {
+    if (pairs.empty()) {
+      cell = "-";
+      return;
+    }
+    for (const auto& [key, text] : pairs) {
+      if (key == "display_name") {
+        cell.assign(text);
+        return;
+      }
+    }
+    cell.clear();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (i > 0) cell += ',';
+      cell += pairs[i].first;
+      cell += '=';
+      cell += pairs[i].second.empty() ? std::string_view("-") : pairs[i].second;
+    }
+  }
+
   static std::vector<std::string> headers_of(std::span<const Column> columns) {
     std::vector<std::string> headers;
     for (const Column& column : columns) headers.emplace_back(column.header);
