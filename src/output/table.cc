@@ -114,20 +114,27 @@ std::uint32_t u32_at(const char* at) {
   return value;
 }
 
-// Calls `row(cells)` for each row of `text`, the cells as views.
+// One cell of a kept row: its text and its character count.
+struct KeptCell {
+  std::string_view text;
+  std::size_t chars;
+};
+
+// Calls `row(cells)` for each row of `text`.
 template <class Row>
 void for_each_row(const TextBlocks& text, const Row& row) {
-  std::vector<std::string_view> cells;
+  std::vector<KeptCell> cells;
   for (const std::string& block : text.blocks()) {
     const char* at = block.data();
     const char* const end = at + block.size();
     while (at < end) {
       const std::uint32_t count = u32_at(at);
-      const char* bytes = at + sizeof(std::uint32_t) * (1 + std::size_t{count});
+      at += sizeof(std::uint32_t);
+      const char* bytes = at + 2 * sizeof(std::uint32_t) * std::size_t{count};
       cells.clear();
-      for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t size = u32_at(at + sizeof(std::uint32_t) * (1 + std::size_t{i}));
-        cells.emplace_back(bytes, size);
+      for (std::uint32_t i = 0; i < count; ++i, at += 2 * sizeof(std::uint32_t)) {
+        const std::uint32_t size = u32_at(at);
+        cells.push_back({std::string_view(bytes, size), u32_at(at + sizeof(std::uint32_t))});
         bytes += size;
       }
       row(cells);
@@ -141,7 +148,10 @@ void for_each_row(const TextBlocks& text, const Row& row) {
 void TableText::add_row(const TableRow& cells) {
   scratch_.clear();
   append_u32(scratch_, static_cast<std::uint32_t>(cells.size()));
-  for (const std::string& cell : cells) append_u32(scratch_, static_cast<std::uint32_t>(cell.size()));
+  for (const std::string& cell : cells) {
+    append_u32(scratch_, static_cast<std::uint32_t>(cell.size()));
+    append_u32(scratch_, static_cast<std::uint32_t>(char_count(cell)));
+  }
   for (const std::string& cell : cells) scratch_ += cell;
   text_.append(scratch_);
   ++rows_;
@@ -154,20 +164,20 @@ void TableText::rollback(const Mark& mark) {
 
 Status TableText::write_to(ByteWriter& out) const {
   std::vector<std::size_t> widths = header_widths(headers_);
-  for_each_row(text_, [&](const std::vector<std::string_view>& cells) {
+  for_each_row(text_, [&](const std::vector<KeptCell>& cells) {
     for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
-      widths[i] = std::max(widths[i], char_count(cells[i]));
+      widths[i] = std::max(widths[i], cells[i].chars);
     }
   });
   std::string chunk;
   chunk.reserve(TextBlocks::kBlockBytes + full_table_bytes(widths, 0));
   push_table_row(widths, headers_, chunk);
   Status status;
-  for_each_row(text_, [&](const std::vector<std::string_view>& cells) {
+  for_each_row(text_, [&](const std::vector<KeptCell>& cells) {
     if (!status) return;
     append_table_line(
         widths, cells.size(),
-        [&](std::size_t i) { return std::pair<std::string_view, std::size_t>(cells[i], char_count(cells[i])); },
+        [&](std::size_t i) { return std::pair<std::string_view, std::size_t>(cells[i].text, cells[i].chars); },
         chunk);
     if (chunk.size() >= TextBlocks::kBlockBytes) {
       status = out.write_all(chunk);
