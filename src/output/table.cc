@@ -170,7 +170,9 @@ Status TableText::write_to(ByteWriter& out) const {
     }
   });
   std::string chunk;
-  chunk.reserve(TextBlocks::kBlockBytes + full_table_bytes(widths, 0));
+  // A block's room and one line more, or the room of the whole table where
+  // it is smaller.
+  chunk.reserve(std::min(TextBlocks::kBlockBytes, full_table_bytes(widths, rows_)) + full_table_bytes(widths, 0));
   push_table_row(widths, headers_, chunk);
   Status status;
   for_each_row(text_, [&](const std::vector<KeptCell>& cells) {
