@@ -1,7 +1,7 @@
 // A paged listing printed from its pages as they are read: each item is
 // turned into its table row, or its JSON text, as soon as it is read, so
 // that the listing is never held as JSON values. Nothing is printed unless
-// every page was read.
+// every page was read; the text then goes out in writes of about 64 KiB.
 #pragma once
 
 #include <functional>
