@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "core/json.h"
@@ -102,16 +101,24 @@ TableText::TableText(std::vector<std::string> headers) : headers_(std::move(head
 
 namespace {
 
-void append_u32(std::string& out, std::uint32_t value) {
-  char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  out.append(bytes, sizeof value);
+// Seven bits a byte, low first; the high bit says more follow. Most
+// numbers of a table (cell lengths, and how many bytes of a cell are not
+// characters of their own) fit one byte.
+void append_varint(std::string& out, std::size_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
 }
 
-std::uint32_t u32_at(const char* at) {
-  std::uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
+std::size_t read_varint(const char*& at) {
+  std::size_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
+  }
 }
 
 // One cell of a kept row: its text and its character count.
@@ -128,17 +135,15 @@ void for_each_row(const TextBlocks& text, const Row& row) {
     const char* at = block.data();
     const char* const end = at + block.size();
     while (at < end) {
-      const std::uint32_t count = u32_at(at);
-      at += sizeof(std::uint32_t);
-      const char* bytes = at + 2 * sizeof(std::uint32_t) * std::size_t{count};
+      const std::size_t count = read_varint(at);
       cells.clear();
-      for (std::uint32_t i = 0; i < count; ++i, at += 2 * sizeof(std::uint32_t)) {
-        const std::uint32_t size = u32_at(at);
-        cells.push_back({std::string_view(bytes, size), u32_at(at + sizeof(std::uint32_t))});
-        bytes += size;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t size = read_varint(at);
+        const std::size_t chars = size - read_varint(at);
+        cells.push_back({std::string_view(at, size), chars});
+        at += size;
       }
       row(cells);
-      at = bytes;
     }
   }
 }
@@ -147,12 +152,12 @@ void for_each_row(const TextBlocks& text, const Row& row) {
 
 void TableText::add_row(const TableRow& cells) {
   scratch_.clear();
-  append_u32(scratch_, static_cast<std::uint32_t>(cells.size()));
+  append_varint(scratch_, cells.size());
   for (const std::string& cell : cells) {
-    append_u32(scratch_, static_cast<std::uint32_t>(cell.size()));
-    append_u32(scratch_, static_cast<std::uint32_t>(char_count(cell)));
+    append_varint(scratch_, cell.size());
+    append_varint(scratch_, cell.size() - char_count(cell));
+    scratch_ += cell;
   }
-  for (const std::string& cell : cells) scratch_ += cell;
   text_.append(scratch_);
   ++rows_;
 }

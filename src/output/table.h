@@ -63,8 +63,8 @@ class TableText {
 
  private:
   std::vector<std::string> headers_;
-  // Each row: its cell count, each cell's length and character count
-  // (32-bit, native order), then the cells' bytes.
+  // Each row: its cell count, then each cell's length, how many fewer
+  // characters it has, and its bytes (the numbers as varints).
   TextBlocks text_;
   std::size_t rows_ = 0;
   std::string scratch_;
