@@ -9,6 +9,7 @@
 #include "api/reply_too_large.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
+#include "core/json_reader.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 
@@ -136,14 +137,59 @@ Result<std::string> ApiClient::get_bytes(std::string_view path, std::uint64_t li
   return std::move(response.body);
 }
 
+namespace {
+
+// list_all's items, gathered into one array.
+class GatheredItems final : public ListingItems {
+ public:
+  void begin_page() override { page_start_ = items_.size(); }
+  void add(Json&& item) override { items_.push_back(std::move(item)); }
+  void restart_page() override { items_.resize(page_start_); }
+  Json::array_t take() { return std::move(items_); }
+
+ private:
+  Json::array_t items_;
+  std::size_t page_start_ = 0;
+};
+
+// Reads one page into `items`: in one pass that hands each item on as it is
+// read, or, where that pass gives up, through the whole value. What the page
+// fails with is what json_of_body makes of it.
+Result<Json> read_page(std::string_view body, const std::string& target, ListingItems& items) {
+  items.begin_page();
+  ListingItemFields* fields = items.item_fields();
+  auto page = fields != nullptr
+                  ? read_listing_page_quickly(body, *fields)
+                  : read_listing_page_quickly(body, [&](Json&& item) { items.add(std::move(item)); });
+  if (page) return std::move(*page);
+  items.restart_page();
+  auto whole = json_of_body(body);
+  if (!whole) return std::move(whole).error().context("the reply to GET " + target);
+  if (!whole->is_object()) return Error("the reply to GET " + target + " is not a JSON object");
+  if (auto page_items = whole->find("items"); page_items != whole->end() && page_items->is_array()) {
+    for (Json& item : *page_items) items.add(std::move(item));
+    whole->erase(page_items);
+  }
+  return whole;
+}
+
+}  // namespace
+
 Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_limit,
                                  const ListingLimits& limits) const {
+  GatheredItems items;
+  WICK_ASSIGN(Json result, list_each(path, items, page_limit, limits));
+  result["items"] = items.take();
+  return result;
+}
+
+Result<Json> ApiClient::list_each(std::string_view path, ListingItems& items, std::optional<int> page_limit,
+                                  const ListingLimits& limits) const {
   auto query_separator = [](std::string_view text) { return text.find('?') != std::string_view::npos ? "&" : "?"; };
   std::string first(path);
   if (page_limit) first += query_separator(first) + ("limit=" + std::to_string(*page_limit));
   const std::string cursor_prefix = first + query_separator(first) + "cursor=";
   const std::string listing = "listing " + std::string(path);
-  Json items = Json::array();
   std::set<std::string> cursors_seen;
   std::uint64_t pages = 0;
   std::uint64_t bytes = 0;
@@ -157,24 +203,10 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
     if (bytes > limits.bytes) {
       return Error("the pages add up to more than " + byte_size_text(limits.bytes)).context(listing);
     }
-    auto page = json_of_body(response.body);
-    if (!page) return std::move(page).error().context("the reply to GET " + target);
-    if (!page->is_object()) return Error("the reply to GET " + target + " is not a JSON object");
-    return page;
+    return read_page(response.body, target, items);
   };
   WICK_ASSIGN(Json page, get_page(first));
   for (;;) {
-    // Each page's items move over: a page is read once, and copying 10,000
-    // hosts would cost as much as reading them.
-    if (auto page_items = page.find("items"); page_items != page.end() && page_items->is_array()) {
-      auto& gathered = *items.get_ptr<Json::array_t*>();
-      auto& moving = *page_items->get_ptr<Json::array_t*>();
-      if (gathered.empty()) {
-        gathered = std::move(moving);
-      } else {
-        gathered.insert(gathered.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
-      }
-    }
     const Json& cursor = member_or_null(page, "next_cursor");
     if (!cursor.is_string()) break;
     const auto& text = cursor.get_ref<const std::string&>();
@@ -184,10 +216,9 @@ Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_
     }
     WICK_ASSIGN(page, get_page(cursor_prefix + encode_path_segment(text)));
   }
-  Json result = std::move(page);
-  result["items"] = std::move(items);
-  result["next_cursor"] = nullptr;
-  return result;
+  page.erase("items");
+  page["next_cursor"] = nullptr;
+  return page;
 }
 
 ApiRequest with_json_body(ApiRequest request, const Json& value) {

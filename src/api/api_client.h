@@ -26,6 +26,7 @@
 
 #include "api/http_message.h"
 #include "api/http_transport.h"
+#include "api/listing_items.h"
 #include "api/path_segment.h"
 #include "api/reply_limit.h"
 #include "core/error.h"
@@ -77,6 +78,12 @@ class ApiClient {
   // reply to GET {page path} is not a JSON object".
   Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit,
                         const ListingLimits& limits = {}) const;
+
+  // list_all without gathering: each item goes to `items` as its page is
+  // read, and no page is held whole. Returns what list_all returns but for
+  // "items", which is left out; fails as list_all fails.
+  Result<Json> list_each(std::string_view path, ListingItems& items,
+                         std::optional<int> page_limit = kListPageLimit, const ListingLimits& limits = {}) const;
 
   static constexpr int kListPageLimit = 1000;
 

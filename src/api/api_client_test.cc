@@ -10,6 +10,7 @@
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "core/json.h"
+#include "core/json_text.h"
 
 namespace wick {
 namespace {
@@ -256,6 +257,25 @@ TEST_F(ApiClientTest, ListAllGathersEveryPage) {
                          "/api/v1/hosts?selector=x&limit=1000&cursor=a%2Fb%20c",
                          "/api/v1/hosts?selector=x&limit=1000&cursor=",
                      }));
+}
+
+// list_each hands on each item as its page is read; a page the one-pass
+// reader gives up on midway is read again whole, after a restart.
+TEST_F(ApiClientTest, ListEachHandsOnItemsPageByPage) {
+  class Recorded final : public ListingItems {
+   public:
+    void begin_page() override { events.push_back("page"); }
+    void add(Json&& item) override { events.push_back(to_json_compact(item)); }
+    void restart_page() override { events.push_back("again"); }
+    std::vector<std::string> events;
+  } items;
+  fake->reply(200, R"({"items":[1,{"a":2}],"next_cursor":"c"})")
+      .reply(200, R"({"items":[3,12345678901234567890,4],"total":3})");
+  auto rest = client.list_each("/api/v1/hosts", items);
+  ASSERT_TRUE(rest.ok()) << rest.error().to_string();
+  EXPECT_EQ(*rest, (Json{{"next_cursor", nullptr}, {"total", 3}}));
+  EXPECT_EQ(items.events, (std::vector<std::string>{"page", "1", R"({"a":2})", "page", "3", "again", "3",
+                                                    "12345678901234567890", "4"}));
 }
 
 TEST_F(ApiClientTest, ListAllEdges) {

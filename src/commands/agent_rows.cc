@@ -43,19 +43,19 @@ std::string flags_cell(const Json& agent) {
 
 }  // namespace
 
+std::vector<std::string> agent_row_headers() {
+  return {"HOST", "KIND", "VERSION", "HEALTH", "SYNC", "DESIRED", "APPLIED", "FLAGS"};
+}
+
+TableRow agent_row(const Json& agent) {
+  return {field_text(agent, "host_name"), field_text(agent, "kind"),
+          field_text(agent, "version"),   field_text(agent, "health"),
+          sync_cell(agent),               revision_cell(agent, "desired"),
+          revision_cell(agent, "applied"), flags_cell(agent)};
+}
+
 std::string render_agent_rows(const Json& agents) {
-  static const std::vector<std::string> headers{"HOST",  "KIND",    "VERSION", "HEALTH",
-                                                "SYNC",  "DESIRED", "APPLIED", "FLAGS"};
-  std::vector<TableRow> rows;
-  if (agents.is_array()) {
-    for (const Json& agent : agents) {
-      rows.push_back({field_text(agent, "host_name"), field_text(agent, "kind"),
-                      field_text(agent, "version"), field_text(agent, "health"), sync_cell(agent),
-                      revision_cell(agent, "desired"), revision_cell(agent, "applied"),
-                      flags_cell(agent)});
-    }
-  }
-  return format_table(headers, rows);
+  return format_table(agent_row_headers(), rows_of(agents, agent_row));
 }
 
 }  // namespace wick

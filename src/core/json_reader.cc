@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "core/unicode.h"
@@ -68,6 +70,45 @@ class QuickReader {
     return at_ == end_;
   }
 
+  // An object whose "items" array, if any, is not kept: `read_item` reads
+  // each of its elements, at the element's first byte.
+  template <class ReadItem>
+  bool listing_page(Json& out, const ReadItem& read_item) {
+    skip_blanks();
+    if (at_ == end_ || *at_ != '{') return false;
+    ++at_;
+    out = Json::object();
+    auto& members = *out.get_ptr<Json::object_t*>();
+    bool items_read = false;
+    skip_blanks();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+    } else {
+      for (;;) {
+        std::string key;
+        if (!member_key(key)) return false;
+        if (key == "items") {
+          // A repeated "items": the last one counts, and the first one's
+          // elements were already handed on.
+          if (items_read) return false;
+          items_read = true;
+          if (at_ != end_ && *at_ == '[') {
+            if (!streamed_array(read_item)) return false;
+          } else if (!member(members, std::move(key), 1)) {
+            return false;
+          }
+        } else if (!member(members, std::move(key), 1)) {
+          return false;
+        }
+        bool last = false;
+        if (!after_member(last)) return false;
+        if (last) break;
+      }
+    }
+    skip_blanks();
+    return at_ == end_;
+  }
+
  private:
   bool value(Json& out, int depth) {
     if (at_ == end_) return false;
@@ -108,20 +149,114 @@ class QuickReader {
     }
     for (;;) {
       std::string key;
-      if (at_ == end_ || *at_ != '"' || !string(key)) return false;
+      bool last = false;
+      if (!member_key(key) || !member(members, std::move(key), depth) || !after_member(last)) return false;
+      if (last) return true;
+    }
+  }
+
+  // A member's key and the colon after it, at the key's opening quote.
+  bool member_key(std::string& key) {
+    if (at_ == end_ || *at_ != '"' || !string(key)) return false;
+    skip_blanks();
+    if (at_ == end_ || *at_ != ':') return false;
+    ++at_;
+    skip_blanks();
+    return true;
+  }
+
+  // The member's value, into `members` at the end, the place of members
+  // that come sorted, as servers write them.
+  bool member(Json::object_t& members, std::string key, int depth) {
+    const std::size_t before = members.size();
+    auto member = members.emplace_hint(members.end(), std::move(key), nullptr);
+    // A repeated key: its last value counts.
+    if (members.size() == before) member->second = nullptr;
+    return value(member->second, depth);
+  }
+
+  // The ',' or '}' after a member's value; `last` tells which.
+  bool after_member(bool& last) {
+    skip_blanks();
+    if (at_ == end_) return false;
+    const char c = *at_++;
+    last = c == '}';
+    if (last) return true;
+    if (c != ',') return false;
+    skip_blanks();
+    return true;
+  }
+
+ public:
+  // One element of a listing's "items" array, whole.
+  bool whole_item(const std::function<void(Json&&)>& on_item) {
+    Json element;
+    if (!value(element, kItemDepth)) return false;
+    on_item(std::move(element));
+    return true;
+  }
+
+  // One element of a listing's "items" array, read for the members `fields`
+  // wants; the others are read only to be checked.
+  bool item_fields(ListingItemFields& fields) {
+    fields.begin_item();
+    if (!item_members(fields)) return false;
+    fields.end_item();
+    return true;
+  }
+
+ private:
+  bool item_members(ListingItemFields& fields) {
+    if (*at_ != '{') {
+      Json other;
+      return value(other, kItemDepth);
+    }
+    ++at_;
+    skip_blanks();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      std::string_view key;
+      if (at_ == end_ || *at_ != '"' || !string_text(key, key_)) return false;
       skip_blanks();
       if (at_ == end_ || *at_ != ':') return false;
       ++at_;
       skip_blanks();
-      const std::size_t before = members.size();
-      auto member = members.emplace_hint(members.end(), std::move(key), nullptr);
-      // A repeated key: its last value counts.
-      if (members.size() == before) member->second = nullptr;
-      if (!value(member->second, depth)) return false;
+      const int index = fields.wanted(key);
+      if (index >= 0 && at_ != end_ && *at_ == '"') {
+        std::string_view text;
+        if (!string_text(text, text_)) return false;
+        fields.string_member(index, text);
+      } else if (index >= 0 && at_ != end_ && *at_ == '{' && string_pairs()) {
+        fields.string_pairs_member(index, pairs_);
+      } else {
+        Json member;
+        if (!value(member, kItemDepth + 1)) return false;
+        if (index >= 0) fields.value_member(index, std::move(member));
+      }
+      bool last = false;
+      if (!after_member(last)) return false;
+      if (last) return true;
+    }
+  }
+
+  // The top-level "items" array (nesting depth 2), at its '['.
+  template <class ReadItem>
+  bool streamed_array(const ReadItem& read_item) {
+    ++at_;
+    skip_blanks();
+    if (at_ != end_ && *at_ == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      if (at_ == end_ || !read_item()) return false;
       skip_blanks();
       if (at_ == end_) return false;
       const char c = *at_++;
-      if (c == '}') return true;
+      if (c == ']') return true;
       if (c != ',') return false;
       skip_blanks();
     }
@@ -148,6 +283,70 @@ class QuickReader {
     }
   }
 
+  // At an object's '{': true, and past it, when its members are strings
+  // without escapes in ascending order of their keys, none repeated (labels
+  // as servers send them), which then are in pairs_; else false, not moved.
+  bool string_pairs() {
+    const char* const start = at_;
+    pairs_.clear();
+    const auto plain_string = [&](std::string_view& out) { return at_ != end_ && *at_ == '"' && unescaped_string(out); };
+    ++at_;
+    skip_blanks();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      std::string_view key;
+      std::string_view text;
+      bool last = false;
+      if (!plain_string(key) || (!pairs_.empty() && !(pairs_.back().first < key))) break;
+      skip_blanks();
+      if (at_ == end_ || *at_ != ':') break;
+      ++at_;
+      skip_blanks();
+      if (!plain_string(text)) break;
+      pairs_.emplace_back(key, text);
+      if (!after_member(last)) break;
+      if (last) return true;
+    }
+    at_ = start;
+    return false;
+  }
+
+  // At the opening quote: the string's text as a view into the JSON text,
+  // where it holds no escape. False at an escape (at_ on its backslash) and
+  // at what is no string.
+  bool unescaped_string(std::string_view& out) {
+    const char* const run = ++at_;
+    for (;;) {
+      while (at_ != end_ && kPlainStringBytes.plain[static_cast<unsigned char>(*at_)]) ++at_;
+      if (at_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        out = std::string_view(run, static_cast<std::size_t>(at_ - run));
+        ++at_;
+        return true;
+      }
+      const std::size_t n = c >= 0x80 ? utf8_sequence_length(at_, end_) : 0;
+      if (n == 0) return false;  // an escape, a control character, or no UTF-8
+      at_ += n;
+    }
+  }
+
+  // At the opening quote: the string's text, a view into the JSON text
+  // where it holds no escape, else decoded into `scratch`.
+  bool string_text(std::string_view& out, std::string& scratch) {
+    const char* const start = at_;
+    if (unescaped_string(out)) return true;
+    if (at_ == end_ || *at_ != '\\') return false;
+    at_ = start;
+    scratch.clear();
+    if (!string(scratch)) return false;
+    out = scratch;
+    return true;
+  }
+
   // At the opening quote; appends the string's text to `out`.
   bool string(std::string& out) {
     const char* run = ++at_;
@@ -156,12 +355,12 @@ class QuickReader {
       if (at_ == end_) return false;
       const auto c = static_cast<unsigned char>(*at_);
       if (c == '"') {
-        out.append(run, at_);
+        out.append(run, static_cast<std::size_t>(at_ - run));
         ++at_;
         return true;
       }
       if (c == '\\') {
-        out.append(run, at_);
+        out.append(run, static_cast<std::size_t>(at_ - run));
         ++at_;
         if (!escape(out)) return false;
         run = at_;
@@ -274,8 +473,16 @@ class QuickReader {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
   }
 
+  // The depth an element of the items array is read at: inside the page
+  // object and the array.
+  static constexpr int kItemDepth = 2;
+
   const char* at_;
   const char* end_;
+  // Reused for the keys and texts of item_fields.
+  std::string key_;
+  std::string text_;
+  std::vector<std::pair<std::string_view, std::string_view>> pairs_;
 };
 
 // Builds the value through nlohmann's DOM builder while counting open
@@ -334,6 +541,20 @@ std::optional<Json> read_json_quickly(std::string_view text) {
   Json result;
   if (!QuickReader(text).document(result)) return std::nullopt;
   return result;
+}
+
+std::optional<Json> read_listing_page_quickly(std::string_view text, const std::function<void(Json&& item)>& on_item) {
+  Json page;
+  QuickReader reader(text);
+  if (!reader.listing_page(page, [&] { return reader.whole_item(on_item); })) return std::nullopt;
+  return page;
+}
+
+std::optional<Json> read_listing_page_quickly(std::string_view text, ListingItemFields& fields) {
+  Json page;
+  QuickReader reader(text);
+  if (!reader.listing_page(page, [&] { return reader.item_fields(fields); })) return std::nullopt;
+  return page;
 }
 
 std::optional<Json> read_json_fully(std::string_view text) {

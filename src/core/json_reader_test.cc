@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "core/json_text.h"
@@ -91,6 +92,134 @@ TEST(ReadJsonQuickly, LeavesTheRestToTheFullReader) {
     }
     const auto parsed = parse_json(c.text);
     EXPECT_EQ(parsed.has_value(), c.full.has_value()) << c.name;
+  }
+}
+
+// What a listing page reader hands on, against the whole value: the items
+// of a top-level "items" array one by one, then the other members.
+struct ReadPage {
+  std::vector<Json> items;
+  Json rest;
+};
+
+std::optional<ReadPage> read_page_whole(std::string_view text) {
+  auto value = read_json_quickly(text);
+  if (!value || !value->is_object()) return std::nullopt;
+  ReadPage page;
+  if (auto items = value->find("items"); items != value->end() && items->is_array()) {
+    page.items.assign(items->begin(), items->end());
+    value->erase(items);
+  }
+  page.rest = std::move(*value);
+  return page;
+}
+
+// The wanted members of each item as ListingItemFields receives them, the
+// last of a repeated member counting; strings are kept as JSON strings.
+class RecordedFields final : public ListingItemFields {
+ public:
+  explicit RecordedFields(std::vector<std::string> wanted) : wanted_(std::move(wanted)) {}
+
+  void begin_item() override { item_ = Json::object(); }
+  int wanted(std::string_view key) const override {
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+      if (wanted_[i] == key) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void string_member(int index, std::string_view text) override { item_[wanted_[index]] = std::string(text); }
+  void value_member(int index, Json&& value) override { item_[wanted_[index]] = std::move(value); }
+  void string_pairs_member(int index, std::span<const std::pair<std::string_view, std::string_view>> pairs) override {
+    Json object = Json::object();
+    for (const auto& [key, text] : pairs) object[std::string(key)] = std::string(text);
+    item_[wanted_[index]] = std::move(object);
+  }
+  void end_item() override { items.push_back(std::move(item_)); }
+
+  std::vector<Json> items;
+
+ private:
+  std::vector<std::string> wanted_;
+  Json item_;
+};
+
+// The members of `item` that `wanted` names; none of an item that is no
+// object.
+Json wanted_members(const Json& item, const std::vector<std::string>& wanted) {
+  Json out = Json::object();
+  if (!item.is_object()) return out;
+  for (const std::string& key : wanted) {
+    if (auto it = item.find(key); it != item.end()) out[key] = *it;
+  }
+  return out;
+}
+
+TEST(ReadListingPageQuickly, HandsOnWhatTheWholeValueHolds) {
+  const std::string cases[] = {
+      R"({"items": [{"name": "host-1", "labels": {"env": "prod"}}, {"name": "host-2"}], "next_cursor": "p1"})",
+      R"({"next_cursor": null, "items": [], "total": 0})",
+      R"({"total": 2, "items": [1, "two", null, [3], {"name": {"display_name": "x"}}]})",
+      R"({"items": "not an array", "next_cursor": "c"})",
+      R"({"z": 1, "a": {"items": [1]}})",  // "items" nested, not on top
+      R"({})",
+      " \n{ \"items\" : [ { \"name\" : \"a\\u00e9\\n\" , \"name\" : \"last\" } ] } \t",
+      R"({"items": [{"kind": "\"quoted\"", "owner": "caf\u00e9", "x": [1, {"y": 2}]}]})",
+      "{\"items\": [" + nested(125) + "]}",  // as deep as the bound lets
+      R"({"items": [{"labels": {"a": "1", "b": ""}}, {"labels": {"b": "1", "a": "2"}}, {"labels": {"a": "1", "a": "2"}},
+                    {"labels": {"a": "\u00e9"}}, {"labels": {"a": 1}}, {"labels": {}}, {"name": {"x": "y"}}]})",
+  };
+  const std::vector<std::string> wanted = {"name", "kind", "owner", "labels"};
+  for (const std::string& text : cases) {
+    const auto whole = read_page_whole(text);
+    ASSERT_TRUE(whole.has_value()) << text;
+
+    std::vector<Json> items;
+    const auto rest = read_listing_page_quickly(text, [&](Json&& item) { items.push_back(std::move(item)); });
+    ASSERT_TRUE(rest.has_value()) << text;
+    EXPECT_TRUE(same_json(*rest, whole->rest)) << text << "\n" << to_json_compact(*rest);
+    ASSERT_EQ(items.size(), whole->items.size()) << text;
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(same_json(items[i], whole->items[i])) << text;
+
+    RecordedFields fields(wanted);
+    const auto fields_rest = read_listing_page_quickly(text, fields);
+    ASSERT_TRUE(fields_rest.has_value()) << text;
+    EXPECT_TRUE(same_json(*fields_rest, whole->rest)) << text;
+    ASSERT_EQ(fields.items.size(), whole->items.size()) << text;
+    for (std::size_t i = 0; i < fields.items.size(); ++i) {
+      EXPECT_TRUE(same_json(fields.items[i], wanted_members(whole->items[i], wanted)))
+          << text << "\n" << to_json_compact(fields.items[i]);
+    }
+  }
+}
+
+// Where both readers give up, the caller reads the page whole; whatever
+// was handed on by then is dropped.
+TEST(ReadListingPageQuickly, GivesUpWhereTheQuickReaderDoesAndMore) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no object", "[1, 2]"},
+      {"a string", R"("busy")"},
+      {"empty", ""},
+      {"items named twice", R"({"items": [1], "items": [2]})"},
+      {"items named twice, the first no array", R"({"items": null, "items": [2]})"},
+      {"a long integer in an item", R"({"items": [{"id": 12345678901234567890}]})"},
+      {"a long integer in a wanted member", R"({"items": [{"name": 12345678901234567890}]})"},
+      {"broken after the items", R"({"items": [1], "next_cursor": })"},
+      {"cut in an item", R"({"items": [{"name": "a"})"},
+      {"an escape cut short in a key", R"({"items": [{"na\u00": 1}]})"},
+      {"a control character in a wanted string", "{\"items\": [{\"name\": \"a\x01\"}]}"},
+      {"trailing text", R"({"items": []} x)"},
+      {"byte order mark", "\xEF\xBB\xBF{\"items\": []}"},
+      {"items nested past the bound", "{\"items\": [" + nested(126) + "]}"},
+      {"a wanted member nested past the bound", "{\"items\": [{\"name\": " + nested(125) + "}]}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(read_listing_page_quickly(c.text, [](Json&&) {}).has_value()) << c.name;
+    RecordedFields fields({"name"});
+    EXPECT_FALSE(read_listing_page_quickly(c.text, fields).has_value()) << c.name;
   }
 }
 

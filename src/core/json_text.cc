@@ -136,6 +136,8 @@ std::string to_json_pretty(const Json& value) {
   return out;
 }
 
+void append_json_pretty(std::string& out, const Json& value, int level) { append_value(out, value, 2, level); }
+
 std::string to_json_compact(const Json& value) {
   std::string out;
   append_value(out, value, -1, 0);

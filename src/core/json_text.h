@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/json_fwd.h"
 
@@ -18,6 +19,10 @@ std::string to_json_compact(const Json& value);
 
 // The same texts appended to `out`, for writers that build one large text.
 void append_json_compact(std::string& out, const Json& value);
+// Appends the pretty form of `value` as it reads nested `level` containers
+// deep in a larger value: its inner lines indented for that depth, its first
+// line not indented.
+void append_json_pretty(std::string& out, const Json& value, int level);
 
 // A JSON string literal of `text`, quotes included, escaped as above.
 std::string json_string_literal(std::string_view text);

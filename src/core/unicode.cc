@@ -196,11 +196,23 @@ std::string_view trim_end(std::string_view text) {
 std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
 std::size_t char_count(std::string_view text) {
-  std::size_t count = 0;
-  for (char ch : text) {
-    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++count;
+  // Every byte but the continuation bytes (10xxxxxx) begins a character.
+  // Eight ASCII bytes at a time are all characters.
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::size_t continuations = 0;
+  std::size_t at = 0;
+  for (; text.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & kHighs) == 0) continue;
+    for (std::size_t i = at; i < at + 8; ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++continuations;
+    }
   }
-  return count;
+  for (; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++continuations;
+  }
+  return text.size() - continuations;
 }
 
 std::string lossy_utf8(std::string_view bytes) {

@@ -19,12 +19,18 @@ std::string field_text(const Json& record, std::string_view field) {
 
 std::string time_text(const Json& record, std::string_view field) {
   std::string text = field_text(record, field);
-  if (text.size() <= 19 || text[10] != 'T') return text;
+  cut_time_text(text);
+  return text;
+}
+
+void cut_time_text(std::string& text) {
+  if (text.size() <= 19 || text[10] != 'T') return;
   // Server timestamps are ASCII; should byte 19 fall inside a character,
   // cut before that character rather than through it.
   std::size_t cut = 19;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut) + "Z";
+  text.resize(cut);
+  text += 'Z';
 }
 
 std::string value_text(const Json& value) {
@@ -68,7 +74,9 @@ std::string object_pairs_text(const Json& object) {
   if (!object.is_object()) return out;
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (it != object.begin()) out += ',';
-    out += it.key() + "=" + value_text(it.value());
+    out += it.key();
+    out += '=';
+    out += value_text(it.value());
   }
   return out;
 }

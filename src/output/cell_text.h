@@ -17,6 +17,10 @@ std::string field_text(const Json& record, std::string_view field);
 // (2024-05-01T12:34:56.789+02:00 gives 2024-05-01T12:34:56Z).
 std::string time_text(const Json& record, std::string_view field);
 
+// The cell text of time_text from that of field_text: cut to whole
+// seconds and "Z" where it reads as a timestamp.
+void cut_time_text(std::string& text);
+
 // null "-"; booleans "yes"/"no"; numbers as JSON; strings unchanged ("-"
 // when empty); arrays their elements joined with ","; objects their
 // display_name when it is a string, else object_pairs_text; empty

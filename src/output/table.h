@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/text_blocks.h"
 
 namespace wick {
 
@@ -21,19 +23,58 @@ struct Column {
 
 using TableRow = std::vector<std::string>;
 
+// A cell whose character count is known.
+struct TableCell {
+  std::string_view text;
+  std::size_t chars = 0;
+};
+
 // The table of the elements of `items` (no rows unless it is an array).
 std::string table_of_items(const Json& items, std::span<const Column> columns);
 
 // One row per element of the array `items`, in order.
 std::vector<TableRow> item_rows(const Json& items, std::span<const Column> columns);
 
-// The cells of one record: time_text for fields ending in "_at", else
-// field_text.
+// The cells of one record: time_text for fields ending in "_at" (time
+// columns), else field_text.
 TableRow row_cells(const Json& record, std::span<const Column> columns);
+bool is_time_column(const Column& column);
 
 // Lays out the header row and the rows. A column is as wide as its widest
 // cell; cells past the last header never widen a column.
 std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows);
+
+// A table gathered row by row, laid out as format_table lays it out. The
+// rows are kept one after another in blocks that never move (TextBlocks),
+// so that a long listing costs no string per cell and no copying as it
+// grows.
+class TableText {
+ public:
+  explicit TableText(std::vector<std::string> headers);
+
+  void add_row(const TableRow& cells);
+  std::size_t row_count() const { return rows_; }
+
+  // Where the rows end now, for rollback.
+  struct Mark {
+    TextBlocks::Mark text;
+    std::size_t rows = 0;
+  };
+  Mark mark() const { return {text_.mark(), rows_}; }
+  // Drops the rows added after `mark`.
+  void rollback(const Mark& mark);
+
+  // Writes the laid out table through a TableStream.
+  Status write_to(ByteWriter& out) const;
+
+ private:
+  std::vector<std::string> headers_;
+  // Each row: its cell count, then each cell's length, how many fewer
+  // characters it has, and its bytes (the numbers as varints).
+  TextBlocks text_;
+  std::size_t rows_ = 0;
+  std::string scratch_;
+};
 
 // The character count of each header.
 std::vector<std::size_t> header_widths(const std::vector<std::string>& headers);
@@ -41,7 +82,6 @@ std::vector<std::size_t> header_widths(const std::vector<std::string>& headers);
 // Appends one line: each cell but the last padded to its column's width plus
 // two spaces, trailing white space removed, then "\n".
 void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out);
-void push_table_row(const std::vector<std::size_t>& widths, std::span<const std::string_view> cells,
-                    std::string& out);
+void push_table_row(const std::vector<std::size_t>& widths, std::span<const TableCell> cells, std::string& out);
 
 }  // namespace wick

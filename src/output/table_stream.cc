@@ -1,5 +1,6 @@
 #include "output/table_stream.h"
 
+#include "core/unicode.h"
 #include "output/byte_stream.h"
 #include "output/table.h"
 
@@ -16,10 +17,17 @@ TableStream::TableStream(ByteWriter& out, std::vector<std::size_t> widths) : out
 }
 
 Status TableStream::row(std::span<const std::string_view> cells) {
-  push_table_row(widths_, cells, buffer_);
-  if (buffer_.size() < kTableStreamChunk) return {};
-  return finish();
+  cells_.clear();
+  for (std::string_view cell : cells) cells_.push_back({cell, char_count(cell)});
+  return row(cells_);
 }
+
+Status TableStream::row(std::span<const TableCell> cells) {
+  push_table_row(widths_, cells, buffer_);
+  return flush_when_full();
+}
+
+Status TableStream::flush_when_full() { return buffer_.size() < kTableStreamChunk ? Status() : finish(); }
 
 Status TableStream::finish() {
   if (buffer_.empty()) return {};

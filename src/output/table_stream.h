@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -24,13 +25,18 @@ class TableStream {
   // One line, the header row as any other; written out whenever the buffer
   // is full.
   Status row(std::span<const std::string_view> cells);
+  // The same, for cells whose character counts are known.
+  Status row(std::span<const TableCell> cells);
   // Writes what is buffered.
   Status finish();
 
  private:
+  Status flush_when_full();
+
   ByteWriter& out_;
   std::vector<std::size_t> widths_;
   std::string buffer_;
+  std::vector<TableCell> cells_;
 };
 
 }  // namespace wick

@@ -1,7 +1,11 @@
 #include "core/json.h"
 #include "output/table.h"
+#include "output/testing/memory_streams.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace wick {
 namespace {
@@ -67,6 +71,50 @@ TEST(FormatTable, Layout) {
       {"no rows", {"NAME", "KIND"}, {}, "NAME  KIND\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_table(c.headers, c.rows), c.table) << c.name;
+}
+
+// TableText lays out what format_table lays out, whatever the cells: wide
+// characters, empty cells, rows of other lengths than the headers, and
+// rows dropped by a rollback.
+TEST(TableText, LaysOutAsFormatTable) {
+  const std::vector<std::string> headers = {"NAME", "É", "LAST"};
+  const std::vector<TableRow> rows = {
+      {"web-1", "x", "z"},
+      {"", "", ""},
+      {"naïve", "日本語", "-"},
+      {"short"},
+      {"a", "b", "c", "past the headers", "more"},
+      {},
+      {std::string(70'000, 'w'), "larger than a block"},
+  };
+  TableText table(headers);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    table.add_row(rows[i]);
+    // A page that was read again: its rows come twice, the first time
+    // dropped.
+    const TableText::Mark mark = table.mark();
+    table.add_row({"dropped", "dropped dropped dropped"});
+    table.rollback(mark);
+  }
+  MemoryWriter out;
+  ASSERT_TRUE(table.write_to(out).ok());
+  EXPECT_EQ(out.text(), format_table(headers, rows));
+  EXPECT_EQ(table.row_count(), rows.size());
+}
+
+TEST(TableText, LongTablesGoOutInSeveralWrites) {
+  TableText table({"NAME"});
+  std::vector<TableRow> rows;
+  for (int i = 0; i < 20'000; ++i) rows.push_back({"host-" + std::to_string(i)});
+  for (const TableRow& row : rows) table.add_row(row);
+  MemoryWriter out;
+  ASSERT_TRUE(table.write_to(out).ok());
+  EXPECT_EQ(out.text(), format_table({"NAME"}, rows));
+  EXPECT_GT(out.writes(), 1);
+
+  MemoryWriter failing;
+  failing.fail_writes();
+  EXPECT_FALSE(table.write_to(failing).ok());
 }
 
 }  // namespace

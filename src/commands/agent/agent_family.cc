@@ -12,6 +12,7 @@
 #include "commands/agent/agent_render.h"
 #include "commands/agent/bundle_file.h"
 #include "commands/agent/enroll_agent.h"
+#include "commands/agent_rows.h"
 #include "commands/agent_url_path.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/host_agent.h"
@@ -26,6 +27,7 @@
 #include "output/command_context.h"
 #include "output/key_values.h"
 #include "output/print.h"
+#include "output/print_listing.h"
 
 namespace wick {
 namespace {
@@ -626,13 +628,13 @@ Result<int> run_agents_command(const CommandContext& ctx, const std::any& record
   if (f.selector) WICK_TRY(parse_selector_arg(*f.selector));
   std::optional<std::string> kinds;
   if (!f.kind.empty()) kinds = joined(agent_kind_names(f.kind), ",");
-  WICK_ASSIGN(Json reply, client.list_all(path_with_query("/api/v1/agents", {{"selector", f.selector},
-                                                                             {"kind", kinds},
-                                                                             {"health", f.health},
-                                                                             {"sync", f.sync},
-                                                                             {"version", f.version},
-                                                                             {"sort", args.sort}})));
-  WICK_TRY(render_agents(ctx, reply));
+  const std::string path = path_with_query("/api/v1/agents", {{"selector", f.selector},
+                                                               {"kind", kinds},
+                                                               {"health", f.health},
+                                                               {"sync", f.sync},
+                                                               {"version", f.version},
+                                                               {"sort", args.sort}});
+  WICK_TRY(print_listing(ctx, path, agent_row_headers(), agent_row));
   return 0;
 }
 

@@ -1,7 +1,7 @@
-// `hosts` over a large fleet: every page gathered, then printed as a table
-// or as JSON. Time should grow linearly with the pages, and memory stay
-// about one copy of the gathered hosts plus one page (run one benchmark per
-// process and read its peak resident size to see the latter).
+// `hosts` over a large fleet: every page read as it comes, then printed as
+// a table or as JSON. Time should grow linearly with the pages, and memory
+// stay about the printed text plus one page (run one benchmark per process
+// and read its peak resident size to see the latter).
 #include <string>
 
 #include <benchmark/benchmark.h>

@@ -139,8 +139,7 @@ Result<int> run_hosts_command(const CommandContext& ctx, const std::any& args) {
   WICK_ASSIGN(std::optional<std::string> selector, checked_selector(hosts.selector));
   const std::string path =
       path_with_query("/api/v1/hosts", {{"selector", selector}, {"kind", hosts.kind}, {"sort", hosts.sort}});
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(path));
-  WICK_TRY(render_hosts(ctx, reply));
+  WICK_TRY(print_hosts(ctx, path));
   return 0;
 }
 

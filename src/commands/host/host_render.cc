@@ -8,18 +8,26 @@
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/indented_lines.h"
+#include "output/print_listing.h"
 #include "output/render_frame.h"
 #include "output/table.h"
 
 namespace wick {
 
-Status render_hosts(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"NAME", "name"},
-                                        {"KIND", "kind"},
-                                        {"OWNER", "owner"},
-                                        {"LAST SEEN", "last_seen_at"},
-                                        {"LABELS", "labels"}};
-  return render_items(ctx, reply, kColumns);
+namespace {
+
+constexpr Column kHostColumns[] = {{"NAME", "name"},
+                                   {"KIND", "kind"},
+                                   {"OWNER", "owner"},
+                                   {"LAST SEEN", "last_seen_at"},
+                                   {"LABELS", "labels"}};
+
+}  // namespace
+
+Status render_hosts(const CommandContext& ctx, const Json& reply) { return render_items(ctx, reply, kHostColumns); }
+
+Status print_hosts(const CommandContext& ctx, std::string_view path) {
+  return print_listing(ctx, path, kHostColumns);
 }
 
 Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches) {

@@ -3,6 +3,8 @@
 // Each prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
 
+#include <string_view>
+
 #include "core/error.h"
 #include "core/json_fwd.h"
 #include "output/command_context.h"
@@ -11,6 +13,9 @@ namespace wick {
 
 // `hosts`: NAME KIND OWNER LAST SEEN LABELS.
 Status render_hosts(const CommandContext& ctx, const Json& reply);
+// The same for every page of the listing at `path`, printed as the pages
+// are read (print_listing).
+Status print_hosts(const CommandContext& ctx, std::string_view path);
 // `host show`: the host, its label sources, its agents and the spec files
 // of `matches` that select it. JSON mode prints the host alone.
 Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches);
