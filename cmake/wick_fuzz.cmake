@@ -33,9 +33,6 @@ function(wick_fuzz_target name)
     # Every target is replayed by one program, fuzz_replay, which links once
     # instead of once per target: each file's entry is renamed after its
     # target and listed in a table the program looks the name up in.
-    set_source_files_properties("${source}" PROPERTIES
-      COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=wick_fuzz_${name}")
-    set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_SOURCES "${source}")
     set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_NAMES ${name})
     set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_DEPS ${F_DEPS})
     add_test(NAME fuzz_replay_${name}
@@ -49,7 +46,6 @@ function(wick_fuzz_finish)
   if(WICK_FUZZ)
     return()
   endif()
-  get_property(sources GLOBAL PROPERTY WICK_FUZZ_SOURCES)
   get_property(names GLOBAL PROPERTY WICK_FUZZ_NAMES)
   get_property(deps GLOBAL PROPERTY WICK_FUZZ_DEPS)
   list(REMOVE_DUPLICATES deps)
@@ -64,8 +60,30 @@ function(wick_fuzz_finish)
   endforeach()
   string(APPEND table "};\nconst std::size_t kFuzzTargetCount = sizeof kFuzzTargets / sizeof kFuzzTargets[0];\n")
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/fuzz/fuzz_targets.cc" CONTENT "${table}" @ONLY)
+  # The target files are compiled in batches, as the areas' files are: each
+  # batch includes its files, every entry renamed as it comes in.
+  set(batches)
+  set(batch "")
+  set(in_batch 0)
+  list(LENGTH names count)
+  set(index 0)
+  foreach(name IN LISTS names)
+    string(APPEND batch "#define LLVMFuzzerTestOneInput wick_fuzz_${name}\n"
+                        "#include \"${PROJECT_SOURCE_DIR}/fuzz/${name}.cc\"\n"
+                        "#undef LLVMFuzzerTestOneInput\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    math(EXPR index "${index} + 1")
+    if(in_batch EQUAL WICK_UNITY_BATCH_SIZE OR index EQUAL count OR NOT WICK_UNITY)
+      list(LENGTH batches number)
+      set(file "${PROJECT_BINARY_DIR}/fuzz/fuzz_batch_${number}.cc")
+      file(CONFIGURE OUTPUT "${file}" CONTENT "// Made by cmake/wick_fuzz.cmake.\n${batch}" @ONLY)
+      list(APPEND batches "${file}")
+      set(batch "")
+      set(in_batch 0)
+    endif()
+  endforeach()
   add_executable(fuzz_replay "${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc"
-                 "${PROJECT_BINARY_DIR}/fuzz/fuzz_targets.cc" ${sources})
+                 "${PROJECT_BINARY_DIR}/fuzz/fuzz_targets.cc" ${batches})
   target_include_directories(fuzz_replay PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
   target_link_libraries(fuzz_replay PRIVATE ${deps})
   wick_test_code(fuzz_replay)
