@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/load_average.h"
+
 namespace {
 
 struct Command {
@@ -50,19 +52,6 @@ struct Run {
 };
 
 double ms_of(const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; }
-
-std::string load_average() {
-  std::string text;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    char buffer[128] = {};
-    if (std::fgets(buffer, sizeof buffer, f)) text = buffer;
-    std::fclose(f);
-  }
-  // The three averages only.
-  std::size_t spaces = 0, end = 0;
-  while (end < text.size() && (text[end] != ' ' || ++spaces < 3)) ++end;
-  return text.substr(0, end);
-}
 
 Run run_once(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -131,7 +120,7 @@ int main(int argc, char** argv) {
     if (before) run_once(before->args);
     return run_once(c.args);
   };
-  const std::string load_before = load_average();
+  const std::string load_before = wick::load_average();
   for (Command& c : commands) c.status = run_after_before(c).status;
   for (int r = 0; r < rounds; ++r) {
     for (Command& c : commands) {
@@ -158,6 +147,6 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("medians of %d rounds; load average before %s, after %s\n", rounds, load_before.c_str(),
-              load_average().c_str());
+              wick::load_average().c_str());
   return 0;
 }

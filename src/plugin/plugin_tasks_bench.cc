@@ -36,6 +36,7 @@
 
 #include "core/base64.h"
 #include "core/json.h"
+#include "core/testing/load_average.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_limits.h"
 #include "plugin/plugin_run.h"
@@ -108,13 +109,6 @@ struct Figures {
   // Page faults of the two host steps.
   std::vector<double> request_faults, answer_faults;
 };
-
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
 
 struct Workload {
   const char* title;
