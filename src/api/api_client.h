@@ -9,8 +9,8 @@
 // - Non-2xx replies become ApiError values (send_checked and above).
 // - Reply bodies read as JSON: empty is null, non-JSON is a JSON string,
 //   JSON nested past the reader's bound is refused.
-// - Replies are bounded (api/reply_limit.h), and so is a paged listing as a
-//   whole (ListingLimits).
+// - Replies are bounded (the limits in api/http_message.h), and so is a
+//   paged listing as a whole (ListingLimits).
 //
 // Copies share the transport. Waits between attempts go through the sleeper,
 // which tests replace.
@@ -28,7 +28,6 @@
 #include "api/http_transport.h"
 #include "api/listing_items.h"
 #include "api/path_segment.h"
-#include "api/reply_limit.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

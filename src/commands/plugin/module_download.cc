@@ -7,8 +7,8 @@
 #include <span>
 
 #include "api/api_client.h"
+#include "api/http_message.h"
 #include "api/path_segment.h"
-#include "api/reply_limit.h"
 #include "commands/arg_files.h"
 #include "core/atomic_file.h"
 #include "core/json.h"

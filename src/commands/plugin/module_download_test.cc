@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "api/api_error.h"
-#include "api/reply_limit.h"
+#include "api/http_message.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/testing/temp_dir.h"
 #include "plugin/module_id.h"
