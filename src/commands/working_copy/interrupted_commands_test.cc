@@ -16,16 +16,14 @@
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "commands/testing/revision_archive_reply.h"
 #include "workcopy/checkout.h"
 #include "workcopy/open_working_copy.h"
-#include "workcopy/testing/archive_builder.h"
 
 namespace wick {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::gzip;
-using testing::TarBuilder;
 
 // Two revisions that differ in every way a checkout can: changed, removed
 // and added files, enough of them that a kill lands half way.
@@ -48,16 +46,6 @@ SpecTree revision_tree(int revision) {
   }
   return tree;
 }
-
-ScriptedReply tree_archive_reply(const SpecTree& files, milliseconds delay = milliseconds(0)) {
-  TarBuilder tar;
-  for (const auto& [path, content] : files) tar.file(path, content);
-  ScriptedReply reply{200, {{"content-type", "application/gzip"}}, gzip(tar.finish())};
-  reply.delay = delay;
-  return reply;
-}
-
-std::string revision_archive_target(int revision) { return "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive"; }
 
 std::string read_file(const std::filesystem::path& path) { return WickctlRunner::read_file(path); }
 
@@ -128,8 +116,8 @@ class InterruptedCommandsTest : public ::testing::Test {
     wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
     std::filesystem::create_directories(wc);
     wickctl.set_working_directory(wc);
-    server.on("GET", revision_archive_target(1), tree_archive_reply(r1));
-    server.on("GET", revision_archive_target(2), tree_archive_reply(r2));
+    server.on("GET", revision_archive_target(1), revision_archive_reply(r1));
+    server.on("GET", revision_archive_target(2), revision_archive_reply(r2));
   }
 
   std::string revision_of(const SpecTree& files) const { return which(files, {&r1, &r2, &r3}); }
@@ -214,8 +202,8 @@ TEST_F(InterruptedCommandsTest, APullIntoANewDirectoryKilledIsNotRefusedAfterwar
 // message; the working copy is wholly the winner's revision.
 TEST_F(InterruptedCommandsTest, TwoPullsAtOnceOneWinsWhole) {
   pull(1);
-  server.on("GET", revision_archive_target(2), tree_archive_reply(r2, milliseconds(2500)));
-  server.on("GET", revision_archive_target(3), tree_archive_reply(r3, milliseconds(2500)));
+  server.on("GET", revision_archive_target(2), revision_archive_reply(r2, milliseconds(2500)));
+  server.on("GET", revision_archive_target(3), revision_archive_reply(r3, milliseconds(2500)));
   const StartedRun to_r2 = wickctl.start({"spec", "pull", "--revision", "2"});
   const StartedRun to_r3 = wickctl.start({"spec", "pull", "--revision", "3"});
   const RunResult a = wickctl.wait(to_r2);

@@ -8,14 +8,13 @@
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "checks/spec_file.h"
+#include "commands/testing/revision_archive_reply.h"
 #include "core/json.h"
 #include "workcopy/testing/archive_builder.h"
 
 namespace wick {
 namespace {
 
-using testing::gzip;
-using testing::TarBuilder;
 
 std::string layer_text(const std::string& name, int precedence) {
   return "apiVersion = \"v1\"\nkind = \"Layer\"\n[metadata]\nname = \"" + name +
@@ -29,14 +28,6 @@ std::string canonical_layer(const std::string& path, const std::string& name, in
   const std::string* text = std::get_if<std::string>(&checked);
   return text ? *text : "<refused>";
 }
-
-ScriptedReply archive_reply(const std::map<std::string, std::string>& files) {
-  TarBuilder tar;
-  for (const auto& [path, content] : files) tar.file(path, content);
-  return ScriptedReply{200, {{"content-type", "application/gzip"}}, gzip(tar.finish())};
-}
-
-std::string archive_target(int revision) { return "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive"; }
 
 class SpecCommandsTest : public ::testing::Test {
  protected:
@@ -57,7 +48,7 @@ class SpecCommandsTest : public ::testing::Test {
 
   // Pulls revision `revision` with these files into `wc`.
   void pull(int revision, const std::map<std::string, std::string>& files) {
-    server.on("GET", archive_target(revision), archive_reply(files));
+    server.on("GET", revision_archive_target(revision), revision_archive_reply(files));
     const RunResult r = wickctl.run({"spec", "pull", "--revision", std::to_string(revision)});
     ASSERT_EQ(r.status, 0) << r.err;
   }
@@ -76,7 +67,7 @@ class SpecCommandsTest : public ::testing::Test {
 
 TEST_F(SpecCommandsTest, PullIntoANewDirectoryThenStatus) {
   server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision": 7})"));
-  server.on("GET", archive_target(7), archive_reply({{"layers/web.toml", web}, {"layers/db.toml", db}}));
+  server.on("GET", revision_archive_target(7), revision_archive_reply({{"layers/web.toml", web}, {"layers/db.toml", db}}));
   const RunResult r = wickctl.run({"spec", "pull", "new/dir"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "r7: 2 files in " + (wc / "new/dir").string() + "\n");
@@ -94,7 +85,7 @@ TEST_F(SpecCommandsTest, PullIntoANewDirectoryThenStatus) {
 
 TEST_F(SpecCommandsTest, PullJsonAndOverAnotherRevision) {
   pull(1, {{"layers/web.toml", web}, {"routes/old/r.toml", db}});
-  server.on("GET", archive_target(2), archive_reply({{"layers/web.toml", web}}));
+  server.on("GET", revision_archive_target(2), revision_archive_reply({{"layers/web.toml", web}}));
   const RunResult r = wickctl.run({"-o", "json", "spec", "pull", "--revision", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "{\n  \"dir\": \"" + (wc / ".").string() + "\",\n  \"files\": 1,\n  \"revision\": 2\n}\n");
@@ -111,7 +102,7 @@ TEST_F(SpecCommandsTest, PullGuards) {
   WickctlRunner::write_file(wickctl.dir() / "other/a.toml", "x");
   std::filesystem::create_directories(wickctl.dir() / "readme");
   WickctlRunner::write_file(wickctl.dir() / "readme/README.md", "hello");
-  server.on("GET", archive_target(3), archive_reply({{"layers/web.toml", web}}));
+  server.on("GET", revision_archive_target(3), revision_archive_reply({{"layers/web.toml", web}}));
   const std::size_t before = server.requests().size();
 
   struct Case {
@@ -164,7 +155,7 @@ TEST_F(SpecCommandsTest, PullKeepsAnOpenChangeSetAtTheSameRevisionOnly) {
     pull(4, {{"layers/web.toml", web}});
     write(".glimmerwick/base.json", recorded);
     if (c.change_set) server.on("GET", "/api/v1/change-sets/cs%201", *c.change_set);
-    server.on("GET", archive_target(c.revision), archive_reply({{"layers/web.toml", web}}));
+    server.on("GET", revision_archive_target(c.revision), revision_archive_reply({{"layers/web.toml", web}}));
     const std::size_t before = server.requests().size();
     const RunResult r = wickctl.run({"spec", "pull", "--revision", std::to_string(c.revision)});
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
@@ -184,20 +175,20 @@ TEST_F(SpecCommandsTest, BadServerInputWritesNothing) {
     ScriptedReply archive;
     std::string err;
   };
-  std::string bad = TarBuilder().file("a.toml", "A").finish();
+  std::string bad = testing::TarBuilder().file("a.toml", "A").finish();
   bad[3] = 'x';
   const std::vector<Case> cases = {
-      {"latest without an integer", json_reply(200, R"({"revision":"7"})"), archive_reply({}),
+      {"latest without an integer", json_reply(200, R"({"revision":"7"})"), revision_archive_reply({}),
        "error: no revision in {\"revision\":\"7\"}\n"},
-      {"corrupt archive", json_reply(200, R"({"revision":7})"), ScriptedReply{200, {}, gzip(bad)},
+      {"corrupt archive", json_reply(200, R"({"revision":7})"), ScriptedReply{200, {}, testing::gzip(bad)},
        "error: reading /api/v1/spec/revisions/7/archive: tar: header checksum mismatch\n"},
       {"invalid member path", json_reply(200, R"({"revision":7})"),
-       archive_reply({{"layers/ok.toml", web}, {"../escape.toml", web}}),
+       revision_archive_reply({{"layers/ok.toml", web}, {"../escape.toml", web}}),
        "error: reading /api/v1/spec/revisions/7/archive: archive contains an invalid path ../escape.toml\n"},
   };
   for (const auto& c : cases) {
     if (c.latest) server.on("GET", "/api/v1/spec/revisions/latest", *c.latest);
-    server.on("GET", archive_target(7), c.archive);
+    server.on("GET", revision_archive_target(7), c.archive);
     const RunResult r = wickctl.run({"spec", "pull", "fresh"});
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
@@ -388,8 +379,8 @@ TEST_F(SpecCommandsTest, Rebase) {
   write("layers/web.toml", layer_text("web", 1));  // layout only: takes the new text
   server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision":4})"));
   const std::string web4 = canonical_layer("layers/web.toml", "web", 4);
-  server.on("GET", archive_target(4),
-            archive_reply({{"layers/web.toml", web4}, {"layers/merge.toml", "a\nb\nz\n"},
+  server.on("GET", revision_archive_target(4),
+            revision_archive_reply({{"layers/web.toml", web4}, {"layers/merge.toml", "a\nb\nz\n"},
                            {"layers/clash.toml", "a\ntheirs\nc\n"}, {"layers/new.toml", db}}));
 
   const RunResult r = wickctl.run({"rebase"});
