@@ -9,7 +9,7 @@
 
 namespace wick {
 
-std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path, std::size_t max_bytes) {
   // Anything but a regular file is left unopened: opening a pipe would wait
   // for a writer, or take the place of the reader that one waits for.
   struct stat st {};
@@ -18,7 +18,8 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<MappedFile> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= max_bytes) {
     // Its users read it whole: the pages are mapped in one call rather than
     // a fault at a time.
     void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);

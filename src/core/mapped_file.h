@@ -15,9 +15,11 @@ namespace wick {
 class MappedFile {
  public:
   // The mapping of a regular file that is not empty; nullopt for anything
-  // else (a missing file, a pipe, a device, an empty file) and when the
-  // mapping fails, where the caller reads the file instead.
-  static std::optional<MappedFile> open(const std::filesystem::path& path);
+  // else (a missing file, a pipe, a device, an empty file), for a file
+  // larger than `max_bytes` and when the mapping fails, where the caller
+  // reads the file instead (and refuses it past its bound).
+  static std::optional<MappedFile> open(const std::filesystem::path& path,
+                                        std::size_t max_bytes = static_cast<std::size_t>(-1));
 
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;

@@ -25,16 +25,20 @@ TEST(MappedFile, MapsRegularFilesOnly) {
     const char* name;
     fs::path path;
     bool mapped;
+    std::size_t max_bytes = static_cast<std::size_t>(-1);
   };
   const Case cases[] = {
       {"a regular file", dir.path() / "module.txt", true},
+      {"a regular file at its bound", dir.path() / "module.txt", true, text.size()},
+      {"a regular file past its bound: left to the bounded read", dir.path() / "module.txt", false,
+       text.size() - 1},
       {"an empty file", dir.path() / "empty.txt", false},
       {"a directory", dir.path(), false},
       {"a pipe, not waited for", dir.path() / "fifo", false},
       {"a missing file", dir.path() / "missing.txt", false},
   };
   for (const Case& c : cases) {
-    const auto file = MappedFile::open(c.path);
+    const auto file = MappedFile::open(c.path, c.max_bytes);
     ASSERT_EQ(file.has_value(), c.mapped) << c.name;
     if (file) EXPECT_EQ(file->text(), text) << c.name;
   }

@@ -43,9 +43,10 @@ Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std:
   inputs.mapped.reserve(files.size());
   for (const std::string& file : files) {
     const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
-    std::optional<MappedFile> mapped = MappedFile::open(path);
+    // A file past the bound is not mapped: the bounded read refuses it.
+    std::optional<MappedFile> mapped = MappedFile::open(path, kMibFileLimit);
     std::string_view text;
-    if (mapped && mapped->text().size() <= kMibFileLimit) {
+    if (mapped) {
       text = inputs.mapped.emplace_back(std::move(*mapped)).text();
     } else {
       auto bytes = read_file_bytes(path, kMibFileLimit);

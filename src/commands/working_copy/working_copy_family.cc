@@ -72,35 +72,39 @@ Result<int> run_status(const CommandContext& ctx) {
   return 0;
 }
 
-// Each file's diff is printed as soon as its pair of files is compared, so
+// Each file's diff is made as soon as its pair of files is compared, so
 // that neither tree is ever held whole; the summary of --stat keeps only its
-// lines and the edits it groups.
+// lines and the edits it groups. Only the output is kept, and it is printed
+// once every file was read: a file that cannot be read prints its error
+// alone, never part of a diff or of a JSON document.
 Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(std::set<std::string> filters, spec_paths_of_arguments(wc, ctx.cwd, args.paths));
   const auto new_text = [](const DiffEntry& entry) { return entry.new_text.value_or(std::string_view()); };
+  std::string out;
   if (ctx.json) {
     DiffJsonText json;
     WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
-      return print_text(ctx, json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path,
-                                      format_file_diff(entry.path, entry.old_text, new_text(entry))));
+      out += json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path,
+                      format_file_diff(entry.path, entry.old_text, new_text(entry)));
+      return {};
     }));
-    WICK_TRY(print_text(ctx, json.end(wc.base.revision)));
-    return 0;
-  }
-  if (args.stat) {
+    out += json.end(wc.base.revision);
+  } else if (args.stat) {
     OverlayDiffSummary summary;
     WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
       summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
       return {};
     }));
-    WICK_TRY(print_text(ctx, summary.text()));
-    return 0;
+    out = summary.text();
+  } else {
+    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
+      out += format_file_diff(entry.path, entry.old_text, new_text(entry));
+      return {};
+    }));
   }
-  WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
-    return print_text(ctx, format_file_diff(entry.path, entry.old_text, new_text(entry)));
-  }));
+  WICK_TRY(print_text(ctx, out));
   return 0;
 }
 

@@ -66,7 +66,7 @@ Json status_rows(const Overlay& overlay, const SpecTree& base);
 Json diff_file_rows(const Overlay& overlay, const SpecTree& base);
 
 // The text print_json gives for `diff` in JSON mode, {"files": rows, "from":
-// revision}, written as the rows come instead of held whole.
+// revision}, made as the rows come, without the value of the whole document.
 class DiffJsonText {
  public:
   // The text of the next row, {change, path, unified}, with what comes
