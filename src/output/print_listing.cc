@@ -36,7 +36,7 @@ class ListingRows final : public ListingItems {
 class ListingColumnRows final : public ListingItems, public ListingItemFields {
  public:
   explicit ListingColumnRows(std::span<const Column> columns)
-      : table_(headers_of(columns)), columns_(columns), cells_(columns.size()) {}
+      : table_(column_headers(columns)), columns_(columns), cells_(columns.size()) {}
 
   // Only members named once each are read this way; pointers into the
   // item need the whole item.
@@ -108,12 +108,6 @@ class ListingColumnRows final : public ListingItems, public ListingItemFields {
       cell += '=';
       cell += pairs[i].second.empty() ? std::string_view("-") : pairs[i].second;
     }
-  }
-
-  static std::vector<std::string> headers_of(std::span<const Column> columns) {
-    std::vector<std::string> headers;
-    for (const Column& column : columns) headers.emplace_back(column.header);
-    return headers;
   }
 
   TableText table_;
@@ -199,9 +193,8 @@ Status print_listing(const CommandContext& ctx, std::string_view path, std::vect
 
 Status print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns) {
   if (ctx.json || !ListingColumnRows::reads_members(columns)) {
-    std::vector<std::string> headers;
-    for (const Column& column : columns) headers.emplace_back(column.header);
-    return print_listing(ctx, path, std::move(headers), [&](const Json& item) { return row_cells(item, columns); });
+    return print_listing(ctx, path, column_headers(columns),
+                         [&](const Json& item) { return row_cells(item, columns); });
   }
   ListingColumnRows rows(columns);
   WICK_TRY(ApiClient(ctx.client).list_each(path, rows));

@@ -13,9 +13,13 @@
 namespace wick {
 
 std::string table_of_items(const Json& items, std::span<const Column> columns) {
+  return format_table(column_headers(columns), item_rows(items, columns));
+}
+
+std::vector<std::string> column_headers(std::span<const Column> columns) {
   std::vector<std::string> headers;
   for (const Column& column : columns) headers.emplace_back(column.header);
-  return format_table(headers, item_rows(items, columns));
+  return headers;
 }
 
 std::vector<TableRow> item_rows(const Json& items, std::span<const Column> columns) {

@@ -32,6 +32,9 @@ struct TableCell {
 // The table of the elements of `items` (no rows unless it is an array).
 std::string table_of_items(const Json& items, std::span<const Column> columns);
 
+// The header texts of `columns`.
+std::vector<std::string> column_headers(std::span<const Column> columns);
+
 // One row per element of the array `items`, in order.
 std::vector<TableRow> item_rows(const Json& items, std::span<const Column> columns);
 

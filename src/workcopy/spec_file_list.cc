@@ -19,11 +19,6 @@ namespace {
 
 bool is_spec_file_name(std::string_view name) { return name.size() >= 5 && name.ends_with(".toml"); }
 
-bool is_existing_directory(const std::filesystem::path& dir) {
-  struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A filter that names no place on disk the way the tree's own names would:
 // the empty filter (the whole tree), and a filter holding U+FFFD, which may
 // stand for any name that is not UTF-8.
@@ -70,6 +65,11 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
 }
 
 }  // namespace
+
+bool is_existing_directory(const std::filesystem::path& dir) {
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 Status walk_spec_files(const std::filesystem::path& dir, const std::filesystem::path& start,
                        const SpecFileVisitor& visit) {

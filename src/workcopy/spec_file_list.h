@@ -18,6 +18,10 @@ using SpecFileList = std::map<std::string, std::filesystem::path>;
 
 using SpecFileVisitor = std::function<Status(std::string spec_path, const std::filesystem::path& file)>;
 
+// Whether `dir` is a directory, links followed: a tree that is not there has
+// no spec files.
+bool is_existing_directory(const std::filesystem::path& dir);
+
 // Calls `visit` for every spec file below `start`, which is `dir` or a
 // directory below it, with its path relative to `dir`, in the order a
 // depth-first walk meets them. Spec files are the regular files named
