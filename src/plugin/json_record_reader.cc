@@ -62,7 +62,9 @@ void append_integer(std::string& out, Integer value) {
 
 }  // namespace
 
+JsonRecordReader::JsonRecordReader(std::string_view input) : in_(input) {}
 JsonRecordReader::JsonRecordReader(AnswerTexts& texts) : in_(texts.answer()), texts_(&texts) {}
+JsonRecordReader::~JsonRecordReader() = default;
 
 bool JsonRecordReader::fail_peek(std::string_view message) {
   return fail_at(std::min(in_.size(), index_ + 1), message);
@@ -856,9 +858,17 @@ bool JsonRecordReader::compact_text_value(std::string& out) {
   return true;
 }
 
+std::string_view JsonRecordReader::keep(std::string_view text) {
+  if (texts_ == nullptr) {
+    own_texts_ = std::make_unique<AnswerTexts>(std::string());
+    texts_ = own_texts_.get();
+  }
+  return texts_->keep(text);
+}
+
 std::string_view JsonRecordReader::view_of(std::size_t start, const std::string& compact) {
   const std::string_view read = in_.substr(start, index_ - start);
-  return read == compact ? read : texts_->keep(compact);
+  return read == compact ? read : keep(compact);
 }
 
 Status JsonRecordReader::read_text(std::string_view& out) {
@@ -869,7 +879,7 @@ Status JsonRecordReader::read_text(std::string_view& out) {
   std::string_view text;
   bool escaped = false;
   if (!scan_string(string_scratch_, text, escaped)) return status(false);
-  out = escaped ? texts_->keep(text) : text;
+  out = escaped ? keep(text) : text;
   return {};
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,10 +30,15 @@ class AnswerTexts;
 
 class JsonRecordReader {
  public:
-  explicit JsonRecordReader(std::string_view input) : in_(input) {}
+  // Reads `input`; the copies the reads into views below make live as long
+  // as the reader.
+  explicit JsonRecordReader(std::string_view input);
   // Reads the store's answer; the reads into views below give views of it,
   // or of copies the store keeps.
   explicit JsonRecordReader(AnswerTexts& texts);
+  ~JsonRecordReader();
+  JsonRecordReader(const JsonRecordReader&) = delete;
+  JsonRecordReader& operator=(const JsonRecordReader&) = delete;
 
   // Each read fails with "{message} at line {} column {}".
   Status read_u32(std::uint32_t& out);
@@ -47,7 +53,7 @@ class JsonRecordReader {
   // key's last value); the same refusals at the same positions.
   Status read_compact_value(std::string& out);
 
-  // The reads into views (only with a store): a string as read_string reads
+  // The reads into views: a string as read_string reads
   // it; any value as read_compact_value reads it; an object as read_map
   // reads it, its values strings (`texts_only`, read as read_string reads
   // them) or any values, as its compact text.
@@ -237,9 +243,13 @@ class JsonRecordReader {
   // The view of the compact text `compact` of the input read from `start`:
   // the input itself when it reads the same, else a kept copy.
   std::string_view view_of(std::size_t start, const std::string& compact);
+  // A copy of `text` that lives as long as the views of the input.
+  std::string_view keep(std::string_view text);
 
   std::string_view in_;
   AnswerTexts* texts_ = nullptr;
+  // The store of a reader of plain input, made at its first copy.
+  std::unique_ptr<AnswerTexts> own_texts_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
   std::string error_;

@@ -211,6 +211,22 @@ TEST(JsonRecordReader, StringBytesFoundAtEveryPosition) {
   }
 }
 
+// A reader of plain text keeps the copies its views need itself: an escaped
+// string or a member list laid out again reads as it does with a store.
+TEST(JsonRecordReader, PlainTextReaderKeepsItsOwnCopies) {
+  const std::string text = R"(["a\u0062c", { "k" : 1 }, "plain"])";
+  JsonRecordReader reader(text);
+  std::vector<std::string_view> views;
+  const Status read = reader.read_list([&] {
+    std::string_view view;
+    const Status item = views.empty() || views.size() == 2 ? reader.read_text(view) : reader.read_compact_text(view);
+    views.push_back(view);
+    return item;
+  });
+  ASSERT_TRUE(read.ok()) << read.error().to_string();
+  EXPECT_EQ(views, (std::vector<std::string_view>{"abc", R"({"k":1})", "plain"}));
+}
+
 TEST(JsonRecordReader, NestingStopsAt127Levels) {
   const std::string ok = std::string(127, '[') + std::string(127, ']');
   JsonRecordReader accepted(ok);
