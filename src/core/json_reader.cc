@@ -80,31 +80,18 @@ class QuickReader {
     out = Json::object();
     auto& members = *out.get_ptr<Json::object_t*>();
     bool items_read = false;
-    skip_blanks();
-    if (at_ != end_ && *at_ == '}') {
-      ++at_;
-    } else {
-      for (;;) {
-        std::string key;
-        if (!member_key(key)) return false;
-        if (key == "items") {
-          // A repeated "items": the last one counts, and the first one's
-          // elements were already handed on.
-          if (items_read) return false;
-          items_read = true;
-          if (at_ != end_ && *at_ == '[') {
-            if (!streamed_array(read_item)) return false;
-          } else if (!member(members, std::move(key), 1)) {
-            return false;
-          }
-        } else if (!member(members, std::move(key), 1)) {
-          return false;
-        }
-        bool last = false;
-        if (!after_member(last)) return false;
-        if (last) break;
-      }
-    }
+    const bool read = elements('}', [&] {
+      std::string key;
+      if (!member_key(key)) return false;
+      if (key != "items") return member(members, std::move(key), 1);
+      // A repeated "items": the last one counts, and the first one's
+      // elements were already handed on.
+      if (items_read) return false;
+      items_read = true;
+      if (at_ != end_ && *at_ == '[') return streamed_array(read_item);
+      return member(members, std::move(key), 1);
+    });
+    if (!read) return false;
     skip_blanks();
     return at_ == end_;
   }
@@ -142,17 +129,10 @@ class QuickReader {
     ++at_;
     out = Json::object();
     auto& members = *out.get_ptr<Json::object_t*>();
-    skip_blanks();
-    if (at_ != end_ && *at_ == '}') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
+    return elements('}', [&] {
       std::string key;
-      bool last = false;
-      if (!member_key(key) || !member(members, std::move(key), depth) || !after_member(last)) return false;
-      if (last) return true;
-    }
+      return member_key(key) && member(members, std::move(key), depth);
+    });
   }
 
   // A member's key and the colon after it, at the key's opening quote.
@@ -175,16 +155,24 @@ class QuickReader {
     return value(member->second, depth);
   }
 
-  // The ',' or '}' after a member's value; `last` tells which.
-  bool after_member(bool& last) {
+  // The elements of an array or the members of an object, just past its
+  // opening bracket: `element()` reads each, separated by ',' up to `close`.
+  template <class Element>
+  bool elements(char close, const Element& element) {
     skip_blanks();
-    if (at_ == end_) return false;
-    const char c = *at_++;
-    last = c == '}';
-    if (last) return true;
-    if (c != ',') return false;
-    skip_blanks();
-    return true;
+    if (at_ != end_ && *at_ == close) {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      if (!element()) return false;
+      skip_blanks();
+      if (at_ == end_) return false;
+      const char c = *at_++;
+      if (c == close) return true;
+      if (c != ',') return false;
+      skip_blanks();
+    }
   }
 
  public:
@@ -212,12 +200,7 @@ class QuickReader {
       return value(other, kItemDepth);
     }
     ++at_;
-    skip_blanks();
-    if (at_ != end_ && *at_ == '}') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
+    return elements('}', [&] {
       std::string_view key;
       if (at_ == end_ || *at_ != '"' || !string_text(key, key_)) return false;
       skip_blanks();
@@ -236,51 +219,22 @@ class QuickReader {
         if (!value(member, kItemDepth + 1)) return false;
         if (index >= 0) fields.value_member(index, std::move(member));
       }
-      bool last = false;
-      if (!after_member(last)) return false;
-      if (last) return true;
-    }
+      return true;
+    });
   }
 
   // The top-level "items" array (nesting depth 2), at its '['.
   template <class ReadItem>
   bool streamed_array(const ReadItem& read_item) {
     ++at_;
-    skip_blanks();
-    if (at_ != end_ && *at_ == ']') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
-      if (at_ == end_ || !read_item()) return false;
-      skip_blanks();
-      if (at_ == end_) return false;
-      const char c = *at_++;
-      if (c == ']') return true;
-      if (c != ',') return false;
-      skip_blanks();
-    }
+    return elements(']', [&] { return at_ != end_ && read_item(); });
   }
 
   bool array(Json& out, int depth) {
     ++at_;
     out = Json::array();
-    auto& elements = *out.get_ptr<Json::array_t*>();
-    skip_blanks();
-    if (at_ != end_ && *at_ == ']') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
-      elements.emplace_back();
-      if (!value(elements.back(), depth)) return false;
-      skip_blanks();
-      if (at_ == end_) return false;
-      const char c = *at_++;
-      if (c == ']') return true;
-      if (c != ',') return false;
-      skip_blanks();
-    }
+    auto& items = *out.get_ptr<Json::array_t*>();
+    return elements(']', [&] { return value(items.emplace_back(), depth); });
   }
 
   // At an object's '{': true, and past it, when its members are strings
@@ -291,27 +245,20 @@ class QuickReader {
     pairs_.clear();
     const auto plain_string = [&](std::string_view& out) { return at_ != end_ && *at_ == '"' && unescaped_string(out); };
     ++at_;
-    skip_blanks();
-    if (at_ != end_ && *at_ == '}') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
+    const bool read = elements('}', [&] {
       std::string_view key;
       std::string_view text;
-      bool last = false;
-      if (!plain_string(key) || (!pairs_.empty() && !(pairs_.back().first < key))) break;
+      if (!plain_string(key) || (!pairs_.empty() && !(pairs_.back().first < key))) return false;
       skip_blanks();
-      if (at_ == end_ || *at_ != ':') break;
+      if (at_ == end_ || *at_ != ':') return false;
       ++at_;
       skip_blanks();
-      if (!plain_string(text)) break;
+      if (!plain_string(text)) return false;
       pairs_.emplace_back(key, text);
-      if (!after_member(last)) break;
-      if (last) return true;
-    }
-    at_ = start;
-    return false;
+      return true;
+    });
+    if (!read) at_ = start;
+    return read;
   }
 
   // At the opening quote: the string's text as a view into the JSON text,
