@@ -10,19 +10,16 @@
 // hosts` sends as it follows the cursors, so a client given them all reads
 // the same bytes. Each reply is scripted once and repeats for every
 // request. Serves until stdin closes or a SIGTERM, SIGINT or SIGHUP comes.
-#include <pthread.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "api/http_message.h"
 #include "api/testing/made_up_host.h"
 #include "api/testing/paged_transport.h"
 #include "api/testing/test_server.h"
+#include "serve_until_stopped.h"
 
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -32,12 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Every thread, the server's included, leaves these signals to the wait
-  // below, so that the server stops and the temporary CA goes on a kill too.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop_signals, s);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  const sigset_t stop_signals = block_stop_signals();
 
   wick::TestServer server;
   const std::string empty_target = "/api/v1/hosts?kind=none&limit=1000";
@@ -56,16 +48,5 @@ int main(int argc, char** argv) {
     server.on("GET", target, wick::json_reply(200, std::move(reply->body)));
     lines += server.url() + target + "\n";
   }
-  std::fputs(lines.c_str(), stdout);
-  std::fflush(stdout);
-
-  std::thread([] {
-    char buffer[4096];
-    while (read(0, buffer, sizeof buffer) > 0) {
-    }
-    kill(getpid(), SIGTERM);
-  }).detach();
-  int received = 0;
-  sigwait(&stop_signals, &received);
-  return 0;
+  return serve_until_stopped(stop_signals, lines);
 }

@@ -11,18 +11,15 @@
 // answered after DELAY_MS. Prints the server URL and the CA certificate
 // file, one a line. Serves until stdin closes or a SIGTERM, SIGINT or SIGHUP
 // comes.
-#include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "api/testing/test_server.h"
 #include "workcopy/testing/archive_builder.h"
+#include "serve_until_stopped.h"
 
 namespace {
 
@@ -54,12 +51,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Every thread, the server's included, leaves these signals to the wait
-  // below, so that the server stops and the temporary CA goes on a kill too.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop_signals, s);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  const sigset_t stop_signals = block_stop_signals();
 
   wick::TestServer server;
   server.on("GET", "/api/v1/spec/revisions/latest", wick::json_reply(200, R"({"revision": 2})"));
@@ -69,16 +61,5 @@ int main(int argc, char** argv) {
     server.on("GET", "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive", reply);
   }
   const std::string lines = server.url() + "\n" + wick::test_pki().ca.cert().string() + "\n";
-  std::fputs(lines.c_str(), stdout);
-  std::fflush(stdout);
-
-  std::thread([] {
-    char buffer[4096];
-    while (read(0, buffer, sizeof buffer) > 0) {
-    }
-    kill(getpid(), SIGTERM);
-  }).detach();
-  int received = 0;
-  sigwait(&stop_signals, &received);
-  return 0;
+  return serve_until_stopped(stop_signals, lines);
 }
