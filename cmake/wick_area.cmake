@@ -1,5 +1,5 @@
 # One static library per area folder, plus one GoogleTest executable made of
-# the folder's *_test.cc files.
+# the folder's *_test.cc files (compiled into the archive NAME_test_code).
 #
 #   wick_area(NAME DEPS <libs...> [TEST_DEPS <libs...>] [NOSAN] [BLACKBOX])
 #
@@ -18,7 +18,8 @@
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
 # the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
-# wait for the wickctl binary (WICKCTL_BIN), which they run.
+# wait for the wickctl binary, which they run (core/testing/build_tree.h
+# finds it beside the build's CMakeCache.txt).
 
 # Marks test code (tests, test support, fuzz replay drivers): the sanitizer
 # build leaves it uninstrumented, and it gets its own compile options, added
@@ -35,16 +36,91 @@ function(wick_test_code target)
   endif()
 endfunction()
 
+# The test code is compiled once, by the test build: the sanitizer build
+# (configured with WICK_TEST_CODE_FROM, the test build's directory) links the
+# test build's archives of test code instead of compiling the same sources
+# again. That build must be made first. Test code is not instrumented in
+# either build, so one compiled copy serves both.
+set(WICK_TEST_CODE_FROM "" CACHE PATH "Build directory whose test code archives this build links")
+
+# A test program's code is in archives; the program itself has one empty
+# source file.
+set(WICK_EMPTY_SOURCE "${PROJECT_BINARY_DIR}/wick_empty.cc")
+file(CONFIGURE OUTPUT "${WICK_EMPTY_SOURCE}"
+     CONTENT "// The code of the program that links this is in the archives it links.\n")
+
+# An archive of test code (test support, or an area's tests) links its test
+# dependencies through wick_link_test_dependencies, once every target is
+# defined (an area's module entry comes after the area): object libraries
+# among them are named to the archive's users only. CMake would otherwise copy
+# their objects into the archive, and the sanitizer build would link the test
+# build's uninstrumented copy of program code. With USERS the archive's users
+# get its dependencies (test support); without, only its own compile does.
+function(wick_test_archive_dependencies target)
+  cmake_parse_arguments(D "USERS" "" "DEPS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY WICK_TEST_ARCHIVES ${target})
+  set_target_properties(${target} PROPERTIES WICK_TEST_DEPS "${D_DEPS}" WICK_TEST_DEPS_USERS ${D_USERS})
+endfunction()
+
+function(wick_link_test_dependencies)
+  get_property(archives GLOBAL PROPERTY WICK_TEST_ARCHIVES)
+  foreach(archive IN LISTS archives)
+    get_target_property(deps ${archive} WICK_TEST_DEPS)
+    get_target_property(users ${archive} WICK_TEST_DEPS_USERS)
+    get_target_property(imported ${archive} IMPORTED)
+    set(objects "")
+    set(libraries "")
+    foreach(dep IN LISTS deps)
+      set(type "")
+      if(TARGET ${dep})
+        get_target_property(type ${dep} TYPE)
+      endif()
+      if(type STREQUAL "OBJECT_LIBRARY")
+        list(APPEND objects ${dep})
+      else()
+        list(APPEND libraries ${dep})
+      endif()
+    endforeach()
+    if(users)
+      if(imported)
+        target_link_libraries(${archive} INTERFACE ${libraries} ${objects})
+      else()
+        target_link_libraries(${archive} PUBLIC ${libraries})
+        target_link_libraries(${archive} INTERFACE ${objects})
+      endif()
+    elseif(NOT imported)
+      target_link_libraries(${archive} PRIVATE ${libraries})
+    endif()
+  endforeach()
+endfunction()
+
+# wick_test_archive(TARGET <sources...>): a static library of test code,
+# compiled here, or the one of the same name in WICK_TEST_CODE_FROM.
+function(wick_test_archive target)
+  if(WICK_TEST_CODE_FROM)
+    file(RELATIVE_PATH dir "${PROJECT_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+    add_library(${target} STATIC IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION
+      "${WICK_TEST_CODE_FROM}/${dir}/${CMAKE_STATIC_LIBRARY_PREFIX}${target}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+  else()
+    add_library(${target} STATIC ${ARGN})
+    wick_unity(${target})
+    wick_test_code(${target})
+  endif()
+endfunction()
+
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
 set(WICK_BENCH_TARGETS "" CACHE INTERNAL "")
 
-# A unity build compiles the files of a target in batches of 8, one
+# A unity build compiles the files of a target in batches of 32, one
 # translation unit each: the standard library, GoogleTest and the JSON
-# library are parsed once per batch instead of once per file, which halves
-# the CPU time of a clean build. Files in one batch share a translation unit,
-# so names in anonymous namespaces must differ between the files of an area.
-option(WICK_UNITY "Compile each target's files in batches of 8" ON)
-set(WICK_UNITY_BATCH_SIZE 8)
+# library are parsed once per batch instead of once per file. Against one
+# file at a time this halves the CPU time of a clean build, and batches of 32
+# take a quarter less than batches of 8; the largest batch needs 1.3 GB.
+# Files in one batch share a translation unit, so names in anonymous
+# namespaces must differ between the files of an area.
+option(WICK_UNITY "Compile each target's files in batches of 32" ON)
+set(WICK_UNITY_BATCH_SIZE 32)
 
 # Without the unity build, precompiled headers are the cheaper way to parse
 # the widely used headers once per target; with it they cost more than they
@@ -106,33 +182,32 @@ function(wick_area name)
 
   set(support_lib)
   if(support_srcs)
-    add_library(wick_${name}_testing STATIC ${support_srcs})
-    wick_unity(wick_${name}_testing)
-    wick_test_code(wick_${name}_testing)
-    target_link_libraries(wick_${name}_testing PUBLIC wick_${name} GTest::gtest ${A_TEST_DEPS})
-    target_compile_definitions(wick_${name}_testing PUBLIC
-      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
-      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
     set(support_lib wick_${name}_testing)
+    wick_test_archive(${support_lib} ${support_srcs})
+    wick_test_archive_dependencies(${support_lib} USERS DEPS wick_${name} GTest::gtest ${A_TEST_DEPS})
+    if(NOT WICK_TEST_CODE_FROM)
+      target_compile_definitions(${support_lib} PUBLIC
+        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+    endif()
   endif()
 
   if(test_srcs)
-    add_executable(${name}_tests ${test_srcs})
-    wick_unity(${name}_tests)
-    wick_test_code(${name}_tests)
-    target_link_libraries(${name}_tests PRIVATE wick_${name} ${support_lib} ${A_TEST_DEPS}
-                          GTest::gtest_main GTest::gmock)
-    # Case tables name only the members a case needs.
-    target_compile_options(${name}_tests PRIVATE -Wno-missing-field-initializers)
-    target_compile_definitions(${name}_tests PRIVATE
-      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
-      WICK_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
-    if(WICK_PCH)
-      target_precompile_headers(${name}_tests PRIVATE ${WICK_PCH_HEADERS} <gtest/gtest.h>)
+    # The tests register themselves as the program starts: every object of
+    # the archive is linked, not only those something refers to.
+    wick_test_archive(${name}_test_code ${test_srcs})
+    if(NOT WICK_TEST_CODE_FROM)
+      wick_test_archive_dependencies(${name}_test_code
+        DEPS wick_${name} ${support_lib} ${A_TEST_DEPS} GTest::gtest GTest::gmock)
+      # Case tables name only the members a case needs.
+      target_compile_options(${name}_test_code PRIVATE -Wno-missing-field-initializers)
+      target_compile_definitions(${name}_test_code PRIVATE
+        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
     endif()
+    add_executable(${name}_tests "${WICK_EMPTY_SOURCE}")
+    target_link_libraries(${name}_tests PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_test_code>"
+                          wick_${name} ${support_lib} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
     set(labels ${name})
     if(A_NOSAN)
       list(APPEND labels nosan)
@@ -154,14 +229,14 @@ function(wick_area name)
     endif()
     target_compile_definitions(${bench_name} PRIVATE
       WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
-      WICKCTL_BIN="${PROJECT_BINARY_DIR}/wickctl")
+      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
     set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
   endforeach()
 endfunction()
 
 # Black-box tests run the real binary: their executables wait for it.
 function(wick_finish_tests)
+  wick_link_test_dependencies()
   foreach(t IN LISTS WICK_TEST_TARGETS)
     add_dependencies(${t} wickctl)
   endforeach()

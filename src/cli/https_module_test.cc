@@ -10,6 +10,7 @@
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "core/testing/build_tree.h"
 
 namespace wick {
 namespace {
@@ -24,7 +25,7 @@ class HttpsModuleTest : public ::testing::Test {
 
   HttpsModuleTest() {
     fs::create_directories(bin);
-    fs::copy_file(WICKCTL_BIN, bin / "wickctl");
+    fs::copy_file(wickctl_program(), bin / "wickctl");
     wickctl.set_program(bin / "wickctl");
     wickctl.set_env("WICKCTL_SERVER", server.url());
     wickctl.set_env("WICKCTL_TOKEN", "wkt_t");
@@ -60,7 +61,7 @@ TEST_F(HttpsModuleTest, ACaFileWithoutTheModuleStopsEveryCommand) {
 }
 
 TEST_F(HttpsModuleTest, TheModuleBesideTheProgramIsLoaded) {
-  fs::copy_file(fs::path(WICKCTL_BIN).parent_path() / kHttpsModuleFile, bin / kHttpsModuleFile);
+  fs::copy_file(wickctl_program().parent_path() / kHttpsModuleFile, bin / kHttpsModuleFile);
   wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
   const RunResult result = wickctl.run({"hosts"});
   EXPECT_EQ(result.status, 0) << result.err;

@@ -26,6 +26,7 @@
 #include "api/testing/test_server.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/testing/archive_builder.h"
+#include "core/testing/build_tree.h"
 
 namespace wick {
 namespace {
@@ -171,7 +172,7 @@ class TourShell {
       fs::copy_file(fs::path(WICK_SOURCE_DIR) / "src/mib/testdata/mibs" / mib, home() / "mibs" / mib);
     }
     fs::create_directories(shell_.dir() / "bin");
-    fs::create_symlink(WICKCTL_BIN, shell_.dir() / "bin/wickctl");
+    fs::create_symlink(wickctl_program(), shell_.dir() / "bin/wickctl");
     const char* path = std::getenv("PATH");
     shell_.set_env("PATH", (shell_.dir() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
     // The configuration in its usual place under HOME.

@@ -4,13 +4,15 @@
 
 #include <fstream>
 
+#include "core/testing/temp_dir.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
 
 TEST(CommandFile, JoinsToTheStartDirectoryAndNamesTheJoinedPathOnFailure) {
-  const std::filesystem::path dir = std::filesystem::path(WICK_TEST_BINARY_DIR) / "command_file_test";
+  TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   std::filesystem::create_directories(dir / "sub");
   std::ofstream(dir / "sub" / "value.txt", std::ios::binary) << "s3cret\n";
 

@@ -10,7 +10,7 @@
 namespace wick {
 namespace {
 
-constexpr Column kColumns[] = {{"NAME", "name"}, {"KIND", "kind"}};
+constexpr Column kNameKindColumns[] = {{"NAME", "name"}, {"KIND", "kind"}};
 
 TEST(TableOfItems, RowsOnlyFromAnArray) {
   struct Case {
@@ -27,7 +27,7 @@ TEST(TableOfItems, RowsOnlyFromAnArray) {
       {"items that are no objects", R"(["s",5])", "NAME  KIND\n-     -\n-     -\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(table_of_items(Json::parse(c.items), kColumns), c.table) << c.name;
+    EXPECT_EQ(table_of_items(Json::parse(c.items), kNameKindColumns), c.table) << c.name;
   }
 }
 

@@ -44,6 +44,7 @@
 #include "plugin/plugin_tasks.h"
 #include "plugin/plugin_time.h"
 #include "plugin/telegraf_parser.h"
+#include "plugin/testing/fixtures.h"
 #include "plugin/vrl_program.h"
 
 extern "C" {
@@ -72,7 +73,7 @@ T must(Result<T> result, const char* what) {
 }
 
 std::vector<std::uint8_t> module_bytes(const std::string& name) {
-  const std::string path = std::string(WICK_PLUGIN_FIXTURE_DIR) + "/" + name + ".wasm";
+  const std::string path = wick::testing::fixture_module_path(name).string();
   std::ifstream in(path, std::ios::binary);
   if (!in) die("missing test module " + path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

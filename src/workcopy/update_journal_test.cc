@@ -27,12 +27,12 @@ std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
   return files;
 }
 
-const SpecTree kOld{{"layers/a.toml", "a1"}, {"layers/gone/b.toml", "b1"}, {"routes/c.toml", "c1"}};
-const SpecTree kNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c1"}, {"routes/deep/d.toml", "d2"}};
+const SpecTree kJournalOld{{"layers/a.toml", "a1"}, {"layers/gone/b.toml", "b1"}, {"routes/c.toml", "c1"}};
+const SpecTree kJournalNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c1"}, {"routes/deep/d.toml", "d2"}};
 
 // A working copy at r1 with two files of the user's own beside it.
 void set_up_old(const ScratchDir& dir) {
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kJournalOld).ok());
   dir.write("mine.toml", "user file");
   dir.write("README.md", "other");
 }
@@ -53,7 +53,7 @@ States states() {
     s.steps.emplace_back(step);
     return StepAction::Go;
   };
-  EXPECT_TRUE(check_out_revision(dir.path(), 2, kNew, std::nullopt, record).ok());
+  EXPECT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, record).ok());
   s.new_state = snapshot(dir);
   return s;
 }
@@ -85,7 +85,7 @@ TEST(UpdateJournalTest, AKillAtAnyStepSettlesIntoOldOrNew) {
   for (auto step = s.steps.begin(); step != s.steps.end(); ++step) {
     ScratchDir dir;
     set_up_old(dir);
-    auto stopped = check_out_revision(dir.path(), 2, kNew, std::nullopt, act_at(*step, StepAction::Stop));
+    auto stopped = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(*step, StepAction::Stop));
     ASSERT_FALSE(stopped.ok()) << *step;
     EXPECT_EQ(stopped.error().to_string(), "stopped before " + *step);
     EXPECT_EQ(needs_settling(dir.path()), *step != "stage") << *step;
@@ -107,7 +107,7 @@ TEST(UpdateJournalTest, AFailureBeforeTheJournalLeavesTheOldState) {
   for (const std::string& step : s.steps) {
     ScratchDir dir;
     set_up_old(dir);
-    auto failed = check_out_revision(dir.path(), 2, kNew, std::nullopt, act_at(step, StepAction::Fail));
+    auto failed = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(step, StepAction::Fail));
     ASSERT_FALSE(failed.ok()) << step;
     const bool before_journal = step.starts_with("stage") || step == "journal";
     if (before_journal) {
@@ -123,11 +123,11 @@ TEST(UpdateJournalTest, AFailureBeforeTheJournalLeavesTheOldState) {
 TEST(UpdateJournalTest, SettlingCompletesOnceWithANote) {
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(check_out_revision(dir.path(), 2, kNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop)).ok());
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop)).ok());
   EXPECT_EQ(dir.read("layers/a.toml"), "a2");
   EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
   // A second writer must not lose the switch with its journal.
-  auto second = check_out_revision(dir.path(), 3, kOld);
+  auto second = check_out_revision(dir.path(), 3, kJournalOld);
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().to_string(), "an interrupted update of " + dir.path().string() + " is not completed yet");
 
@@ -196,7 +196,7 @@ TEST(UpdateJournalTest, AWriteRemovesTheLeftoversOfItsOwnTarget) {
   set_up_old(dir);
   dir.write("layers/.a.toml.abcdefghij12.tmp", "secret");
   dir.write("routes/.other.toml.abcdefghij12.tmp", "other");
-  ASSERT_TRUE(check_out_revision(dir.path(), 2, kNew).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew).ok());
   EXPECT_FALSE(dir.exists("layers/.a.toml.abcdefghij12.tmp"));
   EXPECT_EQ(dir.read("routes/.other.toml.abcdefghij12.tmp"), "other");
 }
@@ -220,7 +220,7 @@ TEST(UpdateJournalTest, TargetsThatCannotBeReplacedAreRefusedFirst) {
       std::filesystem::create_directories(dir / c.directory);
     }
     const auto before = snapshot(dir);
-    auto refused = check_out_revision(dir.path(), 2, kNew);
+    auto refused = check_out_revision(dir.path(), 2, kJournalNew);
     ASSERT_FALSE(refused.ok()) << c.name;
     EXPECT_EQ(refused.error().to_string(), (dir / "").string() + c.err) << c.name;
     EXPECT_EQ(snapshot(dir), before) << c.name;

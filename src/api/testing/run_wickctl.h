@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/testing/temp_dir.h"
+#include "core/testing/build_tree.h"
 
 namespace wick {
 
@@ -71,7 +72,7 @@ class WickctlRunner {
   std::optional<std::filesystem::path> stdout_path_;
   bool stdout_closed_ = false;
   std::optional<std::filesystem::path> cwd_;
-  std::filesystem::path program_ = WICKCTL_BIN;
+  std::filesystem::path program_ = wickctl_program();
   mutable int runs_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "commands/testing/journey_testdata.h"
 #include "engine/engine_module.h"
 #include "plugin/testing/fixtures.h"
+#include "core/testing/build_tree.h"
 
 namespace wick {
 namespace {
@@ -29,8 +30,8 @@ class EngineModuleTest : public ::testing::Test {
 
   EngineModuleTest() {
     fs::create_directories(bin);
-    const fs::path built = fs::path(WICKCTL_BIN).parent_path();
-    fs::copy_file(WICKCTL_BIN, bin / "wickctl");
+    const fs::path built = wickctl_program().parent_path();
+    fs::copy_file(wickctl_program(), bin / "wickctl");
     fs::copy_file(built / kHttpsModuleFile, bin / kHttpsModuleFile);
     wickctl.set_program(bin / "wickctl");
     wickctl.set_working_directory(wickctl.dir());
@@ -71,7 +72,7 @@ TEST_F(EngineModuleTest, AJourneyImportWithoutTheModuleWritesNothing) {
 }
 
 TEST_F(EngineModuleTest, TheModuleBesideTheProgramIsLoaded) {
-  fs::copy_file(fs::path(WICKCTL_BIN).parent_path() / kEngineModuleFile, bin / kEngineModuleFile);
+  fs::copy_file(wickctl_program().parent_path() / kEngineModuleFile, bin / kEngineModuleFile);
   const RunResult result = parse();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("cpu,host=a n=1.5 1714564800000000000\n"), std::string::npos) << result.out;

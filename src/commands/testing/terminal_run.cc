@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/build_tree.h"
+
 namespace wick {
 namespace {
 
@@ -30,16 +32,18 @@ bool read_terminal(int master, std::string& shown, const std::string& until) {
 TerminalRun run_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
                             const std::string& prompt, const std::string& input) {
   TerminalRun run;
+  // Found before the fork: the child only calls exec.
+  const char* program = wickctl_program().c_str();
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
-    std::vector<char*> argv = {const_cast<char*>(WICKCTL_BIN)};
+    std::vector<char*> argv = {const_cast<char*>(program)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    execve(WICKCTL_BIN, argv.data(), envp.data());
+    execve(program, argv.data(), envp.data());
     _exit(127);
   }
   if (pid < 0) return run;

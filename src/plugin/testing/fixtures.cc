@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/build_tree.h"
+
 namespace wick::testing {
 
+std::filesystem::path fixture_module_path(const std::string& name) {
+  return test_build_tree() / "src/plugin/fixtures" / (name + ".wasm");
+}
+
 std::vector<std::uint8_t> fixture_module(const std::string& name) {
-  const std::string path = std::string(WICK_PLUGIN_FIXTURE_DIR) + "/" + name + ".wasm";
+  const std::filesystem::path path = fixture_module_path(name);
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "missing test module " << path;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

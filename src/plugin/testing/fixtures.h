@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +18,10 @@
 #include "plugin/plugin_runtime.h"
 
 namespace wick::testing {
+
+// The file of the test module `name` (without ".wasm"), as this build made
+// it (src/plugin/CMakeLists.txt).
+std::filesystem::path fixture_module_path(const std::string& name);
 
 // The bytes of the test module `name` (without ".wasm").
 std::vector<std::uint8_t> fixture_module(const std::string& name);
