@@ -124,15 +124,15 @@ bool MibOidResolver::resolve(std::uint32_t own, int depth) {
   const MibDefinition& d = definitions_[own];
   std::string oid;
   bool found = false;
-  if (!d.parent) {
+  if (d.parent.empty()) {
     found = true;
   } else if (depth < kMaxParentDepth) {
     // A name with a definition never falls back to the root table, even
     // when its own chain fails.
-    if (const std::uint32_t parent = definition_of(module_of_[own], *d.parent); parent != kNone) {
+    if (const std::uint32_t parent = definition_of(module_of_[own], d.parent); parent != kNone) {
       found = resolve(parent, depth + 1);
       if (found) oid = objects_[parent].oid;
-    } else if (auto root = roots_.find(*d.parent); root != roots_.end()) {
+    } else if (auto root = roots_.find(d.parent); root != roots_.end()) {
       oid = root->second;
       found = true;
     }

@@ -124,12 +124,12 @@ void read_object(std::string_view module, std::string_view name, std::string_vie
   o.name = name;
   o.module = module;
   o.syntax = std::move(clauses.syntax);
-  if (clauses.access) o.access.emplace(*clauses.access);
-  if (clauses.units) o.units.emplace(*clauses.units);
+  o.access = clauses.access;
+  o.units = clauses.units;
   if (clauses.description && descriptions == MibDescriptions::kKept) {
     o.description = fold_white_space(*clauses.description);
   }
-  o.index.assign(clauses.index.begin(), clauses.index.end());
+  o.index = std::move(clauses.index);
   o.kind = kind_of(macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
 }
 
@@ -176,6 +176,7 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
                  std::vector<MibObject>& objects, std::vector<MibImport>& imports,
                  std::vector<std::string>& modules) {
   std::vector<std::uint32_t> own_sub_ids;
+  std::optional<std::string_view> parent;
   TokenWindow w(source.text, tokens);
   std::string_view module = source.label;
   std::size_t p = 0;
@@ -225,9 +226,10 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
     d.module = module;
     d.name = t.text();
     MibClauses clauses = read_mib_clauses(w.span(body_start, assign));
-    d.augments = clauses.augments;
+    if (clauses.augments) d.augments = *clauses.augments;
     read_object(module, t.text(), macro, std::move(clauses), descriptions, objects.emplace_back());
-    read_oid_value(w.span(after + 1, close), d.parent, own_sub_ids);
+    read_oid_value(w.span(after + 1, close), parent, own_sub_ids);
+    if (parent) d.parent = *parent;
     d.sub_ids_begin = static_cast<std::uint32_t>(sub_ids.size());
     sub_ids.insert(sub_ids.end(), own_sub_ids.begin(), own_sub_ids.end());
     d.sub_ids_end = static_cast<std::uint32_t>(sub_ids.size());
@@ -588,7 +590,7 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     const MibDefinition& d = definitions[i];
     if (!resolver.has_oid(i)) {
-      result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent.value_or(""))});
+      result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent)});
       continue;
     }
     MibObject& o = objects[kept];
@@ -597,30 +599,31 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
     // The own definition of the name is the last of its module, at i or
     // after it: its object has not moved yet.
     if (const std::size_t own = resolver.own_definition(i); own != i) o.oid = objects[own].oid;
-    if (d.augments) augments_map[d.name] = *d.augments;
+    if (!d.augments.empty()) augments_map[d.name] = d.augments;
     definition_of_object.push_back(static_cast<std::uint32_t>(i));
   }
   objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
 
-  std::unordered_map<std::string_view, std::vector<std::string>> row_index_map;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> row_index_map;
   for (const MibObject& o : objects) {
     if (o.kind == MibObjectKind::row) row_index_map[o.name] = o.index;
   }
   for (const auto& [name, target] : augments_map) {
     auto found = row_index_map.find(target);
-    std::vector<std::string> list = found == row_index_map.end() ? std::vector<std::string>{} : found->second;
+    std::vector<std::string_view> list =
+        found == row_index_map.end() ? std::vector<std::string_view>{} : found->second;
     row_index_map[name] = std::move(list);
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
     MibObject& o = objects[i];
-    const std::optional<std::string_view>& parent = definitions[definition_of_object[i]].parent;
-    if (o.kind == MibObjectKind::scalar && parent && row_index_map.contains(*parent)) {
+    const std::string_view parent = definitions[definition_of_object[i]].parent;
+    if (o.kind == MibObjectKind::scalar && !parent.empty() && row_index_map.contains(parent)) {
       o.kind = MibObjectKind::column;
     } else if (o.kind == MibObjectKind::row) {
       o.index = row_index_map[o.name];
     }
   }
-  row_index_map.clear();  // its keys view the names, which the sort moves
+  row_index_map.clear();  // its memory serves the sort
   sort_in_place(objects);
   return result;
 }
