@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mib/mib_text_store.h"
 #include "mib/mib_token.h"
 
 namespace wick {
@@ -67,17 +68,19 @@ enum class MibObjectKind { node, scalar, table, row, column, notification, confo
 
 std::string_view mib_object_kind_text(MibObjectKind kind);
 
-// A resolved object. The texts that are words or strings of a source as
+// A resolved object. Its texts but the description are views, so that
+// thousands of objects hold no copies: the words and strings of a source as
 // written (name, module, index words, access, units) view the sources given
-// to the reader, which must outlive the object: thousands of objects hold
-// no copy of them. The OID, SYNTAX and description are texts of their own,
-// joined or folded from the source's.
+// to the reader; the texts made from them (OID, SYNTAX joined) view the
+// store of the result the object comes from. Both must outlive the object.
+// The description, folded, is a text of its own: only JSON shows it, and
+// takes it from the object.
 struct MibObject {
   std::string_view name;
   std::string_view module;
-  std::string oid;
+  std::string_view oid;
   std::vector<std::string_view> index;
-  std::optional<std::string> syntax;
+  std::optional<std::string_view> syntax;
   std::optional<std::string_view> access;
   std::optional<std::string_view> units;
   std::optional<std::string> description;
@@ -90,10 +93,11 @@ struct UnresolvedObject {
   std::string parent;  // empty when the definition names none
 };
 
-// The objects view the sources read (see MibObject); the rest holds its
-// own texts.
+// The objects view the sources read and `texts` (see MibObject); the rest
+// holds its own texts.
 struct MibParseResult {
   std::vector<std::string> modules;
+  MibTextStore texts;
   std::vector<MibObject> objects;
   std::vector<UnresolvedObject> unresolved;
 };

@@ -9,7 +9,7 @@
 namespace wick {
 namespace {
 
-std::optional<std::string> oid_of(const MibParseResult& r, std::string_view name) {
+std::optional<std::string_view> oid_of(const MibParseResult& r, std::string_view name) {
   for (const MibObject& o : r.objects) {
     if (o.name == name) return o.oid;
   }

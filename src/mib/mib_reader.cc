@@ -115,15 +115,17 @@ void read_imports(std::span<const MibToken> list, std::string_view module, std::
 }
 
 std::string fold_white_space(std::string_view text);
-MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& syntax, bool has_index_or_augments);
+MibObjectKind kind_of(std::string_view macro, const std::optional<std::string_view>& syntax,
+                      bool has_index_or_augments);
 
 // The object of a definition, but for its OID and for the kinds that depend
-// on other definitions (a column, a row's index from AUGMENTS).
+// on other definitions (a column, a row's index from AUGMENTS). The SYNTAX
+// text goes into `texts`.
 void read_object(std::string_view module, std::string_view name, std::string_view macro, MibClauses clauses,
-                 MibDescriptions descriptions, MibObject& o) {
+                 MibDescriptions descriptions, MibTextStore& texts, MibObject& o) {
   o.name = name;
   o.module = module;
-  o.syntax = std::move(clauses.syntax);
+  if (clauses.syntax) o.syntax = texts.add(*clauses.syntax);
   o.access = clauses.access;
   o.units = clauses.units;
   if (clauses.description && descriptions == MibDescriptions::kKept) {
@@ -173,7 +175,7 @@ class TokenWindow {
 // definition holds their texts until they are made.
 void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
                  std::vector<MibDefinition>& definitions, std::vector<std::uint32_t>& sub_ids,
-                 std::vector<MibObject>& objects, std::vector<MibImport>& imports,
+                 MibTextStore& texts, std::vector<MibObject>& objects, std::vector<MibImport>& imports,
                  std::vector<std::string>& modules) {
   std::vector<std::uint32_t> own_sub_ids;
   std::optional<std::string_view> parent;
@@ -227,7 +229,7 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
     d.name = t.text();
     MibClauses clauses = read_mib_clauses(w.span(body_start, assign));
     if (clauses.augments) d.augments = *clauses.augments;
-    read_object(module, t.text(), macro, std::move(clauses), descriptions, objects.emplace_back());
+    read_object(module, t.text(), macro, std::move(clauses), descriptions, texts, objects.emplace_back());
     read_oid_value(w.span(after + 1, close), parent, own_sub_ids);
     if (parent) d.parent = *parent;
     d.sub_ids_begin = static_cast<std::uint32_t>(sub_ids.size());
@@ -351,7 +353,7 @@ std::string fold_white_space(std::string_view text) {
   return std::string(begin, out);
 }
 
-MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& syntax,
+MibObjectKind kind_of(std::string_view macro, const std::optional<std::string_view>& syntax,
                       bool has_index_or_augments) {
   if (macro == "OBJECT-TYPE") {
     if (syntax && syntax->starts_with("SEQUENCE OF")) return MibObjectKind::table;
@@ -572,7 +574,8 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   {
     std::vector<MibToken> tokens;
     for (const MibSourceView& source : sources) {
-      read_source(source, descriptions, tokens, definitions, sub_ids, objects, imports, result.modules);
+      read_source(source, descriptions, tokens, definitions, sub_ids, result.texts, objects, imports,
+                  result.modules);
     }
   }
 
@@ -584,7 +587,7 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   // writes each OID text into its object, where the objects of other
   // definitions of the name copy it from. The objects of unresolved
   // definitions go; the others move down over them, in order.
-  MibOidResolver resolver(definitions, sub_ids, imports, objects);
+  MibOidResolver resolver(definitions, sub_ids, imports, objects, result.texts);
   for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.has_oid(i);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < definitions.size(); ++i) {

@@ -213,7 +213,7 @@ TEST(ParseMibModules, EveryKindOfLineEndEndsAComment) {
     const auto r = parse({{"cr.txt", converted}});
     std::vector<std::string> got;
     for (const MibObject& o : r.objects) {
-      got.push_back(std::string(o.name) + " " + o.oid + " " + o.syntax.value_or("-"));
+      got.push_back(std::string(o.name).append(" ").append(o.oid).append(" ").append(o.syntax.value_or("-")));
     }
     EXPECT_EQ(got, (std::vector<std::string>{"crRoot 1.3.6.1.4.1.99 -", "crLeaf 1.3.6.1.4.1.99.1 Integer32"}))
         << testing::PrintToString(line_end);

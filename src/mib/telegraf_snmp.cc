@@ -17,7 +17,7 @@ bool pollable(const MibObject& o) {
 std::string base_type(const MibObject& o) {
   if (!o.syntax) return "";
   const std::size_t end = o.syntax->find_first_of(" (");
-  return o.syntax->substr(0, end);
+  return std::string(o.syntax->substr(0, end));
 }
 
 const MibObject* table_of(const MibParseResult& result, const MibObject& o) {
@@ -55,14 +55,14 @@ std::string quote_string(std::string_view text) { return json_string_literal(tex
 
 void write_snmp_field(std::string& out, const std::string& header, const MibObject& object, bool scalar,
                       bool column) {
-  const std::string oid = scalar ? object.oid + ".0" : object.oid;
+  const std::string oid = std::string(object.oid).append(scalar ? ".0" : "");
   out += header + "\nname = " + quote_string(object.name) + "\noid = " + quote_string(oid) + "\n";
   const std::string base = base_type(object);
   if (column && (base == "DisplayString" || base == "SnmpAdminString")) out += "is_tag = true\n";
   if (base == "IpAddress") out += "conversion = \"ipaddr\"\n";
   if (base == "MacAddress" || base == "PhysAddress") out += "conversion = \"hwaddr\"\n";
   std::vector<std::string> parts;
-  if (object.syntax && !object.syntax->empty()) parts.push_back(*object.syntax);
+  if (object.syntax && !object.syntax->empty()) parts.emplace_back(*object.syntax);
   if (object.units) parts.push_back(std::string("units: ").append(*object.units));
   if (!parts.empty()) {
     std::string comment = parts[0];

@@ -15,9 +15,8 @@
 namespace wick {
 namespace {
 
-// The texts the object holds move into the JSON value: the object is not
-// read again. The members go in key order, each at the end, so none needs a
-// search.
+// The description moves into the JSON value: the object is not read again.
+// The members go in key order, each at the end, so none needs a search.
 Json mib_object_json(MibObject&& o) {
   Json j = Json::object();
   auto& members = j.get_ref<Json::object_t&>();
@@ -28,8 +27,8 @@ Json mib_object_json(MibObject&& o) {
   put("kind", mib_object_kind_text(o.kind));
   put("module", o.module);
   put("name", o.name);
-  put("oid", std::move(o.oid));
-  if (o.syntax) put("syntax", std::move(*o.syntax));
+  put("oid", o.oid);
+  if (o.syntax) put("syntax", *o.syntax);
   if (o.units) put("units", *o.units);
   return j;
 }
@@ -41,8 +40,8 @@ Json unresolved_json(const UnresolvedObject& u) {
 // NAME, OID, KIND, SYNTAX, ACCESS, UNITS; empty cells where an object has
 // no SYNTAX, access or units.
 std::array<std::string_view, 6> mib_object_cells(const MibObject& o) {
-  const std::string_view syntax = o.syntax ? std::string_view(*o.syntax) : std::string_view();
-  return {o.name, o.oid, mib_object_kind_text(o.kind), syntax, o.access.value_or(""), o.units.value_or("")};
+  return {o.name, o.oid, mib_object_kind_text(o.kind), o.syntax.value_or(""), o.access.value_or(""),
+          o.units.value_or("")};
 }
 
 // The table of thousands of objects is laid out as it is written: the widths
