@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A few objects spread over the list keep each run short.
   const std::size_t count = result.objects.size();
   for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / 3)) {
-    auto written = wick::write_telegraf_snmp(result, {result.objects[i].name}, "inputs.snmp");
+    auto written = wick::write_telegraf_snmp(result, {std::string(result.objects[i].name)}, "inputs.snmp");
     const auto* text = std::get_if<std::string>(&written);
     FUZZ_CHECK(text != nullptr);
     if (text->size() < wick::kSpecTextLimit) FUZZ_CHECK(wick::read_spec_toml(*text).ok());

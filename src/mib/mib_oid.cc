@@ -36,8 +36,9 @@ MibRootMap mib_root_oid_map() {
 }
 
 MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
-                               std::span<const MibImport> imports, std::span<MibObject> objects)
-    : definitions_(definitions), sub_ids_(sub_ids), roots_(mib_root_oid_map()), objects_(objects) {
+                               std::span<const MibImport> imports, std::span<MibObject> objects,
+                               MibTextStore& texts)
+    : definitions_(definitions), sub_ids_(sub_ids), roots_(mib_root_oid_map()), objects_(objects), texts_(texts) {
   const std::size_t n = definitions.size();
   std::unordered_map<std::string_view, std::uint32_t> module_ids;
   module_of_.resize(n);
@@ -122,26 +123,32 @@ std::uint32_t MibOidResolver::definition_of(std::uint32_t module, std::string_vi
 bool MibOidResolver::resolve(std::uint32_t own, int depth) {
   if (state_[own] != State::kUnread) return state_[own] == State::kResolved;
   const MibDefinition& d = definitions_[own];
-  std::string oid;
+  // The parent's OID, resolved before this one is made: the deeper calls
+  // use oid_ too.
+  std::string_view parent_oid;
   bool found = false;
-  if (!d.parent) {
+  if (d.parent.empty()) {
     found = true;
   } else if (depth < kMaxParentDepth) {
     // A name with a definition never falls back to the root table, even
     // when its own chain fails.
-    if (const std::uint32_t parent = definition_of(module_of_[own], *d.parent); parent != kNone) {
+    if (const std::uint32_t parent = definition_of(module_of_[own], d.parent); parent != kNone) {
       found = resolve(parent, depth + 1);
-      if (found) oid = objects_[parent].oid;
-    } else if (auto root = roots_.find(*d.parent); root != roots_.end()) {
-      oid = root->second;
+      if (found) parent_oid = objects_[parent].oid;
+    } else if (auto root = roots_.find(d.parent); root != roots_.end()) {
+      parent_oid = root->second;
       found = true;
     }
   }
-  if (found) append_sub_ids(oid, sub_ids_.subspan(d.sub_ids_begin, d.sub_ids_end - d.sub_ids_begin));
   // A deeper call on a cycle may have recorded a result meanwhile; this one
   // replaces it.
   state_[own] = found ? State::kResolved : State::kUnresolvable;
-  objects_[own].oid = std::move(oid);
+  objects_[own].oid = {};
+  if (found) {
+    oid_.assign(parent_oid);
+    append_sub_ids(oid_, sub_ids_.subspan(d.sub_ids_begin, d.sub_ids_end - d.sub_ids_begin));
+    objects_[own].oid = texts_.add(oid_);
+  }
   return found;
 }
 

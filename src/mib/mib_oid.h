@@ -61,12 +61,12 @@ class MibOidResolver {
  public:
   // Both lists must outlive the resolver; so must the texts they view.
   // objects[i] is the object of definitions[i]: the OID text of a definition
-  // that is the own one of its name (own_definition) goes into its object,
-  // so that no second list holds the texts.
+  // that is the own one of its name (own_definition) goes into `texts`, and
+  // its object views it, so that no second list holds the texts.
   // `sub_ids` is the list the definitions' ranges of sub-identifiers are
   // in.
   MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
-                 std::span<const MibImport> imports, std::span<MibObject> objects);
+                 std::span<const MibImport> imports, std::span<MibObject> objects, MibTextStore& texts);
 
   // Whether definitions[i] has an OID; its text is then the `oid` of
   // objects[own_definition(i)].
@@ -110,6 +110,9 @@ class MibOidResolver {
   std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> imported_from_;  // to a module
   MibRootMap roots_;
   std::span<MibObject> objects_;
+  MibTextStore& texts_;
+  // The OID being made, reused from one definition to the next.
+  std::string oid_;
   enum class State : std::uint8_t { kUnread, kResolved, kUnresolvable };
   std::vector<State> state_;
 };

@@ -9,7 +9,7 @@
 namespace wick {
 namespace {
 
-std::optional<std::string> oid_of(const MibParseResult& r, std::string_view name) {
+std::optional<std::string_view> oid_of(const MibParseResult& r, std::string_view name) {
   for (const MibObject& o : r.objects) {
     if (o.name == name) return o.oid;
   }
@@ -23,8 +23,9 @@ bool unresolved(const MibParseResult& r, std::string_view name) {
   return false;
 }
 
-MibParseResult parse_text(const std::string& text) {
-  const std::vector<MibSource> sources = {{"m", text}};
+// The objects view the text: a literal, which outlives them.
+MibParseResult parse_text(std::string_view text) {
+  const MibSourceView sources[] = {{"m", text}};
   return parse_mib_modules(sources);
 }
 
@@ -88,7 +89,9 @@ constexpr const char* kUcdSnmp =
 
 std::vector<std::string> oids_by_module(const MibParseResult& r) {
   std::vector<std::string> out;
-  for (const MibObject& o : r.objects) out.push_back(o.module + " " + o.name + " " + o.oid);
+  for (const MibObject& o : r.objects) {
+    out.push_back(std::string(o.module).append(" ").append(o.name).append(" ").append(o.oid));
+  }
   std::sort(out.begin(), out.end());
   return out;
 }

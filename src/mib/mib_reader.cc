@@ -115,21 +115,23 @@ void read_imports(std::span<const MibToken> list, std::string_view module, std::
 }
 
 std::string fold_white_space(std::string_view text);
-MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& syntax, bool has_index_or_augments);
+MibObjectKind kind_of(std::string_view macro, const std::optional<std::string_view>& syntax,
+                      bool has_index_or_augments);
 
 // The object of a definition, but for its OID and for the kinds that depend
-// on other definitions (a column, a row's index from AUGMENTS).
+// on other definitions (a column, a row's index from AUGMENTS). The SYNTAX
+// text goes into `texts`.
 void read_object(std::string_view module, std::string_view name, std::string_view macro, MibClauses clauses,
-                 MibDescriptions descriptions, MibObject& o) {
+                 MibDescriptions descriptions, MibTextStore& texts, MibObject& o) {
   o.name = name;
   o.module = module;
-  o.syntax = std::move(clauses.syntax);
-  if (clauses.access) o.access.emplace(*clauses.access);
-  if (clauses.units) o.units.emplace(*clauses.units);
+  if (clauses.syntax) o.syntax = texts.add(*clauses.syntax);
+  o.access = clauses.access;
+  o.units = clauses.units;
   if (clauses.description && descriptions == MibDescriptions::kKept) {
     o.description = fold_white_space(*clauses.description);
   }
-  o.index.assign(clauses.index.begin(), clauses.index.end());
+  o.index = std::move(clauses.index);
   o.kind = kind_of(macro, o.syntax, !o.index.empty() || clauses.augments.has_value());
 }
 
@@ -173,9 +175,10 @@ class TokenWindow {
 // definition holds their texts until they are made.
 void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
                  std::vector<MibDefinition>& definitions, std::vector<std::uint32_t>& sub_ids,
-                 std::vector<MibObject>& objects, std::vector<MibImport>& imports,
+                 MibTextStore& texts, std::vector<MibObject>& objects, std::vector<MibImport>& imports,
                  std::vector<std::string>& modules) {
   std::vector<std::uint32_t> own_sub_ids;
+  std::optional<std::string_view> parent;
   TokenWindow w(source.text, tokens);
   std::string_view module = source.label;
   std::size_t p = 0;
@@ -225,9 +228,10 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
     d.module = module;
     d.name = t.text();
     MibClauses clauses = read_mib_clauses(w.span(body_start, assign));
-    d.augments = clauses.augments;
-    read_object(module, t.text(), macro, std::move(clauses), descriptions, objects.emplace_back());
-    read_oid_value(w.span(after + 1, close), d.parent, own_sub_ids);
+    if (clauses.augments) d.augments = *clauses.augments;
+    read_object(module, t.text(), macro, std::move(clauses), descriptions, texts, objects.emplace_back());
+    read_oid_value(w.span(after + 1, close), parent, own_sub_ids);
+    if (parent) d.parent = *parent;
     d.sub_ids_begin = static_cast<std::uint32_t>(sub_ids.size());
     sub_ids.insert(sub_ids.end(), own_sub_ids.begin(), own_sub_ids.end());
     d.sub_ids_end = static_cast<std::uint32_t>(sub_ids.size());
@@ -349,7 +353,7 @@ std::string fold_white_space(std::string_view text) {
   return std::string(begin, out);
 }
 
-MibObjectKind kind_of(std::string_view macro, const std::optional<std::string>& syntax,
+MibObjectKind kind_of(std::string_view macro, const std::optional<std::string_view>& syntax,
                       bool has_index_or_augments) {
   if (macro == "OBJECT-TYPE") {
     if (syntax && syntax->starts_with("SEQUENCE OF")) return MibObjectKind::table;
@@ -570,7 +574,8 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   {
     std::vector<MibToken> tokens;
     for (const MibSourceView& source : sources) {
-      read_source(source, descriptions, tokens, definitions, sub_ids, objects, imports, result.modules);
+      read_source(source, descriptions, tokens, definitions, sub_ids, result.texts, objects, imports,
+                  result.modules);
     }
   }
 
@@ -582,13 +587,13 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   // writes each OID text into its object, where the objects of other
   // definitions of the name copy it from. The objects of unresolved
   // definitions go; the others move down over them, in order.
-  MibOidResolver resolver(definitions, sub_ids, imports, objects);
+  MibOidResolver resolver(definitions, sub_ids, imports, objects, result.texts);
   for (std::size_t i = 0; i < definitions.size(); ++i) (void)resolver.has_oid(i);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     const MibDefinition& d = definitions[i];
     if (!resolver.has_oid(i)) {
-      result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent.value_or(""))});
+      result.unresolved.push_back({std::string(d.name), std::string(d.module), std::string(d.parent)});
       continue;
     }
     MibObject& o = objects[kept];
@@ -597,30 +602,31 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
     // The own definition of the name is the last of its module, at i or
     // after it: its object has not moved yet.
     if (const std::size_t own = resolver.own_definition(i); own != i) o.oid = objects[own].oid;
-    if (d.augments) augments_map[d.name] = *d.augments;
+    if (!d.augments.empty()) augments_map[d.name] = d.augments;
     definition_of_object.push_back(static_cast<std::uint32_t>(i));
   }
   objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
 
-  std::unordered_map<std::string_view, std::vector<std::string>> row_index_map;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> row_index_map;
   for (const MibObject& o : objects) {
     if (o.kind == MibObjectKind::row) row_index_map[o.name] = o.index;
   }
   for (const auto& [name, target] : augments_map) {
     auto found = row_index_map.find(target);
-    std::vector<std::string> list = found == row_index_map.end() ? std::vector<std::string>{} : found->second;
+    std::vector<std::string_view> list =
+        found == row_index_map.end() ? std::vector<std::string_view>{} : found->second;
     row_index_map[name] = std::move(list);
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
     MibObject& o = objects[i];
-    const std::optional<std::string_view>& parent = definitions[definition_of_object[i]].parent;
-    if (o.kind == MibObjectKind::scalar && parent && row_index_map.contains(*parent)) {
+    const std::string_view parent = definitions[definition_of_object[i]].parent;
+    if (o.kind == MibObjectKind::scalar && !parent.empty() && row_index_map.contains(parent)) {
       o.kind = MibObjectKind::column;
     } else if (o.kind == MibObjectKind::row) {
       o.index = row_index_map[o.name];
     }
   }
-  row_index_map.clear();  // its keys view the names, which the sort moves
+  row_index_map.clear();  // its memory serves the sort
   sort_in_place(objects);
   return result;
 }

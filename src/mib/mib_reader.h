@@ -21,9 +21,14 @@ inline constexpr std::size_t kMibFileLimit = std::size_t{64} << 20;
 // show it, and it is most of the text the objects hold.
 enum class MibDescriptions { kKept, kDropped };
 
+// The objects of the result view the sources' labels and texts: the
+// sources must outlive the result, and a MibSource must stay where it is
+// (a vector of them may move as a whole, not grow).
 MibParseResult parse_mib_modules(std::span<const MibSourceView> sources,
                                  MibDescriptions descriptions = MibDescriptions::kKept);
 MibParseResult parse_mib_modules(std::span<const MibSource> sources);
+// Sources that go at the end of the call would leave the result dangling.
+MibParseResult parse_mib_modules(std::vector<MibSource>&& sources) = delete;
 
 // Reads the tokens between the braces of an OID value into `parent` and
 // `sub_ids`.

@@ -5,7 +5,9 @@
 namespace wick {
 namespace {
 
-MibParseResult parse(std::vector<MibSource> sources) { return parse_mib_modules(sources); }
+// The objects view the texts, which the callers keep for as long as they
+// read the result (literals, mostly).
+MibParseResult parse(std::vector<MibSourceView> sources) { return parse_mib_modules(sources); }
 
 const MibObject* find(const MibParseResult& r, std::string_view name) {
   for (const MibObject& o : r.objects) {
@@ -130,13 +132,13 @@ TEST(ParseMibModules, KindsClausesAndOids) {
   EXPECT_FALSE(find(r, "ifXTable")->access.has_value());
   EXPECT_EQ(find(r, "ifName")->access, "read-only");  // MAX-ACCESS wins
   // The AUGMENTS row takes the augmented row's index.
-  EXPECT_EQ(find(r, "ifXEntry")->index, std::vector<std::string>{"ifIndex"});
-  EXPECT_EQ(find(r, "ifEntry")->index, std::vector<std::string>{"ifIndex"});
+  EXPECT_EQ(find(r, "ifXEntry")->index, std::vector<std::string_view>{"ifIndex"});
+  EXPECT_EQ(find(r, "ifEntry")->index, std::vector<std::string_view>{"ifIndex"});
   EXPECT_TRUE(find(r, "ifNumber")->index.empty());
 
   // Sorted by OID, a table before its row, a row before its columns.
   std::vector<std::string> order;
-  for (const MibObject& o : r.objects) order.push_back(o.name);
+  for (const MibObject& o : r.objects) order.emplace_back(o.name);
   const std::vector<std::string> want_order = {"ifNumber", "ifTable", "ifEntry", "ifIndex", "ifDescr",
                                                "ifMIB", "ifMIBObjects", "ifXTable", "ifXEntry",
                                                "ifName", "ifGroup"};
@@ -187,7 +189,7 @@ TEST(ParseMibModules, EarlyEndsAndDrops) {
   for (const Case& c : cases) {
     const auto r = parse_mib_modules(c.sources);
     std::vector<std::string> names;
-    for (const MibObject& o : r.objects) names.push_back(o.name);
+    for (const MibObject& o : r.objects) names.emplace_back(o.name);
     EXPECT_EQ(names, c.objects) << c.name;
     EXPECT_EQ(r.modules, c.modules) << c.name;
   }
@@ -210,7 +212,9 @@ TEST(ParseMibModules, EveryKindOfLineEndEndsAComment) {
     for (char c : text) converted += c == '\n' ? std::string(line_end) : std::string(1, c);
     const auto r = parse({{"cr.txt", converted}});
     std::vector<std::string> got;
-    for (const MibObject& o : r.objects) got.push_back(o.name + " " + o.oid + " " + o.syntax.value_or("-"));
+    for (const MibObject& o : r.objects) {
+      got.push_back(std::string(o.name).append(" ").append(o.oid).append(" ").append(o.syntax.value_or("-")));
+    }
     EXPECT_EQ(got, (std::vector<std::string>{"crRoot 1.3.6.1.4.1.99 -", "crLeaf 1.3.6.1.4.1.99.1 Integer32"}))
         << testing::PrintToString(line_end);
     EXPECT_EQ(r.modules, std::vector<std::string>{"CR-MIB"});
@@ -274,7 +278,7 @@ TEST(ClauseTokens, DepthAndKeywords) {
             "u OBJECT-TYPE SYNTAX Bar DESCRIPTION \"a \"\"b\"\" c\" ::= { iso 2 }"}};
   const auto r = parse_mib_modules(src);
   EXPECT_FALSE(r.objects[0].units.has_value());  // a word, not a string
-  EXPECT_EQ(r.objects[0].index, (std::vector<std::string>{"ifName", "ifIndex"}));
+  EXPECT_EQ(r.objects[0].index, (std::vector<std::string_view>{"ifName", "ifIndex"}));
   EXPECT_EQ(r.objects[0].kind, MibObjectKind::row);
   EXPECT_EQ(r.objects[1].description, "a");  // two adjacent quotes end the string
 }

@@ -7,8 +7,9 @@
 namespace wick {
 namespace {
 
+// The objects view the text: a literal, which outlives them.
 MibParseResult sample() {
-  const std::vector<MibSource> sources = {{"m",
+  const MibSourceView sources[] = {{"m",
                                            "sysDescr OBJECT-TYPE SYNTAX X ::= { system 1 }\n"
                                            "ifTable OBJECT-TYPE SYNTAX SEQUENCE OF E ::= { interfaces 2 }\n"
                                            "ifEntry OBJECT-TYPE SYNTAX E INDEX { ifIndex } ::= { ifTable 1 }\n"
@@ -20,7 +21,7 @@ MibParseResult sample() {
 
 std::vector<std::string> names_of(const MibSelection& s) {
   std::vector<std::string> out;
-  for (const MibObject* o : s.objects) out.push_back(o->name);
+  for (const MibObject* o : s.objects) out.emplace_back(o->name);
   return out;
 }
 

@@ -80,7 +80,7 @@ TEST(StandardModules, OidsAgreeWithSmidump) {
 
   std::size_t compared = 0;
   for (const MibObject& o : result.objects) {
-    auto it = theirs.find({o.module, o.name});
+    auto it = theirs.find({std::string(o.module), std::string(o.name)});
     if (it == theirs.end()) continue;
     EXPECT_EQ(o.oid, it->second) << o.module << " " << o.name;
     ++compared;
@@ -123,13 +123,13 @@ TEST(StandardModules, IfMibWithItsImports) {
     sources.push_back({name, lossy_utf8(bytes.str())});
   }
   const auto r = parse_mib_modules(sources);
-  std::map<std::string, const MibObject*> by_name;
+  std::map<std::string_view, const MibObject*> by_name;
   for (const MibObject& o : r.objects) by_name[o.name] = &o;
   ASSERT_TRUE(by_name.count("ifDescr"));
   EXPECT_EQ(by_name["ifDescr"]->oid, "1.3.6.1.2.1.2.2.1.2");
   EXPECT_EQ(by_name["ifDescr"]->kind, MibObjectKind::column);
   EXPECT_EQ(by_name["ifDescr"]->syntax, "DisplayString (SIZE (0..255))");
-  EXPECT_EQ(by_name["ifXEntry"]->index, std::vector<std::string>{"ifIndex"});
+  EXPECT_EQ(by_name["ifXEntry"]->index, std::vector<std::string_view>{"ifIndex"});
   EXPECT_EQ(by_name["ifTable"]->kind, MibObjectKind::table);
   EXPECT_EQ(by_name["sysUpTime"]->oid, "1.3.6.1.2.1.1.3");
   EXPECT_EQ(by_name["ifHCInOctets"]->kind, MibObjectKind::column);
@@ -138,9 +138,10 @@ TEST(StandardModules, IfMibWithItsImports) {
 // Every object of every module chosen at once: each scalar and each table
 // with its columns gets its block, and the whole text must read as TOML.
 TEST(StandardModules, TelegrafOptionsOfEveryObjectReadAsToml) {
-  const MibParseResult result = parse_mib_modules(read_all_modules());
+  const auto sources = read_all_modules();
+  const MibParseResult result = parse_mib_modules(sources);
   std::vector<std::string> names;
-  for (const MibObject& o : result.objects) names.push_back(o.name);
+  for (const MibObject& o : result.objects) names.emplace_back(o.name);
   auto written = write_telegraf_snmp(result, names, "inputs.snmp");
   ASSERT_TRUE(std::holds_alternative<std::string>(written));
   const std::string& text = std::get<std::string>(written);

@@ -17,7 +17,7 @@ bool pollable(const MibObject& o) {
 std::string base_type(const MibObject& o) {
   if (!o.syntax) return "";
   const std::size_t end = o.syntax->find_first_of(" (");
-  return o.syntax->substr(0, end);
+  return std::string(o.syntax->substr(0, end));
 }
 
 const MibObject* table_of(const MibParseResult& result, const MibObject& o) {
@@ -55,15 +55,15 @@ std::string quote_string(std::string_view text) { return json_string_literal(tex
 
 void write_snmp_field(std::string& out, const std::string& header, const MibObject& object, bool scalar,
                       bool column) {
-  const std::string oid = scalar ? object.oid + ".0" : object.oid;
+  const std::string oid = std::string(object.oid).append(scalar ? ".0" : "");
   out += header + "\nname = " + quote_string(object.name) + "\noid = " + quote_string(oid) + "\n";
   const std::string base = base_type(object);
   if (column && (base == "DisplayString" || base == "SnmpAdminString")) out += "is_tag = true\n";
   if (base == "IpAddress") out += "conversion = \"ipaddr\"\n";
   if (base == "MacAddress" || base == "PhysAddress") out += "conversion = \"hwaddr\"\n";
   std::vector<std::string> parts;
-  if (object.syntax && !object.syntax->empty()) parts.push_back(*object.syntax);
-  if (object.units) parts.push_back("units: " + *object.units);
+  if (object.syntax && !object.syntax->empty()) parts.emplace_back(*object.syntax);
+  if (object.units) parts.push_back(std::string("units: ").append(*object.units));
   if (!parts.empty()) {
     std::string comment = parts[0];
     for (std::size_t i = 1; i < parts.size(); ++i) comment += "; " + parts[i];
@@ -75,7 +75,7 @@ void write_snmp_field(std::string& out, const std::string& header, const MibObje
 std::variant<std::string, UnknownMibObjects> write_telegraf_snmp(const MibParseResult& result,
                                                                 const std::vector<std::string>& names,
                                                                 const std::string& instance_key) {
-  std::unordered_map<std::string, const MibObject*> by_name;
+  std::unordered_map<std::string_view, const MibObject*> by_name;
   for (const MibObject& o : result.objects) by_name[o.name] = &o;
 
   UnknownMibObjects unknown;
@@ -86,7 +86,7 @@ std::variant<std::string, UnknownMibObjects> write_telegraf_snmp(const MibParseR
 
   std::vector<const MibObject*> scalars;
   // An empty column set means every column of the table.
-  std::map<std::string, std::set<std::string>> tables;
+  std::map<std::string_view, std::set<std::string_view>> tables;
   for (const std::string& n : names) {
     const MibObject& o = *by_name.at(n);
     switch (o.kind) {
@@ -117,7 +117,7 @@ std::variant<std::string, UnknownMibObjects> write_telegraf_snmp(const MibParseR
 
   const std::string key = quote_string(instance_key);
   std::string out;
-  std::unordered_set<std::string> written;
+  std::unordered_set<std::string_view> written;
   const std::string field_header = replace_key("[[spec.instances.{}.options.field]]", key);
   for (const MibObject* s : scalars) {
     if (!written.insert(s->name).second) continue;

@@ -62,7 +62,8 @@ Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std:
 
 Status run_one(const CommandContext& ctx, const MibArgs& args) {
   WICK_ASSIGN(const MibInputs inputs, read_sources(ctx, args.files));
-  // The table shows no descriptions.
+  // The objects view the inputs' texts, which stay until the output is
+  // written. The table shows no descriptions.
   MibParseResult result =
       parse_mib_modules(inputs.sources, ctx.json ? MibDescriptions::kKept : MibDescriptions::kDropped);
 

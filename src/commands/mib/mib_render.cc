@@ -15,21 +15,21 @@
 namespace wick {
 namespace {
 
-// The texts move into the JSON value: the object is not read again. The
-// members go in key order, each at the end, so none needs a search.
+// The description moves into the JSON value: the object is not read again.
+// The members go in key order, each at the end, so none needs a search.
 Json mib_object_json(MibObject&& o) {
   Json j = Json::object();
   auto& members = j.get_ref<Json::object_t&>();
   const auto put = [&](const char* key, Json value) { members.emplace_hint(members.end(), key, std::move(value)); };
-  if (o.access) put("access", std::move(*o.access));
+  if (o.access) put("access", *o.access);
   if (o.description) put("description", std::move(*o.description));
-  if (!o.index.empty()) put("index", std::move(o.index));
+  if (!o.index.empty()) put("index", o.index);
   put("kind", mib_object_kind_text(o.kind));
-  put("module", std::move(o.module));
-  put("name", std::move(o.name));
-  put("oid", std::move(o.oid));
-  if (o.syntax) put("syntax", std::move(*o.syntax));
-  if (o.units) put("units", std::move(*o.units));
+  put("module", o.module);
+  put("name", o.name);
+  put("oid", o.oid);
+  if (o.syntax) put("syntax", *o.syntax);
+  if (o.units) put("units", *o.units);
   return j;
 }
 
@@ -40,10 +40,8 @@ Json unresolved_json(const UnresolvedObject& u) {
 // NAME, OID, KIND, SYNTAX, ACCESS, UNITS; empty cells where an object has
 // no SYNTAX, access or units.
 std::array<std::string_view, 6> mib_object_cells(const MibObject& o) {
-  const auto or_empty = [](const std::optional<std::string>& text) {
-    return text ? std::string_view(*text) : std::string_view();
-  };
-  return {o.name, o.oid, mib_object_kind_text(o.kind), or_empty(o.syntax), or_empty(o.access), or_empty(o.units)};
+  return {o.name, o.oid, mib_object_kind_text(o.kind), o.syntax.value_or(""), o.access.value_or(""),
+          o.units.value_or("")};
 }
 
 // The table of thousands of objects is laid out as it is written: the widths
