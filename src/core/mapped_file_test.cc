@@ -40,7 +40,9 @@ TEST(MappedFile, MapsRegularFilesOnly) {
   for (const Case& c : cases) {
     const auto file = MappedFile::open(c.path, c.max_bytes);
     ASSERT_EQ(file.has_value(), c.mapped) << c.name;
-    if (file) EXPECT_EQ(file->text(), text) << c.name;
+    if (file) {
+      EXPECT_EQ(file->text(), text) << c.name;
+    }
   }
 }
 

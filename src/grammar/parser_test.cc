@@ -378,7 +378,9 @@ TEST(Parser, StandInsAreBuiltOnlyWhenReached) {
     EXPECT_EQ(stand_in_builds, c.builds) << c.name;
     if (m) {
       const Matches* later = m->subcommand_matches();
-      if (*c.shown) EXPECT_TRUE(later->get_flag(c.shown)) << c.name;
+      if (*c.shown) {
+        EXPECT_TRUE(later->get_flag(c.shown)) << c.name;
+      }
     } else {
       EXPECT_NE(m.error().cause<ParseError>()->text().find(c.shown), std::string::npos) << c.name;
     }

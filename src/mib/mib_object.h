@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mib/mib_text_store.h"
+#include "core/text_store.h"
 #include "mib/mib_token.h"
 
 namespace wick {
@@ -97,7 +97,7 @@ struct UnresolvedObject {
 // holds its own texts.
 struct MibParseResult {
   std::vector<std::string> modules;
-  MibTextStore texts;
+  TextStore texts;
   std::vector<MibObject> objects;
   std::vector<UnresolvedObject> unresolved;
 };

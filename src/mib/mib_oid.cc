@@ -37,7 +37,7 @@ MibRootMap mib_root_oid_map() {
 
 MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
                                std::span<const MibImport> imports, std::span<MibObject> objects,
-                               MibTextStore& texts)
+                               TextStore& texts)
     : definitions_(definitions), sub_ids_(sub_ids), roots_(mib_root_oid_map()), objects_(objects), texts_(texts) {
   const std::size_t n = definitions.size();
   std::unordered_map<std::string_view, std::uint32_t> module_ids;
@@ -147,7 +147,7 @@ bool MibOidResolver::resolve(std::uint32_t own, int depth) {
   if (found) {
     oid_.assign(parent_oid);
     append_sub_ids(oid_, sub_ids_.subspan(d.sub_ids_begin, d.sub_ids_end - d.sub_ids_begin));
-    objects_[own].oid = texts_.add(oid_);
+    objects_[own].oid = texts_.keep(oid_);
   }
   return found;
 }

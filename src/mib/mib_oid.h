@@ -66,7 +66,7 @@ class MibOidResolver {
   // `sub_ids` is the list the definitions' ranges of sub-identifiers are
   // in.
   MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
-                 std::span<const MibImport> imports, std::span<MibObject> objects, MibTextStore& texts);
+                 std::span<const MibImport> imports, std::span<MibObject> objects, TextStore& texts);
 
   // Whether definitions[i] has an OID; its text is then the `oid` of
   // objects[own_definition(i)].
@@ -110,7 +110,7 @@ class MibOidResolver {
   std::unordered_map<ScopedName, std::uint32_t, ScopedNameHash> imported_from_;  // to a module
   MibRootMap roots_;
   std::span<MibObject> objects_;
-  MibTextStore& texts_;
+  TextStore& texts_;
   // The OID being made, reused from one definition to the next.
   std::string oid_;
   enum class State : std::uint8_t { kUnread, kResolved, kUnresolvable };

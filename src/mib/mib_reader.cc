@@ -122,10 +122,10 @@ MibObjectKind kind_of(std::string_view macro, const std::optional<std::string_vi
 // on other definitions (a column, a row's index from AUGMENTS). The SYNTAX
 // text goes into `texts`.
 void read_object(std::string_view module, std::string_view name, std::string_view macro, MibClauses clauses,
-                 MibDescriptions descriptions, MibTextStore& texts, MibObject& o) {
+                 MibDescriptions descriptions, TextStore& texts, MibObject& o) {
   o.name = name;
   o.module = module;
-  if (clauses.syntax) o.syntax = texts.add(*clauses.syntax);
+  if (clauses.syntax) o.syntax = texts.keep(*clauses.syntax);
   o.access = clauses.access;
   o.units = clauses.units;
   if (clauses.description && descriptions == MibDescriptions::kKept) {
@@ -175,7 +175,7 @@ class TokenWindow {
 // definition holds their texts until they are made.
 void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
                  std::vector<MibDefinition>& definitions, std::vector<std::uint32_t>& sub_ids,
-                 MibTextStore& texts, std::vector<MibObject>& objects, std::vector<MibImport>& imports,
+                 TextStore& texts, std::vector<MibObject>& objects, std::vector<MibImport>& imports,
                  std::vector<std::string>& modules) {
   std::vector<std::uint32_t> own_sub_ids;
   std::optional<std::string_view> parent;

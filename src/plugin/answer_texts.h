@@ -6,11 +6,11 @@
 // valid for as long as some response holding the store lives.
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
+
+#include "core/text_store.h"
 
 namespace wick {
 
@@ -23,15 +23,11 @@ class AnswerTexts {
   const std::string& answer() const { return answer_; }
 
   // A view of a copy of `text` that lives as long as the store.
-  std::string_view keep(std::string_view text);
+  std::string_view keep(std::string_view text) { return kept_.keep(text); }
 
  private:
   std::string answer_;
-  // Copies go into blocks that never move; a block is filled before the
-  // next, twice as large up to a limit, is taken.
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t block_used_ = 0;
-  std::size_t block_size_ = 0;
+  TextStore kept_;
 };
 
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "mib/mib_text_store.h"
+#include "core/text_store.h"
 
 #include <string>
 #include <utility>
@@ -12,17 +12,17 @@ namespace {
 // The views handed out keep their texts as more texts fill block after
 // block, as a long text takes a block of its own between short ones, and
 // when the store moves.
-TEST(MibTextStore, ViewsOutliveGrowthLongTextsAndMoves) {
-  MibTextStore store;
+TEST(TextStore, ViewsOutliveGrowthLongTextsAndMoves) {
+  TextStore store;
   std::vector<std::string> texts;
   for (int i = 0; i < 20000; ++i) {
     texts.push_back(std::string(static_cast<std::size_t>(i % 97 + 1), static_cast<char>('a' + i % 26)));
     if (i == 10000) texts.push_back(std::string(std::size_t{1} << 20, 'z'));
   }
   std::vector<std::string_view> views;
-  for (const std::string& text : texts) views.push_back(store.add(text));
-  EXPECT_TRUE(store.add("").empty());
-  const MibTextStore moved = std::move(store);
+  for (const std::string& text : texts) views.push_back(store.keep(text));
+  EXPECT_TRUE(store.keep("").empty());
+  const TextStore moved = std::move(store);
   ASSERT_EQ(views.size(), texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     ASSERT_EQ(views[i], texts[i]) << i;
