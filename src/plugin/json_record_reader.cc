@@ -915,6 +915,20 @@ Result<Json> read_json_document(std::string_view text) {
   return value;
 }
 
+Result<std::string> read_compact_document(std::string_view text) {
+  JsonRecordReader reader(text);
+  std::string compact;
+  WICK_TRY(reader.read_compact_value(compact));
+  WICK_TRY(reader.finish());
+  return compact;
+}
+
+Status read_compact_elements(std::string_view text, std::vector<std::string>& elements) {
+  JsonRecordReader reader(text);
+  WICK_TRY(reader.read_list([&] { return reader.read_compact_value(elements.emplace_back()); }));
+  return reader.finish();
+}
+
 Json value_of_compact(std::string_view compact) { return parse_json(compact).value_or(Json(nullptr)); }
 
 std::vector<std::pair<std::string, std::string>> compact_object_members(std::string_view compact) {

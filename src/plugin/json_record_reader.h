@@ -269,6 +269,13 @@ class JsonRecordReader {
 // characters at line 1 column 4").
 Result<Json> read_json_document(std::string_view text);
 
+// The same document as its compact text, without a value tree: the text
+// to_json_compact writes for read_json_document's value, refused in the same
+// words. With `elements`, the document must be an array, and each element's
+// text is appended to it instead.
+Result<std::string> read_compact_document(std::string_view text);
+Status read_compact_elements(std::string_view text, std::vector<std::string>& elements);
+
 // The value a compact text stands for; null for a text that is not JSON.
 Json value_of_compact(std::string_view compact);
 

@@ -37,6 +37,7 @@
 #include "core/base64.h"
 #include "core/json.h"
 #include "core/testing/load_average.h"
+#include "plugin/json_record_reader.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_limits.h"
 #include "plugin/plugin_run.h"
@@ -249,7 +250,7 @@ VrlRequest vrl_request() {
   std::size_t start = 0;
   while (start < lines.size()) {
     const std::size_t end = lines.find('\n', start);
-    auto event = parse_json(std::string_view(lines).substr(start, end - start));
+    auto event = read_compact_document(std::string_view(lines).substr(start, end - start));
     if (!event) die("bad event line");
     request.events.push_back(std::move(*event));
     start = end + 1;

@@ -130,16 +130,13 @@ std::string vrl_request_text(const VrlRequest& request, std::string_view default
   out += ",\"program\":";
   append_json_string_literal(out, request.program);
   out += ",\"events\":[";
-  // The first events tell the size of the rest: the text is reserved once.
-  constexpr std::size_t kSizeProbe = 16;
-  const std::size_t events_at = out.size();
+  // The events are texts already: the request is reserved once.
+  std::size_t events_size = request.events.size();
+  for (const std::string& event : request.events) events_size += event.size();
+  out.reserve(out.size() + events_size + 4096);
   for (std::size_t i = 0; i < request.events.size(); ++i) {
-    if (i == kSizeProbe) {
-      const std::size_t per_event = (out.size() - events_at) / i + 1;
-      out.reserve(out.size() + (request.events.size() - i) * per_event * 5 / 4 + 4096);
-    }
     if (i > 0) out.push_back(',');
-    append_json_compact(out, request.events[i]);
+    out += request.events[i];
   }
   out += "],\"default_time\":";
   append_json_string_literal(out, default_time);

@@ -22,7 +22,10 @@ class AnswerTexts;
 struct VrlRequest {
   std::uint32_t abi = 1;
   std::string program;
-  std::vector<Json> events;
+  // Each event as its compact JSON text (to_json_compact's form): events
+  // are only passed on, so they go from the input file into the request
+  // without a value tree.
+  std::vector<std::string> events;
   std::optional<std::string> default_time;
   std::optional<std::string> timezone;
   // Table name to rows (JSON objects), in name order.

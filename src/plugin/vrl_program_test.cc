@@ -25,7 +25,7 @@ TEST(VrlRequest, CompactJsonInDeclaredOrder) {
   r.default_time = "2024-05-01T12:00:00Z";
   EXPECT_EQ(vrl_request_json(r),
             R"({"abi":1,"program":".a = 1\n","events":[],"default_time":"2024-05-01T12:00:00Z"})");
-  r.events = {Json::parse(R"({"z":1,"a":[true,null]})"), Json("line")};
+  r.events = {R"({"a":[true,null],"z":1})", R"("line")"};
   r.timezone = "Europe/Berlin";
   r.enrichment_tables["zones"] = {Json::parse(R"({"id":2,"name":"b"})")};
   r.enrichment_tables["codes"] = {};

@@ -92,6 +92,13 @@ TEST(ReadEnrichmentTable, JsonOrNaiveCsv) {
   }
 }
 
+// The events of a request as one JSON array text.
+std::string events_array(const std::vector<std::string>& events) {
+  std::string out = "[";
+  for (const std::string& event : events) out += (out.size() > 1 ? "," : "") + event;
+  return out + "]";
+}
+
 TEST(ReadEventFile, OneValueOrJsonLines) {
   struct Case {
     const char* name;
@@ -112,7 +119,7 @@ TEST(ReadEventFile, OneValueOrJsonLines) {
   for (const Case& c : cases) {
     auto events = read_event_file("ev.json", c.text);
     if (events) {
-      EXPECT_EQ(Json(*events).dump(), c.events) << c.name;
+      EXPECT_EQ(events_array(*events), c.events) << c.name;
     } else {
       EXPECT_TRUE(events.error().to_string().starts_with(c.events)) << c.name << ": " << events.error().to_string();
     }
@@ -138,7 +145,7 @@ TEST(ReadVrlRequest, EventsInFileOrderTablesSplitAtTheFirstEquals) {
   auto request = read_vrl_request(t.ctx, args);
   ASSERT_TRUE(request) << request.error().to_string();
   EXPECT_EQ(request->program, ".a = .b\n");
-  EXPECT_EQ(Json(request->events).dump(), R"([{"n":1},{"n":2},{"n":3},{"n":4}])");
+  EXPECT_EQ(events_array(request->events), R"([{"n":1},{"n":2},{"n":3},{"n":4}])");
   ASSERT_EQ(request->enrichment_tables.size(), 2u);
   // The later "geo" replaces the earlier one; its file name keeps its "=".
   EXPECT_EQ(Json(request->enrichment_tables["geo"]).dump(), R"([{"ip":"2"}])");

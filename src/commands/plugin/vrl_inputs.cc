@@ -52,17 +52,23 @@ std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_v
   }
 }
 
-Result<std::vector<Json>> read_event_file(const std::string& path, std::string_view text) {
-  if (auto value = read_json_document(text)) {
-    if (value->is_array()) return std::vector<Json>(value->begin(), value->end());
-    return std::vector<Json>{std::move(*value)};
+Result<std::vector<std::string>> read_event_file(const std::string& path, std::string_view text) {
+  // One JSON document: an array gives its elements, any other value is one
+  // event. A document that does not read whole is read as JSON lines.
+  std::vector<std::string> events;
+  const std::size_t first = text.find_first_not_of(" \t\n\r");
+  if (first != std::string_view::npos && text[first] == '[') {
+    if (read_compact_elements(text, events)) return events;
+    events.clear();
+  } else if (auto value = read_compact_document(text)) {
+    events.push_back(std::move(*value));
+    return events;
   }
-  std::vector<Json> events;
   std::size_t number = 0;
   for (std::string_view line : lines_without_breaks(text)) {
     ++number;
     if (trim(line).empty()) continue;
-    auto value = read_json_document(line);
+    auto value = read_compact_document(line);
     if (!value) return Error(path + ":" + std::to_string(number) + ": " + value.error().to_string());
     events.push_back(std::move(*value));
   }
@@ -75,8 +81,8 @@ Result<VrlRequest> read_vrl_request(const CommandContext& ctx, const VectorVrlAr
   for (const std::string& typed : args.events) {
     const std::string path = command_file_path(ctx, typed).string();
     WICK_ASSIGN(std::string text, read_text_file(path));
-    WICK_ASSIGN(std::vector<Json> events, read_event_file(path, text));
-    for (Json& event : events) request.events.push_back(std::move(event));
+    WICK_ASSIGN(std::vector<std::string> events, read_event_file(path, text));
+    for (std::string& event : events) request.events.push_back(std::move(event));
   }
   for (const std::string& value : args.tables) {
     const std::size_t eq = value.find('=');

@@ -25,8 +25,9 @@ Result<VrlRequest> read_vrl_request(const CommandContext& ctx, const VectorVrlAr
 // header line. A text that is no table gives the reason as a message.
 std::variant<std::vector<Json>, std::string> read_enrichment_table(std::string_view text);
 
-// The events of one file: one JSON value (an array gives its elements),
-// else JSON lines. `path` names the file in the error of a bad line.
-Result<std::vector<Json>> read_event_file(const std::string& path, std::string_view text);
+// The events of one file, each as its compact JSON text: one JSON value (an
+// array gives its elements), else JSON lines. `path` names the file in the
+// error of a bad line.
+Result<std::vector<std::string>> read_event_file(const std::string& path, std::string_view text);
 
 }  // namespace wick
