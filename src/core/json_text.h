@@ -34,6 +34,29 @@ void append_json_string_literal(std::string& out, std::string_view text);
 // line is not indented, the following ones are.
 void append_pretty_of_compact(std::string& out, std::string_view compact, int level);
 
+// Appends `records` as the pretty array of a member of a top-level object
+// ("[]" when empty), each record written in compact form by
+// `append_compact(text, record)` and then laid out: the records of a large
+// answer are printed without a value tree.
+template <class Records, class AppendCompact>
+void append_pretty_records(std::string& out, const Records& records, AppendCompact&& append_compact) {
+  if (records.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n    ";
+  std::string compact;
+  bool first = true;
+  for (const auto& record : records) {
+    if (!first) out += ",\n    ";
+    first = false;
+    compact.clear();
+    append_compact(compact, record);
+    append_pretty_of_compact(out, compact, 2);
+  }
+  out += "\n  ]";
+}
+
 // A float in the writer's layout (100.0, 1e16, 1.5e-7); non-finite values
 // are written as "null".
 std::string json_float_text(double value);

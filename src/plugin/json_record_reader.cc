@@ -738,14 +738,8 @@ bool JsonRecordReader::compact_value(std::string& out) {
       if (!eat_ident("false")) return false;
       out += "false";
       return true;
-    case '"': {
-      ++index_;
-      std::string_view text;
-      bool escaped = false;
-      if (!scan_string(string_scratch_, text, escaped)) return false;
-      append_string(out, text, escaped);
-      return true;
-    }
+    case '"':
+      return compact_string(out);
     case '[': {
       if (!enter()) return false;
       ++index_;
@@ -850,6 +844,10 @@ bool JsonRecordReader::compact_text_value(std::string& out) {
   const auto c = skip_white_space();
   if (!c) return fail_peek("EOF while parsing a value");
   if (*c != '"') return invalid_type_here("a string");
+  return compact_string(out);
+}
+
+bool JsonRecordReader::compact_string(std::string& out) {
   ++index_;
   std::string_view text;
   bool escaped = false;

@@ -239,6 +239,8 @@ class JsonRecordReader {
   Status close_container(bool ok, char bracket);
   bool compact_value(std::string& out);
   bool compact_text_value(std::string& out);
+  // The string at the opening quote, in its compact form.
+  bool compact_string(std::string& out);
   bool compact_object(std::string& out, bool texts_only);
   // The view of the compact text `compact` of the input read from `start`:
   // the input itself when it reads the same, else a kept copy.

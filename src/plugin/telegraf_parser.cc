@@ -231,19 +231,7 @@ std::string telegraf_response_json_text(const TelegrafParseResponse& response, c
     append_json_string_literal(out, response.telegraf_version);
   };
   members["results"] = [&](std::string& out) {
-    if (response.results.empty()) {
-      out += "[]";
-      return;
-    }
-    out += "[\n    ";
-    std::string compact;
-    for (std::size_t i = 0; i < response.results.size(); ++i) {
-      if (i > 0) out += ",\n    ";
-      compact.clear();
-      append_sample_result_compact(compact, response.results[i]);
-      append_pretty_of_compact(out, compact, 2);
-    }
-    out += "\n  ]";
+    append_pretty_records(out, response.results, append_sample_result_compact);
   };
   if (more.is_object()) {
     for (auto it = more.begin(); it != more.end(); ++it) {

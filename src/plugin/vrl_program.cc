@@ -246,19 +246,7 @@ std::string vrl_response_json_text(const VrlResponse& response) {
   out += ",\n  \"diagnostics_text\": ";
   append_json_string_literal(out, response.diagnostics_text);
   out += ",\n  \"results\": ";
-  if (response.results.empty()) {
-    out += "[]";
-  } else {
-    out += "[\n    ";
-    std::string compact;
-    for (std::size_t i = 0; i < response.results.size(); ++i) {
-      if (i > 0) out += ",\n    ";
-      compact.clear();
-      append_result_compact(compact, response.results[i]);
-      append_pretty_of_compact(out, compact, 2);
-    }
-    out += "\n  ]";
-  }
+  append_pretty_records(out, response.results, append_result_compact);
   out += ",\n  \"vector_version\": ";
   append_json_string_literal(out, response.vector_version);
   out += ",\n  \"vrl_version\": ";
