@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "commands/plugin/vrl_inputs.h"
+#include "commands/vector_vrl/vrl_inputs.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "plugin/json_record_reader.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "commands/family_table.h"
-#include "commands/preview/preview_family.h"
+#include "commands/validate/validate_family.h"
 #include "core/json.h"
 #include "cli/registry.h"
 #include "grammar/parser.h"

@@ -1,8 +1,8 @@
 #include "commands/agent/agent_family.h"
 
-#include <array>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "api/api_client.h"
@@ -11,11 +11,12 @@
 #include "commands/agent/agent_kind_names.h"
 #include "commands/agent/agent_render.h"
 #include "commands/agent/bundle_file.h"
-#include "commands/agent/enroll_agent.h"
+#include "commands/agent/enroll/enroll_agent.h"
 #include "commands/agent_rows.h"
 #include "commands/agent_url_path.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/host_agent.h"
+#include "commands/label_object.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -25,7 +26,6 @@
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
-#include "output/key_values.h"
 #include "output/print.h"
 #include "output/print_listing.h"
 
@@ -267,62 +267,38 @@ Result<AgentCommand> read_enroll(const Matches& m) {
   return AgentCommand(std::move(e));
 }
 
-// One row per subcommand of `agent`, in grammar (and help) order. A new
-// subcommand is one more row and one more alternative of AgentCommand.
-struct AgentSubcommandRow {
-  std::string_view name;
-  std::string_view about;
-  // None for `diagnostics`, whose own subcommands declare theirs.
-  std::optional<CommandEffect> effect;
-  bool takes_agent_ref;
-  void (*add_args)(CommandDef& cmd);
-  Result<AgentCommand> (*read)(const Matches& m);
-};
+// A subcommand of `agent` that acts on the agent HOST and --kind name, with
+// its own arguments after those.
+CommandDef on_agent(std::string name, std::string about, CommandEffect effect,
+                    void (*add_args)(CommandDef& cmd) = add_nothing) {
+  CommandDef cmd(std::move(name), std::move(about));
+  cmd.with_effect(effect);
+  add_agent_ref(cmd);
+  add_args(cmd);
+  return cmd;
+}
 
-constexpr std::array kAgentSubcommands = {
-    AgentSubcommandRow{"show", "Health, sync and reason, desired/served/applied, flags, identity",
-                       CommandEffect::RemoteRead, true, add_nothing, read_ref_only<AgentShow>},
-    AgentSubcommandRow{"config", "A rendered config of the agent", CommandEffect::RemoteRead, true, add_config_args,
-                       read_config},
-    AgentSubcommandRow{"pipeline", "Native Vector component graph and runtime history", CommandEffect::RemoteRead, true,
-                       add_pipeline_args, read_pipeline},
-    AgentSubcommandRow{"live", "The components a pod enrolled through a connector runs, with counters, from its API",
-                       CommandEffect::RemoteRead, true, add_nothing, read_ref_only<AgentLive>},
-    AgentSubcommandRow{"tap",
-                       "Sample the events of a pod enrolled through a connector, redacted; prints them as JSON lines",
-                       CommandEffect::RemoteRun, true, add_tap_args, read_tap},
-    AgentSubcommandRow{"restart", "Restart the pod of an agent enrolled through a connector",
-                       CommandEffect::RemoteWrite, true, add_nothing, read_ref_only<AgentRestart>},
-    AgentSubcommandRow{"logs", "Heartbeat logs, or component and unit state for Elastic Agent",
-                       CommandEffect::RemoteRead, true, add_logs_args, read_logs},
-    AgentSubcommandRow{"events", "Status transitions", CommandEffect::RemoteRead, true, add_nothing,
-                       read_ref_only<AgentEvents>},
-    AgentSubcommandRow{"approve", "Approve a pending enrollment, optionally setting manual labels",
-                       CommandEffect::RemoteWrite, true, add_approve_args, read_approve},
-    AgentSubcommandRow{"quarantine", "Stop config and secret delivery", CommandEffect::RemoteWrite, true,
-                       add_quarantine_args, read_quarantine},
-    AgentSubcommandRow{"release", "Resume config and secret delivery", CommandEffect::RemoteWrite, true, add_nothing,
-                       read_ref_only<AgentRelease>},
-    AgentSubcommandRow{"action", "Queue an action (Elastic Agent), e.g. settings log_level=debug",
-                       CommandEffect::RemoteWrite, true, add_action_args, read_action},
-    AgentSubcommandRow{"diagnostics", "Elastic Agent diagnostics bundles", std::nullopt, false,
-                       add_diagnostics_commands, read_diagnostics},
-    AgentSubcommandRow{"revoke-credential", "Force re-enrollment", CommandEffect::RemoteWrite, true, add_nothing,
-                       read_ref_only<AgentRevokeCredential>},
-    AgentSubcommandRow{"forget", "Forget the instance", CommandEffect::RemoteWrite, true, add_nothing,
-                       read_ref_only<AgentForget>},
-    AgentSubcommandRow{"enroll", "Enroll this machine and write the env file", CommandEffect::RemoteWrite, false,
-                       add_enroll_args, read_enroll},
-};
+Result<AgentCommand> read_agent_subcommand(const std::string& name, const Matches& m) {
+  if (name == "show") return read_ref_only<AgentShow>(m);
+  if (name == "config") return read_config(m);
+  if (name == "pipeline") return read_pipeline(m);
+  if (name == "live") return read_ref_only<AgentLive>(m);
+  if (name == "tap") return read_tap(m);
+  if (name == "restart") return read_ref_only<AgentRestart>(m);
+  if (name == "logs") return read_logs(m);
+  if (name == "events") return read_ref_only<AgentEvents>(m);
+  if (name == "approve") return read_approve(m);
+  if (name == "quarantine") return read_quarantine(m);
+  if (name == "release") return read_ref_only<AgentRelease>(m);
+  if (name == "action") return read_action(m);
+  if (name == "diagnostics") return read_diagnostics(m);
+  if (name == "revoke-credential") return read_ref_only<AgentRevokeCredential>(m);
+  if (name == "forget") return read_ref_only<AgentForget>(m);
+  if (name == "enroll") return read_enroll(m);
+  return unrecognized_subcommand(name);
+}
 
 constexpr std::chrono::seconds kTapPollPause{1};
-
-Result<Json> key_values_object(const std::vector<std::string>& words) {
-  WICK_ASSIGN(auto pairs, parse_key_values(words));
-  Json object = Json::object();
-  for (auto& [key, value] : pairs) object[key] = std::move(value);
-  return object;
-}
 
 // The agent a subcommand acts on, with its API path. An agent record
 // without a text id has no path of its own: refusing it here keeps any
@@ -333,213 +309,209 @@ struct FoundAgent {
   std::string kind;  // as the confirmations show it
 };
 
-class AgentRunner {
- public:
-  AgentRunner(const CommandContext& ctx, const TapSleep& sleep) : ctx_(ctx), client_(ctx.client), sleep_(sleep) {}
+Result<FoundAgent> find_agent(const CommandContext& ctx, const AgentRef& ref) {
+  WICK_ASSIGN(Json record, resolve_host_agent(ctx, ref.host, ref.kind));
+  WICK_ASSIGN(std::string path, agent_url_path(record, ref.host));
+  std::string kind = field_text(record, "kind");
+  return FoundAgent{std::move(record), std::move(path), std::move(kind)};
+}
 
-  Result<int> operator()(const AgentShow& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_ASSIGN(Json reply, client_.get_json(agent.path));
-    WICK_TRY(render_agent(ctx_, reply));
-    return 0;
-  }
+Result<FoundAgent> find_elastic_agent(const CommandContext& ctx, const std::string& host) {
+  return find_agent(ctx, AgentRef{host, AgentKind::ElasticAgent});
+}
 
-  Result<int> operator()(const AgentConfig& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    const char* which = c.served ? "served" : c.applied ? "applied" : "desired";
-    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/config?which=" + which));
-    WICK_TRY(render_agent_config(ctx_, reply));
-    return 0;
-  }
+Result<int> confirm(const CommandContext& ctx, const std::string& message) {
+  WICK_TRY(print_ok_message(ctx, message));
+  return 0;
+}
 
-  Result<int> operator()(const AgentPipeline& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_ASSIGN(Json reply, client_.get_json(path_with_query(agent.path + "/pipeline",
-                                                             {{"which", c.which},
-                                                              {"measure", c.measure},
-                                                              {"minutes", std::to_string(c.minutes)}})));
-    WICK_TRY(render_agent_pipeline(ctx_, reply));
-    return 0;
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentShow& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path));
+  WICK_TRY(render_agent(ctx, reply));
+  return 0;
+}
 
-  Result<int> operator()(const AgentLive& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/live"));
-    WICK_TRY(render_agent_live(ctx_, reply));
-    const Json& state = member_or_null(reply, "state");
-    return state.is_string() && state.get<std::string>() == "done" ? 0 : 3;
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentConfig& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  const char* which = c.served ? "served" : c.applied ? "applied" : "desired";
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/config?which=" + which));
+  WICK_TRY(render_agent_config(ctx, reply));
+  return 0;
+}
 
-  Result<int> operator()(const AgentTap& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    Json body = {{"outputs", string_array(c.outputs)},
-                 {"inputs", string_array(c.inputs)},
-                 {"limit", c.limit},
-                 {"interval_ms", c.interval_ms},
-                 {"seconds", c.seconds},
-                 {"max_events", c.max_events ? Json(*c.max_events) : Json()}};
-    const std::string taps = agent.path + "/taps";
-    WICK_ASSIGN(Json created, client_.post_json(taps, body));
-    const std::string tap_path = taps + "/" + encode_path_segment(string_or(member_or_null(created, "id"), ""));
-    std::int64_t after = 0;
-    for (;;) {
-      WICK_ASSIGN(Json poll, client_.get_json(tap_path + "?after=" + std::to_string(after)));
-      const Json& events = member_or_null(poll, "events");
-      if (events.is_array()) {
-        for (const Json& item : events) {
-          const Json& event = member_or_null(item, "event");
-          WICK_TRY(print_line(ctx_, to_json_compact(ctx_.json ? event : member_or_null(event, "event"))));
-        }
+Result<int> run_one(const CommandContext& ctx, const AgentPipeline& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(path_with_query(
+                              agent.path + "/pipeline",
+                              {{"which", c.which}, {"measure", c.measure}, {"minutes", std::to_string(c.minutes)}})));
+  WICK_TRY(render_agent_pipeline(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const AgentLive& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/live"));
+  WICK_TRY(render_agent_live(ctx, reply));
+  const Json& state = member_or_null(reply, "state");
+  return state.is_string() && state.get<std::string>() == "done" ? 0 : 3;
+}
+
+// Not poll_until_final: each poll's events are printed as they come, a done
+// tap that still hands out events is asked again at once, the pause is the
+// tap's own, and any state but queued, running and done is an error.
+Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep& sleep) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  const ApiClient client(ctx.client);
+  Json body = {{"outputs", string_array(c.outputs)},
+               {"inputs", string_array(c.inputs)},
+               {"limit", c.limit},
+               {"interval_ms", c.interval_ms},
+               {"seconds", c.seconds},
+               {"max_events", c.max_events ? Json(*c.max_events) : Json()}};
+  const std::string taps = agent.path + "/taps";
+  WICK_ASSIGN(Json created, client.post_json(taps, body));
+  const std::string tap_path = taps + "/" + encode_path_segment(string_or(member_or_null(created, "id"), ""));
+  std::int64_t after = 0;
+  for (;;) {
+    WICK_ASSIGN(Json poll, client.get_json(tap_path + "?after=" + std::to_string(after)));
+    const Json& events = member_or_null(poll, "events");
+    if (events.is_array()) {
+      for (const Json& item : events) {
+        const Json& event = member_or_null(item, "event");
+        WICK_TRY(print_line(ctx, to_json_compact(ctx.json ? event : member_or_null(event, "event"))));
       }
-      if (auto next = int64_value(member_or_null(poll, "next"))) after = *next;
-      const Json& state = member_or_null(poll, "state");
-      const std::string state_text = string_or(state, "?");
-      if (state.is_string() && state_text == "done") {
-        if (events.is_array() && !events.empty()) continue;
-        return 0;
-      }
-      if (state.is_string() && (state_text == "running" || state_text == "queued")) {
-        sleep_(kTapPollPause);
-        continue;
-      }
-      return Error("tap " + state_text + ": " +
-                   string_or(member_or_null(poll, "error"), "the connector did not run it"));
     }
-  }
-
-  Result<int> operator()(const AgentRestart& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_ASSIGN(Json reply, client_.post_json(agent.path + "/restart", Json::object()));
-    WICK_TRY(render_restart(ctx_, reply));
-    return 0;
-  }
-
-  Result<int> operator()(const AgentLogs& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    if (agent.kind == "elastic-agent") {
-      WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/components"));
-      WICK_TRY(render_agent_units(ctx_, reply));
+    if (auto next = int64_value(member_or_null(poll, "next"))) after = *next;
+    const Json& state = member_or_null(poll, "state");
+    const std::string state_text = string_or(state, "?");
+    if (state.is_string() && state_text == "done") {
+      if (events.is_array() && !events.empty()) continue;
       return 0;
     }
-    std::optional<std::string> level;
-    if (c.level) level = upper_case(*c.level);
-    WICK_ASSIGN(Json reply, client_.get_json(path_with_query(agent.path + "/logs", {{"level", level}})));
-    WICK_TRY(render_agent_logs(ctx_, reply));
+    if (state.is_string() && (state_text == "running" || state_text == "queued")) {
+      sleep(kTapPollPause);
+      continue;
+    }
+    return Error("tap " + state_text + ": " + string_or(member_or_null(poll, "error"), "the connector did not run it"));
+  }
+}
+
+Result<int> run_one(const CommandContext& ctx, const AgentRestart& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(agent.path + "/restart", Json::object()));
+  WICK_TRY(render_restart(ctx, reply));
+  return 0;
+}
+
+Result<int> run_one(const CommandContext& ctx, const AgentLogs& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  const ApiClient client(ctx.client);
+  if (agent.kind == "elastic-agent") {
+    WICK_ASSIGN(Json reply, client.get_json(agent.path + "/components"));
+    WICK_TRY(render_agent_units(ctx, reply));
     return 0;
   }
+  std::optional<std::string> level;
+  if (c.level) level = upper_case(*c.level);
+  WICK_ASSIGN(Json reply, client.get_json(path_with_query(agent.path + "/logs", {{"level", level}})));
+  WICK_TRY(render_agent_logs(ctx, reply));
+  return 0;
+}
 
-  Result<int> operator()(const AgentEvents& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/events"));
-    WICK_TRY(render_agent_events(ctx_, reply));
-    return 0;
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentEvents& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/events"));
+  WICK_TRY(render_agent_events(ctx, reply));
+  return 0;
+}
 
-  Result<int> operator()(const AgentApprove& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_ASSIGN(Json labels, key_values_object(c.labels));
-    WICK_TRY(client_.post_json(agent.path + "/approve", Json{{"labels", std::move(labels)}}));
-    return confirm("approved " + agent.kind + " agent on " + c.ref.host);
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentApprove& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_ASSIGN(Json labels, label_object(c.labels));
+  WICK_TRY(ApiClient(ctx.client).post_json(agent.path + "/approve", Json{{"labels", std::move(labels)}}));
+  return confirm(ctx, "approved " + agent.kind + " agent on " + c.ref.host);
+}
 
-  Result<int> operator()(const AgentQuarantine& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_TRY(client_.post_json(agent.path + "/quarantine", Json{{"reason", c.reason}}));
-    return confirm("quarantined " + agent.kind + " agent on " + c.ref.host);
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentQuarantine& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_TRY(ApiClient(ctx.client).post_json(agent.path + "/quarantine", Json{{"reason", c.reason}}));
+  return confirm(ctx, "quarantined " + agent.kind + " agent on " + c.ref.host);
+}
 
-  Result<int> operator()(const AgentRelease& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_TRY(client_.delete_json(agent.path + "/quarantine"));
-    return confirm("released " + agent.kind + " agent on " + c.ref.host);
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentRelease& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_TRY(ApiClient(ctx.client).delete_json(agent.path + "/quarantine"));
+  return confirm(ctx, "released " + agent.kind + " agent on " + c.ref.host);
+}
 
-  Result<int> operator()(const AgentAction& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_ASSIGN(Json data, key_values_object(c.data));
-    WICK_ASSIGN(Json reply, client_.post_json(agent.path + "/actions",
-                                              Json{{"type", upper_case(c.action)}, {"data", std::move(data)}}));
-    WICK_TRY(render_action_queued(ctx_, reply));
-    return 0;
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentAction& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_ASSIGN(Json data, label_object(c.data));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(
+                              agent.path + "/actions", Json{{"type", upper_case(c.action)}, {"data", std::move(data)}}));
+  WICK_TRY(render_action_queued(ctx, reply));
+  return 0;
+}
 
-  Result<int> operator()(const DiagnosticsCommand& c) { return std::visit(*this, c); }
+Result<int> run_one(const CommandContext& ctx, const DiagnosticsRequest& c) {
+  WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
+  Json data = Json::object();
+  if (c.cpu) data["additional_metrics"] = Json::array({"CPU"});
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(
+                              agent.path + "/actions", Json{{"type", "REQUEST_DIAGNOSTICS"}, {"data", std::move(data)}}));
+  WICK_TRY(render_diagnostics_request(ctx, reply, c.host));
+  return 0;
+}
 
-  Result<int> operator()(const DiagnosticsRequest& c) {
-    WICK_ASSIGN(FoundAgent agent, find_elastic_agent(c.host));
-    Json data = Json::object();
-    if (c.cpu) data["additional_metrics"] = Json::array({"CPU"});
-    WICK_ASSIGN(Json reply, client_.post_json(agent.path + "/actions",
-                                              Json{{"type", "REQUEST_DIAGNOSTICS"}, {"data", std::move(data)}}));
-    WICK_TRY(render_diagnostics_request(ctx_, reply, c.host));
-    return 0;
-  }
+Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
+  WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/diagnostics"));
+  WICK_TRY(render_diagnostics_list(ctx, reply));
+  return 0;
+}
 
-  Result<int> operator()(const DiagnosticsList& c) {
-    WICK_ASSIGN(FoundAgent agent, find_elastic_agent(c.host));
-    WICK_ASSIGN(Json reply, client_.get_json(agent.path + "/diagnostics"));
-    WICK_TRY(render_diagnostics_list(ctx_, reply));
-    return 0;
-  }
-
-  Result<int> operator()(const DiagnosticsDownload& c) {
-    WICK_ASSIGN(FoundAgent agent, find_elastic_agent(c.host));
-    WICK_ASSIGN(Json list, client_.get_json(agent.path + "/diagnostics"));
-    Json request;
-    const Json& items = member_or_null(list, "items");
-    if (items.is_array()) {
-      for (const Json& item : items) {
-        const Json& id = member_or_null(item, "action_id");
-        if (id.is_string() && id.get_ref<const std::string&>() == c.action) {
-          request = item;
-          break;
-        }
+Result<int> run_one(const CommandContext& ctx, const DiagnosticsDownload& c) {
+  WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
+  const ApiClient client(ctx.client);
+  WICK_ASSIGN(Json list, client.get_json(agent.path + "/diagnostics"));
+  Json request;
+  const Json& items = member_or_null(list, "items");
+  if (items.is_array()) {
+    for (const Json& item : items) {
+      const Json& id = member_or_null(item, "action_id");
+      if (id.is_string() && id.get_ref<const std::string&>() == c.action) {
+        request = item;
+        break;
       }
     }
-    if (request.is_null()) return Error("no diagnostics request " + c.action + " on " + c.host);
-    WICK_ASSIGN(std::string bytes,
-                client_.get_bytes(agent.path + "/diagnostics/" + encode_path_segment(c.action) + "/bundle"));
-    const std::filesystem::path file = bundle_file_path(ctx_.cwd, c.out, member_or_null(request, "file_name"));
-    WICK_TRY(write_bundle_file(file, bytes));
-    WICK_TRY(render_bundle_download(ctx_, Json{{"file", file.string()}, {"size", bytes.size()}}));
-    return 0;
   }
+  if (request.is_null()) return Error("no diagnostics request " + c.action + " on " + c.host);
+  WICK_ASSIGN(std::string bytes,
+              client.get_bytes(agent.path + "/diagnostics/" + encode_path_segment(c.action) + "/bundle"));
+  const std::filesystem::path file = bundle_file_path(ctx.cwd, c.out, member_or_null(request, "file_name"));
+  WICK_TRY(write_bundle_file(file, bytes));
+  WICK_TRY(render_bundle_download(ctx, Json{{"file", file.string()}, {"size", bytes.size()}}));
+  return 0;
+}
 
-  Result<int> operator()(const AgentRevokeCredential& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_TRY(client_.post_json(agent.path + "/revoke-credential", Json::object()));
-    return confirm("revoked the credential of the " + agent.kind + " agent on " + c.ref.host);
-  }
+Result<int> run_one(const CommandContext& ctx, const DiagnosticsCommand& c) {
+  return std::visit([&](const auto& d) { return run_one(ctx, d); }, c);
+}
 
-  Result<int> operator()(const AgentEnroll& c) { return enroll_agent(ctx_, c); }
+Result<int> run_one(const CommandContext& ctx, const AgentRevokeCredential& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_TRY(ApiClient(ctx.client).post_json(agent.path + "/revoke-credential", Json::object()));
+  return confirm(ctx, "revoked the credential of the " + agent.kind + " agent on " + c.ref.host);
+}
 
-  Result<int> operator()(const AgentForget& c) {
-    WICK_ASSIGN(FoundAgent agent, find(c.ref));
-    WICK_TRY(client_.delete_json(agent.path));
-    return confirm("forgot the " + agent.kind + " agent on " + c.ref.host);
-  }
+Result<int> run_one(const CommandContext& ctx, const AgentForget& c) {
+  WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
+  WICK_TRY(ApiClient(ctx.client).delete_json(agent.path));
+  return confirm(ctx, "forgot the " + agent.kind + " agent on " + c.ref.host);
+}
 
- private:
-  Result<FoundAgent> find(const AgentRef& ref) {
-    WICK_ASSIGN(Json record, resolve_host_agent(ctx_, ref.host, ref.kind));
-    WICK_ASSIGN(std::string path, agent_url_path(record, ref.host));
-    std::string kind = field_text(record, "kind");
-    return FoundAgent{std::move(record), std::move(path), std::move(kind)};
-  }
-
-  Result<FoundAgent> find_elastic_agent(const std::string& host) {
-    return find(AgentRef{host, AgentKind::ElasticAgent});
-  }
-
-  Result<int> confirm(const std::string& message) {
-    WICK_TRY(print_ok_message(ctx_, message));
-    return 0;
-  }
-
-  const CommandContext& ctx_;
-  ApiClient client_;
-  const TapSleep& sleep_;
-};
+Result<int> run_one(const CommandContext& ctx, const AgentEnroll& c) { return enroll_agent(ctx, c); }
 
 void real_sleep(std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }
 
@@ -588,27 +560,45 @@ Result<std::any> read_agents_command(const Matches& matches) {
 }
 
 void augment_agent_command(CommandDef& command) {
-  for (const AgentSubcommandRow& row : kAgentSubcommands) {
-    CommandDef sub{std::string(row.name)};
-    sub.effect = row.effect;
-    if (row.takes_agent_ref) add_agent_ref(sub);
-    row.add_args(sub);
-    sub.about = std::string(row.about);
-    command.subcommand(std::move(sub));
-  }
+  command.subcommand(on_agent("show", "Health, sync and reason, desired/served/applied, flags, identity",
+                              CommandEffect::RemoteRead));
+  command.subcommand(on_agent("config", "A rendered config of the agent", CommandEffect::RemoteRead, add_config_args));
+  command.subcommand(on_agent("pipeline", "Native Vector component graph and runtime history",
+                              CommandEffect::RemoteRead, add_pipeline_args));
+  command.subcommand(
+      on_agent("live", "The components a pod enrolled through a connector runs, with counters, from its API",
+               CommandEffect::RemoteRead));
+  command.subcommand(
+      on_agent("tap", "Sample the events of a pod enrolled through a connector, redacted; prints them as JSON lines",
+               CommandEffect::RemoteRun, add_tap_args));
+  command.subcommand(
+      on_agent("restart", "Restart the pod of an agent enrolled through a connector", CommandEffect::RemoteWrite));
+  command.subcommand(on_agent("logs", "Heartbeat logs, or component and unit state for Elastic Agent",
+                              CommandEffect::RemoteRead, add_logs_args));
+  command.subcommand(on_agent("events", "Status transitions", CommandEffect::RemoteRead));
+  command.subcommand(on_agent("approve", "Approve a pending enrollment, optionally setting manual labels",
+                              CommandEffect::RemoteWrite, add_approve_args));
+  command.subcommand(
+      on_agent("quarantine", "Stop config and secret delivery", CommandEffect::RemoteWrite, add_quarantine_args));
+  command.subcommand(on_agent("release", "Resume config and secret delivery", CommandEffect::RemoteWrite));
+  command.subcommand(on_agent("action", "Queue an action (Elastic Agent), e.g. settings log_level=debug",
+                              CommandEffect::RemoteWrite, add_action_args));
+  CommandDef diagnostics("diagnostics", "Elastic Agent diagnostics bundles");
+  add_diagnostics_commands(diagnostics);
+  command.subcommand(std::move(diagnostics));
+  command.subcommand(on_agent("revoke-credential", "Force re-enrollment", CommandEffect::RemoteWrite));
+  command.subcommand(on_agent("forget", "Forget the instance", CommandEffect::RemoteWrite));
+  CommandDef enroll("enroll", "Enroll this machine and write the env file");
+  enroll.with_effect(CommandEffect::RemoteWrite);
+  add_enroll_args(enroll);
+  command.subcommand(std::move(enroll));
 }
 
 Result<std::any> read_agent_command(const Matches& matches) {
-  const std::string* name = matches.subcommand_name();
-  if (!name) return missing_subcommand();
-  for (const AgentSubcommandRow& row : kAgentSubcommands) {
-    if (row.name != *name) continue;
-    WICK_ASSIGN(AgentCommand command, row.read(*matches.subcommand_matches()));
-    return std::any(std::move(command));
-  }
-  return unrecognized_subcommand(*name);
+  WICK_ASSIGN(ChosenSubcommand chosen, chosen_subcommand(matches));
+  WICK_ASSIGN(AgentCommand command, read_agent_subcommand(chosen.name, *chosen.matches));
+  return std::any(std::move(command));
 }
-
 
 Result<int> run_agents_command(const CommandContext& ctx, const std::any& record) {
   const auto& args = std::any_cast<const AgentsArgs&>(record);
@@ -643,8 +633,15 @@ Result<int> run_agent_command(const CommandContext& ctx, const std::any& command
 }
 
 Result<int> run_agent_subcommand(const CommandContext& ctx, const AgentCommand& command, const TapSleep& sleep) {
-  AgentRunner runner(ctx, sleep);
-  return std::visit(runner, command);
+  return std::visit(
+      [&](const auto& c) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, AgentTap>) {
+          return run_one(ctx, c, sleep);
+        } else {
+          return run_one(ctx, c);
+        }
+      },
+      command);
 }
 
 }  // namespace wick

@@ -143,7 +143,7 @@ Result<std::any> read_agents_command(const Matches& matches);
 // The listing (every page) or the summary; status 0.
 Result<int> run_agents_command(const CommandContext& ctx, const std::any& args);
 
-// The subcommands of `agent`, one row each in the table of agent_family.cc.
+// The subcommands of `agent`, in grammar (and help) order.
 void augment_agent_command(CommandDef& command);
 // An AgentCommand record, of the chosen subcommand of `agent` (matches of
 // `agent` itself).

@@ -1,0 +1,165 @@
+#include "commands/agent/enroll/enroll_agent.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "api/agent_url.h"
+#include "api/api_client.h"
+#include "api/usage_error.h"
+#include "commands/agent/enroll/enroll_installers.h"
+#include "commands/agent/enroll/reuse_token.h"
+#include "commands/arg_files.h"
+#include "core/client_version.h"
+#include "core/io_error.h"
+#include "core/json.h"
+#include "output/command_context.h"
+#include "output/print.h"
+
+namespace wick {
+namespace {
+
+
+Result<std::string> this_host_name() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) {
+    return Error("cannot read this machine's host name: " + io_error_text(errno) + "; give --hostname");
+  }
+  return std::string(name);
+}
+
+Result<std::string> agent_url_for(const CommandContext& ctx, const AgentEnroll& args) {
+  if (args.agent_url) return *args.agent_url;
+  if (auto server = ApiClient(ctx.client).transport_base_url()) return default_agent_url(*server);
+  return usage_error("no agent URL: give --agent-url or log in");
+}
+
+AgentEndpoint endpoint_for(const AgentEnroll& args, const std::string& agent_url, bool with_client_cert) {
+  AgentEndpoint endpoint{agent_url, std::nullopt};
+  if (with_client_cert && args.cert && args.key) endpoint.client_cert = ClientCertPaths{*args.cert, *args.key};
+  return endpoint;
+}
+
+// A path for the request body: joined and made absolute, "." and ".."
+// resolved without touching the file system.
+std::string absolute_text(const CommandContext& ctx, const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path joined = ctx.cwd / path;
+  std::filesystem::path absolute = std::filesystem::absolute(joined, ec);
+  return ec ? joined.string() : absolute.lexically_normal().string();
+}
+
+Json request_body(const CommandContext& ctx, const AgentEnroll& args, const std::string& hostname) {
+  Json body = {{"hostname", hostname}, {"os", "linux"}, {"arch", "x86_64"}};
+  switch (args.agent) {
+    case EnrollKind::Telegraf:
+      body["tls_cert"] = args.cert ? Json(absolute_text(ctx, *args.cert)) : Json();
+      body["tls_key"] = args.key ? Json(absolute_text(ctx, *args.key)) : Json();
+      break;
+    case EnrollKind::Vector:
+      body["ca_file"] = args.ca_cert ? Json(*args.ca_cert) : Json();
+      break;
+    case EnrollKind::Logstash:
+      body["ca_file"] = args.ca_cert ? Json(std::string(kLogstashCaHostPath)) : Json();
+      break;
+    case EnrollKind::GlimmerwickAgent:
+      body["version"] = std::string(kClientVersion);
+      break;
+  }
+  return body;
+}
+
+std::string kind_text(EnrollKind kind) { return std::string(ValueEnum<EnrollKind>::name(kind)); }
+
+enum class Probe { kEnroll, kStillEnrolled };
+
+// Asks the listener whether the token of the `--out` file still counts.
+Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnroll& args,
+                                       const std::string& agent_url) {
+  auto text = read_text_file((ctx.cwd / *args.out).string());
+  if (!text) return Probe::kEnroll;
+  if (args.agent == EnrollKind::GlimmerwickAgent) {
+    return usage_error("--reuse supports telegraf, vector and logstash");
+  }
+  const auto token = reuse_token(args.agent, *text);
+  if (!token) return Probe::kEnroll;
+  const bool logstash = args.agent == EnrollKind::Logstash;
+  ApiRequest probe(HttpMethod::Get, logstash ? "/agent/v1/logstash/" + encode_path_segment(*token) + "/pipeline.conf"
+                                             : "/agent/v1/" + kind_text(args.agent) + "/config");
+  if (!logstash) probe.headers.emplace_back("authorization", "Bearer " + *token);
+  probe.agent = endpoint_for(args, agent_url, !logstash);
+  WICK_ASSIGN(ApiResponse reply, ApiClient(ctx.client).send_with_retry(std::move(probe)));
+  return reply.status == 401 ? Probe::kEnroll : Probe::kStillEnrolled;
+}
+
+Result<Json> send_enrollment(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
+                             const std::string& hostname) {
+  ApiRequest request =
+      with_json_body(ApiRequest(HttpMethod::Post, "/agent/v1/" + kind_text(args.agent) + "/enroll"),
+                     request_body(ctx, args, hostname));
+  request.headers.emplace_back("authorization", "Bearer " + args.token);
+  request.headers.emplace_back("accept", "application/json");
+  request.agent = endpoint_for(args, agent_url, true);
+  WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
+  auto reply = parse_json(response.body);
+  // The body is not shown: it would carry the new agent token.
+  if (!reply) return Error("the enrollment response is not JSON");
+  return std::move(*reply);
+}
+
+Status write_env_text(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
+                      const std::string& hostname, const std::string& text) {
+  if (!args.out) return print_text(ctx, text);
+  return write_out_and_report(ctx, args, reply, hostname, text);
+}
+
+}  // namespace
+
+std::string telegraf_env_text(const Json& reply) {
+  const Json& env = member_or_null(reply, "env");
+  if (env.is_string()) return env.get<std::string>();
+  return "TELEGRAF_CONTROLLER_TOKEN=" + reply_text(reply, "token") + "\nGLIMMERWICK_INSTANCE_ID=" +
+         reply_text(reply, "instance_id") + "\n";
+}
+
+std::string product_agent_env(const Json& reply, const std::string& agent_url) {
+  return "GLIMMERWICK_SERVER_URL=" + agent_url + "\nGLIMMERWICK_AGENT_TOKEN=" + reply_text(reply, "token") +
+         "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
+}
+
+Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
+  std::string hostname;
+  if (args.hostname) {
+    hostname = *args.hostname;
+  } else {
+    WICK_ASSIGN(hostname, this_host_name());
+  }
+  WICK_ASSIGN(const std::string agent_url, agent_url_for(ctx, args));
+  if (args.reuse && args.out) {
+    WICK_ASSIGN(Probe probe, probe_earlier_enrollment(ctx, args, agent_url));
+    if (probe == Probe::kStillEnrolled) {
+      WICK_TRY(print_line(ctx, hostname + " is still enrolled; kept " + (ctx.cwd / *args.out).string()));
+      return 0;
+    }
+  }
+  WICK_ASSIGN(const std::optional<HostInputs> host, read_host_inputs(ctx, args));
+  WICK_ASSIGN(const Json reply, send_enrollment(ctx, args, agent_url, hostname));
+  switch (args.agent) {
+    case EnrollKind::Vector:
+      WICK_TRY(enroll_vector(ctx, args, reply, hostname, host));
+      break;
+    case EnrollKind::Logstash:
+      WICK_TRY(enroll_logstash(ctx, args, reply, hostname, host));
+      break;
+    case EnrollKind::Telegraf:
+      WICK_TRY(write_env_text(ctx, args, reply, hostname, telegraf_env_text(reply)));
+      break;
+    case EnrollKind::GlimmerwickAgent:
+      WICK_TRY(write_env_text(ctx, args, reply, hostname, product_agent_env(reply, agent_url)));
+      break;
+  }
+  return 0;
+}
+
+}  // namespace wick

@@ -1,0 +1,40 @@
+#include "commands/agent/enroll/group_lookup.h"
+
+#include "commands/arg_files.h"
+#include "commands/decimal_u32.h"
+
+namespace wick {
+namespace {
+
+// The `index`th ':'-separated field of the line.
+std::optional<std::string_view> field(std::string_view line, int index) {
+  for (int i = 0; i < index; ++i) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(colon + 1);
+  }
+  return line.substr(0, line.find(':'));
+}
+
+}  // namespace
+
+std::optional<gid_t> group_id_in(std::string_view group_file, std::string_view name) {
+  while (!group_file.empty()) {
+    const std::size_t lf = group_file.find('\n');
+    const std::string_view line = group_file.substr(0, lf);
+    group_file.remove_prefix(lf == std::string_view::npos ? group_file.size() : lf + 1);
+    if (field(line, 0) != name) continue;
+    const auto id_text = field(line, 2);
+    if (!id_text) continue;
+    if (auto id = parse_decimal_u32(*id_text)) return static_cast<gid_t>(*id);
+  }
+  return std::nullopt;
+}
+
+std::optional<gid_t> lookup_group_id(const std::filesystem::path& root, std::string_view name) {
+  auto text = read_file_bytes((root / "etc/group").string());
+  if (!text) return std::nullopt;
+  return group_id_in(*text, name);
+}
+
+}  // namespace wick

@@ -1,0 +1,41 @@
+#include "commands/agent/enroll/group_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+TEST(GroupIdIn, TakesTheFirstQualifyingLine) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<gid_t> id;
+  };
+  const std::vector<Case> cases = {
+      {"plain line", "root:x:0:\nvector:x:998:\n", 998},
+      {"leading plus", "vector:x:+12:", 12},
+      {"the largest 32-bit id", "vector:x:4294967295:", 4294967295u},
+      {"one beyond it", "vector:x:4294967296:", std::nullopt},
+      {"a bad id is passed over", "vector:x:abc:\nvector:x:-1:\nvector:x:+:\nvector:x:7:\n", 7},
+      {"the first qualifying line wins", "vector:x:5:\nvector:x:6:\n", 5},
+      {"names compare exactly", "vectors:x:1:\nVector:x:2:\n", std::nullopt},
+      {"a line without an id field", "vector:x\n", std::nullopt},
+      {"empty file", "", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(group_id_in(c.file, "vector"), c.id) << c.name;
+}
+
+TEST(LookupGroupId, ReadsEtcGroupBelowTheRoot) {
+  TempDir root;
+  EXPECT_EQ(lookup_group_id(root.path(), "logstash"), std::nullopt);
+  std::filesystem::create_directories(root.path() / "etc");
+  std::ofstream(root.path() / "etc/group") << "logstash:x:1234:\n";
+  EXPECT_EQ(lookup_group_id(root.path(), "logstash"), 1234u);
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,79 @@
+#include "commands/diff/diff_family.h"
+
+#include <set>
+
+#include "commands/diff/diff_render.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
+#include "grammar/reader_errors.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "workcopy/diff_overlay.h"
+#include "workcopy/open_working_copy.h"
+#include "workcopy/overlay_entry.h"
+#include "workcopy/spec_paths.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+// Each file's diff is made as soon as its pair of files is compared, so
+// that neither tree is ever held whole; the summary of --stat keeps only its
+// lines and the edits it groups. Only the output is kept, and it is printed
+// once every file was read: a file that cannot be read prints its error
+// alone, never part of a diff or of a JSON document.
+Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
+  const WorkingCopy& wc = opened.wc;
+  WICK_ASSIGN(std::set<std::string> filters, spec_paths_of_arguments(wc, ctx.cwd, args.paths));
+  const auto new_text = [](const DiffEntry& entry) { return entry.new_text.value_or(std::string_view()); };
+  std::string out;
+  if (ctx.json) {
+    DiffJsonText json;
+    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
+      out += json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path,
+                      format_file_diff(entry.path, entry.old_text, new_text(entry)));
+      return {};
+    }));
+    out += json.end(wc.base.revision);
+  } else if (args.stat) {
+    OverlayDiffSummary summary;
+    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
+      summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
+      return {};
+    }));
+    out = summary.text();
+  } else {
+    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
+      out += format_file_diff(entry.path, entry.old_text, new_text(entry));
+      return {};
+    }));
+  }
+  WICK_TRY(print_text(ctx, out));
+  return 0;
+}
+
+}  // namespace
+
+void augment_diff_command(CommandDef& command) {
+  command.with_effect(CommandEffect::LocalRead);
+  command
+      .arg(ArgDef::positional("paths")
+               .make_required(false)
+               .repeated()
+               .with_help("Limit the diff to these files or directories"))
+      .arg(ArgDef::flag("stat").with_help("Summary per file; repeated replacements are grouped"));
+}
+
+Result<std::any> read_diff_command(const Matches& matches) {
+  DiffArgs args;
+  args.paths = matches.get_many("paths");
+  WICK_ASSIGN(args.stat, read_flag(matches, "stat"));
+  return std::any(std::move(args));
+}
+
+Result<int> run_diff_command(const CommandContext& ctx, const std::any& args) {
+  return run_diff(ctx, std::any_cast<const DiffArgs&>(args));
+}
+
+}  // namespace wick

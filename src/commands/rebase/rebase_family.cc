@@ -1,0 +1,80 @@
+#include "commands/rebase/rebase_family.h"
+
+#include <string>
+#include <vector>
+
+#include "api/api_client.h"
+#include "api/path_with_query.h"
+#include "commands/finished_change_set.h"
+#include "core/json.h"
+#include "grammar/command_def.h"
+#include "output/command_context.h"
+#include "output/detail_block.h"
+#include "output/print.h"
+#include "workcopy/open_working_copy.h"
+#include "workcopy/overlay.h"
+#include "workcopy/rebase.h"
+#include "workcopy/revision_archive.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+// Moves the working copy to the latest revision, merging local changes
+// three ways; 3 when a file was left with conflict markers.
+Result<int> run_rebase(const CommandContext& ctx) {
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
+  WorkingCopy& wc = opened.wc;
+  const ApiClient client(ctx.client);
+  WICK_ASSIGN(std::int64_t latest, latest_revision(client));
+  if (wc.base.change_set) {
+    WICK_ASSIGN(std::optional<Json> reply,
+                client.get_optional("/api/v1/change-sets/" + encode_path_segment(wc.base.change_set->id)));
+    if (reply && is_finished_change_set(*reply)) wc.base.change_set.reset();
+  }
+  if (latest == wc.base.revision) {
+    WICK_TRY(write_base_info(wc));
+    if (ctx.json) {
+      WICK_TRY(print_json(ctx, Json{{"changed", Json::array()}, {"conflicts", Json::array()}, {"revision", latest}}));
+    } else {
+      WICK_TRY(print_line(ctx, "already at the latest revision r" + std::to_string(latest)));
+    }
+    return 0;
+  }
+
+  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
+  WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
+  WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest));
+  const RebaseOutcome outcome = rebase_working_tree(base, working, revision, latest);
+  std::vector<std::string> changed;
+  for (const auto& [path, content] : outcome.changes) changed.push_back(path);
+  const std::int64_t from = wc.base.revision;
+  wc.base.revision = latest;
+  WICK_TRY(apply_working_copy_update(
+      wc.root, {"rebase onto r" + std::to_string(latest), outcome.changes, std::move(revision), wc.base}));
+
+  if (ctx.json) {
+    WICK_TRY(print_json(ctx, Json{{"changed", string_array(changed)},
+                                  {"conflicts", string_array(outcome.conflicts)},
+                                  {"from", from},
+                                  {"revision", latest}}));
+  } else {
+    std::string text = format_fields({{"rebased", "r" + std::to_string(from) + " \u2192 r" + std::to_string(latest)},
+                                      {"files updated", std::to_string(changed.size())}});
+    for (const std::string& path : outcome.conflicts) text += "conflict: " + path + "\n";
+    WICK_TRY(print_text(ctx, text));
+  }
+  return outcome.conflicts.empty() ? 0 : 3;
+}
+
+}  // namespace
+
+void augment_rebase_command(CommandDef& command) { command.with_effect(CommandEffect::LocalStage); }
+
+Result<std::any> read_rebase_command(const Matches&) { return std::any(); }
+
+Result<int> run_rebase_command(const CommandContext& ctx, const std::any&) { return run_rebase(ctx); }
+
+}  // namespace wick

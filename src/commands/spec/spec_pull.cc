@@ -1,0 +1,106 @@
+#include "commands/spec/spec_pull.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "api/api_client.h"
+#include "commands/finished_change_set.h"
+#include "commands/spec/spec_family.h"
+#include "core/io_error.h"
+#include "core/json.h"
+#include "core/unicode.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "workcopy/checkout.h"
+#include "workcopy/open_working_copy.h"
+#include "workcopy/overlay.h"
+#include "workcopy/revision_archive.h"
+#include "workcopy/spec_paths.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+// The checks before anything is downloaded or written: the clean working
+// copy whose root the target is, if any.
+Result<std::optional<WorkingCopy>> check_target(const std::filesystem::path& target) {
+  // "../other" from inside a working copy must be judged where it leads.
+  const std::filesystem::path lexical = normalize_path(target);
+  WICK_ASSIGN(std::optional<WorkingCopy> found, find_working_copy(lexical.empty() ? "." : lexical));
+  if (found && is_within(lexical, normalize_path(found->root))) {
+    if (path_components(lexical) != path_components(normalize_path(found->root))) {
+      return Error(target.string() + " is inside the working copy " + found->root.string());
+    }
+    WICK_ASSIGN(Overlay changes, working_copy_changes(*found));
+    if (!changes.empty()) {
+      return Error("the working copy has " + std::to_string(changes.size()) +
+                   " changed file(s); submit them, or use `wickctl rebase`");
+    }
+    return found;
+  }
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    std::filesystem::directory_iterator listing(target, ec);
+    if (ec) return Error(io_error_text(ec));
+    if (listing != std::filesystem::directory_iterator()) {
+      WICK_ASSIGN(SpecTree existing, scan_spec_tree(target));
+      if (!existing.empty()) return Error(target.string() + " already contains spec files");
+    }
+  }
+  return std::optional<WorkingCopy>();
+}
+
+// The change set to keep recorded: only a clean working copy pulled again at
+// its own revision keeps one the server still has open.
+Result<std::optional<ChangeSetRef>> kept_change_set(const ApiClient& client, const std::optional<WorkingCopy>& wc,
+                                                    std::int64_t revision) {
+  if (!wc || wc->base.revision != revision || !wc->base.change_set) return std::optional<ChangeSetRef>();
+  WICK_ASSIGN(std::optional<Json> reply,
+              client.get_optional("/api/v1/change-sets/" + encode_path_segment(wc->base.change_set->id)));
+  if (!reply || is_finished_change_set(*reply)) return std::optional<ChangeSetRef>();
+  return wc->base.change_set;
+}
+
+}  // namespace
+
+Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
+  const std::filesystem::path target = ctx.cwd / args.dir.value_or(".");
+  // A target refused as it stands is refused before anything is made in
+  // it; a working copy, or a checkout a kill interrupted, is judged under
+  // its lock once settled.
+  if (!has_marker_directory(target)) WICK_TRY(check_target(target));
+  WICK_ASSIGN(CheckoutTargetLock lock, lock_checkout_target(ctx, target));
+  WICK_ASSIGN(std::optional<WorkingCopy> existing, check_target(target));
+  const ApiClient client(ctx.client);
+  std::int64_t revision = 0;
+  if (args.revision) {
+    revision = *args.revision;
+  } else {
+    WICK_ASSIGN(revision, latest_revision(client));
+  }
+  WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision));
+  WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
+  WICK_TRY(check_out_revision(target, revision, tree, std::move(kept)));
+  if (ctx.json) {
+    WICK_TRY(print_json(ctx, Json{{"dir", lossy_utf8(target.string())},
+                                  {"files", tree.size()},
+                                  {"revision", revision}}));
+  } else {
+    WICK_TRY(print_line(ctx, "r" + std::to_string(revision) + ": " + std::to_string(tree.size()) + " files in " +
+                                 target.string()));
+  }
+  return 0;
+}
+
+Result<int> run_spec_rules(const CommandContext& ctx) {
+  const ApiClient client(ctx.client);
+  WICK_ASSIGN(ApiResponse reply, client.send_checked(ApiRequest(HttpMethod::Get, "/api/v1/spec/rules")));
+  if (!is_valid_utf8(reply.body)) return Error("stream did not contain valid UTF-8");
+  WICK_TRY(print_text(ctx, reply.body));
+  return 0;
+}
+
+}  // namespace wick

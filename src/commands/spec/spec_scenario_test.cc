@@ -1,0 +1,165 @@
+// `spec` end to end: the real binary against the scripted HTTPS server on
+// 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "commands/testing/working_copy_scenario.h"
+#include "core/json.h"
+#include "workcopy/testing/archive_builder.h"
+
+namespace wick {
+namespace {
+
+class SpecCommandTest : public WorkingCopyScenarioTest {};
+
+TEST_F(SpecCommandTest, PullIntoANewDirectoryThenStatus) {
+  server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision": 7})"));
+  server.on("GET", revision_archive_target(7), revision_archive_reply({{"layers/web.toml", web}, {"layers/db.toml", db}}));
+  const RunResult r = wickctl.run({"spec", "pull", "new/dir"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "r7: 2 files in " + (wc / "new/dir").string() + "\n");
+  EXPECT_EQ(WickctlRunner::read_file(wc / "new/dir/layers/web.toml"), web);
+  EXPECT_EQ(WickctlRunner::read_file(wc / "new/dir/.glimmerwick/base.json"), "{\n  \"revision\": 7\n}\n");
+
+  wickctl.set_working_directory(wc / "new/dir/layers");
+  const RunResult status = wickctl.run({"status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(status.out, "base r7\nno changes\n");
+  const RunResult json = wickctl.run({"-o", "json", "status"});
+  EXPECT_EQ(json.out, "{\n  \"base_revision\": 7,\n  \"change_set\": null,\n  \"files\": [],\n  \"root\": \"" +
+                          (wc / "new/dir").string() + "\"\n}\n");
+}
+
+TEST_F(SpecCommandTest, PullJsonAndOverAnotherRevision) {
+  pull(1, {{"layers/web.toml", web}, {"routes/old/r.toml", db}});
+  server.on("GET", revision_archive_target(2), revision_archive_reply({{"layers/web.toml", web}}));
+  const RunResult r = wickctl.run({"-o", "json", "spec", "pull", "--revision", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"dir\": \"" + (wc / ".").string() + "\",\n  \"files\": 1,\n  \"revision\": 2\n}\n");
+  EXPECT_FALSE(std::filesystem::exists(wc / "routes"));
+  // --revision never asks for the latest one.
+  for (const std::string& t : targets()) EXPECT_EQ(t.find("latest"), std::string::npos) << t;
+}
+
+TEST_F(SpecCommandTest, PullGuards) {
+  pull(1, {{"layers/web.toml", web}});
+  write("layers/web.toml", web + "# edited\n[[[");
+  std::filesystem::create_directories(wc / "layers/sub");
+  std::filesystem::create_directories(wickctl.dir() / "other");
+  WickctlRunner::write_file(wickctl.dir() / "other/a.toml", "x");
+  std::filesystem::create_directories(wickctl.dir() / "readme");
+  WickctlRunner::write_file(wickctl.dir() / "readme/README.md", "hello");
+  server.on("GET", revision_archive_target(3), revision_archive_reply({{"layers/web.toml", web}}));
+  const std::size_t before = server.requests().size();
+
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"dirty working copy", {"spec", "pull", "--revision", "3"}, 1,
+       "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n"},
+      {"inside a working copy", {"spec", "pull", "layers/sub", "--revision", "3"}, 1,
+       "error: " + (wc / "layers/sub").string() + " is inside the working copy " + wc.string() + "\n"},
+      {"spec files already there", {"spec", "pull", "../other", "--revision", "3"}, 1,
+       "error: " + (wc / "../other").string() + " already contains spec files\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = wickctl.run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+  EXPECT_EQ(server.requests().size(), before);
+  EXPECT_FALSE(std::filesystem::exists(wc / "layers/sub/.glimmerwick"));
+
+  // Other files are fine, and a sibling reached with ".." is not inside.
+  const RunResult readme = wickctl.run({"spec", "pull", "../readme", "--revision", "3"});
+  EXPECT_EQ(readme.status, 0) << readme.err;
+  EXPECT_EQ(readme.out, "r3: 1 files in " + (wc / "../readme").string() + "\n");
+  EXPECT_EQ(WickctlRunner::read_file(wickctl.dir() / "readme/README.md"), "hello");
+}
+
+TEST_F(SpecCommandTest, PullKeepsAnOpenChangeSetAtTheSameRevisionOnly) {
+  struct Case {
+    std::string name;
+    int revision;
+    std::optional<ScriptedReply> change_set;  // nullopt: no request expected
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"open at the same revision", 4, json_reply(200, R"({"state":"open"})"), true},
+      {"no state at the same revision", 4, json_reply(200, R"({})"), true},
+      {"merged", 4, json_reply(200, R"({"state":"merged"})"), false},
+      {"closed", 4, json_reply(200, R"({"state":"closed"})"), false},
+      {"gone from the server", 4, json_reply(404, R"({"title":"not found"})"), false},
+      {"another revision", 5, std::nullopt, false},
+  };
+  const std::string recorded =
+      "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs 1\",\n    \"number\": 9,\n    \"state\": \"open\"\n  }\n}\n";
+  for (const auto& c : cases) {
+    pull(4, {{"layers/web.toml", web}});
+    write(".glimmerwick/base.json", recorded);
+    if (c.change_set) server.on("GET", "/api/v1/change-sets/cs%201", *c.change_set);
+    server.on("GET", revision_archive_target(c.revision), revision_archive_reply({{"layers/web.toml", web}}));
+    const std::size_t before = server.requests().size();
+    const RunResult r = wickctl.run({"spec", "pull", "--revision", std::to_string(c.revision)});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    const std::string want_base = c.kept ? recorded : "{\n  \"revision\": " + std::to_string(c.revision) + "\n}\n";
+    EXPECT_EQ(read(".glimmerwick/base.json"), want_base) << c.name;
+    const auto all = targets();
+    const std::vector<std::string> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    const bool asked = std::find(sent.begin(), sent.end(), "GET /api/v1/change-sets/cs%201") != sent.end();
+    EXPECT_EQ(asked, c.change_set.has_value()) << c.name;
+  }
+}
+
+TEST_F(SpecCommandTest, BadServerInputWritesNothing) {
+  struct Case {
+    std::string name;
+    std::optional<ScriptedReply> latest;
+    ScriptedReply archive;
+    std::string err;
+  };
+  std::string bad = testing::TarBuilder().file("a.toml", "A").finish();
+  bad[3] = 'x';
+  const std::vector<Case> cases = {
+      {"latest without an integer", json_reply(200, R"({"revision":"7"})"), revision_archive_reply({}),
+       "error: no revision in {\"revision\":\"7\"}\n"},
+      {"corrupt archive", json_reply(200, R"({"revision":7})"), ScriptedReply{200, {}, testing::gzip(bad)},
+       "error: reading /api/v1/spec/revisions/7/archive: tar: header checksum mismatch\n"},
+      {"invalid member path", json_reply(200, R"({"revision":7})"),
+       revision_archive_reply({{"layers/ok.toml", web}, {"../escape.toml", web}}),
+       "error: reading /api/v1/spec/revisions/7/archive: archive contains an invalid path ../escape.toml\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.latest) server.on("GET", "/api/v1/spec/revisions/latest", *c.latest);
+    server.on("GET", revision_archive_target(7), c.archive);
+    const RunResult r = wickctl.run({"spec", "pull", "fresh"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(wc / "fresh")) << c.name;
+  }
+}
+
+TEST_F(SpecCommandTest, RulesRawInBothModes) {
+  pull(3, {{"layers/web.toml", web}});
+  server.on("GET", "/api/v1/spec/rules", ScriptedReply{200, {{"content-type", "text/yaml"}}, "groups: []"});
+  wickctl.set_working_directory(wc / "layers");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"spec", "rules"}, {"-o", "json", "spec", "rules"}}) {
+    const RunResult r = wickctl.run(args);
+    EXPECT_EQ(r.status, 0) << args.size() << ": " << r.err;
+    EXPECT_EQ(r.out, "groups: []") << args.size();
+  }
+  const auto sent = targets();
+  EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()),
+            (std::vector<std::string>{"GET /api/v1/spec/rules", "GET /api/v1/spec/rules"}));
+}
+
+TEST_F(SpecCommandTest, GrammarRefusals) {
+  expect_refused({{"spec"}, {"spec", "pull", "a", "b"}, {"spec", "rules", "x"}, {"spec", "pull", "--revision", "r3"}});
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,87 @@
+#include "commands/status/status_family.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/diagnostic.h"
+#include "checks/spec_file.h"
+#include "core/json.h"
+#include "core/unicode.h"
+#include "grammar/command_def.h"
+#include "output/command_context.h"
+#include "output/print.h"
+#include "workcopy/diff_overlay.h"
+#include "workcopy/open_working_copy.h"
+#include "workcopy/overlay.h"
+#include "workcopy/overlay_entry.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+std::string change_letter(std::string_view kind) {
+  if (kind == "added") return "A";
+  if (kind == "deleted") return "D";
+  return "M";
+}
+
+std::string base_line(const BaseInfo& base) {
+  std::string line = "base r" + std::to_string(base.revision);
+  if (base.change_set) {
+    line += ", change set CS-" + std::to_string(base.change_set->number);
+    if (base.change_set->state) line += " (" + *base.change_set->state + " when last submitted)";
+  }
+  return line;
+}
+
+// "  ({} syntax error(s))" for a file the offline check refuses.
+std::string check_note(const std::string& path, const std::optional<std::string>& content) {
+  if (!content) return "";
+  const auto checked = load_spec_file(path, *content);
+  const auto* findings = std::get_if<std::vector<Diagnostic>>(&checked);
+  if (!findings) return "";
+  return "  (" + std::to_string(findings->size()) + " syntax error(s))";
+}
+
+Result<int> run_status(const CommandContext& ctx) {
+  WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
+  const WorkingCopy& wc = opened.wc;
+  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
+  WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
+  const Overlay overlay = diff_spec_trees(base, working);
+  if (ctx.json) {
+    WICK_TRY(print_json(ctx, Json{{"base_revision", wc.base.revision},
+                                  {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
+                                  {"files", status_rows(overlay, base)},
+                                  {"root", lossy_utf8(wc.root.string())}}));
+    return 0;
+  }
+  std::string text = base_line(wc.base) + "\n";
+  if (overlay.empty()) text += "no changes\n";
+  for (const auto& [path, content] : overlay) {
+    text += change_letter(file_change_kind(base, path, content)) + " " + path + check_note(path, content) + "\n";
+  }
+  WICK_TRY(print_text(ctx, text));
+  return 0;
+}
+
+}  // namespace
+
+void augment_status_command(CommandDef& command) { command.with_effect(CommandEffect::LocalRead); }
+
+Result<std::any> read_status_command(const Matches&) { return std::any(); }
+
+Result<int> run_status_command(const CommandContext& ctx, const std::any&) { return run_status(ctx); }
+
+Json status_rows(const Overlay& overlay, const SpecTree& base) {
+  Json rows = Json::array();
+  for (const auto& [path, content] : overlay) {
+    rows.push_back({{"path", path}, {"change", file_change_kind(base, path, content)}});
+  }
+  return rows;
+}
+
+}  // namespace wick

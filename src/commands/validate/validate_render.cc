@@ -1,0 +1,48 @@
+#include "commands/validate/validate_render.h"
+
+#include <cstdint>
+
+#include "api/diagnostic.h"
+#include "core/json.h"
+#include "output/command_context.h"
+#include "output/diagnostic_list.h"
+#include "output/diagnostic_text.h"
+#include "output/render_frame.h"
+#include "workcopy/path_filter.h"
+
+namespace wick {
+
+std::string format_validation(const Json& reply, const std::set<std::string>& paths, bool valid) {
+  const PathFilter filter(paths);
+  std::string out;
+  std::uint64_t hidden_errors = 0;
+  for (const Diagnostic& d : parse_diagnostics(member_or_null(reply, "diagnostics"))) {
+    if (d.file && !filter.matches(*d.file)) {
+      if (d.severity == Severity::Error) ++hidden_errors;
+      continue;
+    }
+    out += format_diagnostic(d);
+    out += '\n';
+  }
+  const Json& checked = member_or_null(reply, "checked");
+  std::string versions;
+  const Json& agent_versions = member_or_null(checked, "agent_versions");
+  if (agent_versions.is_array()) {
+    for (const std::string& v : string_items(agent_versions)) {
+      if (!versions.empty()) versions += ", ";
+      versions += v;
+    }
+  }
+  out += std::string(valid ? "ok" : "failed") + ": " + std::to_string(int64_or_zero(member_or_null(checked, "files"))) +
+         " file(s) changed, " + std::to_string(int64_or_zero(member_or_null(checked, "artifacts"))) +
+         " artifact(s) rendered" + (versions.empty() ? "" : " for " + versions) +
+         (hidden_errors == 0 ? "" : "; " + std::to_string(hidden_errors) + " error(s) in other files") + "\n";
+  return out;
+}
+
+Status render_validation(const CommandContext& ctx, const Json& reply, const std::set<std::string>& paths,
+                         bool valid) {
+  return render_reply(ctx, reply, [&] { return format_validation(reply, paths, valid); });
+}
+
+}  // namespace wick
