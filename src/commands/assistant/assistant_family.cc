@@ -5,7 +5,6 @@
 #include "api/api_client.h"
 #include "api/http_message.h"
 #include "commands/arg_files.h"
-#include "commands/assistant/assistant_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "core/json.h"
@@ -14,6 +13,8 @@
 #include "grammar/reader_errors.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -66,6 +67,13 @@ Result<std::any> read_assistant_command(const Matches& matches) {
 
 Result<int> run_assistant_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const AssistantCommand&>(args));
+}
+
+Status render_providers(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"NAME", "name"},           {"KIND", "kind"},       {"BASE URL", "base_url"},
+      {"API KEY", "api_key_set"}, {"ENABLED", "enabled"}, {"MODELS", "models"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -24,5 +25,9 @@ void augment_assistant_command(CommandDef& command);
 // An AssistantCommand record.
 Result<std::any> read_assistant_command(const Matches& matches);
 Result<int> run_assistant_command(const CommandContext& ctx, const std::any& args);
+
+// `assistant providers get`: the table of the model providers; the reply
+// as received in JSON mode.
+Status render_providers(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/http_message.h"
-#include "commands/assistant/assistant_render.h"
+#include "commands/assistant/assistant_family.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"

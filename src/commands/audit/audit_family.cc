@@ -5,7 +5,6 @@
 #include "api/path_with_query.h"
 #include "api/usage_error.h"
 #include "commands/arg_files.h"
-#include "commands/audit/audit_render.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "commands/render_audit_events.h"
@@ -16,6 +15,8 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -126,6 +127,13 @@ Result<std::any> read_audit_command(const Matches& matches) {
 
 Result<int> run_audit_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const AuditCommand&>(args));
+}
+
+Status render_audit_sinks(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"ID", "id"},         {"KIND", "kind"},
+                                        {"CONFIG", "config"}, {"CURSOR", "cursor_seq"},
+                                        {"LAG", "lag"},       {"LAST ERROR", "last_error"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -39,5 +40,8 @@ void augment_audit_command(CommandDef& command);
 // An AuditCommand record.
 Result<std::any> read_audit_command(const Matches& matches);
 Result<int> run_audit_command(const CommandContext& ctx, const std::any& args);
+
+// The table of the audit sinks; the reply as received in JSON mode.
+Status render_audit_sinks(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/audit/audit_render.h"
+#include "commands/audit/audit_family.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"

@@ -2,13 +2,14 @@
 
 #include "api/api_client.h"
 #include "api/resource_paths.h"
-#include "commands/inventory/inventory_render.h"
 #include "commands/push_from_file.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/command_context.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -61,6 +62,15 @@ Result<std::any> read_inventory_command(const Matches& m) {
 
 Result<int> run_inventory_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const InventoryCommand&>(command));
+}
+
+Status render_inventory_records(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"KEY", "key"},
+                                        {"HOST", "host"},
+                                        {"LABELS", "labels"},
+                                        {"AGENTS", "agents"},
+                                        {"LAST SEEN", "last_seen_at"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

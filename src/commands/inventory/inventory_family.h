@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -29,5 +30,8 @@ void augment_inventory_command(CommandDef& command);
 // An InventoryCommand record.
 Result<std::any> read_inventory_command(const Matches& matches);
 Result<int> run_inventory_command(const CommandContext& ctx, const std::any& command);
+
+// `inventory records`; the reply as received in JSON mode.
+Status render_inventory_records(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "commands/inventory/inventory_render.h"
+#include "commands/inventory/inventory_family.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "commands/releases/releases_family.h"
 
 #include "api/api_client.h"
-#include "commands/releases/releases_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "output/command_context.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -16,6 +17,14 @@ Result<int> run_releases_command(const CommandContext& ctx, const std::any&) {
   WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/releases"));
   WICK_TRY(render_releases(ctx, reply));
   return 0;
+}
+
+Status render_releases(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"AGENT KIND", "agent_kind"},
+                                        {"REVISION", "revision"},
+                                        {"ROLLOUT", "rollout_id"},
+                                        {"SET", "set_at"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

@@ -5,6 +5,7 @@
 #include <any>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -16,5 +17,8 @@ void augment_releases_command(CommandDef& command);
 // Nothing: the command takes no arguments.
 Result<std::any> read_releases_command(const Matches& matches);
 Result<int> run_releases_command(const CommandContext& ctx, const std::any& args);
+
+// AGENT KIND REVISION ROLLOUT SET; the reply as received in JSON mode.
+Status render_releases(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

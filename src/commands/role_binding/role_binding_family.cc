@@ -5,7 +5,6 @@
 #include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/resolvers.h"
-#include "commands/role_binding/role_binding_render.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/selector.h"
@@ -15,6 +14,8 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -150,6 +151,14 @@ Result<std::any> read_role_binding_command(const Matches& matches) {
 
 Result<int> run_role_binding_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const RoleBindingCommand&>(args));
+}
+
+Status render_role_bindings(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"ID", "id"},         {"SUBJECT", "subject_kind"}, {"SUBJECT ID", "subject_id"},
+      {"ROLE", "role"},     {"SCOPE", "scope"},          {"EXPIRES", "expires_at"},
+      {"EXPIRED", "expired"}, {"REVIEW DUE", "review_due"}, {"REVIEWED", "reviewed_at"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

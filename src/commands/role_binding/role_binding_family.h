@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -48,5 +49,9 @@ void augment_role_binding_command(CommandDef& command);
 // A RoleBindingCommand record.
 Result<std::any> read_role_binding_command(const Matches& matches);
 Result<int> run_role_binding_command(const CommandContext& ctx, const std::any& args);
+
+// `role-binding list`: ID SUBJECT SUBJECT ID ROLE SCOPE EXPIRES EXPIRED
+// REVIEW DUE REVIEWED; the reply as received in JSON mode.
+Status render_role_bindings(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/usage_error.h"
-#include "commands/role_binding/role_binding_render.h"
+#include "commands/role_binding/role_binding_family.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/lookup_replies.h"

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -30,5 +31,9 @@ void augment_service_account_command(CommandDef& command);
 // A ServiceAccountCommand record.
 Result<std::any> read_service_account_command(const Matches& matches);
 Result<int> run_service_account_command(const CommandContext& ctx, const std::any& args);
+
+// `service-account list`: ID NAME OWNER CREATED; the reply as received in
+// JSON mode.
+Status render_service_accounts(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/service_account/service_account_render.h"
+#include "commands/service_account/service_account_family.h"
 #include "commands/testing/family_line.h"
 #include "core/json.h"
 #include "output/testing/render_harness.h"

@@ -9,7 +9,6 @@
 #include "commands/chosen_subcommand.h"
 #include "commands/one_time_secret.h"
 #include "commands/resolvers.h"
-#include "commands/token/token_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -17,6 +16,8 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -85,6 +86,14 @@ Result<std::any> read_token_command(const Matches& matches) {
 
 Result<int> run_token_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TokenCommand&>(command));
+}
+
+Status render_tokens(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"ID", "id"},         {"NAME", "name"},          {"PREFIX", "prefix"},
+      {"OWNER", "owner"},   {"ROLES", "roles"},        {"EXPIRES", "expires_at"},
+      {"LAST USED", "last_used_at"}, {"REVOKED", "revoked"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

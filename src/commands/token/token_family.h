@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -31,5 +32,8 @@ void augment_token_command(CommandDef& command);
 // A TokenCommand record.
 Result<std::any> read_token_command(const Matches& matches);
 Result<int> run_token_command(const CommandContext& ctx, const std::any& command);
+
+// `token list`; the reply as received in JSON mode.
+Status render_tokens(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -2,7 +2,7 @@
 
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
-#include "commands/token/token_render.h"
+#include "commands/token/token_family.h"
 #include "core/json.h"
 #include "output/testing/render_harness.h"
 

@@ -9,7 +9,6 @@
 #include "commands/chosen_subcommand.h"
 #include "commands/command_file.h"
 #include "commands/resolvers.h"
-#include "commands/trust_anchor/trust_anchor_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -17,6 +16,8 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -84,6 +85,13 @@ Result<std::any> read_trust_anchor_command(const Matches& matches) {
 Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& command) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); },
                     std::any_cast<const TrustAnchorCommand&>(command));
+}
+
+Status render_trust_anchors(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"ID", "id"},           {"NAME", "name"},
+                                        {"SUBJECT", "subject"}, {"NOT AFTER", "not_after"},
+                                        {"CRL", "crl_url"},     {"HOST MAPPING", "host_mapping"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

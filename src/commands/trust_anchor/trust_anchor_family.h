@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -32,5 +33,8 @@ void augment_trust_anchor_command(CommandDef& command);
 // A TrustAnchorCommand record.
 Result<std::any> read_trust_anchor_command(const Matches& matches);
 Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& command);
+
+// `trust-anchor list`; the reply as received in JSON mode.
+Status render_trust_anchors(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -4,7 +4,6 @@
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/resolvers.h"
-#include "commands/user/user_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -12,6 +11,8 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -72,6 +73,13 @@ Result<std::any> read_user_command(const Matches& matches) {
 
 Result<int> run_user_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const UserCommand&>(args));
+}
+
+Status render_members(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {
+      {"ID", "id"},       {"KIND", "kind"},   {"NAME", "display_name"}, {"SUBJECT", "subject"},
+      {"EMAIL", "email"}, {"TEAMS", "teams"}, {"DISABLED", "disabled"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -31,5 +32,9 @@ void augment_user_command(CommandDef& command);
 // A UserCommand record.
 Result<std::any> read_user_command(const Matches& matches);
 Result<int> run_user_command(const CommandContext& ctx, const std::any& args);
+
+// `user list`: ID KIND NAME SUBJECT EMAIL TEAMS DISABLED; the reply as
+// received in JSON mode.
+Status render_members(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

@@ -5,7 +5,6 @@
 #include "commands/chosen_subcommand.h"
 #include "commands/label_object.h"
 #include "commands/resolvers.h"
-#include "commands/zone/zone_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -13,6 +12,8 @@
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
+#include "output/render_frame.h"
+#include "output/table.h"
 
 namespace wick {
 namespace {
@@ -66,6 +67,11 @@ Result<std::any> read_zone_command(const Matches& matches) {
 
 Result<int> run_zone_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ZoneCommand&>(args));
+}
+
+Status render_zones(const CommandContext& ctx, const Json& reply) {
+  static constexpr Column kColumns[] = {{"ID", "id"}, {"CIDR", "cidr"}, {"LABELS", "labels"}};
+  return render_items(ctx, reply, kColumns);
 }
 
 }  // namespace wick

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/json_fwd.h"
 
 namespace wick {
 
@@ -30,5 +31,8 @@ void augment_zone_command(CommandDef& command);
 // A ZoneCommand record.
 Result<std::any> read_zone_command(const Matches& matches);
 Result<int> run_zone_command(const CommandContext& ctx, const std::any& args);
+
+// `zone list`: ID CIDR LABELS; the reply as received in JSON mode.
+Status render_zones(const CommandContext& ctx, const Json& reply);
 
 }  // namespace wick

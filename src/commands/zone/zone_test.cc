@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
-#include "commands/zone/zone_render.h"
+#include "commands/zone/zone_family.h"
 #include "core/json.h"
 #include "output/testing/render_harness.h"
 
