@@ -43,10 +43,6 @@ bool is_true(const Json& agent, const char* field) {
 
 }  // namespace
 
-Status render_agents(const CommandContext& ctx, const Json& reply) {
-  return render_reply(ctx, reply, [&] { return render_agent_rows(member_or_null(reply, "items")); });
-}
-
 Status render_agents_summary(const CommandContext& ctx, const Json& reply,
                              const std::vector<std::string>& by) {
   return render_reply(ctx, reply, [&] {

@@ -15,8 +15,6 @@
 
 namespace wick {
 
-// `agents`: the agent table of the reply's items.
-Status render_agents(const CommandContext& ctx, const Json& reply);
 // `agents summary`: one column per grouping key in `by`, then AGENTS and a
 // total line.
 Status render_agents_summary(const CommandContext& ctx, const Json& reply,

@@ -10,6 +10,7 @@
 #include "commands/agent/agent_render.h"
 #include "commands/agent_rows.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/listing_renderers.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "grammar/command_def.h"

@@ -10,7 +10,6 @@
 #include "core/json_text.h"
 #include "core/unicode.h"
 #include "workcopy/line_diff.h"
-#include "workcopy/overlay_entry.h"
 
 namespace wick {
 namespace {
@@ -159,27 +158,6 @@ std::string OverlayDiffSummary::text() const {
     for (const auto& line : key.second) out += "   +" + line + "\n";
   }
   return out;
-}
-
-std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay) {
-  OverlayDiffSummary summary;
-  for (const auto& [path, content] : overlay) {
-    const EntryTexts texts = overlay_entry_texts(base, path, content);
-    summary.add(path, texts.old_text, texts.new_text, !content, base.contains(path));
-  }
-  return summary.text();
-}
-
-Json diff_file_rows(const Overlay& overlay, const SpecTree& base) {
-  Json rows = Json::array();
-  for (const auto& [path, content] : overlay) {
-    const EntryTexts texts = overlay_entry_texts(base, path, content);
-    rows.push_back({{"path", path},
-                    {"change", file_change_kind(base, path, content)},
-                    // The file's bytes may be anything; JSON text stays UTF-8.
-                    {"unified", lossy_utf8(format_file_diff(path, texts.old_text, texts.new_text))}});
-  }
-  return rows;
 }
 
 // The layout is to_json_pretty's: two-space indent, members in key order,

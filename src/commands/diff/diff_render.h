@@ -1,5 +1,6 @@
-// What `diff` prints: the unified diff of one file, the summary of the whole
-// overlay for `diff --stat`, and the JSON rows.
+// What `diff` prints: the unified diff of one file, the summary of the
+// overlay for `diff --stat`, and the JSON text, each made as the files are
+// compared.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/json_fwd.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -21,15 +21,12 @@ namespace wick {
 std::string format_file_diff(std::string_view path, std::string_view old_text,
                              std::string_view new_text);
 
-// `diff --stat`: one line " {path} | +{added} -{removed}{note}" per entry
-// (note " (deleted)" or " (added)"), then " {n} file(s) changed". Then, when
-// two or more files made the very same edit (the same removed and added
-// lines, trailing white space ignored), "repeated replacements:" with one
-// group per such edit.
-std::string format_overlay_diff(const SpecTree& base, const Overlay& overlay);
-
-// format_overlay_diff built one entry at a time, so that no entry's texts
-// need to outlive its turn.
+// `diff --stat`, built one entry at a time, so that no entry's texts need
+// to outlive its turn: one line " {path} | +{added} -{removed}{note}" per
+// entry (note " (deleted)" or " (added)"), then " {n} file(s) changed".
+// Then, when two or more files made the very same edit (the same removed and
+// added lines, trailing white space ignored), "repeated replacements:" with
+// one group per such edit.
 class OverlayDiffSummary {
  public:
   OverlayDiffSummary();
@@ -50,11 +47,6 @@ class OverlayDiffSummary {
   std::size_t files_ = 0;
   std::unique_ptr<Edits> edits_;
 };
-
-// `diff` as JSON: one object per overlay entry, in path order:
-// {change, path, unified}, where unified is the entry's `format_file_diff`
-// with each invalid UTF-8 sequence replaced by U+FFFD.
-Json diff_file_rows(const Overlay& overlay, const SpecTree& base);
 
 // The text print_json gives for `diff` in JSON mode, {"files": rows, "from":
 // revision}, made as the rows come, without the value of the whole document.

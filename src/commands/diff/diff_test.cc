@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/testing/overlay_diff.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"

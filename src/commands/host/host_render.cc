@@ -24,7 +24,7 @@ constexpr Column kHostColumns[] = {{"NAME", "name"},
 
 }  // namespace
 
-Status render_hosts(const CommandContext& ctx, const Json& reply) { return render_items(ctx, reply, kHostColumns); }
+std::span<const Column> host_columns() { return kHostColumns; }
 
 Status print_hosts(const CommandContext& ctx, std::string_view path) {
   return print_listing(ctx, path, kHostColumns);

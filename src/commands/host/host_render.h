@@ -3,6 +3,7 @@
 // Each prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "core/error.h"
@@ -11,10 +12,12 @@
 
 namespace wick {
 
-// `hosts`: NAME KIND OWNER LAST SEEN LABELS.
-Status render_hosts(const CommandContext& ctx, const Json& reply);
-// The same for every page of the listing at `path`, printed as the pages
-// are read (print_listing).
+struct Column;
+
+// The columns of `hosts`: NAME KIND OWNER LAST SEEN LABELS.
+std::span<const Column> host_columns();
+// The table of those columns for every page of the listing at `path`,
+// printed as the pages are read (print_listing).
 Status print_hosts(const CommandContext& ctx, std::string_view path);
 // `host show`: the host, its label sources, its agents and the spec files
 // of `matches` that select it. JSON mode prints the host alone.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/testing/listing_renderers.h"
 #include "core/json.h"
 #include "output/testing/render_harness.h"
 

@@ -1,0 +1,17 @@
+#include "commands/testing/listing_renderers.h"
+
+#include "commands/agent_rows.h"
+#include "commands/host/host_render.h"
+#include "core/json.h"
+#include "output/render_frame.h"
+#include "output/table.h"
+
+namespace wick {
+
+Status render_hosts(const CommandContext& ctx, const Json& reply) { return render_items(ctx, reply, host_columns()); }
+
+Status render_agents(const CommandContext& ctx, const Json& reply) {
+  return render_reply(ctx, reply, [&] { return render_agent_rows(member_or_null(reply, "items")); });
+}
+
+}  // namespace wick
