@@ -448,8 +448,8 @@ Result<int> run_one(const CommandContext& ctx, const AgentRelease& c) {
 Result<int> run_one(const CommandContext& ctx, const AgentAction& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   WICK_ASSIGN(Json data, label_object(c.data));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(
-                              agent.path + "/actions", Json{{"type", upper_case(c.action)}, {"data", std::move(data)}}));
+  const Json body{{"type", upper_case(c.action)}, {"data", std::move(data)}};
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(agent.path + "/actions", body));
   WICK_TRY(render_action_queued(ctx, reply));
   return 0;
 }
@@ -458,8 +458,8 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsRequest& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
   Json data = Json::object();
   if (c.cpu) data["additional_metrics"] = Json::array({"CPU"});
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(
-                              agent.path + "/actions", Json{{"type", "REQUEST_DIAGNOSTICS"}, {"data", std::move(data)}}));
+  const Json body{{"type", "REQUEST_DIAGNOSTICS"}, {"data", std::move(data)}};
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(agent.path + "/actions", body));
   WICK_TRY(render_diagnostics_request(ctx, reply, c.host));
   return 0;
 }
