@@ -37,7 +37,7 @@ function(wick_fuzz_target name)
     set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_DEPS ${F_DEPS})
     add_test(NAME fuzz_replay_${name}
              COMMAND fuzz_replay ${name} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
-    set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz)
+    set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz TIMEOUT ${WICK_TEST_TIMEOUT})
   endif()
 endfunction()
 

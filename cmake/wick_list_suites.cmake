@@ -1,5 +1,7 @@
 # Run by wick_test_suites after each link of a test executable: writes one
 # ctest test per GoogleTest suite of EXE into OUT. LABELS is a comma list.
+# Each test's time limit is WICK_TEST_TIMEOUT when ctest reads OUT: the
+# file that includes OUT sets it.
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing
@@ -22,6 +24,6 @@ foreach(line IN LISTS lines)
   string(APPEND content
          "add_test([==[${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
          "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${labels}]==]"
-         " WORKING_DIRECTORY [==[${WORKDIR}]==])\n")
+         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT})\n")
 endforeach()
 file(WRITE "${OUT}" "${content}")

@@ -5,6 +5,20 @@
 # gtest_discover_tests lists cases.
 #
 #   wick_test_suites(TARGET LABELS <labels...>)
+#
+# Every test has a time limit, WICK_TEST_TIMEOUT seconds, so that a hang
+# fails with its suite's name instead of running until someone kills it.
+# The slowest suite takes about a minute in the test build with the run's
+# other tests beside it; the sanitizer build runs the same code several
+# times slower. -DWICK_TEST_TIMEOUT=N sets another limit.
+
+if(NOT DEFINED WICK_TEST_TIMEOUT)
+  if(WICK_SANITIZE)
+    set(WICK_TEST_TIMEOUT 900)
+  else()
+    set(WICK_TEST_TIMEOUT 300)
+  endif()
+endif()
 
 function(wick_test_suites target)
   cmake_parse_arguments(S "" "" "LABELS" ${ARGN})
@@ -18,8 +32,13 @@ function(wick_test_suites target)
             -P "${PROJECT_SOURCE_DIR}/cmake/wick_list_suites.cmake"
     BYPRODUCTS "${listed}"
     VERBATIM)
+  # A change to how the list is written relinks, which writes it again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/wick_list_suites.cmake")
   # Before the first build there is no list: a test says so instead.
+  # The limit is set here, at each configure, rather than in the list
+  # written at link time, so that a new limit needs no new link.
   file(WRITE "${stub}"
+       "set(WICK_TEST_TIMEOUT ${WICK_TEST_TIMEOUT})\n"
        "if(EXISTS [==[${listed}]==])\n"
        "  include([==[${listed}]==])\n"
        "else()\n"

@@ -246,6 +246,9 @@ TEST_F(HttpClientTest, ReplyBodiesAreBoundedWhileTheyArrive) {
   server.on("GET", "/refusal", json_reply(500, std::string(1001, 'e')));
   server.on("GET", "/large", json_reply(200, std::string(2 * kMiB + 1, 'l')));
   server.on("GET", "/endless", ScriptedReply{200, {}, std::string(4096, '['), ScriptedReply::Fault::EndlessBody});
+  ScriptedReply streamed = json_reply(200, std::string(40001, 's'));
+  streamed.chunked = true;
+  server.on("GET", "/streamed", streamed);
   auto http = client(server.url());
   struct Case {
     std::string target;
@@ -258,6 +261,9 @@ TEST_F(HttpClientTest, ReplyBodiesAreBoundedWhileTheyArrive) {
       {"/over", 1000, "the reply body is larger than 1000 bytes", 0},
       {"/refusal", 1000, "the reply body is larger than 1000 bytes", 0},
       {"/endless", 1000, "the reply body is larger than 1000 bytes", 0},
+      // No length announced: the bytes as they arrive meet the bound.
+      {"/streamed", 40001, "", 40001},
+      {"/streamed", 40000, "the reply body is larger than 40000 bytes", 0},
       {"/large", 3 * kMiB, "", 2 * kMiB + 1},
       {"/endless", 3 * kMiB, "the reply body is larger than 3 MiB", 0},
   };

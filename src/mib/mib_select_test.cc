@@ -15,6 +15,7 @@ MibParseResult sample() {
                                            "ifEntry OBJECT-TYPE SYNTAX E INDEX { ifIndex } ::= { ifTable 1 }\n"
                                            "ifIndex OBJECT-TYPE SYNTAX I ::= { ifEntry 1 }\n"
                                            "other OBJECT IDENTIFIER ::= { transmission 1 }\n"
+                                           "ifStack OBJECT IDENTIFIER ::= { interfaces 20 }\n"
                                            "lost OBJECT IDENTIFIER ::= { nowhere 1 }\n"}};
   return parse_mib_modules(sources);
 }
@@ -34,9 +35,10 @@ TEST(SelectMibObjects, Table) {
     std::vector<std::string> unknown;
   };
   const std::vector<Case> cases = {
-      {"no names select everything", {}, {"sysDescr", "ifTable", "ifEntry", "ifIndex", "other"}, {}},
+      {"no names select everything", {}, {"sysDescr", "ifTable", "ifEntry", "ifIndex", "ifStack", "other"}, {}},
       {"a table brings its row and columns", {"ifTable"}, {"ifTable", "ifEntry", "ifIndex"}, {}},
       {"1.3.6.1.2.1.10 is not below 1.3.6.1.2.1.1", {"sysDescr"}, {"sysDescr"}, {}},
+      {"1.3.6.1.2.1.2.20 is not below 1.3.6.1.2.1.2.2", {"ifTable"}, {"ifTable", "ifEntry", "ifIndex"}, {}},
       {"a name given twice selects once", {"ifIndex", "ifIndex"}, {"ifIndex"}, {}},
       {"unknown names in order, repeats kept", {"nosuch", "other", "nosuch"}, {}, {"nosuch", "nosuch"}},
       {"an unresolved name is unknown", {"lost"}, {}, {"lost"}},

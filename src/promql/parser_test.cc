@@ -33,6 +33,7 @@ TEST(ParsePromql, BuildsTheTreeOfEachForm) {
       {"sign above *", "-a * b", "(* (- a) b)"},
       {"or below and below comparison", "a or b and c > d",
        "(or a (and b (> c d)))"},
+      {"unless with and above or, left to right", "a or b unless c and d", "(or a (and (unless b c) d))"},
       {"atan2 with the products", "a + b atan2 c", "(+ a (atan2 b c))"},
       {"keywords are matched without regard to case", "a AND b Or c", "(Or (AND a b) c)"},
       {"matchers with keyword names", "x{offset=\"1\", bool!=\"2\", on=~\"3\", by!~\"4\",}",

@@ -104,6 +104,7 @@ TEST(WriteCanonicalSpec, SmallTablesGoInlineUpTo80BytesAnd4Entries) {
                        "[spec.uses.at80]\nwith = " + with_of_bytes(80) + "\n"
                        "[spec.uses.at81]\nwith = " + with_of_bytes(81) + "\n"
                        "[spec.uses.five]\nwith = { a = 1, b = 2, c = 3, d = 4, e = 5 }\n"
+                       "[spec.uses.four]\nwith = { a = 1, b = 2, c = 3, d = 4 }\n"
                        "[spec.uses.nested]\nwith = { a = 1, sub = { x = 1 }, list = [{ y = 1 }] }\n";
   std::string x70(70, 'x');
   EXPECT_EQ(canonical(SpecKind::Layer, source),
@@ -114,6 +115,8 @@ TEST(WriteCanonicalSpec, SmallTablesGoInlineUpTo80BytesAnd4Entries) {
                 "a = \"" + x70 + "x\"\n"
                 "\n[spec.uses.five.with]\n"
                 "a = 1\nb = 2\nc = 3\nd = 4\ne = 5\n"
+                "\n[spec.uses.four]\n"
+                "with = { a = 1, b = 2, c = 3, d = 4 }\n"
                 "\n[spec.uses.nested.with]\n"
                 "a = 1\n"
                 "sub = { x = 1 }\n"

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -16,6 +17,8 @@ class GzipReader {
   // `input` must outlive the reader. More than `max_output` decompressed
   // bytes fail the read that crosses the bound.
   GzipReader(std::string_view input, std::uint64_t max_output);
+  // A temporary would end with the statement and leave the reader dangling.
+  GzipReader(std::string&& input, std::uint64_t max_output) = delete;
   ~GzipReader();
   GzipReader(const GzipReader&) = delete;
   GzipReader& operator=(const GzipReader&) = delete;

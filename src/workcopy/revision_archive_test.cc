@@ -185,6 +185,12 @@ TEST(RevisionArchiveTest, Refusals) {
   }
 }
 
+// `tar` with zeros after it up to `size` bytes.
+std::string padded(std::string tar, std::size_t size) {
+  tar.resize(size, '\0');
+  return tar;
+}
+
 TEST(RevisionArchiveTest, Caps) {
   const ArchiveLimits small{4096, 8192, 1024};
   struct Case {
@@ -200,6 +206,11 @@ TEST(RevisionArchiveTest, Caps) {
        "tar: name record larger than 1024 bytes"},
       {"skipped member over the cap", gzip(TarBuilder().add({"sparse", std::string(2000, 'x'), 'S'}).finish()),
        "tar: member larger than 1024 bytes"},
+      // What follows the end marker is decompressed too, so zeros there
+      // set the stream's length to the byte.
+      {"decompressed stream at the cap", gzip(padded(TarBuilder().file("a.toml", "A").finish(), 8192)), ""},
+      {"decompressed stream one byte over the cap", gzip(padded(TarBuilder().file("a.toml", "A").finish(), 8193)),
+       "gzip: more than 8192 bytes decompressed"},
       {"decompressed stream over the cap",
        gzip(TarBuilder()
                 .file("a.toml", std::string(1000, 'a'))

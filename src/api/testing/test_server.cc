@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace wick {
@@ -164,6 +165,20 @@ std::string reply_head(const ScriptedReply& reply, std::size_t content_length) {
   return status_and_headers(reply) + "content-length: " + std::to_string(content_length) + "\r\n\r\n";
 }
 
+// The whole body in chunks of at most 16 KiB, then the last chunk.
+bool write_chunked(Connection& connection, const ScriptedReply& reply) {
+  std::string out = status_and_headers(reply) + "transfer-encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < reply.body.size(); at += 16384) {
+    const std::string_view chunk = std::string_view(reply.body).substr(at, 16384);
+    std::stringstream size;
+    size << std::hex << chunk.size();
+    out += size.str() + "\r\n";
+    out += chunk;
+    out += "\r\n";
+  }
+  return connection.write(out + "0\r\n\r\n");
+}
+
 // Writes chunks of the body until the client goes away (or the server
 // stops and shuts the connection).
 void write_endless(Connection& connection, const ScriptedReply& reply) {
@@ -277,7 +292,9 @@ struct TestServer::State {
         case ScriptedReply::Fault::None:
           break;
       }
-      if (!connection.write(reply_head(reply, reply.body.size()) + reply.body)) return;
+      const bool written = reply.chunked ? write_chunked(connection, reply)
+                                         : connection.write(reply_head(reply, reply.body.size()) + reply.body);
+      if (!written) return;
       if (lower(request.header("connection").value_or("")) == "close") return;
     }
   }

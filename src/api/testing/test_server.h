@@ -52,6 +52,9 @@ struct ScriptedReply {
   // How long the server waits before it answers: a slow server, or a
   // download still under way.
   std::chrono::milliseconds delay{0};
+  // The body in chunks, without a "content-length": a server that streams
+  // a reply whose length it does not announce.
+  bool chunked = false;
 };
 
 // A reply with "content-type: application/json" and the extra headers.
