@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/api_error.h"
-#include "api/usage_error.h"
+#include "grammar/usage_error.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

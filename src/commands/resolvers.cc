@@ -4,10 +4,10 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "api/usage_error.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "grammar/usage_error.h"
 #include "output/command_context.h"
 
 namespace wick {

@@ -21,11 +21,11 @@
 #include "core/json_text.h"
 #include "core/text.h"
 #include "grammar/command_def.h"
+#include "grammar/key_values.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
-#include "output/key_values.h"
 #include "output/print.h"
 #include "output/print_listing.h"
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "api/usage_error.h"
 #include "commands/agent/agent_render.h"
 #include "commands/agent_rows.h"
 #include "commands/testing/fake_server_context.h"
@@ -15,6 +14,7 @@
 #include "grammar/command_def.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"
+#include "grammar/usage_error.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {

@@ -7,13 +7,13 @@
 
 #include "api/agent_url.h"
 #include "api/api_client.h"
-#include "api/usage_error.h"
 #include "commands/agent/enroll_installers.h"
 #include "commands/agent/reuse_token.h"
 #include "commands/arg_files.h"
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
+#include "grammar/usage_error.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "api/entry_texts.h"
+#include "commands/agent/enroll/entry_texts.h"
 #include "commands/agent/group_lookup.h"
 #include "commands/agent/host_file_edits.h"
 #include "commands/arg_files.h"

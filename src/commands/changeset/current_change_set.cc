@@ -1,6 +1,6 @@
 #include "commands/changeset/current_change_set.h"
 
-#include "api/usage_error.h"
+#include "grammar/usage_error.h"
 #include "output/command_context.h"
 #include "workcopy/working_copy.h"
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "api/usage_error.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "grammar/usage_error.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

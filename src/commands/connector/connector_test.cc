@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "api/usage_error.h"
 #include "commands/connector/connector_render.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
+#include "grammar/usage_error.h"
 #include "output/testing/render_harness.h"
 
 namespace wick {

@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/host/host_render.h"
 #include "commands/selector_option.h"
@@ -11,6 +10,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "grammar/usage_error.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

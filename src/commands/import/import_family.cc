@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
@@ -11,6 +10,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "grammar/usage_error.h"
 #include "importers/beats/beats_import.h"
 #include "importers/hiera/hiera_import.h"
 #include "importers/import_types.h"

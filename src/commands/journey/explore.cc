@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "api/api_client.h"
-#include "api/usage_error.h"
 #include "commands/arg_files.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_render.h"
@@ -14,6 +13,7 @@
 #include "commands/journey/viewport.h"
 #include "core/base64.h"
 #include "core/json.h"
+#include "grammar/usage_error.h"
 #include "output/command_context.h"
 #include "output/print.h"
 

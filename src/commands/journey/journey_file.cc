@@ -2,10 +2,10 @@
 
 #include <variant>
 
-#include "api/usage_error.h"
 #include "commands/arg_files.h"
 #include "core/path_file_name.h"
 #include "core/spec_kind.h"
+#include "grammar/usage_error.h"
 #include "output/command_context.h"
 #include "workcopy/working_copy.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/usage_error.h"
+#include "grammar/usage_error.h"
 #include "output/command_context.h"
 #include "output/testing/memory_streams.h"
 

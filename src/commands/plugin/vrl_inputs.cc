@@ -1,9 +1,9 @@
 #include "commands/plugin/vrl_inputs.h"
 
-#include "api/enrichment_rows.h"
 #include "commands/arg_files.h"
 #include "commands/command_file.h"
 #include "commands/plugin/plugin_family.h"
+#include "commands/vector_vrl/enrichment_rows.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "plugin/json_record_reader.h"

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/diagnostic.h"
+#include "api/diagnostic_list.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/preview/preview_render.h"
 #include "commands/preview/preview_request.h"
+#include "core/diagnostic.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "grammar/command_def.h"
@@ -19,7 +20,6 @@
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
 #include "output/command_context.h"
-#include "output/diagnostic_list.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
 #include "workcopy/spec_paths.h"

@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
-#include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/resolvers.h"
 #include "commands/role_binding/role_binding_render.h"
@@ -12,6 +11,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "grammar/usage_error.h"
 #include "output/cell_text.h"
 #include "output/command_context.h"
 #include "output/print.h"
