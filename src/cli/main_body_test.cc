@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "api/api_error.h"
+#include "commands/testing/test_context.h"
 #include "grammar/usage_error.h"
-#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {

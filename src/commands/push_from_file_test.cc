@@ -4,8 +4,8 @@
 
 #include "commands/connection_run_text.h"
 #include "commands/push_effect_text.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -15,7 +15,9 @@
 #include "commands/agent_rows.h"
 #include "commands/agent_url_path.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/host_agent.h"
+#include "commands/listing_fetch.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -25,9 +27,7 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
-#include "output/print_listing.h"
 
 namespace wick {
 namespace {

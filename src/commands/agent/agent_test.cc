@@ -9,13 +9,13 @@
 #include "commands/agent/agent_render.h"
 #include "commands/agent_rows.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "grammar/command_def.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"
 #include "grammar/usage_error.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

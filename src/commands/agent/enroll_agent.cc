@@ -10,11 +10,11 @@
 #include "commands/agent/enroll_installers.h"
 #include "commands/agent/reuse_token.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "grammar/usage_error.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

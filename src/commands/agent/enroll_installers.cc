@@ -9,12 +9,12 @@
 #include "commands/agent/group_lookup.h"
 #include "commands/agent/host_file_edits.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "core/atomic_file.h"
 #include "core/bounded_read.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -8,9 +8,9 @@
 
 #include <functional>
 
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
-#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {

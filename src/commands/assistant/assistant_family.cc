@@ -7,12 +7,12 @@
 #include "commands/arg_files.h"
 #include "commands/assistant/assistant_render.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/command_file.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

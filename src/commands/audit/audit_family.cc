@@ -6,6 +6,7 @@
 #include "commands/arg_files.h"
 #include "commands/audit/audit_render.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/command_file.h"
 #include "commands/render_audit_events.h"
 #include "core/json.h"
@@ -14,7 +15,6 @@
 #include "grammar/reader_errors.h"
 #include "grammar/usage_error.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

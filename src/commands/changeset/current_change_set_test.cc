@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "grammar/usage_error.h"
-#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {

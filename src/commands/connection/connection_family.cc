@@ -5,6 +5,7 @@
 #include "api/resource_paths.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/command_file.h"
 #include "commands/connection/connection_render.h"
 #include "commands/connection_run_text.h"
@@ -17,7 +18,6 @@
 #include "grammar/usage_error.h"
 #include "output/byte_stream.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -4,9 +4,9 @@
 
 #include "commands/connector/connector_render.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "grammar/usage_error.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -8,7 +8,6 @@
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/indented_lines.h"
-#include "output/print_listing.h"
 #include "output/render_frame.h"
 #include "output/table.h"
 
@@ -26,9 +25,7 @@ constexpr Column kHostColumns[] = {{"NAME", "name"},
 
 Status render_hosts(const CommandContext& ctx, const Json& reply) { return render_items(ctx, reply, kHostColumns); }
 
-Status print_hosts(const CommandContext& ctx, std::string_view path) {
-  return print_listing(ctx, path, kHostColumns);
-}
+std::span<const Column> host_columns() { return kHostColumns; }
 
 Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches) {
   static constexpr Column kLabelColumns[] = {

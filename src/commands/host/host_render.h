@@ -3,19 +3,20 @@
 // Each prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
 
+#include <span>
 #include <string_view>
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
+#include "output/table.h"
 
 namespace wick {
 
 // `hosts`: NAME KIND OWNER LAST SEEN LABELS.
 Status render_hosts(const CommandContext& ctx, const Json& reply);
-// The same for every page of the listing at `path`, printed as the pages
-// are read (print_listing).
-Status print_hosts(const CommandContext& ctx, std::string_view path);
+// Its columns, for the listing printed as its pages are read.
+std::span<const Column> host_columns();
 // `host show`: the host, its label sources, its agents and the spec files
 // of `matches` that select it. JSON mode prints the host alone.
 Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches);

@@ -3,7 +3,9 @@
 #include <map>
 
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/import/write_imported_layers.h"
+#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "core/unicode.h"
@@ -17,7 +19,6 @@
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/vector/vector_import.h"
-#include "output/command_context.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
 

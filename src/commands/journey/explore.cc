@@ -7,6 +7,7 @@
 
 #include "api/api_client.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_render.h"
 #include "commands/journey/output_file.h"
@@ -14,7 +15,6 @@
 #include "core/base64.h"
 #include "core/json.h"
 #include "grammar/usage_error.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

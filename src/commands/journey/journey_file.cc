@@ -3,10 +3,10 @@
 #include <variant>
 
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "core/path_file_name.h"
 #include "core/spec_kind.h"
 #include "grammar/usage_error.h"
-#include "output/command_context.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {

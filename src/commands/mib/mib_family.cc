@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "commands/mib/mib_render.h"
 #include "core/mapped_file.h"
 #include "core/unicode.h"
@@ -16,7 +17,6 @@
 #include "mib/mib_reader.h"
 #include "mib/mib_select.h"
 #include "mib/telegraf_snmp.h"
-#include "output/command_context.h"
 
 namespace wick {
 namespace {

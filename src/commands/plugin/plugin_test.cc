@@ -5,9 +5,9 @@
 #include "commands/plugin/plugin_family.h"
 #include "commands/plugin/plugin_render.h"
 #include "commands/plugin/vrl_inputs.h"
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
-#include "output/testing/memory_streams.h"
 #include "plugin/telegraf_parser.h"
 #include "plugin/vrl_program.h"
 

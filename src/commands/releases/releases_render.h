@@ -1,9 +1,9 @@
 // Result printer of `releases`.
 #pragma once
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

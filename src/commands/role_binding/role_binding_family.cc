@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/resolvers.h"
 #include "commands/role_binding/role_binding_render.h"
 #include "commands/selector_option.h"
@@ -13,7 +14,6 @@
 #include "grammar/reader_errors.h"
 #include "grammar/usage_error.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

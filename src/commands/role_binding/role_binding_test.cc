@@ -4,10 +4,10 @@
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/lookup_replies.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "grammar/parse_error.h"
 #include "grammar/usage_error.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -4,6 +4,7 @@
 #include "api/path_with_query.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/secret/secret_render.h"
 #include "commands/terminal_echo.h"
 #include "core/json.h"
@@ -12,7 +13,6 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/usage_error.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/resolvers.h"
 #include "commands/service_account/service_account_render.h"
 #include "core/json.h"
@@ -10,7 +11,6 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

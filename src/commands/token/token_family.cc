@@ -7,6 +7,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/one_time_secret.h"
 #include "commands/resolvers.h"
 #include "commands/token/token_render.h"
@@ -15,7 +16,6 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

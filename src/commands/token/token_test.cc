@@ -2,9 +2,9 @@
 
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/render_harness.h"
 #include "commands/token/token_render.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/render_harness.h"
 #include "commands/trust_anchor/trust_anchor_render.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

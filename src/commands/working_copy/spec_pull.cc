@@ -5,11 +5,12 @@
 #include <system_error>
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "commands/working_copy/working_copy_family.h"
+#include "commands/working_copy_access.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/unicode.h"
-#include "output/command_context.h"
 #include "output/print.h"
 #include "workcopy/checkout.h"
 #include "workcopy/open_working_copy.h"

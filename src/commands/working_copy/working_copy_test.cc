@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
+#include "commands/testing/render_harness.h"
 #include "commands/zone/zone_render.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

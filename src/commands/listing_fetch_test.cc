@@ -1,4 +1,4 @@
-#include "output/print_listing.h"
+#include "commands/listing_fetch.h"
 
 #include <gtest/gtest.h>
 
