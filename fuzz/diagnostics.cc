@@ -1,6 +1,6 @@
 // Diagnostics in server replies: any JSON value is read or refused with an
 // error value, never an exception.
-#include "api/diagnostic.h"
+#include "api/diagnostic_reader.h"
 #include "core/json.h"
 #include "fuzz_check.h"
 

@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/json_reader.h"
+#include "core/streamed_items.h"
 #include "core/testing/same_json.h"
 #include "fuzz_check.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 const std::vector<std::string> kWanted = {"name", "kind", "labels"};
 
-class WantedMembers final : public wick::ListingItemFields {
+class WantedMembers final : public wick::StreamedItemFields {
  public:
   void begin_item() override { item_ = wick::Json::object(); }
   int wanted(std::string_view key) const override {
@@ -43,9 +44,9 @@ class WantedMembers final : public wick::ListingItemFields {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = wick::fuzz::input_text(data, size);
   std::vector<wick::Json> items;
-  const auto rest = wick::read_listing_page_quickly(text, [&](wick::Json&& item) { items.push_back(std::move(item)); });
+  const auto rest = wick::read_streamed_object_quickly(text, "items", [&](wick::Json&& item) { items.push_back(std::move(item)); });
   WantedMembers fields;
-  const auto fields_rest = wick::read_listing_page_quickly(text, fields);
+  const auto fields_rest = wick::read_streamed_object_quickly(text, "items", fields);
   FUZZ_CHECK(rest.has_value() == fields_rest.has_value());
   if (!rest) return 0;
 

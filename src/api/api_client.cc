@@ -6,10 +6,10 @@
 
 #include "api/api_error.h"
 #include "api/idempotency_key.h"
+#include "api/listing_page.h"
 #include "api/reply_too_large.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
-#include "core/json_reader.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 
@@ -140,7 +140,7 @@ Result<std::string> ApiClient::get_bytes(std::string_view path, std::uint64_t li
 namespace {
 
 // list_all's items, gathered into one array.
-class GatheredItems final : public ListingItems {
+class GatheredItems final : public StreamedItems {
  public:
   void begin_page() override { page_start_ = items_.size(); }
   void add(Json&& item) override { items_.push_back(std::move(item)); }
@@ -152,38 +152,17 @@ class GatheredItems final : public ListingItems {
   std::size_t page_start_ = 0;
 };
 
-// Reads one page into `items`: in one pass that hands each item on as it is
-// read, or, where that pass gives up, through the whole value. What the page
-// fails with is what json_of_body makes of it.
-Result<Json> read_page(std::string_view body, const std::string& target, ListingItems& items) {
-  items.begin_page();
-  ListingItemFields* fields = items.item_fields();
-  auto page = fields != nullptr
-                  ? read_listing_page_quickly(body, *fields)
-                  : read_listing_page_quickly(body, [&](Json&& item) { items.add(std::move(item)); });
-  if (page) return std::move(*page);
-  items.restart_page();
-  auto whole = json_of_body(body);
-  if (!whole) return std::move(whole).error().context("the reply to GET " + target);
-  if (!whole->is_object()) return Error("the reply to GET " + target + " is not a JSON object");
-  if (auto page_items = whole->find("items"); page_items != whole->end() && page_items->is_array()) {
-    for (Json& item : *page_items) items.add(std::move(item));
-    whole->erase(page_items);
-  }
-  return whole;
-}
-
 }  // namespace
 
 Result<Json> ApiClient::list_all(std::string_view path, std::optional<int> page_limit,
                                  const ListingLimits& limits) const {
   GatheredItems items;
   WICK_ASSIGN(Json result, list_each(path, items, page_limit, limits));
-  result["items"] = items.take();
+  result[std::string(kListingItemsMember)] = items.take();
   return result;
 }
 
-Result<Json> ApiClient::list_each(std::string_view path, ListingItems& items, std::optional<int> page_limit,
+Result<Json> ApiClient::list_each(std::string_view path, StreamedItems& items, std::optional<int> page_limit,
                                   const ListingLimits& limits) const {
   auto query_separator = [](std::string_view text) { return text.find('?') != std::string_view::npos ? "&" : "?"; };
   std::string first(path);
@@ -203,22 +182,18 @@ Result<Json> ApiClient::list_each(std::string_view path, ListingItems& items, st
     if (bytes > limits.bytes) {
       return Error("the pages add up to more than " + byte_size_text(limits.bytes)).context(listing);
     }
-    return read_page(response.body, target, items);
+    return read_listing_page(response.body, target, items);
   };
   WICK_ASSIGN(Json page, get_page(first));
-  for (;;) {
-    const Json& cursor = member_or_null(page, "next_cursor");
-    if (!cursor.is_string()) break;
-    const auto& text = cursor.get_ref<const std::string&>();
+  while (const std::optional<std::string> cursor = next_page_cursor(page)) {
+    const std::string& text = *cursor;
     // A server that hands out a cursor twice would keep us paging forever.
     if (!cursors_seen.insert(text).second) {
       return Error("the server repeated the page cursor " + quoted(text)).context(listing);
     }
     WICK_ASSIGN(page, get_page(cursor_prefix + encode_path_segment(text)));
   }
-  page.erase("items");
-  page["next_cursor"] = nullptr;
-  return page;
+  return listing_rest(std::move(page));
 }
 
 ApiRequest with_json_body(ApiRequest request, const Json& value) {

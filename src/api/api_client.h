@@ -26,10 +26,10 @@
 
 #include "api/http_message.h"
 #include "api/http_transport.h"
-#include "api/listing_items.h"
 #include "api/path_segment.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "core/streamed_items.h"
 
 namespace wick {
 
@@ -81,7 +81,7 @@ class ApiClient {
   // list_all without gathering: each item goes to `items` as its page is
   // read, and no page is held whole. Returns what list_all returns but for
   // "items", which is left out; fails as list_all fails.
-  Result<Json> list_each(std::string_view path, ListingItems& items,
+  Result<Json> list_each(std::string_view path, StreamedItems& items,
                          std::optional<int> page_limit = kListPageLimit, const ListingLimits& limits = {}) const;
 
   static constexpr int kListPageLimit = 1000;

@@ -262,7 +262,7 @@ TEST_F(ApiClientTest, ListAllGathersEveryPage) {
 // list_each hands on each item as its page is read; a page the one-pass
 // reader gives up on midway is read again whole, after a restart.
 TEST_F(ApiClientTest, ListEachHandsOnItemsPageByPage) {
-  class Recorded final : public ListingItems {
+  class Recorded final : public StreamedItems {
    public:
     void begin_page() override { events.push_back("page"); }
     void add(Json&& item) override { events.push_back(to_json_compact(item)); }

@@ -1,5 +1,6 @@
 #include "api/api_error.h"
 
+#include "api/diagnostic_reader.h"
 #include "api/http_message.h"
 #include "core/json.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "api/diagnostic.h"
 #include "api/http_message.h"
+#include "core/diagnostic.h"
 #include "core/error.h"
 #include "core/json.h"
 

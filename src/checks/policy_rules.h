@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
 #include "core/duration.h"
 #include "core/error.h"
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
 #include "spec/spec_document.h"
 
 namespace wick {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
 
 namespace wick {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cli/cli_grammar.h"
+#include "commands/command_context.h"
 #include "core/error.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -4,15 +4,15 @@
 
 #include "api/api_error.h"
 #include "api/http_client.h"
-#include "api/usage_error.h"
 #include "cli/cli_grammar.h"
 #include "cli/config.h"
 #include "cli/context_command.h"
 #include "cli/login.h"
+#include "commands/dispatch.h"
 #include "core/client_version.h"
 #include "core/json.h"
 #include "grammar/parser.h"
-#include "commands/dispatch.h"
+#include "grammar/usage_error.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
 

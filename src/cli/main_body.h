@@ -8,8 +8,8 @@
 
 #include "cli/environment.h"
 #include "cli/process_io.h"
+#include "commands/command_context.h"
 #include "core/error.h"
-#include "output/command_context.h"
 
 namespace wick {
 

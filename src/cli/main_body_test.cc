@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "api/api_error.h"
-#include "api/usage_error.h"
-#include "output/testing/memory_streams.h"
+#include "commands/testing/test_context.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

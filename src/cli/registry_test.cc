@@ -10,9 +10,9 @@
 
 #include "cli/cli_grammar.h"
 #include "cli/commands_command.h"
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {

@@ -1,6 +1,7 @@
 #include "commands/command_file.h"
 
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

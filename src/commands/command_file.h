@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_context.h"
 #include "core/error.h"
-#include "output/command_context.h"
 
 namespace wick {
 

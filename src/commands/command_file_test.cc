@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "commands/testing/test_context.h"
 #include "core/testing/temp_dir.h"
-#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {

@@ -1,6 +1,7 @@
 #include "commands/dispatch.h"
 
 #include "commands/family_table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

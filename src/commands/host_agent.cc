@@ -5,6 +5,7 @@
 
 #include "api/api_client.h"
 #include "core/json.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

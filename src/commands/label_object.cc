@@ -1,7 +1,7 @@
 #include "commands/label_object.h"
 
 #include "core/json.h"
-#include "output/key_values.h"
+#include "grammar/key_values.h"
 
 namespace wick {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "commands/command_context.h"
 #include "core/json.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "checks/explain_entry.h"
-#include "checks/explain_text.h"
+#include "commands/explain/explain_entry.h"
+#include "commands/explain/explain_text.h"
 #include "commands/impact_text.h"
 #include "commands/validate/validate_render.h"
 #include "core/json.h"

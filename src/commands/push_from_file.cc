@@ -4,11 +4,11 @@
 
 #include "api/api_client.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "commands/connection_run_text.h"
 #include "commands/push_effect_text.h"
 #include "core/json.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/render_frame.h"
 
 namespace wick {

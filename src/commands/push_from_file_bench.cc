@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commands/command_context.h"
 #include "commands/push_from_file.h"
 #include "output/byte_stream.h"
-#include "output/command_context.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

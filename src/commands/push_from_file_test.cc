@@ -4,8 +4,9 @@
 
 #include "commands/connection_run_text.h"
 #include "commands/push_effect_text.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -2,9 +2,9 @@
 // alike. The reply is printed as received in JSON mode.
 #pragma once
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -4,11 +4,11 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "api/usage_error.h"
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
-#include "output/command_context.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

@@ -1,6 +1,6 @@
 #include "commands/selector_option.h"
 
-#include "api/usage_error.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 

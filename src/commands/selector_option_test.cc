@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/path_with_query.h"
-#include "api/usage_error.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

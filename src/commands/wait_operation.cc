@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/print.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

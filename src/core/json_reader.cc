@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/streamed_items.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -70,10 +71,10 @@ class QuickReader {
     return at_ == end_;
   }
 
-  // An object whose "items" array, if any, is not kept: `read_item` reads
-  // each of its elements, at the element's first byte.
+  // An object whose array member `streamed`, if any, is not kept:
+  // `read_item` reads each of its elements, at the element's first byte.
   template <class ReadItem>
-  bool listing_page(Json& out, const ReadItem& read_item) {
+  bool streamed_object(Json& out, std::string_view streamed, const ReadItem& read_item) {
     skip_blanks();
     if (at_ == end_ || *at_ != '{') return false;
     ++at_;
@@ -83,8 +84,8 @@ class QuickReader {
     const bool read = elements('}', [&] {
       std::string key;
       if (!member_key(key)) return false;
-      if (key != "items") return member(members, std::move(key), 1);
-      // A repeated "items": the last one counts, and the first one's
+      if (key != streamed) return member(members, std::move(key), 1);
+      // A repeated streamed member: the last one counts, and the first one's
       // elements were already handed on.
       if (items_read) return false;
       items_read = true;
@@ -176,7 +177,7 @@ class QuickReader {
   }
 
  public:
-  // One element of a listing's "items" array, whole.
+  // One element of the streamed array, whole.
   bool whole_item(const std::function<void(Json&&)>& on_item) {
     Json element;
     if (!value(element, kItemDepth)) return false;
@@ -184,9 +185,9 @@ class QuickReader {
     return true;
   }
 
-  // One element of a listing's "items" array, read for the members `fields`
+  // One element of the streamed array, read for the members `fields`
   // wants; the others are read only to be checked.
-  bool item_fields(ListingItemFields& fields) {
+  bool item_fields(StreamedItemFields& fields) {
     fields.begin_item();
     if (!item_members(fields)) return false;
     fields.end_item();
@@ -194,7 +195,7 @@ class QuickReader {
   }
 
  private:
-  bool item_members(ListingItemFields& fields) {
+  bool item_members(StreamedItemFields& fields) {
     if (*at_ != '{') {
       Json other;
       return value(other, kItemDepth);
@@ -223,7 +224,7 @@ class QuickReader {
     });
   }
 
-  // The top-level "items" array (nesting depth 2), at its '['.
+  // The streamed array (nesting depth 2), at its '['.
   template <class ReadItem>
   bool streamed_array(const ReadItem& read_item) {
     ++at_;
@@ -420,7 +421,7 @@ class QuickReader {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
   }
 
-  // The depth an element of the items array is read at: inside the page
+  // The depth an element of the streamed array is read at: inside the
   // object and the array.
   static constexpr int kItemDepth = 2;
 
@@ -490,18 +491,20 @@ std::optional<Json> read_json_quickly(std::string_view text) {
   return result;
 }
 
-std::optional<Json> read_listing_page_quickly(std::string_view text, const std::function<void(Json&& item)>& on_item) {
-  Json page;
+std::optional<Json> read_streamed_object_quickly(std::string_view text, std::string_view member,
+                                                 const std::function<void(Json&& item)>& on_item) {
+  Json object;
   QuickReader reader(text);
-  if (!reader.listing_page(page, [&] { return reader.whole_item(on_item); })) return std::nullopt;
-  return page;
+  if (!reader.streamed_object(object, member, [&] { return reader.whole_item(on_item); })) return std::nullopt;
+  return object;
 }
 
-std::optional<Json> read_listing_page_quickly(std::string_view text, ListingItemFields& fields) {
-  Json page;
+std::optional<Json> read_streamed_object_quickly(std::string_view text, std::string_view member,
+                                                 StreamedItemFields& fields) {
+  Json object;
   QuickReader reader(text);
-  if (!reader.listing_page(page, [&] { return reader.item_fields(fields); })) return std::nullopt;
-  return page;
+  if (!reader.streamed_object(object, member, [&] { return reader.item_fields(fields); })) return std::nullopt;
+  return object;
 }
 
 std::optional<Json> read_json_fully(std::string_view text) {

@@ -13,51 +13,33 @@
 
 #include <functional>
 #include <optional>
-#include <span>
-#include <utility>
 #include <string_view>
 
 #include "core/json_fwd.h"
 
 namespace wick {
 
+class StreamedItemFields;
+
 // The value of `text`, or nullopt where the full reader is to decide. What
 // it returns is what the full reader returns, to the type of every number.
 std::optional<Json> read_json_quickly(std::string_view text);
 
-// A page of a paged listing, an object with an "items" array, read in the
-// same one pass without holding its items: each element of the top-level
-// "items" array goes to `on_item` as soon as it is read, and the page comes
-// back with the other members (an "items" that is no array stays in it).
-// nullopt where read_json_quickly would give up, where the page is no object
-// and where it names "items" twice; `on_item` may have been called by then.
-std::optional<Json> read_listing_page_quickly(std::string_view text, const std::function<void(Json&& item)>& on_item);
+// An object with an array member `member`, read in the same one pass
+// without holding that array's elements: each element of the top-level
+// `member` array goes to `on_item` as soon as it is read, and the object
+// comes back with its other members (a `member` that is no array stays in
+// it). nullopt where read_json_quickly would give up, where the text is no
+// object and where it names `member` twice; `on_item` may have been called
+// by then.
+std::optional<Json> read_streamed_object_quickly(std::string_view text, std::string_view member,
+                                                 const std::function<void(Json&& item)>& on_item);
 
-// What the reading of a listing page for a few members of each item hands
-// those members to.
-class ListingItemFields {
- public:
-  virtual ~ListingItemFields() = default;
-  // An item begins. An item that is no object has no members.
-  virtual void begin_item() = 0;
-  // The index of the member `key` among those wanted, or -1.
-  virtual int wanted(std::string_view key) const = 0;
-  // The value of wanted member `index`: a string's text, or a value of
-  // another type. A repeated member comes again: its last value counts.
-  virtual void string_member(int index, std::string_view text) = 0;
-  virtual void value_member(int index, Json&& value) = 0;
-  // A wanted member that is an object of strings in ascending order of
-  // their keys, none repeated (as servers send labels): its members, views
-  // into the page text.
-  virtual void string_pairs_member(int index, std::span<const std::pair<std::string_view, std::string_view>> pairs) = 0;
-  // The item ended.
-  virtual void end_item() = 0;
-};
-
-// read_listing_page_quickly, reading each item only for the members
+// read_streamed_object_quickly, reading each item only for the members
 // `fields` wants; the other members are read as far as needed to know the
 // text is what read_json_quickly reads.
-std::optional<Json> read_listing_page_quickly(std::string_view text, ListingItemFields& fields);
+std::optional<Json> read_streamed_object_quickly(std::string_view text, std::string_view member,
+                                                 StreamedItemFields& fields);
 
 // nlohmann's parser: the value, or nullopt when `text` is no single JSON
 // value (trailing white space allowed) or nests deeper than kMaxJsonDepth.

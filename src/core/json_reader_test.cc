@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/streamed_items.h"
 #include "core/testing/same_json.h"
 
 namespace wick {
@@ -114,9 +115,9 @@ std::optional<ReadPage> read_page_whole(std::string_view text) {
   return page;
 }
 
-// The wanted members of each item as ListingItemFields receives them, the
+// The wanted members of each item as StreamedItemFields receives them, the
 // last of a repeated member counting; strings are kept as JSON strings.
-class RecordedFields final : public ListingItemFields {
+class RecordedFields final : public StreamedItemFields {
  public:
   explicit RecordedFields(std::vector<std::string> wanted) : wanted_(std::move(wanted)) {}
 
@@ -174,14 +175,14 @@ TEST(ReadListingPageQuickly, HandsOnWhatTheWholeValueHolds) {
     ASSERT_TRUE(whole.has_value()) << text;
 
     std::vector<Json> items;
-    const auto rest = read_listing_page_quickly(text, [&](Json&& item) { items.push_back(std::move(item)); });
+    const auto rest = read_streamed_object_quickly(text, "items", [&](Json&& item) { items.push_back(std::move(item)); });
     ASSERT_TRUE(rest.has_value()) << text;
     EXPECT_TRUE(same_json(*rest, whole->rest)) << text << "\n" << to_json_compact(*rest);
     ASSERT_EQ(items.size(), whole->items.size()) << text;
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(same_json(items[i], whole->items[i])) << text;
 
     RecordedFields fields(wanted);
-    const auto fields_rest = read_listing_page_quickly(text, fields);
+    const auto fields_rest = read_streamed_object_quickly(text, "items", fields);
     ASSERT_TRUE(fields_rest.has_value()) << text;
     EXPECT_TRUE(same_json(*fields_rest, whole->rest)) << text;
     ASSERT_EQ(fields.items.size(), whole->items.size()) << text;
@@ -217,9 +218,9 @@ TEST(ReadListingPageQuickly, GivesUpWhereTheQuickReaderDoesAndMore) {
       {"a wanted member nested past the bound", "{\"items\": [{\"name\": " + nested(125) + "}]}"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(read_listing_page_quickly(c.text, [](Json&&) {}).has_value()) << c.name;
+    EXPECT_FALSE(read_streamed_object_quickly(c.text, "items", [](Json&&) {}).has_value()) << c.name;
     RecordedFields fields({"name"});
-    EXPECT_FALSE(read_listing_page_quickly(c.text, fields).has_value()) << c.name;
+    EXPECT_FALSE(read_streamed_object_quickly(c.text, "items", fields).has_value()) << c.name;
   }
 }
 

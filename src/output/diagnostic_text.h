@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
 
 namespace wick {
 

@@ -7,11 +7,11 @@
 
 namespace wick {
 
-Status print_text(const CommandContext& ctx, std::string_view text) {
+Status print_text(const PrintTarget& ctx, std::string_view text) {
   return ctx.stdout.write_all(text);
 }
 
-Status print_line(const CommandContext& ctx, std::string_view text) {
+Status print_line(const PrintTarget& ctx, std::string_view text) {
   WICK_TRY(ctx.stdout.write_all(text));
   return ctx.stdout.write_all("\n");
 }
@@ -21,7 +21,7 @@ void print_stderr_line(ByteWriter& stderr, std::string_view text) {
   (void)stderr.write_all("\n");
 }
 
-void print_stderr_line(const CommandContext& ctx, std::string_view text) {
+void print_stderr_line(const PrintTarget& ctx, std::string_view text) {
   print_stderr_line(ctx.stderr, text);
 }
 
@@ -31,11 +31,11 @@ Status print_json(ByteWriter& stdout, const Json& value) {
   return stdout.write_all(text);
 }
 
-Status print_json(const CommandContext& ctx, const Json& value) {
+Status print_json(const PrintTarget& ctx, const Json& value) {
   return print_json(ctx.stdout, value);
 }
 
-Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string_view message) {
+Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_view message) {
   if (ctx.json) {
     WICK_TRY(print_json(ctx, reply.is_null() ? Json{{"ok", true}} : reply));
   } else {
@@ -44,12 +44,12 @@ Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string
   return 0;
 }
 
-Status print_ok_message(const CommandContext& ctx, std::string_view text) {
+Status print_ok_message(const PrintTarget& ctx, std::string_view text) {
   if (ctx.json) return print_json(ctx, Json{{"message", std::string(text)}, {"ok", true}});
   return print_line(ctx, text);
 }
 
-Status print_json_or_text(const CommandContext& ctx, const Json& value, std::string_view text) {
+Status print_json_or_text(const PrintTarget& ctx, const Json& value, std::string_view text) {
   if (ctx.json) return print_json(ctx, value);
   return print_line(ctx, text);
 }

@@ -11,28 +11,29 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
+#include "output/byte_stream.h"
+#include "output/print_target.h"
 
 namespace wick {
 
 // Writes `text` unchanged; tables and blocks bring their own line ends.
-Status print_text(const CommandContext& ctx, std::string_view text);
+Status print_text(const PrintTarget& ctx, std::string_view text);
 // Writes `text`, then "\n" (two writes; no newline after a failed first).
-Status print_line(const CommandContext& ctx, std::string_view text);
+Status print_line(const PrintTarget& ctx, std::string_view text);
 // Writes `text` and "\n" to standard error, ignoring every failure.
-void print_stderr_line(const CommandContext& ctx, std::string_view text);
+void print_stderr_line(const PrintTarget& ctx, std::string_view text);
 void print_stderr_line(ByteWriter& stderr, std::string_view text);
 // Writes the value as pretty JSON and "\n" in one write.
-Status print_json(const CommandContext& ctx, const Json& value);
+Status print_json(const PrintTarget& ctx, const Json& value);
 Status print_json(ByteWriter& stdout, const Json& value);
 // Confirms a write command: in JSON mode the reply (or {"ok": true} for a
 // null reply), in table mode the message alone. Success is exit status 0.
-Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string_view message);
+Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_view message);
 // A one-line result: in JSON mode {"message": text, "ok": true}, in table
 // mode the text and "\n".
-Status print_ok_message(const CommandContext& ctx, std::string_view text);
+Status print_ok_message(const PrintTarget& ctx, std::string_view text);
 // In JSON mode the value, in table mode the text and "\n".
-Status print_json_or_text(const CommandContext& ctx, const Json& value, std::string_view text);
+Status print_json_or_text(const PrintTarget& ctx, const Json& value, std::string_view text);
 
 // The elements of the reply's "items" array whose "runner" object holds a
 // "usage" that is not null, in order; empty when "items" is not an array.

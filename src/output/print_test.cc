@@ -11,7 +11,7 @@ namespace wick {
 namespace {
 
 TEST(PrintJson, WritesPrettyJsonWithFinalNewlineInOneWrite) {
-  TestContext t;
+  TestPrint t;
   Json value = Json::parse(R"({"b": ["é/x", "\t", "\u0001"], "a": {}, "c": []})");
   ASSERT_TRUE(print_json(t.ctx, value));
   EXPECT_EQ(t.out.text(),
@@ -33,7 +33,7 @@ TEST(PrintDone, JsonModePrintsReplyOrOkObject) {
       {"reply printed unchanged", Json{{"id", 7}}, "{\n  \"id\": 7\n}\n"},
   };
   for (const Case& c : cases) {
-    TestContext t;
+    TestPrint t;
     t.ctx.json = true;
     auto status = print_done(t.ctx, c.reply, "created zone z");
     ASSERT_TRUE(status) << c.name;
@@ -43,7 +43,7 @@ TEST(PrintDone, JsonModePrintsReplyOrOkObject) {
 }
 
 TEST(PrintDone, TableModePrintsOnlyTheMessage) {
-  TestContext t;
+  TestPrint t;
   auto status = print_done(t.ctx, Json{{"id", 7}}, "deleted zone z");
   ASSERT_TRUE(status);
   EXPECT_EQ(t.out.text(), "deleted zone z\n");
@@ -52,31 +52,31 @@ TEST(PrintDone, TableModePrintsOnlyTheMessage) {
 TEST(PrintOneLineResults, JsonModeDocumentAndTableModeLine) {
   struct Case {
     const char* name;
-    std::function<Status(const CommandContext&)> print;
+    std::function<Status(const PrintTarget&)> print;
     const char* json;
     const char* table;
   };
   const Case cases[] = {
-      {"ok message", [](const CommandContext& ctx) { return print_ok_message(ctx, "restarted \"a\""); },
+      {"ok message", [](const PrintTarget& ctx) { return print_ok_message(ctx, "restarted \"a\""); },
        "{\n  \"message\": \"restarted \\\"a\\\"\",\n  \"ok\": true\n}\n", "restarted \"a\"\n"},
-      {"ok message, empty text", [](const CommandContext& ctx) { return print_ok_message(ctx, ""); },
+      {"ok message, empty text", [](const PrintTarget& ctx) { return print_ok_message(ctx, ""); },
        "{\n  \"message\": \"\",\n  \"ok\": true\n}\n", "\n"},
       {"json or text, object",
-       [](const CommandContext& ctx) { return print_json_or_text(ctx, Json{{"id", "i-1"}}, "enrolled h"); },
+       [](const PrintTarget& ctx) { return print_json_or_text(ctx, Json{{"id", "i-1"}}, "enrolled h"); },
        "{\n  \"id\": \"i-1\"\n}\n", "enrolled h\n"},
       {"json or text, null value",
-       [](const CommandContext& ctx) { return print_json_or_text(ctx, Json(), "wrote f"); }, "null\n",
+       [](const PrintTarget& ctx) { return print_json_or_text(ctx, Json(), "wrote f"); }, "null\n",
        "wrote f\n"},
   };
   for (const Case& c : cases) {
     for (bool json : {true, false}) {
-      TestContext t;
+      TestPrint t;
       t.ctx.json = json;
       ASSERT_TRUE(c.print(t.ctx)) << c.name;
       EXPECT_EQ(t.out.text(), json ? c.json : c.table) << c.name << (json ? " (json)" : " (table)");
       EXPECT_EQ(t.err.text(), "") << c.name;
       // A failed write is the command's error in both modes.
-      TestContext failing;
+      TestPrint failing;
       failing.ctx.json = json;
       failing.out.fail_writes();
       EXPECT_FALSE(c.print(failing.ctx)) << c.name;
@@ -85,7 +85,7 @@ TEST(PrintOneLineResults, JsonModeDocumentAndTableModeLine) {
 }
 
 TEST(PrintStdout, WriteFailureIsTheCommandsError) {
-  TestContext t;
+  TestPrint t;
   t.out.fail_writes();
   EXPECT_FALSE(print_text(t.ctx, "x"));
   EXPECT_FALSE(print_json(t.ctx, Json(1)));
@@ -98,12 +98,12 @@ TEST(PrintStdout, WriteFailureIsTheCommandsError) {
 }
 
 TEST(PrintStderrLine, IgnoresFailuresAndStillTriesTheNewline) {
-  TestContext t;
+  TestPrint t;
   t.err.fail_writes();
   print_stderr_line(t.ctx, "warning");
   EXPECT_EQ(t.err.writes(), 2);
 
-  TestContext ok;
+  TestPrint ok;
   print_stderr_line(ok.ctx, "warning");
   EXPECT_EQ(ok.err.text(), "warning\n");
   EXPECT_EQ(ok.out.text(), "");

@@ -5,13 +5,13 @@
 
 namespace wick {
 
-Status render_reply(const CommandContext& ctx, const Json& reply,
+Status render_reply(const PrintTarget& ctx, const Json& reply,
                     const std::function<std::string()>& text) {
   if (ctx.json) return print_json(ctx, reply);
   return print_text(ctx, text());
 }
 
-Status render_items(const CommandContext& ctx, const Json& reply, std::span<const Column> columns) {
+Status render_items(const PrintTarget& ctx, const Json& reply, std::span<const Column> columns) {
   return render_reply(ctx, reply, [&] { return table_of_items(member_or_null(reply, "items"), columns); });
 }
 

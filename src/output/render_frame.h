@@ -13,18 +13,18 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
+#include "output/print_target.h"
 #include "output/table.h"
 
 namespace wick {
 
 // JSON mode prints `reply` unchanged; table mode prints the text that
 // `text` builds (only then is it called).
-Status render_reply(const CommandContext& ctx, const Json& reply,
+Status render_reply(const PrintTarget& ctx, const Json& reply,
                     const std::function<std::string()>& text);
 
 // A list result: the table of the reply's "items" under `columns`.
-Status render_items(const CommandContext& ctx, const Json& reply, std::span<const Column> columns);
+Status render_items(const PrintTarget& ctx, const Json& reply, std::span<const Column> columns);
 
 // One row per element of the array `items`, made by `row`; none when
 // `items` is no array.

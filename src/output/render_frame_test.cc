@@ -12,7 +12,7 @@ TEST(RenderReply, ModesAndWriteFailures) {
   const Json reply = Json::parse(R"({"items": [{"name": "a"}]})");
   static constexpr Column kColumns[] = {{"NAME", "name"}};
   for (const bool json : {false, true}) {
-    TestContext t;
+    TestPrint t;
     t.ctx.json = json;
     bool built = false;
     ASSERT_TRUE(render_reply(t.ctx, reply, [&] {
@@ -23,7 +23,7 @@ TEST(RenderReply, ModesAndWriteFailures) {
     EXPECT_EQ(t.out.text(), json ? "{\n  \"items\": [\n    {\n      \"name\": \"a\"\n    }\n  ]\n}\n" : "text\n");
     EXPECT_EQ(t.out.writes(), 1);
 
-    TestContext failing;
+    TestPrint failing;
     failing.ctx.json = json;
     failing.out.fail_writes();
     const Status status = render_items(failing.ctx, reply, kColumns);

@@ -6,8 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "output/command_context.h"
-#include "output/print.h"
 #include "workcopy/file_access.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy_lock.h"
@@ -18,10 +16,6 @@ namespace {
 bool is_directory_no_follow(const std::filesystem::path& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-NoteSink stderr_notes(const CommandContext& ctx) {
-  return [&ctx](const std::string& text) { print_stderr_line(ctx, text); };
 }
 
 // Settles the working copy at `root` when it needs it; a reader's shared
@@ -55,19 +49,11 @@ Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::fil
   return std::optional<OpenedWorkingCopy>();
 }
 
-Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access) {
-  return open_working_copy_if_any(ctx.cwd, access, stderr_notes(ctx));
-}
-
 Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
                                             const NoteSink& note, std::chrono::milliseconds wait) {
   WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(start, access, note, wait));
   if (!opened) return not_in_a_working_copy();
   return std::move(*opened);
-}
-
-Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access) {
-  return open_working_copy(ctx.cwd, access, stderr_notes(ctx));
 }
 
 CheckoutTargetLock::CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made)
@@ -105,10 +91,6 @@ Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir
   CheckoutTargetLock held(dir, std::move(lock), std::move(made));
   WICK_TRY(settle_if_needed(dir, held.lock_, note, wait));
   return held;
-}
-
-Result<CheckoutTargetLock> lock_checkout_target(const CommandContext& ctx, const std::filesystem::path& dir) {
-  return lock_checkout_target(dir, stderr_notes(ctx));
 }
 
 }  // namespace wick

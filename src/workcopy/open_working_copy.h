@@ -1,6 +1,6 @@
 // How a command takes hold of a working copy: found, locked, and settled
-// (an update a killed writer journaled is completed first, with a note on
-// standard error), so that the command sees the state before or after any
+// (an update a killed writer journaled is completed first, its note handed
+// to the caller's NoteSink), so that the command sees the state before or after any
 // other command's change, never one half made.
 #pragma once
 
@@ -17,8 +17,6 @@
 #include "workcopy/working_copy_lock.h"
 
 namespace wick {
-
-struct CommandContext;
 
 enum class WorkingCopyAccess { Read, Write };
 
@@ -41,15 +39,11 @@ Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, 
                                             const NoteSink& note,
                                             std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
-// The same from the command's directory, notes on its standard error.
-Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access);
-
 // As open_working_copy, for commands that also run outside a working copy:
 // nullopt when there is none.
 Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::filesystem::path& start,
                                                                   WorkingCopyAccess access, const NoteSink& note,
                                                                   std::chrono::milliseconds wait = kWorkingCopyLockWait);
-Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access);
 
 // True when `dir/.glimmerwick` is a directory: a working copy, or a
 // checkout that was interrupted or is under way.
@@ -78,6 +72,5 @@ class CheckoutTargetLock {
 // Makes `dir/.glimmerwick` when missing, locks it and settles it.
 Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
                                                 std::chrono::milliseconds wait = kWorkingCopyLockWait);
-Result<CheckoutTargetLock> lock_checkout_target(const CommandContext& ctx, const std::filesystem::path& dir);
 
 }  // namespace wick

@@ -15,19 +15,20 @@
 #include "commands/agent_rows.h"
 #include "commands/agent_url_path.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/host_agent.h"
 #include "commands/label_object.h"
+#include "commands/listing_fetch.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"
 #include "grammar/command_def.h"
+#include "grammar/key_values.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
-#include "output/print_listing.h"
 
 namespace wick {
 namespace {

@@ -6,17 +6,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "api/usage_error.h"
 #include "commands/agent/agent_render.h"
 #include "commands/agent_rows.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/listing_renderers.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "grammar/command_def.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"
-#include "output/testing/render_harness.h"
+#include "grammar/usage_error.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -7,12 +7,12 @@
 #include "api/path_with_query.h"
 #include "commands/catalog/bundle_version.h"
 #include "commands/catalog/catalog_render.h"
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
-#include "output/command_context.h"
 
 namespace wick {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <string_view>
 
+#include "commands/command_context.h"
 #include "core/agent_kind.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/changeset/submit_working_copy.h"
+#include "commands/command_context.h"
 #include "core/testing/temp_dir.h"
 #include "output/byte_stream.h"
-#include "output/command_context.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

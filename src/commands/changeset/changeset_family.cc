@@ -10,12 +10,12 @@
 #include "commands/changeset/submit_working_copy.h"
 #include "commands/changeset/validation_wait.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/render_created_id.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -2,18 +2,19 @@
 
 #include <vector>
 
+#include "api/diagnostic_list.h"
 #include "api/http_transport.h"
 #include "commands/impact_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
-#include "output/diagnostic_list.h"
 #include "output/diagnostic_text.h"
 #include "output/indented_lines.h"
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -3,8 +3,9 @@
 #include "api/http_transport.h"
 #include "commands/changeset/changeset_render.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

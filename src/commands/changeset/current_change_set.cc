@@ -1,7 +1,7 @@
 #include "commands/changeset/current_change_set.h"
 
-#include "api/usage_error.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
+#include "grammar/usage_error.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "api/usage_error.h"
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
-#include "output/testing/memory_streams.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

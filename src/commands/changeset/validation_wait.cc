@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "commands/command_context.h"
 #include "commands/wait_operation.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "output/command_context.h"
 
 namespace wick {
 

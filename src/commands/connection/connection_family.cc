@@ -3,9 +3,9 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/resource_paths.h"
-#include "api/usage_error.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/command_file.h"
 #include "commands/connection/connection_render.h"
 #include "commands/connection_run_text.h"
@@ -15,9 +15,9 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "grammar/usage_error.h"
 #include "output/byte_stream.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

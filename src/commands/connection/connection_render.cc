@@ -11,6 +11,7 @@
 #include "output/print.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

@@ -2,13 +2,13 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
-#include "api/usage_error.h"
+#include "commands/command_context.h"
 #include "commands/connector/connector_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
+#include "grammar/usage_error.h"
 #include "output/print.h"
 
 namespace wick {

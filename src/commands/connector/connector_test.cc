@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "api/usage_error.h"
 #include "commands/connector/connector_render.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

@@ -6,13 +6,14 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
+#include "commands/working_copy_access.h"
 
 namespace wick {
 namespace {

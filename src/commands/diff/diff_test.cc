@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/overlay_diff.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/label_object.h"
 #include "commands/one_time_secret.h"
@@ -17,7 +18,6 @@
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -3,9 +3,9 @@
 #include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "grammar/parse_error.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -8,9 +8,9 @@
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/indented_lines.h"
-#include "output/print_listing.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 
@@ -25,10 +25,6 @@ constexpr Column kHostColumns[] = {{"NAME", "name"},
 }  // namespace
 
 std::span<const Column> host_columns() { return kHostColumns; }
-
-Status print_hosts(const CommandContext& ctx, std::string_view path) {
-  return print_listing(ctx, path, kHostColumns);
-}
 
 Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches) {
   static constexpr Column kLabelColumns[] = {

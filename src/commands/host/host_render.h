@@ -6,19 +6,16 @@
 #include <span>
 #include <string_view>
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
+#include "output/table.h"
 
 namespace wick {
 
-struct Column;
-
-// The columns of `hosts`: NAME KIND OWNER LAST SEEN LABELS.
+// The columns of `hosts`: NAME KIND OWNER LAST SEEN LABELS, for the listing
+// its run function prints as the pages are read.
 std::span<const Column> host_columns();
-// The table of those columns for every page of the listing at `path`,
-// printed as the pages are read (print_listing).
-Status print_hosts(const CommandContext& ctx, std::string_view path);
 // `host show`: the host, its label sources, its agents and the spec files
 // of `matches` that select it. JSON mode prints the host alone.
 Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches);

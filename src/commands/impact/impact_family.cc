@@ -10,7 +10,7 @@
 #include "core/text.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "output/render_frame.h"
 
 namespace wick {

@@ -2,22 +2,23 @@
 
 #include <map>
 
-#include "api/usage_error.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/import/write_imported_layers.h"
+#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "grammar/usage_error.h"
 #include "importers/beats/beats_import.h"
 #include "importers/hiera/hiera_import.h"
 #include "importers/import_types.h"
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/vector/vector_import.h"
-#include "output/command_context.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
 

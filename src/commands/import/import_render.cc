@@ -1,7 +1,7 @@
 #include "commands/import/import_render.h"
 
+#include "commands/command_context.h"
 #include "core/json.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

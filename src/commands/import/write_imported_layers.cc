@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

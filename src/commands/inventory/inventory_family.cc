@@ -2,12 +2,12 @@
 
 #include "api/api_client.h"
 #include "api/resource_paths.h"
+#include "commands/command_context.h"
 #include "commands/push_from_file.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
 #include "output/render_frame.h"
 #include "output/table.h"
 

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "commands/journey/output_file.h"
 #include "commands/journey/text_member.h"
 #include "core/json.h"
 #include "core/path_file_name.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -6,15 +6,15 @@
 #include <variant>
 
 #include "api/api_client.h"
-#include "api/usage_error.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_render.h"
 #include "commands/journey/output_file.h"
 #include "commands/journey/viewport.h"
 #include "core/base64.h"
 #include "core/json.h"
-#include "output/command_context.h"
+#include "grammar/usage_error.h"
 #include "output/print.h"
 
 namespace wick {

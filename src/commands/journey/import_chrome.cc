@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "journey/chrome_import.h"
-#include "output/command_context.h"
 #include "output/print.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/journey/evidence.h"
 #include "commands/journey/explore.h"
 #include "commands/journey/import_chrome.h"
@@ -17,7 +18,6 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -2,11 +2,11 @@
 
 #include <variant>
 
-#include "api/usage_error.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "core/path_file_name.h"
 #include "core/spec_kind.h"
-#include "output/command_context.h"
+#include "grammar/usage_error.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {

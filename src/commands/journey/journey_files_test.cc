@@ -2,13 +2,13 @@
 // scratch directory: what they send, print and leave on disk.
 #include <gtest/gtest.h>
 
-#include "api/usage_error.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/journey_testdata.h"
 #include "core/base64.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

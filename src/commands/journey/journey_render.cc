@@ -12,6 +12,7 @@
 #include "output/indented_lines.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "commands/journey/journey_render.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

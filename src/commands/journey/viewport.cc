@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "api/usage_error.h"
 #include "commands/decimal_u32.h"
 #include "core/json.h"
+#include "grammar/usage_error.h"
 #include "spec/journey_records.h"
 
 namespace wick {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "api/usage_error.h"
 #include "core/json.h"
+#include "grammar/usage_error.h"
 #include "spec/journey_records.h"
 
 namespace wick {

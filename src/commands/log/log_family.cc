@@ -7,7 +7,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 

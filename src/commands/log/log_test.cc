@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output/testing/render_harness.h"
+#include "commands/testing/render_harness.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -5,18 +5,18 @@
 #include <optional>
 #include <variant>
 
-#include "api/usage_error.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "commands/mib/mib_render.h"
 #include "core/mapped_file.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
+#include "grammar/usage_error.h"
 #include "mib/mib_object.h"
 #include "mib/mib_reader.h"
 #include "mib/mib_select.h"
 #include "mib/telegraf_snmp.h"
-#include "output/command_context.h"
 
 namespace wick {
 namespace {

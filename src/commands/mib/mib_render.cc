@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "mib/mib_object.h"
 #include "mib/mib_select.h"
-#include "output/command_context.h"
 #include "output/print.h"
 #include "output/table_stream.h"
 

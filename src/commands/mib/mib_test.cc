@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "api/usage_error.h"
-#include "output/command_context.h"
-#include "output/testing/memory_streams.h"
+#include "commands/command_context.h"
+#include "commands/testing/test_context.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/host_agent.h"
 #include "commands/pin/pin_render.h"
 #include "commands/selector_option.h"
@@ -15,7 +16,6 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -8,6 +8,7 @@
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

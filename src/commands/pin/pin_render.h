@@ -3,9 +3,9 @@
 // Each prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -1,10 +1,10 @@
 #include "commands/placements/placements_family.h"
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "commands/placements/placements_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
-#include "output/command_context.h"
 
 namespace wick {
 

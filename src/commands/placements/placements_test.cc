@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "commands/wait_operation.h"
 #include "core/json.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

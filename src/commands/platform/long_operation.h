@@ -2,9 +2,9 @@
 #pragma once
 
 #include "api/http_message.h"
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json.h"
-#include "output/command_context.h"
 
 namespace wick {
 

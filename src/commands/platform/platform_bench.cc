@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commands/command_context.h"
 #include "commands/testing/family_line.h"
 #include "core/testing/temp_dir.h"
 #include "output/byte_stream.h"
-#include "output/command_context.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

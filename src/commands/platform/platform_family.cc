@@ -4,6 +4,7 @@
 #include "api/path_with_query.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/command_file.h"
 #include "commands/platform/long_operation.h"
 #include "commands/platform/platform_render.h"
@@ -14,7 +15,6 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

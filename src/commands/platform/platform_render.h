@@ -2,9 +2,9 @@
 // In JSON mode each prints the reply as received.
 #pragma once
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -2,11 +2,11 @@
 
 #include "api/http_message.h"
 #include "commands/platform/platform_render.h"
-#include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -8,7 +8,7 @@
 #include "commands/finished_change_set.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "output/detail_block.h"
 #include "output/print.h"
 #include "workcopy/open_working_copy.h"
@@ -18,6 +18,7 @@
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
+#include "commands/working_copy_access.h"
 
 namespace wick {
 namespace {

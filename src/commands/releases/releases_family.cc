@@ -3,7 +3,7 @@
 #include "api/api_client.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "output/render_frame.h"
 #include "output/table.h"
 

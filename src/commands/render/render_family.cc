@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/preview_request.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
-#include "output/diagnostic_list.h"
+#include "commands/command_context.h"
+#include "api/diagnostic_list.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
 

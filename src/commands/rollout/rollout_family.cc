@@ -8,6 +8,7 @@
 #include "api/path_with_query.h"
 #include "api/resource_paths.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/rollout/rollout_render.h"
 #include "commands/wait_operation.h"
 #include "core/json.h"
@@ -15,7 +16,6 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
-#include "output/command_context.h"
 #include "workcopy/revision_archive.h"
 
 namespace wick {

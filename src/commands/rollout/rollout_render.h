@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

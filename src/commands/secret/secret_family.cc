@@ -2,9 +2,9 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "api/usage_error.h"
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/secret/secret_render.h"
 #include "commands/terminal_echo.h"
 #include "core/json.h"
@@ -12,7 +12,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
+#include "grammar/usage_error.h"
 #include "output/print.h"
 
 namespace wick {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -6,6 +6,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

@@ -5,12 +5,12 @@
 #include <variant>
 #include <vector>
 
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
 #include "checks/spec_file.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
@@ -18,6 +18,7 @@
 #include "workcopy/overlay_entry.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
+#include "commands/working_copy_access.h"
 
 namespace wick {
 namespace {

@@ -3,13 +3,13 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/resolvers.h"
 #include "commands/team/team_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

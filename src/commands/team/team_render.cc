@@ -7,6 +7,7 @@
 #include "output/detail_block.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

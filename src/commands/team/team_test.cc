@@ -3,8 +3,8 @@
 #include "commands/team/team_render.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/lookup_replies.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "commands/arg_files.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/command_file.h"
 #include "commands/module_download.h"
 #include "commands/telegraf_parse/telegraf_parse_render.h"
@@ -13,7 +14,6 @@
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "output/command_context.h"
 #include "output/print.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_tasks.h"

@@ -2,12 +2,12 @@
 
 #include "api/api_client.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/tenant/tenant_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
 
 namespace wick {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/testing/fake_transport.h"
-#include "output/testing/memory_streams.h"
+#include "commands/testing/test_context.h"
 
 namespace wick {
 

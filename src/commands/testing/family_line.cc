@@ -8,6 +8,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/parser.h"
+#include "commands/command_context.h"
 
 namespace wick {
 

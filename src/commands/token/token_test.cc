@@ -3,8 +3,8 @@
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
 #include "commands/token/token_family.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -4,12 +4,12 @@
 #include "api/path_segment.h"
 #include "api/path_with_query.h"
 #include "commands/agent_url_path.h"
+#include "commands/command_context.h"
 #include "commands/usage/usage_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

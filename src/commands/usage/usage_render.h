@@ -4,9 +4,9 @@
 // otherwise.
 #pragma once
 
+#include "commands/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
-#include "output/command_context.h"
 
 namespace wick {
 

@@ -2,8 +2,8 @@
 
 #include "commands/testing/family_line.h"
 #include "commands/user/user_family.h"
+#include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "output/testing/render_harness.h"
 
 namespace wick {
 namespace {

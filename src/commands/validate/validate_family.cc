@@ -13,7 +13,7 @@
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
+#include "api/diagnostic_list.h"
+#include "commands/command_context.h"
+#include "commands/explain/explain_entry.h"
+#include "commands/explain/explain_text.h"
+#include "commands/impact_text.h"
 #include "core/json.h"
-#include "output/command_context.h"
-#include "output/diagnostic_list.h"
 #include "output/diagnostic_text.h"
 #include "output/render_frame.h"
 #include "workcopy/path_filter.h"

@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "output/command_context.h"
+#include "commands/command_context.h"
 #include "output/print.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_tasks.h"

@@ -8,6 +8,9 @@
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "output/testing/memory_streams.h"
+#include "commands/vector_vrl/vector_vrl_family.h"
+#include "commands/testing/test_context.h"
+#include "plugin/telegraf_parser.h"
 #include "plugin/vrl_program.h"
 
 namespace wick {

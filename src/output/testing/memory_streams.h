@@ -5,7 +5,7 @@
 #include <string>
 
 #include "output/byte_stream.h"
-#include "output/command_context.h"
+#include "output/print_target.h"
 
 namespace wick {
 
@@ -50,13 +50,11 @@ class MemoryReader final : public ByteReader {
   std::size_t pos_ = 0;
 };
 
-// A command context over memory streams and no API client.
-struct TestContext {
+// A print target over memory streams.
+struct TestPrint {
   MemoryWriter out;
   MemoryWriter err;
-  MemoryReader in;
-  CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = nullptr,
-                     .stdout = out, .stderr = err, .stdin = in};
+  PrintTarget ctx{.stdout = out, .stderr = err};
 };
 
 }  // namespace wick

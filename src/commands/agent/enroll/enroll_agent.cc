@@ -7,14 +7,14 @@
 
 #include "api/agent_url.h"
 #include "api/api_client.h"
-#include "api/usage_error.h"
+#include "grammar/usage_error.h"
 #include "commands/agent/enroll/enroll_installers.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

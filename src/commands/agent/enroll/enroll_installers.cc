@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <system_error>
 
-#include "api/entry_texts.h"
+#include "commands/agent/enroll/entry_texts.h"
 #include "commands/agent/enroll/group_lookup.h"
 #include "commands/agent/enroll/host_file_edits.h"
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "core/atomic_file.h"
 #include "core/bounded_read.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/text.h"
-#include "output/command_context.h"
 #include "output/print.h"
 
 namespace wick {

@@ -8,9 +8,10 @@
 
 #include <functional>
 
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
-#include "output/testing/memory_streams.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -1,4 +1,4 @@
-#include "api/entry_texts.h"
+#include "commands/agent/enroll/entry_texts.h"
 
 namespace wick {
 

@@ -1,8 +1,7 @@
-#include "api/enrichment_rows.h"
+#include "commands/vector_vrl/enrichment_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "api/entry_texts.h"
 #include "core/json.h"
 
 namespace wick {
@@ -58,11 +57,6 @@ TEST(EnrichmentRowsTest, CsvRows) {
       EXPECT_EQ(got.error().to_string(), c.error) << c.name;
     }
   }
-}
-
-TEST(EntryTextsTest, PathsInOrder) {
-  EXPECT_EQ(entry_texts({"/etc/vector/vector.yaml", "relative/b.env"}),
-            (std::vector<std::string>{"/etc/vector/vector.yaml", "relative/b.env"}));
 }
 
 }  // namespace

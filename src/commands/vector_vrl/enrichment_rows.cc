@@ -1,4 +1,4 @@
-#include "api/enrichment_rows.h"
+#include "commands/vector_vrl/enrichment_rows.h"
 
 #include "core/json.h"
 #include "core/text.h"

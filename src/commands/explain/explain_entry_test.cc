@@ -1,4 +1,4 @@
-#include "checks/explain_entry.h"
+#include "commands/explain/explain_entry.h"
 
 #include <gtest/gtest.h>
 

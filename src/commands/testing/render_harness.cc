@@ -1,10 +1,10 @@
-#include "output/testing/render_harness.h"
+#include "commands/testing/render_harness.h"
 
 #include <gtest/gtest.h>
 
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "output/testing/memory_streams.h"
 
 namespace wick {
 

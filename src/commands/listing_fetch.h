@@ -1,24 +1,19 @@
-// A paged listing printed from its pages as they are read: each item is
-// turned into its table row, or its JSON text, as soon as it is read, so
-// that the listing is never held as JSON values. Nothing is printed unless
-// every page was read; the text then goes out in writes of about 64 KiB.
+// A paged listing fetched and printed from its pages as they are read
+// (ApiClient::list_each into the listing texts of output/listing_text.h):
+// nothing is printed unless every page was read.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "core/error.h"
-#include "core/json_fwd.h"
-#include "output/command_context.h"
+#include "output/listing_text.h"
 #include "output/table.h"
 
 namespace wick {
-
-// The table row of one item.
-using ItemRow = std::function<TableRow(const Json& item)>;
 
 // Every page of the collection at `path` (ApiClient::list_each). JSON mode
 // prints what ApiClient::list_all returns, table mode the table of the items

@@ -1,5 +1,6 @@
-#include "output/diagnostic_list.h"
+#include "api/diagnostic_list.h"
 
+#include "api/diagnostic_reader.h"
 #include "core/json.h"
 
 namespace wick {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "api/diagnostic.h"
+#include "core/diagnostic.h"
 #include "core/json_fwd.h"
 
 namespace wick {

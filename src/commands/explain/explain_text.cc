@@ -1,4 +1,4 @@
-#include "checks/explain_text.h"
+#include "commands/explain/explain_text.h"
 
 #include "spec/inline_value.h"
 

@@ -1,4 +1,4 @@
-#include "api/diagnostic.h"
+#include "api/diagnostic_reader.h"
 #include "core/json.h"
 
 #include <gtest/gtest.h>

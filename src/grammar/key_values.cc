@@ -1,7 +1,7 @@
-#include "output/key_values.h"
+#include "grammar/key_values.h"
 
-#include "api/usage_error.h"
 #include "core/unicode.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 

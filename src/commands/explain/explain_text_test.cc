@@ -1,4 +1,4 @@
-#include "checks/explain_text.h"
+#include "commands/explain/explain_text.h"
 #include "core/json.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "checks/explain_entry.h"
+#include "commands/explain/explain_entry.h"
 
 #include "core/json.h"
 
 namespace wick {
 namespace {
 
-std::optional<std::string> text_member(const Json& object, std::string_view key) {
+std::optional<std::string> optional_string_member(const Json& object, std::string_view key) {
   const Json& member = member_or_null(object, key);
   if (!member.is_string()) return std::nullopt;
   return member.get<std::string>();
@@ -21,11 +21,11 @@ std::optional<Json> value_member(const Json& object, std::string_view key) {
 
 ExplainStep read_explain_step(const Json& step) {
   ExplainStep out;
-  out.directive = text_member(step, "directive");
+  out.directive = optional_string_member(step, "directive");
   if (out.directive == "set" || out.directive == "absent") out.directive.reset();
-  out.file = text_member(step, "file").value_or("");
-  out.template_file = text_member(step, "template_file");
-  out.use = text_member(step, "use");
+  out.file = optional_string_member(step, "file").value_or("");
+  out.template_file = optional_string_member(step, "template_file");
+  out.use = optional_string_member(step, "use");
   const Json& sets = member_or_null(step, "target_sets");
   if (sets.is_array()) {
     for (const Json& item : sets) {

@@ -1,5 +1,5 @@
+#include "api/diagnostic_list.h"
 #include "core/json.h"
-#include "output/diagnostic_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/print_listing.h"
+#include "commands/listing_fetch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "core/json_text.h"
 #include "output/cell_text.h"
 #include "output/testing/memory_streams.h"
+#include "commands/command_context.h"
 
 namespace wick {
 namespace {

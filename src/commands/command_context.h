@@ -7,6 +7,7 @@
 
 #include "api/http_transport.h"
 #include "output/byte_stream.h"
+#include "output/print_target.h"
 
 namespace wick {
 
@@ -28,6 +29,10 @@ struct CommandContext {
   bool json = false;
   // `--no-wait` was given.
   bool no_wait = false;
+
+  // Where the printing operations write, so that a command passes its
+  // context to them as it is.
+  operator PrintTarget() const { return {.stdout = stdout, .stderr = stderr, .json = json}; }
 };
 
 }  // namespace wick

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/explain_entry.h"
+#include "commands/explain/explain_entry.h"
 
 namespace wick {
 

@@ -1,8 +1,8 @@
-#include "output/key_values.h"
+#include "grammar/key_values.h"
 
 #include <gtest/gtest.h>
 
-#include "api/usage_error.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

@@ -1,4 +1,4 @@
-#include "api/diagnostic.h"
+#include "api/diagnostic_reader.h"
 
 #include <array>
 #include <limits>
@@ -8,9 +8,6 @@
 
 namespace wick {
 namespace {
-
-constexpr std::array<std::string_view, 4> kLevelNames = {"syntax", "spec", "schema", "sandbox"};
-constexpr std::array<std::string_view, 3> kSeverityNames = {"error", "warning", "info"};
 
 // The field names in declaration order, which is also the positional order.
 constexpr std::array<std::string_view, 11> kFields = {
@@ -114,12 +111,6 @@ Result<Diagnostic> read_positional_form(const Json& array) {
 }
 
 }  // namespace
-
-std::string_view level_name(Level level) { return kLevelNames[static_cast<std::size_t>(level)]; }
-
-std::string_view severity_name(Severity severity) {
-  return kSeverityNames[static_cast<std::size_t>(severity)];
-}
 
 Result<Level> read_level(const Json& value) {
   return read_variant<Level>(value, kLevelNames);

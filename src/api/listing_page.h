@@ -1,0 +1,34 @@
+// The page of a paged listing as servers send it: an object whose "items"
+// array holds the page's items, with a "next_cursor" string naming the next
+// page (none on the last page), and other members beside them. This is the
+// one place that knows those names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/json_fwd.h"
+
+namespace wick {
+
+class StreamedItems;
+
+inline constexpr std::string_view kListingItemsMember = "items";
+inline constexpr std::string_view kListingNextCursorMember = "next_cursor";
+
+// Reads one page into `items`: in one pass that hands each item on as it is
+// read, or, where that pass gives up, through the whole value. Returns the
+// page's other members. A body that is no JSON object fails, "the reply to
+// GET {target} is not a JSON object".
+Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items);
+
+// The cursor of the page after `page`; nullopt on the last page.
+std::optional<std::string> next_page_cursor(const Json& page);
+
+// What a whole listing returns but for its items: the last page's other
+// members, with a null cursor.
+Json listing_rest(Json last_page);
+
+}  // namespace wick
