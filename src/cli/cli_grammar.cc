@@ -3,6 +3,8 @@
 #include <array>
 
 #include "cli/commands_command.h"
+#include "cli/context_command.h"
+#include "cli/login.h"
 #include "commands/family_table.h"
 #include "core/client_version.h"
 #include "grammar/reader_errors.h"
@@ -80,25 +82,58 @@ Result<int> run_commands(const CommandContext& ctx, const std::any& args) {
   return run_commands_command(ctx, std::any_cast<const CommandsArgs&>(args));
 }
 
-// wickctl's own commands, ahead of the families. `login` and `context`
-// have no run function: the main body runs them before it prepares a
+Status run_login_command(const Cli& cli, ProcessIo& io, const Environment& env) {
+  return run_login(std::any_cast<const LoginArgs&>(cli.command.args), io, env);
+}
+
+Status run_context(const Cli& cli, ProcessIo& io, const Environment& env) {
+  return run_context_command(std::any_cast<const ContextCommand&>(cli.command.args), io, env,
+                             cli.global.output == OutputFormat::Json);
+}
+
+// One of wickctl's own commands: its row, and its run when it needs no
 // client.
+struct OwnCommand {
+  CommandFamily row;
+  RunWithoutClient without_client;
+};
+
+// wickctl's own commands, ahead of the families: the one place that knows
+// them. `login` and `context` have no run function in their row: the main
+// body runs them before it prepares a client.
 constexpr std::array kOwnCommands = {
-    CommandFamily{"login", "Store a context (server and API token) and make it current", Takes::Options,
-                  add_login_args, read_login, nullptr},
-    CommandFamily{"context", "List or switch contexts", Takes::Subcommands, add_context_commands, read_context,
-                  nullptr},
-    CommandFamily{"commands", "Print the command registry (names, arguments, effects)", Takes::Options,
-                  add_commands_args, read_commands, run_commands},
+    OwnCommand{CommandFamily{"login", "Store a context (server and API token) and make it current", Takes::Options,
+                             add_login_args, read_login, nullptr},
+               run_login_command},
+    OwnCommand{CommandFamily{"context", "List or switch contexts", Takes::Subcommands, add_context_commands,
+                             read_context, nullptr},
+               run_context},
+    OwnCommand{CommandFamily{"commands", "Print the command registry (names, arguments, effects)", Takes::Options,
+                             add_commands_args, read_commands, run_commands},
+               nullptr},
 };
 
 }  // namespace
 
 std::vector<const CommandFamily*> top_commands() {
   std::vector<const CommandFamily*> out;
-  for (const CommandFamily& own : kOwnCommands) out.push_back(&own);
+  for (const OwnCommand& own : kOwnCommands) out.push_back(&own.row);
   for (const CommandFamily& family : command_families()) out.push_back(&family);
   return out;
+}
+
+bool is_own_command(std::string_view name) {
+  for (const OwnCommand& own : kOwnCommands) {
+    if (own.row.name == name) return true;
+  }
+  return false;
+}
+
+RunWithoutClient run_without_client(const ParsedCommand& command) {
+  for (const OwnCommand& own : kOwnCommands) {
+    if (&own.row == command.family) return own.without_client;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -127,8 +162,8 @@ CommandDef cli_root() {
 
 // The whole definition of the top-level command `name`.
 CommandDef build_top_command(std::string_view name) {
-  for (const CommandFamily& own : kOwnCommands) {
-    if (own.name == name) return top_command_def(own);
+  for (const OwnCommand& own : kOwnCommands) {
+    if (own.row.name == name) return top_command_def(own.row);
   }
   return top_command_def(*find_family(name));
 }

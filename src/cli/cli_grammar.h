@@ -18,6 +18,8 @@
 namespace wick {
 
 struct CommandFamily;
+struct Environment;
+struct ProcessIo;
 
 // The example tenant in the help of `login --server`.
 inline constexpr std::string_view kExampleTenantUrl = "https://acme.glimmerwick.example";
@@ -55,6 +57,17 @@ struct Cli {
 // `commands`, which need the configuration or the grammar, then the
 // families.
 std::vector<const CommandFamily*> top_commands();
+
+// Whether the top-level command `name` is one of wickctl's own (`login`,
+// `context`, `commands`) rather than a family's.
+bool is_own_command(std::string_view name);
+
+// How a command that needs no client runs: on the configuration alone.
+using RunWithoutClient = Status (*)(const Cli& cli, ProcessIo& io, const Environment& env);
+
+// The run of `login` and `context`, which the main body calls before it
+// prepares any client; nullptr for every other command.
+RunWithoutClient run_without_client(const ParsedCommand& command);
 
 // The complete grammar, built fresh on every call; reads WICKCTL_CONTEXT.
 CommandDef cli_command();

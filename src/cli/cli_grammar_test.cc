@@ -22,20 +22,16 @@ Result<Cli> parse_cli(std::vector<std::string> args) {
 }
 
 TEST(CliGrammar, TopLevelCommandsInGrammarOrder) {
-  // The order of help and of the registry.
-  const std::vector<std::string> names = {
-      "login", "context", "commands", "spec", "status", "diff", "log", "restore", "rebase",
-      "validate", "render", "explain", "impact", "changeset", "hosts", "host", "agents", "agent",
-      "placements", "inventory", "targets", "releases", "rollout", "pin", "secret", "journey",
-      "usage", "telegraf-parse", "vector-vrl", "mib", "import", "catalog", "user", "team",
-      "role-binding", "connection", "connector", "service-account", "token", "enrollment-token",
-      "trust-anchor", "zone", "audit", "assistant", "tenant", "platform",
-  };
+  // The order of help and of the registry: wickctl's own commands, then
+  // the family table's rows as they stand.
+  std::vector<std::string_view> names = {"login", "context", "commands"};
+  for (const CommandFamily& family : command_families()) names.push_back(family.name);
   CommandDef root = cli_command();
   ASSERT_EQ(root.subcommands.size(), names.size());
   for (std::size_t i = 0; i < root.subcommands.size(); ++i) {
     EXPECT_EQ(root.subcommands[i].name, names[i]);
     EXPECT_FALSE(root.subcommands[i].about.empty()) << names[i];
+    EXPECT_EQ(is_own_command(names[i]), i < 3) << names[i];
   }
   EXPECT_EQ(root.find_subcommand("validate")->about, "L0\u2013L2 diagnostics of the base plus the overlay");
   EXPECT_EQ(root.version, "1.0.0-rc.6");

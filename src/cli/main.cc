@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     wick::ProcessIo io = wick::process_io();
     wick::Environment env = wick::capture_environment();
-    return wick::main_async(args, std::move(io), env);
+    return wick::run_command_line(args, std::move(io), env);
   } catch (const std::bad_alloc&) {
     std::fputs("error: out of memory\n", stderr);
   } catch (const std::exception& e) {

@@ -1,13 +1,9 @@
 #include "cli/main_body.h"
 
-#include <any>
-
 #include "api/api_error.h"
 #include "api/http_client.h"
 #include "cli/cli_grammar.h"
 #include "cli/config.h"
-#include "cli/context_command.h"
-#include "cli/login.h"
 #include "commands/dispatch.h"
 #include "core/client_version.h"
 #include "core/json.h"
@@ -85,7 +81,7 @@ int exit_code_of(const Error& error) {
   return 1;
 }
 
-int main_async(const std::vector<std::string>& args, ProcessIo io, const Environment& env) {
+int run_command_line(const std::vector<std::string>& args, ProcessIo io, const Environment& env) {
   CommandDef grammar = cli_command_on_demand();
   // `--version` shows the version and the commit.
   grammar.version = std::string(kClientVersion) + " (" + std::string(kClientCommit) + ")";
@@ -106,15 +102,10 @@ int main_async(const std::vector<std::string>& args, ProcessIo io, const Environ
   }
 
   // `login` and `context` run on the configuration alone, before any
-  // client is prepared; their records tell them apart.
-  Status done;
-  if (const auto* login = std::any_cast<LoginArgs>(&cli->command.args)) {
-    done = run_login(*login, io, env);
-  } else if (const auto* context = std::any_cast<ContextCommand>(&cli->command.args)) {
-    done = run_context_command(*context, io, env, cli->global.output == OutputFormat::Json);
-  } else {
-    return run_command_path(*cli, io, env);
-  }
+  // client is prepared.
+  const RunWithoutClient without_client = run_without_client(cli->command);
+  if (!without_client) return run_command_path(*cli, io, env);
+  const Status done = without_client(*cli, io, env);
   if (done) return 0;
   report_plain_error(*io.stderr, done.error());
   return exit_code_of(done.error());

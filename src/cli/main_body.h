@@ -15,7 +15,7 @@ namespace wick {
 
 // Runs one command line (without the program name) and gives the exit
 // status. Never fails: every failure ends in a report on standard error.
-int main_async(const std::vector<std::string>& args, ProcessIo io, const Environment& env);
+int run_command_line(const std::vector<std::string>& args, ProcessIo io, const Environment& env);
 
 // The status of a command's outcome; an error is reported on standard
 // error first (an API error in JSON mode also prints its body on standard

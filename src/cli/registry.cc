@@ -11,7 +11,7 @@ CommandView root_view(const CommandDef& root) { return CommandView{&root, root.n
 
 bool offered_to_assistant(const std::string& path, CommandEffect effect) {
   if (effect == CommandEffect::RemoteWrite) return false;
-  return path != "login" && path != "commands" && path != "context use" && path != "context list";
+  return !is_own_command(std::string_view(path).substr(0, path.find(' ')));
 }
 
 Json arg_json(const ArgEntry& a) {

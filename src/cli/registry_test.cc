@@ -42,20 +42,28 @@ void check_effects(const std::string& path, const CommandDef& cmd) {
 
 TEST(CommandEffects, EveryRunnablePathDeclaresOneEffect) { check_effects("", cli_command()); }
 
+// Each path once, with the effect the stored `commands --json` document
+// gives it: a path added, lost or with another effect is named here.
 TEST(CommandEffects, EachPathOnceWithItsEffect) {
+  std::ifstream in(std::string(WICK_SOURCE_DIR) + "/src/cli/testdata/commands.json", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::optional<Json> document = parse_json(text.str());
+  ASSERT_TRUE(document);
+  std::map<std::string, std::string> stored;
+  for (const Json& e : (*document)["commands"]) stored[e["name"].get<std::string>()] = e["effect"];
   std::set<std::string> seen;
-  std::map<CommandEffect, int> per_effect;
   for (const CommandEntry& e : collect_command_entries()) {
     EXPECT_TRUE(seen.insert(e.name).second) << e.name;
-    ++per_effect[e.effect];
+    const auto it = stored.find(e.name);
+    if (it == stored.end()) {
+      ADD_FAILURE() << e.name << " is not in the stored document";
+      continue;
+    }
+    EXPECT_EQ(effect_name(e.effect), it->second) << e.name;
   }
-  EXPECT_EQ(seen.size(), 164u);
-  EXPECT_EQ(per_effect[CommandEffect::LocalRead], 7);
-  EXPECT_EQ(per_effect[CommandEffect::LocalStage], 10);
-  EXPECT_EQ(per_effect[CommandEffect::RemoteRead], 69);
-  EXPECT_EQ(per_effect[CommandEffect::RemoteStage], 3);
-  EXPECT_EQ(per_effect[CommandEffect::RemoteRun], 7);
-  EXPECT_EQ(per_effect[CommandEffect::RemoteWrite], 68);
+  for (const auto& [name, effect] : stored) EXPECT_TRUE(seen.contains(name)) << name << " is gone";
   EXPECT_EQ(effect_name(CommandEffect::RemoteStage), "remote-stage");
 }
 

@@ -37,7 +37,6 @@ TEST(RunCommand, EveryFamilyHasItsHooksAndIsFoundByName) {
     EXPECT_TRUE(family.augment && family.read && family.run) << family.name;
     EXPECT_EQ(find_family(family.name), &family) << family.name;
   }
-  EXPECT_EQ(names.size(), 43u);
   for (std::string_view own : {"login", "context", "commands"}) EXPECT_EQ(find_family(own), nullptr) << own;
 }
 
