@@ -63,16 +63,6 @@ class JsonRecordReader {
   }
   Status read_compact_text(std::string_view& out);
   Status read_compact_map(std::string_view& out, bool texts_only);
-  // null gives `present` false; anything else is read by `read()`.
-  template <class Read>
-  Status read_optional(bool& present, Read&& read) {
-    if (at_null()) {
-      present = false;
-      return status(parse_null());
-    }
-    present = true;
-    return read();
-  }
   // null gives nullopt; anything else is read into `out` by `read(T&)`.
   template <class T, class Read>
   Status read_optional_into(std::optional<T>& out, Read&& read) {
