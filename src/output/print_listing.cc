@@ -121,17 +121,18 @@ class ListingColumnRows final : public ListingItems, public ListingItemFields {
 // listing's "items" array are: two levels deep.
 class ListingJsonText final : public ListingItems {
  public:
-  void begin_page() override { page_start_ = {text_.mark(), count_}; }
+  ListingJsonText() { items_.open_array(items_open_); }
+
+  void begin_page() override { page_start_ = {text_.mark(), items_}; }
   void add(Json&& item) override {
     scratch_.clear();
-    if (count_++ > 0) scratch_ += ',';
-    scratch_ += "\n    ";
-    append_json_pretty(scratch_, item, 2);
+    items_.element(scratch_);
+    items_.value(scratch_, item);
     text_.append(scratch_);
   }
   void restart_page() override {
     text_.rollback(page_start_.first);
-    count_ = page_start_.second;
+    items_ = page_start_.second;
   }
 
   // Writes the whole listing, `rest` being its members but "items", in the
@@ -140,30 +141,25 @@ class ListingJsonText final : public ListingItems {
     std::string before;
     std::string after;
     std::string* text = &before;
-    text->push_back('{');
-    bool first = true;
-    auto member = [&](std::string_view key) {
-      if (!first) text->push_back(',');
-      first = false;
-      *text += "\n  ";
-      *text += json_string_literal(key);
-      *text += ": ";
-    };
+    PrettyJsonWriter json;
+    json.open_object(*text);
     bool items_written = false;
     auto write_items = [&] {
-      member("items");
-      *text += count_ == 0 ? "[]" : "[";
+      json.key(*text, "items");
+      *text += items_open_;
       text = &after;
-      if (count_ > 0) *text += "\n  ]";
+      PrettyJsonWriter items = items_;
+      items.close(*text);
       items_written = true;
     };
     for (auto it = rest.begin(); it != rest.end(); ++it) {
       if (!items_written && it.key() > std::string_view("items")) write_items();
-      member(it.key());
-      append_json_pretty(*text, it.value(), 1);
+      json.key(*text, it.key());
+      json.value(*text, it.value());
     }
     if (!items_written) write_items();
-    after += "\n}\n";
+    json.close(after);
+    after += '\n';
     WICK_TRY(out.write_all(before));
     WICK_TRY(text_.write_to(out));
     return out.write_all(after);
@@ -171,8 +167,11 @@ class ListingJsonText final : public ListingItems {
 
  private:
   TextBlocks text_;
-  std::size_t count_ = 0;
-  std::pair<TextBlocks::Mark, std::size_t> page_start_;
+  // The writer of the items, the elements of the top-level object's array.
+  PrettyJsonWriter items_{1};
+  // The text that opened their array.
+  std::string items_open_;
+  std::pair<TextBlocks::Mark, PrettyJsonWriter> page_start_;
   std::string scratch_;
 };
 
