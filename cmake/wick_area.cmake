@@ -187,8 +187,7 @@ function(wick_area name)
     wick_test_archive_dependencies(${support_lib} USERS DEPS wick_${name} GTest::gtest ${A_TEST_DEPS})
     if(NOT WICK_TEST_CODE_FROM)
       target_compile_definitions(${support_lib} PUBLIC
-        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endif()
   endif()
 
@@ -202,8 +201,7 @@ function(wick_area name)
       # Case tables name only the members a case needs.
       target_compile_options(${name}_test_code PRIVATE -Wno-missing-field-initializers)
       target_compile_definitions(${name}_test_code PRIVATE
-        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+        WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endif()
     add_executable(${name}_tests "${WICK_EMPTY_SOURCE}")
     target_link_libraries(${name}_tests PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_test_code>"
@@ -228,8 +226,7 @@ function(wick_area name)
       target_link_libraries(${bench_name} PRIVATE benchmark::benchmark_main)
     endif()
     target_compile_definitions(${bench_name} PRIVATE
-      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      WICK_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+      WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
   endforeach()
 endfunction()

@@ -9,6 +9,7 @@
 #include "plugin/json_record_reader.h"
 #include "plugin/plugin_error.h"
 #include "plugin/telegraf_parser.h"
+#include "plugin/testing/response_values.h"
 #include "plugin/vrl_program.h"
 #include "fuzz_check.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // "rejected: ", "response: " and the message, or the printed answer.
 std::string verdict(const wick::Result<wick::VrlResponse>& answer) {
-  if (answer) return wick::to_json_compact(wick::serialize_vrl_response(*answer));
+  if (answer) return wick::to_json_compact(wick::testing::serialize_vrl_response(*answer));
   const wick::PluginError* e = wick::as_plugin_error(answer.error());
   FUZZ_CHECK(e != nullptr);
   return (e->kind() == wick::PluginError::Kind::Rejected ? "rejected: " : "response: ") + e->message();
@@ -28,7 +29,7 @@ std::string two_reader_verdict(std::string_view text) {
   if (raw->error) return "rejected: " + *raw->error;
   auto response = wick::read_vrl_response(text);
   if (!response) return "response: invalid module response: " + response.error().to_string();
-  return wick::to_json_compact(wick::serialize_vrl_response(*response));
+  return wick::to_json_compact(wick::testing::serialize_vrl_response(*response));
 }
 
 }  // namespace
@@ -39,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const wick::TelegrafParseResponse response{raw->abi, raw->telegraf_version, *raw->results, raw->texts,
                                                raw->metrics};
     FUZZ_CHECK(wick::telegraf_response_json_text(response, wick::Json::object()) ==
-               wick::to_json_pretty(wick::serialize_telegraf_parse_response(response)) + "\n");
+               wick::to_json_pretty(wick::testing::serialize_telegraf_parse_response(response)) + "\n");
   }
   auto answer = wick::read_vrl_answer(std::string(text));
   FUZZ_CHECK(verdict(answer) == two_reader_verdict(text));
   if (answer) {
     FUZZ_CHECK(wick::vrl_response_json_text(*answer) ==
-               wick::to_json_pretty(wick::serialize_vrl_response(*answer)) + "\n");
+               wick::to_json_pretty(wick::testing::serialize_vrl_response(*answer)) + "\n");
   }
 
   wick::JsonRecordReader tree_reader(text);

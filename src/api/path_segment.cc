@@ -1,10 +1,12 @@
 #include "api/path_segment.h"
 
+#include "core/text.h"
+
 namespace wick {
 namespace {
 
 bool kept(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+  return is_ascii_alnum(c) || c == '*' ||
          c == '-' || c == '.' || c == '_';
 }
 

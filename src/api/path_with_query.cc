@@ -1,5 +1,7 @@
 #include "api/path_with_query.h"
 
+#include "core/text.h"
+
 namespace wick {
 
 std::string form_encode(std::string_view text) {
@@ -8,7 +10,7 @@ std::string form_encode(std::string_view text) {
   out.reserve(text.size());
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+    const bool kept = is_ascii_alnum(c) ||
                       c == '*' || c == '-' || c == '.' || c == '_';
     if (kept) {
       out += ch;

@@ -15,7 +15,7 @@ constexpr std::string_view kParamMarker = "$param.";
 constexpr std::string_view kWindowMarker = "$window";
 
 bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return is_ascii_alnum(c) || c == '_';
 }
 
 // host, then the template's useTag, then the tag of the first tagged

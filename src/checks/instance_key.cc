@@ -9,7 +9,7 @@ namespace wick {
 namespace {
 
 bool lower_digit_underscore(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  return is_ascii_lower(c) || is_ascii_digit(c) || c == '_';
 }
 
 bool made_of(std::string_view text, bool allow_dash) {

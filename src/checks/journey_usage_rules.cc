@@ -7,6 +7,7 @@
 #include "checks/diagnostic_builders.h"
 #include "core/duration.h"
 #include "core/glob.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "spec/journey_records.h"
 #include "spec/usage_records.h"
@@ -17,7 +18,7 @@ namespace {
 bool is_secret_name(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    bool ok = is_ascii_alnum(c) || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -26,7 +27,7 @@ bool is_secret_name(std::string_view text) {
 bool is_product_name(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    bool ok = is_ascii_lower(c) || is_ascii_digit(c) || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;
@@ -36,11 +37,7 @@ bool is_product_name(std::string_view text) {
 std::string normalise_domain(std::string_view domain) {
   std::string_view text = trim(domain);
   while (text.starts_with("*.")) text.remove_prefix(2);
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return ascii_lower(text);
 }
 
 void check_usage_products(std::string_view file, const Usage& usage, std::vector<Diagnostic>& out) {

@@ -7,6 +7,7 @@
 
 #include "checks/diagnostic_builders.h"
 #include "core/names.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "spec/placement_record.h"
 #include "spec/policy_records.h"
@@ -35,10 +36,10 @@ const std::optional<std::string>& heartbeat_interval(const std::optional<Heartbe
 
 bool is_label_name(std::string_view text) {
   if (text.empty()) return false;
-  auto head = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto head = [](char c) { return is_ascii_letter(c) || c == '_'; };
   if (!head(text[0])) return false;
   for (char c : text) {
-    if (!head(c) && !(c >= '0' && c <= '9')) return false;
+    if (!head(c) && !is_ascii_digit(c)) return false;
   }
   return text.substr(0, 2) != "__";
 }

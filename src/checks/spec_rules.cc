@@ -14,6 +14,7 @@
 #include "checks/workload_checks.h"
 #include "core/json.h"
 #include "core/names.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "spec/spec_document.h"
 
@@ -83,7 +84,7 @@ bool is_route_plugin(std::string_view plugin, std::string_view section) {
     return false;
   }
   for (char c : plugin.substr(section.size() + 1)) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    if (!(is_ascii_lower(c) || is_ascii_digit(c) || c == '_')) return false;
   }
   return true;
 }

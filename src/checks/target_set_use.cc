@@ -5,15 +5,16 @@
 #include "core/json.h"
 #include "core/names.h"
 #include "core/spec_kind.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
 namespace {
 
 bool is_field_name(std::string_view name) {
-  if (name.empty() || name.size() > 63 || !(name[0] >= 'a' && name[0] <= 'z')) return false;
+  if (name.empty() || name.size() > 63 || !is_ascii_lower(name[0])) return false;
   for (char c : name) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    if (!(is_ascii_lower(c) || is_ascii_digit(c) || c == '_')) return false;
   }
   return true;
 }

@@ -25,9 +25,9 @@ bool has_control(std::string_view text) {
 }
 
 bool is_column_name(std::string_view text) {
-  if (text.empty() || text.size() > 63 || !(text[0] >= 'a' && text[0] <= 'z')) return false;
+  if (text.empty() || text.size() > 63 || !is_ascii_lower(text[0])) return false;
   for (char c : text) {
-    if (!((c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '_')) return false;
+    if (!(is_ascii_lower(c) || is_ascii_digit(c) || c == '_')) return false;
   }
   return true;
 }

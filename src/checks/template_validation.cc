@@ -20,7 +20,7 @@
 namespace wick {
 namespace {
 
-bool is_word_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+bool is_word_char(char c) { return is_ascii_alnum(c) || c == '_'; }
 
 bool all_word_chars(std::string_view text) {
   for (char c : text) {
@@ -34,7 +34,7 @@ bool is_param_name(std::string_view name) {
 }
 
 bool is_alert_name(std::string_view name) {
-  return !name.empty() && name.size() <= 128 && name[0] >= 'A' && name[0] <= 'Z' && all_word_chars(name);
+  return !name.empty() && name.size() <= 128 && is_ascii_upper(name[0]) && all_word_chars(name);
 }
 
 bool is_alert_label(std::string_view name) {

@@ -4,6 +4,7 @@
 #include "checks/target_set_use.h"
 #include "core/json.h"
 #include "core/names.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "spec/kind_spec.h"
 
@@ -12,16 +13,16 @@ namespace {
 
 bool is_tag_name(std::string_view name) {
   if (name.empty()) return false;
-  auto head = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto head = [](char c) { return is_ascii_letter(c) || c == '_'; };
   if (!head(name[0])) return false;
   for (char c : name) {
-    if (!head(c) && !(c >= '0' && c <= '9')) return false;
+    if (!head(c) && !is_ascii_digit(c)) return false;
   }
   return name.substr(0, 2) != "__";
 }
 
 bool is_use_name(std::string_view name) {
-  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  auto alnum = [](char c) { return is_ascii_lower(c) || is_ascii_digit(c); };
   if (name.empty() || name.size() > 63 || !alnum(name.front()) || !alnum(name.back())) {
     return false;
   }

@@ -46,7 +46,7 @@ bool is_dns_label(std::string_view text, std::size_t max_length) {
   if (text.empty() || text.size() > max_length) return false;
   if (text.front() == '-' || text.back() == '-') return false;
   for (char c : text) {
-    if (!((c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-')) return false;
+    if (!(is_ascii_lower(c) || is_ascii_digit(c) || c == '-')) return false;
   }
   return true;
 }
@@ -83,7 +83,7 @@ bool is_quantity(std::string_view text) {
 bool is_object_key(std::string_view text) {
   if (text.empty() || text.size() > 253 || text == "." || text == "..") return false;
   for (char c : text) {
-    if (!(is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_')) return false;
+    if (!(is_ascii_alnum(c) || c == '-' || c == '.' || c == '_')) return false;
   }
   return true;
 }
@@ -109,7 +109,7 @@ bool is_scrape_duration(std::string_view text) {
 bool is_env_name(std::string_view text) {
   if (text.empty() || !(text[0] == '_' || is_ascii_letter(text[0]))) return false;
   for (char c : text) {
-    if (!(c == '_' || is_ascii_letter(c) || is_ascii_digit(c))) return false;
+    if (!(c == '_' || is_ascii_alnum(c))) return false;
   }
   return true;
 }

@@ -1,22 +1,16 @@
 #include "commands/impact_text.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "commands/dynamic_rows.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/table.h"
 
 namespace wick {
 namespace {
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 bool is_true(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
@@ -49,7 +43,7 @@ std::string format_impact(const Json& impact, const std::vector<std::string>& by
     }
     std::vector<std::string> headers;
     headers.reserve(keys.size() + 1);
-    for (const std::string& key : keys) headers.push_back(upper(key));
+    for (const std::string& key : keys) headers.push_back(ascii_upper(key));
     headers.emplace_back("AGENTS");
     std::vector<TableRow> rows;
     rows.reserve(groups.size());

@@ -9,52 +9,12 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_scan.h"
 #include "core/streamed_items.h"
 #include "core/unicode.h"
 
 namespace wick {
 namespace {
-
-// Bytes that stand for themselves inside a JSON string: printable ASCII
-// and DEL, but not the quote and the backslash.
-constexpr bool is_plain_string_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
-
-struct PlainStringBytes {
-  bool plain[256] = {};
-  constexpr PlainStringBytes() {
-    for (int c = 0; c < 256; ++c) plain[c] = is_plain_string_byte(static_cast<unsigned char>(c));
-  }
-};
-constexpr PlainStringBytes kPlainStringBytes;
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The length of the well-formed UTF-8 sequence of two to four bytes at `at`
-// (overlong forms, surrogates and code points past U+10FFFF are not), or 0.
-std::size_t utf8_sequence_length(const char* at, const char* end) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(at[i]); };
-  const auto in = [&](std::size_t i, unsigned char low, unsigned char high) {
-    return at + i < end && byte(i) >= low && byte(i) <= high;
-  };
-  const unsigned char lead = byte(0);
-  if (lead >= 0xC2 && lead <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return in(1, low, high) && in(2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return in(1, low, high) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
 
 // One pass over the text, each value written in place into the tree:
 // object members go in at the end of their map, the place of members that
@@ -62,7 +22,7 @@ std::size_t utf8_sequence_length(const char* at, const char* end) {
 // bound.
 class QuickReader {
  public:
-  explicit QuickReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+  explicit QuickReader(std::string_view text) : json_(text), at_(text.data()), end_(text.data() + text.size()) {}
 
   bool document(Json& out) {
     skip_blanks();
@@ -263,100 +223,36 @@ class QuickReader {
   }
 
   // At the opening quote: the string's text as a view into the JSON text,
-  // where it holds no escape. False at an escape (at_ on its backslash) and
-  // at what is no string.
+  // where it holds no escape. False at an escape and at what is no string.
   bool unescaped_string(std::string_view& out) {
-    const char* const run = ++at_;
-    for (;;) {
-      while (at_ != end_ && kPlainStringBytes.plain[static_cast<unsigned char>(*at_)]) ++at_;
-      if (at_ == end_) return false;
-      const auto c = static_cast<unsigned char>(*at_);
-      if (c == '"') {
-        out = std::string_view(run, static_cast<std::size_t>(at_ - run));
-        ++at_;
-        return true;
-      }
-      const std::size_t n = c >= 0x80 ? utf8_sequence_length(at_, end_) : 0;
-      if (n == 0) return false;  // an escape, a control character, or no UTF-8
-      at_ += n;
-    }
+    const JsonStringScan scan = string_scan(pair_scratch_);
+    if (scan.failure != JsonScanFailure::kNone || scan.escaped) return false;
+    out = scan.text;
+    return true;
   }
 
   // At the opening quote: the string's text, a view into the JSON text
   // where it holds no escape, else decoded into `scratch`.
   bool string_text(std::string_view& out, std::string& scratch) {
-    const char* const start = at_;
-    if (unescaped_string(out)) return true;
-    if (at_ == end_ || *at_ != '\\') return false;
-    at_ = start;
-    scratch.clear();
-    if (!string(scratch)) return false;
-    out = scratch;
+    const JsonStringScan scan = string_scan(scratch);
+    if (scan.failure != JsonScanFailure::kNone) return false;
+    out = scan.text;
     return true;
   }
 
-  // At the opening quote; appends the string's text to `out`.
+  // At the opening quote; the string's text into `out`.
   bool string(std::string& out) {
-    const char* run = ++at_;
-    for (;;) {
-      while (at_ != end_ && kPlainStringBytes.plain[static_cast<unsigned char>(*at_)]) ++at_;
-      if (at_ == end_) return false;
-      const auto c = static_cast<unsigned char>(*at_);
-      if (c == '"') {
-        out.append(run, static_cast<std::size_t>(at_ - run));
-        ++at_;
-        return true;
-      }
-      if (c == '\\') {
-        out.append(run, static_cast<std::size_t>(at_ - run));
-        ++at_;
-        if (!escape(out)) return false;
-        run = at_;
-      } else if (const std::size_t n = c >= 0x80 ? utf8_sequence_length(at_, end_) : 0; n > 0) {
-        at_ += n;
-      } else {
-        return false;  // a control character, or no UTF-8
-      }
-    }
-  }
-
-  // After the backslash.
-  bool escape(std::string& out) {
-    if (at_ == end_) return false;
-    switch (*at_++) {
-      case '"': out.push_back('"'); return true;
-      case '\\': out.push_back('\\'); return true;
-      case '/': out.push_back('/'); return true;
-      case 'b': out.push_back('\b'); return true;
-      case 'f': out.push_back('\f'); return true;
-      case 'n': out.push_back('\n'); return true;
-      case 'r': out.push_back('\r'); return true;
-      case 't': out.push_back('\t'); return true;
-      case 'u': break;
-      default: return false;
-    }
-    std::uint32_t cp = 0;
-    if (!hex4(cp)) return false;
-    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate alone
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      std::uint32_t low = 0;
-      if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
-      at_ += 2;
-      if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-    }
-    append_utf8(out, static_cast<char32_t>(cp));
+    const JsonStringScan scan = string_scan(out);
+    if (scan.failure != JsonScanFailure::kNone) return false;
+    if (!scan.escaped) out.assign(scan.text);
     return true;
   }
 
-  bool hex4(std::uint32_t& cp) {
-    if (end_ - at_ < 4) return false;
-    for (int i = 0; i < 4; ++i) {
-      const int digit = hex_digit_value(*at_++);
-      if (digit < 0) return false;
-      cp = cp << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return true;
+  // At the opening quote; past the string when it is one.
+  JsonStringScan string_scan(std::string& decoded) {
+    const JsonStringScan scan = scan_json_string(json_, offset() + 1, decoded);
+    if (scan.failure == JsonScanFailure::kNone) at_ = json_.data() + scan.end;
+    return scan;
   }
 
   // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, typed as nlohmann's
@@ -367,24 +263,11 @@ class QuickReader {
     const bool negative = at_ != end_ && *at_ == '-';
     if (negative) ++at_;
     const char* digits = at_;
-    if (at_ == end_ || !is_digit(*at_)) return false;
-    if (*at_++ != '0') skip_digits();
-    const std::size_t digit_count = static_cast<std::size_t>(at_ - digits);
-    bool is_float = false;
-    if (at_ != end_ && *at_ == '.') {
-      ++at_;
-      if (at_ == end_ || !is_digit(*at_)) return false;
-      skip_digits();
-      is_float = true;
-    }
-    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
-      ++at_;
-      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
-      if (at_ == end_ || !is_digit(*at_)) return false;
-      skip_digits();
-      is_float = true;
-    }
-    if (is_float) {
+    const JsonNumberScan scan = scan_json_number(json_, offset());
+    if (scan.failure != JsonScanFailure::kNone) return false;
+    at_ = json_.data() + scan.end;
+    const std::size_t digit_count = scan.integer_end - offset(digits);
+    if (scan.is_float) {
       double value = 0;
       const auto [end, error] = std::from_chars(start, at_, value);
       // Out of range: the full reader decides what such a number is.
@@ -406,11 +289,6 @@ class QuickReader {
     return true;
   }
 
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-  void skip_digits() {
-    while (at_ != end_ && is_digit(*at_)) ++at_;
-  }
-
   bool word(std::string_view text) {
     if (static_cast<std::size_t>(end_ - at_) < text.size() || std::string_view(at_, text.size()) != text) return false;
     at_ += text.size();
@@ -418,18 +296,24 @@ class QuickReader {
   }
 
   void skip_blanks() {
-    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    while (at_ != end_ && is_blank_or_line_end(*at_)) ++at_;
   }
 
   // The depth an element of the streamed array is read at: inside the
   // object and the array.
   static constexpr int kItemDepth = 2;
 
+  std::size_t offset(const char* at) const { return static_cast<std::size_t>(at - json_.data()); }
+  std::size_t offset() const { return offset(at_); }
+
+  const std::string_view json_;
   const char* at_;
   const char* end_;
   // Reused for the keys and texts of item_fields.
   std::string key_;
   std::string text_;
+  // What the check of a string for escapes decodes, and drops.
+  std::string pair_scratch_;
   std::vector<std::pair<std::string_view, std::string_view>> pairs_;
 };
 

@@ -148,6 +148,41 @@ void append_json_compact(std::string& out, const Json& value) { append_value(out
 
 void append_json_string_literal(std::string& out, std::string_view text) { append_string_literal(out, text); }
 
+void PrettyJsonWriter::open(std::string& out, char close) {
+  out.push_back(close == '}' ? '{' : '[');
+  open_.push_back({close, false});
+}
+
+void PrettyJsonWriter::next_line(std::string& out) {
+  Open& innermost = open_.back();
+  if (innermost.filled) out.push_back(',');
+  innermost.filled = true;
+  out.push_back('\n');
+  out.append(static_cast<std::size_t>(2 * depth()), ' ');
+}
+
+void PrettyJsonWriter::close(std::string& out) {
+  const Open innermost = open_.back();
+  open_.pop_back();
+  if (innermost.filled) {
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(2 * depth()), ' ');
+  }
+  out.push_back(innermost.close);
+}
+
+void PrettyJsonWriter::key(std::string& out, std::string_view key) {
+  next_line(out);
+  append_string_literal(out, key);
+  out += ": ";
+}
+
+void PrettyJsonWriter::value(std::string& out, const Json& value) const { append_json_pretty(out, value, depth()); }
+
+void PrettyJsonWriter::value_of_compact(std::string& out, std::string_view compact) const {
+  append_pretty_of_compact(out, compact, depth());
+}
+
 void append_pretty_of_compact(std::string& out, std::string_view compact, int level) {
   constexpr int kIndent = 2;
   const auto newline = [&] {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json_fwd.h"
 
@@ -34,27 +35,59 @@ void append_json_string_literal(std::string& out, std::string_view text);
 // line is not indented, the following ones are.
 void append_pretty_of_compact(std::string& out, std::string_view compact, int level);
 
+// The pretty form laid out piece by piece, for writers that print a large
+// document as it comes instead of building its value: containers open and
+// close, members and elements begin, and the values between are written
+// whole. The writer holds only its open containers; each step appends to
+// the `out` it is given, so the text may go out in parts. Members must come
+// in key order, the order to_json_pretty writes them in.
+class PrettyJsonWriter {
+ public:
+  // A writer whose first container is nested `level` containers deep.
+  explicit PrettyJsonWriter(int level = 0) : level_(level) {}
+
+  void open_object(std::string& out) { open(out, '}'); }
+  void open_array(std::string& out) { open(out, ']'); }
+  // Closes the innermost container; one that holds nothing reads {} or [].
+  void close(std::string& out);
+  // Begins the next member of the innermost object: its key and ": ".
+  void key(std::string& out, std::string_view key);
+  // Begins the next element of the innermost array.
+  void element(std::string& out) { next_line(out); }
+  // A whole value, after key() or element().
+  void value(std::string& out, const Json& value) const;
+  // The same for the value whose compact text is `compact`.
+  void value_of_compact(std::string& out, std::string_view compact) const;
+
+ private:
+  struct Open {
+    char close;
+    bool filled;
+  };
+  void open(std::string& out, char close);
+  void next_line(std::string& out);
+  int depth() const { return level_ + static_cast<int>(open_.size()); }
+
+  int level_;
+  std::vector<Open> open_;
+};
+
 // Appends `records` as the pretty array of a member of a top-level object
 // ("[]" when empty), each record written in compact form by
 // `append_compact(text, record)` and then laid out: the records of a large
 // answer are printed without a value tree.
 template <class Records, class AppendCompact>
 void append_pretty_records(std::string& out, const Records& records, AppendCompact&& append_compact) {
-  if (records.empty()) {
-    out += "[]";
-    return;
-  }
-  out += "[\n    ";
+  PrettyJsonWriter json(1);
+  json.open_array(out);
   std::string compact;
-  bool first = true;
   for (const auto& record : records) {
-    if (!first) out += ",\n    ";
-    first = false;
+    json.element(out);
     compact.clear();
     append_compact(compact, record);
-    append_pretty_of_compact(out, compact, 2);
+    json.value_of_compact(out, compact);
   }
-  out += "\n  ]";
+  json.close(out);
 }
 
 // A float in the writer's layout (100.0, 1e16, 1.5e-7); non-finite values

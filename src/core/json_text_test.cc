@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,76 @@ TEST(JsonText, DeepNestingIndentsEveryLevel) {
   std::string from_compact;
   append_pretty_of_compact(from_compact, to_json_compact(value), 0);
   EXPECT_EQ(from_compact, expected);
+}
+
+}  // namespace
+}  // namespace wick
+
+namespace wick {
+namespace {
+
+// Writes `value` through the writer: containers opened and closed, members
+// and elements begun, scalars (and, below `whole_from`, containers) whole.
+void write_piecewise(PrettyJsonWriter& json, std::string& out, const Json& value, int depth, int whole_from) {
+  if (!value.is_structured() || depth >= whole_from) {
+    json.value(out, value);
+    return;
+  }
+  if (value.is_object()) {
+    json.open_object(out);
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      json.key(out, it.key());
+      write_piecewise(json, out, it.value(), depth + 1, whole_from);
+    }
+  } else {
+    json.open_array(out);
+    for (const Json& element : value) {
+      json.element(out);
+      write_piecewise(json, out, element, depth + 1, whole_from);
+    }
+  }
+  json.close(out);
+}
+
+// Piece by piece, at any depth the pieces stop at, the text is the pretty
+// form of the whole value; nested under a level, it is that value's text as
+// a member of a larger one.
+TEST(PrettyJsonWriter, WritesThePrettyFormOfTheWholeValue) {
+  const char* const values[] = {
+      R"({})",
+      R"([])",
+      R"({"files": [], "from": 3})",
+      R"({"a": {"b": [1, [], {}, [2, {"c": null}]], "d": "e\n\u0001"}, "items": [{"x": 1.5}, true]})",
+      R"([[[]], [{}], [[1, 2], {"k": [false]}]])",
+  };
+  for (const char* text : values) {
+    const Json value = Json::parse(text);
+    for (int whole_from = 1; whole_from <= 4; ++whole_from) {
+      PrettyJsonWriter json;
+      std::string out;
+      write_piecewise(json, out, value, 0, whole_from);
+      EXPECT_EQ(out, to_json_pretty(value)) << text << " whole from depth " << whole_from;
+    }
+    PrettyJsonWriter nested(1);
+    std::string member;
+    write_piecewise(nested, member, value, 0, 99);
+    std::string expected;
+    append_json_pretty(expected, value, 1);
+    EXPECT_EQ(member, expected) << text;
+  }
+}
+
+TEST(PrettyJsonWriter, RecordsAreTheArrayOfAMember) {
+  const std::vector<std::string> none;
+  const std::vector<std::string> two = {R"({"a":1,"b":[]})", R"("x")"};
+  const auto copy = [](std::string& out, const std::string& compact) { out += compact; };
+  for (const auto* records : {&none, &two}) {
+    Json array = Json::array();
+    for (const std::string& r : *records) array.push_back(Json::parse(r));
+    std::string out = "{\n  \"results\": ";
+    append_pretty_records(out, *records, copy);
+    EXPECT_EQ(out + "\n}", to_json_pretty(Json{{"results", array}}));
+  }
 }
 
 }  // namespace

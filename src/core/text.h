@@ -12,7 +12,17 @@ namespace wick {
 // <cctype>, which also takes no plain char safely).
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-inline bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+inline bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+inline bool is_ascii_letter(char c) { return is_ascii_lower(c) || is_ascii_upper(c); }
+
+// A-Z, a-z and 0-9.
+inline bool is_ascii_alnum(char c) { return is_ascii_letter(c) || is_ascii_digit(c); }
+
+// 0-7.
+inline bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
 
 // 0-9, a-f and A-F.
 inline bool is_ascii_hex_digit(char c) {
@@ -28,18 +38,27 @@ inline int hex_digit_value(char c) {
 }
 
 // The byte with an ASCII capital letter made small; any other byte as it is.
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char ascii_lower(char c) { return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The byte with an ASCII small letter made capital; any other byte as it is.
+inline char ascii_upper(char c) { return is_ascii_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The text with its ASCII capital letters made small, other bytes unchanged.
 std::string ascii_lower(std::string_view text);
 
+// The text with its ASCII small letters made capital, other bytes unchanged.
+std::string ascii_upper(std::string_view text);
+
 // Equal when ASCII letters are compared without case, other bytes exactly.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
-// The white space of isspace in the C locale.
-inline bool is_ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+// Space, tab, line feed and carriage return: the white space between the
+// tokens of JSON, TOML, PromQL and the pipeline language.
+inline bool is_blank_or_line_end(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The white space of isspace in the C locale: the above, form feed and
+// vertical tab.
+inline bool is_ascii_space(char c) { return is_blank_or_line_end(c) || c == '\f' || c == '\v'; }
 
 inline std::string_view trim_ascii_space(std::string_view text) {
   while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);

@@ -2,10 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 
 namespace wick {
 namespace {
+
+// The C library's classes in the C locale are the independent answer for
+// every byte, high bytes included (where a plain char is negative).
+TEST(AsciiClasses, AgreeWithTheCLocaleForEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    SCOPED_TRACE(b);
+    EXPECT_EQ(is_ascii_digit(c), std::isdigit(b) != 0);
+    EXPECT_EQ(is_ascii_lower(c), std::islower(b) != 0);
+    EXPECT_EQ(is_ascii_upper(c), std::isupper(b) != 0);
+    EXPECT_EQ(is_ascii_letter(c), std::isalpha(b) != 0);
+    EXPECT_EQ(is_ascii_alnum(c), std::isalnum(b) != 0);
+    EXPECT_EQ(is_ascii_hex_digit(c), std::isxdigit(b) != 0);
+    EXPECT_EQ(is_ascii_space(c), std::isspace(b) != 0);
+    EXPECT_EQ(is_blank_or_line_end(c), std::isspace(b) != 0 && b != '\f' && b != '\v');
+    EXPECT_EQ(is_octal_digit(c), b >= '0' && b <= '7');
+    EXPECT_EQ(ascii_lower(c), static_cast<char>(std::tolower(b)));
+    EXPECT_EQ(ascii_upper(c), static_cast<char>(std::toupper(b)));
+    const int value = hex_digit_value(c);
+    EXPECT_EQ(value, std::isxdigit(b) ? static_cast<int>(std::strtol(std::string(1, c).c_str(), nullptr, 16)) : -1);
+  }
+  EXPECT_EQ(ascii_upper("value_name-\xC3\xA9z"), "VALUE_NAME-\xC3\xA9Z");
+  EXPECT_EQ(ascii_lower("VALUE_NAME-\xC3\x89Z"), "value_name-\xC3\x89z");
+}
 
 TEST(SplitText, KeepsEmptyPieces) {
   struct Case {

@@ -1,16 +1,12 @@
 #include "grammar/command_def.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
+
+#include "core/text.h"
 
 namespace wick {
 namespace {
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string dashed(std::string text) {
   std::replace(text.begin(), text.end(), '_', '-');
@@ -22,7 +18,7 @@ std::string dashed(std::string text) {
 ArgDef ArgDef::option(std::string id) {
   ArgDef a;
   a.long_name = dashed(id);
-  a.value_name = upper(id);
+  a.value_name = ascii_upper(id);
   a.id = std::move(id);
   return a;
 }
@@ -36,7 +32,7 @@ ArgDef ArgDef::flag(std::string id) {
 
 ArgDef ArgDef::positional(std::string id) {
   ArgDef a;
-  a.value_name = upper(id);
+  a.value_name = ascii_upper(id);
   a.id = std::move(id);
   a.required = true;
   return a;

@@ -60,7 +60,7 @@ std::optional<std::string> closest(std::string_view word, const std::vector<std:
 
 bool is_negative_number(std::string_view token) {
   return token.size() > 1 && token[0] == '-' &&
-         std::all_of(token.begin() + 1, token.end(), [](char c) { return c >= '0' && c <= '9'; });
+         std::all_of(token.begin() + 1, token.end(), [](char c) { return is_ascii_digit(c); });
 }
 
 bool takes_negative_numbers(const ArgDef& a) {
@@ -193,7 +193,7 @@ Status Parser::check_value(const ArgDef& a, const std::string& value) {
       return failure(ParseErrorKind::kInvalidValue,
                      "invalid value '" + value + "' for '" + arg_display(a) + "': " + why);
     };
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return is_ascii_digit(c); })) {
       return refuse("invalid digit found in string");
     }
     std::uint64_t magnitude = 0;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "spec/toml_tree.h"
 
@@ -216,7 +217,7 @@ std::string scalar_text(const toml::node& node) {
 bool is_bare_key(std::string_view key) {
   if (key.empty()) return false;
   for (char c : key) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    bool ok = is_ascii_alnum(c) || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;

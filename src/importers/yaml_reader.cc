@@ -13,6 +13,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -27,9 +28,9 @@ std::string at(const YAML::Mark& mark, const std::string& message) {
 bool all_digits(std::string_view s, int base) {
   if (s.empty()) return false;
   for (char c : s) {
-    bool ok = base == 8    ? (c >= '0' && c <= '7')
-              : base == 16 ? ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
-                           : (c >= '0' && c <= '9');
+    bool ok = base == 8    ? is_octal_digit(c)
+              : base == 16 ? is_ascii_hex_digit(c)
+                           : is_ascii_digit(c);
     if (!ok) return false;
   }
   return true;
@@ -51,7 +52,7 @@ bool is_core_float(std::string_view s) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   std::size_t int_start = i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  while (i < s.size() && is_ascii_digit(s[i])) ++i;
   std::size_t int_digits = i - int_start;
   std::size_t frac_digits = 0;
   bool dot = false;
@@ -59,7 +60,7 @@ bool is_core_float(std::string_view s) {
     dot = true;
     ++i;
     std::size_t frac_start = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     frac_digits = i - frac_start;
   }
   if (int_digits + frac_digits == 0) return false;
@@ -69,7 +70,7 @@ bool is_core_float(std::string_view s) {
     ++i;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     std::size_t exp_start = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     if (i == exp_start) return false;
   }
   return i == s.size() && (dot || exponent);

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "core/one_of.h"
+#include "core/text.h"
 #include "mib/mib_oid.h"
 #include "mib/mib_token.h"
 
@@ -259,14 +260,11 @@ struct KeywordMark {
   long depth;
 };
 
-// ASCII White_Space: tab to carriage return, and the blank.
-bool ascii_white_space(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0d); }
-
 // Whether the character at `at` is White_Space; `length` gets its length in
 // bytes. ASCII White_Space is tab to carriage return and the blank.
 bool white_space_at(std::string_view text, std::size_t at, std::size_t& length) {
   const UChar32 c = mib_code_point_at(text, at, length);
-  if (c < 0x80) return c >= 0 && ascii_white_space(static_cast<unsigned char>(c));
+  if (c < 0x80) return c >= 0 && is_ascii_space(static_cast<char>(c));
   return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
@@ -326,12 +324,12 @@ std::string fold_white_space(std::string_view text) {
     }
     const auto b = static_cast<unsigned char>(*in);
     if (b < 0x80) {
-      if (ascii_white_space(b)) {
+      if (is_ascii_space(static_cast<char>(b))) {
         do {
           ++in;
           // Indentation: eight blanks at a time.
           while (block_at(in, end) == kBlanks) in += 8;
-        } while (in < end && ascii_white_space(static_cast<unsigned char>(*in)));
+        } while (in < end && is_ascii_space(*in));
         pending_space = out != begin ? 1 : 0;
         continue;
       }

@@ -82,9 +82,8 @@ void ListingColumnRows::string_pairs_member(int index,
 
 void ListingJsonText::add(Json&& item) {
   scratch_.clear();
-  if (count_++ > 0) scratch_ += ',';
-  scratch_ += "\n    ";
-  append_json_pretty(scratch_, item, 2);
+  items_.element(scratch_);
+  items_.value(scratch_, item);
   text_.append(scratch_);
 }
 
@@ -92,30 +91,25 @@ Status ListingJsonText::write_to(ByteWriter& out, const Json& rest, std::string_
   std::string before;
   std::string after;
   std::string* text = &before;
-  text->push_back('{');
-  bool first = true;
-  auto member = [&](std::string_view key) {
-    if (!first) text->push_back(',');
-    first = false;
-    *text += "\n  ";
-    *text += json_string_literal(key);
-    *text += ": ";
-  };
+  PrettyJsonWriter json;
+  json.open_object(*text);
   bool items_written = false;
   auto write_items = [&] {
-    member(items_member);
-    *text += count_ == 0 ? "[]" : "[";
+    json.key(*text, items_member);
+    *text += items_open_;
     text = &after;
-    if (count_ > 0) *text += "\n  ]";
+    PrettyJsonWriter items = items_;
+    items.close(*text);
     items_written = true;
   };
   for (auto it = rest.begin(); it != rest.end(); ++it) {
     if (!items_written && it.key() > items_member) write_items();
-    member(it.key());
-    append_json_pretty(*text, it.value(), 1);
+    json.key(*text, it.key());
+    json.value(*text, it.value());
   }
   if (!items_written) write_items();
-  after += "\n}\n";
+  json.close(after);
+  after += '\n';
   WICK_TRY(out.write_all(before));
   WICK_TRY(text_.write_to(out));
   return out.write_all(after);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/json_text.h"
 #include "core/json_fwd.h"
 #include "core/streamed_items.h"
 #include "output/byte_stream.h"
@@ -81,11 +82,13 @@ class ListingColumnRows final : public StreamedItems, public StreamedItemFields 
 // listing's items array are: two levels deep.
 class ListingJsonText final : public StreamedItems {
  public:
-  void begin_page() override { page_start_ = {text_.mark(), count_}; }
+  ListingJsonText() { items_.open_array(items_open_); }
+
+  void begin_page() override { page_start_ = {text_.mark(), items_}; }
   void add(Json&& item) override;
   void restart_page() override {
     text_.rollback(page_start_.first);
-    count_ = page_start_.second;
+    items_ = page_start_.second;
   }
 
   // Writes the whole listing, `rest` being its members but the items, which
@@ -95,8 +98,11 @@ class ListingJsonText final : public StreamedItems {
 
  private:
   TextBlocks text_;
-  std::size_t count_ = 0;
-  std::pair<TextBlocks::Mark, std::size_t> page_start_;
+  // The writer of the items, the elements of the top-level object's array.
+  PrettyJsonWriter items_{1};
+  // The text that opened their array.
+  std::string items_open_;
+  std::pair<TextBlocks::Mark, PrettyJsonWriter> page_start_;
   std::string scratch_;
 };
 

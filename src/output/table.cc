@@ -40,10 +40,12 @@ TableRow row_cells(const Json& record, std::span<const Column> columns) {
 bool is_time_column(const Column& column) { return column.field.size() >= 3 && column.field.ends_with("_at"); }
 
 std::vector<std::size_t> header_widths(const std::vector<std::string>& headers) {
-  std::vector<std::size_t> widths;
-  for (const std::string& header : headers) widths.push_back(char_count(header));
+  std::vector<std::size_t> widths(headers.size(), 0);
+  widen_columns(widths, headers);
   return widths;
 }
+
+std::size_t cell_chars(std::string_view text) { return char_count(text); }
 
 namespace {
 
@@ -84,11 +86,7 @@ std::size_t full_table_bytes(const std::vector<std::size_t>& widths, std::size_t
 
 std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows) {
   std::vector<std::size_t> widths = header_widths(headers);
-  for (const TableRow& row : rows) {
-    for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-      widths[i] = std::max(widths[i], char_count(row[i]));
-    }
-  }
+  for (const TableRow& row : rows) widen_columns(widths, row);
   std::string out;
   out.reserve(full_table_bytes(widths, rows.size()));
   push_table_row(widths, headers, out);
@@ -174,11 +172,7 @@ void TableText::rollback(const Mark& mark) {
 
 Status TableText::write_to(ByteWriter& out) const {
   std::vector<std::size_t> widths = header_widths(headers_);
-  for_each_row(text_, [&](const std::vector<TableCell>& cells) {
-    for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
-      widths[i] = std::max(widths[i], cells[i].chars);
-    }
-  });
+  for_each_row(text_, [&](const std::vector<TableCell>& cells) { widen_columns(widths, cells); });
   std::vector<TableCell> header_cells;
   for (std::size_t i = 0; i < headers_.size(); ++i) header_cells.push_back({headers_[i], char_count(headers_[i])});
   TableStream stream(out, std::move(widths));

@@ -82,6 +82,21 @@ class TableText {
 // The character count of each header.
 std::vector<std::size_t> header_widths(const std::vector<std::string>& headers);
 
+std::size_t cell_chars(std::string_view text);
+inline std::size_t cell_chars(const TableCell& cell) { return cell.chars; }
+
+// Widens each column to the character count of its cell in `cells` (texts
+// or TableCells); a cell past the last column widens nothing. From
+// header_widths, row after row, each column becomes as wide as its header
+// and its widest cell: the widths the table lines are laid out in.
+template <class Cells>
+void widen_columns(std::vector<std::size_t>& widths, const Cells& cells) {
+  for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
+    const std::size_t chars = cell_chars(cells[i]);
+    if (chars > widths[i]) widths[i] = chars;
+  }
+}
+
 // Appends one line: each cell but the last padded to its column's width plus
 // two spaces, trailing white space removed, then "\n".
 void push_table_row(const std::vector<std::size_t>& widths, const TableRow& cells, std::string& out);

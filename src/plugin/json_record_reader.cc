@@ -1,16 +1,15 @@
 #include "plugin/json_record_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <numeric>
 #include <vector>
 
 #include "core/float_digits.h"
 #include "core/json.h"
+#include "core/json_scan.h"
 #include "core/json_text.h"
 #include "core/read_error_text.h"
 #include "core/text.h"
@@ -28,19 +27,6 @@ std::string float_text(double v) {
   return (f.negative ? "-" : "") + positional_float_text(f);
 }
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// The bytes of `word` (eight bytes of the input, the first in the lowest
-// bits) that end a plain run of a string: a quote, a backslash or a control
-// character, each marked by its high bit. The lowest mark is exact; marks
-// above it may be spurious.
-std::uint64_t string_stops(std::uint64_t word) {
-  const auto zero_bytes = [](std::uint64_t v) { return (v - kEveryByte) & ~v & kHighBits; };
-  const std::uint64_t below_space = (word - kEveryByte * 0x20) & ~word & kHighBits;
-  return zero_bytes(word ^ (kEveryByte * '"')) | zero_bytes(word ^ (kEveryByte * '\\')) | below_space;
-}
-
 // The literal of a string read from the input: one read without escapes
 // holds nothing the writer escapes, so its literal is the input's own.
 void append_string(std::string& out, std::string_view text, bool escaped) {
@@ -51,6 +37,21 @@ void append_string(std::string& out, std::string_view text, bool escaped) {
   out.push_back('"');
   out.append(text);
   out.push_back('"');
+}
+
+// The words serde_json refuses a string in.
+std::string_view string_refusal(JsonScanFailure failure) {
+  switch (failure) {
+    case JsonScanFailure::kEndOfText: return "EOF while parsing a string";
+    case JsonScanFailure::kInvalidEscape: return "invalid escape";
+    case JsonScanFailure::kLoneSurrogate: return "lone leading surrogate in hex escape";
+    case JsonScanFailure::kUnpairedHighSurrogate: return "unexpected end of hex escape";
+    case JsonScanFailure::kControlCharacter: return "control character (\\u0000-\\u001F) found while parsing a string";
+    case JsonScanFailure::kInvalidUtf8: return "invalid unicode code point";
+    case JsonScanFailure::kNone:
+    case JsonScanFailure::kUnexpectedByte: break;
+  }
+  return "invalid escape";
 }
 
 template <class Integer>
@@ -117,41 +118,19 @@ bool JsonRecordReader::parse_ident(std::string_view rest) {
 
 bool JsonRecordReader::parse_number(bool positive, Number& out) {
   const std::size_t start = positive ? index_ : index_ - 1;
-  if (index_ >= in_.size()) return fail("EOF while parsing a value");
-  const char first = in_[index_++];
-  bool is_float = false;
+  const JsonNumberScan scan = scan_json_number(in_, index_);
+  if (scan.failure != JsonScanFailure::kNone) {
+    index_ = scan.end;
+    return fail(scan.failure == JsonScanFailure::kEndOfText ? "EOF while parsing a value" : "invalid number");
+  }
+  bool is_float = scan.is_float;
   std::uint64_t significand = 0;
-  if (first == '0') {
-    if (peek() && is_ascii_digit(*peek())) return fail_peek("invalid number");
-  } else if (first >= '1' && first <= '9') {
-    significand = static_cast<std::uint64_t>(first - '0');
-    while (peek() && is_ascii_digit(*peek())) {
-      const std::uint64_t digit = static_cast<std::uint64_t>(*peek() - '0');
-      if (!is_float && significand > (UINT64_MAX - digit) / 10) is_float = true;
-      if (!is_float) significand = significand * 10 + digit;
-      ++index_;
-    }
-  } else {
-    return fail("invalid number");
+  for (; index_ < scan.integer_end; ++index_) {
+    const std::uint64_t digit = static_cast<std::uint64_t>(in_[index_] - '0');
+    if (!is_float && significand > (UINT64_MAX - digit) / 10) is_float = true;
+    if (!is_float) significand = significand * 10 + digit;
   }
-  if (peek() == '.') {
-    is_float = true;
-    ++index_;
-    std::size_t digits = 0;
-    while (peek() && is_ascii_digit(*peek())) {
-      ++index_;
-      ++digits;
-    }
-    if (digits == 0) return fail_peek(peek() ? "invalid number" : "EOF while parsing a value");
-  }
-  if (peek() == 'e' || peek() == 'E') {
-    is_float = true;
-    ++index_;
-    if (peek() == '+' || peek() == '-') ++index_;
-    if (index_ >= in_.size()) return fail("EOF while parsing a value");
-    if (!is_ascii_digit(in_[index_++])) return fail("invalid number");
-    while (peek() && is_ascii_digit(*peek())) ++index_;
-  }
+  index_ = scan.end;
   if (!is_float) {
     if (positive) {
       out.kind = Number::Unsigned;
@@ -170,20 +149,6 @@ bool JsonRecordReader::parse_number(bool positive, Number& out) {
   if (std::isinf(v)) return fail("number out of range");
   out.kind = Number::Float;
   out.f = v;
-  return true;
-}
-
-bool JsonRecordReader::parse_hex_escape(std::uint16_t& out) {
-  if (in_.size() - index_ < 4) {
-    index_ = in_.size();
-    return fail("EOF while parsing a string");
-  }
-  out = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int v = hex_digit_value(in_[index_++]);
-    if (v < 0) return fail("invalid escape");
-    out = static_cast<std::uint16_t>(out * 16 + v);
-  }
   return true;
 }
 
@@ -336,140 +301,26 @@ bool JsonRecordReader::object_colon() {
 }
 
 bool JsonRecordReader::ignore_number() {
-  const char first = index_ < in_.size() ? in_[index_++] : '\0';
-  if (first == '0') {
-    if (peek() && is_ascii_digit(*peek())) return fail_peek("invalid number");
-  } else if (first >= '1' && first <= '9') {
-    while (peek() && is_ascii_digit(*peek())) ++index_;
-  } else {
-    return fail("invalid number");
-  }
-  if (peek() == '.') {
-    ++index_;
-    bool digits = false;
-    while (peek() && is_ascii_digit(*peek())) {
-      ++index_;
-      digits = true;
-    }
-    if (!digits) return fail_peek("invalid number");
-  }
-  if (peek() == 'e' || peek() == 'E') {
-    ++index_;
-    if (peek() == '+' || peek() == '-') ++index_;
-    if (index_ >= in_.size() || !is_ascii_digit(in_[index_++])) return fail("invalid number");
-    while (peek() && is_ascii_digit(*peek())) ++index_;
-  }
-  return true;
+  const JsonNumberScan scan = scan_json_number(in_, index_);
+  index_ = scan.end;
+  return scan.failure == JsonScanFailure::kNone || fail("invalid number");
 }
 
 bool JsonRecordReader::ignore_string() {
-  for (;;) {
-    if (index_ >= in_.size()) return fail("EOF while parsing a string");
-    const char c = in_[index_];
-    if (c == '"') {
-      ++index_;
-      return true;
-    }
-    if (c == '\\') {
-      ++index_;
-      if (index_ >= in_.size()) return fail("EOF while parsing a string");
-      const char e = in_[index_++];
-      if (e == 'u') {
-        std::uint16_t ignored;
-        if (!parse_hex_escape(ignored)) return false;
-      } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
-        return fail("invalid escape");
-      }
-      continue;
-    }
-    if (static_cast<unsigned char>(c) < 0x20) {
-      return fail("control character (\\u0000-\\u001F) found while parsing a string");
-    }
-    ++index_;
-  }
+  const JsonStringScan scan = skip_json_string(in_, index_);
+  index_ = scan.end;
+  // Skipping, serde_json places a control character at itself.
+  if (scan.failure == JsonScanFailure::kControlCharacter) return fail_at(index_ - 1, string_refusal(scan.failure));
+  return scan.failure == JsonScanFailure::kNone || fail(string_refusal(scan.failure));
 }
 
 bool JsonRecordReader::scan_string(std::string& out, std::string_view& raw, bool& escaped) {
-  const std::size_t begin = index_;
-  std::size_t run = index_;  // start of the plain run not yet copied
-  bool ascii = true;
-  escaped = false;
-  for (;;) {
-    // Eight bytes at a time up to the next byte that ends the plain run.
-    while (std::endian::native == std::endian::little && index_ + 8 <= in_.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, in_.data() + index_, sizeof word);
-      const std::uint64_t stops = string_stops(word);
-      if (stops != 0) {
-        const int plain = std::countr_zero(stops) / 8;
-        if (word & kHighBits & ((std::uint64_t{1} << (8 * plain)) - 1)) ascii = false;
-        index_ += static_cast<std::size_t>(plain);
-        break;
-      }
-      if (word & kHighBits) ascii = false;
-      index_ += 8;
-    }
-    if (index_ >= in_.size()) return fail("EOF while parsing a string");
-    const auto c = static_cast<unsigned char>(in_[index_]);
-    if (c == '"') {
-      if (escaped) {
-        out.append(in_.substr(run, index_ - run));
-        raw = out;
-      } else {
-        raw = in_.substr(begin, index_ - begin);
-      }
-      ++index_;
-      if (!ascii && !is_valid_utf8(raw)) return fail("invalid unicode code point");
-      return true;
-    }
-    if (c == '\\') {
-      if (!escaped) out.clear();
-      escaped = true;
-      out.append(in_.substr(run, index_ - run));
-      ++index_;
-      if (index_ >= in_.size()) return fail("EOF while parsing a string");
-      const char e = in_[index_++];
-      switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-          std::uint16_t n1;
-          if (!parse_hex_escape(n1)) return false;
-          std::uint32_t cp = n1;
-          if (n1 >= 0xdc00 && n1 <= 0xdfff) return fail("lone leading surrogate in hex escape");
-          if (n1 >= 0xd800 && n1 <= 0xdbff) {
-            for (char want : {'\\', 'u'}) {
-              if (index_ >= in_.size()) return fail("EOF while parsing a string");
-              const char got = in_[index_++];
-              if (got != want) return fail("unexpected end of hex escape");
-            }
-            std::uint16_t n2;
-            if (!parse_hex_escape(n2)) return false;
-            if (n2 < 0xdc00 || n2 > 0xdfff) return fail("lone leading surrogate in hex escape");
-            cp = ((static_cast<std::uint32_t>(n1 - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000;
-          }
-          append_utf8(out, static_cast<char32_t>(cp));
-          break;
-        }
-        default:
-          return fail("invalid escape");
-      }
-      run = index_;
-      continue;
-    }
-    if (c < 0x20) {
-      ++index_;
-      return fail("control character (\\u0000-\\u001F) found while parsing a string");
-    }
-    if (c >= 0x80) ascii = false;
-    ++index_;
-  }
+  const JsonStringScan scan = scan_json_string(in_, index_, out);
+  index_ = scan.end;
+  if (scan.failure != JsonScanFailure::kNone) return fail(string_refusal(scan.failure));
+  raw = scan.text;
+  escaped = scan.escaped;
+  return true;
 }
 
 bool JsonRecordReader::parse_string(std::string& out) {

@@ -23,6 +23,7 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "core/text.h"
 
 namespace wick {
 
@@ -63,16 +64,6 @@ class JsonRecordReader {
   }
   Status read_compact_text(std::string_view& out);
   Status read_compact_map(std::string_view& out, bool texts_only);
-  // null gives `present` false; anything else is read by `read()`.
-  template <class Read>
-  Status read_optional(bool& present, Read&& read) {
-    if (at_null()) {
-      present = false;
-      return status(parse_null());
-    }
-    present = true;
-    return read();
-  }
   // null gives nullopt; anything else is read into `out` by `read(T&)`.
   template <class T, class Read>
   Status read_optional_into(std::optional<T>& out, Read&& read) {
@@ -177,7 +168,7 @@ class JsonRecordReader {
   std::optional<char> skip_white_space() {
     while (index_ < in_.size()) {
       const char c = in_[index_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
+      if (!is_blank_or_line_end(c)) return c;
       ++index_;
     }
     return std::nullopt;
@@ -205,7 +196,6 @@ class JsonRecordReader {
   // with them (`escaped`) `out` holds the decoded text and `text` views it.
   bool scan_string(std::string& out, std::string_view& text, bool& escaped);
   bool parse_string(std::string& out);
-  bool parse_hex_escape(std::uint16_t& out);
   bool invalid_type_here(std::string_view expected);
   bool unexpected_of_number(const Number& n, std::string_view expected);
   bool read_unsigned(std::uint64_t max, std::string_view expected, std::uint64_t& out);

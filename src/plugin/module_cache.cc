@@ -220,11 +220,6 @@ std::filesystem::path compiled_module_path(const std::filesystem::path& dir, con
   return dir / (to_string(id) + suffix);
 }
 
-Result<std::vector<std::uint8_t>> compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes) {
-  WICK_ASSIGN(Compiled compiled, compile_for_file(runtime.limits(), module_id_of(bytes), bytes));
-  return std::move(compiled.file);
-}
-
 Result<ModuleId> load_or_compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes) {
   const ModuleId id = module_id_of(bytes);
   if (lookup_cached_module(runtime, id)) return id;

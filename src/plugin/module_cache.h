@@ -41,10 +41,6 @@ Result<ModuleId> load_or_compile_module(PluginRuntime& runtime, std::span<const 
 
 Result<std::shared_ptr<const PreparedModule>> get_module(PluginRuntime& runtime, const ModuleRef& ref);
 
-// The compiled-file form of the module bytes; Compile when the engine
-// refuses them.
-Result<std::vector<std::uint8_t>> compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes);
-
 // The 64-bit key of everything that changes a prepared module (file format,
 // engine version, memory cap, fuel instrumentation).
 std::uint64_t compatibility_hash(const PluginLimits& limits);

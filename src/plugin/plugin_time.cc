@@ -100,7 +100,7 @@ class Scanner {
     static constexpr std::int64_t kScale[] = {0, 100'000'000, 10'000'000, 1'000'000, 100'000,
                                               10'000, 1'000, 100, 10, 1};
     out = v * kScale[before - s_.size()];
-    while (!s_.empty() && s_.front() >= '0' && s_.front() <= '9') s_.remove_prefix(1);
+    while (!s_.empty() && is_ascii_digit(s_.front())) s_.remove_prefix(1);
     return true;
   }
 

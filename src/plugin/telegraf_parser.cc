@@ -95,26 +95,7 @@ Status read_raw(JsonRecordReader& r, RawResponse& raw, std::vector<Metric>& stor
   });
 }
 
-Json text_json(std::string_view text) { return Json(std::string(text)); }
-
-Json metric_json(const Metric& m) {
-  return Json{{"name", text_json(m.name)}, {"tags", value_of_compact(m.tags)}, {"fields", value_of_compact(m.fields)},
-              {"time", text_json(m.time)}};
-}
-
-Json sample_result_json(const SampleResult& s) {
-  Json metrics = Json::array();
-  for (const Metric& m : s.metrics) metrics.push_back(metric_json(m));
-  Json warnings = Json::array();
-  for (std::string_view w : s.warnings) warnings.push_back(text_json(w));
-  return Json{{"sample", text_json(s.sample)},
-              {"metrics", std::move(metrics)},
-              {"line_protocol", text_json(s.line_protocol)},
-              {"warnings", std::move(warnings)},
-              {"error", s.error ? text_json(*s.error) : Json(nullptr)}};
-}
-
-// The compact form of sample_result_json(s): members in key order.
+// The compact form of a sample result: members in key order.
 void append_sample_result_compact(std::string& out, const SampleResult& s) {
   out += "{\"error\":";
   if (s.error) {
@@ -239,23 +220,16 @@ std::string telegraf_response_json_text(const TelegrafParseResponse& response, c
       members[it.key()] = [&value](std::string& out) { append_pretty_of_compact(out, to_json_compact(value), 1); };
     }
   }
-  std::string out = "{";
-  bool first = true;
+  std::string out;
+  PrettyJsonWriter json;
+  json.open_object(out);
   for (const auto& [key, write] : members) {
-    out += first ? "\n  " : ",\n  ";
-    first = false;
-    append_json_string_literal(out, key);
-    out += ": ";
+    json.key(out, key);
     write(out);
   }
-  out += "\n}\n";
+  json.close(out);
+  out += '\n';
   return out;
-}
-
-Json serialize_telegraf_parse_response(const TelegrafParseResponse& response) {
-  Json results = Json::array();
-  for (const SampleResult& s : response.results) results.push_back(sample_result_json(s));
-  return Json{{"abi", response.abi}, {"telegraf_version", response.telegraf_version}, {"results", std::move(results)}};
 }
 
 }  // namespace wick

@@ -98,13 +98,10 @@ Result<RawResponse> run_module(PluginRuntime& runtime, const ModuleRef& module, 
 Result<TelegrafParseResponse> run_telegraf_parser(PluginRuntime& runtime, std::span<const std::uint8_t> module,
                                                   const TelegrafParseRequest& request);
 
-// The printed form: every SampleResult member present, `error` null when
+// The printed answer with the members of the object `more` added, pretty
+// JSON and a line end, written without building its value: {abi, results,
+// telegraf_version}, every SampleResult member present, `error` null when
 // there is none.
-Json serialize_telegraf_parse_response(const TelegrafParseResponse& response);
-
-// The text print_json writes for serialize_telegraf_parse_response with the
-// members of the object `more` added (pretty JSON and a line end), written
-// without building the value.
 std::string telegraf_response_json_text(const TelegrafParseResponse& response, const Json& more);
 
 }  // namespace wick

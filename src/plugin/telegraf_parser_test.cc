@@ -9,12 +9,14 @@
 #include "plugin/json_record_reader.h"
 #include "plugin/plugin_error.h"
 #include "plugin/testing/fixtures.h"
+#include "plugin/testing/response_values.h"
 
 namespace wick {
 namespace {
 
 using testing::fixture_module;
 using testing::make_runtime;
+using testing::serialize_telegraf_parse_response;
 using Kind = PluginError::Kind;
 
 TelegrafParseRequest sample_request() {

@@ -102,14 +102,7 @@ Json diagnostic_json(const VrlDiagnostic& d) {
               {"notes", std::move(notes)}};
 }
 
-Json result_json(const VrlResult& r) {
-  return Json{{"event", value_of_compact(r.event)},
-              {"output", r.output ? value_of_compact(*r.output) : Json(nullptr)},
-              {"dropped", r.dropped},
-              {"error", r.error ? Json(std::string(*r.error)) : Json(nullptr)}};
-}
-
-// The compact form of result_json(r).
+// The compact form of a result: {dropped, error, event, output}.
 void append_result_compact(std::string& out, const VrlResult& r) {
   out += r.dropped ? "{\"dropped\":true,\"error\":" : "{\"dropped\":false,\"error\":";
   if (r.error) {
@@ -236,37 +229,33 @@ Result<VrlResponse> run_vrl_program(PluginRuntime& runtime, std::span<const std:
   return read_vrl_answer(std::move(output), request.events.size());
 }
 
-std::string vrl_response_json_text(const VrlResponse& response) {
-  Json diagnostics = Json::array();
-  for (const VrlDiagnostic& d : response.diagnostics) diagnostics.push_back(diagnostic_json(d));
-  std::string out = "{\n  \"abi\": " + std::to_string(response.abi);
-  out += response.compiled ? ",\n  \"compiled\": true" : ",\n  \"compiled\": false";
-  out += ",\n  \"diagnostics\": ";
-  append_pretty_of_compact(out, to_json_compact(diagnostics), 1);
-  out += ",\n  \"diagnostics_text\": ";
-  append_json_string_literal(out, response.diagnostics_text);
-  out += ",\n  \"results\": ";
-  append_pretty_records(out, response.results, append_result_compact);
-  out += ",\n  \"vector_version\": ";
-  append_json_string_literal(out, response.vector_version);
-  out += ",\n  \"vrl_version\": ";
-  append_json_string_literal(out, response.vrl_version);
-  out += "\n}\n";
+Json vrl_diagnostics_json(std::span<const VrlDiagnostic> diagnostics) {
+  Json out = Json::array();
+  for (const VrlDiagnostic& d : diagnostics) out.push_back(diagnostic_json(d));
   return out;
 }
 
-Json serialize_vrl_response(const VrlResponse& response) {
-  Json diagnostics = Json::array();
-  for (const VrlDiagnostic& d : response.diagnostics) diagnostics.push_back(diagnostic_json(d));
-  Json results = Json::array();
-  for (const VrlResult& r : response.results) results.push_back(result_json(r));
-  return Json{{"abi", response.abi},
-              {"vector_version", response.vector_version},
-              {"vrl_version", response.vrl_version},
-              {"compiled", response.compiled},
-              {"diagnostics", std::move(diagnostics)},
-              {"diagnostics_text", response.diagnostics_text},
-              {"results", std::move(results)}};
+std::string vrl_response_json_text(const VrlResponse& response) {
+  std::string out;
+  PrettyJsonWriter json;
+  json.open_object(out);
+  json.key(out, "abi");
+  out += std::to_string(response.abi);
+  json.key(out, "compiled");
+  out += response.compiled ? "true" : "false";
+  json.key(out, "diagnostics");
+  json.value(out, vrl_diagnostics_json(response.diagnostics));
+  json.key(out, "diagnostics_text");
+  append_json_string_literal(out, response.diagnostics_text);
+  json.key(out, "results");
+  append_pretty_records(out, response.results, append_result_compact);
+  json.key(out, "vector_version");
+  append_json_string_literal(out, response.vector_version);
+  json.key(out, "vrl_version");
+  append_json_string_literal(out, response.vrl_version);
+  json.close(out);
+  out += '\n';
+  return out;
 }
 
 }  // namespace wick

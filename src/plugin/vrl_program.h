@@ -94,11 +94,12 @@ Result<VrlResponse> read_vrl_answer(std::string output, std::size_t expected_res
 Result<VrlResponse> run_vrl_program(PluginRuntime& runtime, std::span<const std::uint8_t> module,
                                     const VrlRequest& request);
 
-// The printed form: every field of every record, absent values as null.
-Json serialize_vrl_response(const VrlResponse& response);
+// The diagnostics as the printed answer shows them: an array of objects
+// {severity, code, message, labels, notes}.
+Json vrl_diagnostics_json(std::span<const VrlDiagnostic> diagnostics);
 
-// The text print_json writes for serialize_vrl_response (pretty JSON and a
-// line end), written without building the value.
+// The printed answer, pretty JSON and a line end, written without building
+// its value: every field of every record, absent values as null.
 std::string vrl_response_json_text(const VrlResponse& response);
 
 }  // namespace wick

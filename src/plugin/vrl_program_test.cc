@@ -9,12 +9,14 @@
 #include "plugin/plugin_error.h"
 #include "plugin/plugin_time.h"
 #include "plugin/testing/fixtures.h"
+#include "plugin/testing/response_values.h"
 
 namespace wick {
 namespace {
 
 using testing::fixture_module;
 using testing::make_runtime;
+using testing::serialize_vrl_response;
 using Kind = PluginError::Kind;
 
 constexpr const char* kFull = R"("abi":1,"vector_version":"0.38.0","vrl_version":"0.16.0","compiled":true)";

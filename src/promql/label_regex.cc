@@ -10,6 +10,8 @@
 #include <re2/re2.h>
 #include <unicode/uset.h>
 
+#include "core/text.h"
+
 namespace wick::promql {
 namespace {
 
@@ -57,18 +59,7 @@ std::int64_t unicode_class_runes(std::string_view name) {
 // The runes of the small classes (\d, \s, [:alpha:] ...), a few ranges.
 constexpr std::int64_t kSmallClassRunes = 6;
 
-bool is_ascii_word(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+bool is_ascii_word(char c) { return is_ascii_alnum(c) || c == '_'; }
 
 // The length of the UTF-8 sequence that starts with `lead`.
 std::size_t utf8_length(char lead) {
@@ -389,22 +380,22 @@ class GoTree {
       return 0;
     }
     const char c = p_[i + 1];
-    if (c == '0' || (c >= '1' && c <= '7' && i + 2 < n && is_octal(p_[i + 2]))) {
+    if (c == '0' || (c >= '1' && c <= '7' && i + 2 < n && is_octal_digit(p_[i + 2]))) {
       char32_t r = static_cast<char32_t>(c - '0');
       i += 2;
-      for (int k = 1; k < 3 && i < n && is_octal(p_[i]); ++k, ++i) r = r * 8 + static_cast<char32_t>(p_[i] - '0');
+      for (int k = 1; k < 3 && i < n && is_octal_digit(p_[i]); ++k, ++i) r = r * 8 + static_cast<char32_t>(p_[i] - '0');
       return r;
     }
     if (c == 'x') {
       char32_t r = 0;
       if (i + 2 < n && p_[i + 2] == '{') {
         std::size_t j = i + 3;
-        for (; j < n && p_[j] != '}'; ++j) r = r * 16 + static_cast<char32_t>(std::max(0, hex_value(p_[j])));
+        for (; j < n && p_[j] != '}'; ++j) r = r * 16 + static_cast<char32_t>(std::max(0, hex_digit_value(p_[j])));
         i = std::min(n, j + 1);
         return r;
       }
       for (std::size_t j = i + 2; j < std::min(n, i + 4); ++j) {
-        r = r * 16 + static_cast<char32_t>(std::max(0, hex_value(p_[j])));
+        r = r * 16 + static_cast<char32_t>(std::max(0, hex_digit_value(p_[j])));
       }
       i = std::min(n, i + 4);
       return r;
@@ -578,9 +569,9 @@ class GoTree {
     const auto number = [&](int& value) {
       const std::size_t start = i;
       if (i >= p_.size() || p_[i] < '0' || p_[i] > '9') return false;
-      if (p_[i] == '0' && i + 1 < p_.size() && p_[i + 1] >= '0' && p_[i + 1] <= '9') return false;
+      if (p_[i] == '0' && i + 1 < p_.size() && is_ascii_digit(p_[i + 1])) return false;
       value = 0;
-      for (; i < p_.size() && p_[i] >= '0' && p_[i] <= '9'; ++i) value = std::min(value * 10 + (p_[i] - '0'), 100000);
+      for (; i < p_.size() && is_ascii_digit(p_[i]); ++i) value = std::min(value * 10 + (p_[i] - '0'), 100000);
       return i > start;
     };
     int min = 0;

@@ -18,7 +18,6 @@ namespace {
 
 bool is_alpha(char c) { return is_ascii_letter(c) || c == '_'; }
 bool is_alnum(char c) { return is_alpha(c) || is_ascii_digit(c); }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 struct KeywordName {
   std::string_view name;
@@ -103,7 +102,7 @@ class Lexer {
 
   void skip_space_and_comments() {
     while (pos_ < text_.size()) {
-      if (is_space(text_[pos_])) {
+      if (is_blank_or_line_end(text_[pos_])) {
         ++pos_;
       } else if (text_[pos_] == '#') {
         // A comment ends at the end of its line, a lone CR included.
@@ -178,7 +177,7 @@ class Lexer {
         // The duration follows, after blanks at most: a comment is no
         // blank here.
         std::size_t next = pos_;
-        while (next < text_.size() && is_space(text_[next])) ++next;
+        while (next < text_.size() && is_blank_or_line_end(text_[next])) ++next;
         if (next < text_.size() && text_[next] == '#') {
           return fail(next, "unexpected comment in range, expected duration");
         }
@@ -406,7 +405,7 @@ class Lexer {
       case 'u': digits = 4; ++i; break;
       case 'U': digits = 8; ++i; break;
       default:
-        if (c >= '0' && c <= '7') {
+        if (is_octal_digit(c)) {
           digits = 3;
           base = 8;
           break;
@@ -417,8 +416,8 @@ class Lexer {
     for (int d = 0; d < digits; ++d, ++i) {
       if (i >= text_.size()) return fail(at, "unterminated quoted string");
       char h = text_[i];
-      int v = is_ascii_digit(h) ? h - '0' : (h >= 'a' && h <= 'f') ? h - 'a' + 10 : (h >= 'A' && h <= 'F') ? h - 'A' + 10 : 99;
-      if (v >= base) return fail(at, "illegal character " + quoted_char(i) + " in escape sequence");
+      const int v = hex_digit_value(h);
+      if (v < 0 || v >= base) return fail(at, "illegal character " + quoted_char(i) + " in escape sequence");
       code = code * base + static_cast<std::uint32_t>(v);
     }
     if (c == 'x') {

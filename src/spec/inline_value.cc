@@ -8,6 +8,7 @@
 
 #include "core/float_digits.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -15,7 +16,7 @@ namespace {
 
 bool is_bare_key(std::string_view key) {
   return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           return is_ascii_alnum(c) ||
                   c == '-' || c == '_';
          });
 }

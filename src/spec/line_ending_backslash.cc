@@ -7,12 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
 namespace {
-
-bool is_toml_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
@@ -24,7 +23,7 @@ bool has_candidate(std::string_view text) {
   if (text.find("\"\"\"") == std::string_view::npos) return false;
   for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
     std::size_t next = at + 1;
-    while (next < text.size() && is_toml_blank(text[next])) ++next;
+    while (next < text.size() && is_blank_or_line_end(text[next])) ++next;
     if (next > at + 1 && next < text.size() && is_non_ascii(text[next])) return true;
   }
   return false;
@@ -88,9 +87,9 @@ std::optional<std::string> with_escaped_first_characters(std::string_view text, 
   std::size_t at = start + 3;
   while (at < text.size()) {
     if (text[at] == '\\') {
-      if (at + 1 < text.size() && is_toml_blank(text[at + 1])) {
+      if (at + 1 < text.size() && is_blank_or_line_end(text[at + 1])) {
         ++at;
-        while (at < text.size() && is_toml_blank(text[at])) ++at;
+        while (at < text.size() && is_blank_or_line_end(text[at])) ++at;
         if (at < text.size() && is_non_ascii(text[at])) {
           const std::size_t length = std::min(utf8_length(text[at]), text.size() - at);
           out.append(text.substr(copied, at - copied));

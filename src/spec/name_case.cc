@@ -1,5 +1,7 @@
 #include "spec/name_case.h"
 
+#include "core/text.h"
+
 namespace wick {
 
 std::string camel_to_snake(std::string_view name) {
@@ -7,7 +9,7 @@ std::string camel_to_snake(std::string_view name) {
   snake.reserve(name.size() + name.size() / 2);
   for (std::size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
-    if (c >= 'A' && c <= 'Z') {
+    if (is_ascii_upper(c)) {
       if (i > 0) snake.push_back('_');
       snake.push_back(static_cast<char>(c - 'A' + 'a'));
     } else {

@@ -90,10 +90,6 @@ class PathRecorder {
   std::optional<ErrorPath> path_;
 };
 
-inline void record_error_path(PathRecorder& recorder, const ReadPosition& at) {
-  recorder.record(at);
-}
-
 // Records where `error` arose and hands the error on.
 inline Error refused(Error error, const ReadPosition& at, PathRecorder& recorder) {
   recorder.record(at);

@@ -10,14 +10,6 @@ std::string SpecReadError::message() const {
   return path + ": " + step_message_;
 }
 
-Result<std::vector<std::string>> deserialize_string_list(Json value) {
-  return deserialize_spec_value<std::vector<std::string>>(std::move(value));
-}
-
-Result<std::map<std::string, std::string>> deserialize_string_map(Json value) {
-  return deserialize_spec_value<std::map<std::string, std::string>>(std::move(value));
-}
-
 Result<std::vector<std::string>> from_value_string_list(const Json& value) {
   return from_value<std::vector<std::string>>(value);
 }

@@ -60,8 +60,6 @@ Result<T> from_value(const Json& value) {
   return deserialize_spec_value<T>(Json(value));
 }
 
-Result<std::vector<std::string>> deserialize_string_list(Json value);
-Result<std::map<std::string, std::string>> deserialize_string_map(Json value);
 Result<std::vector<std::string>> from_value_string_list(const Json& value);
 Result<std::map<std::string, std::string>> from_value_string_map(const Json& value);
 

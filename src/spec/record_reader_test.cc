@@ -187,7 +187,7 @@ TEST(Entries, ListsAndMapsAtTheRoot) {
   auto map = from_value_string_map(Json::parse(R"({"b": "2", "B": "1", "a": "3"})"));
   ASSERT_TRUE(map);
   EXPECT_EQ(map->begin()->first, "B");
-  EXPECT_FALSE(deserialize_string_map(Json::array()));
+  EXPECT_FALSE((deserialize_spec_value<std::map<std::string, std::string>>(Json::array())));
 }
 
 TEST(Entries, FailureKeepsMessageAndPathApartAndLeavesTheValue) {

@@ -17,7 +17,4 @@ Json serialize_record(const R& record) {
   return write_spec_value<R>(record);
 }
 
-Json serialize_string_list(const std::vector<std::string>& list);
-Json serialize_string_map(const std::map<std::string, std::string>& map);
-
 }  // namespace wick

@@ -72,10 +72,10 @@ TEST(RecordWriter, RoundTripGivesTheSameRecord) {
 }
 
 TEST(CollectionWriters, WriteWhole) {
-  EXPECT_EQ(serialize_string_list({"b", "a", "b"}), Json::parse(R"(["b", "a", "b"])"));
-  EXPECT_EQ(serialize_string_list({}), Json::array());
-  EXPECT_EQ(serialize_string_map({{"k", ""}}), Json::parse(R"({"k": ""})"));
-  EXPECT_EQ(serialize_string_map({}), Json::object());
+  EXPECT_EQ(write_spec_value(std::vector<std::string>{"b", "a", "b"}), Json::parse(R"(["b", "a", "b"])"));
+  EXPECT_EQ(write_spec_value(std::vector<std::string>{}), Json::array());
+  EXPECT_EQ(write_spec_value(std::map<std::string, std::string>{{"k", ""}}), Json::parse(R"({"k": ""})"));
+  EXPECT_EQ(write_spec_value(std::map<std::string, std::string>{}), Json::object());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ Result<std::uint64_t> numeric_identifier(std::string_view& text, Position positi
 }
 
 bool is_identifier_char(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  return is_ascii_alnum(c) || c == '-';
 }
 
 // Dot-separated identifiers of the pre-release or build part; a numeric

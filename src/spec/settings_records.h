@@ -134,17 +134,6 @@ struct AlertingSettings {
 };
 const RecordTable& record_table(RecordTag<AlertingSettings>);
 
-// Entries: the failure's to_string() is the error text (record_reader.h).
-Result<TelegrafSettings> deserialize_telegraf_settings(Json value);
-Result<ElasticSettings> deserialize_elastic_settings(Json value);
-Result<VectorSettings> deserialize_vector_settings(Json value);
-Result<LogstashSettings> deserialize_logstash_settings(Json value);
-Result<JourneySettings> deserialize_journey_settings(Json value);
-Result<UsageSettings> deserialize_usage_settings(Json value);
-Result<RetentionSettings> deserialize_retention_settings(Json value);
-Result<AssistantSettings> deserialize_assistant_settings(Json value);
-Result<AlertingSettings> deserialize_alerting_settings(Json value);
-
 // Text forms: read from a copy of `value`.
 Result<TelegrafSettings> from_value_telegraf_settings(const Json& value);
 Result<ElasticSettings> from_value_elastic_settings(const Json& value);

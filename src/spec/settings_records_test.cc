@@ -123,7 +123,7 @@ TEST(SettingsRecords, TextFormsPutThePathFirst) {
   ASSERT_FALSE(whole);
   EXPECT_EQ(whole.error().to_string(), "invalid type: string \"x\", expected struct AssistantSettings");
   EXPECT_TRUE(from_value_telegraf_settings(Json::object()));
-  EXPECT_TRUE(deserialize_elastic_settings(Json::array()));
+  EXPECT_TRUE(deserialize_spec_value<ElasticSettings>(Json::array()));
   EXPECT_TRUE(from_value_logstash_settings(Json::object()));
   EXPECT_TRUE(from_value_vector_settings(Json::object()));
   EXPECT_TRUE(from_value_usage_settings(Json::object()));

@@ -58,25 +58,17 @@ const RecordTable& record_table(RecordTag<Alert>) {
 }
 
 WICK_DEFINE_READ_ENTRY(ForEach, for_each)
-WICK_DEFINE_READ_ENTRY(UseDefaults, use_defaults)
-WICK_DEFINE_READ_ENTRY(UseMap, use_map)
-WICK_DEFINE_READ_ENTRY(AlertMap, alert_map)
-WICK_DEFINE_READ_ENTRY(ParamMap, param_map)
 
 WICK_DEFINE_TEXT_FORM(UseDefaults, use_defaults)
 WICK_DEFINE_TEXT_FORM(UseMap, use_map)
 WICK_DEFINE_TEXT_FORM(AlertMap, alert_map)
 WICK_DEFINE_TEXT_FORM(ParamMap, param_map)
 
-WICK_DEFINE_WRITER(Use, use)
 WICK_DEFINE_WRITER(UseDefaults, use_defaults)
 WICK_DEFINE_WRITER(ForEach, for_each)
-WICK_DEFINE_WRITER(Param, param)
-WICK_DEFINE_WRITER(Alert, alert)
 WICK_DEFINE_WRITER(UseMap, use_map)
 WICK_DEFINE_WRITER(AlertMap, alert_map)
 WICK_DEFINE_WRITER(ParamMap, param_map)
 
-Json map_to_json_value(const std::map<std::string, Json>& map) { return write_spec_value(map); }
 
 }  // namespace wick

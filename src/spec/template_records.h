@@ -68,10 +68,6 @@ using ParamMap = std::map<std::string, Param>;
 
 // Entries: the failure's to_string() is the error text (record_reader.h).
 Result<ForEach> deserialize_for_each(Json value);
-Result<UseDefaults> deserialize_use_defaults(Json value);
-Result<UseMap> deserialize_use_map(Json value);
-Result<AlertMap> deserialize_alert_map(Json value);
-Result<ParamMap> deserialize_param_map(Json value);
 
 // Text forms: read from a copy of `value`.
 Result<UseDefaults> from_value_use_defaults(const Json& value);
@@ -79,16 +75,11 @@ Result<UseMap> from_value_use_map(const Json& value);
 Result<AlertMap> from_value_alert_map(const Json& value);
 Result<ParamMap> from_value_param_map(const Json& value);
 
-Json serialize_use(const Use& use);
 Json serialize_use_defaults(const UseDefaults& defaults);
 Json serialize_for_each(const ForEach& for_each);
-Json serialize_param(const Param& param);
-Json serialize_alert(const Alert& alert);
 Json serialize_use_map(const UseMap& uses);
 Json serialize_alert_map(const AlertMap& alerts);
 Json serialize_param_map(const ParamMap& params);
 
-// A map of text to JSON values as one JSON object, members in key order.
-Json map_to_json_value(const std::map<std::string, Json>& map);
 
 }  // namespace wick

@@ -85,24 +85,24 @@ TEST(TemplateRecords, AlertForEachUseDefaultsAndUse) {
 }
 
 TEST(TemplateRecords, Writing) {
-  EXPECT_EQ(serialize_param(Param{ParamType::Secret, false, std::nullopt, {}, false, std::nullopt}), Json::parse(R"({"type": "secret"})"));
+  EXPECT_EQ(write_spec_value<Param>(Param{ParamType::Secret, false, std::nullopt, {}, false, std::nullopt}), Json::parse(R"({"type": "secret"})"));
   Param flagged{ParamType::List, true, Json::array(), {"a"}, true, "d"};
-  EXPECT_EQ(serialize_param(flagged), Json::parse(R"({"alert": true, "default": [],
+  EXPECT_EQ(write_spec_value<Param>(flagged), Json::parse(R"({"alert": true, "default": [],
       "description": "d", "required": true, "type": "list", "values": ["a"]})"));
   Alert alert;
   alert.window = "5m";
   alert.for_ = "1m";
-  EXPECT_EQ(serialize_alert(alert), Json::parse(R"({"for": "1m", "window": "5m"})"));
+  EXPECT_EQ(write_spec_value<Alert>(alert), Json::parse(R"({"for": "1m", "window": "5m"})"));
   EXPECT_EQ(serialize_for_each(ForEach{"hosts", std::nullopt}), Json::parse(R"({"param": "hosts"})"));
   EXPECT_EQ(serialize_use_defaults(UseDefaults{}), Json::object());
   Use use{"t", {{"p", Json::parse(R"({"z": 1, "a": {}})")}}, {}, {}, std::nullopt};
-  EXPECT_EQ(serialize_use(use), Json::parse(R"({"template": "t", "with": {"p": {"a": {}, "z": 1}}})"));
+  EXPECT_EQ(write_spec_value<Use>(use), Json::parse(R"({"template": "t", "with": {"p": {"a": {}, "z": 1}}})"));
   EXPECT_EQ(serialize_use_map({{"b", Use{"x", {}, {}, {}, std::nullopt}}, {"a", Use{"y", {}, {}, {}, std::nullopt}}}),
             Json::parse(R"({"a": {"template": "y"}, "b": {"template": "x"}})"));
   EXPECT_EQ(serialize_param_map({}), Json::object());
   EXPECT_EQ(serialize_alert_map({{"a", alert}}), Json::parse(R"({"a": {"for": "1m", "window": "5m"}})"));
   EXPECT_EQ(serialize_param_type(ParamType::Duration), Json("duration"));
-  EXPECT_EQ(map_to_json_value({{"b", Json(1)}, {"a", Json()}}), Json::parse(R"({"a": null, "b": 1})"));
+  EXPECT_EQ(write_spec_value(std::map<std::string, Json>{{"b", Json(1)}, {"a", Json()}}), Json::parse(R"({"a": null, "b": 1})"));
 }
 
 TEST(TemplateRecords, RoundTrips) {
@@ -120,10 +120,10 @@ TEST(TemplateRecords, RoundTrips) {
   EXPECT_TRUE(from_value_use_defaults(Json::array()));
   EXPECT_TRUE(from_value_alert_map(Json::object()));
   EXPECT_TRUE(from_value_param_map(Json::object()));
-  EXPECT_TRUE(deserialize_use_defaults(Json::object()));
-  EXPECT_TRUE(deserialize_use_map(Json::object()));
-  EXPECT_TRUE(deserialize_alert_map(Json::object()));
-  EXPECT_TRUE(deserialize_param_map(Json::object()));
+  EXPECT_TRUE(deserialize_spec_value<UseDefaults>(Json::object()));
+  EXPECT_TRUE(deserialize_spec_value<UseMap>(Json::object()));
+  EXPECT_TRUE(deserialize_spec_value<AlertMap>(Json::object()));
+  EXPECT_TRUE(deserialize_spec_value<ParamMap>(Json::object()));
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include "api/json_read_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/text.h"
 
 namespace wick {
 namespace {
 
 constexpr std::string_view kExpected = "struct BaseInfo";
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Finds where JSON values end without judging them; the JSON library then
 // reads each value found. Only the span matters here, so a malformed value
@@ -24,7 +23,7 @@ class Spans {
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return at_end() ? '\0' : text_[pos_]; }
   void skip_blanks() {
-    while (!at_end() && is_blank(text_[pos_])) ++pos_;
+    while (!at_end() && is_blank_or_line_end(text_[pos_])) ++pos_;
   }
   bool take(char c) {
     skip_blanks();
@@ -44,7 +43,7 @@ class Spans {
     } else if (c == '{' || c == '[') {
       WICK_TRY(container());
     } else {
-      while (!at_end() && !is_blank(text_[pos_]) && text_[pos_] != ',' && text_[pos_] != '}' &&
+      while (!at_end() && !is_blank_or_line_end(text_[pos_]) && text_[pos_] != ',' && text_[pos_] != '}' &&
              text_[pos_] != ']' && text_[pos_] != ':') {
         ++pos_;
       }

@@ -24,16 +24,4 @@ struct LineDiff {
 // The views of the result point into the two texts, which must outlive it.
 LineDiff diff_lines(std::string_view old_text, std::string_view new_text);
 
-enum class LineOp { kContext, kRemoved, kAdded };
-
-struct ScriptLine {
-  LineOp op;
-  std::size_t old_index;  // the old line, or for an added line the next one
-  std::size_t new_index;  // the new line, or for a removed line the next one
-};
-
-// The diff as one sequence of lines in reading order; within each changed
-// run the removed lines come before the added ones.
-std::vector<ScriptLine> edit_script(const LineDiff& diff);
-
 }  // namespace wick

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/testing/edit_script.h"
+
 namespace wick {
 namespace {
+
+using testing::edit_script;
+using testing::LineOp;
+using testing::ScriptLine;
 
 TEST(SplitLines, KeepsLineEndsAndAddsNoEmptyLastLine) {
   struct Case {

@@ -9,6 +9,7 @@
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/text.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
 #include "workcopy/working_copy.h"
@@ -23,7 +24,7 @@ std::filesystem::path pending_path(const WorkingCopy& wc) { return wc.root / kPe
 bool is_key_text(std::string_view key) {
   if (key.empty() || key.size() > 128) return false;
   for (char c : key) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
+    if (!(is_ascii_alnum(c) || c == '-')) return false;
   }
   return true;
 }

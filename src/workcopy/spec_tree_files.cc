@@ -71,12 +71,6 @@ Status remove_tree_file(const std::filesystem::path& root, std::string_view spec
   return {};
 }
 
-Status write_or_remove_file(const WorkingCopy& wc, std::string_view spec_path,
-                            const std::optional<std::string>& bytes) {
-  if (bytes) return write_tree_file(wc.root, spec_path, *bytes);
-  return remove_tree_file(wc.root, spec_path);
-}
-
 namespace {
 
 // The batch write once the links on the way are checked.

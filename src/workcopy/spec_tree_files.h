@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,10 +39,6 @@ Status write_tree_file(const std::filesystem::path& root, std::string_view spec_
 // Removes one regular file below `root` (none there is no error), then every
 // directory this leaves empty, up to but never including the root.
 Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path);
-
-// write_tree_file below the root when `bytes` are given, else remove_tree_file.
-Status write_or_remove_file(const WorkingCopy& wc, std::string_view spec_path,
-                            const std::optional<std::string>& bytes);
 
 // One file for a batch write: its path below the root and its content.
 struct TreeFileWrite {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/text.h"
 #include "workcopy/gzip_reader.h"
 
 namespace wick {
@@ -33,7 +34,7 @@ Result<std::uint64_t> octal_field(const char* block, std::size_t offset, std::si
   while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
   std::uint64_t value = 0;
   std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '7') {
+  while (digits < text.size() && is_octal_digit(text[digits])) {
     if (value >> 61) return Error("tar: " + std::string(what) + " out of range");
     value = value * 8 + static_cast<std::uint64_t>(text[digits] - '0');
     ++digits;

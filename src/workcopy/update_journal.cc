@@ -17,6 +17,7 @@
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
@@ -44,7 +45,7 @@ bool exists_no_follow(const std::filesystem::path& path) {
 bool is_stage_name(std::string_view name, std::string_view prefix) {
   if (name.size() != prefix.size() + kStageSuffixLength || !name.starts_with(prefix)) return false;
   for (char c : name.substr(prefix.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    if (!is_ascii_alnum(c)) return false;
   }
   return true;
 }

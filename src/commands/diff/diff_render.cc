@@ -160,21 +160,39 @@ std::string OverlayDiffSummary::text() const {
   return out;
 }
 
-// The layout is to_json_pretty's: two-space indent, members in key order,
-// the rows at the third level.
+void DiffJsonText::begin(std::string& out) {
+  if (begun_) return;
+  begun_ = true;
+  json_.open_object(out);
+  json_.key(out, "files");
+  json_.open_array(out);
+}
+
+// The members in key order, as print_json writes them.
 std::string DiffJsonText::row(std::string_view change, std::string_view path, std::string_view unified) {
-  std::string out = any_rows_ ? ",\n    {\n" : "{\n  \"files\": [\n    {\n";
-  any_rows_ = true;
-  out += "      \"change\": " + json_string_literal(change) + ",\n";
-  out += "      \"path\": " + json_string_literal(path) + ",\n";
+  std::string out;
+  begin(out);
+  json_.element(out);
+  json_.open_object(out);
+  json_.key(out, "change");
+  append_json_string_literal(out, change);
+  json_.key(out, "path");
+  append_json_string_literal(out, path);
+  json_.key(out, "unified");
   // The file's bytes may be anything; JSON text stays UTF-8.
-  out += "      \"unified\": " + json_string_literal(lossy_utf8(unified)) + "\n    }";
+  append_json_string_literal(out, lossy_utf8(unified));
+  json_.close(out);
   return out;
 }
 
-std::string DiffJsonText::end(std::int64_t from) const {
-  std::string out = any_rows_ ? "\n  ],\n" : "{\n  \"files\": [],\n";
-  out += "  \"from\": " + std::to_string(from) + "\n}\n";
+std::string DiffJsonText::end(std::int64_t from) {
+  std::string out;
+  begin(out);
+  json_.close(out);
+  json_.key(out, "from");
+  out += std::to_string(from);
+  json_.close(out);
+  out += '\n';
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_text.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -56,10 +57,14 @@ class DiffJsonText {
   // before it.
   std::string row(std::string_view change, std::string_view path, std::string_view unified);
   // What follows the last row, to the final line end.
-  std::string end(std::int64_t from) const;
+  std::string end(std::int64_t from);
 
  private:
-  bool any_rows_ = false;
+  // Opens the document and its "files" the first time.
+  void begin(std::string& out);
+
+  PrettyJsonWriter json_;
+  bool begun_ = false;
 };
 
 }  // namespace wick

@@ -1,15 +1,14 @@
 #include "commands/mib/mib_render.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "commands/command_context.h"
 #include "core/json.h"
-#include "core/unicode.h"
 #include "mib/mib_object.h"
 #include "mib/mib_select.h"
 #include "output/print.h"
+#include "output/table.h"
 #include "output/table_stream.h"
 
 namespace wick {
@@ -48,12 +47,9 @@ std::array<std::string_view, 6> mib_object_cells(const MibObject& o) {
 // first, then line after line through the stream's buffer.
 Status write_mib_table(const CommandContext& ctx, const std::vector<const MibObject*>& objects) {
   constexpr std::array<std::string_view, 6> kHeaders = {"NAME", "OID", "KIND", "SYNTAX", "ACCESS", "UNITS"};
-  std::vector<std::size_t> widths;
-  for (std::string_view header : kHeaders) widths.push_back(char_count(header));
-  for (const MibObject* o : objects) {
-    const auto cells = mib_object_cells(*o);
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], char_count(cells[i]));
-  }
+  std::vector<std::size_t> widths(kHeaders.size(), 0);
+  widen_columns(widths, kHeaders);
+  for (const MibObject* o : objects) widen_columns(widths, mib_object_cells(*o));
   TableStream table(ctx.stdout, std::move(widths));
   WICK_TRY(table.row(kHeaders));
   for (const MibObject* o : objects) WICK_TRY(table.row(mib_object_cells(*o)));

@@ -72,10 +72,10 @@ constexpr std::array<GrammarLiteral, 2> kMatchOperators{{
 }};
 
 // The classes of peek()'s bytes; its -1 past the end is in none of them.
-bool is_whitespace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_name_byte(int c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '-'; }
+bool is_whitespace(int c) { return is_blank_or_line_end(static_cast<char>(c)); }
+bool is_name_byte(int c) { return is_ascii_alnum(c) || c == '_' || c == '-'; }
 bool is_bareword_first(int c) { return is_ascii_letter(c) || c == '_'; }
-bool is_bareword_rest(int c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+bool is_bareword_rest(int c) { return is_ascii_alnum(c) || c == '_'; }
 bool is_selector_byte(int c) { return c >= 0 && c != ']' && c != '[' && c != ','; }
 
 }  // namespace

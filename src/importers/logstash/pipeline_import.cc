@@ -6,6 +6,7 @@
 
 #include "core/io_error.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
@@ -26,7 +27,7 @@ struct PipelineConversion {
 
 bool is_logstash_plugin_name(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+           return is_ascii_lower(c) || is_ascii_digit(c) || c == '_';
          });
 }
 

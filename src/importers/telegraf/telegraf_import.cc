@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
@@ -26,7 +27,7 @@ bool is_plugin_section(std::string_view key) {
 
 bool is_telegraf_plugin_name(std::string_view name) {
   return std::all_of(name.begin(), name.end(),
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+                     [](char c) { return is_ascii_lower(c) || is_ascii_digit(c) || c == '_'; });
 }
 
 void add_instance(Json& instances, std::vector<std::string>& warnings, const std::string& base, Json table) {

@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/one_of.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
@@ -27,11 +28,7 @@ std::string lower_extension(std::string_view name) {
   std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
   std::size_t dot = file.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return "";
-  std::string ext(file.substr(dot + 1));
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
+  return ascii_lower(file.substr(dot + 1));
 }
 
 // Deeper than the JSON nesting bound, or the line of the first place that is.
@@ -115,7 +112,7 @@ struct VectorComponent {
 
 bool is_type_name(std::string_view type) {
   return std::all_of(type.begin(), type.end(),
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+                     [](char c) { return is_ascii_lower(c) || is_ascii_digit(c) || c == '_'; });
 }
 
 void rewrite_inputs(Json& inputs, const std::map<std::string, std::string>& renames) {
