@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/read_error_text.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "output/byte_stream.h"
 #include "spec/toml_tree.h"
@@ -146,7 +147,7 @@ Result<Config> read_config(const toml::table& root) {
 bool is_bare_key(std::string_view key) {
   if (key.empty()) return false;
   for (char c : key) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    bool ok = is_ascii_alnum(c) || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;

@@ -1,23 +1,15 @@
 #include "cli/login.h"
 
-#include <algorithm>
-
 #include "api/http_client.h"
 #include "cli/config.h"
 #include "cli/login_check.h"
 #include "commands/terminal_echo.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return out;
-}
 
 Result<std::string> checked_utf8(std::string text) {
   if (!is_valid_utf8(text)) return Error("stream did not contain valid UTF-8");
@@ -90,7 +82,7 @@ std::string default_context_name(std::string_view server) {
     if (host.find_first_of(" \t<>\\^|%[]") != std::string_view::npos) return std::string(server);
   }
   if (host.empty()) return std::string(server);
-  return lower(host);
+  return ascii_lower(host);
 }
 
 Status run_login(const LoginArgs& args, ProcessIo& io, const Environment& env) {

@@ -12,6 +12,7 @@
 
 #include "core/file_lock.h"
 #include "core/io_error.h"
+#include "core/text.h"
 
 namespace wick {
 namespace {
@@ -58,7 +59,7 @@ bool is_temporary_of(std::string_view entry, std::string_view target) {
   if (target.empty() || entry.size() != fixed || entry.front() != '.' || !entry.ends_with(".tmp")) return false;
   if (entry.substr(1, target.size()) != target || entry[1 + target.size()] != '.') return false;
   for (char c : entry.substr(2 + target.size(), kSuffixLength)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+    if (!(is_ascii_digit(c) || is_ascii_lower(c))) return false;
   }
   return true;
 }

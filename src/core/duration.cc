@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -27,7 +28,7 @@ constexpr std::array<Unit, 8> kUnits = {{
     {"d", 86400},
 }};
 
-bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool is_number_char(char c) { return is_ascii_digit(c) || c == '.'; }
 
 // A run of digits with at most one '.', read as the nearest double.
 std::optional<double> read_number(std::string_view run) {

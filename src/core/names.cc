@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
 namespace {
 
-bool is_lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool is_lower_or_digit(char c) { return is_ascii_lower(c) || is_ascii_digit(c); }
 
 // Length within [min, max] bytes, every byte allowed, and the ends (when
 // `ends` is set) a lower-case letter or digit.
@@ -30,7 +31,7 @@ bool is_valid_slug(std::string_view text) {
 bool is_valid_object_name(SpecKind kind, std::string_view name) {
   if (kind == SpecKind::Secret) {
     return fits(name, std::string_view::npos, false, [](char c) {
-      return (c >= 'A' && c <= 'Z') || is_lower_or_digit(c) || c == '_';
+      return is_ascii_upper(c) || is_lower_or_digit(c) || c == '_';
     });
   }
   return fits(name, 253, true, [](char c) { return is_lower_or_digit(c) || c == '.' || c == '-'; });

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace wick {
 namespace {
 
@@ -36,10 +38,7 @@ std::string agent_port_url(const std::string& text) {
   char* raw_host = nullptr;
   if (curl_url_get(url.get(), CURLUPART_HOST, &raw_host, 0) != CURLUE_OK) return {};
   std::unique_ptr<char, CurlTextDeleter> host(raw_host);
-  std::string lower = host.get();
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = ascii_lower(host.get());
   if (curl_url_set(url.get(), CURLUPART_HOST, lower.c_str(), 0) != CURLUE_OK) return {};
   char* raw_url = nullptr;
   if (curl_url_get(url.get(), CURLUPART_URL, &raw_url, 0) != CURLUE_OK) return {};

@@ -7,6 +7,7 @@
 
 #include "api/http_client.h"
 #include "api/reply_too_large.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "https/tls_config.h"
 
@@ -33,9 +34,7 @@ using Slist = std::unique_ptr<curl_slist, SlistFree>;
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
+    if (ascii_lower(text[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -74,7 +73,7 @@ struct ProxySettings {
 };
 
 bool is_token_char(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (is_ascii_alnum(c)) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
@@ -136,10 +135,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos || line.front() == ' ' || line.front() == '\t') return line.size();
-  std::string name(line.substr(0, colon));
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string name = ascii_lower(line.substr(0, colon));
   const std::string_view value = trim_blanks(line.substr(colon + 1));
   exchange->headers.emplace_back(std::move(name), printable_header_value(value) ? std::string(value) : "");
   return line.size();

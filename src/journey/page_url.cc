@@ -63,7 +63,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
     int d = -1;
     if (radix == 16 && is_ascii_hex_digit(c)) d = hex_digit_value(c);
     if (radix == 10 && is_ascii_digit(c)) d = c - '0';
-    if (radix == 8 && c >= '0' && c <= '7') d = c - '0';
+    if (radix == 8 && is_octal_digit(c)) d = c - '0';
     if (d < 0) return std::nullopt;
     n = n * radix + d;
     if (n > (1ull << 40)) n = 1ull << 40;  // already too large; stays too large
@@ -342,7 +342,7 @@ std::optional<PageUrl> parse_page_url(std::string_view text) {
   }
   if (input.empty() || !is_ascii_letter(input[0])) return std::nullopt;
   std::size_t colon = 1;
-  while (colon < input.size() && (is_ascii_letter(input[colon]) || is_ascii_digit(input[colon]) || input[colon] == '+' ||
+  while (colon < input.size() && (is_ascii_alnum(input[colon]) || input[colon] == '+' ||
                                   input[colon] == '-' || input[colon] == '.')) {
     ++colon;
   }

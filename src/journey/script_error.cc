@@ -2,11 +2,13 @@
 
 #include <charconv>
 
+#include "core/text.h"
+
 namespace wick {
 
 std::string_view take_digits(std::string_view text) {
   std::size_t n = 0;
-  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  while (n < text.size() && is_ascii_digit(text[n])) ++n;
   return text.substr(0, n);
 }
 

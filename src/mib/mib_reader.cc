@@ -79,7 +79,7 @@ bool is_punct(std::span<const MibToken> tokens, std::size_t i, std::string_view 
 
 // A non-empty run of ASCII digits that fits in 32 bits.
 std::optional<std::uint32_t> u32_digits(std::string_view text) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c); })) {
     return std::nullopt;
   }
   std::uint32_t n = 0;
@@ -89,7 +89,7 @@ std::optional<std::uint32_t> u32_digits(std::string_view text) {
 }
 
 bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c); });
 }
 
 // The names of an IMPORTS list (the tokens between IMPORTS and ";"), each
@@ -108,7 +108,7 @@ void read_imports(std::span<const MibToken> list, std::string_view module, std::
       pending = imports.size();
     } else if (t.is_punct("{")) {
       while (i + 1 < list.size() && !list[i + 1].is_punct("}")) ++i;
-    } else if (t.kind() == MibTokenKind::word && !t.text().empty() && t.text()[0] >= 'a' && t.text()[0] <= 'z') {
+    } else if (t.kind() == MibTokenKind::word && !t.text().empty() && is_ascii_lower(t.text()[0])) {
       imports.push_back({module, t.text(), {}});
     }
   }
@@ -200,7 +200,7 @@ void read_source(const MibSourceView& source, MibDescriptions descriptions, std:
     }
     // A copy: reading further may move the tokens.
     const MibToken t = w[p];
-    const bool lower_start = t.kind() == MibTokenKind::word && !t.text().empty() && t.text()[0] >= 'a' && t.text()[0] <= 'z';
+    const bool lower_start = t.kind() == MibTokenKind::word && !t.text().empty() && is_ascii_lower(t.text()[0]);
     std::string_view macro;
     std::size_t body_start = 0;
     if (lower_start && w.word_at(p + 1) && one_of(kOneWordMacros, w[p + 1].text())) {
@@ -542,7 +542,7 @@ std::string join_syntax_tokens(std::span<const MibToken> tokens) {
       const std::string_view last = last_space == std::string::npos
                                         ? std::string_view(out)
                                         : std::string_view(out).substr(last_space + 1);
-      if (!last.empty() && last[0] >= 'a' && last[0] <= 'z') space = false;
+      if (!last.empty() && is_ascii_lower(last[0])) space = false;
     }
     if (space) out += ' ';
     out += piece;
