@@ -13,6 +13,7 @@
 #include "commands/command_context.h"
 #include "core/atomic_file.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "output/print.h"
 #include "plugin/module_cache.h"
@@ -41,7 +42,7 @@ std::string sha256_hex(std::string_view bytes) {
 bool is_digest_text(std::string_view text) {
   if (text.size() != 64) return false;
   for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    if (!is_ascii_digit(c) && !(c >= 'a' && c <= 'f')) return false;
   }
   return true;
 }

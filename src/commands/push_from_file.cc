@@ -8,21 +8,14 @@
 #include "commands/connection_run_text.h"
 #include "commands/push_effect_text.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "output/cell_text.h"
 #include "output/render_frame.h"
 
 namespace wick {
 namespace {
 
-bool is_csv_extension(std::string_view ext) {
-  if (ext.size() != 3) return false;
-  static constexpr std::string_view kCsv = "csv";
-  for (std::size_t i = 0; i < 3; ++i) {
-    const char c = ext[i] >= 'A' && ext[i] <= 'Z' ? static_cast<char>(ext[i] + 32) : ext[i];
-    if (c != kCsv[i]) return false;
-  }
-  return true;
-}
+bool is_csv_extension(std::string_view ext) { return equal_ignoring_ascii_case(ext, "csv"); }
 
 // The server decides whether a push is held; the client only reports it.
 bool dry_run_held(const Json& reply) {

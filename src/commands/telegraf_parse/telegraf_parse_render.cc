@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/text.h"
 #include "output/cell_text.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/plugin_tasks.h"
@@ -19,7 +20,7 @@ std::string field_type_name(std::string_view value) {
   const char first = value.empty() ? '\0' : value.front();
   if (first == 't' || first == 'f') return "boolean";
   if (first == '"') return "string";
-  if (first == '-' || (first >= '0' && first <= '9')) {
+  if (first == '-' || is_ascii_digit(first)) {
     return value.find_first_of(".eE") == std::string_view::npos ? "integer" : "float";
   }
   return "other";
