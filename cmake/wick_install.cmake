@@ -5,7 +5,13 @@
 #   <prefix>/lib/wickctl/wickctl-https.so     its modules, which it loads from
 #   <prefix>/lib/wickctl/wickctl-engine.so    its own directory only
 #   <prefix>/bin/wickctl                      -> ../lib/wickctl/wickctl
-#   <prefix>/share/doc/wickctl/README.md
+#   <prefix>/share/doc/wickctl/README.md.gz, changelog.gz, copyright
+#   <prefix>/share/man/man1/wickctl.1.gz       the manual page
+#   <prefix>/share/lintian/overrides/wickctl   why the package differs from
+#                                              Debian's conventions
+#
+# The compressed documents and the manual page are made at build time
+# (cmake/wick_docs.cmake).
 #
 # The program finds its directory through /proc/self/exe, which names the
 # program file itself and not the link it was started through, so the
@@ -25,4 +31,10 @@ file(MAKE_DIRECTORY "${wick_link_dir}")
 file(CREATE_LINK ../lib/wickctl/wickctl "${wick_link_dir}/wickctl" SYMBOLIC)
 install(FILES "${wick_link_dir}/wickctl" DESTINATION bin)
 
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/wickctl)
+include(cmake/wick_docs.cmake)
+install(FILES "${wick_docs_dir}/README.md.gz" "${wick_docs_dir}/changelog.gz"
+              "${PROJECT_SOURCE_DIR}/packaging/copyright"
+        DESTINATION share/doc/wickctl)
+install(FILES "${wick_docs_dir}/wickctl.1.gz" DESTINATION share/man/man1)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/lintian-overrides" DESTINATION share/lintian/overrides
+        RENAME wickctl)

@@ -72,7 +72,7 @@ class InstalledPackageTest : public ::testing::Test {
   }
 };
 
-TEST_F(InstalledPackageTest, TheProgramItsModulesTheLinkAndTheReadme) {
+TEST_F(InstalledPackageTest, TheProgramItsModulesTheLinkAndItsDocuments) {
   std::vector<std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_symlink() || !entry.is_directory()) {
@@ -83,10 +83,25 @@ TEST_F(InstalledPackageTest, TheProgramItsModulesTheLinkAndTheReadme) {
   EXPECT_EQ(entries, (std::vector<std::string>{"usr/bin/wickctl", "usr/lib/wickctl/wickctl",
                                                "usr/lib/wickctl/wickctl-engine.so",
                                                "usr/lib/wickctl/wickctl-https.so",
-                                               "usr/share/doc/wickctl/README.md"}));
+                                               "usr/share/doc/wickctl/README.md.gz",
+                                               "usr/share/doc/wickctl/changelog.gz",
+                                               "usr/share/doc/wickctl/copyright",
+                                               "usr/share/lintian/overrides/wickctl",
+                                               "usr/share/man/man1/wickctl.1.gz"}));
   ASSERT_TRUE(fs::is_symlink(link));
   // Relative, so that the tree works wherever it is unpacked.
   EXPECT_EQ(fs::read_symlink(link), "../lib/wickctl/wickctl");
+  // Compressed as Debian does it (gzip -9n): no file name, no time stamp.
+  for (const char* document : {"usr/share/doc/wickctl/README.md.gz", "usr/share/doc/wickctl/changelog.gz",
+                               "usr/share/man/man1/wickctl.1.gz"}) {
+    const std::string bytes = WickctlRunner::read_file(root / document);
+    ASSERT_GE(bytes.size(), 10u) << document;
+    EXPECT_EQ(bytes.substr(0, 3), std::string("\x1f\x8b\x08", 3)) << document;
+    EXPECT_EQ(bytes[3] & 0x08, 0) << document << ": a file name is stored";
+    EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << document << ": a time stamp is stored";
+  }
+  const std::string copyright = WickctlRunner::read_file(root / "usr/share/doc/wickctl/copyright");
+  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
 }
 
 TEST_F(InstalledPackageTest, ControlFieldsAndNoMaintainerScripts) {

@@ -17,11 +17,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "api/testing/run_wickctl.h"
+#include "core/json.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "core/testing/temp_dir.h"
@@ -237,6 +239,96 @@ TEST(ReadmeTour, EveryTranscriptIsWhatTheProgramShows) {
   }
   for (const auto& [command, unused] : replies) {
     ADD_FAILURE() << "replies scripted for a command the README does not run: " << command;
+  }
+}
+
+// The rows of the table under "## JSON output for scripts": the command in
+// the first cell, the members of what it prints in the second, each in
+// backticks.
+// A member marked "?" may be missing.
+struct ShapeRow {
+  std::string command;
+  std::set<std::string> members;
+  std::set<std::string> optional;
+};
+
+std::vector<std::string> backticked(const std::string& cell) {
+  std::vector<std::string> items;
+  for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+    const std::size_t close = cell.find('`', open + 1);
+    if (close == std::string::npos) break;
+    items.push_back(cell.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  return items;
+}
+
+std::vector<ShapeRow> shape_rows(const std::string& readme) {
+  const std::size_t section = readme.find("\n## JSON output for scripts\n");
+  if (section == std::string::npos) return {};
+  std::istringstream in(readme.substr(section + 1, readme.find("\n## ", section + 1) - section));
+  std::vector<ShapeRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("| `")) continue;
+    const std::size_t bar = line.find(" | ", 2);
+    if (bar == std::string::npos) continue;
+    const std::vector<std::string> command = backticked(line.substr(0, bar));
+    if (command.size() != 1) continue;
+    ShapeRow row{command.front(), {}, {}};
+    for (std::string member : backticked(line.substr(bar))) {
+      if (member.ends_with('?')) {
+        member.pop_back();
+        row.optional.insert(member);
+      }
+      row.members.insert(member);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Every member path of a JSON value: "a" for a member, "a.b" inside an
+// object, "a[].b" inside the objects of an array, "[]" for a top-level array.
+void member_paths(const Json& value, const std::string& prefix, std::set<std::string>& paths) {
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      const std::string path = prefix + key;
+      paths.insert(path);
+      member_paths(member, path + ".", paths);
+    }
+  } else if (value.is_array()) {
+    const std::string path = prefix.empty() ? "[]" : prefix.substr(0, prefix.size() - 1) + "[]";
+    if (prefix.empty()) paths.insert(path);
+    for (const Json& element : value) member_paths(element, path + ".", paths);
+  }
+}
+
+TEST(ReadmeJsonShapes, EachDocumentedShapeIsWhatTheProgramPrints) {
+  const std::vector<ShapeRow> rows = shape_rows(read_test_file(fs::path(WICK_SOURCE_DIR) / "README.md"));
+  ASSERT_FALSE(rows.empty()) << "no table of JSON shapes under \"## JSON output for scripts\"";
+
+  TestServer server;
+  server.on("GET", "/api/v1/me", json_reply(200, R"({"display_name": "Ann Operator", "tenant": {"slug": "acme"}})"));
+  server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision": 42})"));
+  server.on("GET", "/api/v1/spec/revisions/42/archive",
+            {.status = 200, .headers = {{"content-type", "application/gzip"}}, .body = tour_archive(42)});
+  TourShell shell(server.url());
+  shell.run("wickctl login --server " + std::string(kTourTenant) + " --name acme < ~/acme.token");
+  for (const ShapeRow& row : rows) {
+    // Standard output alone: warnings on standard error are not the shape.
+    const std::string shown = shell.run(row.command + " 2>/dev/null");
+    const std::optional<Json> printed = parse_json(shown);
+    ASSERT_TRUE(printed) << row.command << " printed no JSON:\n" << shown;
+    std::set<std::string> printed_members;
+    member_paths(*printed, "", printed_members);
+    for (const std::string& member : printed_members) {
+      EXPECT_TRUE(row.members.contains(member)) << row.command << ": `" << member << "` is not in the table";
+    }
+    for (const std::string& member : row.members) {
+      EXPECT_TRUE(printed_members.contains(member) || row.optional.contains(member))
+          << row.command << ": `" << member << "` was not printed:\n" << shown;
+    }
   }
 }
 
