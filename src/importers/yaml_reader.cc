@@ -37,15 +37,16 @@ bool is_folded_keep(std::string_view text, const YAML::Mark& mark) {
   return false;
 }
 
-void collect_scalars(const YAML::Node& node, std::map<int, std::string>& scalars, std::size_t& budget) {
-  if (budget == 0) return;
+void collect_scalars(const YAML::Node& node, std::map<int, std::string>& scalars, std::size_t& budget,
+                     std::size_t depth) {
+  if (budget == 0 || depth > kMaxYamlDepth) return;
   --budget;
   if (node.IsScalar()) {
     scalars.emplace(node.Mark().pos, node.Scalar());
   } else if (node.IsSequence()) {
-    for (const YAML::Node& item : node) collect_scalars(item, scalars, budget);
+    for (const YAML::Node& item : node) collect_scalars(item, scalars, budget, depth + 1);
   } else if (node.IsMap()) {
-    for (const auto& entry : node) collect_scalars(entry.second, scalars, budget);
+    for (const auto& entry : node) collect_scalars(entry.second, scalars, budget, depth + 1);
   }
 }
 
@@ -190,7 +191,7 @@ class Converter {
       }
       try {
         std::size_t budget = kMaxYamlNodes;
-        collect_scalars(YAML::Load(literal), *literal_scalars_, budget);
+        collect_scalars(YAML::Load(literal), *literal_scalars_, budget, 0);
       } catch (const YAML::Exception&) {
         // A '>' inside some other scalar changed its meaning: no mending.
       }
@@ -272,7 +273,7 @@ Result<std::size_t> count_documents(std::string_view text, YAML::Mark& second) {
 // double-quoted scalar, and an implicit key of at most 1024 characters that
 // takes more than 1024 bytes. Each is mended where the library stopped, and
 // the text read again.
-constexpr int kMaxMends = 256;
+constexpr int kMaxMends = 64;
 
 std::optional<unsigned> surrogate_escape(std::string_view text, std::size_t at, bool high) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
