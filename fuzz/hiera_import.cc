@@ -43,7 +43,7 @@ bool stays_inside(const wick::Json& datadir) {
 }
 
 bool data_stays_inside(std::string_view config) {
-  auto parsed = wick::read_yaml(config);
+  auto parsed = wick::read_yaml(config, wick::YamlTypes::puppet);  // as the import reads it
   if (!parsed) return true;
   if (!stays_inside(wick::member_or_null(wick::member_or_null(*parsed, "defaults"), "datadir"))) return false;
   const wick::Json& hierarchy = wick::member_or_null(*parsed, "hierarchy");

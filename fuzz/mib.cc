@@ -42,10 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(cr_result.objects[i].oid == result.objects[i].oid);
     FUZZ_CHECK(cr_result.objects[i].kind == result.objects[i].kind);
   }
-  // A few objects spread over the list keep each run short.
+  // A few objects spread over the list keep each run short. The instance
+  // key, any text on the command line, is the input's first line.
+  const std::string instance = text.substr(0, std::min<std::size_t>(text.find('\n'), 64));
   const std::size_t count = result.objects.size();
   for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / 3)) {
-    auto written = wick::write_telegraf_snmp(result, {std::string(result.objects[i].name)}, "inputs.snmp");
+    auto written = wick::write_telegraf_snmp(result, {std::string(result.objects[i].name)}, instance);
     const auto* text = std::get_if<std::string>(&written);
     FUZZ_CHECK(text != nullptr);
     if (text->size() < wick::kSpecTextLimit) FUZZ_CHECK(wick::read_spec_toml(*text).ok());

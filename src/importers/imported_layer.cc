@@ -1,47 +1,62 @@
 #include "importers/imported_layer.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "checks/spec_file.h"
 #include "core/json.h"
+#include "core/text.h"
+#include "core/unicode.h"
 #include "importers/toml_form.h"
 
 namespace wick {
 
 namespace {
 
-Json strip_array_item(const Json& item) {
-  if (item.is_object() && item.size() == 1 && item.begin().value().is_null()) {
-    Json kept = Json::object();
-    kept[item.begin().key()] = Json::object();
-    return kept;
-  }
-  return strip_nulls(item);
+// A key in a note's key path: as it stands when it is a bare TOML key, else
+// quoted.
+std::string path_key(const std::string& key) {
+  bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return is_ascii_alnum(c) || c == '-' || c == '_';
+  });
+  return bare ? key : quoted(key);
 }
 
-}  // namespace
-
-Json strip_nulls(const Json& value) {
+// A null item of a list cannot be written and is left out; an agent that
+// reads the list sees it shorter, so `notes` (when given) says where.
+Json strip(const Json& value, const std::string& path, std::string_view file, std::vector<std::string>* notes) {
   if (value.is_object()) {
     Json out = Json::object();
     for (const auto& [key, member] : value.items()) {
-      if (!member.is_null()) out[key] = strip_nulls(member);
+      if (!member.is_null()) out[key] = strip(member, path.empty() ? path_key(key) : path + "." + path_key(key), file, notes);
     }
     return out;
   }
   if (value.is_array()) {
     Json out = Json::array();
-    for (const auto& item : value) {
-      if (!item.is_null()) out.push_back(strip_array_item(item));
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const Json& item = value[i];
+      const std::string item_path = path + "[" + std::to_string(i) + "]";
+      if (item.is_null()) {
+        if (notes != nullptr) notes->push_back(std::string(file) + ": " + item_path + " is null; left out");
+      } else if (item.is_object() && item.size() == 1 && item.begin().value().is_null()) {
+        out.push_back(Json{{item.begin().key(), Json::object()}});
+      } else {
+        out.push_back(strip(item, item_path, file, notes));
+      }
     }
     return out;
   }
   return value;
 }
 
+}  // namespace
+
+Json strip_nulls(const Json& value) { return strip(value, "", "", nullptr); }
+
 Result<RenderedFile> render_imported_file(std::string path, Json document,
                                           std::vector<std::string>& notes) {
-  WICK_ASSIGN(std::string text, json_to_toml_text(strip_nulls(document)));
+  WICK_ASSIGN(std::string text, json_to_toml_text(strip(document, "", path, &notes)));
   Checked<SpecFile> checked = load_spec_file(path, text);
   if (auto* findings = std::get_if<std::vector<Diagnostic>>(&checked)) {
     for (const Diagnostic& d : *findings) notes.push_back(d.path.value_or("") + ": " + d.message);

@@ -142,6 +142,24 @@ TEST(BuildImportedLayer, ASingleNullProcessorIsWrittenAsAnEmptyTable) {
             Json::array({Json{{"dedot", Json::object()}}}));
 }
 
+// A list an agent reads comes out shorter without its null items: each is
+// named, with the file it is left out of.
+TEST(BuildImportedLayer, NullItemsLeftOutAreNamed) {
+  auto layer = build_imported_layer(
+      parts_with({{"inputs.cpu", {{"options", {{"tags", Json::array({"a", nullptr, "b", nullptr})},
+                                               {"opt's", Json::array({Json::array({nullptr})})},
+                                               {"gone", nullptr}}}}}}),
+      ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer->warnings, (std::vector<std::string>{
+      "layers/imported/web.toml: spec.instances.\"inputs.cpu\".options.\"opt's\"[0][0] is null; left out",
+      "layers/imported/web.toml: spec.instances.\"inputs.cpu\".options.tags[1] is null; left out",
+      "layers/imported/web.toml: spec.instances.\"inputs.cpu\".options.tags[3] is null; left out"}));
+  auto doc = read_toml_input("layer", layer->content);
+  EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"],
+            (Json{{"tags", Json::array({"a", "b"})}, {"opt's", Json::array({Json::array()})}}));
+}
+
 TEST(TomlErrorText, LineAndColumnFromTheByteOffset) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 #include "importers/toml_form.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "spec/inline_value.h"
 #include "spec/toml_tree.h"
 
 namespace wick {
@@ -40,15 +42,16 @@ constexpr toml::format_flags kTomlFormat =
     toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings &
     ~toml::format_flags::allow_multi_line_strings;
 
-// The formatter writes a key holding a single quote or a control character
-// bare, as it stands, where TOML needs it quoted: the text would not read
-// back, and a line break would start a line of TOML of the key's making.
-bool key_can_be_written(std::string_view key) {
-  for (char c : key) {
-    if (c == '\'' || static_cast<unsigned char>(c) < 0x20 || c == '\x7f') return false;
-  }
-  return true;
-}
+// The formatter writes a key whose only characters outside a bare key's are
+// single quotes, tabs and line feeds bare, as it stands, where TOML needs it
+// quoted: the text would not read back, and a line break would start a line
+// of TOML of the key's making. Such a key goes to the formatter as a stand-in
+// it does quote, and its own quoted form replaces the stand-in's afterwards.
+bool formatter_misquotes(std::string_view key) { return key.find_first_of("'\t\n") != std::string_view::npos; }
+
+// Stand-ins are made of kStandInMark, the index and kStandInMark again; a
+// document that holds the mark itself keeps the refusal.
+constexpr char kStandInMark = '\x01';
 
 Json datetime_object(const toml::node& node) {
   std::ostringstream text;
@@ -87,6 +90,8 @@ Json node_to_json(const toml::node& node) {
 
 struct Conversion {
   std::optional<std::string> failure;
+  std::vector<std::string> stand_in_keys;  // the keys behind the stand-ins, by index
+  bool saw_mark = false;
 };
 
 std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversion);
@@ -136,6 +141,7 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
     case Json::value_t::boolean:
       return std::make_unique<toml::value<bool>>(value.get<bool>());
     case Json::value_t::string:
+      if (value.get_ref<const std::string&>().find(kStandInMark) != std::string::npos) conversion.saw_mark = true;
       return std::make_unique<toml::value<std::string>>(value.get<std::string>());
     case Json::value_t::number_unsigned: {
       auto n = value.get<std::uint64_t>();
@@ -162,13 +168,20 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
       if (!value.empty() && value.begin().key() == kTomlDatetimeMember) return datetime_node(value, conversion);
       auto table = std::make_unique<toml::table>();
       for (const auto& [key, member] : value.items()) {
-        if (!key_can_be_written(key)) {
-          conversion.failure = "the key " + quoted(key) + " cannot be written";
-          return nullptr;
-        }
+        if (key.find(kStandInMark) != std::string::npos) conversion.saw_mark = true;
         auto node = json_to_node(member, conversion);
         if (!node) return nullptr;
-        table->insert(key, std::move(*node));
+        if (formatter_misquotes(key)) {
+          if (conversion.saw_mark) {
+            conversion.failure = "the key " + quoted(key) + " cannot be written";
+            return nullptr;
+          }
+          std::string stand_in = kStandInMark + std::to_string(conversion.stand_in_keys.size()) + kStandInMark;
+          conversion.stand_in_keys.push_back(key);
+          table->insert(stand_in, std::move(*node));
+        } else {
+          table->insert(key, std::move(*node));
+        }
       }
       return table;
     }
@@ -177,6 +190,8 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
       return nullptr;
   }
 }
+
+std::string scalar_text(const toml::node& node);
 
 }  // namespace
 
@@ -199,9 +214,19 @@ Result<std::string> json_to_toml_text(const Json& document) {
   Conversion conversion;
   auto node = json_to_node(document, conversion);
   if (conversion.failure) return Error(*conversion.failure);
+  if (conversion.saw_mark && !conversion.stand_in_keys.empty()) {
+    return Error("the key " + wick::quoted(conversion.stand_in_keys.front()) + " cannot be written");
+  }
   std::ostringstream out;
   out << toml::toml_formatter(*node->as_table(), kTomlFormat);
   std::string text = out.str();
+  for (std::size_t i = 0; i < conversion.stand_in_keys.size(); ++i) {
+    const std::string stand_in = scalar_text(toml::value<std::string>(kStandInMark + std::to_string(i) + kStandInMark));
+    const std::string key = quote_basic_string(conversion.stand_in_keys[i]);
+    for (std::size_t at = text.find(stand_in); at != std::string::npos; at = text.find(stand_in, at + key.size())) {
+      text.replace(at, stand_in.size(), key);
+    }
+  }
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
   return text;
 }
@@ -243,6 +268,11 @@ std::string inline_node_text(const toml::node& node) {
       text += inline_node_text(*array->get(i));
     }
     return text + "]";
+  }
+  // The formatter gives seventeen significant digits (1.1 as
+  // 1.1000000000000001); the shortest text that reads back is the writer's.
+  if (const auto* number = node.as_floating_point(); number != nullptr && std::isfinite(number->get())) {
+    return format_float(number->get());
   }
   return scalar_text(node);
 }

@@ -30,22 +30,28 @@ TEST(JsonToTomlText, StringsReadBackUnchanged) {
   }
 }
 
-// Keys the formatter would write bare although TOML needs them quoted are
-// refused, so that no key can add lines of its own to the text.
-TEST(JsonToTomlText, KeysItCannotQuoteAreRefused) {
-  for (const char* key : {"'", "a'b", "a\nb", "x]\n[evil", "tab\there"}) {
-    auto written = json_to_toml_text(Json{{"t", {{key, 1}}}});
-    ASSERT_FALSE(written) << key;
-    EXPECT_EQ(written.error().to_string(), "the key " + quoted(key) + " cannot be written");
+// Every key is written quoted where TOML needs it, also those the formatter
+// would write bare: no key can add lines of its own to the text.
+TEST(JsonToTomlText, EveryKeyReadsBack) {
+  for (const char* key : {"'", "a'b", "owner's team", "a\nb", "x]\n[evil", "tab\there", "a b", "a.b", "\"", "",
+                          "\xC3\xA9", "\x7f", "a\x01b", "\\'"}) {
+    for (const Json& document : {Json{{"t", {{key, 1}}}}, Json{{key, {{"u", {{"v", 1}}}}}},
+                                 Json{{key, Json::array({Json{{"w", 1}}, Json{{key, 2}}})}}}) {
+      auto written = json_to_toml_text(document);
+      ASSERT_TRUE(written) << key << ": " << written.error().to_string();
+      auto read = read_toml_input("out.toml", *written);
+      ASSERT_TRUE(read) << *written;
+      EXPECT_EQ(*read, document) << *written;
+    }
   }
-  for (const char* key : {"a b", "a.b", "\"", "", "\xC3\xA9"}) {
-    const Json document = {{"t", {{key, 1}}}};
-    auto written = json_to_toml_text(document);
-    ASSERT_TRUE(written) << key;
-    auto read = read_toml_input("out.toml", *written);
-    ASSERT_TRUE(read) << *written;
-    EXPECT_EQ(*read, document) << *written;
-  }
+}
+
+// The formatter's stand-in for such a key cannot be told from the same text
+// in the document: that document keeps the refusal.
+TEST(JsonToTomlText, AKeyTheFormatterMisquotesNextToItsStandInIsRefused) {
+  auto written = json_to_toml_text(Json{{"a'b", "\x01" "0\x01"}});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().to_string(), "the key \"a'b\" cannot be written");
 }
 
 }  // namespace

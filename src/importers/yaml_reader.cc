@@ -1,9 +1,8 @@
 #include "importers/yaml_reader.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-#include <limits>
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "importers/yaml_scalar.h"
 
 namespace wick {
 
@@ -25,98 +25,45 @@ std::string at(const YAML::Mark& mark, const std::string& message) {
   return "line " + std::to_string(mark.line + 1) + ", column " + std::to_string(mark.column + 1) + ": " + message;
 }
 
-bool all_digits(std::string_view s, int base) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    bool ok = base == 8    ? is_octal_digit(c)
-              : base == 16 ? is_ascii_hex_digit(c)
-                           : is_ascii_digit(c);
-    if (!ok) return false;
+bool is_merge_key(const YAML::Node& key) { return key.IsScalar() && key.Tag() == "?" && key.Scalar() == "<<"; }
+
+// A folded block scalar with keep chomping (">+") loses one of its trailing
+// line breaks in the YAML library. Trailing line breaks are never folded, so
+// the same block read as literal ("|+") gives their true number.
+bool is_folded_keep(std::string_view text, const YAML::Mark& mark) {
+  if (mark.pos < 0 || static_cast<std::size_t>(mark.pos) >= text.size() || text[mark.pos] != '>') return false;
+  for (std::size_t i = mark.pos + 1; i < text.size() && i < static_cast<std::size_t>(mark.pos) + 3; ++i) {
+    if (text[i] == '+') return true;
   }
-  return true;
+  return false;
 }
 
-std::optional<Json> integer(std::string_view digits, int base, bool negative) {
-  errno = 0;
-  std::string text(digits);
-  unsigned long long magnitude = std::strtoull(text.c_str(), nullptr, base);
-  if (errno == ERANGE) return std::nullopt;
-  if (!negative) return Json(static_cast<std::uint64_t>(magnitude));
-  constexpr auto kMinMagnitude = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()) + 1;
-  if (magnitude > kMinMagnitude) return std::nullopt;
-  if (magnitude == kMinMagnitude) return Json(std::numeric_limits<std::int64_t>::min());
-  return Json(-static_cast<std::int64_t>(magnitude));
+void collect_scalars(const YAML::Node& node, std::map<int, std::string>& scalars, std::size_t& budget,
+                     std::size_t depth) {
+  if (budget == 0 || depth > kMaxYamlDepth) return;
+  --budget;
+  if (node.IsScalar()) {
+    scalars.emplace(node.Mark().pos, node.Scalar());
+  } else if (node.IsSequence()) {
+    for (const YAML::Node& item : node) collect_scalars(item, scalars, budget, depth + 1);
+  } else if (node.IsMap()) {
+    for (const auto& entry : node) collect_scalars(entry.second, scalars, budget, depth + 1);
+  }
 }
 
-bool is_core_float(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  std::size_t int_start = i;
-  while (i < s.size() && is_ascii_digit(s[i])) ++i;
-  std::size_t int_digits = i - int_start;
-  std::size_t frac_digits = 0;
-  bool dot = false;
-  if (i < s.size() && s[i] == '.') {
-    dot = true;
-    ++i;
-    std::size_t frac_start = i;
-    while (i < s.size() && is_ascii_digit(s[i])) ++i;
-    frac_digits = i - frac_start;
-  }
-  if (int_digits + frac_digits == 0) return false;
-  bool exponent = false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    exponent = true;
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    std::size_t exp_start = i;
-    while (i < s.size() && is_ascii_digit(s[i])) ++i;
-    if (i == exp_start) return false;
-  }
-  return i == s.size() && (dot || exponent);
-}
-
-// The typed value of a plain scalar; nullopt for a text that must be refused,
-// with `refusal` set.
-std::optional<Json> plain_scalar(const std::string& s, std::string& refusal) {
-  if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL") return Json(nullptr);
-  if (s == "true" || s == "True" || s == "TRUE") return Json(true);
-  if (s == "false" || s == "False" || s == "FALSE") return Json(false);
-  std::string_view v = s;
-  if (v.substr(0, 2) == "0o" && all_digits(v.substr(2), 8)) {
-    if (auto n = integer(v.substr(2), 8, false)) return n;
-    refusal = "integer out of range: " + s;
-    return std::nullopt;
-  }
-  if (v.substr(0, 2) == "0x" && all_digits(v.substr(2), 16)) {
-    if (auto n = integer(v.substr(2), 16, false)) return n;
-    refusal = "integer out of range: " + s;
-    return std::nullopt;
-  }
-  bool negative = !v.empty() && v[0] == '-';
-  std::string_view unsigned_part = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? v.substr(1) : v;
-  bool leading_zero = unsigned_part.size() > 1 && unsigned_part[0] == '0' && unsigned_part[1] >= '0' &&
-                      unsigned_part[1] <= '9';
-  if (all_digits(unsigned_part, 10)) {
-    if (leading_zero) return Json(s);
-    if (auto n = integer(unsigned_part, 10, negative)) return n;
-    refusal = "integer out of range: " + s;
-    return std::nullopt;
-  }
-  if (is_core_float(v)) {
-    if (leading_zero) return Json(s);
-    return Json(std::strtod(s.c_str(), nullptr));
-  }
-  std::string_view special = unsigned_part;
-  if (special == ".inf" || special == ".Inf" || special == ".INF" || v == ".nan" || v == ".NaN" || v == ".NAN") {
-    refusal = s + " has no JSON form";
-    return std::nullopt;
-  }
-  return Json(s);
+std::string trailing_breaks_mended(const std::string& folded, const std::string& literal) {
+  std::size_t end = folded.find_last_not_of('\n');
+  std::string out = end == std::string::npos ? std::string() : folded.substr(0, end + 1);
+  std::size_t literal_end = literal.find_last_not_of('\n');
+  out.append(literal.size() - (literal_end == std::string::npos ? 0 : literal_end + 1), '\n');
+  return out;
 }
 
 class Converter {
  public:
+  Converter(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes)
+      : text_(text), types_(types), notes_(notes) {}
+
   Result<Json> convert(const YAML::Node& node) {
     if (++nodes_ > kMaxYamlNodes) {
       return Error(at(node.Mark(), "more than " + std::to_string(kMaxYamlNodes) +
@@ -144,39 +91,133 @@ class Converter {
         path_.pop_back();
         return array;
       }
-      case YAML::NodeType::Map: {
-        path_.push_back(node);
-        Json object = Json::object();
-        for (const auto& entry : node) {
-          const YAML::Node& key = entry.first;
-          // A null key ("~", or none at all) is a scalar too; it keeps its text.
-          if (!key.IsScalar() && !key.IsNull()) return Error(at(key.Mark(), "a mapping key is not a scalar"));
-          const std::string& name = key.Scalar();
-          if (object.contains(name)) return Error(at(key.Mark(), "duplicate key " + wick::quoted(name)));
-          WICK_ASSIGN(Json value, convert(entry.second));
-          object[name] = std::move(value);
-        }
-        path_.pop_back();
-        return object;
-      }
+      case YAML::NodeType::Map:
+        return mapping(node);
     }
     return Json(nullptr);
   }
 
  private:
+  Result<Json> mapping(const YAML::Node& node) {
+    path_.push_back(node);
+    const bool top = path_.size() == 1;
+    Json object = Json::object();
+    std::optional<Json> merged;
+    YAML::Mark merge_mark;
+    std::vector<std::pair<std::string, YAML::Mark>> before_merge;
+    for (const auto& entry : node) {
+      const YAML::Node& key = entry.first;
+      if (is_merge_key(key)) {
+        if (types_ == YamlTypes::core) {
+          return Error(at(key.Mark(), "a merge key (<<) is not read here; write the keys out"));
+        }
+        if (merged) return Error(at(key.Mark(), "duplicate key \"<<\""));
+        merge_mark = key.Mark();
+        WICK_ASSIGN(merged, merge_value(entry.second));
+        continue;
+      }
+      // A null key ("~", or none at all) is a scalar too; it keeps its text.
+      if (!key.IsScalar() && !key.IsNull()) return Error(at(key.Mark(), "a mapping key is not a scalar"));
+      const std::string& name = key.Scalar();
+      if (object.contains(name)) return Error(at(key.Mark(), "duplicate key " + wick::quoted(name)));
+      if (top) top_key_ = name;
+      WICK_ASSIGN(Json value, convert(entry.second));
+      object[name] = std::move(value);
+      if (!merged) before_merge.emplace_back(name, key.Mark());
+    }
+    if (merged) {
+      // Loaders agree that the mapping's own keys win over merged ones when
+      // << comes first; for a key written before it, some let the merge win.
+      for (const auto& [name, mark] : before_merge) {
+        if (merged->contains(name)) {
+          note(mark, wick::quoted(name) + " is written before << and merged too; the mapping's own value is "
+                                          "kept, which YAML 1.1 loaders differ on; check it");
+        }
+      }
+      for (auto& [name, value] : merged->items()) {
+        if (!object.contains(name)) object[name] = std::move(value);
+      }
+    }
+    path_.pop_back();
+    return object;
+  }
+
+  // The mapping a merge key brings in: one mapping, or several of which an
+  // earlier one wins over a later one.
+  Result<Json> merge_value(const YAML::Node& value) {
+    const char* refusal = "the merge key << takes a mapping or a list of mappings";
+    if (value.IsMap()) return convert(value);
+    if (!value.IsSequence()) return Error(at(value.Mark(), refusal));
+    Json merged = Json::object();
+    for (const YAML::Node& item : value) {
+      if (!item.IsMap()) return Error(at(item.Mark(), refusal));
+      WICK_ASSIGN(Json mapping, convert(item));
+      for (auto& [name, member] : mapping.items()) {
+        if (!merged.contains(name)) merged[name] = std::move(member);
+      }
+    }
+    return merged;
+  }
+
   Result<Json> scalar(const YAML::Node& node) {
     const std::string& tag = node.Tag();
     const std::string& text = node.Scalar();
     // "!" marks a quoted or block scalar: always text.
-    if (tag == "!" || tag == "tag:yaml.org,2002:str") return Json(text);
-    std::string refusal;
-    std::optional<Json> value = plain_scalar(text, refusal);
-    if (!value) return Error(at(node.Mark(), refusal));
-    return std::move(*value);
+    if (tag == "!") {
+      if (is_folded_keep(text_, node.Mark())) return mend_folded_keep(node);
+      return Json(text);
+    }
+    if (tag == "tag:yaml.org,2002:str") return Json(text);
+    PlainScalar typed = plain_scalar(types_, text);
+    switch (typed.kind) {
+      case PlainScalar::Kind::refused:
+        return Error(at(node.Mark(), typed.refusal));
+      case PlainScalar::Kind::unsure:
+        note(node.Mark(), text + " is kept as text: YAML 1.1 loaders read this form differently; check it");
+        break;
+      case PlainScalar::Kind::value:
+        break;
+    }
+    return std::move(typed.value);
   }
 
+  Result<Json> mend_folded_keep(const YAML::Node& node) {
+    if (!literal_scalars_) {
+      literal_scalars_.emplace();
+      std::string literal(text_);
+      for (std::size_t at = literal.find(">"); at != std::string::npos; at = literal.find(">", at + 1)) {
+        YAML::Mark mark;
+        mark.pos = static_cast<int>(at);
+        if (is_folded_keep(text_, mark)) literal[at] = '|';
+      }
+      try {
+        std::size_t budget = kMaxYamlNodes;
+        collect_scalars(YAML::Load(literal), *literal_scalars_, budget, 0);
+      } catch (const YAML::Exception&) {
+        // A '>' inside some other scalar changed its meaning: no mending.
+      }
+    }
+    auto literal = literal_scalars_->find(node.Mark().pos);
+    if (literal == literal_scalars_->end()) return Json(node.Scalar());
+    return Json(trailing_breaks_mended(node.Scalar(), literal->second));
+  }
+
+  void note(const YAML::Mark& mark, const std::string& text) {
+    if (notes_ == nullptr) return;
+    YamlNote added{top_key_, at(mark, text)};
+    for (const YamlNote& seen : *notes_) {
+      if (seen.text == added.text) return;
+    }
+    notes_->push_back(std::move(added));
+  }
+
+  std::string_view text_;
+  YamlTypes types_;
+  std::vector<YamlNote>* notes_;
   std::size_t nodes_ = 0;
   std::vector<YAML::Node> path_;
+  std::string top_key_;
+  std::optional<std::map<int, std::string>> literal_scalars_;
 };
 
 // Counts the documents of a stream up to the second, and where the second
@@ -227,22 +268,119 @@ Result<std::size_t> count_documents(std::string_view text, YAML::Mark& second) {
   return counter.documents;
 }
 
+
+// The YAML library refuses two things YAML allows: a character beyond the
+// Basic Multilingual Plane written as a surrogate pair of \u escapes in a
+// double-quoted scalar, and an implicit key of at most 1024 characters that
+// takes more than 1024 bytes. Each is mended where the library stopped, and
+// the text read again.
+constexpr int kMaxMends = 64;
+
+std::optional<unsigned> surrogate_escape(std::string_view text, std::size_t at, bool high) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+  unsigned code = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    int digit = hex_digit_value(text[i]);
+    if (digit < 0) return std::nullopt;
+    code = code * 16 + static_cast<unsigned>(digit);
+  }
+  if (high ? (code < 0xD800 || code > 0xDBFF) : (code < 0xDC00 || code > 0xDFFF)) return std::nullopt;
+  return code;
+}
+
+// `pos` follows the high half of a pair, inside a double-quoted scalar: every
+// pair from there to the scalar's closing quote becomes one \U escape.
+std::optional<std::string> mend_surrogate_pairs(std::string_view text, std::size_t pos) {
+  if (pos < 6 || !surrogate_escape(text, pos - 6, true) || !surrogate_escape(text, pos, false)) return std::nullopt;
+  std::string out(text.substr(0, pos - 6));
+  std::size_t i = pos - 6;
+  while (i < text.size() && text[i] != '"') {
+    if (text[i] != '\\') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    auto high = surrogate_escape(text, i, true);
+    auto low = high ? surrogate_escape(text, i + 6, false) : std::nullopt;
+    if (high && low) {
+      char buffer[11];
+      std::snprintf(buffer, sizeof buffer, "\\U%08X", 0x10000 + ((*high - 0xD800) << 10) + (*low - 0xDC00));
+      out += buffer;
+      i += 12;
+      continue;
+    }
+    out.append(text.substr(i, std::min<std::size_t>(2, text.size() - i)));
+    i += 2;
+  }
+  if (i < text.size()) out.append(text.substr(i));
+  return out;
+}
+
+// `colon` ends a block mapping's key that the library found too long: the
+// key is written again as an explicit one ("? key" and ": value" below it)
+// when it is at most 1024 characters.
+std::optional<std::string> mend_long_key(std::string_view text, std::size_t colon) {
+  constexpr std::size_t kMaxKeyCharacters = 1024;
+  if (colon >= text.size() || text[colon] != ':') return std::nullopt;
+  std::size_t line_start = text.rfind('\n', colon);
+  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+  std::size_t key_start = line_start;
+  while (key_start < colon) {
+    if (text[key_start] == ' ') {
+      ++key_start;
+    } else if (text[key_start] == '-' && key_start + 1 < colon && text[key_start + 1] == ' ') {
+      key_start += 2;
+    } else {
+      break;
+    }
+  }
+  std::string_view key = text.substr(key_start, colon - key_start);
+  if (key.size() <= kMaxKeyCharacters || char_count(key) > kMaxKeyCharacters) return std::nullopt;
+  if (key.front() == '?' || key.front() == '{' || key.front() == '[' || key.find('\n') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string out(text.substr(0, key_start));
+  out += "? ";
+  out += key;
+  out += "\n" + std::string(key_start - line_start, ' ') + ":";
+  out.append(text.substr(colon + 1));
+  return out;
+}
+
+struct Loaded {
+  std::string text;  // as read, after any mending
+  std::vector<YAML::Node> documents;
+};
+
+Result<Loaded> load(std::string_view original) {
+  Loaded loaded{std::string(original), {}};
+  for (int mends = 0;; ++mends) {
+    try {
+      YAML::Mark second;
+      WICK_ASSIGN(std::size_t count, count_documents(loaded.text, second));
+      if (count > 1) return Error(at(second, "several documents; one is expected"));
+      loaded.documents = YAML::LoadAll(loaded.text);
+      return loaded;
+    } catch (const YAML::Exception& e) {
+      std::optional<std::string> mended;
+      if (mends < kMaxMends && e.mark.pos >= 0) {
+        auto pos = static_cast<std::size_t>(e.mark.pos);
+        if (e.msg.starts_with("invalid unicode")) mended = mend_surrogate_pairs(loaded.text, pos);
+        if (e.msg == "illegal map value") mended = mend_long_key(loaded.text, pos);
+      }
+      if (!mended) return Error(at(e.mark, e.msg));
+      loaded.text = std::move(*mended);
+    }
+  }
+}
+
 }  // namespace
 
-Result<Json> read_yaml(std::string_view text) {
+Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
-  std::vector<YAML::Node> documents;
+  WICK_ASSIGN(Loaded loaded, load(text));
+  if (loaded.documents.empty()) return Json(nullptr);
   try {
-    YAML::Mark second;
-    WICK_ASSIGN(std::size_t count, count_documents(text, second));
-    if (count > 1) return Error(at(second, "several documents; one is expected"));
-    documents = YAML::LoadAll(std::string(text));
-  } catch (const YAML::Exception& e) {
-    return Error(at(e.mark, e.msg));
-  }
-  if (documents.empty()) return Json(nullptr);
-  try {
-    return Converter().convert(documents[0]);
+    return Converter(loaded.text, types, notes).convert(loaded.documents[0]);
   } catch (const YAML::Exception& e) {
     return Error(at(e.mark, e.msg));
   }

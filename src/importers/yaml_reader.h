@@ -1,18 +1,19 @@
-// The importers' one YAML reader: a single document read into a JSON value
-// with YAML 1.2 core typing, within bounds that no input can pass.
+// The importers' one YAML reader: a single document read into a JSON value,
+// its plain scalars typed as the agent that reads the document types them,
+// within bounds that no input can pass.
 //
-// Plain scalars: null (~, null, Null, NULL, empty), booleans (true, True,
-// TRUE, false, False, FALSE), decimal integers, 0o octal and 0x hex integers,
-// and decimal floats. Numbers with a leading zero ("0755", "007.5") and
-// yes/no/on/off stay text, as does anything quoted or tagged !!str. .inf and
-// .nan are refused: JSON has no form for them. Mapping keys that are scalars
-// become their text; other keys, repeated keys, several documents, aliases
-// that refer to themselves, a document that aliases expand past
-// kMaxYamlNodes, and nesting deeper than kMaxYamlDepth are refused.
+// Quoted, block and !!str scalars are always text. .inf and .nan are
+// refused: JSON has no form for them; so is an integer beyond the 64-bit
+// ranges. Mapping keys that are scalars become their text; other keys,
+// repeated keys, several documents, aliases that refer to themselves, a
+// document that aliases expand past kMaxYamlNodes, and nesting deeper than
+// kMaxYamlDepth are refused.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
@@ -22,8 +23,35 @@ namespace wick {
 inline constexpr std::size_t kMaxYamlNodes = 1'000'000;
 inline constexpr std::size_t kMaxYamlDepth = 128;
 
+// Whose meanings plain scalars take; yaml_scalar_forms_test.cc holds the
+// table of forms with the value each gives.
+enum class YamlTypes {
+  // YAML 1.2 core, as Vector reads: null, true/false in three spellings,
+  // decimal, 0o and 0x integers, decimal floats; yes/no/on/off, 1_000 and
+  // 0755 stay text. A merge key (<<) is refused.
+  core,
+  // YAML 1.1 as Filebeat and Winlogbeat load it: y/yes/on and n/no/off in
+  // three spellings are booleans, digits may carry '_', 0b, 0o, 0x and a
+  // leading 0 (octal) are integers; merge keys merge.
+  beats,
+  // YAML 1.1 as Puppet loads Hiera data: yes/no/on/off/true/false/null in
+  // any letter case, y and n text, '_' between digits, 0b, 0x and a leading
+  // 0 (octal); merge keys merge.
+  puppet,
+};
+
+// A value the reader kept as text where the agent's own loader may read it
+// otherwise, or a merge it resolved where loaders differ. `key` is the
+// top-level key it lies under (empty when the document is not a mapping);
+// `text` begins "line {}, column {}: ".
+struct YamlNote {
+  std::string key;
+  std::string text;
+};
+
 // An empty text (or one of comments only) is null. Errors read
 // "line {}, column {}: {}" where the position is known.
-Result<Json> read_yaml(std::string_view text);
+Result<Json> read_yaml(std::string_view text, YamlTypes types = YamlTypes::core,
+                       std::vector<YamlNote>* notes = nullptr);
 
 }  // namespace wick

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/testing/nested_json.h"
 
@@ -48,6 +49,125 @@ TEST(ReadYaml, CoreSchemaTyping) {
     ASSERT_TRUE(got) << c.name << ": " << got.error().to_string();
     EXPECT_EQ((*got)["v"], Json::parse(c.want)) << c.name;
   }
+}
+
+TEST(ReadYaml, MergeKeysMergeForYaml11Loaders) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    const char* want;  // the value of key v, as JSON
+  };
+  const Case cases[] = {
+      {"one anchor", "b: &b {x: 1, y: 2}\nv: {<<: *b, z: 3}\n", R"({"x":1,"y":2,"z":3})"},
+      {"own keys win", "b: &b {x: 1, y: 2}\nv:\n  <<: *b\n  y: 9\n", R"({"x":1,"y":9})"},
+      {"earlier anchors of a list win", "a: &a {x: 1}\nb: &b {x: 2, y: 2}\nv: {<<: [*a, *b]}\n",
+       R"({"x":1,"y":2})"},
+      {"an inline mapping", "v: {<<: {x: 1}, y: 2}\n", R"({"x":1,"y":2})"},
+      {"a merge inside a merged mapping", "a: &a {x: 1}\nb: &b {<<: *a, y: 2}\nv: {<<: *b}\n",
+       R"({"x":1,"y":2})"},
+      {"a quoted << is an ordinary key", "v: {\"<<\": 1}\n", R"({"<<":1})"},
+  };
+  for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
+    for (const auto& c : cases) {
+      std::vector<YamlNote> notes;
+      auto got = read_yaml(c.yaml, types, &notes);
+      ASSERT_TRUE(got) << c.name << ": " << got.error().to_string();
+      EXPECT_EQ((*got)["v"], Json::parse(c.want)) << c.name;
+      EXPECT_TRUE(notes.empty()) << c.name;
+    }
+  }
+}
+
+TEST(ReadYaml, MergeKeyRefusalsAndNotes) {
+  for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
+    auto scalar = read_yaml("v: {<<: 1}\n", types);
+    ASSERT_FALSE(scalar);
+    EXPECT_EQ(scalar.error().to_string(), "line 1, column 9: the merge key << takes a mapping or a list of mappings");
+    auto twice = read_yaml("v: {<<: {a: 1}, <<: {b: 1}}\n", types);
+    ASSERT_FALSE(twice);
+    EXPECT_NE(twice.error().to_string().find("duplicate key \"<<\""), std::string::npos);
+
+    // Loaders differ on a key written before <<: the mapping's own value is
+    // kept, with a note.
+    std::vector<YamlNote> notes;
+    auto before = read_yaml("b: &b {x: 1}\nv:\n  x: 2\n  <<: *b\n", types, &notes);
+    ASSERT_TRUE(before) << before.error().to_string();
+    EXPECT_EQ((*before)["v"], Json::parse(R"({"x":2})"));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].key, "v");
+    EXPECT_EQ(notes[0].text,
+              "line 3, column 3: \"x\" is written before << and merged too; the mapping's own value is kept, which "
+              "YAML 1.1 loaders differ on; check it");
+  }
+  // Vector reads YAML 1.2, which has no merge keys: never an option named <<.
+  auto vector = read_yaml("b: &b {x: 1}\nv: {<<: *b}\n");
+  ASSERT_FALSE(vector);
+  EXPECT_EQ(vector.error().to_string(), "line 2, column 5: a merge key (<<) is not read here; write the keys out");
+}
+
+TEST(ReadYaml, BlockScalarsAsEveryYamlReaderGivesThem) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"folded keep with one empty line", "k: >+\n  x\n\n", "x\n\n"},
+      {"folded keep with two empty lines", "k: >+\n  x\n\n\n", "x\n\n\n"},
+      {"folded keep without empty lines", "k: >+\n  x\n", "x\n"},
+      {"folded keep before the next key", "k: >+\n  x\n\nj: 1\n", "x\n\n"},
+      {"folded keep with folded lines", "k: >+\n  a\n  b\n\n  c\n\n", "a b\nc\n\n"},
+      {"folded keep with a leading empty line", "k: >+\n\n  x\n\n", "\nx\n\n"},
+      {"folded keep with an indentation indicator", "k: >2+\n   x\n\n", " x\n\n"},
+      {"folded keep under a sequence item", "- k: >+\n    x\n\n- 1\n", nullptr},
+      {"folded clip", "k: >\n  x\n\n", "x\n"},
+      {"folded strip", "k: >-\n  x\n\n", "x"},
+      {"folded with an empty line between", "k: >\n  a\n\n  b\n", "a\nb\n"},
+      {"folded more-indented line", "k: >\n  a\n   b\n  c\n", "a\n b\nc\n"},
+      {"literal keep", "k: |+\n  x\n\n", "x\n\n"},
+      {"literal clip", "k: |\n  x\n\n", "x\n"},
+      {"literal strip", "k: |-\n  x\n\n", "x"},
+  };
+  for (const auto& c : cases) {
+    auto got = read_yaml(c.yaml);
+    ASSERT_TRUE(got) << c.name << ": " << got.error().to_string();
+    if (c.want == nullptr) {
+      EXPECT_EQ((*got)[0]["k"], "x\n\n") << c.name;
+    } else {
+      EXPECT_EQ((*got)["k"], c.want) << c.name;
+    }
+  }
+}
+
+TEST(ReadYaml, CharactersBeyondTheBasicPlane) {
+  auto pair = read_yaml("k: \"a\\ud83d\\ude00b \\uD83D\\uDE01\"\nj: \"\\ud83d\\ude02\"\n");
+  ASSERT_TRUE(pair) << pair.error().to_string();
+  EXPECT_EQ((*pair)["k"], "a\xF0\x9F\x98\x80" "b \xF0\x9F\x98\x81");
+  EXPECT_EQ((*pair)["j"], "\xF0\x9F\x98\x82");
+  // Outside double quotes an escape is text as written.
+  auto plain = read_yaml("k: a\\ud83d\\ude00\nj: '\\ud83d\\ude00'\n");
+  ASSERT_TRUE(plain) << plain.error().to_string();
+  EXPECT_EQ((*plain)["k"], "a\\ud83d\\ude00");
+  EXPECT_EQ((*plain)["j"], "\\ud83d\\ude00");
+  for (const char* lone : {"k: \"\\ud83d\"\n", "k: \"\\ude00\"\n", "k: \"\\ud83d\\u0041\"\n"}) {
+    auto got = read_yaml(lone);
+    ASSERT_FALSE(got) << lone;
+    EXPECT_NE(got.error().to_string().find("invalid unicode"), std::string::npos) << lone;
+  }
+}
+
+TEST(ReadYaml, ImplicitKeysAreCountedInCharacters) {
+  std::string cjk;
+  for (int i = 0; i < 400; ++i) cjk += "\xE4\xB8\x80";  // U+4E00, three bytes
+  auto top = read_yaml(cjk + ": 1\nb: 2\n");
+  ASSERT_TRUE(top) << top.error().to_string();
+  EXPECT_EQ(*top, Json({{cjk, 1}, {"b", 2}}));
+  auto nested = read_yaml("a:\n  - " + cjk + ": x\n    c: y\n");
+  ASSERT_TRUE(nested) << nested.error().to_string();
+  EXPECT_EQ((*nested)["a"][0], Json({{cjk, "x"}, {"c", "y"}}));
+  std::string ascii(1025, 'k');
+  auto too_long = read_yaml(ascii + ": 1\n");
+  EXPECT_FALSE(too_long);
 }
 
 TEST(ReadYaml, KeysBecomeText) {

@@ -51,7 +51,15 @@ std::string comment_text(std::string_view text) {
 
 }  // namespace
 
-std::string quote_string(std::string_view text) { return json_string_literal(text); }
+// A JSON string literal leaves U+007F as it is, which no TOML string may
+// hold: it is escaped like the other control characters.
+std::string quote_string(std::string_view text) {
+  std::string literal = json_string_literal(text);
+  for (std::size_t at = literal.find('\x7f'); at != std::string::npos; at = literal.find('\x7f', at)) {
+    literal.replace(at, 1, "\\u007f");
+  }
+  return literal;
+}
 
 void write_snmp_field(std::string& out, const std::string& header, const MibObject& object, bool scalar,
                       bool column) {

@@ -21,7 +21,7 @@ std::variant<std::string, UnknownMibObjects> write_telegraf_snmp(const MibParseR
 void write_snmp_field(std::string& out, const std::string& header, const MibObject& object, bool scalar,
                       bool column);
 
-// A JSON string literal of the text.
+// A JSON string literal of the text, with U+007F escaped too: a TOML string.
 std::string quote_string(std::string_view text);
 
 }  // namespace wick

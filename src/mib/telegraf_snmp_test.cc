@@ -91,6 +91,12 @@ TEST(WriteTelegrafSnmp, InstanceKeyIsQuotedInEveryHeader) {
   EXPECT_NE(got.find("[[spec.instances.\"my\\\"key\".options.table.field]]"), std::string::npos);
 }
 
+TEST(QuoteString, EveryControlCharacterIsEscaped) {
+  EXPECT_EQ(quote_string("a\x7f" "b\x01\t\"\\"), "\"a\\u007fb\\u0001\\t\\\"\\\\\"");
+  EXPECT_NE(write({"zName"}, "inputs.snmp\x7f").find("[[spec.instances.\"inputs.snmp\\u007f\".options.table]]"),
+            std::string::npos);
+}
+
 TEST(WriteTelegrafSnmp, ConversionsApplyToScalarsAndColumnsAlike) {
   const std::vector<MibSource> sources = {{"m", "x OBJECT-TYPE SYNTAX PhysAddress ::= { iso 1 }"}};
   const auto r = parse_mib_modules(sources);

@@ -21,18 +21,33 @@ struct CollectedInput {
   Json value;
 };
 
-Json processor_list(Json& config) {
+// A value of the wrong kind is left out with a warning; a single text under
+// tags is a list of one, as the Beats read it.
+Json processor_list(std::string_view name, Json& config, std::vector<std::string>& warnings) {
+  const auto not_imported = [&](std::string_view key, std::string_view kind) {
+    warnings.push_back(std::string(name) + ": " + std::string(key) + " is not " + std::string(kind) +
+                       "; not imported");
+  };
   Json processors = Json::array();
   if (std::optional<Json> fields = take_dotted_path(config, "fields"); fields && fields->is_object()) {
     std::optional<Json> under_root = take_dotted_path(config, "fields_under_root");
     bool flat = under_root && under_root->is_boolean() && under_root->get<bool>();
     processors.push_back(Json{{"add_fields", Json{{"target", flat ? "" : "fields"}, {"fields", std::move(*fields)}}}});
+  } else if (fields && !fields->is_null()) {
+    not_imported("fields", "a table");
   }
-  if (std::optional<Json> tags = take_dotted_path(config, "tags"); tags && tags->is_array()) {
-    processors.push_back(Json{{"add_tags", Json{{"tags", std::move(*tags)}}}});
+  if (std::optional<Json> tags = take_dotted_path(config, "tags"); tags && !tags->is_null()) {
+    if (tags->is_string()) tags = Json::array({std::move(*tags)});
+    if (tags->is_array()) {
+      processors.push_back(Json{{"add_tags", Json{{"tags", std::move(*tags)}}}});
+    } else {
+      not_imported("tags", "a list");
+    }
   }
   if (std::optional<Json> own = take_dotted_path(config, "processors"); own && own->is_array()) {
     for (Json& processor : *own) processors.push_back(std::move(processor));
+  } else if (own && !own->is_null()) {
+    not_imported("processors", "a list");
   }
   return processors;
 }
@@ -73,7 +88,7 @@ Result<std::vector<CollectedInput>> filebeat_inputs(const BeatInstance& instance
                          ") are not imported; import the directory");
     }
     for (const InputFile& file : instance.input_files) {
-      WICK_ASSIGN(Json list, parse_beat_yaml(file.name, file.text));
+      WICK_ASSIGN(Json list, parse_beat_yaml(file.name, file.text, &warnings));
       if (list.is_array()) {
         add_inputs(file.name, std::move(list), inputs);
       } else {
@@ -112,11 +127,15 @@ void warn_leftovers(std::string_view name, const Json& config, std::vector<std::
 
 }  // namespace
 
-Result<Json> parse_beat_yaml(std::string_view label, std::string_view text) {
-  auto value = read_yaml(text);
+Result<Json> parse_beat_yaml(std::string_view label, std::string_view text, std::vector<std::string>* warnings) {
+  std::vector<YamlNote> notes;
+  auto value = read_yaml(text, YamlTypes::beats, &notes);
   if (!value) {
     return Error(ImportParseError(std::nullopt,
                                   std::string(label) + ": not valid YAML: " + value.error().to_string()));
+  }
+  if (warnings != nullptr) {
+    for (const YamlNote& note : notes) warnings->push_back(std::string(label) + ": " + note.text);
   }
   return expand_dotted_keys(*value);
 }
@@ -138,7 +157,7 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
 
 Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,
                                            std::string_view tag, std::vector<std::string>& warnings) {
-  WICK_ASSIGN(Json config, parse_beat_yaml(instance.name, instance.text));
+  WICK_ASSIGN(Json config, parse_beat_yaml(instance.name, instance.text, &warnings));
   if (!config.is_object()) {
     return Error(ImportParseError(std::nullopt, instance.name + ": the top level is not a table"));
   }
@@ -148,7 +167,7 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
   conversion.output = std::move(output.route);
   conversion.secrets = std::move(output.secrets);
 
-  const Json processors = processor_list(config);
+  const Json processors = processor_list(instance.name, config, warnings);
   warn_credentials_in_clear(instance.name + ": processors", processors, CredentialTool::beats, warnings);
 
   std::vector<CollectedInput> inputs;
@@ -163,7 +182,11 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
                              conversion.output ? &conversion.output->name : nullptr};
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     auto entry = convert_beat_input(setting, inputs[i].source, i + 1, std::move(inputs[i].value), warnings);
-    if (entry) conversion.inputs[entry->first] = std::move(entry->second);
+    if (!entry) continue;
+    if (conversion.inputs.contains(entry->first)) {
+      warnings.push_back(inputs[i].source + ": " + entry->first + " appears twice; the later one is kept");
+    }
+    conversion.inputs[entry->first] = std::move(entry->second);
   }
   return conversion;
 }

@@ -40,9 +40,12 @@ struct BeatConversion {
   Json inputs = Json::object();  // "inputs.{id}" -> {"options": ...}
 };
 
-// The YAML text as a JSON value with its dotted keys expanded. A YAML error
-// is "{label}: not valid YAML: {reader's message}".
-Result<Json> parse_beat_yaml(std::string_view label, std::string_view text);
+// The YAML text as a JSON value, typed as the Beats read YAML, with its dotted
+// keys expanded. A YAML error is "{label}: not valid YAML: {reader's message}".
+// Values kept as text where the Beats may read them otherwise are noted in
+// `warnings`, each "{label}: {note}".
+Result<Json> parse_beat_yaml(std::string_view label, std::string_view text,
+                             std::vector<std::string>* warnings = nullptr);
 
 // The slug of the configuration file's stem (the Beat's name when there is
 // none): the prefix of input ids when an import holds several configurations.

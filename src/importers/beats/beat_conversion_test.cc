@@ -60,8 +60,8 @@ TEST(ConvertBeatConfig, OutputsAndTheirWarnings) {
       {"enabled false is not counted; the text false is enabled",
        in + "output:\n  elasticsearch: {enabled: false}\n  logstash: {enabled: \"false\", hosts: [x]}\n", {},
        R"({"type": "logstash", "hosts": ["x"]})"},
-      {"enabled: off is a text under YAML 1.2, so the output is enabled",
-       in + "output:\n  kafka: {enabled: off, hosts: [k]}\n  logstash: {enabled: false}\n", {},
+      {"enabled: off is false as the Beats read it; the quoted text off is enabled",
+       in + "output:\n  kafka: {enabled: 'off', hosts: [k]}\n  logstash: {enabled: off}\n", {},
        R"({"type": "kafka", "hosts": ["k"]})"},
       {"every output disabled", in + "output.logstash.enabled: false\n", {kNoRoute}, ""},
       {"output not a table", in + "output: elasticsearch\n", {kNoRoute}, ""},
@@ -167,7 +167,10 @@ TEST(ConvertBeatConfig, TopLevelStepsAndLeftovers) {
            {"drop_fields": {"fields": ["x"]}}])"},
       {"fields not under root", in + "fields: {env: prod}\n", {},
        R"([{"add_fields": {"target": "fields", "fields": {"env": "prod"}}}])"},
-      {"wrong kinds are dropped silently", in + "fields: 1\ntags: a\nprocessors: {}\n", {}, ""},
+      {"wrong kinds are dropped with a warning; a single tag is a list of one",
+       in + "fields: 1\ntags: a\nprocessors: {}\n",
+       {"filebeat.yml: fields is not a table; not imported", "filebeat.yml: processors is not a list; not imported"},
+       R"([{"add_tags": {"tags": ["a"]}}])"},
       {"fields_under_root without fields is a leftover", in + "fields_under_root: true\n",
        {"filebeat.yml: fields_under_root is not imported"}, ""},
       {"a credential among the fields", in + "fields: {api_token: t0k}\n",
@@ -240,8 +243,8 @@ TEST(ConvertBeatConfig, InputsIdsAndTypes) {
        {"filebeat.yml: input filebeat-log-3: log converted to filestream; files are read again from the start unless "
         "their state is migrated"},
        true},
-      {"a disabled input uses up its number; enabled: off is a text, so enabled",
-       "[{type: tcp, enabled: false}, {type: tcp, enabled: off}]", {"inputs.tcp-2"},
+      {"a disabled input uses up its number; enabled: 'off' is a text, so enabled",
+       "[{type: tcp, enabled: no}, {type: tcp, enabled: 'off'}]", {"inputs.tcp-2"},
        {"filebeat.yml: input tcp-1 is disabled; not imported"}},
       {"a disabled log input gives only the disabled warning and still uses up its number",
        "[{paths: [a], enabled: false, index: i, tail_files: true}, {type: tcp}]", {"inputs.tcp-2"},
@@ -255,8 +258,8 @@ TEST(ConvertBeatConfig, InputsIdsAndTypes) {
        {"filebeat.yml: input container-1: input type container kept as is; Elastic Agent may not run it",
         "filebeat.yml: input log-5: log converted to filestream; files are read again from the start unless their "
         "state is migrated"}},
-      {"two names with one slug: the later wins, without a warning", "[{type: tcp, name: A b}, {type: tcp, name: a-B}]",
-       {"inputs.a-b"}, {}},
+      {"two names with one slug: the later wins, with a warning", "[{type: tcp, name: A b}, {type: tcp, name: a-B}]",
+       {"inputs.a-b"}, {"filebeat.yml: inputs.a-b appears twice; the later one is kept"}},
       {"a credential of an input stays with a warning",
        "[{type: httpjson, id: api, auth.basic: {user: u, password: p}, request.url: \"${URL}\"}]", {"inputs.api"},
        {"filebeat.yml: input api: option auth.basic.password holds a credential in clear: keep it in a Secret"}},
@@ -292,9 +295,10 @@ TEST(ConvertBeatConfig, LogToFilestream) {
            {"multiline": {"type": "pattern", "pattern": "^\\[", "negate": true, "match": "after"}}]})",
        {"filebeat.yml: input log-1: json.foo has no ndjson parser equivalent; not imported",
         "filebeat.yml: input log-1: multiline.bar has no multiline parser equivalent; not imported"}},
-      {"multiline keeps its own type; json and multiline of another kind are dropped",
+      {"multiline keeps its own type; json and multiline of another kind are dropped with a warning",
        "{multiline: {type: count, count_lines: 3}, json: true}",
-       R"({"id": "filestream-log-1", "parsers": [{"multiline": {"type": "count", "count_lines": 3}}]})", {}},
+       R"({"id": "filestream-log-1", "parsers": [{"multiline": {"type": "count", "count_lines": 3}}]})",
+       {"filebeat.yml: input log-1: json is not a table; not imported"}},
       {"renames to dotted targets",
        "{exclude_files: [x], recursive_glob.enabled: false, symlinks: true, scan_frequency: 10s, close_inactive: 5m, "
        "close_renamed: true, close_removed: false, close_eof: true, close_timeout: 1h, harvester_buffer_size: 16384, "
@@ -373,6 +377,84 @@ TEST(ConvertBeatConfig, BadInputIsOneErrorNamingTheFile) {
     std::string error = error_of(c.yaml);
     EXPECT_EQ(error.substr(0, std::string(c.starts).size()), c.starts) << c.name << ": " << error;
   }
+}
+
+}  // namespace
+}  // namespace wick
+
+namespace wick {
+namespace {
+
+// The Beats read their configuration as YAML 1.1: no, off and n are false.
+TEST(ConvertBeatConfig, ValuesAreTypedAsTheBeatsReadThem) {
+  Converted c = convert(
+      "filebeat.inputs:\n"
+      "  - {type: tcp, id: off-input, enabled: no}\n"
+      "  - {type: tcp, id: on-input, enabled: yes, max_message_size: 1_000, mode: 0640}\n"
+      "output.elasticsearch: {hosts: [e], enabled: off}\n"
+      "output.logstash: {hosts: [l], enabled: on}\n");
+  EXPECT_EQ(c.conversion.inputs.size(), 1u);
+  Json stream = stream_of(c, "inputs.on-input");
+  EXPECT_EQ(stream["max_message_size"], 1000);
+  EXPECT_EQ(stream["mode"], 416);
+  ASSERT_TRUE(c.conversion.output);
+  EXPECT_EQ(c.conversion.output->settings, Json::parse(R"({"type": "logstash", "hosts": ["l"]})"));
+  EXPECT_EQ(c.warnings, (std::vector<std::string>{"filebeat.yml: input off-input is disabled; not imported"}));
+}
+
+TEST(ConvertBeatConfig, MergeKeysMergeAndUnsureFormsAreNoted) {
+  Converted c = convert(
+      "base: &base {type: tcp, host: 'localhost:9000'}\n"
+      "filebeat.inputs:\n"
+      "  - {<<: *base, id: a}\n"
+      "  - {<<: *base, id: b, host: 'localhost:9001', line_delimiter: 08}\n"
+      "output.logstash: {hosts: [l]}\n");
+  EXPECT_EQ(stream_of(c, "inputs.a"), Json::parse(R"({"host": "localhost:9000", "id": "tcp-a"})"));
+  EXPECT_EQ(stream_of(c, "inputs.b"),
+            Json::parse(R"({"host": "localhost:9001", "id": "tcp-b", "line_delimiter": "08"})"));
+  EXPECT_EQ(c.warnings, (std::vector<std::string>{
+      "filebeat.yml: line 4, column 64: 08 is kept as text: YAML 1.1 loaders read this form differently; check it",
+      "filebeat.yml: base.host is not imported",
+      "filebeat.yml: base.type is not imported"}));
+}
+
+// What the conversion used to drop without a word.
+TEST(ConvertBeatConfig, NothingDroppedWithoutAWarning) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    std::vector<std::string> warnings;
+  };
+  const std::string out = "output.logstash: {hosts: [l]}\n";
+  const Case cases[] = {
+      {"two inputs with one id",
+       out + "filebeat.inputs: [{type: tcp, id: web}, {type: udp, name: Web}]\n",
+       {"filebeat.yml: inputs.web appears twice; the later one is kept"}},
+      {"fields, tags and processors of the wrong kind",
+       out + "filebeat.inputs: [{type: tcp}]\nfields: [a]\ntags: {a: 1}\nprocessors: {drop_event: {}}\n",
+       {"filebeat.yml: fields is not a table; not imported", "filebeat.yml: tags is not a list; not imported",
+        "filebeat.yml: processors is not a list; not imported"}},
+      {"a single tag is a list of one, without a word",
+       out + "filebeat.inputs: [{type: tcp}]\ntags: web-tier\n", {}},
+      {"tail_files as a text",
+       out + "filebeat.inputs: [{paths: [/x], tail_files: 'true'}]\n",
+       {"filebeat.yml: input log-1: log converted to filestream; files are read again from the start unless their "
+        "state is migrated",
+        "filebeat.yml: input log-1: tail_files \"true\" is not a boolean; not imported"}},
+      {"json and multiline that are not tables",
+       out + "filebeat.inputs: [{paths: [/x], json: true, multiline: '^\\['}]\n",
+       {"filebeat.yml: input log-1: log converted to filestream; files are read again from the start unless their "
+        "state is migrated",
+        "filebeat.yml: input log-1: json is not a table; not imported",
+        "filebeat.yml: input log-1: multiline is not a table; not imported"}},
+  };
+  for (const auto& c : cases) {
+    Converted got = convert(c.yaml);
+    EXPECT_EQ(got.warnings, c.warnings) << c.name;
+  }
+  Converted tags = convert(out + "filebeat.inputs: [{type: tcp, id: a}]\ntags: web-tier\n");
+  EXPECT_EQ(json_pointer(tags.conversion.inputs, "/inputs.a/options/processors")->dump(),
+            R"([{"add_tags":{"tags":["web-tier"]}}])");
 }
 
 }  // namespace

@@ -84,7 +84,14 @@ Json log_to_filestream(std::string_view label, Json old, std::vector<std::string
                             "is migrated");
   Json settings = Json::object();
   Json parsers = Json::array();
-  if (auto json = take(old, "json"); json && json->is_object()) {
+  const auto not_a_table = [&](std::string_view key, const std::optional<Json>& value) {
+    if (value && !value->is_object() && !value->is_null()) {
+      warnings.push_back(head + ": " + std::string(key) + " is not a table; not imported");
+    }
+  };
+  std::optional<Json> json = take(old, "json");
+  not_a_table("json", json);
+  if (json && json->is_object()) {
     std::optional<Json> under_root = take(*json, "keys_under_root");
     bool flat = under_root && under_root->is_boolean() && under_root->get<bool>();
     Json parser{{"target", flat ? "" : "json"}};
@@ -92,7 +99,9 @@ Json log_to_filestream(std::string_view label, Json old, std::vector<std::string
     warn_left(label, "json", *json, "ndjson", warnings);
     parsers.push_back(Json{{"ndjson", std::move(parser)}});
   }
-  if (auto multiline = take(old, "multiline"); multiline && multiline->is_object()) {
+  std::optional<Json> multiline = take(old, "multiline");
+  not_a_table("multiline", multiline);
+  if (multiline && multiline->is_object()) {
     Json parser{{"type", take(*multiline, "type").value_or(Json("pattern"))}};
     move_keys(kMultilineKeys, *multiline, parser);
     warn_left(label, "multiline", *multiline, "multiline", warnings);
@@ -107,6 +116,8 @@ Json log_to_filestream(std::string_view label, Json old, std::vector<std::string
   }
   if (auto tail = take(old, "tail_files"); tail && tail->is_boolean() && tail->get<bool>()) {
     warnings.push_back(head + ": tail_files has no filestream equivalent (ignore_inactive comes closest); not imported");
+  } else if (tail && !tail->is_boolean() && !tail->is_null()) {
+    warnings.push_back(head + ": tail_files " + tail->dump() + " is not a boolean; not imported");
   }
   move_keys(kKeptOptions, old, settings);
   for (auto& [key, value] : old.items()) {

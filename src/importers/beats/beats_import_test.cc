@@ -36,7 +36,8 @@ TEST(ImportBeats, OneFilebeatFile) {
   ASSERT_TRUE(layer) << layer.error().to_string();
   EXPECT_EQ(layer->source, "filebeat.yml");
   EXPECT_EQ(layer->path, "layers/imported/filebeat.toml");
-  EXPECT_EQ(layer->instances, (std::vector<std::string>{"inputs.app", "inputs.nginx-access", "inputs.status"}));
+  // The app input is "enabled: off": disabled, as Filebeat reads it.
+  EXPECT_EQ(layer->instances, (std::vector<std::string>{"inputs.nginx-access", "inputs.status"}));
   EXPECT_EQ(file_paths(*layer),
             (std::vector<std::string>{"routes/imported-filebeat.toml", "secrets/imported_filebeat_password.toml",
                                       "secrets/imported_filebeat_api_key.toml",
@@ -58,6 +59,7 @@ TEST(ImportBeats, OneFilebeatFile) {
                 std::string("filebeat.yml: input nginx-access") + kLogConverted,
                 "filebeat.yml: input nginx-access: tail_files has no filestream equivalent (ignore_inactive comes "
                 "closest); not imported",
+                "filebeat.yml: input app is disabled; not imported",
                 "filebeat.yml: input status: option auth.basic.password holds a credential in clear: keep it in a "
                 "Secret",
             }));
@@ -78,7 +80,7 @@ TEST(ImportBeats, OneFilebeatFile) {
       {"add_tags": {"tags": ["web"]}}, {"add_host_metadata": {}}])"));
   EXPECT_EQ(nginx["streams"][0]["parsers"], Json::parse(R"([{"ndjson": {"target": "", "message_key": "message"}}])"));
   EXPECT_EQ(nginx["streams"][0]["close"], Json::parse(R"({"on_state_change": {"inactive": "5m"}})"));
-  EXPECT_EQ(doc["spec"]["instances"]["inputs.app"]["options"]["type"], "filestream");
+  EXPECT_FALSE(doc["spec"]["instances"].contains("inputs.app"));
 
   Json route = document_of(layer->files[0].path, layer->files[0].content);
   EXPECT_EQ(route["metadata"], (Json{{"name", "imported-filebeat"}, {"owner", "admins"},

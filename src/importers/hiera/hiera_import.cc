@@ -103,7 +103,8 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
                         const std::vector<Capture>& captures) {
   std::string source = level.base_text + "/" + relative;
   WICK_ASSIGN(std::string text, read_input_file(level.base / relative));
-  auto parsed = read_yaml(text);
+  std::vector<YamlNote> notes;
+  auto parsed = read_yaml(text, YamlTypes::puppet, &notes);
   if (!parsed) return std::move(parsed).error().context(source + ": not valid YAML");
   const Json& document = *parsed;
   if (!document.is_object()) return {};
@@ -168,6 +169,9 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
               build_telegraf_layers(source, "hiera-" + level.slug + "-" + file_slug,
                                     layer_dir + "/" + file_slug + ".toml", *toml_text, layer_options));
   drop_top_level_warnings(layer.warnings);
+  for (const YamlNote& note : notes) {
+    if (note.key.rfind(kPrefix, 0) == 0) layer.warnings.push_back(source + ": " + note.text);
+  }
   for (const std::string& key : not_imported) {
     layer.warnings.push_back(key + " is not a Telegraf setting the import knows; not imported");
   }
@@ -205,7 +209,7 @@ void drop_top_level_warnings(std::vector<std::string>& warnings) {
 Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraImportOptions& options) {
   const std::filesystem::path config_path = dir / "hiera.yaml";
   WICK_ASSIGN(std::string text, read_input_file(config_path));
-  auto parsed = read_yaml(text);
+  auto parsed = read_yaml(text, YamlTypes::puppet);
   if (!parsed) return std::move(parsed).error().context("hiera.yaml: not valid YAML");
   const Json& config = *parsed;
   if (!is_five(member_or_null(config, "version"))) {

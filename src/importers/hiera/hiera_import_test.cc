@@ -235,5 +235,37 @@ TEST(ImportHiera, SlugClashesInOneImportAreRenamedNotOverwritten) {
             (std::vector<std::string>{"layers/hiera/a/n.toml", "layers/hiera/a/n-2.toml"}));
 }
 
+// Puppet reads Hiera data as YAML 1.1: yes is true, 1_000 a thousand, 0755
+// octal, and merge keys merge. A form its loader's versions read
+// differently stays text, with a warning naming the file.
+TEST(ImportHiera, DataIsTypedAsPuppetReadsIt) {
+  TempDir dir;
+  write_input_tree(dir.path(), {
+      {"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
+      {"data/common.yaml",
+       "defaults: &defaults {percpu: no, totalcpu: On}\n"
+       "telegraf::round_interval: yes\n"
+       "telegraf::metric_batch_size: 1_000\n"
+       "telegraf::logfile: 0755\n"
+       "telegraf::flush_jitter: 1:20\n"
+       "telegraf::hostname: y\n"
+       "telegraf::global_tags: {ver: 1.1}\n"
+       "telegraf::inputs:\n  cpu:\n    - <<: *defaults\n      percpu: true\n"
+       "other::setting: 1:30\n"},
+  });
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  ASSERT_EQ(imported->layers.size(), 1u);
+  Json spec = layer_spec(imported->layers[0]);
+  EXPECT_EQ(spec["instances"]["settings.agent"]["options"],
+            (Json{{"round_interval", true}, {"metric_batch_size", 1000}, {"logfile", 493}, {"flush_jitter", "1:20"},
+                  {"hostname", "y"}}));
+  EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}, {"totalcpu", true}}));
+  EXPECT_EQ(spec["tags"], (Json{{"ver", "1.1"}}));
+  EXPECT_EQ(imported->layers[0].warnings,
+            (std::vector<std::string>{"data/common.yaml: line 5, column 25: 1:20 is kept as text: YAML 1.1 loaders "
+                                      "read this form differently; check it"}));
+}
+
 }  // namespace
 }  // namespace wick

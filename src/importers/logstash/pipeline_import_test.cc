@@ -147,6 +147,18 @@ TEST(ImportLogstash, EscapesFlagChangesStringValues) {
   }
 }
 
+// Keys TOML must quote are written quoted, and a leading zero is octal.
+TEST(ImportLogstash, KeysWithTabsAndQuotesAndOctalModes) {
+  PipelineImportState state;
+  auto layer = import_logstash_pipeline(
+      state, "p.conf",
+      R"(output { file { path => "/x" file_mode => 0640 } } filter { mutate { add_field => { "a\tb" => "1" "it's" => "2" } } })",
+      ImportOptions{}, true);
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(options_of(*layer, "filter.mutate.mutate")["add_field"], (Json{{"a\tb", "1"}, {"it's", "2"}}));
+  EXPECT_EQ(options_of(*layer, "output.file.file")["file_mode"], 416);
+}
+
 TEST(ImportLogstash, CorpusPipelinesImportWithoutNotes) {
   auto layers = import_logstash(importer_testdata("logstash/testdata/import"), ImportOptions{}, false);
   ASSERT_TRUE(layers) << layers.error().to_string();

@@ -17,12 +17,21 @@ namespace {
 
 // A number's source text ("-"? digits ("." digits*)?) as a JSON number: an
 // integer within the signed 64-bit range (unsigned unless negative, so -0 is
-// unsigned 0), else a finite double, else the text itself.
+// unsigned 0), octal when it has a leading zero, else a finite double, else
+// the text itself.
 Json number_value(const std::string& text) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
+  // In the pipeline language an integer with a leading zero is octal, as
+  // the pipeline check's refusal of 08 and 09 has it: 0640 is 416.
+  const std::size_t sign = text.starts_with('-') ? 1 : 0;
+  const bool octal = text.size() > sign + 1 && text[sign] == '0' &&
+                     text.find_first_not_of("01234567", sign) == std::string::npos;
   std::int64_t integer = 0;
-  auto [int_end, int_error] = std::from_chars(first, last, integer);
+  auto [int_end, int_error] = octal ? std::from_chars(first + sign, last, integer, 8)
+                                    : std::from_chars(first, last, integer);
+  if (octal && (int_error != std::errc() || int_end != last)) return Json(text);  // beyond 64 bits
+  if (octal && sign == 1) integer = -integer;
   if (int_error == std::errc() && int_end == last) {
     if (integer < 0) return Json(integer);
     return Json(static_cast<std::uint64_t>(integer));

@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"a":9.223372036854776e18,"b":1e20,"c":-9.223372036854776e18})"},
         SettingsCase{"Fractions", "a => 1. b => 1.5 c => -0.25 d => 007",
                      R"({"a":1.0,"b":1.5,"c":-0.25,"d":7})"},
+        SettingsCase{"LeadingZeroIntegersAreOctal", "a => 0640 b => -010 c => 00 d => 0.5 e => 08.5 f => 0",
+                     R"({"a":416,"b":-8,"c":0,"d":0.5,"e":8.5,"f":0})"},
         SettingsCase{"NumberTooLargeForADoubleStaysText", "a => " + std::string(400, '9'),
                      R"({"a":")" + std::string(400, '9') + R"("})"},
         SettingsCase{"NumberTooSmallForADoubleIsZero", "a => 0." + std::string(400, '0') + "1",

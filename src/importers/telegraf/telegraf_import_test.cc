@@ -68,6 +68,20 @@ TEST(BuildTelegrafFileLayer, InstancesTagsAndWarnings) {
   }
 }
 
+// Tags that are not texts keep the shortest text of their value; tag names
+// TOML must quote are written quoted.
+TEST(BuildTelegrafFileLayer, TagTextsAndQuotedNames) {
+  auto layer = build_telegraf_file_layer(
+      "t.conf",
+      "[global_tags]\nver = 1.1\nratio = [0.1, 2.5e-7]\n\"owner's team\" = \"ops\"\n\"tab\\tkey\" = 1\n"
+      "[[inputs.cpu]]\n[inputs.cpu.tags]\n\"it's\" = \"x\"\n",
+      ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer_spec(*layer)["tags"],
+            (Json{{"ver", "1.1"}, {"ratio", "[0.1, 2.5e-7]"}, {"owner's team", "ops"}, {"tab\tkey", "1"}}));
+  EXPECT_EQ(layer_spec(*layer)["instances"]["inputs.cpu"]["options"]["tags"], (Json{{"it's", "x"}}));
+}
+
 TEST(BuildTelegrafFileLayer, AliasIsRemovedFromTheOptions) {
   auto layer = build_telegraf_file_layer("t.conf", "[[inputs.cpu]]\nalias = \"web\"\npercpu = true\n", ImportOptions{});
   ASSERT_TRUE(layer);

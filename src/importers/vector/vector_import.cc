@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "core/json.h"
@@ -60,17 +61,52 @@ std::string_view json_exception_text(const Json::exception& e) {
   return what;
 }
 
+// The DOM builder, refusing an integer beyond the 64-bit ranges, which the
+// JSON library would otherwise read as an inexact float.
+class ExactIntegers : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit ExactIntegers(Json& result) : json_sax_dom_parser(result, true) {}
+
+  bool number_float(Json::number_float_t value, const std::string& text) {
+    if (text.find_first_of(".eE") == std::string::npos) {
+      refused = text;
+      return false;
+    }
+    return json_sax_dom_parser::number_float(value, text);
+  }
+
+  std::optional<std::string> refused;
+};
+
+std::uint32_t line_at(std::string_view text, std::size_t end) {
+  std::uint32_t line = 1;
+  for (std::size_t i = 0; i + 1 < end && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
+  return line;
+}
+
 Result<Json> read_json_config(std::string_view name, std::string_view text) {
   if (auto line = too_deep_json(text)) {
     return Error(ImportParseError(*line, std::string(name) + ": not valid JSON: nested too deeply at line " +
                                        std::to_string(*line)));
   }
+  // The JSON library takes a NUL byte for the end of the text, and would
+  // pass over whatever follows it.
+  if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    std::uint32_t line = line_at(text, nul + 1);
+    return Error(ImportParseError(line, std::string(name) + ": not valid JSON: a NUL byte at line " +
+                                            std::to_string(line)));
+  }
   try {
-    return Json::parse(text);
+    Json value;
+    ExactIntegers builder(value);
+    Json::sax_parse(text, &builder);
+    if (builder.refused) {
+      return Error(ImportParseError(std::nullopt, std::string(name) + ": not valid JSON: integer out of range: " +
+                                                      *builder.refused));
+    }
+    return value;
   } catch (const Json::parse_error& e) {
-    std::size_t end = std::min<std::size_t>(e.byte, text.size());
-    std::uint32_t line = 1;
-    for (std::size_t i = 0; i + 1 < end; ++i) line += text[i] == '\n' ? 1 : 0;
+    std::uint32_t line = line_at(text, std::min<std::size_t>(e.byte, text.size()));
     return Error(ImportParseError(line, std::string(name) + ": not valid JSON: " + std::string(json_exception_text(e))));
   } catch (const Json::out_of_range& e) {
     // A number past the range of a double; the reader gives no position.
@@ -108,6 +144,7 @@ struct VectorComponent {
   std::string section;
   std::string id;
   Json table;
+  std::string written_id;  // the id as written, before any renaming
 };
 
 bool is_type_name(std::string_view type) {
@@ -115,16 +152,28 @@ bool is_type_name(std::string_view type) {
                      [](char c) { return is_ascii_lower(c) || is_ascii_digit(c) || c == '_'; });
 }
 
+// Two ids that rename alike would name one component twice: the repeat is
+// left out.
 void rewrite_inputs(Json& inputs, const std::map<std::string, std::string>& renames) {
+  Json rewritten = Json::array();
+  std::set<std::string> renamed_names;
   for (Json& input : inputs) {
-    if (!input.is_string()) continue;
-    std::string text = input.get<std::string>();
-    std::size_t dot = text.find('.');
-    std::string head = text.substr(0, dot);
-    auto renamed = renames.find(head);
-    if (renamed == renames.end()) continue;
-    input = dot == std::string::npos ? renamed->second : renamed->second + "." + text.substr(dot + 1);
+    if (input.is_string()) {
+      std::string text = input.get<std::string>();
+      std::size_t dot = text.find('.');
+      auto renamed = renames.find(text.substr(0, dot));
+      if (renamed != renames.end()) {
+        input = dot == std::string::npos ? renamed->second : renamed->second + "." + text.substr(dot + 1);
+        renamed_names.insert(input.get<std::string>());
+      }
+    }
   }
+  for (Json& input : inputs) {
+    bool repeat = input.is_string() && renamed_names.contains(input.get<std::string>()) &&
+                  std::find(rewritten.begin(), rewritten.end(), input) != rewritten.end();
+    if (!repeat) rewritten.push_back(std::move(input));
+  }
+  inputs = std::move(rewritten);
 }
 
 }  // namespace
@@ -157,7 +206,14 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
                              " (component ids are [a-z0-9_-]; glimmerwick* is reserved)");
           renames[id] = renamed;
         }
-        components.push_back({key, renamed, component});
+        for (const VectorComponent& earlier : components) {
+          if (earlier.id == renamed && (renamed != id || renames.contains(earlier.written_id))) {
+            warnings.push_back(key + "." + id + ": id " + wick::quoted(renamed) + " is also the id of " +
+                               earlier.section + "." + earlier.written_id + "; inputs that name it are ambiguous");
+            break;
+          }
+        }
+        components.push_back({key, renamed, component, id});
       }
     } else if (one_of(kRefused, key)) {
       warnings.push_back("top-level " + wick::quoted(key) + " is not imported");
@@ -185,6 +241,9 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
     }
     std::string key = c.section + "." + type_name + "." + c.id;
     warn_credentials_in_clear(key, c.table, CredentialTool::vector, warnings);
+    if (instances.contains(key)) {
+      warnings.push_back(c.section + "." + c.written_id + ": " + key + " appears twice; the later one is kept");
+    }
     instances[key] = Json{{"options", std::move(c.table)}};
   }
   if (!globals.empty()) {

@@ -64,8 +64,11 @@ TEST(ConvertVectorComponents, WarningsAndRenames) {
       {"no type", R"({"sources":{"a":{"x":1}},"data_dir":"/d"})", {"settings.global"}, {"sources.a has no type; skipped"}},
       {"bad type", R"({"sources":{"a":{"type":"Http-Server"}},"data_dir":"/d"})", {"settings.global"},
        {"sources.a: type \"Http-Server\" not supported; skipped"}},
-      {"ids that slug alike: the later replaces", R"({"sources":{"A":{"type":"stdin","n":1},"a":{"type":"stdin","n":2}}})",
-       {"sources.stdin.a"}, {"sources.A: renamed to \"a\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)"}},
+      {"ids that slug alike: the later replaces, with a warning",
+       R"({"sources":{"A":{"type":"stdin","n":1},"a":{"type":"stdin","n":2}}})", {"sources.stdin.a"},
+       {"sources.A: renamed to \"a\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)",
+        "sources.a: id \"a\" is also the id of sources.A; inputs that name it are ambiguous",
+        "sources.a: sources.stdin.a appears twice; the later one is kept"}},
       {"refused top-level keys", R"({"tests":[],"secret":{},"provider":{},"data_dir":"/d"})", {"settings.global"},
        {"top-level \"provider\" is not imported", "top-level \"secret\" is not imported",
         "top-level \"tests\" is not imported"}},
@@ -120,6 +123,21 @@ TEST(ImportVector, Failures) {
       {"TOML syntax", "v.toml", "a = 1\nb = \n", "v.toml: not valid TOML at line 2", 2},
       {"JSON number past a double", "v.json", "{\"a\": 1e999}",
        "v.json: not valid JSON: number overflow parsing '1e999'", std::nullopt},
+      {"JSON integer past 64 bits", "v.json", "{\"a\": 18446744073709551616}",
+       "v.json: not valid JSON: integer out of range: 18446744073709551616", std::nullopt},
+      {"JSON integer below 64 bits", "v.json", "{\"a\": -9223372036854775809}",
+       "v.json: not valid JSON: integer out of range: -9223372036854775809", std::nullopt},
+      {"YAML integer past 64 bits, in the same words", "v.yaml", "a: 18446744073709551616\n",
+       "v.yaml: not valid YAML: line 1, column 4: integer out of range: 18446744073709551616", std::nullopt},
+      {"JSON integer past the signed range", "v.json", "{\"a\": 9223372036854775808}",
+       "not representable as TOML: u64 value was too large", std::nullopt},
+      {"YAML integer past the signed range, in the same words", "v.yaml", "a: 9223372036854775808\n",
+       "not representable as TOML: u64 value was too large", std::nullopt},
+      {"a NUL byte after the JSON value", "v.json", std::string("{\"a\": 1}\n\0garbage ]]]", 22),
+       "v.json: not valid JSON: a NUL byte at line 2", 2},
+      {"YAML merge key", "v.yaml", "base: &b {type: file}\nsources: {app: {<<: *b}}\n",
+       "v.yaml: not valid YAML: line 2, column 17: a merge key (<<) is not read here; write the keys out",
+       std::nullopt},
       {"JSON nested too deeply", "v.json", std::string(1000, '[') + std::string(1000, ']'), "nested too deeply", 1},
       {"not UTF-8", "v.yaml", "a: \xff\n", "reading ", std::nullopt},
   };
@@ -139,6 +157,23 @@ TEST(ImportVector, Failures) {
   auto none = import_vector(empty.path(), ImportOptions{});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().to_string(), "no Vector config files in " + empty.path().string());
+}
+
+TEST(ConvertVectorComponents, IdsThatRenameAlikeAreReported) {
+  Json table = Json::parse(R"({
+    "sources": {"App_Logs": {"type": "file"}, "app_logs": {"type": "file"}, "Web": {"type": "stdin"}},
+    "transforms": {"web": {"type": "remap", "inputs": ["Web"]}},
+    "sinks": {"out": {"type": "console", "inputs": ["App_Logs", "app_logs"]}}
+  })");
+  auto layer = convert_vector_components("vector.yaml", table, ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer->warnings, (std::vector<std::string>{
+      "sources.App_Logs: renamed to \"app_logs\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)",
+      "sources.Web: renamed to \"web\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)",
+      "sources.app_logs: id \"app_logs\" is also the id of sources.App_Logs; inputs that name it are ambiguous",
+      "transforms.web: id \"web\" is also the id of sources.Web; inputs that name it are ambiguous",
+      "sources.app_logs: sources.file.app_logs appears twice; the later one is kept"}));
+  EXPECT_EQ(instances_of(*layer)["sinks.console.out"]["options"]["inputs"], Json::array({"app_logs"}));
 }
 
 TEST(ReadVectorConfigFile, AnyOtherExtensionIsYaml) {

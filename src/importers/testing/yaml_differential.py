@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""The importers' YAML values against independent readers.
+
+Generated Filebeat, Hiera and Vector documents are imported with the program
+(argv[1]) into a scratch working copy; every value of the written layer, read
+back with tomllib, must equal the value an independent reader gives for the
+same document: PyYAML (YAML 1.1) for the Beats and Hiera, ruamel.yaml
+(YAML 1.2) for Vector.
+
+Only forms on which the independent reader and the agent's own loader agree
+are generated. Left out, because PyYAML reads them otherwise than the agent:
+  - the Beats (a YAML 1.1 loader in Go): y, Y, n, N (booleans there, text in
+    PyYAML); 0o17 and 0X1F (integers there); 1e3 and 1.5e3 without an
+    exponent sign (floats there); 1:20 (text there, 80 in PyYAML); 08 and 09
+    (a float there); timestamps (text there); an underscore after a leading
+    dot (.5_0);
+  - Puppet's Hiera (a YAML 1.1 loader in Ruby): yes/no/on/off/true/false/null
+    in mixed letter case (yEs is true there); 1__000 and 1_ (text in some of
+    its versions); thousands separators (1,000); sexagesimal numbers; .5 and
+    exponents without a sign; timestamps;
+  - and for both: a key written before a merge key (<<) that the merged
+    mapping also holds, which PyYAML always gives the mapping's own value.
+Every reader of a surrogate pair escape ("\\ud83d\\ude00") in Python keeps two
+halves; they are joined before comparing.
+
+Exits 77 (skipped) with a message when PyYAML, ruamel.yaml or tomllib is
+missing.
+"""
+
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+try:
+    import tomllib
+    import yaml
+    from ruamel.yaml import YAML
+except ImportError as missing:  # pragma: no cover - depends on the host
+    print(f"skipped: {missing.name} is not installed (Debian: python3-yaml, python3-ruamel.yaml)")
+    sys.exit(SKIP)
+
+DOCUMENTS_PER_FORMAT = 100
+VALUES_PER_DOCUMENT = 14
+
+WORDS = ["web", "tier-1", "a b", "path/to/x", "x:y", "10s", "ok", "v1.2.3", "\u00e9t\u00e9", "\u4e00\u4e8c",
+         "#not-a-comment", "owner's", "a\"b"]
+
+
+def plain_words(loader):
+    words = ["true", "True", "TRUE", "false", "False", "FALSE", "yes", "Yes", "YES", "no", "No", "NO", "on", "On",
+             "ON", "off", "Off", "OFF"]
+    if loader != "puppet":  # Hiera data holds no null: TOML has none
+        words += ["null", "Null", "NULL", "~"]
+    if loader == "puppet":
+        words += ["y", "n", "Y", "N"]
+    return words
+
+
+def integer_form(rnd, loader):
+    n = rnd.choice([1, 7, 42, 493, 1000, 65535, 2**31, 2**53 + 1, 2**63 - 1])
+    sign = rnd.choice(["", "-", "+"])
+    if loader == "core":
+        return rnd.choice([sign + str(n), "0x" + format(n, "x"), "0o" + format(n, "o"), "0"])
+    digits = str(n)
+    forms = [digits, "0" + format(n, "o"), "0x" + format(n, "x"), "0b" + format(n, "b"), "0"]
+    if len(digits) > 1:
+        forms.append(digits[0] + "_" + digits[1:])
+    return sign + rnd.choice(forms)
+
+
+def float_form(rnd, loader):
+    value = rnd.choice([0.5, 1.1, 2.25, 1500.0, 3.14159, 1e-7, 123456.789, 0.1])
+    sign = rnd.choice(["", "-"])
+    forms = [repr(value) if "e" not in repr(value) else "%.10f" % value, "%.3f" % value]
+    forms.append("%.4e" % value)  # signed exponent: 1.5000e+03
+    if loader in ("beats", "puppet"):
+        forms.append("00" + "%.2f" % value)
+    if loader == "beats":
+        forms.append("1_000.5")
+    return sign + rnd.choice(forms)
+
+
+def quoted_form(rnd):
+    text = rnd.choice(WORDS + ["yes", "0755", "1:20", "null", "line\nbreak", "\U0001F600"])
+    if rnd.random() < 0.5:
+        escaped = text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
+        escaped = escaped.replace("\U0001F600", "\\ud83d\\ude00")
+        return '"' + escaped + '"'
+    if "\n" in text:
+        return '"line\\nbreak"'
+    return "'" + text.replace("'", "''") + "'"
+
+
+def scalar_form(rnd, loader):
+    kind = rnd.random()
+    if kind < 0.25:
+        return rnd.choice(plain_words(loader))
+    if kind < 0.5:
+        return integer_form(rnd, loader)
+    if kind < 0.65:
+        return float_form(rnd, loader)
+    if kind < 0.85:
+        return quoted_form(rnd)
+    word = rnd.choice(WORDS)
+    if word[0] in "#'\"" or ": " in word or word.endswith(":"):
+        return quoted_form(rnd)
+    return word
+
+
+def block_scalar(rnd, indent):
+    style = rnd.choice([">", "|"]) + rnd.choice(["", "+", "-"])
+    lines = rnd.choice([["a", "b"], ["a", "", "b"], ["x"], ["a", "  more", "b"]])
+    trailing = [""] * rnd.choice([0, 1, 2])
+    pad = " " * (indent + 2)
+    body = "".join((pad + line if line else "") + "\n" for line in lines + trailing)
+    return style + "\n" + body
+
+
+def option_key(rnd, i):
+    return rnd.choice([f"opt_{i}", f"opt {i}", f"owner's_{i}", f"\u4e00{i}", f"opt-{i}"])
+
+
+def yaml_key(key):
+    return "'" + key.replace("'", "''") + "'" if "'" in key or " " in key else key
+
+
+def options_text(rnd, loader, indent):
+    """Option lines of a mapping at `indent`, each a scalar, a flow list or a block scalar."""
+    pad = " " * indent
+    lines = []
+    for i in range(VALUES_PER_DOCUMENT):
+        key = yaml_key(option_key(rnd, i))
+        shape = rnd.random()
+        if shape < 0.7:
+            lines.append(f"{pad}{key}: {scalar_form(rnd, loader)}\n")
+        elif shape < 0.85:
+            items = ", ".join(scalar_form(rnd, loader) for _ in range(rnd.randint(1, 4)))
+            lines.append(f"{pad}{key}: [{items}]\n")
+        else:
+            lines.append(f"{pad}{key}: {block_scalar(rnd, indent)}")
+    long_key = "\u4e00" * 400
+    lines.append(f"{pad}{long_key}: long\n")
+    return "".join(lines)
+
+
+def beats_document(rnd, n):
+    text = "defaults: &defaults\n" + options_text(rnd, "beats", 2)
+    text += f"filebeat.inputs:\n  - <<: *defaults\n    type: tcp\n    id: in-{n}\n"
+    text += options_text(rnd, "beats", 4)
+    text += "output.logstash: {hosts: [l]}\n"
+    return text
+
+
+def hiera_document(rnd):
+    text = "defaults: &defaults\n" + options_text(rnd, "puppet", 2)
+    text += "telegraf::inputs:\n  exec:\n    - <<: *defaults\n"
+    text += options_text(rnd, "puppet", 6)
+    return text
+
+
+def vector_document(rnd):
+    return "sources:\n  src:\n    type: demo_logs\n" + options_text(rnd, "core", 4)
+
+
+def join_surrogates(value):
+    if isinstance(value, str):
+        return value.encode("utf-16", "surrogatepass").decode("utf-16")
+    if isinstance(value, list):
+        return [join_surrogates(v) for v in value]
+    if isinstance(value, dict):
+        return {join_surrogates(k): join_surrogates(v) for k, v in value.items()}
+    return value
+
+
+def strip_nulls(value):
+    """What the layer writer leaves of a value: no null member, no null item."""
+    if isinstance(value, dict):
+        return {k: strip_nulls(v) for k, v in value.items() if v is not None}
+    if isinstance(value, list):
+        out = []
+        for item in value:
+            if item is None:
+                continue
+            if isinstance(item, dict) and len(item) == 1 and next(iter(item.values())) is None:
+                out.append({next(iter(item)): {}})
+            else:
+                out.append(strip_nulls(item))
+        return out
+    return value
+
+
+def differences(want, got, path="$"):
+    """Strict comparison: a bool is not an integer, an integer not a float."""
+    if type(want) is not type(got):
+        return [f"{path}: want {want!r} ({type(want).__name__}), got {got!r} ({type(got).__name__})"]
+    if isinstance(want, dict):
+        out = []
+        for key in sorted(set(want) | set(got)):
+            if key not in got or key not in want:
+                out.append(f"{path}.{key}: want {want.get(key)!r}, got {got.get(key)!r}")
+            else:
+                out += differences(want[key], got[key], f"{path}.{key}")
+        return out
+    if isinstance(want, list):
+        if len(want) != len(got):
+            return [f"{path}: want {want!r}, got {got!r}"]
+        out = []
+        for i, (w, g) in enumerate(zip(want, got)):
+            out += differences(w, g, f"{path}[{i}]")
+        return out
+    return [] if want == got else [f"{path}: want {want!r}, got {got!r}"]
+
+
+def run_import(program, workdir, args):
+    result = subprocess.run([program, *args], cwd=workdir, capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(args)} exited {result.returncode}: {result.stderr}")
+
+
+def layer_of(workdir, relative):
+    with open(os.path.join(workdir, relative), "rb") as f:
+        return tomllib.load(f)
+
+
+def working_copy():
+    scratch = tempfile.mkdtemp(prefix="wickctl-yaml-diff-")
+    os.makedirs(os.path.join(scratch, ".glimmerwick"))
+    with open(os.path.join(scratch, ".glimmerwick", "base.json"), "w") as f:
+        f.write('{\n  "revision": 7\n}\n')
+    return scratch
+
+
+def check_beats(program, rnd, n):
+    text = beats_document(rnd, n)
+    want_doc = join_surrogates(yaml.safe_load(text))
+    want = dict(want_doc["filebeat.inputs"][0])
+    del want["type"]
+    want["id"] = f"tcp-in-{n}"
+    workdir = working_copy()
+    with open(os.path.join(workdir, "filebeat.yml"), "w", encoding="utf-8") as f:
+        f.write(text)
+    run_import(program, workdir, ["import", "filebeat", "filebeat.yml"])
+    layer = layer_of(workdir, "layers/imported/filebeat.toml")
+    got = layer["spec"]["instances"][f"inputs.in-{n}"]["options"]["streams"][0]
+    return text, differences(strip_nulls(want), got)
+
+
+def check_hiera(program, rnd):
+    text = hiera_document(rnd)
+    want_doc = join_surrogates(yaml.safe_load(text))
+    want = strip_nulls(want_doc["telegraf::inputs"]["exec"][0])
+    workdir = working_copy()
+    os.makedirs(os.path.join(workdir, "puppet", "data"))
+    with open(os.path.join(workdir, "puppet", "hiera.yaml"), "w") as f:
+        f.write("version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n")
+    with open(os.path.join(workdir, "puppet", "data", "common.yaml"), "w", encoding="utf-8") as f:
+        f.write(text)
+    run_import(program, workdir, ["import", "hiera", "puppet"])
+    layer = layer_of(workdir, "layers/hiera/common/common.toml")
+    got = layer["spec"]["instances"]["inputs.exec"]["options"]
+    return text, differences(want, got)
+
+
+def check_vector(program, rnd):
+    text = vector_document(rnd)
+    reader = YAML(typ="safe", pure=True)
+    want_doc = join_surrogates(reader.load(text))
+    want = dict(want_doc["sources"]["src"])
+    del want["type"]
+    workdir = working_copy()
+    with open(os.path.join(workdir, "vector.yaml"), "w", encoding="utf-8") as f:
+        f.write(text)
+    run_import(program, workdir, ["import", "vector", "vector.yaml"])
+    layer = layer_of(workdir, "layers/imported/vector.toml")
+    got = layer["spec"]["instances"]["sources.demo_logs.src"]["options"]
+    return text, differences(strip_nulls(want), got)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: yaml_differential.py WICKCTL", file=sys.stderr)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    rnd = random.Random(45)
+    failures = 0
+    checks = [("beats", lambda n: check_beats(program, rnd, n)), ("hiera", lambda n: check_hiera(program, rnd)),
+              ("vector", lambda n: check_vector(program, rnd))]
+    for name, check in checks:
+        for n in range(DOCUMENTS_PER_FORMAT):
+            try:
+                text, found = check(n)
+            except RuntimeError as error:
+                text, found = "(see the error)", [str(error)]
+            if found:
+                failures += 1
+                print(f"--- {name} document {n}:\n{text}")
+                for line in found[:10]:
+                    print("  " + line)
+    print(f"{failures} of {3 * DOCUMENTS_PER_FORMAT} documents differ")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,311 @@
+#include "importers/yaml_scalar.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include "core/text.h"
+
+namespace wick {
+
+namespace {
+
+PlainScalar value_of(Json value) { return {PlainScalar::Kind::value, std::move(value), {}}; }
+PlainScalar text_of(std::string_view text) { return value_of(Json(std::string(text))); }
+PlainScalar unsure(std::string_view text) { return {PlainScalar::Kind::unsure, Json(std::string(text)), {}}; }
+PlainScalar refused(std::string refusal) { return {PlainScalar::Kind::refused, Json(), std::move(refusal)}; }
+PlainScalar out_of_range(std::string_view text) { return refused("integer out of range: " + std::string(text)); }
+PlainScalar no_json_form(std::string_view text) { return refused(std::string(text) + " has no JSON form"); }
+
+bool is_digit(char c, int base) {
+  switch (base) {
+    case 2:
+      return c == '0' || c == '1';
+    case 8:
+      return is_octal_digit(c);
+    case 16:
+      return is_ascii_hex_digit(c);
+    default:
+      return is_ascii_digit(c);
+  }
+}
+
+bool all_digits(std::string_view s, int base) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [base](char c) { return is_digit(c, base); });
+}
+
+bool all_of_chars(std::string_view s, std::string_view allowed) {
+  return !s.empty() && s.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+std::string without(std::string_view s, std::string_view dropped) {
+  std::string out;
+  for (char c : s) {
+    if (dropped.find(c) == std::string_view::npos) out.push_back(c);
+  }
+  return out;
+}
+
+// Digits (already checked) in `base` as an integer; nullopt beyond the
+// unsigned range, or below the signed one when `negative`.
+std::optional<Json> integer(std::string_view digits, int base, bool negative) {
+  errno = 0;
+  std::string text(digits);
+  unsigned long long magnitude = std::strtoull(text.c_str(), nullptr, base);
+  if (errno == ERANGE) return std::nullopt;
+  if (!negative) return Json(static_cast<std::uint64_t>(magnitude));
+  constexpr auto kMinMagnitude = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()) + 1;
+  if (magnitude > kMinMagnitude) return std::nullopt;
+  if (magnitude == kMinMagnitude) return Json(std::numeric_limits<std::int64_t>::min());
+  return Json(-static_cast<std::int64_t>(magnitude));
+}
+
+PlainScalar integer_or_refusal(std::string_view text, std::string_view digits, int base, bool negative) {
+  if (auto n = integer(digits, base, negative)) return value_of(std::move(*n));
+  return out_of_range(text);
+}
+
+template <std::size_t N>
+bool one_of_words(const std::array<std::string_view, N>& words, std::string_view s) {
+  return std::find(words.begin(), words.end(), s) != words.end();
+}
+
+constexpr std::array<std::string_view, 5> kCoreNull = {"", "~", "null", "Null", "NULL"};
+constexpr std::array<std::string_view, 3> kCoreTrue = {"true", "True", "TRUE"};
+constexpr std::array<std::string_view, 3> kCoreFalse = {"false", "False", "FALSE"};
+constexpr std::array<std::string_view, 8> kBeatsTrue = {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"};
+constexpr std::array<std::string_view, 8> kBeatsFalse = {"n", "N", "no", "No", "NO", "off", "Off", "OFF"};
+constexpr std::array<std::string_view, 12> kSpecialFloats = {".inf",  ".Inf",  ".INF",  "+.inf", "+.Inf", "+.INF",
+                                                             "-.inf", "-.Inf", "-.INF", ".nan",  ".NaN",  ".NAN"};
+
+// [-+]? (digits ("." digits*)? | "." digits) ([eE] [-+]? digits)?
+bool is_decimal_float(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  std::size_t int_start = i;
+  while (i < s.size() && is_ascii_digit(s[i])) ++i;
+  std::size_t int_digits = i - int_start;
+  bool dot = false;
+  std::size_t frac_digits = 0;
+  if (i < s.size() && s[i] == '.') {
+    dot = true;
+    std::size_t frac_start = ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
+    frac_digits = i - frac_start;
+  }
+  if (int_digits == 0 && !(dot && frac_digits > 0)) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    std::size_t exp_start = i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
+    if (i == exp_start) return false;
+  }
+  return i == s.size();
+}
+
+// ---- YAML 1.2 core ----
+
+PlainScalar core_scalar(std::string_view s) {
+  if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
+  if (one_of_words(kCoreTrue, s)) return value_of(Json(true));
+  if (one_of_words(kCoreFalse, s)) return value_of(Json(false));
+  if (one_of_words(kSpecialFloats, s)) return no_json_form(s);
+  if (s.substr(0, 2) == "0o" && all_digits(s.substr(2), 8)) return integer_or_refusal(s, s.substr(2), 8, false);
+  if (s.substr(0, 2) == "0x" && all_digits(s.substr(2), 16)) return integer_or_refusal(s, s.substr(2), 16, false);
+  bool negative = s[0] == '-';
+  std::string_view body = (s[0] == '-' || s[0] == '+') ? s.substr(1) : s;
+  bool leading_zero = body.size() > 1 && body[0] == '0' && is_ascii_digit(body[1]);
+  if (all_digits(body, 10)) {
+    if (leading_zero) return text_of(s);
+    return integer_or_refusal(s, body, 10, negative);
+  }
+  bool has_dot_or_exponent = s.find_first_of(".eE") != std::string_view::npos;
+  if (has_dot_or_exponent && is_decimal_float(s)) {
+    if (leading_zero) return text_of(s);
+    return value_of(Json(std::strtod(std::string(s).c_str(), nullptr)));
+  }
+  return text_of(s);
+}
+
+// ---- Filebeat and Winlogbeat: a YAML 1.1 loader in Go ----
+
+// The integer forms of that loader, on the text with its '_' removed: an
+// optional sign, then 0x, 0o or 0b and digits of that base, a 0 and octal
+// digits, or decimal digits. A 0 followed by digits that are not all octal
+// is read there as a float, of all things: kept as text.
+std::optional<PlainScalar> beats_integer(std::string_view text, std::string_view plain) {
+  bool negative = !plain.empty() && plain[0] == '-';
+  std::string_view body = (!plain.empty() && (plain[0] == '-' || plain[0] == '+')) ? plain.substr(1) : plain;
+  if (body.size() > 2 && body[0] == '0') {
+    char prefix = body[1];
+    int base = (prefix == 'x' || prefix == 'X') ? 16 : (prefix == 'o' || prefix == 'O') ? 8
+                                                   : (prefix == 'b' || prefix == 'B') ? 2
+                                                                                      : 0;
+    if (base != 0) {
+      if (!all_digits(body.substr(2), base)) return std::nullopt;
+      return integer_or_refusal(text, body.substr(2), base, negative);
+    }
+  }
+  if (!all_digits(body, 10)) return std::nullopt;
+  if (body.size() > 1 && body[0] == '0') {
+    if (!all_digits(body.substr(1), 8)) return unsure(text);
+    return integer_or_refusal(text, body.substr(1), 8, negative);
+  }
+  return integer_or_refusal(text, body, 10, negative);
+}
+
+PlainScalar beats_scalar(std::string_view s) {
+  if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
+  if (one_of_words(kCoreTrue, s) || one_of_words(kBeatsTrue, s)) return value_of(Json(true));
+  if (one_of_words(kCoreFalse, s) || one_of_words(kBeatsFalse, s)) return value_of(Json(false));
+  if (one_of_words(kSpecialFloats, s)) return no_json_form(s);
+  const char first = s[0];
+  std::string plain;
+  if (is_ascii_digit(first) || first == '-' || first == '+') {
+    plain = without(s, "_");
+    if (auto n = beats_integer(s, plain)) return std::move(*n);
+  } else if (first == '.') {
+    plain = std::string(s);
+  } else {
+    return text_of(s);
+  }
+  if (!is_decimal_float(plain)) return text_of(s);
+  double value = std::strtod(plain.c_str(), nullptr);
+  // A float past the range of a double stays text there.
+  if (!std::isfinite(value)) return text_of(s);
+  return value_of(Json(value));
+}
+
+// ---- Hiera data: Puppet's YAML 1.1 loader in Ruby ----
+
+bool is_sexagesimal(std::string_view s) {
+  std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  if (i >= s.size() || !is_ascii_digit(s[i])) return false;
+  while (i < s.size() && (is_ascii_digit(s[i]) || s[i] == '_')) ++i;
+  int groups = 0;
+  while (i < s.size() && s[i] == ':') {
+    ++i;
+    std::size_t start = i;
+    while (i < s.size() && is_ascii_digit(s[i]) && i - start < 2) ++i;
+    if (i == start || (i - start == 2 && s[start] > '5')) return false;
+    ++groups;
+  }
+  if (groups < 1 || groups > 2) return false;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && (is_ascii_digit(s[i]) || s[i] == '_')) ++i;
+  }
+  return i == s.size();
+}
+
+// [-+]? ([0-9][0-9_,]*)? "." [0-9]* ([eE][-+][0-9]+)?
+bool is_puppet_float(std::string_view s, bool& leading_digits) {
+  std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  leading_digits = i < s.size() && is_ascii_digit(s[i]);
+  if (leading_digits) {
+    while (i < s.size() && (is_ascii_digit(s[i]) || s[i] == '_' || s[i] == ',')) ++i;
+  }
+  if (i >= s.size() || s[i] != '.') return false;
+  ++i;
+  while (i < s.size() && is_ascii_digit(s[i])) ++i;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i >= s.size() || (s[i] != '-' && s[i] != '+')) return false;
+    std::size_t start = ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
+    if (i == start) return false;
+  }
+  return i == s.size();
+}
+
+// '_' only between two digits: 1_000 but not 1__000 or 1_.
+bool is_puppet_decimal(std::string_view body) {
+  if (body == "0") return true;
+  if (body.empty() || body[0] < '1' || body[0] > '9') return false;
+  for (std::size_t i = 1; i < body.size(); ++i) {
+    if (body[i] == '_') {
+      if (i + 1 >= body.size() || !is_ascii_digit(body[i + 1])) return false;
+    } else if (!is_ascii_digit(body[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<PlainScalar> puppet_integer(std::string_view s) {
+  bool negative = s[0] == '-';
+  std::string_view body = (s[0] == '-' || s[0] == '+') ? s.substr(1) : s;
+  struct Prefixed {
+    std::string_view prefix;
+    int base;
+  };
+  for (Prefixed form : {Prefixed{"0b", 2}, Prefixed{"0x", 16}, Prefixed{"0", 8}}) {
+    if (!body.starts_with(form.prefix) || body.size() == form.prefix.size()) continue;
+    std::string_view rest = body.substr(form.prefix.size());
+    std::string digit_chars = form.base == 2 ? "01" : form.base == 8 ? "01234567" : "0123456789abcdefABCDEF";
+    if (!all_of_chars(rest, digit_chars + "_,")) continue;
+    if (rest.find(',') != std::string_view::npos) return unsure(s);
+    std::string digits = without(rest, "_");
+    if (digits.empty()) return form.base == 8 ? value_of(Json(std::uint64_t{0})) : unsure(s);
+    return integer_or_refusal(s, digits, form.base, negative);
+  }
+  if (is_puppet_decimal(body)) return integer_or_refusal(s, without(body, "_"), 10, negative);
+  // Thousands separators, and '_' where the loader's versions disagree.
+  if (is_ascii_digit(body.empty() ? 'x' : body[0]) && body[0] != '0' && all_of_chars(body, "0123456789_,")) {
+    return unsure(s);
+  }
+  return std::nullopt;
+}
+
+bool is_exponent_form(std::string_view s) {
+  std::string plain = without(s, "_");
+  return plain.find_first_of("eE") != std::string::npos && is_decimal_float(plain);
+}
+
+PlainScalar puppet_scalar(std::string_view s) {
+  const std::string folded = ascii_lower(s);
+  if (folded.empty() || folded == "~" || folded == "null") return value_of(Json(nullptr));
+  if (folded == "yes" || folded == "true" || folded == "on") return value_of(Json(true));
+  if (folded == "no" || folded == "false" || folded == "off") return value_of(Json(false));
+  if (folded == ".inf" || folded == "+.inf" || folded == "-.inf" || folded == ".nan") return no_json_form(s);
+  if (is_sexagesimal(s)) return unsure(s);
+  bool leading_digits = false;
+  if (is_puppet_float(s, leading_digits)) {
+    if (s == "." || s == "-." || s == "+.") return text_of(s);
+    if (!leading_digits || s.find(',') != std::string_view::npos) return unsure(s);
+    std::string plain = without(s, "_");
+    double value = std::strtod(plain.c_str(), nullptr);
+    if (!std::isfinite(value)) return no_json_form(s);
+    return value_of(Json(value));
+  }
+  if (is_ascii_digit(s[0]) || s[0] == '-' || s[0] == '+') {
+    if (auto n = puppet_integer(s)) return std::move(*n);
+  }
+  // Other loaders read these as numbers, this one as text, depending on its
+  // version.
+  if (is_exponent_form(s)) return unsure(s);
+  return text_of(s);
+}
+
+}  // namespace
+
+PlainScalar plain_scalar(YamlTypes types, std::string_view text) {
+  if (text.empty()) return value_of(Json(nullptr));
+  switch (types) {
+    case YamlTypes::beats:
+      return beats_scalar(text);
+    case YamlTypes::puppet:
+      return puppet_scalar(text);
+    case YamlTypes::core:
+      break;
+  }
+  return core_scalar(text);
+}
+
+}  // namespace wick
