@@ -19,12 +19,16 @@ namespace wick {
 Status print_text(const CommandContext& ctx, std::string_view text);
 // Writes `text`, then "\n" (two writes; no newline after a failed first).
 Status print_line(const CommandContext& ctx, std::string_view text);
-// Writes `text` and "\n" to standard error, ignoring every failure.
+// Writes `text` (through terminal_text, line feeds kept) and "\n" to
+// standard error, ignoring every failure.
 void print_stderr_line(const CommandContext& ctx, std::string_view text);
 void print_stderr_line(ByteWriter& stderr, std::string_view text);
 // Writes the value as pretty JSON and "\n" in one write.
 Status print_json(const CommandContext& ctx, const Json& value);
 Status print_json(ByteWriter& stdout, const Json& value);
+// The one-line results below carry server text (names, states): in table
+// mode their text is shown through terminal_text, line feeds kept.
+//
 // Confirms a write command: in JSON mode the reply (or {"ok": true} for a
 // null reply), in table mode the message alone. Success is exit status 0.
 Result<int> print_done(const CommandContext& ctx, const Json& reply, std::string_view message);

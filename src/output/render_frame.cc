@@ -2,13 +2,18 @@
 
 #include "core/json.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
 Status render_reply(const CommandContext& ctx, const Json& reply,
                     const std::function<std::string()>& text) {
   if (ctx.json) return print_json(ctx, reply);
-  return print_text(ctx, text());
+  // The text weaves server text into its lines: whatever a renderer builds
+  // reaches the terminal escaped, its own line breaks kept.
+  std::string shown = text();
+  escape_for_terminal(shown, LineFeeds::Keep);
+  return print_text(ctx, shown);
 }
 
 Status render_items(const CommandContext& ctx, const Json& reply, std::span<const Column> columns) {

@@ -42,9 +42,10 @@ std::uint64_t string_stops(std::uint64_t word) {
 }
 
 // The literal of a string read from the input: one read without escapes
-// holds nothing the writer escapes, so its literal is the input's own.
+// holds no quote, backslash or C0 control, so unless it holds a C1 control
+// (led by 0xC2, which the writer escapes) its literal is the input's own.
 void append_string(std::string& out, std::string_view text, bool escaped) {
-  if (escaped) {
+  if (escaped || text.find('\xC2') != std::string_view::npos) {
     append_json_string_literal(out, text);
     return;
   }

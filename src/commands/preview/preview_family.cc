@@ -22,6 +22,7 @@
 #include "output/diagnostic_list.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 
@@ -122,8 +123,10 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
     return status;
   }
   const Json& content = member_or_null(reply, "content");
-  WICK_TRY(print_text(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
-  for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, format_diagnostic(d));
+  // The rendered file is the server's text: shown escaped, its lines kept.
+  WICK_TRY(print_text(ctx, content.is_string() ? terminal_text(content.get_ref<const std::string&>(), LineFeeds::Keep)
+                                               : std::string()));
+  for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, terminal_text(format_diagnostic(d)));
   return status;
 }
 

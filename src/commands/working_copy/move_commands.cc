@@ -5,6 +5,7 @@
 #include "checks/spec_file.h"
 #include "commands/working_copy/spec_pull.h"
 #include "commands/working_copy/working_copy_family.h"
+#include "commands/working_copy/working_copy_render.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "output/command_context.h"
@@ -118,7 +119,9 @@ Result<int> run_rebase(const CommandContext& ctx) {
 
   WICK_ASSIGN(SpecTree base, read_base_tree(wc));
   WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
-  WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest));
+  std::vector<std::string> sparse_skipped;
+  WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest, {}, &sparse_skipped));
+  warn_sparse_skipped(ctx, latest, sparse_skipped);
   const RebaseOutcome outcome = rebase_working_tree(base, working, revision, latest);
   std::vector<std::string> changed;
   for (const auto& [path, content] : outcome.changes) changed.push_back(path);

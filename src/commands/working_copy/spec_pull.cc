@@ -6,6 +6,7 @@
 
 #include "api/api_client.h"
 #include "commands/working_copy/working_copy_family.h"
+#include "commands/working_copy/working_copy_render.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -85,7 +86,9 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   } else {
     WICK_ASSIGN(revision, latest_revision(client));
   }
-  WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision));
+  std::vector<std::string> sparse_skipped;
+  WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision, {}, &sparse_skipped));
+  warn_sparse_skipped(ctx, revision, sparse_skipped);
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
   WICK_TRY(check_out_revision(target, revision, tree, std::move(kept)));
   if (ctx.json) {

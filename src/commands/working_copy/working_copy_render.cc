@@ -11,8 +11,10 @@
 #include "core/unicode.h"
 #include "output/cell_text.h"
 #include "output/member_text.h"
+#include "output/print.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "output/terminal_text.h"
 #include "workcopy/line_diff.h"
 #include "workcopy/overlay_entry.h"
 
@@ -229,6 +231,14 @@ Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::
     });
     return format_table(headers, rows);
   });
+}
+
+void warn_sparse_skipped(const CommandContext& ctx, std::int64_t revision, const std::vector<std::string>& names) {
+  // The name is the server's: escaped, a line feed included.
+  for (const std::string& name : names) {
+    print_stderr_line(ctx, "warning: r" + std::to_string(revision) + ": skipped the sparse archive member " +
+                               terminal_text(name));
+  }
 }
 
 }  // namespace wick

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
@@ -25,6 +26,11 @@ struct CommandContext;
 // header either).
 std::string format_file_diff(std::string_view path, std::string_view old_text,
                              std::string_view new_text);
+
+// `spec pull` and `rebase`: one line on standard error per sparse member
+// the revision's archive held and the working copy does not get,
+// "warning: r{revision}: skipped the sparse archive member {name}".
+void warn_sparse_skipped(const CommandContext& ctx, std::int64_t revision, const std::vector<std::string>& names);
 
 // `diff --stat`: one line " {path} | +{added} -{removed}{note}" per entry
 // (note " (deleted)" or " (added)"), then " {n} file(s) changed". Then, when
