@@ -49,6 +49,26 @@ TEST(HostileTextScenario, TablesAndDetailBlocks) {
               "\n"
               "matching spec objects:\n"
               "  PATH  KIND  AGENT KIND  PRECEDENCE\n"},
+      {.name = "a change set's detail block, its diagnostics and its title (changeset show)",
+       .args = {"changeset", "show", "12"},
+       .exchanges = {{.target = "/api/v1/change-sets/12",
+                      .reply = json_reply(200, R"({"number": 12, "title": ")" + kHostileJson +
+                                                   R"(", "state": "open", "validation": {"diagnostics": [)"
+                                                   R"({"level": "syntax", "severity": "error", "code": "spec.x",)"
+                                                   R"( "message": ")" + kHostileJson + R"("}]}})")},
+                     {.target = "/api/v1/change-sets/12/reviews", .reply = json_reply(200, R"({"items": []})")}},
+       .out = "change set:   CS-12 " + kShown + "\n"
+              "state:        open\n"
+              "external ref: -\n"
+              "author:       -\n"
+              "base:         rnull\n"
+              "files:        -\n"
+              "validated:    -\n"
+              "approved:     -\n"
+              "link:         {server}/change-sets/12\n"
+              "\n"
+              "validation:\n"
+              "  error [syntax] " + kShown + " (spec.x)\n"},
       {.name = "JSON keeps the reply's text, C0 and C1 controls as JSON escapes",
        .args = {"-o", "json", "host", "show", "h"},
        .exchanges = {{.target = "/api/v1/hosts/h", .reply = json_reply(200, R"({"name": ")" + kHostileJson + R"("})")},

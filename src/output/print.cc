@@ -12,6 +12,11 @@ Status print_text(const CommandContext& ctx, std::string_view text) {
   return ctx.stdout.write_all(text);
 }
 
+Status print_outside_text(const CommandContext& ctx, std::string_view text) {
+  std::string escaped;
+  return ctx.stdout.write_all(terminal_view(text, escaped, LineFeeds::Keep));
+}
+
 Status print_line(const CommandContext& ctx, std::string_view text) {
   WICK_TRY(ctx.stdout.write_all(text));
   return ctx.stdout.write_all("\n");

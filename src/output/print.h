@@ -17,6 +17,9 @@ namespace wick {
 
 // Writes `text` unchanged; tables and blocks bring their own line ends.
 Status print_text(const CommandContext& ctx, std::string_view text);
+// Writes text that carries a server's or a file's text, built into lines:
+// through terminal_text, its line feeds kept.
+Status print_outside_text(const CommandContext& ctx, std::string_view text);
 // Writes `text`, then "\n" (two writes; no newline after a failed first).
 Status print_line(const CommandContext& ctx, std::string_view text);
 // Writes `text` (through terminal_text, line feeds kept) and "\n" to

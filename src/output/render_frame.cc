@@ -2,7 +2,6 @@
 
 #include "core/json.h"
 #include "output/print.h"
-#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -11,9 +10,7 @@ Status render_reply(const CommandContext& ctx, const Json& reply,
   if (ctx.json) return print_json(ctx, reply);
   // The text weaves server text into its lines: whatever a renderer builds
   // reaches the terminal escaped, its own line breaks kept.
-  std::string shown = text();
-  escape_for_terminal(shown, LineFeeds::Keep);
-  return print_text(ctx, shown);
+  return print_outside_text(ctx, text());
 }
 
 Status render_items(const CommandContext& ctx, const Json& reply, std::span<const Column> columns) {

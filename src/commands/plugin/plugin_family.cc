@@ -16,7 +16,6 @@
 #include "grammar/matches.h"
 #include "output/command_context.h"
 #include "output/print.h"
-#include "output/terminal_text.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_tasks.h"
 
@@ -56,7 +55,7 @@ Result<int> run_one(const CommandContext& ctx, const TelegrafParseArgs& args) {
     WICK_TRY(print_text(ctx, telegraf_response_json_text(response, Json{{"summary", summary}})));
   } else {
     // The module's answer (errors, metrics) is shown escaped, as server text is.
-    WICK_TRY(print_text(ctx, terminal_text(telegraf_parse_text(response, summary), LineFeeds::Keep)));
+    WICK_TRY(print_outside_text(ctx, telegraf_parse_text(response, summary)));
   }
   return status;
 }
@@ -74,7 +73,7 @@ Result<int> run_one(const CommandContext& ctx, const VectorVrlArgs& args) {
   if (ctx.json) {
     WICK_TRY(print_text(ctx, vrl_response_json_text(response)));
   } else {
-    WICK_TRY(print_text(ctx, terminal_text(vector_vrl_text(response), LineFeeds::Keep)));
+    WICK_TRY(print_outside_text(ctx, vector_vrl_text(response)));
   }
   return failed ? 3 : 0;
 }

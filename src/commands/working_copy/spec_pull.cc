@@ -106,7 +106,7 @@ Result<int> run_spec_rules(const CommandContext& ctx) {
   const ApiClient client(ctx.client);
   WICK_ASSIGN(ApiResponse reply, client.send_checked(ApiRequest(HttpMethod::Get, "/api/v1/spec/rules")));
   if (!is_valid_utf8(reply.body)) return Error("stream did not contain valid UTF-8");
-  WICK_TRY(print_text(ctx, reply.body));
+  WICK_TRY(print_outside_text(ctx, reply.body));
   return 0;
 }
 
