@@ -1,12 +1,15 @@
 #include "cli/login.h"
 
 #include "api/http_client.h"
+#include "api/plain_http.h"
 #include "cli/config.h"
 #include "cli/login_check.h"
 #include "commands/terminal_echo.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -99,6 +102,9 @@ Status run_login(const LoginArgs& args, ProcessIo& io, const Environment& env) {
   if (args.ca_cert) {
     WICK_ASSIGN(ca_cert, absolute_path(*args.ca_cert, io.cwd));
   }
+  if (const std::optional<std::string> host = plain_http_host(server)) {
+    print_stderr_line(*io.stderr, plain_http_warning(*host));
+  }
   WICK_ASSIGN(Json me, check_login(server, token, ca_cert));
 
   std::string name = args.name ? *args.name : default_context_name(server);
@@ -108,7 +114,10 @@ Status run_login(const LoginArgs& args, ProcessIo& io, const Environment& env) {
 
   const Json& display_name = member_or_null(me, "display_name");
   std::string who = display_name.is_string() ? display_name.get<std::string>() : "?";
-  return io.stdout->write_all("logged in to " + url_for_display(server) + " as " + who + whose_suffix(me) +
+  // The name and the tenant are the server's; the URL and the context name
+  // were typed here.
+  return io.stdout->write_all("logged in to " + url_for_display(server) + " as " +
+                              terminal_text(who + whose_suffix(me)) +
                               "; context " + name + "\n");
 }
 

@@ -14,7 +14,8 @@
 int main(int argc, char** argv) {
   wick::reserve_standard_descriptors();
   // A closed standard output must surface as a failed write (status 1),
-  // not kill the process.
+  // and a reader that went away as a quiet status 141, not kill the
+  // process.
   ::signal(SIGPIPE, SIG_IGN);
   // Failures are values everywhere; an exception reaching this point is a
   // fault or exhausted memory, and still ends with a message and status 1

@@ -4,33 +4,43 @@
 #include "api/http_client.h"
 #include "cli/cli_grammar.h"
 #include "cli/config.h"
+#include "cli/plain_http_notice.h"
 #include "commands/dispatch.h"
 #include "core/client_version.h"
 #include "core/json.h"
 #include "grammar/parser.h"
 #include "grammar/usage_error.h"
+#include "output/byte_stream.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
 
+// An error's text can quote a server, a file or a plug-in module: it is
+// shown escaped, its line breaks kept (some errors are several lines).
+std::string error_line(const Error& error) {
+  return "error: " + terminal_text(error.to_string(), LineFeeds::Keep);
+}
+
 // "error: " and the message with all its causes, in one write; a failure
 // of the write is ignored.
 void report_plain_error(ByteWriter& stderr, const Error& error) {
-  (void)stderr.write_all("error: " + error.to_string() + "\n");
+  (void)stderr.write_all(error_line(error) + "\n");
 }
 
-// The report of an error that the command returned.
+// The report of an error that the command returned. A refusal's message
+// and diagnostics are the server's text, one line each.
 void report_command_error(const CommandContext& ctx, const Error& error) {
   const ApiError* api = error.cause<ApiError>();
   if (!api) {
-    print_stderr_line(ctx, "error: " + error.to_string());
+    print_stderr_line(ctx, error_line(error));
     return;
   }
   if (ctx.json) (void)print_json(ctx, api->body);
-  print_stderr_line(ctx, "error: " + api_error_message(*api));
-  for (const Diagnostic& d : api->diagnostics) print_stderr_line(ctx, "  " + format_diagnostic(d));
+  print_stderr_line(ctx, "error: " + terminal_text(api_error_message(*api)));
+  for (const Diagnostic& d : api->diagnostics) print_stderr_line(ctx, "  " + terminal_text(format_diagnostic(d)));
 }
 
 // Every command but `login` and `context`: settings, client, context,
@@ -40,7 +50,9 @@ int run_command_path(const Cli& cli, ProcessIo& io, const Environment& env) {
     WICK_ASSIGN(Config config, load_config(env.config_path));
     auto ca_cert = resolve_ca_cert(config, cli.global.context, env);
     WICK_ASSIGN(ServerAndToken settings, resolve_server_and_token(config, cli.global.context, env));
-    return build_http_client(settings.server, settings.token, ca_cert);
+    const bool has_token = settings.token.has_value();
+    WICK_ASSIGN(auto client, build_http_client(settings.server, settings.token, ca_cert));
+    return has_token ? with_plain_http_notice(std::move(client), *io.stderr) : client;
   }();
   if (!prepared) {
     report_plain_error(*io.stderr, prepared.error());
@@ -67,7 +79,8 @@ int finish_command(const CommandContext& ctx, const Result<int>& outcome) {
     status = *outcome;
   } else {
     status = exit_code_of(outcome.error());
-    report_command_error(ctx, outcome.error());
+    // A reader that went away wants nothing more: no message.
+    if (!outcome.error().cause<ReaderGone>()) report_command_error(ctx, outcome.error());
   }
   (void)ctx.stdout.flush();
   return status;
@@ -75,6 +88,7 @@ int finish_command(const CommandContext& ctx, const Result<int>& outcome) {
 
 int exit_code_of(const Error& error) {
   if (error.cause<UsageError>()) return 2;
+  if (error.cause<ReaderGone>()) return kExitReaderGone;
   if (const ApiError* api = error.cause<ApiError>()) {
     return api->status == 409 || api->status == 412 || api->status == 422 ? 3 : 1;
   }
@@ -107,7 +121,7 @@ int run_command_line(const std::vector<std::string>& args, ProcessIo io, const E
   if (!without_client) return run_command_path(*cli, io, env);
   const Status done = without_client(*cli, io, env);
   if (done) return 0;
-  report_plain_error(*io.stderr, done.error());
+  if (!done.error().cause<ReaderGone>()) report_plain_error(*io.stderr, done.error());
   return exit_code_of(done.error());
 }
 

@@ -5,6 +5,7 @@
 #include "api/api_error.h"
 #include "commands/testing/test_context.h"
 #include "grammar/usage_error.h"
+#include "output/byte_stream.h"
 
 namespace wick {
 namespace {
@@ -105,6 +106,24 @@ TEST(FinishCommand, OneBadDiagnosticEmptiesTheList) {
       {"level": "spec", "severity": "error", "code": "a.b", "message": "m", "line": 4294967296}]})";
   EXPECT_EQ(finish_command(t.ctx, api_error(422, body)), 3);
   EXPECT_EQ(t.err.text(), "error: 422 Invalid\n");
+}
+
+// Whatever an error quotes (a plug-in module's standard error, a file, a
+// server) is shown escaped; the lines of a message of several lines stay.
+TEST(FinishCommand, ErrorTextIsShownEscaped) {
+  TestContext t;
+  const Error plugin("the module exited with code 3: \x1b]0;PWNED\a\x1b[2Jboom\r\nsecond line\xc2\x9b");
+  EXPECT_EQ(finish_command(t.ctx, plugin), 1);
+  EXPECT_EQ(t.err.text(),
+            "error: the module exited with code 3: \\x1b]0;PWNED\\x07\\x1b[2Jboom\\r\nsecond line\\u009b\n");
+}
+
+// A reader that went away ends the command quietly; the status tells it.
+TEST(FinishCommand, AReaderThatWentAwayEndsQuietly) {
+  TestContext t;
+  EXPECT_EQ(finish_command(t.ctx, Error(ReaderGone()).context("writing to standard output")), 141);
+  EXPECT_EQ(t.err.text(), "");
+  EXPECT_EQ(exit_code_of(Error(ReaderGone())), kExitReaderGone);
 }
 
 TEST(FinishCommand, FailedStandardErrorWritesAreIgnored) {

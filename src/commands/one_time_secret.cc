@@ -4,6 +4,7 @@
 
 #include "commands/command_context.h"
 #include "core/json.h"
+#include "output/cell_text.h"
 #include "output/print.h"
 
 namespace wick {
@@ -17,6 +18,14 @@ Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::
   WICK_TRY(print_line(ctx, secret));
   print_stderr_line(ctx, note);
   return {};
+}
+
+Error secret_not_shown(const Error& written, std::string_view what, std::string_view command, const Json& reply) {
+  const std::string id = field_text(reply, "id");
+  // A plain error, not the write's own: its cause could be a reader that
+  // went away, which the main body does not report.
+  return Error(std::string(what) + " " + id + " was created but not shown; revoke it with `wickctl " +
+               std::string(command) + " revoke " + id + "`: " + written.to_string());
 }
 
 }  // namespace wick

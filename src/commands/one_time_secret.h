@@ -17,4 +17,10 @@ struct CommandContext;
 // out when the secret could not be written.
 Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::string_view note);
 
+// The failure to show a secret the server has made, naming the new object
+// so that it can be revoked: "{what} {id} was created but not shown; revoke
+// it with `wickctl {command} revoke {id}`: " and the write's error. Even a
+// reader that went away gets this message: a secret was lost.
+Error secret_not_shown(const Error& written, std::string_view what, std::string_view command, const Json& reply);
+
 }  // namespace wick

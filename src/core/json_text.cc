@@ -14,7 +14,15 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+// 0xC2 leads the C1 controls U+0080 to U+009F, which are escaped too: a
+// terminal can take them for commands.
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0xC2; }
+
+bool is_c1_second_byte(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  const auto c = static_cast<unsigned char>(text[at]);
+  return c >= 0x80 && c <= 0x9F;
+}
 
 void append_string_literal(std::string& out, std::string_view text) {
   out.push_back('"');
@@ -26,6 +34,17 @@ void append_string_literal(std::string& out, std::string_view text) {
     out.append(text.data() + start, at - start);
     if (at == text.size()) break;
     const auto c = static_cast<unsigned char>(text[at++]);
+    if (c == 0xC2) {
+      if (!is_c1_second_byte(text, at)) {
+        out.push_back(static_cast<char>(c));
+        continue;
+      }
+      const auto code = static_cast<unsigned char>(text[at++]);
+      out += "\\u00";
+      out.push_back(kHexDigits[code >> 4]);
+      out.push_back(kHexDigits[code & 0xf]);
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -59,8 +59,28 @@ TEST(JsonStringLiteral, EscapesOnlyWhatJsonRequires) {
       {"line separator as is", "\u2028", "\"\u2028\""},
       {"escapes between plain runs", "ab\"cd\\ef\x01gh\n", R"("ab\"cd\\ef\u0001gh\n")"},
       {"escapes back to back at both ends", "\"\\x\t\x02", R"("\"\\x\t\u0002")"},
+      {"C1 controls U+0080 and U+009F", "\u0080a\u009f", R"("\u0080a\u009f")"},
+      {"CSI U+009B between plain runs", "ab\u009b2Jcd", R"("ab\u009b2Jcd")"},
+      {"U+00A0 and U+00C2 past the C1 range as UTF-8", "\u00a0\u00c2", "\"\u00a0\u00c2\""},
+      {"a lone 0xC2 byte, last or before ASCII, as is", "a\xc2", "\"a\xc2\""},
   };
   for (const auto& c : cases) EXPECT_EQ(json_string_literal(c.text), c.literal) << c.name;
+}
+
+// Every C1 control, in the pretty and compact forms of a whole value: a
+// terminal showing `-o json` gets none of them raw.
+TEST(JsonStringLiteral, EscapesEveryC1Control) {
+  for (char32_t c = 0x80; c <= 0x9F; ++c) {
+    const std::string raw = {static_cast<char>(0xC2), static_cast<char>(c)};
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string escaped = std::string("\\u00") + kHex[c >> 4] + kHex[c & 0xF];
+    Json value = Json::object();
+    value["k" + raw] = Json::array({"x" + raw});
+    EXPECT_EQ(to_json_compact(value), "{\"k" + escaped + "\":[\"x" + escaped + "\"]}");
+    EXPECT_EQ(to_json_pretty(value), "{\n  \"k" + escaped + "\": [\n    \"x" + escaped + "\"\n  ]\n}");
+    // And it reads back as the same value.
+    EXPECT_EQ(Json::parse(to_json_compact(value)), value);
+  }
 }
 
 TEST(JsonText, PrettyAndCompactLayouts) {
@@ -167,6 +187,8 @@ TEST(PrettyJsonWriter, WritesThePrettyFormOfTheWholeValue) {
       R"({"files": [], "from": 3})",
       R"({"a": {"b": [1, [], {}, [2, {"c": null}]], "d": "e\n\u0001"}, "items": [{"x": 1.5}, true]})",
       R"([[[]], [{}], [[1, 2], {"k": [false]}]])",
+      // Keys and strings with C1 controls, escaped as the whole value's are.
+      R"({"k\u009b": ["\u0085x", {"\u0080": "\u009f"}]})",
   };
   for (const char* text : values) {
     const Json value = Json::parse(text);

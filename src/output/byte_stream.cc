@@ -43,10 +43,34 @@ Result<std::string> read_line(ByteReader& reader) {
   }
 }
 
+std::string ReaderGone::message() const { return io_error_text(EPIPE); }
+
 Status FdWriter::write_all(std::string_view bytes) {
-  Status status = write_all_fd(fd_, bytes);
-  if (!status && !what_.empty()) return std::move(status).error().context("writing to " + what_);
-  return status;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    return failed_write(errno);
+  }
+  return {};
+}
+
+Status FdWriter::check_writable() {
+  // A write of nothing fails as any write would on a descriptor closed or
+  // not open for writing, and changes nothing.
+  while (::write(fd_, "", 0) < 0) {
+    if (errno != EINTR) return failed_write(errno);
+  }
+  return {};
+}
+
+Status FdWriter::failed_write(int errno_value) const {
+  Error error = errno_value == EPIPE ? Error(ReaderGone()) : system_error(errno_value);
+  if (what_.empty()) return error;
+  return std::move(error).context("writing to " + what_);
 }
 
 Status FdWriter::flush() { return {}; }

@@ -19,6 +19,10 @@ class ByteWriter {
   // Writes all of `bytes` or fails with the system's message.
   virtual Status write_all(std::string_view bytes) = 0;
   virtual Status flush() = 0;
+  // Fails, as a write would, when the stream cannot be written at all (a
+  // closed or read-only descriptor): for a command that must not act on
+  // the server unless it can show the result.
+  virtual Status check_writable() { return {}; }
 };
 
 class ByteReader {
@@ -36,16 +40,30 @@ Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes);
 // One line, its line feed included, or what is left before the end of input.
 Result<std::string> read_line(ByteReader& reader);
 
+// The reader of a pipe went away (EPIPE), as `| head -1` does once it has
+// its line: the main body ends quietly with kExitReaderGone.
+class ReaderGone final : public ErrorCause {
+ public:
+  std::string message() const override;
+};
+
+// 128 + SIGPIPE, the status a shell reports for a program that the signal
+// ended.
+inline constexpr int kExitReaderGone = 141;
+
 // A writer on a file descriptor; it owns nothing and buffers nothing.
 // Given what the descriptor is ("standard output"), its failures say
-// "writing to {}".
+// "writing to {}"; EPIPE fails as ReaderGone.
 class FdWriter final : public ByteWriter {
  public:
   explicit FdWriter(int fd, std::string what = {}) : fd_(fd), what_(std::move(what)) {}
   Status write_all(std::string_view bytes) override;
   Status flush() override;
+  Status check_writable() override;
 
  private:
+  Status failed_write(int errno_value) const;
+
   int fd_;
   std::string what_;
 };

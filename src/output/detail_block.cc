@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "output/terminal_text.h"
+
 namespace wick {
 
 std::string format_fields(const std::vector<DetailPair>& pairs) {
@@ -17,13 +19,15 @@ std::string format_aligned_fields(const std::vector<DetailPair>& pairs, std::siz
 }
 
 void write_aligned_fields(std::span<const DetailPair> pairs, std::size_t width, std::string& out) {
+  std::string escaped;
   for (const DetailPair& pair : pairs) {
     out += pair.label;
     out += ':';
     // A label longer than the width still gets its one space.
     out.append(width > pair.label.size() ? width - pair.label.size() : 0, ' ');
     out += ' ';
-    out += pair.value;
+    // Values carry server text; a multi-line value keeps its lines.
+    out += terminal_view(pair.value, escaped, LineFeeds::Keep);
     out += '\n';
   }
 }

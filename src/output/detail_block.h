@@ -11,7 +11,7 @@ namespace wick {
 
 struct DetailPair {
   std::string label;  // a short fixed ASCII text
-  std::string value;  // written unchanged, line breaks included
+  std::string value;  // shown through terminal_text, line breaks kept
 };
 
 // Padded to the longest label.

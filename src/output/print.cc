@@ -4,11 +4,17 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
 Status print_text(const PrintTarget& ctx, std::string_view text) {
   return ctx.stdout.write_all(text);
+}
+
+Status print_outside_text(const PrintTarget& ctx, std::string_view text) {
+  std::string escaped;
+  return ctx.stdout.write_all(terminal_view(text, escaped, LineFeeds::Keep));
 }
 
 Status print_line(const PrintTarget& ctx, std::string_view text) {
@@ -17,7 +23,10 @@ Status print_line(const PrintTarget& ctx, std::string_view text) {
 }
 
 void print_stderr_line(ByteWriter& stderr, std::string_view text) {
-  (void)stderr.write_all(text);
+  // Progress lines, warnings and errors quote servers and files: escaped,
+  // their line breaks kept.
+  std::string escaped;
+  (void)stderr.write_all(terminal_view(text, escaped, LineFeeds::Keep));
   (void)stderr.write_all("\n");
 }
 
@@ -39,19 +48,19 @@ Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_vi
   if (ctx.json) {
     WICK_TRY(print_json(ctx, reply.is_null() ? Json{{"ok", true}} : reply));
   } else {
-    WICK_TRY(print_line(ctx, message));
+    WICK_TRY(print_line(ctx, terminal_text(message, LineFeeds::Keep)));
   }
   return 0;
 }
 
 Status print_ok_message(const PrintTarget& ctx, std::string_view text) {
   if (ctx.json) return print_json(ctx, Json{{"message", std::string(text)}, {"ok", true}});
-  return print_line(ctx, text);
+  return print_line(ctx, terminal_text(text, LineFeeds::Keep));
 }
 
 Status print_json_or_text(const PrintTarget& ctx, const Json& value, std::string_view text) {
   if (ctx.json) return print_json(ctx, value);
-  return print_line(ctx, text);
+  return print_line(ctx, terminal_text(text, LineFeeds::Keep));
 }
 
 std::vector<Json> usage_items(const Json& reply) {

@@ -18,14 +18,21 @@ namespace wick {
 
 // Writes `text` unchanged; tables and blocks bring their own line ends.
 Status print_text(const PrintTarget& ctx, std::string_view text);
+// Writes text that carries a server's or a file's text, built into lines:
+// through terminal_text, its line feeds kept.
+Status print_outside_text(const PrintTarget& ctx, std::string_view text);
 // Writes `text`, then "\n" (two writes; no newline after a failed first).
 Status print_line(const PrintTarget& ctx, std::string_view text);
-// Writes `text` and "\n" to standard error, ignoring every failure.
+// Writes `text` (through terminal_text, line feeds kept) and "\n" to
+// standard error, ignoring every failure.
 void print_stderr_line(const PrintTarget& ctx, std::string_view text);
 void print_stderr_line(ByteWriter& stderr, std::string_view text);
 // Writes the value as pretty JSON and "\n" in one write.
 Status print_json(const PrintTarget& ctx, const Json& value);
 Status print_json(ByteWriter& stdout, const Json& value);
+// The one-line results below carry server text (names, states): in table
+// mode their text is shown through terminal_text, line feeds kept.
+//
 // Confirms a write command: in JSON mode the reply (or {"ok": true} for a
 // null reply), in table mode the message alone. Success is exit status 0.
 Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_view message);

@@ -8,7 +8,9 @@ namespace wick {
 Status render_reply(const PrintTarget& ctx, const Json& reply,
                     const std::function<std::string()>& text) {
   if (ctx.json) return print_json(ctx, reply);
-  return print_text(ctx, text());
+  // The text weaves server text into its lines: whatever a renderer builds
+  // reaches the terminal escaped, its own line breaks kept.
+  return print_outside_text(ctx, text());
 }
 
 Status render_items(const PrintTarget& ctx, const Json& reply, std::span<const Column> columns) {

@@ -19,7 +19,8 @@
 namespace wick {
 
 // JSON mode prints `reply` unchanged; table mode prints the text that
-// `text` builds (only then is it called).
+// `text` builds (only then is it called) through terminal_text, its line
+// feeds kept.
 Status render_reply(const PrintTarget& ctx, const Json& reply,
                     const std::function<std::string()>& text);
 

@@ -9,6 +9,7 @@
 #include "output/byte_stream.h"
 #include "output/cell_text.h"
 #include "output/table_stream.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -84,7 +85,29 @@ std::size_t full_table_bytes(const std::vector<std::size_t>& widths, std::size_t
 
 }  // namespace
 
+namespace {
+
+bool any_cell_needs_escape(const std::vector<TableRow>& rows) {
+  for (const TableRow& row : rows) {
+    for (const std::string& cell : row) {
+      if (needs_terminal_escape(cell)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows) {
+  // Cells carry server text: they are measured and shown escaped. Clean
+  // rows, the usual case, are not copied.
+  if (any_cell_needs_escape(rows)) {
+    std::vector<TableRow> escaped = rows;
+    for (TableRow& row : escaped) {
+      for (std::string& cell : row) escape_for_terminal(cell);
+    }
+    return format_table(headers, escaped);
+  }
   std::vector<std::size_t> widths = header_widths(headers);
   for (const TableRow& row : rows) widen_columns(widths, row);
   std::string out;
@@ -156,7 +179,10 @@ void for_each_row(const TextBlocks& text, const Row& row) {
 void TableText::add_row(const TableRow& cells) {
   scratch_.clear();
   append_varint(scratch_, cells.size());
-  for (const std::string& cell : cells) {
+  std::string escaped;
+  for (const std::string& raw : cells) {
+    // Cells carry server text: measured and kept escaped.
+    const std::string_view cell = terminal_view(raw, escaped);
     append_varint(scratch_, cell.size());
     append_varint(scratch_, cell.size() - char_count(cell));
     scratch_ += cell;

@@ -44,7 +44,8 @@ TableRow row_cells(const Json& record, std::span<const Column> columns);
 bool is_time_column(const Column& column);
 
 // Lays out the header row and the rows. A column is as wide as its widest
-// cell; cells past the last header never widen a column.
+// cell; cells past the last header never widen a column. Cells are shown
+// through terminal_text (line feeds escaped too), here and in TableText.
 std::string format_table(const std::vector<std::string>& headers, const std::vector<TableRow>& rows);
 
 // A table gathered row by row, laid out as format_table lays it out. The

@@ -28,9 +28,10 @@ std::string float_text(double v) {
 }
 
 // The literal of a string read from the input: one read without escapes
-// holds nothing the writer escapes, so its literal is the input's own.
+// holds no quote, backslash or C0 control, so unless it holds a C1 control
+// (led by 0xC2, which the writer escapes) its literal is the input's own.
 void append_string(std::string& out, std::string_view text, bool escaped) {
-  if (escaped) {
+  if (escaped || text.find('\xC2') != std::string_view::npos) {
     append_json_string_literal(out, text);
     return;
   }
@@ -637,8 +638,9 @@ bool JsonRecordReader::compact_object(std::string& out, bool texts_only) {
   bool first = true, ok = true, has_key = false, escaped = false, ascending = true;
   std::string_view key;
   while ((ok = next_key_view(first, has_key, string_scratch_, key, escaped)) && has_key) {
-    // A key without escapes is the input's own text, and so is its literal;
-    // a decoded one is kept aside, as the next key's decoding overwrites it.
+    // A key without escapes is the input's own text (append_string writes
+    // its literal); a decoded one is kept aside, as the next key's decoding
+    // overwrites it.
     CompactMember member{!escaped, 0, key.size(), 0, 0};
     if (escaped) {
       member.key_at = compact_keys_.size();

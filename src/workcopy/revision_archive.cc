@@ -27,7 +27,8 @@ std::string shown_name(std::string_view name) {
 
 }  // namespace
 
-Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits) {
+Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits,
+                                         std::vector<std::string>* sparse_skipped) {
   if (bytes.size() > limits.body) {
     return Error("archive larger than " + std::to_string(limits.body) + " bytes");
   }
@@ -42,6 +43,7 @@ Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLi
       WICK_TRY(gzip.read_to_end());
       return tree;
     }
+    if (member->type == 'S' && sparse_skipped) sparse_skipped->push_back(std::move(member->name));
     if (!member->is_regular()) continue;
     if (!is_valid_utf8(member->name)) {
       return Error("archive member name is not UTF-8: " + quoted(lossy_utf8(member->name)));
@@ -61,10 +63,10 @@ Result<std::int64_t> latest_revision(const ApiClient& client) {
 }
 
 Result<SpecTree> download_revision_archive(const ApiClient& client, std::int64_t revision,
-                                           const ArchiveLimits& limits) {
+                                           const ArchiveLimits& limits, std::vector<std::string>* sparse_skipped) {
   const std::string path = "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive";
   WICK_ASSIGN(std::string body, client.get_bytes(path, limits.body));
-  return with_reading_context(unpack_revision_archive(body, limits), path);
+  return with_reading_context(unpack_revision_archive(body, limits, sparse_skipped), path);
 }
 
 }  // namespace wick

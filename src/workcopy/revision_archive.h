@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "workcopy/spec_tree.h"
@@ -26,7 +28,11 @@ struct ArchiveLimits {
 // damage: a gzip member whose data, CRC-32 or length does not check out, or
 // that ends early, and a tar stream that ends before its end-of-archive
 // marker ("archive is truncated").
-Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits = {});
+// The names of the sparse members skipped, in archive order, go to
+// `sparse_skipped` when given: a command tells of them, since a file the
+// revision holds as sparse is missing from the tree.
+Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits = {},
+                                         std::vector<std::string>* sparse_skipped = nullptr);
 
 // The number of the latest revision; "no revision in {}" (the reply as
 // compact JSON) when the reply has no integer `revision`.
@@ -35,6 +41,7 @@ Result<std::int64_t> latest_revision(const ApiClient& client);
 // GET of the revision's archive, unpacked. A damaged archive gives
 // "reading {}" with the request path.
 Result<SpecTree> download_revision_archive(const ApiClient& client, std::int64_t revision,
-                                           const ArchiveLimits& limits = {});
+                                           const ArchiveLimits& limits = {},
+                                           std::vector<std::string>* sparse_skipped = nullptr);
 
 }  // namespace wick

@@ -75,6 +75,49 @@ TEST(RevisionArchiveTest, Unpacks) {
   }
 }
 
+// The sparse members skipped are named, in archive order, by the names
+// GNU tar gives them: the header's name, or "GNU.sparse.name" where the PAX
+// form keeps the real one apart from a made-up header name.
+TEST(RevisionArchiveTest, NamesTheSparseMembersItSkips) {
+  struct Case {
+    std::string name;
+    std::string archive;  // gzip-compressed
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"none", gzip(TarBuilder().file("a.toml", "A").add({"fifo", "", '6'}).finish()), {}},
+      {"old GNU sparse members among files",
+       gzip(TarBuilder()
+                .add({"layers/s.toml", "data", 'S', "", true})
+                .file("a.toml", "A")
+                .add({"layers/t.toml", "data", 'S', "", true})
+                .finish()),
+       {"layers/s.toml", "layers/t.toml"}},
+      {"PAX form 1.0: the real name",
+       gzip(TarBuilder()
+                .pax("GNU.sparse.major", "1")
+                .pax("GNU.sparse.name", "layers/s.toml")
+                .file("layers/GNUSparseFile.0/s.toml", "1\n0\n512\n")
+                .finish()),
+       {"layers/s.toml"}},
+      {"PAX form 0.0: the path",
+       gzip(TarBuilder()
+                .pax("GNU.sparse.size", "512")
+                .pax("path", "layers/s.toml")
+                .file("layers/s.toml", "")
+                .finish()),
+       {"layers/s.toml"}},
+      {"a name is returned as it is; the command escapes it",
+       gzip(TarBuilder().add({"a\x1b[2Jb", "", 'S', "", true}).finish()), {"a\x1b[2Jb"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> skipped;
+    auto got = unpack_revision_archive(c.archive, {}, &skipped);
+    ASSERT_TRUE(got.ok()) << c.name << ": " << got.error().to_string();
+    EXPECT_EQ(skipped, c.want) << c.name;
+  }
+}
+
 std::string testdata(const std::string& name) {
   std::ifstream in(std::string(WICK_SOURCE_DIR) + "/src/workcopy/testdata/" + name, std::ios::binary);
   std::ostringstream out;

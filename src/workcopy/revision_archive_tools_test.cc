@@ -119,9 +119,20 @@ TEST(RevisionArchiveTools, SparseMembersOfGnuTar) {
         EXPECT_EQ(plain[1024 + 482] != '\0', regions + 1 > 4);
       }
 
-      auto got = unpack_revision_archive(file_bytes(dir / "archive.tar.gz"));
+      std::vector<std::string> skipped;
+      auto got = unpack_revision_archive(file_bytes(dir / "archive.tar.gz"), {}, &skipped);
       ASSERT_TRUE(got.ok()) << got.error().to_string();
       EXPECT_EQ(*got, want);
+      // The members skipped are named as GNU tar lists them.
+      const ToolRun listing = run_tool("cd " + in_quotes(dir.path()) + " && tar -tf archive.tar");
+      ASSERT_EQ(listing.status, 0);
+      std::vector<std::string> listed_sparse;
+      std::istringstream lines(listing.output);
+      for (std::string line; std::getline(lines, line);) {
+        if (!want.contains(line)) listed_sparse.push_back(line);
+      }
+      EXPECT_EQ(skipped, listed_sparse);
+      EXPECT_EQ(skipped, (std::vector<std::string>{"layers/s.toml", "layers/t.toml"}));
     }
   }
 }

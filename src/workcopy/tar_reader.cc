@@ -82,8 +82,11 @@ struct PaxValues {
   std::optional<std::string> path;
   std::optional<std::uint64_t> size;
   // GNU tar's PAX form of a sparse file: "GNU.sparse." records on what
-  // looks like a regular file.
+  // looks like a regular file, whose own name is made up
+  // (".../GNUSparseFile.0/NAME") in the forms that keep the real one in
+  // "GNU.sparse.name".
   bool sparse = false;
+  std::optional<std::string> sparse_name;
 
   bool any() const { return path || size || sparse; }
 };
@@ -120,6 +123,7 @@ Result<PaxValues> parse_pax(std::string_view text) {
       values.size = size;
     } else if (key.starts_with("GNU.sparse.")) {
       values.sparse = true;
+      if (key == "GNU.sparse.name") values.sparse_name = std::string(value);
     }
   }
   return values;
@@ -197,6 +201,7 @@ Result<std::optional<TarMember>> TarReader::next() {
         if (values.path) pax.path = std::move(values.path);
         if (values.size) pax.size = values.size;
         pax.sparse = pax.sparse || values.sparse;
+        if (values.sparse_name) pax.sparse_name = std::move(values.sparse_name);
       }
       continue;
     }
@@ -224,6 +229,7 @@ Result<std::optional<TarMember>> TarReader::next() {
       // Its data holds the stored regions, after the sparse map in the
       // newer form.
       member.type = 'S';
+      if (pax.sparse_name) member.name = std::move(*pax.sparse_name);
       WICK_TRY(skip_data(padded(size)));
     } else if (member.is_regular()) {
       WICK_ASSIGN(member.data, read_data(size));

@@ -20,7 +20,8 @@ struct TarMember {
   // also for one in the PAX form, whose header says '0'.
   char type = '0';
   // The effective name: PAX `path`, else a GNU long name, else the ustar
-  // prefix and name. Raw bytes, not checked for UTF-8.
+  // prefix and name; for a sparse file in the PAX form that records it,
+  // "GNU.sparse.name". Raw bytes, not checked for UTF-8.
   std::string name;
   // The data, read only for regular files; other members' data is skipped.
   std::string data;

@@ -46,8 +46,16 @@ StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  int pipe_ends[2] = {-1, -1};
   if (stdout_closed_) {
     posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (stdout_read_only_) {
+    write_file(started.out, "");
+    posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_RDONLY, 0);
+  } else if (stdout_reader_gone_) {
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    ::close(pipe_ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
@@ -67,6 +75,7 @@ StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
 
   int rc = posix_spawn(&started.pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (pipe_ends[1] != -1) ::close(pipe_ends[1]);
   if (rc != 0) throw std::runtime_error("cannot start " + program_.string());
   return started;
 }
@@ -77,7 +86,8 @@ RunResult WickctlRunner::wait(const StartedRun& run) const {
   }
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = stdout_path_ || stdout_closed_ ? "" : read_file(run.out);
+  const bool captured = !stdout_path_ && !stdout_closed_ && !stdout_read_only_ && !stdout_reader_gone_;
+  result.out = captured ? read_file(run.out) : "";
   result.err = read_file(run.err);
   return result;
 }

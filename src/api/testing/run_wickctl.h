@@ -47,6 +47,10 @@ class WickctlRunner {
   void set_stdout_path(std::optional<std::filesystem::path> path) { stdout_path_ = std::move(path); }
   // Starts the next runs with standard output closed (as `>&-` does).
   void set_stdout_closed(bool closed) { stdout_closed_ = closed; }
+  // Starts the next runs with standard output open for reading only.
+  void set_stdout_read_only(bool read_only) { stdout_read_only_ = read_only; }
+  // Starts the next runs with standard output a pipe whose reader has gone.
+  void set_stdout_reader_gone(bool gone) { stdout_reader_gone_ = gone; }
 
   // The program run: the built wickctl unless set (a copy of it elsewhere).
   void set_program(std::filesystem::path path) { program_ = std::move(path); }
@@ -71,6 +75,8 @@ class WickctlRunner {
   std::string stdin_;
   std::optional<std::filesystem::path> stdout_path_;
   bool stdout_closed_ = false;
+  bool stdout_read_only_ = false;
+  bool stdout_reader_gone_ = false;
   std::optional<std::filesystem::path> cwd_;
   std::filesystem::path program_ = wickctl_program();
   mutable int runs_ = 0;

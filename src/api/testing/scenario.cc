@@ -86,13 +86,15 @@ void run_scenario(const Scenario& row) {
   runner.set_stdin(row.stdin_text);
   runner.set_stdout_path(row.stdout_path);
   runner.set_stdout_closed(row.stdout_closed);
+  runner.set_stdout_read_only(row.stdout_read_only);
+  runner.set_stdout_reader_gone(row.stdout_reader_gone);
 
   std::vector<std::string> args;
   for (const std::string& arg : row.args) args.push_back(expand(arg));
   const RunResult result = runner.run(args);
 
   EXPECT_EQ(result.status, row.status) << "stderr: " << result.err;
-  if (!row.stdout_path && !row.stdout_closed) {
+  if (!row.stdout_path && !row.stdout_closed && !row.stdout_read_only && !row.stdout_reader_gone) {
     EXPECT_EQ(result.out, expand(row.out)) << "standard output";
   }
   EXPECT_EQ(result.err, expand(row.err)) << "standard error";

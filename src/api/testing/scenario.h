@@ -87,6 +87,12 @@ struct Scenario {
   std::optional<std::filesystem::path> stdout_path = std::nullopt;
   // The run starts with standard output closed; `out` is then not compared.
   bool stdout_closed = false;
+  // The run starts with standard output open for reading only; `out` is
+  // then not compared.
+  bool stdout_read_only = false;
+  // Standard output is a pipe whose reader has gone (EPIPE on every write);
+  // `out` is then not compared.
+  bool stdout_reader_gone = false;
   // Further checks of the working directory after the run.
   std::function<void(const std::filesystem::path& dir)> check_dir = {};
 };

@@ -85,7 +85,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
     WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"reviews", reviews}}));
     return 0;
   }
-  WICK_TRY(print_text(ctx, format_change_set(change_set, reviews,
+  WICK_TRY(print_outside_text(ctx, format_change_set(change_set, reviews,
                                              change_set_link(api.transport(), member_or_null(change_set, "number")))));
   return 0;
 }

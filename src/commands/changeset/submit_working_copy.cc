@@ -184,7 +184,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     if (ctx.json) {
       WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));
     } else {
-      WICK_TRY(print_text(ctx, "CS-" + std::to_string(number) + ": validating, operation " +
+      WICK_TRY(print_outside_text(ctx, "CS-" + std::to_string(number) + ": validating, operation " +
                                    string_or(member_or_null(operation, "id")) + "; submit again to submit\n" +
                                    change_set_link(api.transport(), member_or_null(change_set, "number")) +
                                    "\n"));
@@ -197,7 +197,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     if (ctx.json) {
       WICK_TRY(print_json(ctx, validated));
     } else {
-      WICK_TRY(print_text(ctx, format_change_set_validation(validated, false)));
+      WICK_TRY(print_outside_text(ctx, format_change_set_validation(validated, false)));
     }
     return 3;
   }

@@ -31,7 +31,7 @@ std::string run_path(const std::string& connection, const std::string& run) {
 
 Status print_run(const CommandContext& ctx, const Json& run) {
   if (ctx.json) return print_json(ctx, run);
-  return print_text(ctx, format_connection_run(run));
+  return print_outside_text(ctx, format_connection_run(run));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionList&) {

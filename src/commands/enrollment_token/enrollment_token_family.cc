@@ -32,6 +32,8 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenList&) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
+  // As for API tokens: no token is made that standard output cannot show.
+  WICK_TRY(ctx.stdout.check_writable());
   WICK_ASSIGN(Json labels, label_object(c.labels));
   Json body = {{"name", c.name},
                {"agent_kind", c.agent_kind},
@@ -51,12 +53,14 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
     // printed as the server sent it.
     Json out = reply.is_null() ? Json::object() : reply;
     if (out.is_object()) out["install"] = install;
-    WICK_TRY(print_json(ctx, out));
+    Status shown = print_json(ctx, out);
+    if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", reply);
     return 0;
   }
   std::string note = "enrollment token " + field_text(reply, "name") + " (" + field_text(reply, "id") +
                      "): shown once\n\n" + install;
-  WICK_TRY(print_one_time_secret(ctx, reply, note));
+  Status shown = print_one_time_secret(ctx, reply, note);
+  if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", reply);
   return 0;
 }
 

@@ -98,7 +98,7 @@ Result<int> write_screenshot(const CommandContext& ctx, Json reply, const std::o
     if (saved) reply["screenshot_file"] = saved->string();
     WICK_TRY(print_json(ctx, reply));
   } else {
-    WICK_TRY(print_text(ctx, render_explore_reply(reply)));
+    WICK_TRY(print_outside_text(ctx, render_explore_reply(reply)));
     if (saved) WICK_TRY(print_line(ctx, "wrote " + saved->string()));
   }
   return journey_exit_code(reply);

@@ -181,7 +181,7 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRunShow& command) {
     WICK_TRY(print_json(ctx, run));
     return 0;
   }
-  WICK_TRY(print_text(ctx, render_journey_run_detail(run)));
+  WICK_TRY(print_outside_text(ctx, render_journey_run_detail(run)));
   WICK_TRY(print_written(ctx, written));
   return 0;
 }
@@ -198,7 +198,7 @@ Result<int> run_one(const CommandContext& ctx, const JourneyTry& command) {
   if (ctx.json) {
     WICK_TRY(print_json(ctx, try_reply_json(reply, written)));
   } else {
-    WICK_TRY(print_text(ctx, render_try_result(reply)));
+    WICK_TRY(print_outside_text(ctx, render_try_result(reply)));
     WICK_TRY(print_written(ctx, written));
   }
   return journey_exit_code(reply);

@@ -10,6 +10,7 @@
 #include "output/print.h"
 #include "output/table.h"
 #include "output/table_stream.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -37,10 +38,11 @@ Json unresolved_json(const UnresolvedObject& u) {
 }
 
 // NAME, OID, KIND, SYNTAX, ACCESS, UNITS; empty cells where an object has
-// no SYNTAX, access or units.
-std::array<std::string_view, 6> mib_object_cells(const MibObject& o) {
+// no SYNTAX, access or units. The UNITS text is the MIB author's quoted
+// string, shown escaped (kept in `units` when it needs an escape).
+std::array<std::string_view, 6> mib_object_cells(const MibObject& o, std::string& units) {
   return {o.name, o.oid, mib_object_kind_text(o.kind), o.syntax.value_or(""), o.access.value_or(""),
-          o.units.value_or("")};
+          terminal_view(o.units.value_or(""), units)};
 }
 
 // The table of thousands of objects is laid out as it is written: the widths
@@ -49,10 +51,11 @@ Status write_mib_table(const CommandContext& ctx, const std::vector<const MibObj
   constexpr std::array<std::string_view, 6> kHeaders = {"NAME", "OID", "KIND", "SYNTAX", "ACCESS", "UNITS"};
   std::vector<std::size_t> widths(kHeaders.size(), 0);
   widen_columns(widths, kHeaders);
-  for (const MibObject* o : objects) widen_columns(widths, mib_object_cells(*o));
+  std::string units;
+  for (const MibObject* o : objects) widen_columns(widths, mib_object_cells(*o, units));
   TableStream table(ctx.stdout, std::move(widths));
   WICK_TRY(table.row(kHeaders));
-  for (const MibObject* o : objects) WICK_TRY(table.row(mib_object_cells(*o)));
+  for (const MibObject* o : objects) WICK_TRY(table.row(mib_object_cells(*o, units)));
   return table.finish();
 }
 

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "commands/finished_change_set.h"
+#include "commands/sparse_skipped.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "commands/command_context.h"
@@ -47,7 +48,9 @@ Result<int> run_rebase(const CommandContext& ctx) {
 
   WICK_ASSIGN(SpecTree base, read_base_tree(wc));
   WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
-  WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest));
+  std::vector<std::string> sparse_skipped;
+  WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest, {}, &sparse_skipped));
+  warn_sparse_skipped(ctx, latest, sparse_skipped);
   const RebaseOutcome outcome = rebase_working_tree(base, working, revision, latest);
   std::vector<std::string> changed;
   for (const auto& [path, content] : outcome.changes) changed.push_back(path);

@@ -16,6 +16,7 @@
 #include "api/diagnostic_list.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -51,8 +52,9 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
     return status;
   }
   const Json& content = member_or_null(reply, "content");
-  WICK_TRY(print_text(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
-  for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, format_diagnostic(d));
+  // The rendered file is the server's text: shown escaped, its lines kept.
+  WICK_TRY(print_outside_text(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
+  for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, terminal_text(format_diagnostic(d)));
   return status;
 }
 

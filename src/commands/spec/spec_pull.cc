@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "api/api_client.h"
 #include "commands/finished_change_set.h"
 #include "commands/spec/spec_family.h"
 #include "commands/command_context.h"
 #include "commands/working_copy_access.h"
+#include "commands/sparse_skipped.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -82,7 +85,9 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   } else {
     WICK_ASSIGN(revision, latest_revision(client));
   }
-  WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision));
+  std::vector<std::string> sparse_skipped;
+  WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision, {}, &sparse_skipped));
+  warn_sparse_skipped(ctx, revision, sparse_skipped);
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
   WICK_TRY(check_out_revision(target, revision, tree, std::move(kept)));
   if (ctx.json) {
@@ -100,7 +105,7 @@ Result<int> run_spec_rules(const CommandContext& ctx) {
   const ApiClient client(ctx.client);
   WICK_ASSIGN(ApiResponse reply, client.send_checked(ApiRequest(HttpMethod::Get, "/api/v1/spec/rules")));
   if (!is_valid_utf8(reply.body)) return Error("stream did not contain valid UTF-8");
-  WICK_TRY(print_text(ctx, reply.body));
+  WICK_TRY(print_outside_text(ctx, reply.body));
   return 0;
 }
 

@@ -142,6 +142,28 @@ TEST_F(SpecCommandTest, BadServerInputWritesNothing) {
   }
 }
 
+// A file the revision holds as a sparse member is not written: each one is
+// named on standard error, so that a file the pull removes does not go
+// without a word.
+TEST_F(SpecCommandTest, PullWarnsOfSkippedSparseMembers) {
+  pull(1, {{"layers/web.toml", web}, {"layers/db.toml", db}});
+  const std::string tar = testing::TarBuilder()
+                              .file("layers/web.toml", web)
+                              .add({"layers/db.toml", "data", 'S', "", true})
+                              .pax("GNU.sparse.major", "1")
+                              .pax("GNU.sparse.name", "layers/s\r.toml")
+                              .file("layers/GNUSparseFile.0/s.toml", "1\n0\n512\n")
+                              .finish();
+  server.on("GET", revision_archive_target(2), ScriptedReply{200, {}, testing::gzip(tar)});
+  const RunResult r = wickctl.run({"spec", "pull", "--revision", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "r2: 1 files in " + (wc / ".").string() + "\n");
+  EXPECT_EQ(r.err,
+            "warning: r2: skipped the sparse archive member layers/db.toml\n"
+            "warning: r2: skipped the sparse archive member layers/s\\r.toml\n");
+  EXPECT_FALSE(std::filesystem::exists(wc / "layers/db.toml"));
+}
+
 TEST_F(SpecCommandTest, RulesRawInBothModes) {
   pull(3, {{"layers/web.toml", web}});
   server.on("GET", "/api/v1/spec/rules", ScriptedReply{200, {{"content-type", "text/yaml"}}, "groups: []"});

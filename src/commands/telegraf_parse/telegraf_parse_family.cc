@@ -51,7 +51,8 @@ Result<int> run_one(const CommandContext& ctx, const TelegrafParseArgs& args) {
   if (ctx.json) {
     WICK_TRY(print_text(ctx, telegraf_response_json_text(response, Json{{"summary", summary}})));
   } else {
-    WICK_TRY(print_text(ctx, telegraf_parse_text(response, summary)));
+    // The module's answer (errors, metrics) is shown escaped, as server text is.
+    WICK_TRY(print_outside_text(ctx, telegraf_parse_text(response, summary)));
   }
   return status;
 }

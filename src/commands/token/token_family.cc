@@ -29,6 +29,9 @@ Result<int> run_one(const CommandContext& ctx, const TokenList&) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
+  // A token nobody can see is a token nobody can use or revoke: nothing is
+  // asked of the server when standard output cannot take it.
+  WICK_TRY(ctx.stdout.check_writable());
   Json account = nullptr;
   if (c.service_account) {
     WICK_ASSIGN(std::string id, find_in_list(ctx, "/api/v1/service-accounts", "name", *c.service_account));
@@ -38,12 +41,11 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
   if (!c.roles.empty()) body["roles"] = c.roles;
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/tokens", body));
-  if (ctx.json) {
-    WICK_TRY(print_json(ctx, reply));
-    return 0;
-  }
-  WICK_TRY(print_one_time_secret(
-      ctx, reply, "token " + field_text(reply, "name") + " (" + field_text(reply, "id") + "): shown once, store it now"));
+  Status shown = ctx.json ? print_json(ctx, reply)
+                          : print_one_time_secret(ctx, reply,
+                                                  "token " + field_text(reply, "name") + " (" +
+                                                      field_text(reply, "id") + "): shown once, store it now");
+  if (!shown) return secret_not_shown(shown.error(), "token", "token", reply);
   return 0;
 }
 

@@ -30,7 +30,9 @@ Result<int> run_one(const CommandContext& ctx, const VectorVrlArgs& args) {
   if (ctx.json) {
     WICK_TRY(print_text(ctx, vrl_response_json_text(response)));
   } else {
-    WICK_TRY(print_text(ctx, vector_vrl_text(response)));
+    // The module's answer (errors, diagnostics) is shown escaped, as server
+    // text is.
+    WICK_TRY(print_outside_text(ctx, vector_vrl_text(response)));
   }
   return failed ? 3 : 0;
 }

@@ -88,6 +88,39 @@ TEST(VectorVrlScenarios, ProgramResultsAndExitStatus) {
   });
 }
 
+// A module's answer is outside text: its error and diagnostics text reach
+// the terminal escaped, as JSON escapes them in JSON mode.
+TEST(VectorVrlScenarios, AnswerTextIsShownEscaped) {
+  const std::string answer =
+      R"({"abi":1,"vector_version":"0.39.0","vrl_version":"0.19.0","compiled":true,"diagnostics":[],)"
+      R"("diagnostics_text":"\u001b[31mred\n","results":[{"event":{},"dropped":false,"output":null,)"
+      R"("error":"\u001b]0;PWNED\u0007\u001b[2Jboom\r\b\u007f\u009b"}]})";
+  const Exchange download = {.target = "/api/v1/catalog/vector/1/wasm/vrl", .reply = module_reply("vrl_answer")};
+  run_scenarios({
+      {.name = "text",
+       .args = {"vector-vrl", "--version", "1", "--program", "p.vrl", "ev.json"},
+       .files = {{"p.vrl", answer}, {"ev.json", "{}"}},
+       .env = {kCacheHere},
+       .exchanges = {download},
+       .out = "\\x1b[31mred\n"
+              "# error: \\x1b]0;PWNED\\x07\\x1b[2Jboom\\r\\x08\\x7f\\u009b\n"
+              "# vector 0.39.0 (vrl 0.19.0): 1 event(s), 1 error(s)\n",
+       .status = 3},
+      {.name = "JSON",
+       .args = {"-o", "json", "vector-vrl", "--version", "1", "--program", "p.vrl", "ev.json"},
+       .files = {{"p.vrl", answer}, {"ev.json", "{}"}},
+       .env = {kCacheHere},
+       .exchanges = {download},
+       .out = "{\n  \"abi\": 1,\n  \"compiled\": true,\n  \"diagnostics\": [],\n"
+              "  \"diagnostics_text\": \"\\u001b[31mred\\n\",\n  \"results\": [\n    {\n"
+              "      \"dropped\": false,\n"
+              "      \"error\": \"\\u001b]0;PWNED\\u0007\\u001b[2Jboom\\r\\b\x7f\\u009b\",\n"
+              "      \"event\": {},\n      \"output\": null\n    }\n  ],\n"
+              "  \"vector_version\": \"0.39.0\",\n  \"vrl_version\": \"0.19.0\"\n}\n",
+       .status = 3},
+  });
+}
+
 TEST(VectorVrlScenarios, ThroughTheBinary) {
   run_scenarios({
       {.name = "vector-vrl: events and tables read, then the run",

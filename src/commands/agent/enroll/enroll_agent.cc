@@ -110,7 +110,7 @@ Result<Json> send_enrollment(const CommandContext& ctx, const AgentEnroll& args,
 
 Status write_env_text(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                       const std::string& hostname, const std::string& text) {
-  if (!args.out) return print_text(ctx, text);
+  if (!args.out) return print_outside_text(ctx, text);
   return write_out_and_report(ctx, args, reply, hostname, text);
 }
 

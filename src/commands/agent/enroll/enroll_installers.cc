@@ -228,7 +228,7 @@ Status write_out_and_report(const CommandContext& ctx, const AgentEnroll& args, 
   const std::filesystem::path out = ctx.cwd / *args.out;
   WICK_TRY(write_private_out_file(out, bytes));
   if (ctx.json) return print_json(ctx, reply);
-  return print_line(ctx, enrolled_line(reply, hostname, {out}));
+  return print_outside_text(ctx, enrolled_line(reply, hostname, {out}) + "\n");
 }
 
 Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const AgentEnroll& args) {
