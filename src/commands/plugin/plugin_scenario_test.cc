@@ -38,7 +38,7 @@ std::vector<ScenarioFile> cached_module(const std::string& digest_file, const st
 
 // Every module file holds the bytes its name gives the digest of, every
 // digest file names a module file, nothing else lies beside them, and
-// `compiled` holds `compiled_files` files.
+// `compiled` holds `compiled_files` files besides its key.
 void expect_cache_intact(const fs::path& dir, std::size_t compiled_files) {
   const fs::path wasm = dir / kWasm;
   for (const auto& entry : fs::directory_iterator(wasm)) {
@@ -56,8 +56,11 @@ void expect_cache_intact(const fs::path& dir, std::size_t compiled_files) {
     }
   }
   ASSERT_TRUE(fs::is_directory(wasm / "compiled"));
-  const auto files = std::distance(fs::directory_iterator(wasm / "compiled"), fs::directory_iterator());
-  EXPECT_EQ(static_cast<std::size_t>(files), compiled_files);
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(wasm / "compiled")) {
+    if (entry.path().filename() != "key") ++files;
+  }
+  EXPECT_EQ(files, compiled_files);
 }
 
 // Two line-protocol samples, the second of which does not parse.
