@@ -17,6 +17,7 @@
 #include "plugin/wasi.h"
 #include "plugin/wasm_engine.h"
 #include "plugin/wasm_fuel.h"
+#include "plugin/wasm_module_info.h"
 
 namespace wick {
 
@@ -32,7 +33,9 @@ enum class PayloadKind : std::uint8_t {
 };
 
 // The module as the engine gets it: its memory may not grow past the limit,
-// and with a fuel budget it counts its own steps.
+// it takes that memory from the host (which makes it with the run's
+// limits at every instantiation), and with a fuel budget it counts its own
+// steps.
 Result<std::vector<std::uint8_t>> prepare_bytes(const PluginLimits& limits, std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> prepared;
   if (auto capped = cap_memory_maximum(bytes, memory_limit_pages(limits))) {
@@ -40,13 +43,20 @@ Result<std::vector<std::uint8_t>> prepare_bytes(const PluginLimits& limits, std:
   } else {
     prepared.assign(bytes.begin(), bytes.end());
   }
-  if (!limits.fuel) return prepared;
-  auto metered = instrument_fuel(prepared, *limits.fuel);
-  if (metered) return std::move(metered).value();
-  // The engine's verdict on the module comes first: bytes it refuses are a
-  // compile error in its words.
-  if (auto plain = compile_wasm(bytes); !plain) return plugin_error(PluginError::compile(plain.error().to_string()));
-  return plugin_error(PluginError::compile(metered.error().to_string()));
+  if (limits.fuel) {
+    auto metered = instrument_fuel(prepared, *limits.fuel);
+    if (!metered) {
+      // The engine's verdict on the module comes first: bytes it refuses
+      // are a compile error in its words.
+      if (auto plain = compile_wasm(bytes); !plain) {
+        return plugin_error(PluginError::compile(plain.error().to_string()));
+      }
+      return plugin_error(PluginError::compile(metered.error().to_string()));
+    }
+    prepared = std::move(metered).value();
+  }
+  if (auto host_memory = import_memory(prepared)) prepared = std::move(*host_memory);
+  return prepared;
 }
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
