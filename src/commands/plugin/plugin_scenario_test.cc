@@ -2,6 +2,9 @@
 // test module from the scripted server and runs it in the sandbox.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <span>
 
@@ -238,6 +241,35 @@ TEST(TelegrafParseScenarios, ParsedSamplesAndExitStatus) {
 
 // Modules and answers that fail: the host's error, exit 1, nothing on
 // standard output, and a download cache that holds only what it should.
+// The temporaries of cache writers that were killed are removed by the
+// next writer of their directory; those of a live process stay.
+TEST(PluginScenarios, CacheTemporariesOfGoneWritersAreRemoved) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = "tmp" + std::to_string(gone) + "-3";
+  const std::string live = "tmp" + std::to_string(::getpid()) + "-9";
+  run_scenarios({
+      {.name = "a download and a compilation after killed ones",
+       .args = {"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", "p.toml", "--time",
+                "2024-05-01T12:00:00Z", "good.lp", "bad.lp"},
+       .files = with(kSamples, {{kWasm + dead, "partial download"},
+                                {kWasm + live, "being written"},
+                                {kWasm + std::string("compiled/") + dead, "partial code"}}),
+       .env = {kCacheHere},
+       .exchanges = {{.target = "/api/v1/catalog/telegraf/1.30.0/wasm/parsers",
+                      .reply = module_reply("line_protocol_parser")}},
+       .out = kSamplesText,
+       .status = 3,
+       .check_dir =
+           [=](const fs::path& dir) {
+             EXPECT_FALSE(fs::exists(dir / kWasm / dead));
+             EXPECT_FALSE(fs::exists(dir / kWasm / "compiled" / dead));
+             EXPECT_TRUE(fs::exists(dir / kWasm / live));
+           }},
+  });
+}
+
 TEST(PluginScenarios, BadModulesAndAnswers) {
   const std::string loop = module_bytes("loop");
   const auto telegraf = [](const char* module) {
