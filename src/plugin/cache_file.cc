@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "core/file_lock.h"
 #include "plugin/plugin_error.h"
 
 namespace wick {
@@ -61,13 +63,22 @@ std::optional<long> cache_temp_pid(std::string_view name) {
 }
 
 void remove_stale_cache_temps(const std::filesystem::path& dir) {
+  // Earlier versions staged downloads as ".{name}.{random}.tmp" and held the
+  // directory's lock for the life of such a file: with the lock free, none
+  // is being written.
+  const std::optional<FileLock> earlier_writers = FileLock::lock_directory(dir, std::chrono::milliseconds(0));
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec);
   if (ec) return;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) return;
     const std::filesystem::path& path = it->path();
-    const std::optional<long> pid = cache_temp_pid(path.filename().native());
+    const std::string name = path.filename().string();
+    if (earlier_writers && name.starts_with(".") && name.ends_with(".tmp")) {
+      ::unlink(path.c_str());
+      continue;
+    }
+    const std::optional<long> pid = cache_temp_pid(name);
     // A writer creates its temporary before it locks it: in between, only
     // its process id tells that it lives.
     if (!pid || process_running(*pid)) continue;

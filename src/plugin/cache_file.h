@@ -27,7 +27,9 @@ std::string cache_temp_name();
 std::optional<long> cache_temp_pid(std::string_view name);
 
 // Removes the temporaries in `dir` whose writers are gone: not locked, and
-// their process no longer running. Failures are ignored: a leftover costs
+// their process no longer running; and those of the earlier naming
+// (".{name}.{random}.tmp") when the directory lock their writers held is
+// free. Failures are ignored: a leftover costs
 // room, never correctness.
 void remove_stale_cache_temps(const std::filesystem::path& dir);
 

@@ -61,7 +61,8 @@ TEST(CacheTemp, StaleTemporariesAreRemovedLiveOnesKept) {
   const std::string stale = "tmp" + dead + "-0";
   const std::string locked = "tmp" + dead + "-1";
   const std::string live = "tmp" + std::to_string(::getpid()) + "-7";
-  for (const std::string& name : {stale, locked, live, std::string("key"), std::string("other.cwasm")}) {
+  const std::string earlier = ".0123.wasm.k3x9q.tmp";
+  for (const std::string& name : {stale, locked, live, earlier, std::string("key"), std::string("other.cwasm")}) {
     std::ofstream(dir / name) << "partial";
   }
   const int lock_fd = ::open((dir / locked).c_str(), O_RDONLY);
