@@ -37,7 +37,7 @@ TEST(CacheKey, SignaturesAreHmacSha256) {
   const fs::path dir = testing::fresh_temp_dir("hmac");
   CacheKey key{};
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
-  for (const std::string message : {std::string(), std::string("module"), std::string(300, 'x')}) {
+  for (const std::string& message : {std::string(), std::string("module"), std::string(300, 'x')}) {
     std::ofstream(dir / "m", std::ios::binary) << message;
     const std::string command = "openssl dgst -sha256 -mac HMAC -macopt hexkey:" + hex(key) + " -r " +
                                 (dir / "m").string();
