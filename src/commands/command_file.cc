@@ -2,6 +2,7 @@
 
 #include "commands/arg_files.h"
 #include "commands/command_context.h"
+#include "core/bounded_read.h"
 
 namespace wick {
 
@@ -15,7 +16,7 @@ Error file_error(const std::filesystem::path& path, std::string_view message) {
 
 Result<std::string> read_command_file(const CommandContext& ctx, const std::filesystem::path& path) {
   const std::filesystem::path joined = command_file_path(ctx, path);
-  auto bytes = read_file_bytes(joined.string());
+  auto bytes = read_file_bytes(joined.string(), kCommandFileLimit);
   if (!bytes) return file_error(joined, bytes.error().to_string());
   return std::move(bytes).value();
 }

@@ -11,13 +11,15 @@
 #include "api/path_segment.h"
 #include "commands/arg_files.h"
 #include "commands/command_context.h"
-#include "core/atomic_file.h"
+#include "core/bounded_read.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
 #include "output/print.h"
+#include "plugin/cache_file.h"
 #include "plugin/module_cache.h"
 #include "plugin/module_id.h"
+#include "plugin/plugin_limits.h"
 
 namespace wick {
 namespace {
@@ -33,9 +35,11 @@ struct CacheEntry {
   fs::path module;
 };
 
-std::string sha256_hex(std::string_view bytes) {
-  return to_string(module_id_of(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
+
+std::string sha256_hex(std::string_view bytes) { return to_string(module_id_of(as_bytes(bytes))); }
 
 // A digest names a file, so only the exact form is accepted: a text such as
 // "../x" must never become a path.
@@ -60,8 +64,11 @@ bool is_regular(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A digest file holds one line of 64 hex digits.
+constexpr std::size_t kDigestFileLimit = 4096;
+
 std::optional<CacheEntry> cache_entry(const fs::path& dir, const fs::path& digest_file) {
-  auto text = read_file_bytes(digest_file.string());
+  auto text = read_file_bytes(digest_file.string(), kDigestFileLimit);
   if (!text) return std::nullopt;
   std::string digest(trim(*text));
   if (!is_digest_text(digest)) return std::nullopt;
@@ -70,9 +77,12 @@ std::optional<CacheEntry> cache_entry(const fs::path& dir, const fs::path& diges
   return CacheEntry{std::move(digest), std::move(module)};
 }
 
-// The cached bytes when they still hash to their digest.
+// The cached bytes when they still hash to their digest. A stored module
+// past the largest one compiled is no use: it counts as changed.
 Result<std::optional<std::string>> intact_cached_module(const CacheEntry& entry) {
-  WICK_ASSIGN(std::string bytes, read_file_bytes(entry.module.string()));
+  auto read = read_file_bytes(entry.module.string(), PluginLimits{}.module_bytes);
+  if (!read && read.error().cause<FileTooLarge>() != nullptr) return std::optional<std::string>();
+  WICK_ASSIGN(std::string bytes, std::move(read));
   if (sha256_hex(bytes) != entry.digest) return std::optional<std::string>();
   return std::optional<std::string>(std::move(bytes));
 }
@@ -81,8 +91,10 @@ Result<std::optional<std::string>> intact_cached_module(const CacheEntry& entry)
 // names a missing or partly written module.
 Status store_module(const fs::path& dir, const fs::path& digest_file, const std::string& bytes) {
   const std::string digest = sha256_hex(bytes);
-  WICK_TRY(replace_file_atomically(dir / (digest + ".wasm"), bytes));
-  return replace_file_atomically(digest_file, digest + "\n");
+  const std::string digest_line = digest + "\n";
+  remove_stale_cache_temps(dir);
+  WICK_TRY(write_cache_file(dir / (digest + ".wasm"), as_bytes(bytes), true));
+  return write_cache_file(digest_file, as_bytes(digest_line), true);
 }
 
 Result<std::string> offline_module(const CommandContext& ctx, const CacheEntry& entry, const Error& cause) {

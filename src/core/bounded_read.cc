@@ -1,7 +1,11 @@
 #include "core/bounded_read.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include <cerrno>
 
@@ -30,6 +34,12 @@ Result<std::string> read_file_within(const std::filesystem::path& path, std::siz
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return system_error(errno);
   std::string bytes;
+  // Room for the whole file at once (a regular file's size, else the
+  // bound), so that the text never moves while it grows: a move would hold
+  // it twice. Room not written to takes no memory.
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+  bytes.reserve(sized ? std::min(static_cast<std::uint64_t>(st.st_size), std::uint64_t{max_bytes}) : max_bytes);
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

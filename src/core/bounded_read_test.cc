@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/peak_memory.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -83,6 +84,55 @@ TEST(ReadFileWithin, FifosNeverWaitForAWriter) {
   ::close(keep);
   ASSERT_TRUE(written.ok()) << written.error().to_string();
   EXPECT_EQ(*written, "PEM");
+}
+
+
+// Every kind of local file is read within its bound: a sparse file or a
+// FIFO fed without end past the bound is refused, and the reader's memory
+// never rises much above the bound on the way.
+TEST(ReadFileWithin, SparseFilesAndEndlessFifosStopAtEachBound) {
+  TempDir dir;
+  struct Kind {
+    const char* name;
+    std::size_t bound;
+    const char* refusal;
+  };
+  const Kind kinds[] = {
+      {"certificates", kPemFileLimit, "file is larger than 1 MiB"},
+      {"host settings files", kHostSettingsFileLimit, "file is larger than 4 MiB"},
+      {"group files", kGroupFileLimit, "file is larger than 16 MiB"},
+      {"agent configurations", kAgentConfigFileLimit, "file is larger than 16 MiB"},
+      {"command input files", kCommandFileLimit, "file is larger than 64 MiB"},
+  };
+  constexpr std::size_t kMargin = std::size_t{4} << 20;
+  for (const Kind& kind : kinds) {
+    const fs::path sparse = dir.path() / "sparse";
+    make_sparse_file(sparse, kind.bound * 4);
+    ZeroFifo fifo(dir.path() / "fifo");
+    for (const fs::path& path : {sparse, dir.path() / "fifo"}) {
+      const PeakRun run = run_measuring_peak([&] {
+        auto got = read_file_within(path, kind.bound);
+        return got ? std::string("read ") + std::to_string(got->size()) : got.error().to_string();
+      });
+      EXPECT_EQ(run.result, kind.refusal) << kind.name << ", " << path.filename();
+      EXPECT_LT(run.growth_bytes, kind.bound + kMargin) << kind.name << ", " << path.filename();
+    }
+    fs::remove(sparse);
+    fs::remove(dir.path() / "fifo");
+  }
+}
+
+// A file at most the bound is read whole with about its own size.
+TEST(ReadFileWithin, ARegularFileTakesAboutItsOwnSize) {
+  TempDir dir;
+  const fs::path path = dir.path() / "big";
+  write_test_file(path, std::string(std::size_t{24} << 20, 'm'));
+  const PeakRun run = run_measuring_peak([&] {
+    auto got = read_file_within(path, kCommandFileLimit);
+    return got ? std::to_string(got->size()) : got.error().to_string();
+  });
+  EXPECT_EQ(run.result, std::to_string(std::size_t{24} << 20));
+  EXPECT_LT(run.growth_bytes, (std::size_t{24} << 20) + (std::size_t{4} << 20));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class WasiContext;
 struct WasiFunction;
 struct SerialisedWasm;
 struct WasmRunOutcome;
+struct WasmHostMemory;
 struct ScriptError;
 
 // What the module offers. The engine-independent parts stay in the program
@@ -52,8 +53,8 @@ struct EngineModule {
   // Runs `_start` on the calling thread's context; `expired` is set by the
   // epoch thread once the run's deadline passed.
   WasmRunOutcome (*run_start)(const CompiledWasm& module, WasiContext& wasi, std::span<const WasiFunction> functions,
-                              const std::atomic<bool>& expired, const std::optional<std::string>& start_problem,
-                              bool fuel_metered);
+                              const WasmHostMemory& memory, const std::atomic<bool>& expired,
+                              const std::optional<std::string>& start_problem, bool fuel_metered);
 };
 
 inline constexpr const char* kEngineModuleFile = "wickctl-engine.so";

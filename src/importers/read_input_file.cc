@@ -1,11 +1,9 @@
 #include "importers/read_input_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "core/bounded_read.h"
 #include "core/io_error.h"
 #include "core/unicode.h"
 
@@ -13,16 +11,10 @@ namespace wick {
 
 Result<std::string> read_input_file(const std::filesystem::path& path) {
   auto fail = [&](Error error) { return std::move(error).context("reading " + path.string()); };
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail(system_error(EISDIR));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(system_error(errno != 0 ? errno : ENOENT));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return fail(system_error(EIO));
-  std::string text = std::move(bytes).str();
-  if (!is_valid_utf8(text)) return fail(Error("stream did not contain valid UTF-8"));
-  return text;
+  auto bytes = read_file_within(path, kAgentConfigFileLimit);
+  if (!bytes) return fail(std::move(bytes).error());
+  if (!is_valid_utf8(*bytes)) return fail(Error("stream did not contain valid UTF-8"));
+  return std::move(bytes).value();
 }
 
 Result<std::vector<std::filesystem::path>> list_input_dir(

@@ -25,12 +25,15 @@
 #include <js/Interrupt.h>
 #include <js/PropertyAndElement.h>
 #include <js/WasmModule.h>
+#include <js/Array.h>
+#include <js/String.h>
 #include <js/experimental/TypedData.h>
 
 #include "jsengine/engine_process.h"
 #include "plugin/wasi.h"
 #include "plugin/wasm_engine.h"
 #include "plugin/wasm_fuel.h"
+#include "plugin/wasm_module_info.h"
 
 namespace wick {
 
@@ -316,6 +319,67 @@ bool fuel_exhausted(JSContext* cx, JS::HandleObject exports) {
   return exhausted;
 }
 
+// Whether the compiled module imports the host's memory. A module has one
+// memory at most, so one that imports the host's defines none of its own,
+// and the limits of the memory the host makes hold whatever its code.
+bool imports_host_memory(JSContext* cx, JS::HandleObject global, JS::HandleObject module_obj) {
+  JS::RootedValue ctor(cx), listed(cx);
+  if (!get_constructor(cx, global, "Module", &ctor)) return false;
+  JS::RootedObject ctor_obj(cx, &ctor.toObject());
+  JS::RootedValueArray<1> args(cx);
+  args[0].setObject(*module_obj);
+  if (!JS_CallFunctionName(cx, ctor_obj, "imports", JS::HandleValueArray(args), &listed) || !listed.isObject()) {
+    JS_ClearPendingException(cx);
+    return false;
+  }
+  JS::RootedObject list(cx, &listed.toObject());
+  uint32_t length = 0;
+  if (!JS::GetArrayLength(cx, list, &length)) {
+    JS_ClearPendingException(cx);
+    return false;
+  }
+  const std::string module_name(kHostMemoryModule), memory_name(kHostMemoryName);
+  auto equals = [&](JS::HandleObject entry, const char* key, const char* want) {
+    JS::RootedValue v(cx);
+    bool same = false;
+    return JS_GetProperty(cx, entry, key, &v) && v.isString() &&
+           JS_StringEqualsAscii(cx, v.toString(), want, &same) && same;
+  };
+  for (uint32_t i = 0; i < length; ++i) {
+    JS::RootedValue item(cx);
+    if (!JS_GetElement(cx, list, i, &item) || !item.isObject()) break;
+    JS::RootedObject entry(cx, &item.toObject());
+    if (equals(entry, "module", module_name.c_str()) && equals(entry, "name", memory_name.c_str()) &&
+        equals(entry, "kind", "memory")) {
+      return true;
+    }
+  }
+  JS_ClearPendingException(cx);
+  return false;
+}
+
+// Makes the run's memory with its limits and offers it as the host's.
+bool add_host_memory(JSContext* cx, JS::HandleObject global, JS::HandleObject imports, const WasmHostMemory& limits) {
+  JS::RootedValue ctor(cx);
+  if (!get_constructor(cx, global, "Memory", &ctor)) return false;
+  JS::RootedObject descriptor(cx, JS_NewPlainObject(cx));
+  if (!descriptor) return false;
+  JS::RootedValue initial(cx, JS::NumberValue(static_cast<double>(limits.initial_pages)));
+  JS::RootedValue maximum(cx, JS::NumberValue(static_cast<double>(limits.maximum_pages)));
+  if (!JS_SetProperty(cx, descriptor, "initial", initial) || !JS_SetProperty(cx, descriptor, "maximum", maximum)) {
+    return false;
+  }
+  JS::RootedValueArray<1> args(cx);
+  args[0].setObject(*descriptor);
+  JS::RootedObject memory(cx);
+  if (!JS::Construct(cx, ctor, JS::HandleValueArray(args), &memory)) return false;
+  JS::RootedObject host(cx, JS_NewPlainObject(cx));
+  if (!host) return false;
+  const std::string module_name(kHostMemoryModule), memory_name(kHostMemoryName);
+  return JS_DefineProperty(cx, host, memory_name.c_str(), memory, JSPROP_ENUMERATE) &&
+         JS_DefineProperty(cx, imports, module_name.c_str(), host, JSPROP_ENUMERATE);
+}
+
 }  // namespace
 
 bool wasm_ready() { return plugin_engine_ready(); }
@@ -441,8 +505,8 @@ Result<std::shared_ptr<const CompiledWasm>> load_wasm_serialised(std::span<const
 }
 
 WasmRunOutcome run_wasm_start(const CompiledWasm& module, WasiContext& wasi, std::span<const WasiFunction> functions,
-                              const std::atomic<bool>& expired, const std::optional<std::string>& start_problem,
-                              bool fuel_metered) {
+                              const WasmHostMemory& host_memory, const std::atomic<bool>& expired,
+                              const std::optional<std::string>& start_problem, bool fuel_metered) {
   ThreadContext* tc = ThreadContext::get();
   if (tc == nullptr) return {WasmRunEnd::Failed, "the WebAssembly engine could not be initialised"};
   JSContext* cx = tc->cx();
@@ -489,6 +553,10 @@ WasmRunOutcome run_wasm_start(const CompiledWasm& module, WasiContext& wasi, std
     JS::RootedObject instance(cx);
     JS::RootedValue exports(cx), start(cx), mem(cx), rval(cx);
     if (!module_obj || !imports || !get_constructor(cx, global, "Instance", &ctor)) {
+      fail(take_exception_text(cx));
+    } else if (!imports_host_memory(cx, global, module_obj)) {
+      fail("the compiled module does not take its memory from the host");
+    } else if (!add_host_memory(cx, global, imports, host_memory)) {
       fail(take_exception_text(cx));
     } else {
       JS::RootedValueArray<2> args(cx);

@@ -19,6 +19,7 @@ class WasiContext;
 struct WasiFunction;
 struct SerialisedWasm;
 struct WasmRunOutcome;
+struct WasmHostMemory;
 
 namespace jsengine {
 
@@ -30,8 +31,8 @@ Result<SerialisedWasm> compile_wasm_serialised(std::span<const std::uint8_t> byt
 Result<std::shared_ptr<const CompiledWasm>> load_wasm_serialised(std::span<const std::uint8_t> encoding);
 std::string wasm_engine_build_id();
 WasmRunOutcome run_wasm_start(const CompiledWasm& module, WasiContext& wasi, std::span<const WasiFunction> functions,
-                              const std::atomic<bool>& expired, const std::optional<std::string>& start_problem,
-                              bool fuel_metered);
+                              const WasmHostMemory& memory, const std::atomic<bool>& expired,
+                              const std::optional<std::string>& start_problem, bool fuel_metered);
 
 }  // namespace jsengine
 }  // namespace wick

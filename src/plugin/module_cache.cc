@@ -1,31 +1,30 @@
 #include "plugin/module_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 
-#include "core/mapped_file.h"
+#include "core/bounded_read.h"
+#include "plugin/cache_file.h"
+#include "plugin/cache_key.h"
 #include "plugin/plugin_error.h"
 #include "plugin/plugin_limits.h"
 #include "plugin/siphash.h"
 #include "plugin/wasi.h"
 #include "plugin/wasm_engine.h"
 #include "plugin/wasm_fuel.h"
+#include "plugin/wasm_module_info.h"
 
 namespace wick {
 
 namespace {
 
 constexpr char kMagic[8] = {'\0', 'g', 'w', 'c', 'w', 'a', 's', 'm'};
-constexpr std::uint32_t kFormatVersion = 2;
+constexpr std::uint32_t kFormatVersion = 3;
 
 // What a compiled file's payload is.
 enum class PayloadKind : std::uint8_t {
@@ -33,10 +32,10 @@ enum class PayloadKind : std::uint8_t {
   PreparedModule = 2,    // the prepared module bytes, compiled again on load
 };
 
-std::atomic<std::uint64_t> temp_file_counter{0};
-
 // The module as the engine gets it: its memory may not grow past the limit,
-// and with a fuel budget it counts its own steps.
+// it takes that memory from the host (which makes it with the run's
+// limits at every instantiation), and with a fuel budget it counts its own
+// steps.
 Result<std::vector<std::uint8_t>> prepare_bytes(const PluginLimits& limits, std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> prepared;
   if (auto capped = cap_memory_maximum(bytes, memory_limit_pages(limits))) {
@@ -44,13 +43,20 @@ Result<std::vector<std::uint8_t>> prepare_bytes(const PluginLimits& limits, std:
   } else {
     prepared.assign(bytes.begin(), bytes.end());
   }
-  if (!limits.fuel) return prepared;
-  auto metered = instrument_fuel(prepared, *limits.fuel);
-  if (metered) return std::move(metered).value();
-  // The engine's verdict on the module comes first: bytes it refuses are a
-  // compile error in its words.
-  if (auto plain = compile_wasm(bytes); !plain) return plugin_error(PluginError::compile(plain.error().to_string()));
-  return plugin_error(PluginError::compile(metered.error().to_string()));
+  if (limits.fuel) {
+    auto metered = instrument_fuel(prepared, *limits.fuel);
+    if (!metered) {
+      // The engine's verdict on the module comes first: bytes it refuses
+      // are a compile error in its words.
+      if (auto plain = compile_wasm(bytes); !plain) {
+        return plugin_error(PluginError::compile(plain.error().to_string()));
+      }
+      return plugin_error(PluginError::compile(metered.error().to_string()));
+    }
+    prepared = std::move(metered).value();
+  }
+  if (auto host_memory = import_memory(prepared)) prepared = std::move(*host_memory);
+  return prepared;
 }
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -58,6 +64,23 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// The signature of a compiled file: its header up to the payload length,
+// which names the module's digest and the payload's, and the
+// compatibility hash of the runtime that made it.
+std::array<std::uint8_t, 32> header_signature(const CacheKey& key, std::span<const std::uint8_t> header,
+                                              std::uint64_t compatibility) {
+  std::vector<std::uint8_t> message(header.begin(), header.end());
+  put_u64(message, compatibility);
+  return cache_signature(key, message);
+}
+
+bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  if (a.size() != b.size()) return false;
+  std::uint8_t differ = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) differ |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+  return differ == 0;
 }
 
 std::vector<std::uint8_t> encode_compiled_file(const ModuleId& id, PayloadKind kind,
@@ -72,8 +95,18 @@ std::vector<std::uint8_t> encode_compiled_file(const ModuleId& id, PayloadKind k
   const ModuleId payload_digest = module_id_of(payload);
   out.insert(out.end(), payload_digest.digest.begin(), payload_digest.digest.end());
   put_u64(out, payload.size());
+  // Room for the signature, made once the key is known.
+  out.resize(out.size() + 32);
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
+}
+
+// Signs an encoded file for the runtime that wrote it.
+void sign_compiled_file(std::vector<std::uint8_t>& file, std::size_t payload_size, const CacheKey& key,
+                        std::uint64_t compatibility) {
+  const std::size_t header_size = file.size() - payload_size - 32;
+  const auto signature = header_signature(key, std::span(file).first(header_size), compatibility);
+  std::copy(signature.begin(), signature.end(), file.begin() + static_cast<std::ptrdiff_t>(header_size));
 }
 
 struct FilePayload {
@@ -81,8 +114,11 @@ struct FilePayload {
   std::span<const std::uint8_t> bytes;
 };
 
-// The payload of a compiled file, when its header and digests all check.
-std::optional<FilePayload> decode_compiled_file(std::span<const std::uint8_t> file, const ModuleId& id) {
+// The payload of a compiled file, when its header, its digests and its
+// signature under `key` all check: the code was compiled by this user's
+// runtime from the module bytes whose digest is `id`.
+std::optional<FilePayload> decode_compiled_file(std::span<const std::uint8_t> file, const ModuleId& id,
+                                                const CacheKey& key, std::uint64_t compatibility) {
   std::size_t pos = 0;
   auto take = [&](std::size_t n) -> std::optional<std::span<const std::uint8_t>> {
     if (file.size() - pos < n) return std::nullopt;
@@ -109,7 +145,10 @@ std::optional<FilePayload> decode_compiled_file(std::span<const std::uint8_t> fi
   auto kind = get_u(1);
   auto payload_digest = take(32);
   auto payload_len = get_u(8);
-  if (!module_digest || !kind || !payload_digest || !payload_len) return std::nullopt;
+  const std::size_t header_size = pos;
+  auto signature = take(32);
+  if (!module_digest || !kind || !payload_digest || !payload_len || !signature) return std::nullopt;
+  if (!same_bytes(*signature, header_signature(key, file.first(header_size), compatibility))) return std::nullopt;
   if (std::memcmp(module_digest->data(), id.digest.data(), 32) != 0) return std::nullopt;
   if (*kind != static_cast<std::uint8_t>(PayloadKind::EngineSerialised) &&
       *kind != static_cast<std::uint8_t>(PayloadKind::PreparedModule)) {
@@ -137,22 +176,37 @@ struct Compiled {
 
 // Compiles for the disk cache: the file holds the engine's serialised form,
 // or the prepared bytes when the engine gives none.
-Result<Compiled> compile_for_file(const PluginLimits& limits, const ModuleId& id,
-                                  std::span<const std::uint8_t> bytes) {
+// The file is signed with `key` when one is given (a file for the disk
+// cache), else left unsigned (only its form is wanted).
+Result<Compiled> compile_for_file(const PluginLimits& limits, const ModuleId& id, std::span<const std::uint8_t> bytes,
+                                  const std::optional<CacheKey>& key) {
   WICK_ASSIGN(const std::vector<std::uint8_t> prepared, prepare_bytes(limits, bytes));
   auto compiled = compile_wasm_serialised(prepared);
   if (!compiled) return plugin_error(PluginError::compile(compiled.error().to_string()));
-  if (compiled->encoding) {
-    return Compiled{compiled->module, encode_compiled_file(id, PayloadKind::EngineSerialised, *compiled->encoding)};
-  }
-  return Compiled{compiled->module, encode_compiled_file(id, PayloadKind::PreparedModule, prepared)};
+  const bool engine_form = compiled->encoding.has_value();
+  const std::span<const std::uint8_t> payload =
+      engine_form ? std::span<const std::uint8_t>(*compiled->encoding) : std::span<const std::uint8_t>(prepared);
+  Compiled out{compiled->module,
+               encode_compiled_file(id, engine_form ? PayloadKind::EngineSerialised : PayloadKind::PreparedModule,
+                                    payload)};
+  if (key) sign_compiled_file(out.file, payload.size(), *key, compatibility_hash(limits));
+  return out;
 }
 
-std::optional<std::shared_ptr<const CompiledWasm>> load_compiled_file(const std::filesystem::path& path,
-                                                                      const ModuleId& id) {
-  auto file = MappedFile::open(path);
+// The largest compiled file read: the engine's code for a module of the
+// largest size accepted, with room to spare. A larger file is compiled
+// again rather than read.
+std::size_t compiled_file_limit(const PluginLimits& limits) { return limits.module_bytes * 4; }
+
+std::optional<std::shared_ptr<const CompiledWasm>> load_compiled_file(const PluginLimits& limits,
+                                                                      const std::filesystem::path& path,
+                                                                      const ModuleId& id, const CacheKey& key) {
+  // Read, not mapped: a file that another process truncates meanwhile must
+  // not fault the program.
+  auto file = read_file_within(path, compiled_file_limit(limits));
   if (!file) return std::nullopt;
-  auto payload = decode_compiled_file(file->bytes(), id);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file->data()), file->size());
+  auto payload = decode_compiled_file(bytes, id, key, compatibility_hash(limits));
   if (!payload) return std::nullopt;
   auto module = payload->kind == PayloadKind::EngineSerialised ? load_wasm_serialised(payload->bytes)
                                                                 : compile_wasm(payload->bytes);
@@ -160,40 +214,19 @@ std::optional<std::shared_ptr<const CompiledWasm>> load_compiled_file(const std:
   return std::move(module).value();
 }
 
-// Writes `bytes` to a new file at `path` (created or truncated).
-std::error_code write_whole_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return {errno, std::generic_category()};
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::error_code ec(errno, std::generic_category());
-      ::close(fd);
-      return ec;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return {errno, std::generic_category()};
-  return {};
-}
-
 // Steps on the disk cache: load the compiled file, or compile and write it.
 Result<std::shared_ptr<const CompiledWasm>> load_or_compile_file(PluginRuntime& runtime, const ModuleId& id,
                                                                  std::span<const std::uint8_t> bytes) {
-  const std::filesystem::path& dir = *runtime.limits().module_cache_dir;
-  const std::filesystem::path final_path = compiled_module_path(dir, id, compatibility_hash(runtime.limits()));
-  if (auto loaded = load_compiled_file(final_path, id)) return std::move(*loaded);
-  WICK_ASSIGN(Compiled compiled, compile_for_file(runtime.limits(), id, bytes));
-  const std::filesystem::path temp_path =
-      dir / ("tmp" + std::to_string(::getpid()) + "-" + std::to_string(temp_file_counter.fetch_add(1)));
-  if (std::error_code ec = write_whole_file(temp_path, compiled.file)) {
-    return plugin_error(PluginError::cache(temp_path, ec));
+  const PluginLimits& limits = runtime.limits();
+  const std::filesystem::path& dir = *limits.module_cache_dir;
+  WICK_ASSIGN(const CacheKey key, cache_key(dir));
+  const std::filesystem::path final_path = compiled_module_path(dir, id, compatibility_hash(limits));
+  if (auto loaded = load_compiled_file(limits, final_path, id, key)) return std::move(*loaded);
+  WICK_ASSIGN(Compiled compiled, compile_for_file(limits, id, bytes, key));
+  remove_stale_cache_temps(dir);
+  if (compiled.file.size() <= compiled_file_limit(limits)) {
+    WICK_TRY(write_cache_file(final_path, compiled.file, false));
   }
-  std::error_code ec;
-  std::filesystem::rename(temp_path, final_path, ec);
-  if (ec) return plugin_error(PluginError::cache(final_path, ec));
   // The module compiled for the file serves directly: loading the bytes just
   // written would give the same code.
   return compiled.module;
@@ -221,6 +254,12 @@ std::filesystem::path compiled_module_path(const std::filesystem::path& dir, con
 }
 
 Result<ModuleId> load_or_compile_module(PluginRuntime& runtime, std::span<const std::uint8_t> bytes) {
+  // Compiling takes time and memory in proportion to the module, outside
+  // the run's time limit: a module past the bound is refused before it.
+  if (bytes.size() > runtime.limits().module_bytes) {
+    return plugin_error(
+        PluginError::compile("module larger than " + std::to_string(runtime.limits().module_bytes) + " bytes"));
+  }
   const ModuleId id = module_id_of(bytes);
   if (lookup_cached_module(runtime, id)) return id;
   std::lock_guard compile_guard(runtime.compile_lock);
@@ -272,7 +311,7 @@ Result<std::shared_ptr<const PreparedModule>> get_module(PluginRuntime& runtime,
 Status ensure_dir(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
-  if (ec) return Error(ec.message());
+  if (ec) return plugin_error(PluginError::cache(path, ec));
   return {};
 }
 

@@ -4,10 +4,14 @@
 //
 // A compiled file "{id}-{compatibility hash:016x}.cwasm" holds a header
 // (magic, format version, engine build id, module SHA-256, payload kind,
-// payload SHA-256, payload length) and the engine's own serialised compiled
-// module (or, should the engine give none, the prepared module bytes). Every
-// load checks the header and both digests before the engine sees the
-// payload; a file that fails is compiled again and replaced.
+// payload SHA-256, payload length, signature) and the engine's own
+// serialised compiled module (or, should the engine give none, the prepared
+// module bytes). The signature, made with the directory's key
+// (plugin/cache_key.h) over the header and the compatibility hash, ties the
+// code to the checked module bytes it was compiled from. Every load checks
+// the header, the signature and the payload's digest before the engine sees
+// the payload; a file that fails is compiled again and replaced. Module
+// bytes past the runtime's `module_bytes` are refused before compiling.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +54,7 @@ std::filesystem::path compiled_module_path(const std::filesystem::path& dir, con
                                            std::uint64_t hash);
 
 // Creates `path` and its missing parents; an existing directory is fine.
-// The error text is the operating system's, without the path.
+// The error is the module cache's, naming the path.
 Status ensure_dir(const std::filesystem::path& path);
 
 }  // namespace wick

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -30,10 +31,18 @@ std::vector<std::uint8_t> numbered_module(int n) {
   return m;
 }
 
+// The compiled files and temporaries of a cache directory (not its key).
 std::vector<fs::path> files_in(const fs::path& dir) {
   std::vector<fs::path> out;
-  for (const auto& entry : fs::directory_iterator(dir)) out.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename() != "key") out.push_back(entry.path());
+  }
   return out;
+}
+
+std::string file_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 ino_t inode_of(const fs::path& p) {
@@ -170,6 +179,74 @@ TEST(ModuleCache, DamagedFilesAreReplacedSilently) {
   }
 }
 
+// A compiled file is machine code that runs unchecked. One planted in the
+// cache under the module's name, with a header naming the module and a
+// payload matching the digest beside it, must not run: only a file signed
+// with the directory's key does, and the planted one is compiled again
+// and replaced.
+TEST(ModuleCache, PlantedCompiledFileNeverRuns) {
+  const fs::path dir = testing::fresh_temp_dir("planted");
+  PluginLimits limits = command_plugin_limits(dir);
+  const auto wanted = fixture_module("behave");
+  const auto planted = fixture_module("trap");
+  const fs::path wanted_file = compiled_module_path(dir, module_id_of(wanted), compatibility_hash(limits));
+  const fs::path planted_file = compiled_module_path(dir, module_id_of(planted), compatibility_hash(limits));
+  { ASSERT_TRUE(load_or_compile_module(*make_runtime(limits), planted).ok()); }
+  // The trapping module's own file, its header made to name the wanted
+  // module.
+  std::string bytes = file_bytes(planted_file);
+  const ModuleId from = module_id_of(planted);
+  const ModuleId to = module_id_of(wanted);
+  const auto at = bytes.find(std::string(from.digest.begin(), from.digest.end()));
+  ASSERT_NE(at, std::string::npos);
+  std::copy(to.digest.begin(), to.digest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  std::ofstream(wanted_file, std::ios::binary) << bytes;
+
+  auto runtime = make_runtime(limits);
+  auto out = run_module_output(*runtime, ModuleRef::bytes(wanted), "echo genuine", UtcTime{});
+  ASSERT_TRUE(out.ok()) << out.error().to_string();
+  EXPECT_EQ(*out, "genuine");
+  EXPECT_NE(file_bytes(wanted_file), bytes);
+
+  // A genuine file of another cache directory is not this one's either.
+  const fs::path other_dir = testing::fresh_temp_dir("other");
+  PluginLimits other = command_plugin_limits(other_dir);
+  { ASSERT_TRUE(load_or_compile_module(*make_runtime(other), planted).ok()); }
+  fs::copy_file(compiled_module_path(other_dir, from, compatibility_hash(other)), planted_file,
+                fs::copy_options::overwrite_existing);
+  const std::string copied = file_bytes(planted_file);
+  { ASSERT_TRUE(load_or_compile_module(*make_runtime(limits), planted).ok()); }
+  EXPECT_NE(file_bytes(planted_file), copied);
+}
+
+// Compiling runs before the time limit: a module past the size bound is
+// refused before it, and leaves no file.
+TEST(ModuleCache, ModulesPastTheSizeBoundAreNotCompiled) {
+  const auto bytes = fixture_module("behave");
+  struct Case {
+    const char* name;
+    std::size_t bound;
+    bool compiled;
+  } cases[] = {
+      {"at the bound", bytes.size(), true},
+      {"one byte over", bytes.size() - 1, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = testing::fresh_temp_dir("bound");
+    PluginLimits limits = command_plugin_limits(dir);
+    limits.module_bytes = c.bound;
+    auto runtime = make_runtime(limits);
+    auto id = load_or_compile_module(*runtime, bytes);
+    EXPECT_EQ(id.ok(), c.compiled) << c.name;
+    EXPECT_EQ(files_in(dir).size(), c.compiled ? 1u : 0u) << c.name;
+    if (c.compiled) continue;
+    auto e = testing::plugin_failure(id);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message(), "compiling the module: module larger than " + std::to_string(c.bound) + " bytes");
+  }
+  EXPECT_EQ(PluginLimits{}.module_bytes, std::size_t{64} << 20);
+}
+
 TEST(ModuleCache, RefusedBytesLeaveNoFile) {
   const fs::path dir = testing::fresh_temp_dir("compiled");
   PluginLimits limits = command_plugin_limits(dir);
@@ -254,7 +331,7 @@ TEST(EnsureDir, CreatesParentsAndAcceptsExisting) {
   std::ofstream(dir / "file") << "x";
   Status s = ensure_dir(dir / "file" / "sub");
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().to_string(), "Not a directory");
+  EXPECT_EQ(s.error().to_string(), "module cache " + (dir / "file" / "sub").string() + ": Not a directory (os error 20)");
 }
 
 }  // namespace

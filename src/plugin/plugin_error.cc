@@ -99,10 +99,9 @@ std::string PluginError::message() const {
   return {};
 }
 
-std::vector<std::string> PluginError::causes() const {
-  if (kind_ == Kind::Cache) return {io_error_text(source_)};
-  return {};
-}
+// The display text of Cache already ends with its source; a chain that
+// repeated it would show the system's text twice.
+std::vector<std::string> PluginError::causes() const { return {}; }
 
 namespace {
 

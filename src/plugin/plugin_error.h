@@ -55,7 +55,7 @@ class PluginError : public ErrorCause {
   std::error_code source() const { return source_; }
 
   // The display text ("compiling the module: {}", ...).
-  // Cache is the only variant with a cause of its own: the I/O error.
+  // None: the display text of Cache already ends with its I/O error.
   std::vector<std::string> causes() const override;
   std::string message() const override;
   // The variant name followed by its fields.

@@ -28,9 +28,9 @@ TEST(PluginError, DisplayTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.error.message(), c.display);
   EXPECT_EQ(Error(PluginError::rejected("no")).to_string(), "no");
-  // The I/O error is the cache failure's own cause, so the report repeats it.
+  // The report names the file and the system's text once each.
   EXPECT_EQ(Error(PluginError::cache("/c", std::make_error_code(std::errc::permission_denied))).to_string(),
-            "module cache /c: Permission denied (os error 13): Permission denied (os error 13)");
+            "module cache /c: Permission denied (os error 13)");
 }
 
 TEST(PluginError, DebugFormsNameTheVariantAndFields) {

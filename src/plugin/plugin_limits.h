@@ -21,6 +21,9 @@ struct PluginLimits {
   std::size_t memory_bytes = 536'870'912;
   // Capacity of a run's standard-output pipe.
   std::size_t stdout_bytes = 33'554'432;
+  // Largest module accepted for compiling: compiling runs before the time
+  // limit starts and takes time and memory in proportion to the module.
+  std::size_t module_bytes = std::size_t{64} << 20;
   // Largest request accepted.
   std::size_t request_bytes = 33'554'432;
   // Prepared modules kept in memory; 0 counts as 1.

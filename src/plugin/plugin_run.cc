@@ -39,6 +39,15 @@ std::optional<std::string> start_problem(const WasmModuleInfo& info) {
   return std::nullopt;
 }
 
+// The memory the host makes for a run: the module's declared size, growing
+// to its declared maximum but never past the limit.
+WasmHostMemory host_memory(const WasmModuleInfo& info, const PluginLimits& limits) {
+  const std::uint64_t cap = memory_limit_pages(limits);
+  const std::uint64_t initial = info.memory_min_pages.value_or(0);
+  const std::uint64_t maximum = info.memory_count == 0 ? 0 : std::min(info.memory_max_pages.value_or(cap), cap);
+  return {initial, std::max(initial, maximum)};
+}
+
 // Epochs a run may use: one per 10 ms of the limit, at least one.
 std::uint64_t deadline_ticks(std::chrono::nanoseconds limit) {
   const std::uint64_t ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
@@ -72,8 +81,8 @@ Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& m
   if (auto refusal = instantiation_refusal(prepared->info, limits)) {
     outcome = {WasmRunEnd::Failed, *refusal};
   } else {
-    outcome = run_wasm_start(runtime.engine(), *prepared->compiled, wasi, deadline, start_problem(prepared->info),
-                             limits.fuel.has_value());
+    outcome = run_wasm_start(runtime.engine(), *prepared->compiled, wasi, host_memory(prepared->info, limits),
+                             deadline, start_problem(prepared->info), limits.fuel.has_value());
   }
 
   switch (outcome.end) {

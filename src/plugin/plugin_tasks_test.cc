@@ -19,7 +19,9 @@ TEST(PluginTasks, RunOnceAndKeepTheCompiledFile) {
   auto response = telegraf_parse_task(dir, testing::fixture_module("telegraf_parser"), request);
   ASSERT_TRUE(response.ok()) << response.error().to_string();
   EXPECT_EQ(response->results.at(0).sample, "a.json");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  // The compiled file, and the key it is signed with.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "key"));
 
   VrlRequest vrl;
   vrl.program = R"({"error":"no such function"})";

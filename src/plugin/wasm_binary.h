@@ -20,6 +20,7 @@ class WasmCursor {
 
   bool ok() const { return ok_; }
   bool at_end() const { return p_ >= end_; }
+  std::size_t remaining() const { return p_ < end_ ? static_cast<std::size_t>(end_ - p_) : 0; }
   const std::uint8_t* pos() const { return p_; }
 
   std::uint8_t byte();

@@ -98,8 +98,8 @@ bool sleep_within_deadline(std::chrono::nanoseconds d) {
 }
 
 WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, WasiContext& wasi,
-                              std::uint64_t deadline_epoch, const std::optional<std::string>& start_problem,
-                              bool fuel_metered) {
+                              const WasmHostMemory& memory, std::uint64_t deadline_epoch,
+                              const std::optional<std::string>& start_problem, bool fuel_metered) {
   auto loaded = engine_module();
   if (!loaded) return {WasmRunEnd::Failed, loaded.error().to_string()};
   const EngineModule& engine_code = **loaded;
@@ -123,7 +123,7 @@ WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, Wa
   // A deadline already behind the counter (a limit under one tick, or a
   // slow start) still stops the run: the next tick asks for the interrupt.
   if (engine.epoch() >= deadline_epoch) active.expired = true;
-  return engine_code.run_start(module, wasi, wasi_functions(), active.expired, start_problem, fuel_metered);
+  return engine_code.run_start(module, wasi, wasi_functions(), memory, active.expired, start_problem, fuel_metered);
 }
 
 }  // namespace wick

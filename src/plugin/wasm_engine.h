@@ -82,14 +82,23 @@ struct WasmRunOutcome {
   std::string failure;
 };
 
-// Instantiates `module` with the WASI functions bound to `wasi`, refuses
+// The memory the host makes for a run and gives the module, which imports
+// it (plugin/wasm_module_info.h): the module cannot grow it past
+// `maximum_pages`, whatever its code.
+struct WasmHostMemory {
+  std::uint64_t initial_pages = 0;
+  std::uint64_t maximum_pages = 0;
+};
+
+// Instantiates `module` with the WASI functions bound to `wasi` and the
+// host's memory, refusing a module that does not take it; refuses
 // with `start_problem` when that is set (after instantiation), then calls
 // `_start` until it ends or the epoch reaches `deadline_epoch`. A module
 // prepared with a fuel counter (`fuel_metered`) that traps with its counter
 // below zero ran out of fuel.
 WasmRunOutcome run_wasm_start(WasmEngine& engine, const CompiledWasm& module, WasiContext& wasi,
-                              std::uint64_t deadline_epoch, const std::optional<std::string>& start_problem,
-                              bool fuel_metered);
+                              const WasmHostMemory& memory, std::uint64_t deadline_epoch,
+                              const std::optional<std::string>& start_problem, bool fuel_metered);
 
 // Waits up to `d`; false when the current run's deadline cut the wait short.
 bool sleep_within_deadline(std::chrono::nanoseconds d);

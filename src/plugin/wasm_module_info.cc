@@ -57,7 +57,10 @@ Result<WasmModuleInfo> read_wasm_module_info(std::span<const std::uint8_t> bytes
               break;
             case WasmExternKind::Memory: {
               auto l = c.limits();
-              if (info.memory_count == 0) info.memory_min_pages = l.min;
+              if (info.memory_count == 0) {
+                info.memory_min_pages = l.min;
+                info.memory_max_pages = l.max;
+              }
               ++info.memory_count;
               break;
             }
@@ -88,7 +91,10 @@ Result<WasmModuleInfo> read_wasm_module_info(std::span<const std::uint8_t> bytes
       case kMemorySection:
         for (std::uint32_t n = c.u32(); c.ok() && n > 0; --n) {
           auto l = c.limits();
-          if (info.memory_count == 0) info.memory_min_pages = l.min;
+          if (info.memory_count == 0) {
+            info.memory_min_pages = l.min;
+            info.memory_max_pages = l.max;
+          }
           ++info.memory_count;
         }
         break;
@@ -149,6 +155,108 @@ std::optional<std::vector<std::uint8_t>> cap_memory_maximum(std::span<const std:
     return out;
   }
   return std::nullopt;
+}
+
+namespace {
+
+void append_name(std::vector<std::uint8_t>& out, std::string_view name) {
+  append_uleb(out, name.size());
+  out.insert(out.end(), name.begin(), name.end());
+}
+
+void append_section(std::vector<std::uint8_t>& out, std::uint8_t id, const std::vector<std::uint8_t>& body) {
+  out.push_back(id);
+  append_uleb(out, body.size());
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> import_memory(std::span<const std::uint8_t> bytes) {
+  const auto sections = split_wasm_sections(bytes);
+  if (!sections) return std::nullopt;
+  // The defined memory's limits; none gives a memory of no pages.
+  std::uint8_t flags = 1;
+  std::uint64_t min = 0;
+  std::optional<std::uint64_t> max = 0;
+  const WasmSection* imports = nullptr;
+  for (const WasmSection& s : *sections) {
+    WasmCursor c(s.body);
+    if (s.id == kImportSection) {
+      imports = &s;
+      for (std::uint32_t n = c.u32(); c.ok() && n > 0; --n) {
+        c.name();
+        c.name();
+        switch (static_cast<WasmExternKind>(c.byte())) {
+          case WasmExternKind::Func:
+            c.u32();
+            break;
+          case WasmExternKind::Table:
+            skip_table_type(c);
+            break;
+          case WasmExternKind::Memory:
+            return std::nullopt;
+          case WasmExternKind::Global:
+            c.byte();
+            c.byte();
+            break;
+          case WasmExternKind::Tag:
+            c.byte();
+            c.u32();
+            break;
+          default:
+            return std::nullopt;
+        }
+      }
+      if (!c.ok()) return std::nullopt;
+    } else if (s.id == kMemorySection) {
+      if (c.u32() != 1) return std::nullopt;
+      const auto l = c.limits();
+      if (!c.ok() || !c.at_end() || (l.flags & ~1u) != 0) return std::nullopt;
+      flags = l.flags;
+      min = l.min;
+      max = l.max;
+    }
+  }
+  std::vector<std::uint8_t> entry;
+  append_name(entry, kHostMemoryModule);
+  append_name(entry, kHostMemoryName);
+  entry.push_back(static_cast<std::uint8_t>(WasmExternKind::Memory));
+  entry.push_back(flags);
+  append_uleb(entry, min);
+  if (flags & 1) append_uleb(entry, *max);
+
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 8);
+  bool imported = false;
+  auto add_import_section = [&] {
+    std::vector<std::uint8_t> body;
+    append_uleb(body, 1);
+    body.insert(body.end(), entry.begin(), entry.end());
+    append_section(out, kImportSection, body);
+    imported = true;
+  };
+  for (const WasmSection& s : *sections) {
+    const std::size_t end = static_cast<std::size_t>(s.body.data() + s.body.size() - bytes.data());
+    if (s.id == kImportSection) {
+      WasmCursor c(s.body);
+      const std::uint32_t n = c.u32();
+      std::vector<std::uint8_t> body;
+      append_uleb(body, std::uint64_t{n} + 1);
+      body.insert(body.end(), s.body.data() + (s.body.size() - c.remaining()), s.body.data() + s.body.size());
+      body.insert(body.end(), entry.begin(), entry.end());
+      append_section(out, kImportSection, body);
+      imported = true;
+      continue;
+    }
+    // Without an import section, one goes before the first section that
+    // must follow it.
+    if (!imports && !imported && s.id != 0 && s.id != kTypeSection) add_import_section();
+    if (s.id == kMemorySection) continue;
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(s.start),
+               bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  if (!imported) add_import_section();
+  return out;
 }
 
 }  // namespace wick

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -38,9 +39,15 @@ struct WasmModuleInfo {
   bool has_start_export = false;
   std::uint32_t memory_count = 0;  // imported and defined
   std::uint32_t table_count = 0;   // imported and defined
-  // The declared minimum of the first memory, in 64 KiB pages.
+  // The declared minimum and maximum of the first memory, in 64 KiB pages.
   std::optional<std::uint64_t> memory_min_pages;
+  std::optional<std::uint64_t> memory_max_pages;
 };
+
+// Where a prepared module takes its memory from: the host makes it for each
+// run with the run's limits, so that they hold whatever code is run.
+inline constexpr std::string_view kHostMemoryModule = "wick";
+inline constexpr std::string_view kHostMemoryName = "memory";
 
 // Reads the sections the host needs. Fails on a malformed module (the
 // engine, which validates first, gives the message users see).
@@ -52,5 +59,12 @@ Result<WasmModuleInfo> read_wasm_module_info(std::span<const std::uint8_t> bytes
 // be read.
 std::optional<std::vector<std::uint8_t>> cap_memory_maximum(std::span<const std::uint8_t> bytes,
                                                             std::uint64_t max_pages);
+
+// A copy of the module whose memory is imported as
+// `kHostMemoryModule`::`kHostMemoryName` instead of defined, with the
+// defined memory's limits; a module without memory imports one of no
+// pages. nullopt when the module cannot be read, imports a memory already
+// or defines one the host does not make (shared, 64-bit, several).
+std::optional<std::vector<std::uint8_t>> import_memory(std::span<const std::uint8_t> bytes);
 
 }  // namespace wick

@@ -1,5 +1,10 @@
 #include "plugin/wasm_module_info.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "plugin/testing/fixtures.h"
@@ -36,6 +41,49 @@ TEST(CapMemoryMaximum, LowersOrAddsTheMaximumOnly) {
     ASSERT_TRUE(capped) << c.name;
     EXPECT_EQ(*capped, memory_module(*c.want)) << c.name;
   }
+}
+
+std::string run_text(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The memory of a module as wasm2wat shows it: "(memory (;0;) 17)".
+std::string memory_text(const std::string& wat) {
+  const auto at = wat.find("(memory (;0;)");
+  if (at == std::string::npos) return "";
+  return wat.substr(at, wat.find(')', wat.find(";)", at) + 2) - at + 1);
+}
+
+// The host's memory replaces the module's own with the same limits, as
+// WABT's reader (wasm2wat, wasm-validate) sees the result: the module stays
+// valid and imports exactly one memory.
+TEST(ImportMemory, TheModulesMemoryBecomesTheHostsImport) {
+  const std::filesystem::path dir = testing::fresh_temp_dir("import_memory");
+  for (const char* name : {"behave", "trap", "loop", "big_memory", "five_tables", "no_sections", "telegraf_parser"}) {
+    const auto raw = testing::fixture_module(name);
+    const auto prepared = import_memory(raw);
+    ASSERT_TRUE(prepared) << name;
+    const std::filesystem::path file = dir / (std::string(name) + ".wasm");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(prepared->data()),
+                                                static_cast<std::streamsize>(prepared->size()));
+    EXPECT_EQ(run_text("wasm-validate " + file.string() + " 2>&1 && echo valid"), "valid\n") << name;
+    const std::string wat = run_text("wasm2wat " + file.string());
+    const std::string original = run_text("wasm2wat " + testing::fixture_module_path(name).string());
+    const std::string want = memory_text(original).empty() ? "(memory (;0;) 0 0)" : memory_text(original);
+    EXPECT_NE(wat.find("(import \"wick\" \"memory\" " + want + ")"), std::string::npos) << name << "\n" << wat;
+    EXPECT_EQ(wat.find("(memory (;0;)"), wat.find("(import \"wick\" \"memory\" (memory") + 24) << name;
+    const auto info = read_wasm_module_info(*prepared);
+    ASSERT_TRUE(info.ok()) << name;
+    EXPECT_EQ(info->memory_count, 1u) << name;
+  }
+  // A module that imports a memory already is left alone.
+  EXPECT_FALSE(import_memory(*import_memory(testing::fixture_module("behave"))));
 }
 
 TEST(ReadWasmModuleInfo, WhatTheHostChecks) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/bounded_read.h"
 #include "core/io_error.h"
 
 namespace wick {
@@ -27,13 +28,24 @@ Status read_regular_file_into(const std::filesystem::path& path, std::string& ou
     ::close(fd);
     return Error("not a regular file");
   }
+  // A file past the bound is refused before any of it is read: a sparse
+  // file of gigabytes would otherwise be held whole.
+  auto too_large = [&] {
+    ::close(fd);
+    out.clear();
+    return Error(FileTooLarge(kWorkingCopyFileLimit));
+  };
+  if (static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) > kWorkingCopyFileLimit) return too_large();
   // Straight into the string, one byte beyond the size so that the read
   // that fills it also finds the end; a file that grew meanwhile makes it
-  // grow.
+  // grow, up to the bound.
   std::size_t used = 0;
   out.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
   for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2);
+    if (used == out.size()) {
+      if (used > kWorkingCopyFileLimit) return too_large();
+      out.resize(std::min(out.size() * 2, kWorkingCopyFileLimit + 1));
+    }
     const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -46,6 +58,10 @@ Status read_regular_file_into(const std::filesystem::path& path, std::string& ou
     used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  if (used > kWorkingCopyFileLimit) {
+    out.clear();
+    return Error(FileTooLarge(kWorkingCopyFileLimit));
+  }
   out.resize(used);
   return {};
 }

@@ -3,6 +3,7 @@
 // planted in the tree cannot send a write outside it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,9 +12,15 @@
 
 namespace wick {
 
+// The largest file of a working copy read: the largest member a revision
+// archive may hold. A spec file is checked against its own, smaller limit
+// once read.
+inline constexpr std::size_t kWorkingCopyFileLimit = std::size_t{64} << 20;
+
 // The whole content of a regular file (links followed). Anything else (a
 // FIFO, a device, a directory) fails without being opened for reading
-// data. The error is the system's, without context.
+// data; a file past kWorkingCopyFileLimit fails with FileTooLarge before
+// it is read. The error is the system's, without context.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
 // The same into `out`, whose storage is reused: a caller reading many files
 // one after another touches no new memory for each. `out` is empty after a

@@ -5,10 +5,9 @@
 #include <optional>
 #include <variant>
 
-#include "commands/arg_files.h"
 #include "commands/command_context.h"
 #include "commands/mib/mib_render.h"
-#include "core/mapped_file.h"
+#include "core/bounded_read.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -28,11 +27,10 @@ Error mib_file_read_error(const std::string& path, const Error& io_error) {
 
 Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { return usage_error(unknown.text()); }
 
-// The module files as read: mapped where they are regular files, so that
-// the text is read from the page cache without a copy; anything else (a
-// pipe, a device) or a text that is not UTF-8 is held in memory.
+// The module files as read, whole in memory: a file that another process
+// truncates meanwhile is read as it was or as it became, never faulted on
+// as a mapping of it would be. A text that is not UTF-8 is held repaired.
 struct MibInputs {
-  std::vector<MappedFile> mapped;
   // A deque: the views stay valid as it grows.
   std::deque<std::string> held;
   std::vector<MibSourceView> sources;
@@ -40,19 +38,11 @@ struct MibInputs {
 
 Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std::string>& files) {
   MibInputs inputs;
-  inputs.mapped.reserve(files.size());
   for (const std::string& file : files) {
     const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
-    // A file past the bound is not mapped: the bounded read refuses it.
-    std::optional<MappedFile> mapped = MappedFile::open(path, kMibFileLimit);
-    std::string_view text;
-    if (mapped) {
-      text = inputs.mapped.emplace_back(std::move(*mapped)).text();
-    } else {
-      auto bytes = read_file_bytes(path, kMibFileLimit);
-      if (!bytes) return mib_file_read_error(path, bytes.error());
-      text = inputs.held.emplace_back(std::move(*bytes));
-    }
+    auto bytes = read_file_within(path, kMibFileLimit);
+    if (!bytes) return mib_file_read_error(path, bytes.error());
+    std::string_view text = inputs.held.emplace_back(std::move(*bytes));
     // Module texts are valid UTF-8 almost always: no copy then.
     if (!is_valid_utf8(text)) text = inputs.held.emplace_back(lossy_utf8(text));
     inputs.sources.push_back({file, text});

@@ -1,6 +1,10 @@
 // `wickctl mib` end to end on the standard modules beside the project.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "api/testing/run_wickctl.h"
 
 namespace wick {
@@ -82,6 +86,29 @@ TEST(MibCommandLine, UnresolvedParentsAreWarnings) {
   EXPECT_EQ(r.out,
             "NAME     OID                  KIND    SYNTAX          ACCESS     UNITS\n"
             "ifIndex  1.3.6.1.2.1.2.2.1.1  column  InterfaceIndex  read-only\n");
+}
+
+// A module that another process truncates while `mib` reads it is read as
+// it was or as it became: the command ends with its own status, never
+// killed by a fault on a page that went away.
+TEST(MibCommandLine, AModuleTruncatedDuringTheReadNeverKillsTheCommand) {
+  WickctlRunner runner;
+  const std::filesystem::path file = runner.dir() / "BIG-MIB.txt";
+  std::string text = "BIG-MIB DEFINITIONS ::= BEGIN\nbig OBJECT IDENTIFIER ::= { enterprises 99 }\n";
+  for (int i = 0; text.size() < (std::size_t{48} << 20); ++i) {
+    text += "o" + std::to_string(i) + " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
+            "DESCRIPTION \"" + std::string(200, 'd') + "\" ::= { big " + std::to_string(i + 1) + " }\n";
+  }
+  text += "END\n";
+  for (int round = 0; round < 8; ++round) {
+    WickctlRunner::write_file(file, text);
+    const StartedRun run = runner.start({"mib", file.string(), "--object", "big"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+    std::filesystem::resize_file(file, 4096);
+    const RunResult result = runner.wait(run);
+    EXPECT_TRUE(result.status == 0 || result.status == 1) << "round " << round << ": status " << result.status
+                                                          << "\n" << result.err;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // the scripted server and runs it in the sandbox.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <span>
 
@@ -178,6 +181,35 @@ TEST(TelegrafParseScenarios, ParsedSamplesAndExitStatus) {
        .err = "error: offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal format or missing URL); the cached module does not match its digest\n",
        .status = 1,
        .check_dir = [lp](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / kWasm / (testing::module_digest(lp) + ".wasm"))); }},
+  });
+}
+
+// The temporaries of cache writers that were killed are removed by the
+// next writer of their directory; those of a live process stay.
+TEST(TelegrafParseScenarios, CacheTemporariesOfGoneWritersAreRemoved) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = "tmp" + std::to_string(gone) + "-3";
+  const std::string live = "tmp" + std::to_string(::getpid()) + "-9";
+  run_scenarios({
+      {.name = "a download and a compilation after killed ones",
+       .args = {"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", "p.toml", "--time",
+                "2024-05-01T12:00:00Z", "good.lp", "bad.lp"},
+       .files = with(kSamples, {{kWasm + dead, "partial download"},
+                                {kWasm + live, "being written"},
+                                {kWasm + std::string("compiled/") + dead, "partial code"}}),
+       .env = {kCacheHere},
+       .exchanges = {{.target = "/api/v1/catalog/telegraf/1.30.0/wasm/parsers",
+                      .reply = module_reply("line_protocol_parser")}},
+       .out = kSamplesText,
+       .status = 3,
+       .check_dir =
+           [=](const fs::path& dir) {
+             EXPECT_FALSE(fs::exists(dir / kWasm / dead));
+             EXPECT_FALSE(fs::exists(dir / kWasm / "compiled" / dead));
+             EXPECT_TRUE(fs::exists(dir / kWasm / live));
+           }},
   });
 }
 

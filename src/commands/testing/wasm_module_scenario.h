@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,7 +41,7 @@ inline std::vector<ScenarioFile> cached_module(const std::string& digest_file, c
 
 // Every module file holds the bytes its name gives the digest of, every
 // digest file names a module file, nothing else lies beside them, and
-// `compiled` holds `compiled_files` files.
+// `compiled` holds `compiled_files` files besides its key.
 inline void expect_cache_intact(const std::filesystem::path& dir, std::size_t compiled_files) {
   const std::filesystem::path wasm = dir / kWasm;
   for (const auto& entry : std::filesystem::directory_iterator(wasm)) {
@@ -60,8 +59,11 @@ inline void expect_cache_intact(const std::filesystem::path& dir, std::size_t co
     }
   }
   ASSERT_TRUE(std::filesystem::is_directory(wasm / "compiled"));
-  const auto files = std::distance(std::filesystem::directory_iterator(wasm / "compiled"), std::filesystem::directory_iterator());
-  EXPECT_EQ(static_cast<std::size_t>(files), compiled_files);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(wasm / "compiled")) {
+    if (entry.path().filename() != "key") ++files;
+  }
+  EXPECT_EQ(files, compiled_files);
 }
 
 }  // namespace wick

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/arg_files.h"
+#include "core/bounded_read.h"
 #include "commands/chosen_subcommand.h"
 #include "commands/command_context.h"
 #include "commands/command_file.h"
@@ -32,7 +33,7 @@ Result<int> run_one(const CommandContext& ctx, const TrustAnchorList&) {
 
 Result<int> run_one(const CommandContext& ctx, const TrustAnchorCreate& c) {
   // The file is read before any request, so a bad file sends nothing.
-  WICK_ASSIGN(std::string pem, read_text_file(command_file_path(ctx, c.ca_cert).string()));
+  WICK_ASSIGN(std::string pem, read_text_file(command_file_path(ctx, c.ca_cert).string(), kPemFileLimit));
   Json body = {{"name", c.name},
                {"ca_pem", pem},
                {"crl_url", string_or_null(c.crl_url)},

@@ -12,6 +12,7 @@
 #include "commands/agent/enroll/reuse_token.h"
 #include "commands/arg_files.h"
 #include "commands/command_context.h"
+#include "core/bounded_read.h"
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
@@ -77,7 +78,7 @@ enum class Probe { kEnroll, kStillEnrolled };
 // Asks the listener whether the token of the `--out` file still counts.
 Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnroll& args,
                                        const std::string& agent_url) {
-  auto text = read_text_file((ctx.cwd / *args.out).string());
+  auto text = read_text_file((ctx.cwd / *args.out).string(), kHostSettingsFileLimit);
   if (!text) return Probe::kEnroll;
   if (args.agent == EnrollKind::GlimmerwickAgent) {
     return usage_error("--reuse supports telegraf, vector and logstash");

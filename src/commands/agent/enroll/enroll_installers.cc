@@ -58,7 +58,7 @@ Error writing_error(const std::filesystem::path& path, const Error& cause) {
 Result<std::string> read_optional_file(const std::filesystem::path& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::string();
-  auto bytes = read_file_bytes(path.string());
+  auto bytes = read_file_bytes(path.string(), kHostSettingsFileLimit);
   if (!bytes) return Error("reading " + path.string() + ": " + bytes.error().to_string());
   return bytes;
 }
@@ -138,7 +138,7 @@ Result<HostInputs> read_logstash_inputs(const CommandContext& ctx, const AgentEn
   HostInputs in;
   in.root = ctx.cwd / args.root;
   in.settings_path = below_root(in.root, kLogstashSettings);
-  auto settings = read_file_bytes(in.settings_path.string());
+  auto settings = read_file_bytes(in.settings_path.string(), kHostSettingsFileLimit);
   if (!settings) {
     return Error(in.settings_path.string() + ": " + settings.error().to_string() + "; is Logstash installed?");
   }

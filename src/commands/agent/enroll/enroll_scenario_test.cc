@@ -197,6 +197,38 @@ TEST(EnrollScenario, CommandLineRefusals) {
   });
 }
 
+// The host files that enrollment reads are read within their bound and
+// refused past it before any request, so that no token is used up; a
+// `--reuse` file past it counts as unreadable.
+TEST(EnrollScenario, HostFilesPastTheirBounds) {
+  const std::string past_settings((std::size_t{4} << 20) + 1, '#');
+  const std::string past_group((std::size_t{16} << 20) + 1, '#');
+  run_scenarios({
+      {.name = "vector's environment file",
+       .args = enroll({"vector", "--root", "root"}),
+       .files = {{"root/etc/group", "vector:x:42:\n"}, {"root/etc/default/vector", past_settings}},
+       .err = "error: reading {dir}/root/etc/default/vector: file is larger than 4 MiB\n",
+       .status = 1},
+      {.name = "logstash.yml",
+       .args = enroll({"logstash", "--root", "root"}),
+       .files = {{"root/etc/group", "logstash:x:42:\n"}, {"root/etc/logstash/logstash.yml", past_settings}},
+       .err = "error: {dir}/root/etc/logstash/logstash.yml: file is larger than 4 MiB; is Logstash installed?\n",
+       .status = 1},
+      {.name = "logstash's environment file",
+       .args = enroll({"logstash", "--root", "root"}),
+       .files = {{"root/etc/group", "logstash:x:42:\n"},
+                 {"root/etc/logstash/logstash.yml", "pipeline.workers: 2\n"},
+                 {"root/etc/default/logstash", past_settings}},
+       .err = "error: reading {dir}/root/etc/default/logstash: file is larger than 4 MiB\n",
+       .status = 1},
+      {.name = "a --reuse file past the bound enrolls anew",
+       .args = enroll({"telegraf", "--out", "t.env", "--reuse"}),
+       .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=wkt_old\n" + past_settings}},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"new","instance_id":"i"})"))},
+       .out = "enrolled web as i; wrote {dir}/t.env\n"},
+  });
+}
+
 Exchange probe(std::string target, std::optional<std::string> authorization, std::uint16_t status) {
   return {.target = std::move(target),
           .headers = {{"authorization", std::move(authorization)}},

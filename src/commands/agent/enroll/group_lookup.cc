@@ -1,6 +1,7 @@
 #include "commands/agent/enroll/group_lookup.h"
 
 #include "commands/arg_files.h"
+#include "core/bounded_read.h"
 #include "commands/decimal_u32.h"
 
 namespace wick {
@@ -32,7 +33,7 @@ std::optional<gid_t> group_id_in(std::string_view group_file, std::string_view n
 }
 
 std::optional<gid_t> lookup_group_id(const std::filesystem::path& root, std::string_view name) {
-  auto text = read_file_bytes((root / "etc/group").string());
+  auto text = read_file_bytes((root / "etc/group").string(), kGroupFileLimit);
   if (!text) return std::nullopt;
   return group_id_in(*text, name);
 }

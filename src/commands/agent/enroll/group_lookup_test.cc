@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bounded_read.h"
+#include "core/testing/peak_memory.h"
+
 #include <fstream>
 
 #include "core/testing/temp_dir.h"
@@ -35,6 +38,27 @@ TEST(LookupGroupId, ReadsEtcGroupBelowTheRoot) {
   std::filesystem::create_directories(root.path() / "etc");
   std::ofstream(root.path() / "etc/group") << "logstash:x:1234:\n";
   EXPECT_EQ(lookup_group_id(root.path(), "logstash"), 1234u);
+}
+
+// A group file past its bound, sparse or a FIFO without end, holds no
+// group, and its reading never takes much more memory than the bound.
+TEST(LookupGroupId, AGroupFilePastItsBoundHoldsNoGroup) {
+  TempDir root;
+  std::filesystem::create_directories(root.path() / "etc");
+  const auto group = root.path() / "etc/group";
+  auto lookup = [&] {
+    auto id = lookup_group_id(root.path(), "vector");
+    return id ? std::to_string(*id) : std::string("none");
+  };
+  make_sparse_file(group, kGroupFileLimit * 4);
+  PeakRun sparse = run_measuring_peak(lookup);
+  EXPECT_EQ(sparse.result, "none");
+  EXPECT_LT(sparse.growth_bytes, kGroupFileLimit + (std::size_t{4} << 20));
+  std::filesystem::remove(group);
+  ZeroFifo fifo(group);
+  PeakRun endless = run_measuring_peak(lookup);
+  EXPECT_EQ(endless.result, "none");
+  EXPECT_LT(endless.growth_bytes, kGroupFileLimit + (std::size_t{4} << 20));
 }
 
 }  // namespace

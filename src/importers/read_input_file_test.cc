@@ -1,0 +1,48 @@
+#include "importers/read_input_file.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/bounded_read.h"
+#include "core/testing/peak_memory.h"
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An agent configuration past its bound, sparse or a FIFO fed without end,
+// is refused naming the file, and reading it never takes much more memory
+// than the bound.
+TEST(ReadInputFile, ConfigurationsPastTheBoundAreRefused) {
+  TempDir dir;
+  const fs::path sparse = dir.path() / "telegraf.conf";
+  make_sparse_file(sparse, kAgentConfigFileLimit * 4);
+  ZeroFifo fifo(dir.path() / "pipeline.conf");
+  for (const fs::path& path : {sparse, dir.path() / "pipeline.conf"}) {
+    const PeakRun run = run_measuring_peak([&] {
+      auto text = read_input_file(path);
+      return text ? std::string("read") : text.error().to_string();
+    });
+    EXPECT_EQ(run.result, "reading " + path.string() + ": file is larger than 16 MiB");
+    EXPECT_LT(run.growth_bytes, kAgentConfigFileLimit + (std::size_t{4} << 20)) << path;
+  }
+}
+
+TEST(ReadInputFile, ReadsUtf8TextAndNamesTheFileOnFailure) {
+  TempDir dir;
+  write_test_file(dir.path() / "ok.conf", "[agent]\n");
+  write_test_file(dir.path() / "bad.conf", "\xff");
+  EXPECT_EQ(*read_input_file(dir.path() / "ok.conf"), "[agent]\n");
+  EXPECT_EQ(read_input_file(dir.path() / "bad.conf").error().to_string(),
+            "reading " + (dir.path() / "bad.conf").string() + ": stream did not contain valid UTF-8");
+  EXPECT_EQ(read_input_file(dir.path()).error().to_string(),
+            "reading " + dir.path().string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(read_input_file(dir.path() / "missing").error().to_string(),
+            "reading " + (dir.path() / "missing").string() + ": No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,45 @@
+#include "workcopy/file_access.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/testing/peak_memory.h"
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the working copy past the bound (a sparse file of gigabytes)
+// is refused before it is read; one within it is read whole.
+TEST(ReadRegularFile, FilesPastTheBoundAreRefusedUnread) {
+  TempDir dir;
+  make_sparse_file(dir.path() / "huge.toml", std::size_t{6} << 30);
+  make_sparse_file(dir.path() / "over.toml", kWorkingCopyFileLimit + 1);
+  write_test_file(dir.path() / "layer.toml", "name = \"web\"\n");
+  struct Case {
+    const char* name;
+    std::string want;
+  } cases[] = {
+      {"huge.toml", "file is larger than 64 MiB"},
+      {"over.toml", "file is larger than 64 MiB"},
+      {"layer.toml", "name = \"web\"\n"},
+  };
+  for (const Case& c : cases) {
+    const PeakRun run = run_measuring_peak([&] {
+      auto got = read_regular_file(dir.path() / c.name);
+      return got ? *got : got.error().to_string();
+    });
+    EXPECT_EQ(run.result, c.want) << c.name;
+    EXPECT_LT(run.growth_bytes, std::size_t{4} << 20) << c.name;
+  }
+  std::string reused = "old";
+  ASSERT_FALSE(read_regular_file_into(dir.path() / "huge.toml", reused).ok());
+  EXPECT_TRUE(reused.empty());
+}
+
+}  // namespace
+}  // namespace wick
