@@ -23,6 +23,7 @@
 #include "output/diagnostic_text.h"
 #include "output/print.h"
 #include "workcopy/spec_paths.h"
+#include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -42,11 +43,12 @@ Result<std::optional<AgentKind>> optional_kind(const Matches& m) {
 
 // The spec paths PATHS name, each of which must exist below the root.
 Result<std::set<std::string>> validate_filter(const CommandContext& ctx, const ValidateArgs& args) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
-  if (!wc) {
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Read));
+  if (!opened) {
     if (!args.paths.empty()) return Error("paths need a working copy");
     return std::set<std::string>();
   }
+  const WorkingCopy* wc = &opened->wc;
   std::vector<std::string> texts;
   texts.reserve(args.paths.size());
   for (const auto& p : args.paths) texts.push_back(p.string());

@@ -109,10 +109,10 @@ Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
 }
 
 Result<int> run_log(const CommandContext& ctx, const LogArgs& args) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Read));
   std::optional<std::string> filter;
-  if (args.path && wc) {
-    WICK_ASSIGN(filter, to_spec_path(*wc, ctx.cwd, *args.path));
+  if (args.path && opened) {
+    WICK_ASSIGN(filter, to_spec_path(opened->wc, ctx.cwd, *args.path));
   } else if (args.path) {
     filter = *args.path;
   }
