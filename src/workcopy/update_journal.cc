@@ -179,12 +179,20 @@ Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
   return status;
 }
 
-// Flushes one file's data (and the size that finds it) to the disk.
+// Waits until one file's data, whose write-out began as it was written,
+// has reached the device. The device's cache is flushed once for all of
+// them by the directory syncs that follow: the first one commits the file
+// system's journal, which holds every staged file's size and blocks (as
+// git's batch mode relies on); a flush per file would cost milliseconds
+// each.
 Status sync_file_data(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return system_error(errno);
   Status status;
-  if (::fdatasync(fd) != 0) status = system_error(errno);
+  if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
+      0) {
+    status = system_error(errno);
+  }
   ::close(fd);
   return status;
 }
@@ -214,7 +222,8 @@ std::vector<std::filesystem::path> directories_up_to(const std::filesystem::path
 
 // Makes durable what this update staged in `stage`, and nothing of other
 // processes: the files' data (their write-out was started as each was
-// written), then the directories that name them, the stage last. Each sync
+// written), then the directories that name them, the stage last, each with
+// fsync. Each sync
 // is announced to the hook as "sync staged {path in the stage}".
 Status sync_staged(const std::filesystem::path& stage, const std::vector<std::filesystem::path>& files,
                    StepGate& gate) {
