@@ -41,7 +41,12 @@ Result<std::optional<std::string>> content_of_size(const std::filesystem::path& 
       if (n == 0) break;
       used += static_cast<std::size_t>(n);
     }
-    if (used != size) content.reset();  // it grew or shrank meanwhile
+    // One byte more was asked for, to see that the file ends there.
+    if (used == size) {
+      content->resize(size);
+    } else {
+      content.reset();  // it grew or shrank meanwhile
+    }
   }
   ::close(fd);
   if (!status) return reading_error(std::move(status).error(), path);

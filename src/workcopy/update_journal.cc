@@ -222,9 +222,9 @@ std::vector<std::filesystem::path> directories_up_to(const std::filesystem::path
 
 // Makes durable what this update staged in `stage`, and nothing of other
 // processes: the files' data (their write-out was started as each was
-// written), then the directories that name them, the stage last, each with
-// fsync. Each sync
-// is announced to the hook as "sync staged {path in the stage}".
+// written), then the directories that name them with fsync, the stage
+// last. Each sync is announced to the hook as "sync staged {path in the
+// stage}".
 Status sync_staged(const std::filesystem::path& stage, const std::vector<std::filesystem::path>& files,
                    StepGate& gate) {
   constexpr std::string_view kStep = "sync staged ";
