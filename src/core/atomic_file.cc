@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/file_lock.h"
 #include "core/io_error.h"
@@ -40,13 +40,13 @@ std::optional<mode_t> mode_for(const std::filesystem::path& path, std::optional<
 
 // Fills the open temporary file and closes it; the descriptor is closed on
 // every path.
-Status fill_and_close(int fd, std::string_view bytes, std::optional<mode_t> mode, bool sync) {
+Status fill_and_close(int fd, std::string_view bytes, std::optional<mode_t> mode) {
   Status status;
   if (mode && ::fchmod(fd, *mode) != 0) {
     status = system_error(errno);
   } else {
     status = write_all_fd(fd, bytes);
-    if (status && sync && ::fsync(fd) != 0) status = system_error(errno);
+    if (status && ::fsync(fd) != 0) status = system_error(errno);
   }
   if (::close(fd) != 0 && status) status = system_error(errno);
   return status;
@@ -112,7 +112,7 @@ Result<std::filesystem::path> write_temporary(const std::filesystem::path& path,
   // A file whose mode is set afterwards starts private, so that its content
   // is never readable with wider rights than it will have.
   WICK_ASSIGN(Temporary tmp, create_temporary(path, new_mode ? 0600 : 0666));
-  Status status = fill_and_close(tmp.fd, bytes, new_mode, true);
+  Status status = fill_and_close(tmp.fd, bytes, new_mode);
   if (!status) {
     ::unlink(tmp.path.c_str());
     return std::move(status).error();
@@ -134,81 +134,6 @@ Status replace_file_atomically(const std::filesystem::path& path, std::string_vi
   }
   sync_directory(path.parent_path());
   return {};
-}
-
-AtomicFileBatch::~AtomicFileBatch() {
-  for (const Staged& s : staged_) ::unlink(s.temporary.c_str());
-  close_file_systems();
-}
-
-void AtomicFileBatch::close_file_systems() {
-  for (const FileSystem& fs : file_systems_) ::close(fs.fd);
-  file_systems_.clear();
-}
-
-Status AtomicFileBatch::stage(const std::filesystem::path& path, std::string_view bytes) {
-  const std::optional<mode_t> new_mode = mode_for(path, std::nullopt);
-  WICK_ASSIGN(Temporary tmp, create_temporary(path, new_mode ? 0600 : 0666));
-  struct stat st;
-  if (::fstat(tmp.fd, &st) == 0 &&
-      std::none_of(file_systems_.begin(), file_systems_.end(),
-                   [&](const FileSystem& fs) { return fs.device == st.st_dev; })) {
-    const int fd = ::fcntl(tmp.fd, F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0) file_systems_.push_back({st.st_dev, fd});
-  }
-  Status status = fill_and_close(tmp.fd, bytes, new_mode, false);
-  if (!status) {
-    ::unlink(tmp.path.c_str());
-    return std::move(status).error();
-  }
-  staged_.push_back({tmp.path.native(), path.native()});
-  return {};
-}
-
-Status AtomicFileBatch::sync_staged() {
-  bool synced = true;
-  for (const FileSystem& fs : file_systems_) synced = synced && ::syncfs(fs.fd) == 0;
-  if (synced) return {};
-  // Where a file system cannot be synced whole, each file is synced alone,
-  // which also tells which of them failed.
-  for (const Staged& s : staged_) {
-    const int fd = ::open(s.temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    const int e = errno;
-    if (fd >= 0) ::close(fd);
-    if (!ok) {
-      failed_ = s.target;
-      return system_error(e);
-    }
-  }
-  return {};
-}
-
-Status AtomicFileBatch::commit() {
-  failed_.reset();
-  if (staged_.empty()) return {};
-  Status status = sync_staged();
-  close_file_systems();
-  if (!status) return status;
-  std::size_t done = 0;
-  for (; done < staged_.size(); ++done) {
-    if (::rename(staged_[done].temporary.c_str(), staged_[done].target.c_str()) != 0) {
-      status = system_error(errno);
-      failed_ = staged_[done].target;
-      break;
-    }
-  }
-  std::vector<std::string_view> dirs;
-  for (std::size_t i = 0; i < done; ++i) {
-    const std::string_view target = staged_[i].target;
-    const std::size_t slash = target.rfind('/');
-    dirs.push_back(slash == std::string_view::npos ? std::string_view() : target.substr(0, std::max<std::size_t>(slash, 1)));
-  }
-  std::sort(dirs.begin(), dirs.end());
-  dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
-  for (const std::string_view dir : dirs) sync_directory(std::filesystem::path(dir));
-  staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(done));
-  return status;
 }
 
 namespace {

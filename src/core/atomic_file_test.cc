@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_lock.h"
+#include "core/testing/atomic_file_batch.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {

@@ -1,5 +1,5 @@
 // The importers on large inputs: a sample telegraf.conf with 1,000 files in
-// telegraf.d, a 20,000-line pipeline, and a Hiera tree of 5,000 node files.
+// telegraf.d, one telegraf.conf of 1,000 and of 10,000 inputs, a 20,000-line pipeline, and a Hiera tree of 5,000 node files.
 // Peak memory is the process's resident high-water mark after the runs.
 #include <benchmark/benchmark.h>
 
@@ -34,6 +34,27 @@ void BM_TelegrafDirectory(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_TelegrafDirectory)->Unit(benchmark::kMillisecond);
+
+// One telegraf.conf of N inputs of one plugin: the time per input should
+// not grow with N (compare the two runs' us_per_input).
+void BM_TelegrafInputs(benchmark::State& state) {
+  const auto inputs = static_cast<int>(state.range(0));
+  TempDir dir;
+  std::string conf;
+  for (int i = 0; i < inputs; ++i) {
+    conf += "[[inputs.exec]]\ncommands = [\"/usr/local/bin/check" + std::to_string(i) + "\"]\n\n";
+  }
+  write_input_tree(dir.path(), {{"telegraf.conf", conf}});
+  for (auto _ : state) {
+    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
+    if (!layers) state.SkipWithError(layers.error().to_string().c_str());
+    benchmark::DoNotOptimize(layers);
+  }
+  state.counters["us_per_input"] =
+      benchmark::Counter(static_cast<double>(inputs) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TelegrafInputs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LogstashPipeline20kLines(benchmark::State& state) {
   std::string text = "input { beats { port => 5044 } }\nfilter {\n";

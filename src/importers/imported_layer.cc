@@ -59,7 +59,11 @@ Result<RenderedFile> render_imported_file(std::string path, Json document,
   WICK_ASSIGN(std::string text, json_to_toml_text(strip(document, "", path, &notes)));
   Checked<SpecFile> checked = load_spec_file(path, text);
   if (auto* findings = std::get_if<std::vector<Diagnostic>>(&checked)) {
-    for (const Diagnostic& d : *findings) notes.push_back(d.path.value_or("") + ": " + d.message);
+    // A finding of the whole file (a syntax error) has no key path: the
+    // file's own path says where it is.
+    for (const Diagnostic& d : *findings) {
+      notes.push_back((d.path && !d.path->empty() ? *d.path : path) + ": " + d.message);
+    }
     return RenderedFile{std::move(path), std::move(text)};
   }
   return RenderedFile{std::move(path), std::move(std::get<SpecFile>(checked).text)};

@@ -23,10 +23,10 @@ struct RenderedFile {
 
 // The document as TOML, checked as the spec file at `path`: the canonical
 // text when the check passes, else the plain TOML text with one note
-// "{key path}: {message}" per finding appended to `notes`. Each null item
-// left out of a list adds the note "{path}: {key path}[{index}] is null; left
-// out" before them. A failure is the
-// conversion's text (plain Error; callers wrap it as NotToml).
+// "{key path}: {message}" per finding appended to `notes` ("{path}: {message}"
+// for a finding of the whole file). Each null item left out of a list adds
+// the note "{path}: {key path}[{index}] is null; left out" before them. A
+// failure is the conversion's text (plain Error; callers wrap it as NotToml).
 Result<RenderedFile> render_imported_file(std::string path, Json document,
                                           std::vector<std::string>& notes);
 

@@ -78,8 +78,8 @@ TEST(BuildImportedLayer, CheckFindingsBecomeNotesAndTheLayerStays) {
   ASSERT_TRUE(layer);
   ASSERT_GE(layer->warnings.size(), 2u);
   EXPECT_EQ(layer->warnings.front(), "earlier warning");
-  // A finding without a key path gives a note that begins with ": ".
-  EXPECT_EQ(layer->warnings[1].substr(0, 2), ": ") << layer->warnings[1];
+  // A finding without a key path is placed at the file.
+  EXPECT_EQ(layer->warnings[1], "layers/imported/.toml: invalid spec path \"layers/imported/.toml\"");
   EXPECT_NE(layer->content.find("imported-"), std::string::npos);
 }
 

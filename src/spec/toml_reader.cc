@@ -56,22 +56,28 @@ std::string date_time_text(const toml::node& node) {
   return text;
 }
 
+// A value a spec file cannot hold.
 Error limit_error(std::string message) {
   return Error(SpecTomlError(std::move(message), std::nullopt));
+}
+
+// A text beyond the bounds of the work any file may cost.
+Error over_limit_error(std::string message) {
+  return Error(SpecTomlError(std::move(message), std::nullopt, true));
 }
 
 class Converter {
  public:
   Result<Json> convert(const toml::node& node, int depth) {
     if (depth > kSpecDepthLimit) {
-      return limit_error("nesting deeper than " + std::to_string(kSpecDepthLimit));
+      return over_limit_error("nesting deeper than " + std::to_string(kSpecDepthLimit));
     }
     switch (node.type()) {
       case toml::node_type::table: {
         Json object = Json::object();
         for (auto&& [key, child] : *node.as_table()) {
           if (++keys_ > kSpecKeyLimit) {
-            return limit_error("more than " + std::to_string(kSpecKeyLimit) + " keys");
+            return over_limit_error("more than " + std::to_string(kSpecKeyLimit) + " keys");
           }
           WICK_ASSIGN(Json value, convert(child, depth + 1));
           object.emplace(std::string(key.str()), std::move(value));
@@ -89,7 +95,7 @@ class Converter {
       case toml::node_type::string: {
         const std::string& text = node.as_string()->get();
         if (text.size() > kSpecStringLimit) {
-          return limit_error("string of " + std::to_string(text.size()) + " bytes, the limit is " +
+          return over_limit_error("string of " + std::to_string(text.size()) + " bytes, the limit is " +
                              std::to_string(kSpecStringLimit));
         }
         return Json(text);
@@ -125,7 +131,7 @@ class Converter {
 
 Result<Json> read_spec_toml(std::string_view text) {
   if (text.size() > kSpecTextLimit) {
-    return limit_error("file is " + std::to_string(text.size()) + " bytes, the limit is " +
+    return over_limit_error("file is " + std::to_string(text.size()) + " bytes, the limit is " +
                        std::to_string(kSpecTextLimit));
   }
   std::optional<Result<Json>> result;

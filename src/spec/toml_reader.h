@@ -21,14 +21,18 @@ inline constexpr std::size_t kSpecStringLimit = 262144;
 // Why a spec text was refused. Only a TOML syntax error carries a line.
 class SpecTomlError : public ErrorCause {
  public:
-  SpecTomlError(std::string text, std::optional<std::uint32_t> line)
-      : text_(std::move(text)), line_(line) {}
+  SpecTomlError(std::string text, std::optional<std::uint32_t> line, bool over_limit = false)
+      : text_(std::move(text)), line_(line), over_limit_(over_limit) {}
   std::string message() const override { return text_; }
   std::optional<std::uint32_t> line() const { return line_; }
+  // The text is beyond one of the limits above (size, nesting, keys,
+  // string length), as opposed to holding what a spec file cannot.
+  bool over_limit() const { return over_limit_; }
 
  private:
   std::string text_;
   std::optional<std::uint32_t> line_;
+  bool over_limit_;
 };
 
 // The JSON value (always an object) of a spec file's TOML text. Dates and

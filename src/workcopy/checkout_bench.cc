@@ -1,22 +1,31 @@
-// The disk side of `spec pull` and `rebase` for 10,000 files. Directories
+// The disk side of `spec pull` and `rebase` for 10,000 files, and pulls of
+// 2,000 files quiet and beside a process writing 1.5 GB (`--neighbour` runs
+// only those). Directories
 // are made and removed outside the timed parts: removing tens of thousands
 // of files costs more than writing them and is no part of either command.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "workcopy/checkout.h"
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/tree_file_batch.h"
 
 using namespace wick;
 
 namespace {
 
-SpecTree tree_of(int revision) {
+SpecTree tree_of(int revision, int files = 10000) {
   SpecTree tree;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < files; ++i) {
     tree["layers/d" + std::to_string(i % 100) + "/l" + std::to_string(i) + ".toml"] =
         "name = \"l" + std::to_string(i) + "\"\nrevision = " + std::to_string(i % 10 == 0 ? revision : 1) + "\n";
   }
@@ -27,9 +36,66 @@ double since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A neighbour: another process writing `bytes` into a file beside the
+// working copies, 1 MiB at a time, without syncing; the kernel flushes it
+// in the background. Returns its pid.
+pid_t start_writer(const std::filesystem::path& file, std::size_t bytes) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const std::string chunk(1 << 20, 'x');
+  for (std::size_t written = 0; fd >= 0 && written < bytes; written += chunk.size()) {
+    if (::write(fd, chunk.data(), chunk.size()) < 0) break;
+  }
+  ::_exit(0);
+}
+
+void stop_writer(pid_t pid, const std::filesystem::path& file) {
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::unlink(file.c_str());
+}
+
+// Pulls of 2,000 files into a new directory and over an existing copy, on
+// a quiet machine and beside a process writing 1.5 GB: the pull makes
+// durable only what it wrote, so the neighbour's writes should cost it
+// little. syncfs alone beside the writer is what flushing the whole file
+// system would have cost.
+void neighbour_case() {
+  const SpecTree first = tree_of(1, 2000);
+  const SpecTree second = tree_of(2, 2000);
+  for (const bool busy : {false, true}) {
+    testing::ScratchDir dir;
+    const std::filesystem::path big = dir.path() / "neighbour.bin";
+    const pid_t writer = busy ? start_writer(big, std::size_t{1536} << 20) : -1;
+    if (busy) ::usleep(300 * 1000);
+    const char* beside = busy ? "beside a 1.5 GB writer" : "quiet";
+    auto start = std::chrono::steady_clock::now();
+    auto wc = check_out_revision(dir.path() / "wc", 1, first);
+    std::printf("%-55s %10.1f ms\n", (std::string("pull of 2,000 files into a new directory, ") + beside).c_str(),
+                since(start));
+    start = std::chrono::steady_clock::now();
+    (void)check_out_revision(dir.path() / "wc", 2, second);
+    std::printf("%-55s %10.1f ms\n", (std::string("pull of 2,000 files over r1, ") + beside).c_str(), since(start));
+    if (busy) {
+      start = std::chrono::steady_clock::now();
+      const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::syncfs(fd);
+      ::close(fd);
+      std::printf("%-55s %10.1f ms\n", "(syncfs alone, beside the same writer)", since(start));
+      stop_writer(writer, big);
+    }
+    (void)wc;
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--neighbour") {
+    neighbour_case();
+    return 0;
+  }
   const SpecTree first = tree_of(1);
   const SpecTree second = tree_of(2);
   for (int run = 0; run < 2; ++run) {
@@ -43,7 +109,7 @@ int main() {
     auto working = read_spec_tree(*wc);
     const RebaseOutcome outcome = rebase_working_tree(*base, *working, second, 2);
     const double merged = since(start);
-    (void)write_tree_files(wc->root, outcome.changes);
+    (void)testing::write_tree_files(wc->root, outcome.changes);
     const double written = since(start);
     (void)write_base_tree(*wc, second);
     std::printf("  (read and merged %.1f ms, files written %.1f ms, base copy replaced %.1f ms)\n", merged,
@@ -51,5 +117,6 @@ int main() {
     (void)write_base_info(*wc);
     std::printf("%-55s %10.1f ms\n", "rebase of 10,000 files, 1,000 changed upstream", since(start));
   }
+  neighbour_case();
   return 0;
 }

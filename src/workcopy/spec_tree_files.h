@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,7 +25,7 @@ Result<SpecTree> read_base_tree(const WorkingCopy& wc);
 Result<SpecTree> read_spec_tree(const WorkingCopy& wc);
 
 // Fails naming the first symbolic link on the way to any of the paths below
-// `root`; batch writers call it before their first write.
+// `root`; writers of many files call it before their first write.
 template <class Paths>
 Status refuse_links_for_all(const std::filesystem::path& root, const Paths& spec_paths);
 
@@ -39,25 +38,6 @@ Status write_tree_file(const std::filesystem::path& root, std::string_view spec_
 // Removes one regular file below `root` (none there is no error), then every
 // directory this leaves empty, up to but never including the root.
 Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path);
-
-// One file for a batch write: its path below the root and its content.
-struct TreeFileWrite {
-  std::string_view spec_path;
-  std::string_view bytes;
-};
-
-// Writes many files below `root` together (AtomicFileBatch), each file old
-// or new at any moment, with one sync for all of them. A symbolic link on
-// the way to any of them is refused before the first write; missing
-// directories are made; a failed write gives "writing {}" with the full
-// path of the file that failed.
-Status write_tree_file_batch(const std::filesystem::path& root, std::span<const TreeFileWrite> files);
-
-// Applies many changes below `root` (content to write, or nullopt to
-// remove): symbolic links on the way to any of them are refused before the
-// first change, removals come first, and the writes are committed together
-// as write_tree_file_batch commits them.
-Status write_tree_files(const std::filesystem::path& root, const Overlay& changes);
 
 // Makes `.glimmerwick/base` hold exactly `tree`: the copy is built beside it
 // and swapped in, so a failure leaves the old copy whole.

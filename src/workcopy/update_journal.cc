@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -172,15 +173,73 @@ Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
   Status status;
   if (keep_mode && ::fchmod(fd, st.st_mode & 07777) != 0) status = system_error(errno);
   if (status) status = write_all_fd(fd, bytes);
+  // Starts the write-out now, so that the data of all the files is on its
+  // way while the next ones are written; the flush later only waits.
+  if (status) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE);
   if (::close(fd) != 0 && status) status = system_error(errno);
   return status;
 }
 
-void sync_file_system(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
+// Waits until one file's data, whose write-out began as it was written,
+// has reached the device. The device's cache is flushed once for all of
+// them by the directory syncs that follow: the first one commits the file
+// system's journal, which holds every staged file's size and blocks (as
+// git's batch mode relies on); a flush per file would cost milliseconds
+// each.
+Status sync_file_data(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return system_error(errno);
+  Status status;
+  if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
+      0) {
+    status = system_error(errno);
+  }
   ::close(fd);
+  return status;
+}
+
+// The test hook's name of the sync of `path`: "sync {path below base}",
+// "sync ." for `base` itself.
+std::string sync_step(std::string_view prefix, const std::filesystem::path& base, const std::filesystem::path& path) {
+  return std::string(prefix) + path.lexically_relative(base).generic_string();
+}
+
+// Every directory from the parent of each of `paths` up to `top`, the
+// deepest first, each once.
+std::vector<std::filesystem::path> directories_up_to(const std::filesystem::path& top,
+                                                     const std::vector<std::filesystem::path>& paths) {
+  std::set<std::filesystem::path> seen;
+  for (const std::filesystem::path& path : paths) {
+    for (std::filesystem::path dir = path.parent_path(); dir != top && dir != dir.parent_path();
+         dir = dir.parent_path()) {
+      if (!seen.insert(dir).second) break;
+    }
+  }
+  std::vector<std::filesystem::path> dirs(seen.begin(), seen.end());
+  // A name sorts after its parent's: the reverse order puts children first.
+  std::reverse(dirs.begin(), dirs.end());
+  return dirs;
+}
+
+// Makes durable what this update staged in `stage`, and nothing of other
+// processes: the files' data (their write-out was started as each was
+// written), then the directories that name them with fsync, the stage
+// last. Each sync is announced to the hook as "sync staged {path in the
+// stage}".
+Status sync_staged(const std::filesystem::path& stage, const std::vector<std::filesystem::path>& files,
+                   StepGate& gate) {
+  constexpr std::string_view kStep = "sync staged ";
+  for (const std::filesystem::path& file : files) {
+    WICK_TRY(gate.pass(sync_step(kStep, stage, file)));
+    WICK_TRY(with_writing_context(sync_file_data(file), file));
+  }
+  for (const std::filesystem::path& dir : directories_up_to(stage.parent_path(), files)) {
+    WICK_TRY(gate.pass(sync_step(kStep, stage, dir)));
+    sync_directory(dir);
+  }
+  WICK_TRY(gate.pass(sync_step(kStep, stage, stage)));
+  sync_directory(stage);
+  return {};
 }
 
 std::filesystem::path under(const std::filesystem::path& root, std::string_view spec_path) {
@@ -190,28 +249,31 @@ std::filesystem::path under(const std::filesystem::path& root, std::string_view 
 // Writes everything the update puts in place into the staging directory.
 Status stage_update(const std::filesystem::path& stage, const std::filesystem::path& root,
                     const WorkingCopyUpdate& update, StepGate& gate) {
+  std::vector<std::filesystem::path> written;
   WICK_TRY(gate.pass("stage files"));
   for (const auto& [path, content] : update.files) {
     if (!content) continue;
-    const std::filesystem::path staged = under(stage / "files", path);
-    WICK_TRY(with_writing_context(write_staged(staged, *content, under(root, path)), staged));
+    written.push_back(under(stage / "files", path));
+    WICK_TRY(with_writing_context(write_staged(written.back(), *content, under(root, path)), written.back()));
   }
   if (update.base_tree) {
     WICK_TRY(gate.pass("stage base"));
     WICK_TRY(make_directories(stage / "base"));
     for (const auto& [path, bytes] : *update.base_tree) {
-      const std::filesystem::path staged = under(stage / "base", path);
-      WICK_TRY(with_writing_context(write_staged(staged, bytes, {}), staged));
+      written.push_back(under(stage / "base", path));
+      WICK_TRY(with_writing_context(write_staged(written.back(), bytes, {}), written.back()));
     }
   }
   if (update.base_info) {
     WICK_TRY(gate.pass("stage base.json"));
-    const std::filesystem::path staged = stage / "base.json";
-    WICK_TRY(with_writing_context(write_staged(staged, base_info_text(*update.base_info), {}), staged));
+    written.push_back(stage / "base.json");
+    WICK_TRY(with_writing_context(write_staged(written.back(), base_info_text(*update.base_info), {}), written.back()));
   }
-  // One sync of the file system makes the whole staging durable before the
-  // journal points at it; a sync per file would cost as much as the writes.
-  sync_file_system(stage);
+  // The whole staging directory, down to its entry in `.glimmerwick`, is
+  // durable before the journal points at it.
+  WICK_TRY(sync_staged(stage, written, gate));
+  WICK_TRY(gate.pass("sync " + std::string(kMarkerDir)));
+  sync_directory(marker_dir(root));
   return {};
 }
 
@@ -292,8 +354,21 @@ Status finish_update(const std::filesystem::path& root, const UpdateJournal& jou
   WICK_TRY(gate.pass("base.json"));
   WICK_TRY(install(stage / "base.json", base_info_path(root)));
   WICK_TRY(gate.pass("finish"));
-  // The renames are durable before the journal that would repeat them goes.
-  sync_file_system(marker);
+  // The renames are durable before the journal that would repeat them goes:
+  // every directory on the way to a file written or removed, the root, and
+  // `.glimmerwick` for the base copy and base.json.
+  std::vector<std::filesystem::path> targets;
+  for (const auto* list : {&journal.write, &journal.remove}) {
+    for (const std::string& path : *list) targets.push_back(under(root, path));
+  }
+  for (const std::filesystem::path& dir : directories_up_to(root, targets)) {
+    WICK_TRY(gate.pass(sync_step("sync switched ", root, dir)));
+    sync_directory(dir);
+  }
+  WICK_TRY(gate.pass("sync switched ."));
+  sync_directory(root);
+  WICK_TRY(gate.pass("sync switched " + std::string(kMarkerDir)));
+  sync_directory(marker);
   if (::unlink(journal_path(root).c_str()) != 0 && errno != ENOENT) return system_error(errno);
   sync_directory(marker);
   WICK_TRY(gate.pass("clean"));

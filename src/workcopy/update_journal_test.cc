@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,7 +65,10 @@ UpdateStepHook act_at(const std::string& at, StepAction action) {
 
 TEST(UpdateJournalTest, TheStepsOfACheckout) {
   const States s = states();
-  EXPECT_EQ(s.steps, (std::vector<std::string>{"stage", "stage files", "stage base", "stage base.json", "journal",
+  std::vector<std::string> moves;
+  std::copy_if(s.steps.begin(), s.steps.end(), std::back_inserter(moves),
+               [](const std::string& step) { return !step.starts_with("sync "); });
+  EXPECT_EQ(moves, (std::vector<std::string>{"stage", "stage files", "stage base", "stage base.json", "journal",
                                                "remove layers/gone/b.toml", "write layers/a.toml",
                                                "write routes/c.toml", "write routes/deep/d.toml", "base",
                                                "base.json", "finish", "clean"}));
@@ -73,6 +77,41 @@ TEST(UpdateJournalTest, TheStepsOfACheckout) {
   EXPECT_EQ(s.new_state.at(".glimmerwick/base/routes/deep/d.toml"), "d2");
   EXPECT_EQ(s.new_state.at(".glimmerwick/base.json"), "{\n  \"revision\": 2\n}\n");
   EXPECT_EQ(s.new_state.count("layers/gone/b.toml"), 0u);
+}
+
+// Only what the update wrote is synced, and before the journal names it:
+// each staged file, then the directories holding them, the staging
+// directory and its entry in `.glimmerwick`. After the switch, the
+// directories of the targets before the journal goes.
+TEST(UpdateJournalTest, WhatIsSyncedAndWhen) {
+  const States s = states();
+  const auto at = [&](const std::string& step) {
+    const auto it = std::find(s.steps.begin(), s.steps.end(), step);
+    EXPECT_NE(it, s.steps.end()) << step;
+    return it - s.steps.begin();
+  };
+  const auto journal = at("journal");
+  const std::vector<std::string> staged = {"sync staged files/layers/a.toml", "sync staged files/routes/c.toml",
+                                           "sync staged files/routes/deep/d.toml", "sync staged base/layers/a.toml",
+                                           "sync staged base.json"};
+  for (const std::string& file : staged) {
+    EXPECT_LT(at(file), at("sync staged files/routes/deep")) << file;
+    EXPECT_LT(at(file), at("sync staged .")) << file;
+  }
+  EXPECT_LT(at("sync staged files/routes/deep"), at("sync staged files/routes"));
+  EXPECT_LT(at("sync staged files"), at("sync staged ."));
+  EXPECT_LT(at("sync staged ."), at("sync .glimmerwick"));
+  EXPECT_LT(at("sync .glimmerwick"), journal);
+  const std::vector<std::string> switched = {"sync switched layers/gone", "sync switched layers",
+                                             "sync switched routes/deep", "sync switched routes", "sync switched .",
+                                             "sync switched .glimmerwick"};
+  for (const std::string& dir : switched) {
+    EXPECT_GT(at(dir), at("base.json")) << dir;
+    EXPECT_LT(at(dir), at("clean")) << dir;
+  }
+  // Nothing outside the working copy, and nothing of it the update did not touch.
+  for (const std::string& step : s.steps) EXPECT_EQ(step.find(".."), std::string::npos) << step;
+  EXPECT_EQ(std::count(s.steps.begin(), s.steps.end(), "sync mine.toml"), 0);
 }
 
 // A kill at any step leaves a state that the next command settles into the
@@ -109,7 +148,8 @@ TEST(UpdateJournalTest, AFailureBeforeTheJournalLeavesTheOldState) {
     set_up_old(dir);
     auto failed = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(step, StepAction::Fail));
     ASSERT_FALSE(failed.ok()) << step;
-    const bool before_journal = step.starts_with("stage") || step == "journal";
+    const bool before_journal = std::find(s.steps.begin(), s.steps.end(), "journal") >=
+                                std::find(s.steps.begin(), s.steps.end(), step);
     if (before_journal) {
       EXPECT_EQ(snapshot(dir), s.old_state) << step;
       EXPECT_FALSE(needs_settling(dir.path())) << step;

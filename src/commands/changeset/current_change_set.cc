@@ -1,6 +1,7 @@
 #include "commands/changeset/current_change_set.h"
 
 #include "commands/command_context.h"
+#include "commands/working_copy_access.h"
 #include "grammar/usage_error.h"
 #include "workcopy/working_copy.h"
 
@@ -8,9 +9,12 @@ namespace wick {
 
 Result<std::string> change_set_or_current(const CommandContext& ctx, const std::optional<std::string>& given) {
   if (given) return *given;
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
-  if (!wc || !wc->base.change_set) return usage_error("no change set given and the working copy has none");
-  return std::to_string(wc->base.change_set->number);
+  // Settled first: an interrupted update may change the change set.
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Read));
+  if (!opened || !opened->wc.base.change_set) {
+    return usage_error("no change set given and the working copy has none");
+  }
+  return std::to_string(opened->wc.base.change_set->number);
 }
 
 }  // namespace wick

@@ -5,8 +5,21 @@
 #include "output/print.h"
 
 namespace wick {
+namespace {
 
-std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers) {
+// The layer's own path, then its further files', that `replaced` holds.
+std::vector<std::string> replaced_by(const ImportedLayer& layer, const std::set<std::string>& replaced) {
+  std::vector<std::string> paths;
+  if (replaced.contains(layer.path)) paths.push_back(layer.path);
+  for (const ExtraFile& file : layer.files) {
+    if (replaced.contains(file.path)) paths.push_back(file.path);
+  }
+  return paths;
+}
+
+}  // namespace
+
+std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced) {
   std::vector<Json> items;
   for (const ImportedLayer& layer : layers) {
     Json files = Json::array();
@@ -15,30 +28,33 @@ std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers)
                          {"path", layer.path},
                          {"instances", layer.instances},
                          {"files", std::move(files)},
+                         {"replaces", replaced_by(layer, replaced)},
                          {"secrets", layer.secrets},
                          {"warnings", layer.warnings}});
   }
   return items;
 }
 
-std::string imported_layers_text(const std::vector<ImportedLayer>& layers) {
+std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced) {
   std::string text;
   for (const ImportedLayer& layer : layers) {
     text += layer.source + " \u2192 " + layer.path + " (" + std::to_string(layer.instances.size()) +
             " instance(s))\n";
     for (const ExtraFile& file : layer.files) text += "  + " + file.path + "\n";
+    for (const std::string& path : replaced_by(layer, replaced)) text += "  replaces " + path + "\n";
     for (const std::string& warning : layer.warnings) text += "  warning: " + warning + "\n";
   }
   return text;
 }
 
-Status render_imported_layers(const CommandContext& ctx, const std::vector<ImportedLayer>& layers) {
+Status render_imported_layers(const CommandContext& ctx, const std::vector<ImportedLayer>& layers,
+                              const std::set<std::string>& replaced) {
   if (ctx.json) {
     Json items = Json::array();
-    for (Json& item : imported_layers_json(layers)) items.push_back(std::move(item));
+    for (Json& item : imported_layers_json(layers, replaced)) items.push_back(std::move(item));
     return print_json(ctx, Json{{"items", std::move(items)}});
   }
-  return print_text(ctx, imported_layers_text(layers));
+  return print_text(ctx, imported_layers_text(layers, replaced));
 }
 
 }  // namespace wick

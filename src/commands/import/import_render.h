@@ -1,6 +1,7 @@
 // The import report: what each imported layer became in the working copy.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,18 @@ namespace wick {
 
 struct CommandContext;
 
-// One object per layer: files (paths), instances, path, secrets, source,
-// warnings.
-std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers);
+// One object per layer: files (paths), instances, path, replaces (the
+// layer's paths among `replaced`), secrets, source, warnings.
+std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers,
+                                       const std::set<std::string>& replaced = {});
 
-// The "{source} → {path} ({n} instance(s))" report with "  + {file}" and
-// "  warning: {}" lines.
-std::string imported_layers_text(const std::vector<ImportedLayer>& layers);
+// The "{source} → {path} ({n} instance(s))" report with "  + {file}",
+// "  replaces {path}" (for the layer's paths among `replaced`, files the
+// base revision keeps) and "  warning: {}" lines.
+std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced = {});
 
 // {"items": imported_layers_json} in JSON mode, else imported_layers_text.
-Status render_imported_layers(const CommandContext& ctx, const std::vector<ImportedLayer>& layers);
+Status render_imported_layers(const CommandContext& ctx, const std::vector<ImportedLayer>& layers,
+                              const std::set<std::string>& replaced = {});
 
 }  // namespace wick

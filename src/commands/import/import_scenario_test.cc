@@ -83,7 +83,8 @@ TEST(ImportScenario, TelegrafAndTheCommonFlow) {
        .files = {kBase, kTelegraf},
        .out = "{\n  \"items\": [\n    {\n      \"files\": [],\n      \"instances\": [\n        \"inputs.cpu\",\n"
               "        \"settings.agent\"\n      ],\n      \"path\": \"layers/imported/telegraf.toml\",\n"
-              "      \"secrets\": [],\n      \"source\": \"telegraf.conf\",\n      \"warnings\": []\n    }\n  ]\n}\n"},
+              "      \"replaces\": [],\n      \"secrets\": [],\n      \"source\": \"telegraf.conf\",\n"
+              "      \"warnings\": []\n    }\n  ]\n}\n"},
   });
 }
 
@@ -105,11 +106,46 @@ TEST(ImportScenario, WritesStayInsideTheWorkingCopy) {
               "copy\n",
        .status = 1,
        .check_dir = expect_files({}, {"layers", "../out"})},
-      {.name = "an existing file is replaced",
+  });
+}
+
+// An import replaces only what the base revision keeps; a file new or
+// changed since holds work found nowhere else and stops the whole import.
+TEST(ImportScenario, NeverReplacesWorkFoundNowhereElse) {
+  const std::string kept = "old\n";
+  const ScenarioFile base_copy{".glimmerwick/base/layers/imported/telegraf.toml", kept};
+  const std::string refused_one =
+      "error: refusing to replace layers/imported/telegraf.toml: it is new or changed since the base revision, "
+      "and its content is found nowhere else; import with another --prefix, or remove the file first\n";
+  const ScenarioFile other{"two/other.conf", "[[inputs.mem]]\n"};
+  run_scenarios({
+      {.name = "a file unchanged since the base revision is replaced, and the report says so",
        .args = {"import", "telegraf", "in"},
-       .files = {kBase, kTelegraf, {"layers/imported/telegraf.toml", "old"}},
-       .out = "telegraf.conf \u2192 layers/imported/telegraf.toml (2 instance(s))\n",
+       .files = {kBase, kTelegraf, base_copy, {"layers/imported/telegraf.toml", kept}},
+       .out = "telegraf.conf \u2192 layers/imported/telegraf.toml (2 instance(s))\n"
+              "  replaces layers/imported/telegraf.toml\n",
        .check_dir = expect_text_in("layers/imported/telegraf.toml", {"imported-telegraf"})},
+      {.name = "a file changed since the base revision is refused",
+       .args = {"import", "telegraf", "in"},
+       .files = {kBase, kTelegraf, base_copy, {"layers/imported/telegraf.toml", "edited\n"}},
+       .err = refused_one,
+       .status = 1,
+       .check_dir = expect_text_in("layers/imported/telegraf.toml", {"edited"})},
+      {.name = "a new file (an earlier import) is refused",
+       .args = {"import", "telegraf", "in"},
+       .files = {kBase, kTelegraf, {"layers/imported/telegraf.toml", "from the web import\n"}},
+       .err = refused_one,
+       .status = 1,
+       .check_dir = expect_text_in("layers/imported/telegraf.toml", {"from the web import"})},
+      {.name = "every conflict is named, and nothing is written",
+       .args = {"import", "telegraf", "two"},
+       .files = {kBase, {"two/telegraf.conf", "[[inputs.cpu]]\n"}, other,
+                 {"layers/imported/other.toml", "mine\n"}, {"layers/imported/telegraf.toml", "mine too\n"}},
+       .err = "error: refusing to replace 2 files that are new or changed since the base revision, and whose "
+              "content is found nowhere else: layers/imported/other.toml, layers/imported/telegraf.toml; import "
+              "with another --prefix, or remove the files first\n",
+       .status = 1,
+       .check_dir = expect_text_in("layers/imported/other.toml", {"mine"})},
   });
 }
 
@@ -223,7 +259,7 @@ TEST(ImportScenario, Filebeat) {
        .out = "{\n  \"items\": [\n    {\n      \"files\": [\n        \"routes/imported-filebeat-a.toml\",\n"
               "        \"routes/imported-filebeat-b.toml\",\n        \"secrets/imported_filebeat_b_password.toml\"\n"
               "      ],\n      \"instances\": [\n        \"inputs.filebeat-a-tcp-1\",\n"
-              "        \"inputs.filebeat-b-udp-1\"\n      ],\n      \"path\": \"layers/imported/host.toml\",\n"
+              "        \"inputs.filebeat-b-udp-1\"\n      ],\n      \"path\": \"layers/imported/host.toml\",\n      \"replaces\": [],\n"
               "      \"secrets\": [\n        \"imported_filebeat_b_password\"\n      ],\n"
               "      \"source\": \"filebeat-a.yml, filebeat-b.yml\",\n      \"warnings\": [\n"
               "        \"filebeat-b.yml: output.kafka.password (a value in the file) is now Secret "

@@ -39,7 +39,7 @@ TEST(CheckImportPaths, EveryWriteStaysInsideAndHappensOnce) {
   }
 }
 
-TEST(WriteLayerFiles, OneBatchBelowTheRoot) {
+TEST(WriteLayerFiles, OneUpdateBelowTheRoot) {
   struct Case {
     const char* name;
     std::vector<ImportedLayer> layers;
@@ -55,7 +55,7 @@ TEST(WriteLayerFiles, OneBatchBelowTheRoot) {
        {{.path = "first.toml", .content = "1"}, {.path = "linked/x.toml", .content = "2"}},
        "{root}/linked is a symbolic link"},
       {"the failing target is named", {{.path = "a.toml", .content = "1"}, {.path = "taken", .content = "2"}},
-       "writing {root}/taken: Is a directory (os error 21)"},
+       "{root}/taken is not a regular file"},
   };
   for (const Case& c : cases) {
     TempDir outside;
@@ -72,6 +72,7 @@ TEST(WriteLayerFiles, OneBatchBelowTheRoot) {
       if (const auto at = got.find(root.string()); at != std::string::npos) got.replace(at, root.string().size(), "{root}");
     } else {
       for (const std::string& entry : tree_entries(root)) {
+        if (entry.starts_with(".glimmerwick")) continue;
         got += entry;
         const auto path = root / entry;
         if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
@@ -88,6 +89,50 @@ TEST(WriteLayerFiles, OneBatchBelowTheRoot) {
   }
 }
 
+// The limits are those of the working copy's own reader; a value a spec
+// file cannot hold (a date) stays a warning of the layer.
+TEST(CheckImportLimits, ALayerTheReaderWouldRefuseIsRefused) {
+  std::string many_keys;
+  for (int i = 0; i <= 10000; ++i) many_keys += "k" + std::to_string(i) + " = 1\n";
+  std::string deep = "x";
+  for (int i = 0; i < 32; ++i) deep += ".x";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string want;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"exactly 1 MiB", "# " + std::string(1048576 - 3, 'x') + "\n", ""},
+      {"one byte more", "# " + std::string(1048576 - 2, 'x') + "\n", "file is 1048577 bytes, the limit is 1048576"},
+      {"more than 10000 keys", many_keys, "more than 10000 keys"},
+      {"a string of 256 KiB and one byte", "s = \"" + std::string(262145, 'x') + "\"\n",
+       "string of 262145 bytes, the limit is 262144"},
+      {"nesting", deep + " = 1\n", "nesting deeper than 32"},
+      {"a date is a note, not a refusal", "d = 1979-05-27\n", ""},
+      {"a syntax error is a note too", "= x\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (bool further : {false, true}) {
+      std::vector<ImportedLayer> layers = {{.source = "in.conf", .path = "layers/a.toml", .content = "a = 1\n"}};
+      if (further) {
+        layers[0].files.push_back({"routes/r.toml", c.content});
+      } else {
+        layers[0].content = c.content;
+      }
+      const Status status = check_import_limits(layers);
+      const std::string where = further ? "routes/r.toml" : "layers/a.toml";
+      if (c.want.empty()) {
+        EXPECT_TRUE(status) << c.name << ": " << status.error().to_string();
+      } else {
+        ASSERT_FALSE(status) << c.name;
+        EXPECT_EQ(status.error().to_string(),
+                  "refusing to import in.conf: " + where + " would be beyond a spec file limit: " + c.want)
+            << c.name;
+      }
+    }
+  }
+}
+
 TEST(ImportReport, TextAndJsonOfOneLayer) {
   std::vector<ImportedLayer> layers = {{.source = "filebeat.yml",
                                         .path = "layers/imported/filebeat.toml",
@@ -99,7 +144,12 @@ TEST(ImportReport, TextAndJsonOfOneLayer) {
             "filebeat.yml \u2192 layers/imported/filebeat.toml (2 instance(s))\n  + routes/r.toml\n  warning: w\n");
   EXPECT_EQ(Json(imported_layers_json(layers)).dump(),
             R"([{"files":["routes/r.toml"],"instances":["inputs.a","inputs.b"],"path":"layers/imported/filebeat.toml",)"
-            R"("secrets":["es_password"],"source":"filebeat.yml","warnings":["w"]}])");
+            R"("replaces":[],"secrets":["es_password"],"source":"filebeat.yml","warnings":["w"]}])");
+  const std::set<std::string> replaced = {"routes/r.toml", "layers/other.toml"};
+  EXPECT_EQ(imported_layers_text(layers, replaced),
+            "filebeat.yml \u2192 layers/imported/filebeat.toml (2 instance(s))\n  + routes/r.toml\n"
+            "  replaces routes/r.toml\n  warning: w\n");
+  EXPECT_EQ(Json(imported_layers_json(layers, replaced))[0]["replaces"].dump(), R"(["routes/r.toml"])");
   EXPECT_EQ(imported_layers_text({}), "");
 }
 

@@ -8,11 +8,15 @@
 #include "commands/arg_files.h"
 #include "commands/command_context.h"
 #include "commands/selector_option.h"
+#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "journey/chrome_import.h"
 #include "output/print.h"
+#include "workcopy/open_working_copy.h"
+#include "workcopy/replaced_file.h"
 #include "workcopy/spec_tree_files.h"
+#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -52,9 +56,26 @@ Result<ChromeImportOptions> import_options(const JourneyImportChrome& command) {
   return options;
 }
 
-Result<std::filesystem::path> import_root(const CommandContext& ctx) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
-  return wc ? wc->root : ctx.cwd;
+// Writes the journey file below the working copy's root, through its
+// journal under its lock, or below the current directory outside one. A
+// file holding work found nowhere else is refused; gives whether the file
+// replaced was one the base revision keeps.
+Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& import, std::filesystem::path& written) {
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Write));
+  const std::filesystem::path root = opened ? opened->wc.root : ctx.cwd;
+  written = root / import.path;
+  WICK_ASSIGN(Replacement replacement,
+              replacement_of(root, opened ? base_tree_dir(root) : std::filesystem::path(), import.path, import.file));
+  if (replacement == Replacement::LocalWork) return local_work_refusal({import.path}, "import under another NAME");
+  if (opened) {
+    WorkingCopyUpdate update;
+    update.what = "journey import of " + import.path;
+    update.files.emplace(import.path, import.file);
+    WICK_TRY(apply_working_copy_update(root, update));
+  } else {
+    WICK_TRY(write_tree_file(root, import.path, import.file));
+  }
+  return replacement == Replacement::Unchanged;
 }
 
 }  // namespace
@@ -66,20 +87,22 @@ Result<int> run_journey_import_chrome(const CommandContext& ctx, const JourneyIm
   WICK_ASSIGN(ChromeImportOptions options, import_options(command));
   WICK_ASSIGN(ChromeImport import, import_chrome_recording(options, *recording));
   const std::vector<std::string> warnings = import_chrome_warnings(import, command.owner.has_value());
-  WICK_ASSIGN(std::filesystem::path root, import_root(ctx));
-  WICK_TRY(write_tree_file(root, import.path, import.file));
-  const std::string written = (root / import.path).string();
+  std::filesystem::path file;
+  WICK_ASSIGN(bool replaced, write_journey_file(ctx, import, file));
+  const std::string written = file.string();
   if (ctx.json) {
     Json typed = Json::array();
     for (const TypedValue& value : import.typed_values) typed.push_back(typed_value_json(value));
     WICK_TRY(print_json(ctx, Json{{"dropped_passwords", import.dropped_passwords},
                                   {"file", written},
                                   {"path", import.path},
+                                  {"replaces", replaced ? Json(import.path) : Json()},
                                   {"typed_values", std::move(typed)},
                                   {"warnings", warnings}}));
     return 0;
   }
   WICK_TRY(print_line(ctx, "wrote " + written));
+  if (replaced) WICK_TRY(print_line(ctx, "replaces " + import.path));
   if (import.dropped_passwords > 0) {
     WICK_TRY(print_line(ctx, "dropped " + std::to_string(import.dropped_passwords) +
                                  " password value(s): use secret references"));

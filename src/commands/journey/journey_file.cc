@@ -4,6 +4,7 @@
 
 #include "commands/arg_files.h"
 #include "commands/command_context.h"
+#include "commands/working_copy_access.h"
 #include "core/path_file_name.h"
 #include "core/spec_kind.h"
 #include "grammar/usage_error.h"
@@ -31,8 +32,8 @@ std::string journey_spec_path(const std::filesystem::path& file, const std::file
 Result<JourneyFile> load_journey_file(const CommandContext& ctx, const std::string& typed) {
   const std::filesystem::path joined = ctx.cwd / typed;
   WICK_ASSIGN(std::string content, read_text_file(joined.string()));
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
-  std::string path = journey_spec_path(joined, wc ? &wc->root : nullptr, typed);
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Read));
+  std::string path = journey_spec_path(joined, opened ? &opened->wc.root : nullptr, typed);
   Checked<SpecFile> checked = load_spec_file(path, content);
   if (auto* findings = std::get_if<std::vector<Diagnostic>>(&checked)) {
     std::string messages;

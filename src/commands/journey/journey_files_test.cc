@@ -322,7 +322,9 @@ TEST(ExploreDo, FragmentFromAFile) {
 TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
   Scratch s;
   s.put("rec.json", journey_testdata("recording.json"));
+  // The base revision keeps the file replaced.
   s.put("wc/journeys/login.toml", "old\n");
+  s.put("wc/.glimmerwick/base/journeys/login.toml", "old\n");
   FakeServerContext f;
   f.ctx.cwd = s.dir / "wc/sub";
   auto status = run_family_line(f.ctx, "journey", {"import-chrome", "login", "../../rec.json"});
@@ -332,7 +334,8 @@ TEST(ImportChrome, WritesBelowTheWorkingCopyRoot) {
   EXPECT_NE(written.find("name = \"login\""), std::string::npos) << written;
   EXPECT_NE(written.find("owner = \"unowned\""), std::string::npos) << written;
   const std::string& out = f.out.text();
-  EXPECT_EQ(out.rfind("wrote " + (s.dir / "wc/journeys/login.toml").string() + "\n", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("wrote " + (s.dir / "wc/journeys/login.toml").string() + "\nreplaces journeys/login.toml\n", 0), 0u)
+      << out;
   EXPECT_FALSE(fs::exists(s.dir / "wc/sub/journeys"));
   // The owner warning first, the typed values last.
   const std::size_t owner = out.find("warning: metadata.owner is unowned: set the owning team\n");
@@ -371,10 +374,16 @@ TEST(ImportChrome, OutsideAWorkingCopyJsonMode) {
   EXPECT_NE(file.find("interval = \"1m\""), std::string::npos) << file;
   EXPECT_NE(file.find("owner = \"web\""), std::string::npos) << file;
 
-  // In table mode no dropped line when none were dropped.
+  EXPECT_EQ(printed["replaces"], nullptr);
+
+  // In table mode no dropped line when none were dropped; the same import
+  // again finds its own file, which it may write again.
   FakeServerContext t;
   t.ctx.cwd = s.dir;
-  ASSERT_TRUE(run_family_line(t.ctx, "journey", {"import-chrome", "search", "rec.json", "--owner", "web"}));
+  const auto again = run_family_line(t.ctx, "journey",
+                                     {"import-chrome", "search", "rec.json", "--owner", "web", "--selector",
+                                      "env=prod", "--interval", "1m"});
+  ASSERT_TRUE(again) << again.error().to_string();
   EXPECT_EQ(t.out.text().rfind("wrote " + (s.dir / "journeys/search.toml").string() + "\nwarning: ", 0), 0u)
       << t.out.text();
   EXPECT_EQ(t.out.text().find("dropped"), std::string::npos);

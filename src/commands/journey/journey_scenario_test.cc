@@ -101,6 +101,29 @@ TEST(JourneyScenarios, TryAndImport) {
        .check_dir = [](const fs::path& dir) {
          EXPECT_NE(read_test_file(dir / "journeys/search.toml").find("owner = \"web\""), std::string::npos);
        }},
+      {.name = "journey import-chrome over a journey file of the user's own: refused, kept",
+       .args = {"journey", "import-chrome", "search", "rec.json", "--owner", "web"},
+       .files = {{"rec.json", journey_testdata("plain_recording.json")}, {"journeys/search.toml", "mine\n"}},
+       .err = "error: refusing to replace journeys/search.toml: it is new or changed since the base revision, and "
+              "its content is found nowhere else; import under another NAME, or remove the file first\n",
+       .status = 1,
+       .check_dir = file_is("journeys/search.toml", "mine\n")},
+      {.name = "journey import-chrome over a file the base revision keeps replaces it and says so",
+       .args = {"journey", "import-chrome", "search", "rec.json", "--owner", "web"},
+       .files = {{".glimmerwick/base.json", "{\"revision\": 1}\n"},
+                 {".glimmerwick/base/journeys/search.toml", "kept\n"},
+                 {"journeys/search.toml", "kept\n"},
+                 {"rec.json", journey_testdata("plain_recording.json")}},
+       .out = "wrote {dir}/journeys/search.toml\nreplaces journeys/search.toml\n"
+              "warning: the recording has no assertions: a waitFor on the last page's main heading was added; name "
+              "it and add assertions\n"
+              "warning: allowHosts lists the recorded pages' hosts (app.example.com): add the hosts their scripts, "
+              "styles and APIs load from; a run lists the requests it blocked in its output\n"
+              "warning: selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should "
+              "run this journey\n",
+       .check_dir = [](const fs::path& dir) {
+         EXPECT_NE(read_test_file(dir / "journeys/search.toml").find("owner = \"web\""), std::string::npos);
+       }},
       {.name = "journey import-chrome with a bad selector: 2, nothing written",
        .args = {"journey", "import-chrome", "search", "rec.json", "--selector", "a b"},
        .files = {{"rec.json", journey_testdata("plain_recording.json")}},

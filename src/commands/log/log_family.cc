@@ -8,6 +8,7 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "commands/command_context.h"
+#include "commands/working_copy_access.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 
@@ -15,10 +16,10 @@ namespace wick {
 namespace {
 
 Result<int> run_log(const CommandContext& ctx, const LogArgs& args) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Read));
   std::optional<std::string> filter;
-  if (args.path && wc) {
-    WICK_ASSIGN(filter, to_spec_path(*wc, ctx.cwd, *args.path));
+  if (args.path && opened) {
+    WICK_ASSIGN(filter, to_spec_path(opened->wc, ctx.cwd, *args.path));
   } else if (args.path) {
     filter = *args.path;
   }

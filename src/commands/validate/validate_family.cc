@@ -10,6 +10,7 @@
 #include "api/api_client.h"
 #include "commands/preview_request.h"
 #include "commands/validate/validate_render.h"
+#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -22,11 +23,12 @@ namespace {
 
 // The spec paths PATHS name, each of which must exist below the root.
 Result<std::set<std::string>> validate_filter(const CommandContext& ctx, const ValidateArgs& args) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(ctx.cwd));
-  if (!wc) {
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Read));
+  if (!opened) {
     if (!args.paths.empty()) return Error("paths need a working copy");
     return std::set<std::string>();
   }
+  const WorkingCopy* wc = &opened->wc;
   std::vector<std::string> texts;
   texts.reserve(args.paths.size());
   for (const auto& p : args.paths) texts.push_back(p.string());

@@ -30,7 +30,13 @@ bool is_telegraf_plugin_name(std::string_view name) {
                      [](char c) { return is_ascii_lower(c) || is_ascii_digit(c) || c == '_'; });
 }
 
-void add_instance(Json& instances, std::vector<std::string>& warnings, const std::string& base, Json table) {
+// The number each numbered name ("inputs.cpu.{n}", "inputs.cpu.{slug}-{n}")
+// tries first: every smaller one is taken, and names are never given up,
+// so each name is found without trying the numbers before it again.
+using NextNumbers = std::map<std::string, int, std::less<>>;
+
+void add_instance(Json& instances, NextNumbers& next, std::vector<std::string>& warnings, const std::string& base,
+                  Json table) {
   std::optional<std::string> alias;
   if (table.contains("alias")) {
     if (table["alias"].is_string()) alias = table["alias"].get<std::string>();
@@ -38,8 +44,11 @@ void add_instance(Json& instances, std::vector<std::string>& warnings, const std
   }
   std::string slug = alias ? slugify(*alias, "_") : "";
   std::string name = alias && !slug.empty() ? base + "." + slug : base;
-  for (int n = 2; instances.contains(name); ++n) {
-    name = alias ? base + "." + slug + "-" + std::to_string(n) : base + "." + std::to_string(n);
+  if (instances.contains(name)) {
+    const std::string stem = alias ? base + "." + slug + "-" : base + ".";
+    int& n = next.try_emplace(stem, 2).first->second;
+    for (name = stem + std::to_string(n); instances.contains(name); name = stem + std::to_string(n)) ++n;
+    ++n;
   }
   if (alias && !name.ends_with(slug)) {
     warnings.push_back(name + ": alias " + wick::quoted(*alias) + " was taken; renamed");
@@ -48,7 +57,7 @@ void add_instance(Json& instances, std::vector<std::string>& warnings, const std
   instances[name] = Json{{"options", std::move(table)}};
 }
 
-void walk_plugins(Json& instances, std::vector<std::string>& warnings, const std::string& section,
+void walk_plugins(Json& instances, NextNumbers& next, std::vector<std::string>& warnings, const std::string& section,
                   const Json& plugins) {
   for (const auto& [plugin, value] : plugins.items()) {
     std::vector<Json> tables;
@@ -66,7 +75,7 @@ void walk_plugins(Json& instances, std::vector<std::string>& warnings, const std
       warnings.push_back(section + "." + plugin + ": plugin name not supported; skipped");
       continue;
     }
-    for (Json& table : tables) add_instance(instances, warnings, section + "." + plugin, std::move(table));
+    for (Json& table : tables) add_instance(instances, next, warnings, section + "." + plugin, std::move(table));
   }
 }
 
@@ -80,6 +89,7 @@ Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string
                                             std::string_view text, const ImportOptions& options) {
   WICK_ASSIGN(Json document, read_toml_input(source, text));
   Json instances = Json::object();
+  NextNumbers next;
   Json tags = Json::object();
   std::vector<std::string> warnings;
   for (const auto& [key, value] : document.items()) {
@@ -96,7 +106,7 @@ Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string
         }
       }
     } else if (is_plugin_section(key) && is_table(value)) {
-      walk_plugins(instances, warnings, key, value);
+      walk_plugins(instances, next, warnings, key, value);
     } else {
       warnings.push_back("top-level " + wick::quoted(key) + " is not imported");
     }

@@ -1,0 +1,94 @@
+#include "workcopy/replaced_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "core/io_error.h"
+#include "workcopy/file_access.h"
+#include "workcopy/file_context.h"
+
+namespace wick {
+namespace {
+
+// The content of the regular file at `path` when it is exactly `size`
+// bytes long; nullopt when it is missing, not a regular file, or of
+// another size. Nothing beyond `size` is read.
+Result<std::optional<std::string>> content_of_size(const std::filesystem::path& path, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return std::optional<std::string>();
+    return system_error(errno);
+  }
+  struct stat st;
+  std::optional<std::string> content;
+  Status status;
+  if (::fstat(fd, &st) != 0) {
+    status = system_error(errno);
+  } else if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size) {
+    content.emplace(size + 1, '\0');
+    std::size_t used = 0;
+    while (used < content->size()) {
+      const ssize_t n = ::read(fd, content->data() + used, content->size() - used);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        status = system_error(errno);
+        break;
+      }
+      if (n == 0) break;
+      used += static_cast<std::size_t>(n);
+    }
+    // One byte more was asked for, to see that the file ends there.
+    if (used == size) {
+      content->resize(size);
+    } else {
+      content.reset();  // it grew or shrank meanwhile
+    }
+  }
+  ::close(fd);
+  if (!status) return reading_error(std::move(status).error(), path);
+  return content;
+}
+
+std::optional<std::size_t> regular_size(const std::filesystem::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::size_t>(st.st_size);
+}
+
+}  // namespace
+
+Result<Replacement> replacement_of(const std::filesystem::path& root, const std::filesystem::path& base_dir,
+                                   std::string_view spec_path, std::string_view content) {
+  const std::filesystem::path target = root / std::filesystem::path(std::string(spec_path));
+  const std::optional<std::size_t> size = regular_size(target);
+  if (!size) return Replacement::Nothing;
+  if (*size == content.size()) {
+    WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, content.size()));
+    if (now && *now == content) return Replacement::Same;
+  }
+  if (base_dir.empty()) return Replacement::LocalWork;
+  const std::filesystem::path base = base_dir / std::filesystem::path(std::string(spec_path));
+  if (regular_size(base) != size) return Replacement::LocalWork;
+  WICK_ASSIGN(std::optional<std::string> kept, content_of_size(base, *size));
+  WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, *size));
+  return kept && now && *kept == *now ? Replacement::Unchanged : Replacement::LocalWork;
+}
+
+Error local_work_refusal(const std::vector<std::string>& paths, std::string_view instead) {
+  std::string listed;
+  for (const std::string& path : paths) listed += (listed.empty() ? "" : ", ") + path;
+  if (paths.size() == 1) {
+    return Error("refusing to replace " + listed +
+                 ": it is new or changed since the base revision, and its content is found nowhere else; " +
+                 std::string(instead) + ", or remove the file first");
+  }
+  return Error("refusing to replace " + std::to_string(paths.size()) +
+               " files that are new or changed since the base revision, and whose content is found nowhere else: " +
+               listed + "; " + std::string(instead) + ", or remove the files first");
+}
+
+}  // namespace wick
