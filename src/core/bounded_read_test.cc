@@ -104,7 +104,6 @@ TEST(ReadFileWithin, SparseFilesAndEndlessFifosStopAtEachBound) {
       {"agent configurations", kAgentConfigFileLimit, "file is larger than 16 MiB"},
       {"command input files", kCommandFileLimit, "file is larger than 64 MiB"},
   };
-  constexpr std::size_t kMargin = std::size_t{4} << 20;
   for (const Kind& kind : kinds) {
     const fs::path sparse = dir.path() / "sparse";
     make_sparse_file(sparse, kind.bound * 4);
@@ -115,7 +114,7 @@ TEST(ReadFileWithin, SparseFilesAndEndlessFifosStopAtEachBound) {
         return got ? std::string("read ") + std::to_string(got->size()) : got.error().to_string();
       });
       EXPECT_EQ(run.result, kind.refusal) << kind.name << ", " << path.filename();
-      EXPECT_LT(run.growth_bytes, kind.bound + kMargin) << kind.name << ", " << path.filename();
+      EXPECT_LT(run.growth_bytes, peak_limit(kind.bound)) << kind.name << ", " << path.filename();
     }
     fs::remove(sparse);
     fs::remove(dir.path() / "fifo");
@@ -132,7 +131,7 @@ TEST(ReadFileWithin, ARegularFileTakesAboutItsOwnSize) {
     return got ? std::to_string(got->size()) : got.error().to_string();
   });
   EXPECT_EQ(run.result, std::to_string(std::size_t{24} << 20));
-  EXPECT_LT(run.growth_bytes, (std::size_t{24} << 20) + (std::size_t{4} << 20));
+  EXPECT_LT(run.growth_bytes, peak_limit(std::size_t{24} << 20));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(ReadInputFile, ConfigurationsPastTheBoundAreRefused) {
       return text ? std::string("read") : text.error().to_string();
     });
     EXPECT_EQ(run.result, "reading " + path.string() + ": file is larger than 16 MiB");
-    EXPECT_LT(run.growth_bytes, kAgentConfigFileLimit + (std::size_t{4} << 20)) << path;
+    EXPECT_LT(run.growth_bytes, peak_limit(kAgentConfigFileLimit)) << path;
   }
 }
 

@@ -1,6 +1,6 @@
 // The disk side of `spec pull` and `rebase` for 10,000 files, and pulls of
-// 2,000 files quiet and beside a process writing 1.5 GB (`--neighbour` runs
-// only those). Directories
+// 2,000 files quiet and beside a process writing 1.5 GB, their medians and
+// ratio (`--neighbour` runs only those). Directories
 // are made and removed outside the timed parts: removing tens of thousands
 // of files costs more than writing them and is no part of either command.
 #include <fcntl.h>
@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/testing/load_average.h"
 #include "workcopy/checkout.h"
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree_files.h"
@@ -56,44 +59,62 @@ void stop_writer(pid_t pid, const std::filesystem::path& file) {
   ::unlink(file.c_str());
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // Pulls of 2,000 files into a new directory and over an existing copy, on
-// a quiet machine and beside a process writing 1.5 GB: the pull makes
-// durable only what it wrote, so the neighbour's writes should cost it
-// little. syncfs alone beside the writer is what flushing the whole file
-// system would have cost.
-void neighbour_case() {
+// a quiet machine and beside a process writing 1.5 GB, in alternating
+// rounds: the pull makes durable only what it wrote, so the neighbour's
+// writes should cost it little. syncfs alone beside the writer is what
+// flushing the whole file system would have cost.
+void neighbour_case(int rounds) {
   const SpecTree first = tree_of(1, 2000);
   const SpecTree second = tree_of(2, 2000);
-  for (const bool busy : {false, true}) {
-    testing::ScratchDir dir;
-    const std::filesystem::path big = dir.path() / "neighbour.bin";
-    const pid_t writer = busy ? start_writer(big, std::size_t{1536} << 20) : -1;
-    if (busy) ::usleep(300 * 1000);
-    const char* beside = busy ? "beside a 1.5 GB writer" : "quiet";
-    auto start = std::chrono::steady_clock::now();
-    auto wc = check_out_revision(dir.path() / "wc", 1, first);
-    std::printf("%-55s %10.1f ms\n", (std::string("pull of 2,000 files into a new directory, ") + beside).c_str(),
-                since(start));
-    start = std::chrono::steady_clock::now();
-    (void)check_out_revision(dir.path() / "wc", 2, second);
-    std::printf("%-55s %10.1f ms\n", (std::string("pull of 2,000 files over r1, ") + beside).c_str(), since(start));
-    if (busy) {
+  std::printf("load average %s\n", load_average().c_str());
+  // [busy][0]: into a new directory, [busy][1]: over r1, [1][2]: syncfs.
+  std::vector<double> times[2][3];
+  for (int round = 0; round < rounds; ++round) {
+    for (const bool busy : {false, true}) {
+      testing::ScratchDir dir;
+      const std::filesystem::path big = dir.path() / "neighbour.bin";
+      const pid_t writer = busy ? start_writer(big, std::size_t{1536} << 20) : -1;
+      if (busy) ::usleep(300 * 1000);
+      auto start = std::chrono::steady_clock::now();
+      auto wc = check_out_revision(dir.path() / "wc", 1, first);
+      times[busy][0].push_back(since(start));
       start = std::chrono::steady_clock::now();
-      const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      ::syncfs(fd);
-      ::close(fd);
-      std::printf("%-55s %10.1f ms\n", "(syncfs alone, beside the same writer)", since(start));
-      stop_writer(writer, big);
+      (void)check_out_revision(dir.path() / "wc", 2, second);
+      times[busy][1].push_back(since(start));
+      if (busy) {
+        start = std::chrono::steady_clock::now();
+        const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::syncfs(fd);
+        ::close(fd);
+        times[1][2].push_back(since(start));
+        stop_writer(writer, big);
+      }
+      (void)wc;
     }
-    (void)wc;
   }
+  std::printf("pulls of 2,000 files, medians of %d rounds    %12s %22s %8s\n", rounds, "quiet",
+              "beside a 1.5 GB writer", "ratio");
+  const char* names[] = {"into a new directory", "over r1"};
+  for (int kind = 0; kind < 2; ++kind) {
+    const double quiet = median(times[0][kind]);
+    const double busy = median(times[1][kind]);
+    std::printf("  %-42s %9.1f ms %19.1f ms %7.2fx\n", names[kind], quiet, busy, busy / quiet);
+  }
+  std::printf("  %-42s %12s %19.1f ms\n", "(syncfs alone, beside the same writer)", "", median(times[1][2]));
+  std::printf("load average %s\n", load_average().c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--neighbour") {
-    neighbour_case();
+    neighbour_case(5);
     return 0;
   }
   const SpecTree first = tree_of(1);
@@ -117,6 +138,6 @@ int main(int argc, char** argv) {
     (void)write_base_info(*wc);
     std::printf("%-55s %10.1f ms\n", "rebase of 10,000 files, 1,000 changed upstream", since(start));
   }
-  neighbour_case();
+  neighbour_case(5);
   return 0;
 }

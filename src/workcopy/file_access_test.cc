@@ -34,7 +34,7 @@ TEST(ReadRegularFile, FilesPastTheBoundAreRefusedUnread) {
       return got ? *got : got.error().to_string();
     });
     EXPECT_EQ(run.result, c.want) << c.name;
-    EXPECT_LT(run.growth_bytes, std::size_t{4} << 20) << c.name;
+    EXPECT_LT(run.growth_bytes, peak_limit(0)) << c.name;
   }
   std::string reused = "old";
   ASSERT_FALSE(read_regular_file_into(dir.path() / "huge.toml", reused).ok());

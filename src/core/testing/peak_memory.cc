@@ -12,7 +12,17 @@
 #include <fstream>
 #include <string>
 
+// Defined by the AddressSanitizer runtime when the program is linked with
+// it; the test code itself is compiled once for both builds, uninstrumented.
+extern "C" void __asan_init() __attribute__((weak));
+
 namespace wick {
+
+std::size_t peak_limit(std::size_t bound) {
+  const std::size_t shadow = &__asan_init != nullptr ? bound / 8 : 0;
+  return bound + (std::size_t{4} << 20) + shadow;
+}
+
 namespace {
 
 // A field of /proc/self/status in bytes ("VmHWM:   1234 kB").

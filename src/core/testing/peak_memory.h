@@ -19,6 +19,11 @@ struct PeakRun {
   std::size_t growth_bytes = 0;
 };
 
+// The most a reader bounded at `bound` bytes may take at its peak: the bound
+// and 4 MiB for the reader's own buffers, and under AddressSanitizer the
+// shadow memory that covers every heap byte with one more in eight.
+std::size_t peak_limit(std::size_t bound);
+
 // Runs `body` in a child process (a copy of this one) and measures its
 // peak resident memory there. A child that dies gives "child died".
 PeakRun run_measuring_peak(const std::function<std::string()>& body);

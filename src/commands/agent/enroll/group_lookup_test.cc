@@ -53,12 +53,12 @@ TEST(LookupGroupId, AGroupFilePastItsBoundHoldsNoGroup) {
   make_sparse_file(group, kGroupFileLimit * 4);
   PeakRun sparse = run_measuring_peak(lookup);
   EXPECT_EQ(sparse.result, "none");
-  EXPECT_LT(sparse.growth_bytes, kGroupFileLimit + (std::size_t{4} << 20));
+  EXPECT_LT(sparse.growth_bytes, peak_limit(kGroupFileLimit));
   std::filesystem::remove(group);
   ZeroFifo fifo(group);
   PeakRun endless = run_measuring_peak(lookup);
   EXPECT_EQ(endless.result, "none");
-  EXPECT_LT(endless.growth_bytes, kGroupFileLimit + (std::size_t{4} << 20));
+  EXPECT_LT(endless.growth_bytes, peak_limit(kGroupFileLimit));
 }
 
 }  // namespace
