@@ -81,7 +81,8 @@ def exit_statuses(readme):
     section = readme.split("\n## Exit statuses\n", 1)[1].split("\n## ", 1)[0]
     rows = []
     for line in section.splitlines():
-        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        # A "|" inside a cell is written "\\|".
+        cells = [c.strip().replace("\\|", "|") for c in re.split(r"(?<!\\)\|", line.strip().strip("|"))]
         if len(cells) == 2 and cells[0].isdigit():
             rows.append((cells[0], re.sub(r"`([^`]*)`", r"\1", cells[1])))
     if not rows:

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "api/testing/run_wickctl.h"
 #include "core/json.h"
@@ -54,8 +55,20 @@ TEST(ManualPage, EveryCommandOfTheProgramIsThere) {
   for (const char* heading : {"\nNAME\n", "\nSYNOPSIS\n", "\nOPTIONS\n", "\nCOMMANDS\n", "\nEXIT STATUS\n"}) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading;
   }
-  for (const char* status : {"       0      Success.", "       2      ", "       3      "}) {
-    EXPECT_NE(text.find(status), std::string::npos) << status;
+  // Every status of the README's table, each at the start of its entry.
+  const std::string readme = WickctlRunner::read_file(fs::path(WICK_SOURCE_DIR) / "README.md");
+  const std::size_t section = readme.find("\n## Exit statuses\n");
+  const std::string table = readme.substr(section, readme.find("\n## ", section + 1) - section);
+  std::vector<std::string> statuses;
+  for (std::size_t at = table.find("\n| "); at != std::string::npos; at = table.find("\n| ", at + 1)) {
+    const std::size_t end = table.find(" |", at + 3);
+    const std::string cell = table.substr(at + 3, end - at - 3);
+    if (!cell.empty() && cell.find_first_not_of("0123456789") == std::string::npos) statuses.push_back(cell);
+  }
+  ASSERT_GE(statuses.size(), 4u);
+  for (const std::string& status : statuses) {
+    const std::string entry = "\n       " + status + std::string(7 - status.size(), ' ');
+    EXPECT_NE(text.find(entry), std::string::npos) << "no exit status " << status;
   }
 }
 
