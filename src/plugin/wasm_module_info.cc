@@ -122,6 +122,29 @@ Result<WasmModuleInfo> read_wasm_module_info(std::span<const std::uint8_t> bytes
   return info;
 }
 
+namespace {
+
+void append_name(std::vector<std::uint8_t>& out, std::string_view name) {
+  append_uleb(out, name.size());
+  out.insert(out.end(), name.begin(), name.end());
+}
+
+// A memory's limits: flags, minimum, and the maximum where flag 1 says so.
+void append_limits(std::vector<std::uint8_t>& out, std::uint8_t flags, std::uint64_t min,
+                   std::optional<std::uint64_t> max) {
+  out.push_back(flags);
+  append_uleb(out, min);
+  if (flags & 1) append_uleb(out, *max);
+}
+
+void append_section(std::vector<std::uint8_t>& out, std::uint8_t id, const std::vector<std::uint8_t>& body) {
+  out.push_back(id);
+  append_uleb(out, body.size());
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> cap_memory_maximum(std::span<const std::uint8_t> bytes,
                                                             std::uint64_t max_pages) {
   const auto sections = split_wasm_sections(bytes);
@@ -142,35 +165,16 @@ std::optional<std::vector<std::uint8_t>> cap_memory_maximum(std::span<const std:
         flags |= 1;
         changed = true;
       }
-      body.push_back(flags);
-      append_uleb(body, l.min);
-      if (flags & 1) append_uleb(body, *max);
+      append_limits(body, flags, l.min, max);
     }
     if (!c.ok() || !c.at_end() || !changed) return std::nullopt;
     std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(s.start));
-    out.push_back(kMemorySection);
-    append_uleb(out, body.size());
-    out.insert(out.end(), body.begin(), body.end());
+    append_section(out, kMemorySection, body);
     out.insert(out.end(), s.body.data() + s.body.size(), bytes.data() + bytes.size());
     return out;
   }
   return std::nullopt;
 }
-
-namespace {
-
-void append_name(std::vector<std::uint8_t>& out, std::string_view name) {
-  append_uleb(out, name.size());
-  out.insert(out.end(), name.begin(), name.end());
-}
-
-void append_section(std::vector<std::uint8_t>& out, std::uint8_t id, const std::vector<std::uint8_t>& body) {
-  out.push_back(id);
-  append_uleb(out, body.size());
-  out.insert(out.end(), body.begin(), body.end());
-}
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> import_memory(std::span<const std::uint8_t> bytes) {
   const auto sections = split_wasm_sections(bytes);
@@ -222,9 +226,7 @@ std::optional<std::vector<std::uint8_t>> import_memory(std::span<const std::uint
   append_name(entry, kHostMemoryModule);
   append_name(entry, kHostMemoryName);
   entry.push_back(static_cast<std::uint8_t>(WasmExternKind::Memory));
-  entry.push_back(flags);
-  append_uleb(entry, min);
-  if (flags & 1) append_uleb(entry, *max);
+  append_limits(entry, flags, min, max);
 
   std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 8);
   bool imported = false;
