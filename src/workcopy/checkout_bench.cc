@@ -20,7 +20,7 @@
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
-#include "workcopy/testing/tree_file_batch.h"
+#include "workcopy/update_journal.h"
 
 using namespace wick;
 
@@ -130,12 +130,9 @@ int main(int argc, char** argv) {
     auto working = read_spec_tree(*wc);
     const RebaseOutcome outcome = rebase_working_tree(*base, *working, second, 2);
     const double merged = since(start);
-    (void)testing::write_tree_files(wc->root, outcome.changes);
-    const double written = since(start);
-    (void)write_base_tree(*wc, second);
-    std::printf("  (read and merged %.1f ms, files written %.1f ms, base copy replaced %.1f ms)\n", merged,
-                written - merged, since(start) - written);
-    (void)write_base_info(*wc);
+    // Written as `rebase` writes them: files and base copy through the journal.
+    (void)apply_working_copy_update(wc->root, {"rebase onto r2", outcome.changes, second, BaseInfo{2, {}}});
+    std::printf("  (read and merged %.1f ms, files and base copy written %.1f ms)\n", merged, since(start) - merged);
     std::printf("%-55s %10.1f ms\n", "rebase of 10,000 files, 1,000 changed upstream", since(start));
   }
   neighbour_case(5);
