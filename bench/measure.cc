@@ -16,9 +16,9 @@
 // shown, not refused: smidump ends with 1 on
 // modules it finds faults in. The peak memory of a child counts the memory
 // of the process it was started from, so this program stays small.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>

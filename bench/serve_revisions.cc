@@ -18,8 +18,8 @@
 #include <string>
 
 #include "api/testing/test_server.h"
-#include "workcopy/testing/archive_builder.h"
 #include "serve_until_stopped.h"
+#include "workcopy/testing/archive_builder.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // base.json: the strict reader takes any bytes, and what it accepts is
 // written back in the fixed form, which reads back to the same record.
 #include "workcopy/base_info.h"
+
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,13 +2,14 @@
 // valid UTF-8) becomes a layer or one error naming the file, never a crash
 // or an exception. A layer's inputs each carry one stream whose id begins
 // with the input's type, and every Secret it names has its file.
+#include "importers/beats/beats_import.h"
+
 #include <algorithm>
 #include <exception>
 
 #include "core/json.h"
 #include "core/unicode.h"
 #include "fuzz_check.h"
-#include "importers/beats/beats_import.h"
 
 namespace {
 

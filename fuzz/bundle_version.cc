@@ -2,10 +2,11 @@
 // the highest bundle is a strict total order on any texts, so the choice
 // never depends on the order of the list. The input holds up to three
 // texts separated by NUL bytes.
+#include "commands/catalog/bundle_version.h"
+
 #include <string_view>
 #include <vector>
 
-#include "commands/catalog/bundle_version.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,13 +2,14 @@
 // refused or imported, never a crash. An imported file passes the spec check
 // as it stands, and its script, built only from literals and comments, passes
 // the script check: recorded text never becomes code.
+#include "journey/chrome_import.h"
+
 #include <string>
 #include <variant>
 
 #include "checks/spec_file.h"
 #include "core/json.h"
 #include "fuzz_check.h"
-#include "journey/chrome_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto recording = wick::parse_json(wick::fuzz::input_text(data, size));

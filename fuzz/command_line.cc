@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/cli_grammar.h"
+#include "fuzz_check.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"
-#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const wick::CommandDef grammar = wick::cli_command_on_demand();

@@ -2,6 +2,7 @@
 // and a configuration that was read is written as text that reads back to
 // the same configuration.
 #include "cli/config.h"
+
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

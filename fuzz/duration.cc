@@ -1,5 +1,6 @@
 // Duration texts: an accepted text is within the bounds the type promises.
 #include "core/duration.h"
+
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,7 @@
 // Glob patterns: an accepted pattern is kept as written, and compiling it
 // again gives the same tokens.
 #include "core/glob.h"
+
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

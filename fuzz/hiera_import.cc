@@ -2,6 +2,8 @@
 // then the files data/common.yaml, data/nodes/web01.yaml and
 // data/os/Debian.yaml, separated by NUL bytes. The import gives layers with
 // content or one error with a message, never a crash or an exception.
+#include "importers/hiera/hiera_import.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,9 +12,8 @@
 #include <string>
 
 #include "core/json.h"
-#include "importers/hiera/hiera_import.h"
-#include "importers/yaml_reader.h"
 #include "fuzz_check.h"
+#include "importers/yaml_reader.h"
 
 namespace {
 

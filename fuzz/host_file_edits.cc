@@ -2,8 +2,9 @@
 // readers of earlier enrollment files: any text is taken without a crash,
 // an accepted edit ends with the block unchanged, and a text with an
 // unterminated managed block is refused rather than cut short.
-#include "commands/agent/enroll/group_lookup.h"
 #include "commands/agent/enroll/host_file_edits.h"
+
+#include "commands/agent/enroll/group_lookup.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "fuzz_check.h"
 

@@ -3,8 +3,9 @@
 // the sign of every zero. (What it gives up goes to the full reader, so
 // giving up is never wrong.) A text refused for its nesting alone is one
 // the readers refuse.
-#include "core/json.h"
 #include "core/json_reader.h"
+
+#include "core/json.h"
 #include "core/json_refusal.h"
 #include "core/testing/same_json.h"
 #include "fuzz_check.h"

@@ -1,7 +1,8 @@
 // JSON texts: the reader never throws, and what it accepts is written by the
 // one JSON writer, in both forms, as text that reads back to the same value.
-#include "core/json.h"
 #include "core/json_text.h"
+
+#include "core/json.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 // Logstash pipeline configurations: any text is parsed or refused with an
 // error that says where, never a crash or an exception. The first byte
 // chooses how quoted ids compare.
-#include "importers/logstash/pipeline_check.h"
 #include "fuzz_check.h"
+#include "importers/logstash/pipeline_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

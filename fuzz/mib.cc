@@ -10,11 +10,11 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "fuzz_check.h"
 #include "mib/mib_object.h"
 #include "mib/mib_reader.h"
 #include "mib/telegraf_snmp.h"
 #include "spec/toml_reader.h"
-#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The command reads files as UTF-8 with bad bytes replaced, and so does this.

@@ -6,12 +6,12 @@
 // value would be.
 #include "core/json.h"
 #include "core/json_text.h"
+#include "fuzz_check.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/plugin_error.h"
 #include "plugin/telegraf_parser.h"
 #include "plugin/testing/response_values.h"
 #include "plugin/vrl_program.h"
-#include "fuzz_check.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <re2/re2.h>
 
+#include "fuzz_check.h"
 #include "promql/check_promql.h"
 #include "promql/label_regex.h"
 #include "promql/parser.h"
 #include "promql/testing/tree_text.h"
-#include "fuzz_check.h"
 
 namespace {
 

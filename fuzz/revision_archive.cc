@@ -1,7 +1,8 @@
 // Revision archives: the gzip and tar readers take any bytes within their
 // caps, and every file they give has a spec path.
-#include "checks/spec_file.h"
 #include "workcopy/revision_archive.h"
+
+#include "checks/spec_file.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

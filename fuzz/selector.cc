@@ -1,9 +1,10 @@
 // Label selectors in both written forms: whatever the short form accepts
 // survives the trip through the object form, and so does whatever the
 // object form accepts.
+#include "core/selector.h"
+
 #include "core/json.h"
 #include "core/json_text.h"
-#include "core/selector.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,7 @@
 // Semantic versions and version requirements: an accepted version is
 // written back as exactly the text it was read from.
 #include "spec/semantic_version.h"
+
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,10 +2,11 @@
 // each kind): the first line of the input is the path, the rest the text.
 // A refusal has findings with messages; an accepted file's canonical text
 // is accepted again as the same document and written as the same bytes.
+#include "checks/spec_file.h"
+
 #include <string>
 #include <variant>
 
-#include "checks/spec_file.h"
 #include "core/json.h"
 #include "fuzz_check.h"
 

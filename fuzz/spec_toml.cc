@@ -2,11 +2,11 @@
 // canonical text of an accepted document is a fixed point: read again, it
 // holds the same document and is written as the same bytes.
 #include "core/json.h"
+#include "fuzz_check.h"
 #include "spec/canonical_toml.h"
 #include "spec/source_comments.h"
 #include "spec/spec_document.h"
 #include "spec/toml_reader.h"
-#include "fuzz_check.h"
 
 namespace {
 

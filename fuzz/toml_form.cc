@@ -2,9 +2,10 @@
 // parse error; a value that was read is written as TOML text that reads back
 // to the same value (dates and times included), or is refused for a key
 // the writer cannot quote.
+#include "importers/toml_form.h"
+
 #include "core/json.h"
 #include "core/json_text.h"
-#include "importers/toml_form.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,9 +1,10 @@
 // The working-copy update journal: the strict reader takes any bytes; what
 // it accepts names spec paths and a staging directory only, and is written
 // back in a form that reads back to the same record.
+#include "workcopy/update_journal.h"
+
 #include "checks/spec_file.h"
 #include "fuzz_check.h"
-#include "workcopy/update_journal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto journal = wick::parse_update_journal(wick::fuzz::input_text(data, size));

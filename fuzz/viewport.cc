@@ -1,10 +1,11 @@
 // --viewport: any text is accepted or refused with the usage error; what is
 // accepted writes back as WIDTHxHEIGHT and reads back to the same object.
 #include "commands/journey/viewport.h"
-#include "core/json.h"
-#include "fuzz_check.h"
 
 #include <string>
+
+#include "core/json.h"
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = wick::fuzz::input_text(data, size);

@@ -2,14 +2,15 @@
 // enrichment table without a crash; a table's rows are objects; each event
 // is the compact text of its value read as a tree, and events read back as
 // JSON lines give the same events.
+#include "commands/vector_vrl/vrl_inputs.h"
+
 #include <string>
 #include <variant>
 
-#include "commands/vector_vrl/vrl_inputs.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "plugin/json_record_reader.h"
 #include "fuzz_check.h"
+#include "plugin/json_record_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = wick::fuzz::input_text(data, size);

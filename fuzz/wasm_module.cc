@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "plugin/wasm_fuel.h"
 #include "plugin/wasm_module_info.h"
-#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const std::uint8_t> bytes(data, size);

@@ -3,8 +3,8 @@
 // unbounded work (aliases, nesting and mending are bounded).
 #include <vector>
 
-#include "fuzz_check.h"
 #include "core/json.h"
+#include "fuzz_check.h"
 #include "importers/yaml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

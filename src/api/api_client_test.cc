@@ -1,8 +1,8 @@
 #include "api/api_client.h"
 
-#include <gtest/gtest.h>
-
 #include <regex>
+
+#include <gtest/gtest.h>
 
 #include "api/api_error.h"
 #include "api/http_client.h"

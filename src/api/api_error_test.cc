@@ -1,7 +1,8 @@
 #include "api/api_error.h"
-#include "core/json.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

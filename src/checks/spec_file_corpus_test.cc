@@ -1,11 +1,11 @@
 // One typical file of every kind: each passes the whole check, and truncated
 // or mutated copies only ever give diagnostics.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "checks/spec_file.h"
 #include "checks/testing/rule_findings.h"

@@ -1,7 +1,8 @@
 #include "checks/target_set_use.h"
-#include "core/json.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -1,8 +1,8 @@
 #include "checks/workload_values.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace wick {
 namespace {

@@ -1,15 +1,14 @@
 #include "cli/cli_grammar.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdlib>
 #include <sstream>
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
+#include "cli/registry.h"
 #include "commands/family_table.h"
 #include "commands/validate/validate_family.h"
 #include "core/json.h"
-#include "cli/registry.h"
 #include "grammar/parser.h"
 
 namespace wick {

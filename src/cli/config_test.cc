@@ -1,7 +1,8 @@
 #include "cli/config.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 

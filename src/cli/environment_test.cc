@@ -1,8 +1,8 @@
 #include "cli/environment.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace wick {
 namespace {

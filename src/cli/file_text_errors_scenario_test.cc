@@ -2,9 +2,9 @@
 // shown quoted, so that control bytes and escape sequences never reach the
 // terminal raw, and JSON files are refused in the words of the plug-in
 // answer reader, with the line and column.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
 

@@ -2,11 +2,12 @@
 // sends a request (or at start when a CA file must be checked): a copy of
 // the program without it still runs the commands that talk to no server,
 // and a command that needs it fails clearly.
-#include <gtest/gtest.h>
+#include "api/https_module.h"
 
 #include <filesystem>
 
-#include "api/https_module.h"
+#include <gtest/gtest.h>
+
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"

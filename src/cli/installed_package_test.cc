@@ -5,7 +5,6 @@
 //
 // The package is the file WICK_PACKAGE names (`./dev test` makes it and sets
 // the variable); without one the tests are skipped.
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "api/https_module.h"
 #include "api/testing/run_wickctl.h"

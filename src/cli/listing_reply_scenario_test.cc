@@ -1,9 +1,9 @@
 // Replies that commands read members from must have the shape they read:
 // a listing whose reply is no JSON object, or a reply nested past the JSON
 // reader's bound, fails instead of printing an empty result with status 0.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
-#include "api/testing/run_wickctl.h"
 #include "commands/testing/terminal_run.h"
 
 namespace wick {

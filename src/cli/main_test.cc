@@ -1,8 +1,9 @@
 // Black-box tests: the real binary, in a temporary HOME.
+#include <sys/stat.h>
+
 #include <regex>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "api/testing/run_wickctl.h"
 #include "core/json.h"

@@ -1,11 +1,11 @@
 // The manual page the build writes from the program's own texts, as `man`
 // shows it: every top-level command of `commands --json` has its section,
 // with the usage line of each of its paths, and the exit statuses are there.
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "core/json.h"

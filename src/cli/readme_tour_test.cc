@@ -10,8 +10,6 @@
 // The transcripts show the tenant as https://acme.glimmerwick.example and
 // the home directory as /home/ann; the test puts in its own server and
 // directory and takes them out of what it compares.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +20,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "api/testing/run_wickctl.h"
-#include "core/json.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "core/json.h"
+#include "core/testing/build_tree.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/testing/archive_builder.h"
-#include "core/testing/build_tree.h"
 
 namespace wick {
 namespace {

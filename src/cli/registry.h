@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_fwd.h"
 #include "grammar/command_def.h"
 #include "grammar/command_effect.h"
 #include "grammar/help_text.h"
-#include "core/json_fwd.h"
 #include "output/table.h"
 
 namespace wick {

@@ -1,12 +1,12 @@
 #include "cli/registry.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "cli/cli_grammar.h"
 #include "cli/commands_command.h"

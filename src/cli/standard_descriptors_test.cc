@@ -1,10 +1,10 @@
 // A process started with a standard stream closed: the stream's number is
 // held for it, so that output meant for it fails as a write instead of
 // going into whatever file or socket would otherwise take that number.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
 

@@ -1,8 +1,8 @@
 #include "commands/command_file.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "commands/testing/test_context.h"
 #include "core/testing/temp_dir.h"

@@ -1,7 +1,7 @@
 #include "commands/dispatch.h"
 
-#include "commands/family_table.h"
 #include "commands/command_context.h"
+#include "commands/family_table.h"
 
 namespace wick {
 

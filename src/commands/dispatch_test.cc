@@ -1,9 +1,9 @@
 #include "commands/dispatch.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "commands/family_table.h"
 #include "commands/testing/fake_server_context.h"

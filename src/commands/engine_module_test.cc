@@ -1,19 +1,20 @@
 // The engine is loaded from beside the program when a command first
 // compiles a plug-in or checks a journey script: a copy of the program
 // without it fails that command clearly, before running or writing anything.
-#include <gtest/gtest.h>
+#include "engine/engine_module.h"
 
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "api/https_module.h"
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "commands/testing/journey_testdata.h"
-#include "engine/engine_module.h"
-#include "plugin/testing/fixtures.h"
 #include "core/testing/build_tree.h"
+#include "plugin/testing/fixtures.h"
 
 namespace wick {
 namespace {

@@ -1,8 +1,6 @@
 // The working copy as one unit, end to end: pulls killed at their worst
 // moments, two pulls at once, a reader beside a writer, a restore that
 // fails half way. The real binary against the scripted HTTPS server.
-#include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"

@@ -4,8 +4,8 @@
 
 #include "api/api_client.h"
 #include "api/listing_page.h"
-#include "core/json.h"
 #include "commands/command_context.h"
+#include "core/json.h"
 
 namespace wick {
 

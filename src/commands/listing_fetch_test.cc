@@ -1,18 +1,18 @@
 #include "commands/listing_fetch.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "api/api_client.h"
 #include "api/testing/fake_transport.h"
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
 #include "output/testing/memory_streams.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -1,8 +1,8 @@
 #include "commands/module_download.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "api/api_error.h"
 #include "api/http_message.h"

@@ -1,7 +1,8 @@
-#include "core/json.h"
 #include "commands/push_effect_text.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

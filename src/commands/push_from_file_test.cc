@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/command_context.h"
 #include "commands/connection_run_text.h"
 #include "commands/push_effect_text.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "output/member_text.h"
 #include "output/render_frame.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/command_context.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "grammar/usage_error.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/print.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

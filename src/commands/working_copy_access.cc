@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "output/print.h"
 #include "commands/command_context.h"
+#include "output/print.h"
 
 namespace wick {
 namespace {

@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
-
 #include <cerrno>
+#include <cstdint>
 
 #include "core/byte_size_text.h"
 #include "core/io_error.h"

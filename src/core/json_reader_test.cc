@@ -1,9 +1,9 @@
 #include "core/json_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/json.h"
 #include "core/json_text.h"

@@ -1,9 +1,9 @@
 #include "core/json_refusal.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/json.h"
 #include "core/testing/nested_json.h"

@@ -1,4 +1,3 @@
-#include "core/json.h"
 #include "core/json_text.h"
 
 #include <cmath>
@@ -7,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -1,10 +1,10 @@
-#include "core/json.h"
 #include "core/selector.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "core/json_text.h"
 
 namespace wick {

@@ -1,10 +1,10 @@
 #include "core/text.h"
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace wick {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "core/text.h"
 
-
 namespace wick {
 namespace {
 

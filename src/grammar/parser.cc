@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/text.h"
-#include "grammar/help_text.h"
 #include "core/unicode.h"
+#include "grammar/help_text.h"
 
 namespace wick {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/parse_error.h"
-#include "core/error.h"
 
 namespace wick {
 

@@ -1,7 +1,8 @@
-#include "core/json.h"
 #include "grammar/value_enums.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -1,9 +1,9 @@
 #include "https/agent_port_url.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string_view>
+
+#include <curl/curl.h>
 
 #include "core/text.h"
 

@@ -1,9 +1,9 @@
 #include "https/https_client.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <mutex>
+
+#include <curl/curl.h>
 
 #include "api/http_client.h"
 #include "api/reply_too_large.h"

@@ -1,13 +1,13 @@
 #include "https/https_client.h"
 
-#include <gtest/gtest.h>
-
-#include <openssl/ssl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+
+#include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include "api/http_client.h"
 #include "api/reply_too_large.h"

@@ -1,10 +1,5 @@
 #include "https/tls_config.h"
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +10,11 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include "core/bounded_read.h"
 #include "core/text.h"

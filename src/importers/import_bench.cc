@@ -1,9 +1,9 @@
 // The importers on large inputs: a sample telegraf.conf with 1,000 files in
 // telegraf.d, one telegraf.conf of 1,000 and of 10,000 inputs, a 20,000-line pipeline, and a Hiera tree of 5,000 node files.
 // Peak memory is the process's resident high-water mark after the runs.
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/testing/temp_dir.h"
 #include "importers/hiera/hiera_import.h"

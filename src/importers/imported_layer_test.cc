@@ -1,8 +1,8 @@
 #include "importers/imported_layer.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "core/json.h"
 #include "importers/toml_form.h"

@@ -1,11 +1,11 @@
-#include "core/json.h"
 #include "importers/yaml_reader.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/json.h"
 #include "core/testing/nested_json.h"
 
 namespace wick {

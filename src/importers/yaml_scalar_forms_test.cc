@@ -3,14 +3,13 @@
 // YAML 1.1 loader in Go) and Puppet's Hiera (a YAML 1.1 loader in Ruby).
 // "?" marks a form kept as text with a note, where the loader's versions or
 // documentation leave the value open; "!" a form that is refused.
-#include "importers/yaml_reader.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/json.h"
+#include "importers/yaml_reader.h"
 
 namespace wick {
 namespace {

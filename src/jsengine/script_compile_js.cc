@@ -1,12 +1,12 @@
 #include "jsengine/script_compile_js.h"
 
+#include <jsapi.h>
+#include <jsfriendapi.h>
 #include <pthread.h>
 
 #include <string>
 #include <utility>
 
-#include <jsapi.h>
-#include <jsfriendapi.h>
 #include <js/Array.h>
 #include <js/CallAndConstruct.h>
 #include <js/CharacterEncoding.h>

@@ -1,32 +1,31 @@
 #include "jsengine/wasm_runtime.h"
 
+#include <dlfcn.h>
+#include <jsapi.h>
+#include <jsfriendapi.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <thread>
 #include <utility>
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
-#include <condition_variable>
-
-#include <jsapi.h>
-#include <jsfriendapi.h>
-#include <js/BuildId.h>
-#include <js/ContextOptions.h>
-#include <js/Promise.h>
-#include <js/StreamConsumer.h>
+#include <js/Array.h>
 #include <js/ArrayBuffer.h>
 #include <js/BigInt.h>
+#include <js/BuildId.h>
 #include <js/CallAndConstruct.h>
+#include <js/ContextOptions.h>
 #include <js/Conversions.h>
 #include <js/GlobalObject.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
+#include <js/Promise.h>
 #include <js/PropertyAndElement.h>
-#include <js/WasmModule.h>
-#include <js/Array.h>
+#include <js/StreamConsumer.h>
 #include <js/String.h>
+#include <js/WasmModule.h>
 #include <js/experimental/TypedData.h>
 
 #include "jsengine/engine_process.h"

@@ -1,12 +1,12 @@
 #include "output/byte_stream.h"
 
-#include "core/bounded_read.h"
-#include "core/io_error.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "core/bounded_read.h"
+#include "core/io_error.h"
 
 namespace wick {
 

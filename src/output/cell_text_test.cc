@@ -1,7 +1,8 @@
-#include "core/json.h"
 #include "output/cell_text.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/json_text.h"
 #include "core/json_fwd.h"
+#include "core/json_text.h"
 #include "core/streamed_items.h"
 #include "output/byte_stream.h"
 #include "output/table.h"

@@ -1,8 +1,8 @@
 #include "output/print.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "core/json.h"
 #include "output/testing/memory_streams.h"

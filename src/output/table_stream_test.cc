@@ -1,8 +1,8 @@
 #include "output/table_stream.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "core/unicode.h"
 #include "output/table.h"

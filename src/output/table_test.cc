@@ -1,11 +1,12 @@
-#include "core/json.h"
 #include "output/table.h"
-#include "output/testing/memory_streams.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "journey/script_check.h"
-#include "plugin/wasm_engine.h"
 #include "plugin/testing/fixtures.h"
+#include "plugin/wasm_engine.h"
 
 namespace wick {
 namespace {

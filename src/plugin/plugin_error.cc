@@ -1,8 +1,8 @@
 #include "plugin/plugin_error.h"
 
-#include "core/io_error.h"
-
 #include <utility>
+
+#include "core/io_error.h"
 
 namespace wick {
 

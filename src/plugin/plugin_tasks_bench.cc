@@ -20,6 +20,9 @@
 // each round's own), the wasm-to-native ratio, the headroom under the run
 // time limit and the load average before and after.
 // An optional argument gives the number of rounds (5 by default).
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,9 +33,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "core/base64.h"
 #include "core/json.h"

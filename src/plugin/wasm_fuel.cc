@@ -1,11 +1,11 @@
 #include "plugin/wasm_fuel.h"
 
-#include "plugin/wasm_binary.h"
-#include "plugin/wasm_module_info.h"
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
+
+#include "plugin/wasm_binary.h"
+#include "plugin/wasm_module_info.h"
 
 namespace wick {
 

@@ -1,10 +1,10 @@
 #include "promql/label_regex.h"
 
-#include <gtest/gtest.h>
-#include <re2/re2.h>
-
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <re2/re2.h>
 
 namespace wick::promql {
 namespace {

@@ -1,8 +1,8 @@
 #include "promql/lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "promql/parser.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "promql/testing/tree_text.h"
 

@@ -1,19 +1,20 @@
 // The parser against the verdicts of promtool 2.42 on a corpus of
 // expressions; with promtool at hand, the recorded verdicts are checked too.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/json.h"
 #include "promql/check_promql.h"

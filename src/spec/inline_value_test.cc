@@ -1,4 +1,3 @@
-#include "core/json.h"
 #include "spec/inline_value.h"
 
 #include <cstdint>
@@ -6,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

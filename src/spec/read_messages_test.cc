@@ -1,10 +1,11 @@
-#include "core/json.h"
 #include "spec/read_messages.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

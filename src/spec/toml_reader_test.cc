@@ -1,4 +1,3 @@
-#include "core/json.h"
 #include "spec/toml_reader.h"
 
 #include <unistd.h>
@@ -11,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/unicode.h"
-
 #include <gtest/gtest.h>
+
+#include "core/json.h"
+#include "core/unicode.h"
 
 namespace wick {
 namespace {

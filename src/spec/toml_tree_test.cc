@@ -1,12 +1,12 @@
 #include "spec/toml_tree.h"
 
-#include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <new>
-#include <string>
 #include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace wick {
 namespace {

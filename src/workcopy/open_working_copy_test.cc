@@ -1,13 +1,13 @@
 #include "workcopy/open_working_copy.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
 #include "workcopy/testing/scratch_dir.h"

@@ -1,10 +1,10 @@
 #include "workcopy/pending_submit.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/working_copy.h"

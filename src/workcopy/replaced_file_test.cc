@@ -1,8 +1,8 @@
 #include "workcopy/replaced_file.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "workcopy/testing/scratch_dir.h"
 

@@ -1,12 +1,12 @@
 #include "workcopy/revision_archive.h"
 
 #include "api/api_client.h"
+#include "checks/spec_file.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
 #include "workcopy/gzip_reader.h"
-#include "checks/spec_file.h"
 #include "workcopy/tar_reader.h"
 
 namespace wick {

@@ -1,10 +1,10 @@
 #include "workcopy/revision_archive.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "api/api_client.h"
 #include "api/testing/fake_transport.h"

@@ -3,14 +3,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "workcopy/revision_archive.h"
 #include "workcopy/testing/archive_builder.h"

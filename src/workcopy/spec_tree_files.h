@@ -32,8 +32,7 @@ Status refuse_links_for_all(const std::filesystem::path& root, const Paths& spec
 // Writes one file below `root`, atomically, keeping the old file's mode and
 // making missing directories. A symbolic link on the way is refused; a
 // failed write gives "writing {}" with the full path.
-Status write_tree_file(const std::filesystem::path& root, std::string_view spec_path,
-                       std::string_view bytes);
+Status write_tree_file(const std::filesystem::path& root, std::string_view spec_path, std::string_view bytes);
 
 // Removes one regular file below `root` (none there is no error), then every
 // directory this leaves empty, up to but never including the root.

@@ -1,12 +1,12 @@
 #include "workcopy/update_journal.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
 #include "workcopy/testing/scratch_dir.h"

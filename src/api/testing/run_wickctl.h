@@ -3,15 +3,16 @@
 // test never reads or writes the real user's files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sys/types.h>
 #include <string>
 #include <vector>
 
-#include "core/testing/temp_dir.h"
 #include "core/testing/build_tree.h"
+#include "core/testing/temp_dir.h"
 
 namespace wick {
 

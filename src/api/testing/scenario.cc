@@ -1,8 +1,8 @@
 #include "api/testing/scenario.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "core/json.h"

@@ -3,8 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +14,9 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 namespace wick {
 namespace {

@@ -2,8 +2,9 @@
 // size of what the server sends: 100 pages of agents, 100,000 tap events
 // (memory must stay flat: each poll's reply is dropped before the next),
 // and a 200 MB bundle, which is held once and written once.
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
 
 #include "commands/agent/agent_family.h"
 #include "commands/testing/fake_server_context.h"

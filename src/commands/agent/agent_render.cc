@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/agent_rows.h"
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"
@@ -12,7 +13,6 @@
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

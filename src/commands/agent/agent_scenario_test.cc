@@ -1,9 +1,9 @@
 // `agents` and `agent` through the real binary against the scripted server:
 // one row per scenario, with the requests it must send in order, the
 // replies it gets, and what it prints.
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
 

@@ -1,13 +1,14 @@
 // The `agents` and `agent` families in process: their grammar and readers,
 // the requests their subcommands send against a scripted transport, in
 // order, and what they print.
-#include "commands/agent/agent_family.h"
-
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
+#include "commands/agent/agent_family.h"
 #include "commands/agent/agent_render.h"
 #include "commands/agent_rows.h"
+#include "commands/command_context.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
@@ -17,7 +18,6 @@
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"
 #include "grammar/usage_error.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "api/http_message.h"
 #include "commands/assistant/assistant_family.h"
-#include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"

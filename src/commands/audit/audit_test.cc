@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/audit/audit_family.h"
-#include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"

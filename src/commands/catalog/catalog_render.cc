@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
@@ -11,7 +12,6 @@
 #include "output/indented_lines.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

@@ -4,6 +4,7 @@
 
 #include "api/diagnostic_list.h"
 #include "api/http_transport.h"
+#include "commands/command_context.h"
 #include "commands/impact_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -14,7 +15,6 @@
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

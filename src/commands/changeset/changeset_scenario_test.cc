@@ -1,11 +1,11 @@
 // `changeset` end to end against a working copy on disk: the real binary
 // and the scripted server.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"

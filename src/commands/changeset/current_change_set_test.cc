@@ -1,8 +1,8 @@
 #include "commands/changeset/current_change_set.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "commands/testing/test_context.h"
 #include "core/json.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "commands/connection_run_text.h"
 #include "core/json.h"
 #include "output/cell_text.h"
@@ -11,7 +12,6 @@
 #include "output/print.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "commands/command_context.h"
 #include "commands/connection/connection_render.h"
 #include "commands/connection_run_text.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

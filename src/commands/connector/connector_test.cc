@@ -1,7 +1,6 @@
-#include "commands/connector/connector_family.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/connector/connector_family.h"
 #include "commands/connector/connector_render.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/render_harness.h"

@@ -2,18 +2,18 @@
 
 #include <set>
 
+#include "commands/command_context.h"
 #include "commands/diff/diff_render.h"
+#include "commands/working_copy_access.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "commands/command_context.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
-#include "commands/working_copy_access.h"
 
 namespace wick {
 namespace {

@@ -1,7 +1,6 @@
-#include "commands/diff/diff_render.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/diff/diff_render.h"
 #include "commands/testing/overlay_diff.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"

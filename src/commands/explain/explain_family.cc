@@ -4,15 +4,15 @@
 #include <string>
 
 #include "api/api_client.h"
+#include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/explain/explain_entry.h"
 #include "commands/explain/explain_text.h"
-#include "commands/chosen_subcommand.h"
 #include "commands/preview_request.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "commands/command_context.h"
 #include "output/render_frame.h"
 
 namespace wick {

@@ -1,7 +1,8 @@
 #include "commands/explain/explain_text.h"
-#include "core/json.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "commands/agent_rows.h"
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/indented_lines.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

@@ -1,11 +1,10 @@
-#include "commands/host/host_render.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/command_context.h"
+#include "commands/host/host_render.h"
 #include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "commands/impact_text.h"
 #include "commands/preview_request.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "commands/command_context.h"
 #include "output/render_frame.h"
 
 namespace wick {

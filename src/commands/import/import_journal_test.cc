@@ -1,11 +1,11 @@
 // Imports change the working copy as one unit under its lock, and never
 // replace work found nowhere else.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "commands/import/write_imported_layers.h"

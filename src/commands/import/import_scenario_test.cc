@@ -1,8 +1,8 @@
 // The `import` subcommands end to end through the binary, offline: no row
 // expects a request.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"

@@ -2,13 +2,13 @@
 
 #include <set>
 
+#include "commands/command_context.h"
 #include "commands/import/import_render.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "spec/toml_reader.h"
 #include "workcopy/replaced_file.h"
 #include "workcopy/working_copy.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

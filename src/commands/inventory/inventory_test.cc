@@ -1,7 +1,6 @@
-#include "commands/inventory/inventory_family.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/inventory/inventory_family.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 

@@ -1,7 +1,8 @@
 #include "commands/journey/evidence.h"
-#include "core/json.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/command_context.h"
 #include "commands/journey/text_member.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -12,7 +13,6 @@
 #include "output/indented_lines.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -1,10 +1,9 @@
 // The journey family in process: its grammar and records, its subcommands
 // against scripted replies (the requests in order, their bodies, what is
 // printed and the status), and its renderers and texts.
-#include "commands/journey/journey_family.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/journey/journey_family.h"
 #include "commands/journey/journey_render.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"

@@ -2,13 +2,13 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
+#include "commands/command_context.h"
 #include "commands/log/log_render.h"
+#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "commands/command_context.h"
-#include "commands/working_copy_access.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 

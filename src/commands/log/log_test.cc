@@ -1,13 +1,12 @@
-#include "commands/log/log_render.h"
-
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "commands/testing/render_harness.h"
+#include <gtest/gtest.h>
+
 #include "commands/command_context.h"
+#include "commands/log/log_render.h"
+#include "commands/testing/render_harness.h"
 
 namespace wick {
 namespace {

@@ -1,9 +1,9 @@
 // `wickctl mib` end to end on the standard modules beside the project.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 

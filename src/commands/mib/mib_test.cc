@@ -1,5 +1,3 @@
-#include "commands/mib/mib_family.h"
-
 #include <any>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_context.h"
+#include "commands/mib/mib_family.h"
 #include "commands/testing/test_context.h"
 #include "grammar/usage_error.h"
 

@@ -1,7 +1,6 @@
-#include "commands/placements/placements_render.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/placements/placements_render.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 

@@ -1,9 +1,9 @@
 #include "commands/platform/long_operation.h"
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "commands/wait_operation.h"
 #include "core/json.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

@@ -5,11 +5,12 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
+#include "commands/command_context.h"
 #include "commands/finished_change_set.h"
 #include "commands/sparse_skipped.h"
+#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
-#include "commands/command_context.h"
 #include "output/detail_block.h"
 #include "output/print.h"
 #include "workcopy/open_working_copy.h"
@@ -19,7 +20,6 @@
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
-#include "commands/working_copy_access.h"
 
 namespace wick {
 namespace {

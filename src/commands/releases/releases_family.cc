@@ -1,9 +1,9 @@
 #include "commands/releases/releases_family.h"
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
-#include "commands/command_context.h"
 #include "output/render_frame.h"
 #include "output/table.h"
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "core/diagnostic.h"
+#include "api/diagnostic_list.h"
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/preview_request.h"
+#include "core/diagnostic.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "commands/command_context.h"
-#include "api/diagnostic_list.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
 #include "output/terminal_text.h"

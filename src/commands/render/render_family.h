@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/agent_kind.h"
-
 #include "core/error.h"
 
 namespace wick {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "grammar/usage_error.h"
 #include "commands/role_binding/role_binding_family.h"
-#include "commands/testing/family_line.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/family_line.h"
 #include "commands/testing/lookup_replies.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "grammar/parse_error.h"
+#include "grammar/usage_error.h"
 
 namespace wick {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
@@ -12,7 +13,6 @@
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <variant>
 
+#include "commands/command_context.h"
 #include "commands/spec/spec_pull.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

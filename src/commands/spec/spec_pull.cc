@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "commands/finished_change_set.h"
-#include "commands/spec/spec_family.h"
 #include "commands/command_context.h"
-#include "commands/working_copy_access.h"
+#include "commands/finished_change_set.h"
 #include "commands/sparse_skipped.h"
+#include "commands/spec/spec_family.h"
+#include "commands/working_copy_access.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/unicode.h"

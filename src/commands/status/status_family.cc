@@ -5,12 +5,13 @@
 #include <variant>
 #include <vector>
 
-#include "core/diagnostic.h"
 #include "checks/spec_file.h"
+#include "commands/command_context.h"
+#include "commands/working_copy_access.h"
+#include "core/diagnostic.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
-#include "commands/command_context.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
@@ -18,7 +19,6 @@
 #include "workcopy/overlay_entry.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
-#include "commands/working_copy_access.h"
 
 namespace wick {
 namespace {

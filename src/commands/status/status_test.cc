@@ -1,7 +1,6 @@
-#include "commands/status/status_family.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/status/status_family.h"
 #include "core/json.h"
 #include "core/json_text.h"
 

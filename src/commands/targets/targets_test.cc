@@ -1,10 +1,9 @@
-#include "commands/targets/targets_render.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/command_context.h"
+#include "commands/targets/targets_render.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

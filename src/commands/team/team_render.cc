@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "commands/command_context.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

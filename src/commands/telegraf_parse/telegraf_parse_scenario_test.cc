@@ -1,12 +1,12 @@
 // `telegraf-parse` end to end: the real binary downloads a test module from
 // the scripted server and runs it in the sandbox.
-#include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <span>
+
+#include <gtest/gtest.h>
 
 #include "commands/testing/wasm_module_scenario.h"
 #include "plugin/module_id.h"

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/command_context.h"
 #include "commands/family_table.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/parser.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

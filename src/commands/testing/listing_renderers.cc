@@ -1,11 +1,11 @@
 #include "commands/testing/listing_renderers.h"
 
 #include "commands/agent_rows.h"
+#include "commands/command_context.h"
 #include "commands/host/host_render.h"
 #include "core/json.h"
 #include "output/render_frame.h"
 #include "output/table.h"
-#include "commands/command_context.h"
 
 namespace wick {
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <string>
 #include <vector>
 
 #include "commands/command_context.h"

@@ -3,14 +3,14 @@
 // working directory, and the check that the cache holds only what it should.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
 #include "core/testing/temp_dir.h"

@@ -2,13 +2,13 @@
 // in a working copy against the scripted HTTPS server on 127.0.0.1.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "api/testing/test_pki.h"

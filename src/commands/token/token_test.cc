@@ -2,8 +2,8 @@
 
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
-#include "commands/token/token_family.h"
 #include "commands/testing/render_harness.h"
+#include "commands/token/token_family.h"
 #include "core/json.h"
 
 namespace wick {

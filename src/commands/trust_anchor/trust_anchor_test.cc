@@ -2,8 +2,8 @@
 
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
-#include "commands/trust_anchor/trust_anchor_family.h"
 #include "commands/testing/render_harness.h"
+#include "commands/trust_anchor/trust_anchor_family.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 

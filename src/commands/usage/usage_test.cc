@@ -1,8 +1,7 @@
-#include "commands/usage/usage_render.h"
-
 #include <gtest/gtest.h>
 
 #include "commands/testing/render_harness.h"
+#include "commands/usage/usage_render.h"
 #include "core/json.h"
 
 namespace wick {

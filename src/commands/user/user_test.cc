@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
-#include "commands/user/user_family.h"
 #include "commands/testing/render_harness.h"
+#include "commands/user/user_family.h"
 #include "core/json.h"
 
 namespace wick {

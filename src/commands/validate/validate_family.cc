@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "api/api_client.h"
+#include "commands/command_context.h"
 #include "commands/preview_request.h"
 #include "commands/validate/validate_render.h"
 #include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "commands/command_context.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "core/diagnostic.h"
 #include "api/diagnostic_list.h"
 #include "commands/command_context.h"
 #include "commands/explain/explain_entry.h"
 #include "commands/explain/explain_text.h"
 #include "commands/impact_text.h"
+#include "core/diagnostic.h"
 #include "core/json.h"
 #include "output/diagnostic_text.h"
 #include "output/render_frame.h"

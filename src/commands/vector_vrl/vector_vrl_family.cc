@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "commands/chosen_subcommand.h"
+#include "commands/command_context.h"
 #include "commands/module_download.h"
 #include "commands/vector_vrl/vector_vrl_render.h"
 #include "commands/vector_vrl/vrl_inputs.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "commands/command_context.h"
 #include "output/print.h"
 #include "plugin/module_cache.h"
 #include "plugin/plugin_tasks.h"

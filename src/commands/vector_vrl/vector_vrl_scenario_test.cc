@@ -1,9 +1,9 @@
 // `vector-vrl` end to end: the real binary downloads a test module from the
 // scripted server and runs it in the sandbox.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <span>
+
+#include <gtest/gtest.h>
 
 #include "commands/testing/wasm_module_scenario.h"
 #include "plugin/module_id.h"

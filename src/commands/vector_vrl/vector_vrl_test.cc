@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <variant>
 
+#include <gtest/gtest.h>
+
+#include "commands/testing/test_context.h"
 #include "commands/vector_vrl/vector_vrl_family.h"
 #include "commands/vector_vrl/vector_vrl_render.h"
 #include "commands/vector_vrl/vrl_inputs.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "output/testing/memory_streams.h"
-#include "commands/vector_vrl/vector_vrl_family.h"
-#include "commands/testing/test_context.h"
 #include "plugin/telegraf_parser.h"
 #include "plugin/vrl_program.h"
 

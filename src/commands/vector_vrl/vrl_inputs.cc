@@ -1,14 +1,14 @@
 #include "commands/vector_vrl/vrl_inputs.h"
 
 #include "commands/arg_files.h"
+#include "commands/command_context.h"
 #include "commands/command_file.h"
-#include "commands/vector_vrl/vector_vrl_family.h"
 #include "commands/vector_vrl/enrichment_rows.h"
+#include "commands/vector_vrl/vector_vrl_family.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "plugin/json_record_reader.h"
 #include "plugin/plugin_tasks.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

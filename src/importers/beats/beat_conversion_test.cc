@@ -1,10 +1,11 @@
-#include "core/json.h"
 #include "importers/beats/beat_conversion.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -4,10 +4,10 @@
 // and Secrets). Every instance reads all input files, so four instances
 // make four times the inputs. Peak memory is the process's resident
 // high-water mark.
-#include <benchmark/benchmark.h>
-
 #include <map>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/testing/temp_dir.h"
 #include "importers/beats/beats_import.h"

@@ -1,7 +1,8 @@
-#include "core/json.h"
 #include "importers/beats/dotted_keys.h"
 
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace wick {
 namespace {

@@ -1,8 +1,8 @@
 #include "importers/logstash/config_string.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace wick {
 namespace {

@@ -1,9 +1,9 @@
 #include "importers/logstash/lscl_parser.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "importers/logstash/pipeline_check.h"
 #include "importers/logstash/testing/lscl_tree_text.h"

@@ -1,8 +1,8 @@
 #include "importers/logstash/pipeline_check.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace wick {
 namespace {

@@ -1,8 +1,6 @@
 // Real-world pipeline files: they parse and pass the checks into the trees
 // and settings written beside them, and truncated or mutated copies never
 // crash the parser, the checks or the setting conversion.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "importers/logstash/pipeline_check.h"
 #include "importers/logstash/testing/lscl_tree_text.h"

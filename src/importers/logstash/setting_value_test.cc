@@ -1,8 +1,8 @@
 #include "importers/logstash/setting_value.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/json.h"
 #include "core/json_text.h"

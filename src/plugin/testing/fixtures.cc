@@ -1,10 +1,10 @@
 #include "plugin/testing/fixtures.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 
 #include "api/agent_url.h"
 #include "api/api_client.h"
-#include "grammar/usage_error.h"
 #include "commands/agent/enroll/enroll_installers.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "commands/arg_files.h"
@@ -16,6 +15,7 @@
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
+#include "grammar/usage_error.h"
 #include "output/print.h"
 
 namespace wick {

@@ -3,15 +3,16 @@
 // write, and nothing outside the root changes.
 #include "commands/agent/enroll/enroll_installers.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
+#include "commands/command_context.h"
 #include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
-#include "commands/command_context.h"
 
 namespace wick {
 namespace {

@@ -1,14 +1,14 @@
 // `agent enroll` through the real binary against the scripted listener:
 // the request, what is printed, and the files each kind writes into a
 // temporary root.
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"

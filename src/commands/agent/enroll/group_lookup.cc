@@ -1,8 +1,8 @@
 #include "commands/agent/enroll/group_lookup.h"
 
 #include "commands/arg_files.h"
-#include "core/bounded_read.h"
 #include "commands/decimal_u32.h"
+#include "core/bounded_read.h"
 
 namespace wick {
 namespace {

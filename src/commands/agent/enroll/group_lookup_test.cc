@@ -1,12 +1,11 @@
 #include "commands/agent/enroll/group_lookup.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "core/bounded_read.h"
 #include "core/testing/peak_memory.h"
-
-#include <fstream>
-
 #include "core/testing/temp_dir.h"
 
 namespace wick {

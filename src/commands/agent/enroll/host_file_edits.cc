@@ -4,7 +4,6 @@
 
 #include "core/text.h"
 
-
 namespace wick {
 namespace {
 
