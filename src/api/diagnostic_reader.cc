@@ -3,8 +3,8 @@
 #include <array>
 #include <limits>
 
-#include "api/json_read_error.h"
 #include "core/json.h"
+#include "core/json_read_error.h"
 
 namespace wick {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/dispatch.h"
+#include "commands/framework/dispatch.h"
 #include "core/error.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/cli_grammar.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 
 namespace wick {

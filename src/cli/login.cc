@@ -4,7 +4,7 @@
 #include "api/plain_http.h"
 #include "cli/config.h"
 #include "cli/login_check.h"
-#include "commands/terminal_echo.h"
+#include "commands/framework/terminal_echo.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"

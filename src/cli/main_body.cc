@@ -5,7 +5,7 @@
 #include "cli/cli_grammar.h"
 #include "cli/config.h"
 #include "cli/plain_http_notice.h"
-#include "commands/dispatch.h"
+#include "commands/framework/dispatch.h"
 #include "core/client_version.h"
 #include "core/json.h"
 #include "grammar/parser.h"

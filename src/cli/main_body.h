@@ -8,7 +8,7 @@
 
 #include "cli/environment.h"
 #include "cli/process_io.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 
 namespace wick {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "api/json_read_error.h"
 #include "core/json.h"
+#include "core/json_read_error.h"
 #include "core/json_text.h"
 #include "core/text.h"
 

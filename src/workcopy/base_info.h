@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/change_set_ref.h"
 #include "core/error.h"
+#include "workcopy/change_set_ref.h"
 
 namespace wick {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "api/change_set_ref.h"
 #include "core/error.h"
+#include "workcopy/change_set_ref.h"
 #include "workcopy/spec_tree.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"

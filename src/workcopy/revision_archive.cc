@@ -1,9 +1,6 @@
 #include "workcopy/revision_archive.h"
 
-#include "api/api_client.h"
 #include "checks/spec_file.h"
-#include "core/json.h"
-#include "core/json_text.h"
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
 #include "workcopy/gzip_reader.h"
@@ -53,20 +50,6 @@ Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLi
     }
     tree.insert_or_assign(std::move(member->name), std::move(member->data));
   }
-}
-
-Result<std::int64_t> latest_revision(const ApiClient& client) {
-  WICK_ASSIGN(Json reply, client.get_json("/api/v1/spec/revisions/latest"));
-  const std::optional<std::int64_t> revision = int64_value(member_or_null(reply, "revision"));
-  if (!revision) return Error("no revision in " + to_json_compact(reply));
-  return *revision;
-}
-
-Result<SpecTree> download_revision_archive(const ApiClient& client, std::int64_t revision,
-                                           const ArchiveLimits& limits, std::vector<std::string>* sparse_skipped) {
-  const std::string path = "/api/v1/spec/revisions/" + std::to_string(revision) + "/archive";
-  WICK_ASSIGN(std::string body, client.get_bytes(path, limits.body));
-  return with_reading_context(unpack_revision_archive(body, limits, sparse_skipped), path);
 }
 
 }  // namespace wick

@@ -1,5 +1,6 @@
 // A revision of the spec as the server sends it: a gzip-compressed tar
-// archive of its spec files, and the requests that fetch it.
+// archive of its spec files. The commands fetch it; the working copy only
+// reads the bytes.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include "workcopy/spec_tree.h"
 
 namespace wick {
-
-class ApiClient;
 
 // Bounds on what one archive may cost to read.
 struct ArchiveLimits {
@@ -33,15 +32,5 @@ struct ArchiveLimits {
 // revision holds as sparse is missing from the tree.
 Result<SpecTree> unpack_revision_archive(std::string_view bytes, const ArchiveLimits& limits = {},
                                          std::vector<std::string>* sparse_skipped = nullptr);
-
-// The number of the latest revision; "no revision in {}" (the reply as
-// compact JSON) when the reply has no integer `revision`.
-Result<std::int64_t> latest_revision(const ApiClient& client);
-
-// GET of the revision's archive, unpacked. A damaged archive gives
-// "reading {}" with the request path.
-Result<SpecTree> download_revision_archive(const ApiClient& client, std::int64_t revision,
-                                           const ArchiveLimits& limits = {},
-                                           std::vector<std::string>* sparse_skipped = nullptr);
 
 }  // namespace wick

@@ -12,14 +12,14 @@
 #include "commands/agent/agent_render.h"
 #include "commands/agent/bundle_file.h"
 #include "commands/agent/enroll/enroll_agent.h"
-#include "commands/agent_rows.h"
-#include "commands/agent_url_path.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
-#include "commands/host_agent.h"
-#include "commands/label_object.h"
-#include "commands/listing_fetch.h"
-#include "commands/selector_option.h"
+#include "commands/agent/shared/agent_rows.h"
+#include "commands/agent/shared/agent_url_path.h"
+#include "commands/agent/shared/host_agent.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/label_object.h"
+#include "commands/framework/listing_fetch.h"
+#include "commands/framework/selector_option.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"
@@ -625,7 +625,7 @@ Result<int> run_agents_command(const CommandContext& ctx, const std::any& record
                                                                {"sync", f.sync},
                                                                {"version", f.version},
                                                                {"sort", args.sort}});
-  WICK_TRY(print_listing(ctx, path, agent_row_headers(), agent_row));
+  WICK_TRY(fetch_and_print_listing(ctx, path, agent_row_headers(), agent_row));
   return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "commands/agent_rows.h"
-#include "commands/command_context.h"
+#include "commands/agent/shared/agent_rows.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"

@@ -7,8 +7,8 @@
 
 #include "commands/agent/agent_family.h"
 #include "commands/agent/agent_render.h"
-#include "commands/agent_rows.h"
-#include "commands/command_context.h"
+#include "commands/agent/shared/agent_rows.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"

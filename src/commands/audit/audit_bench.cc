@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "api/testing/paged_transport.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/family_line.h"
 #include "output/byte_stream.h"
 #include "output/testing/memory_streams.h"

@@ -7,7 +7,7 @@
 #include "api/path_with_query.h"
 #include "commands/catalog/bundle_version.h"
 #include "commands/catalog/catalog_render.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

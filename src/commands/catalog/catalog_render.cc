@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/agent_kind.h"
 #include "core/error.h"
 #include "core/json_fwd.h"

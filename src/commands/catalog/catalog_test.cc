@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/catalog/catalog_render.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 

@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/changeset/submit_working_copy.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/testing/temp_dir.h"
 #include "output/byte_stream.h"
 #include "output/testing/memory_streams.h"

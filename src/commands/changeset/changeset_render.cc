@@ -4,8 +4,8 @@
 
 #include "api/diagnostic_list.h"
 #include "api/http_transport.h"
-#include "commands/command_context.h"
-#include "commands/impact_text.h"
+#include "commands/framework/command_context.h"
+#include "commands/impact/shared/impact_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"

@@ -2,7 +2,7 @@
 
 #include "api/http_transport.h"
 #include "commands/changeset/changeset_render.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"

@@ -1,7 +1,7 @@
 #include "commands/changeset/current_change_set.h"
 
-#include "commands/command_context.h"
-#include "commands/working_copy_access.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/working_copy_access.h"
 #include "grammar/usage_error.h"
 #include "workcopy/working_copy.h"
 

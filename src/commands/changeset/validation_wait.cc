@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "commands/command_context.h"
-#include "commands/wait_operation.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/wait_operation.h"
 #include "core/json.h"
 #include "core/json_text.h"
 

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/family_line.h"
 #include "output/byte_stream.h"
 #include "output/testing/memory_streams.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_context.h"
-#include "commands/connection_run_text.h"
+#include "commands/connection/shared/connection_run_text.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "commands/command_context.h"
 #include "commands/connection/connection_render.h"
-#include "commands/connection_run_text.h"
+#include "commands/connection/shared/connection_run_text.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"

@@ -2,8 +2,8 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
-#include "commands/command_context.h"
 #include "commands/connector/connector_render.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

@@ -4,7 +4,7 @@
 // members a table derives are computed on a copy and never printed as JSON.
 #pragma once
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "commands/command_context.h"
 #include "commands/diff/diff_render.h"
-#include "commands/working_copy_access.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/working_copy_access.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"

@@ -1,6 +1,6 @@
 #include "commands/enrollment_token/enrollment_token_render.h"
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "output/render_frame.h"
 #include "output/table.h"

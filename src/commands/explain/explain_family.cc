@@ -4,11 +4,11 @@
 #include <string>
 
 #include "api/api_client.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
 #include "commands/explain/explain_entry.h"
 #include "commands/explain/explain_text.h"
-#include "commands/preview_request.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/validate/shared/preview_request.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

@@ -8,7 +8,7 @@
 
 #include "api/testing/made_up_host.h"
 #include "api/testing/paged_transport.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/host/host_family.h"
 #include "output/byte_stream.h"
 #include "output/testing/memory_streams.h"

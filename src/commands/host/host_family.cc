@@ -2,11 +2,11 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
+#include "commands/framework/selector_option.h"
 #include "commands/host/host_render.h"
-#include "commands/listing_fetch.h"
-#include "commands/selector_option.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
@@ -140,7 +140,7 @@ Result<int> run_hosts_command(const CommandContext& ctx, const std::any& args) {
   WICK_ASSIGN(std::optional<std::string> selector, checked_selector(hosts.selector));
   const std::string path =
       path_with_query("/api/v1/hosts", {{"selector", selector}, {"kind", hosts.kind}, {"sort", hosts.sort}});
-  WICK_TRY(print_listing(ctx, path, host_columns()));
+  WICK_TRY(fetch_and_print_listing(ctx, path, host_columns()));
   return 0;
 }
 

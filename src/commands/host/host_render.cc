@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/agent_rows.h"
-#include "commands/command_context.h"
+#include "commands/agent/shared/agent_rows.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 #include "output/table.h"

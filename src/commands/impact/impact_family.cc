@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "commands/command_context.h"
-#include "commands/impact_text.h"
-#include "commands/preview_request.h"
+#include "commands/framework/command_context.h"
+#include "commands/impact/shared/impact_text.h"
+#include "commands/validate/shared/preview_request.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "grammar/command_def.h"

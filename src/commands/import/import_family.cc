@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/working_copy_access.h"
 #include "commands/import/write_imported_layers.h"
-#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "core/unicode.h"

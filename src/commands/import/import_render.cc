@@ -1,6 +1,6 @@
 #include "commands/import/import_render.h"
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "output/print.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/import/import_render.h"
 #include "core/json.h"
 #include "core/unicode.h"

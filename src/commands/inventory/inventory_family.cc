@@ -2,8 +2,8 @@
 
 #include "api/api_client.h"
 #include "api/resource_paths.h"
-#include "commands/command_context.h"
-#include "commands/push_from_file.h"
+#include "commands/framework/command_context.h"
+#include "commands/inventory/shared/push_from_file.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "api/api_client.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/journey/output_file.h"
 #include "commands/journey/text_member.h"
 #include "core/json.h"

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "api/api_client.h"
-#include "commands/arg_files.h"
-#include "commands/command_context.h"
+#include "commands/framework/arg_files.h"
+#include "commands/framework/command_context.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_render.h"
 #include "commands/journey/output_file.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/arg_files.h"
-#include "commands/command_context.h"
-#include "commands/selector_option.h"
-#include "commands/working_copy_access.h"
+#include "commands/framework/arg_files.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/selector_option.h"
+#include "commands/framework/working_copy_access.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "journey/chrome_import.h"

@@ -5,8 +5,8 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
 #include "commands/journey/evidence.h"
 #include "commands/journey/explore.h"
 #include "commands/journey/import_chrome.h"

@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "commands/arg_files.h"
-#include "commands/command_context.h"
-#include "commands/working_copy_access.h"
+#include "commands/framework/arg_files.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/working_copy_access.h"
 #include "core/path_file_name.h"
 #include "core/spec_kind.h"
 #include "grammar/usage_error.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/journey/text_member.h"
 #include "core/json.h"
 #include "core/json_text.h"

@@ -2,9 +2,9 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/working_copy_access.h"
 #include "commands/log/log_render.h"
-#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

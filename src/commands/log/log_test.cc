@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/log/log_render.h"
 #include "commands/testing/render_harness.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/mib/mib_render.h"
 #include "core/bounded_read.h"
 #include "core/unicode.h"

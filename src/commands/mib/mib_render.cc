@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "mib/mib_object.h"
 #include "mib/mib_select.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/mib/mib_family.h"
 #include "commands/testing/test_context.h"
 #include "grammar/usage_error.h"

@@ -1,7 +1,7 @@
 #include "commands/placements/placements_family.h"
 
 #include "api/api_client.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/placements/placements_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"

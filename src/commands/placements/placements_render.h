@@ -3,7 +3,7 @@
 // It prints the reply as received in JSON mode and its own text otherwise.
 #pragma once
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

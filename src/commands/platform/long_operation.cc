@@ -1,8 +1,8 @@
 #include "commands/platform/long_operation.h"
 
 #include "api/api_client.h"
-#include "commands/command_context.h"
-#include "commands/wait_operation.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/wait_operation.h"
 #include "core/json.h"
 
 namespace wick {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "api/http_message.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json.h"
 

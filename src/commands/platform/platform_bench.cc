@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/family_line.h"
 #include "core/testing/temp_dir.h"
 #include "output/byte_stream.h"

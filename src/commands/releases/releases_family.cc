@@ -1,7 +1,7 @@
 #include "commands/releases/releases_family.h"
 
 #include "api/api_client.h"
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "output/render_frame.h"

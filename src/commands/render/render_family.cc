@@ -6,9 +6,9 @@
 
 #include "api/api_client.h"
 #include "api/diagnostic_list.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
-#include "commands/preview_request.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/validate/shared/preview_request.h"
 #include "core/diagnostic.h"
 #include "core/json.h"
 #include "grammar/command_def.h"

@@ -7,16 +7,16 @@
 #include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "api/resource_paths.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/wait_operation.h"
 #include "commands/rollout/rollout_render.h"
-#include "commands/wait_operation.h"
+#include "commands/spec/shared/revision_download.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
-#include "workcopy/revision_archive.h"
 
 namespace wick {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/secret/secret_render.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"

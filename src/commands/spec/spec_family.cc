@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/spec/spec_pull.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

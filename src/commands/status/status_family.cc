@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "checks/spec_file.h"
-#include "commands/command_context.h"
-#include "commands/working_copy_access.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/working_copy_access.h"
 #include "core/diagnostic.h"
 #include "core/json.h"
 #include "core/unicode.h"

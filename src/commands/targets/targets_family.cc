@@ -2,9 +2,9 @@
 
 #include "api/api_client.h"
 #include "api/resource_paths.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
-#include "commands/push_from_file.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/inventory/shared/push_from_file.h"
 #include "commands/targets/targets_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"

@@ -2,9 +2,9 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
-#include "commands/resolvers.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/resolvers.h"
 #include "commands/team/team_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"

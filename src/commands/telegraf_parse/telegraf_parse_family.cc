@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "commands/arg_files.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
-#include "commands/command_file.h"
-#include "commands/module_download.h"
+#include "commands/framework/arg_files.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/command_file.h"
+#include "commands/telegraf_parse/shared/module_download.h"
 #include "commands/telegraf_parse/telegraf_parse_render.h"
 #include "core/base64.h"
 #include "core/json.h"

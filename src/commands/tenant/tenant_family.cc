@@ -1,8 +1,8 @@
 #include "commands/tenant/tenant_family.h"
 
 #include "api/api_client.h"
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
 #include "commands/tenant/tenant_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"

@@ -2,7 +2,7 @@
 // In JSON mode each prints the reply as received.
 #pragma once
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_context.h"
-#include "commands/family_table.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/family_table.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"

@@ -1,7 +1,7 @@
 #include "commands/testing/listing_renderers.h"
 
-#include "commands/agent_rows.h"
-#include "commands/command_context.h"
+#include "commands/agent/shared/agent_rows.h"
+#include "commands/framework/command_context.h"
 #include "commands/host/host_render.h"
 #include "core/json.h"
 #include "output/render_frame.h"

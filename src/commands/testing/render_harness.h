@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

@@ -1,7 +1,7 @@
 // A command context over memory streams and no API client, for tests.
 #pragma once
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {

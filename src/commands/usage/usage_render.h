@@ -4,7 +4,7 @@
 // otherwise.
 #pragma once
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 

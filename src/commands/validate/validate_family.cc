@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "commands/command_context.h"
-#include "commands/preview_request.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/working_copy_access.h"
+#include "commands/validate/shared/preview_request.h"
 #include "commands/validate/validate_render.h"
-#include "commands/working_copy_access.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"

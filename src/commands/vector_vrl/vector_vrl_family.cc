@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "commands/chosen_subcommand.h"
-#include "commands/command_context.h"
-#include "commands/module_download.h"
+#include "commands/framework/chosen_subcommand.h"
+#include "commands/framework/command_context.h"
+#include "commands/telegraf_parse/shared/module_download.h"
 #include "commands/vector_vrl/vector_vrl_render.h"
 #include "commands/vector_vrl/vrl_inputs.h"
 #include "core/json.h"

@@ -1,8 +1,8 @@
 #include "commands/vector_vrl/vrl_inputs.h"
 
-#include "commands/arg_files.h"
-#include "commands/command_context.h"
-#include "commands/command_file.h"
+#include "commands/framework/arg_files.h"
+#include "commands/framework/command_context.h"
+#include "commands/framework/command_file.h"
 #include "commands/vector_vrl/enrichment_rows.h"
 #include "commands/vector_vrl/vector_vrl_family.h"
 #include "core/json.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_context.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"

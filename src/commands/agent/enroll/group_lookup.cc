@@ -1,7 +1,7 @@
 #include "commands/agent/enroll/group_lookup.h"
 
-#include "commands/arg_files.h"
-#include "commands/decimal_u32.h"
+#include "commands/agent/shared/decimal_u32.h"
+#include "commands/framework/arg_files.h"
 #include "core/bounded_read.h"
 
 namespace wick {

@@ -1,0 +1,35 @@
+#include "commands/framework/listing_fetch.h"
+
+#include <utility>
+
+#include "api/api_client.h"
+#include "api/listing_page.h"
+#include "commands/framework/command_context.h"
+#include "core/json.h"
+
+namespace wick {
+
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                               const ItemRow& row) {
+  const ApiClient api(ctx.client);
+  if (ctx.json) {
+    ListingJsonText items;
+    WICK_ASSIGN(Json rest, api.list_each(path, items));
+    return items.write_to(ctx.stdout, rest, kListingItemsMember);
+  }
+  ListingRows rows(std::move(headers), row);
+  WICK_TRY(api.list_each(path, rows));
+  return rows.write_to(ctx.stdout);
+}
+
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns) {
+  if (ctx.json || !ListingColumnRows::reads_members(columns)) {
+    return fetch_and_print_listing(ctx, path, column_headers(columns),
+                                   [&](const Json& item) { return row_cells(item, columns); });
+  }
+  ListingColumnRows rows(columns);
+  WICK_TRY(ApiClient(ctx.client).list_each(path, rows));
+  return rows.write_to(ctx.stdout);
+}
+
+}  // namespace wick

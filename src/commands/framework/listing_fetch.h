@@ -1,0 +1,27 @@
+// A paged listing fetched and printed from its pages as they are read
+// (ApiClient::list_each into the listing texts of output/listing_text.h):
+// nothing is printed unless every page was read.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/framework/command_context.h"
+#include "core/error.h"
+#include "output/listing_text.h"
+#include "output/table.h"
+
+namespace wick {
+
+// Every page of the collection at `path` (ApiClient::list_each). JSON mode
+// prints what ApiClient::list_all returns, table mode the table of the items
+// under `headers`, one row each, made by `row`.
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                               const ItemRow& row);
+
+// The same with the rows of row_cells under `columns` (render_items' table).
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns);
+
+}  // namespace wick

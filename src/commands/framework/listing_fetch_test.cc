@@ -1,0 +1,157 @@
+#include "commands/framework/listing_fetch.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api/api_client.h"
+#include "api/testing/fake_transport.h"
+#include "commands/framework/command_context.h"
+#include "core/json.h"
+#include "core/json_text.h"
+#include "output/cell_text.h"
+#include "output/testing/memory_streams.h"
+
+namespace wick {
+namespace {
+
+constexpr Column kColumns[] = {
+    {"NAME", "name"}, {"KIND", "kind"}, {"SEEN", "last_seen_at"}, {"LABELS", "labels"}, {"SIZE", "size"}};
+// A column that points into the item needs the whole item.
+constexpr Column kPointerColumns[] = {{"NAME", "name"}, {"ENV", "/labels/env"}};
+
+
+struct Printed {
+  Status status;
+  std::string out;
+};
+
+// `bodies` as the replies to the pages of "/api/v1/hosts".
+std::shared_ptr<FakeTransport> pages(const std::vector<std::string>& bodies) {
+  auto fake = std::make_shared<FakeTransport>();
+  for (const std::string& body : bodies) fake->reply(200, body);
+  return fake;
+}
+
+template <class Print>
+Printed print_with(const std::vector<std::string>& bodies, bool json, const Print& print) {
+  MemoryWriter out, err;
+  MemoryReader in;
+  const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = pages(bodies),
+                           .stdout = out, .stderr = err, .stdin = in, .json = json};
+  Status status = print(ctx);
+  return {std::move(status), out.text()};
+}
+
+// What the listing printed before it was read page by page: every page
+// gathered (list_all), then the whole reply printed.
+std::string gathered_text(const std::vector<std::string>& bodies, bool json,
+                          const std::function<std::string(const Json& items)>& table) {
+  auto all = ApiClient(pages(bodies)).list_all("/api/v1/hosts");
+  EXPECT_TRUE(all.ok()) << all.error().to_string();
+  if (!all.ok()) return {};
+  return json ? to_json_pretty(*all) + "\n" : table((*all)["items"]);
+}
+
+struct PagesCase {
+  const char* name;
+  std::vector<std::string> bodies;
+};
+
+std::vector<PagesCase> page_cases() {
+  return {
+      {"two pages",
+       {R"({"items": [{"name": "web-1", "kind": "vm", "last_seen_at": "2024-05-01T12:34:56.789+02:00",
+                       "labels": {"env": "prod", "rack": "r1"}, "size": 1.5}], "next_cursor": "p2"})",
+        R"({"items": [{"name": "db-1", "labels": {"display_name": "Data"}, "size": 12}], "next_cursor": null,
+            "total": 2, "a_first": [1]})"}},
+      {"empty listing", {R"({"items": []})"}},
+      {"no items member", {R"({"next_cursor": null, "total": 0})"}},
+      {"items no array", {R"({"items": {"name": "x"}, "zz": true})"}},
+      {"odd items and values",
+       {R"({"items": [null, "text", 5, [], {}, {"name": "", "kind": null, "labels": [], "size": -0},
+                      {"name": "naïve 日本", "kind": true, "labels": {}, "last_seen_at": "2024-05-01"},
+                      {"name": "esc\"aped\u00e9", "name": "last one counts", "last_seen_at": 17}]})"}},
+      {"labels of every shape",
+       {R"({"items": [{"labels": {"a": "1", "b": "", "c": "x y"}}, {"labels": {"b": "2", "a": "1"}},
+                      {"labels": {"a": "1", "a": "2"}}, {"labels": {"a": "caf\u00e9", "b": "\"q\""}},
+                      {"labels": {"display_name": "", "z": "1"}}, {"labels": {"a": "1", "display_name": "Shown"}},
+                      {"labels": {"a": 1, "b": null, "c": ["x", "y"]}}, {"labels": {"": "empty key"}},
+                      {"labels": {"k": "naïve 日本"}}, {"last_seen_at": {"a": "2024-05-01T12:34:56.789Z"}}]})"}},
+      {"a page the one-pass reader gives up on",
+       {R"({"items": [{"name": "a"}], "next_cursor": "p2"})",
+        R"({"items": [{"name": "b"}, {"name": "c", "size": 123456789012345678901}], "next_cursor": null})"}},
+      {"items named twice: the last counts",
+       {R"({"items": [{"name": "first"}], "items": [{"name": "second"}, {"name": "third"}]})"}},
+      {"items named twice, the last no array", {R"({"items": [{"name": "first"}], "items": 3})"}},
+  };
+}
+
+TEST(PrintListing, PrintsWhatTheGatheredListingPrints) {
+  const std::vector<std::string> headers = {"NAME", "LABELS!"};
+  const ItemRow row = [](const Json& item) {
+    return TableRow{field_text(item, "name"), value_text(member_or_null(item, "labels")) + "!"};
+  };
+  for (const PagesCase& c : page_cases()) {
+    for (bool json : {false, true}) {
+      const std::string what = std::string(c.name) + (json ? " (json)" : "");
+      auto columns = print_with(c.bodies, json, [&](const CommandContext& ctx) {
+        return fetch_and_print_listing(ctx, "/api/v1/hosts", kColumns);
+      });
+      ASSERT_TRUE(columns.status.ok()) << what << ": " << columns.status.error().to_string();
+      EXPECT_EQ(columns.out, gathered_text(c.bodies, json, [](const Json& items) {
+                  return table_of_items(items, kColumns);
+                })) << what;
+
+      auto pointers = print_with(c.bodies, json, [&](const CommandContext& ctx) {
+        return fetch_and_print_listing(ctx, "/api/v1/hosts", kPointerColumns);
+      });
+      ASSERT_TRUE(pointers.status.ok()) << what;
+      EXPECT_EQ(pointers.out, gathered_text(c.bodies, json, [](const Json& items) {
+                  return table_of_items(items, kPointerColumns);
+                })) << what;
+
+      auto rows = print_with(c.bodies, json, [&](const CommandContext& ctx) {
+        return fetch_and_print_listing(ctx, "/api/v1/hosts", headers, row);
+      });
+      ASSERT_TRUE(rows.status.ok()) << what;
+      EXPECT_EQ(rows.out, gathered_text(c.bodies, json, [&](const Json& items) {
+                  std::vector<TableRow> table;
+                  if (items.is_array()) {
+                    for (const Json& item : items) table.push_back(row(item));
+                  }
+                  return format_table(headers, table);
+                })) << what;
+    }
+  }
+}
+
+// A listing that fails prints nothing, whatever pages came before, and
+// fails as the gathered listing fails.
+TEST(PrintListing, FailsAsTheGatheredListingAndPrintsNothing) {
+  const std::string first = R"({"items": [{"name": "a"}], "next_cursor": "p2"})";
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  const PagesCase cases[] = {
+      {"a later page no object", {first, "[1]"}},
+      {"a later page no JSON", {first, "<html>busy</html>"}},
+      {"nested past the bound", {R"({"items": )" + deep + "}"}},
+      {"a repeated cursor", {first, R"({"items": [], "next_cursor": "p2"})"}},
+  };
+  for (const PagesCase& c : cases) {
+    auto expected = ApiClient(pages(c.bodies)).list_all("/api/v1/hosts");
+    ASSERT_FALSE(expected.ok()) << c.name;
+    for (bool json : {false, true}) {
+      auto printed = print_with(c.bodies, json, [&](const CommandContext& ctx) {
+        return fetch_and_print_listing(ctx, "/api/v1/hosts", kColumns);
+      });
+      ASSERT_FALSE(printed.status.ok()) << c.name;
+      EXPECT_EQ(printed.status.error().to_string(), expected.error().to_string()) << c.name;
+      EXPECT_EQ(printed.out, "") << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,19 @@
+// A command's hold of its working copy (workcopy/open_working_copy.h) from
+// its directory, the notes of a completed interrupted update on its
+// standard error.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "commands/framework/command_context.h"
+#include "core/error.h"
+#include "workcopy/open_working_copy.h"
+
+namespace wick {
+
+Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access);
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access);
+Result<CheckoutTargetLock> lock_checkout_target(const CommandContext& ctx, const std::filesystem::path& dir);
+
+}  // namespace wick
