@@ -13,15 +13,13 @@ constexpr const char* kKindList =
 
 TEST(AgentKindJson, NamesMatchExactly) {
   for (AgentKind kind : kAgentKinds) {
-    Json name = agent_kind_to_json(kind);
-    ASSERT_TRUE(name.is_string());
-    auto back = agent_kind_from_name(name.get<std::string>());
+    auto back = agent_kind_from_name(fmt_agent_kind(kind));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, kind);
   }
-  EXPECT_EQ(agent_kind_to_json(AgentKind::GlimmerwickAgent), Json("glimmerwick-agent"));
+  EXPECT_EQ(agent_kind_from_name("glimmerwick-agent").value(), AgentKind::GlimmerwickAgent);
   for (const char* wrong : {"Telegraf", "elastic_agent", "vector ", ""}) {
-    auto refused = spec_agent_kind_from_name(wrong);
+    auto refused = agent_kind_from_name(wrong);
     ASSERT_FALSE(refused) << wrong;
     EXPECT_EQ(refused.error().to_string(),
               "unknown variant `" + std::string(wrong) + "`, expected " + kKindList);
