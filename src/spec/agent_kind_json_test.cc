@@ -13,15 +13,11 @@ constexpr const char* kKindList =
 
 TEST(AgentKindJson, NamesMatchExactly) {
   for (AgentKind kind : kAgentKinds) {
-    auto back = agent_kind_from_name(fmt_agent_kind(kind));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, kind);
+    EXPECT_EQ(testing::read_ok<AgentKind>(Json(fmt_agent_kind(kind)).dump()), kind);
   }
-  EXPECT_EQ(agent_kind_from_name("glimmerwick-agent").value(), AgentKind::GlimmerwickAgent);
+  EXPECT_EQ(testing::read_ok<AgentKind>(R"("glimmerwick-agent")"), AgentKind::GlimmerwickAgent);
   for (const char* wrong : {"Telegraf", "elastic_agent", "vector ", ""}) {
-    auto refused = agent_kind_from_name(wrong);
-    ASSERT_FALSE(refused) << wrong;
-    EXPECT_EQ(refused.error().to_string(),
+    EXPECT_EQ(testing::read_outcome<AgentKind>(Json(wrong).dump()),
               "unknown variant `" + std::string(wrong) + "`, expected " + kKindList);
   }
 }
