@@ -27,9 +27,10 @@ struct ImportEntry {
 };
 
 // Reads the entries of an import section's body in order and hands each to
-// `visit`, which may end the walk with its own error.
+// `visit`, which may end the walk with its own error. With `whole`, bytes
+// past the last entry are refused too.
 template <class Visit>
-Status walk_imports(std::span<const std::uint8_t> body, Visit&& visit) {
+Status walk_imports(std::span<const std::uint8_t> body, Visit&& visit, bool whole = false) {
   WasmCursor c(body);
   for (std::uint32_t n = c.u32(); c.ok() && n > 0; --n) {
     ImportEntry entry;
@@ -61,6 +62,7 @@ Status walk_imports(std::span<const std::uint8_t> body, Visit&& visit) {
     WICK_TRY(visit(std::move(entry)));
   }
   if (!c.ok()) return Error("malformed module");
+  if (whole && !c.at_end()) return Error("malformed import section");
   return {};
 }
 
@@ -216,10 +218,15 @@ std::optional<WasmCursor::Limits> host_memory_limits(const std::vector<WasmSecti
   WasmCursor::Limits limits{1, 0, 0};
   for (const WasmSection& s : sections) {
     if (s.id == kImportSection) {
-      const Status walked = walk_imports(s.body, [](const ImportEntry& entry) -> Status {
-        if (entry.kind == WasmExternKind::Memory) return Error("imports a memory");
-        return {};
-      });
+      // The host's import goes after the last entry, where bytes the walk
+      // did not read would be taken for an entry.
+      const Status walked = walk_imports(
+          s.body,
+          [](const ImportEntry& entry) -> Status {
+            if (entry.kind == WasmExternKind::Memory) return Error("imports a memory");
+            return {};
+          },
+          true);
       if (!walked.ok()) return std::nullopt;
     } else if (s.id == kMemorySection) {
       WasmCursor c(s.body);
