@@ -216,6 +216,7 @@ namespace {
 // read, imports a memory already or defines one the host does not make.
 std::optional<WasmCursor::Limits> host_memory_limits(const std::vector<WasmSection>& sections) {
   WasmCursor::Limits limits{1, 0, 0};
+  bool defined = false;
   for (const WasmSection& s : sections) {
     if (s.id == kImportSection) {
       // The host's import goes after the last entry, where bytes the walk
@@ -229,6 +230,9 @@ std::optional<WasmCursor::Limits> host_memory_limits(const std::vector<WasmSecti
           true);
       if (!walked.ok()) return std::nullopt;
     } else if (s.id == kMemorySection) {
+      // Memories in two sections are several memories too.
+      if (defined) return std::nullopt;
+      defined = true;
       WasmCursor c(s.body);
       if (c.u32() != 1) return std::nullopt;
       limits = c.limits();
