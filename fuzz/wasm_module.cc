@@ -3,6 +3,7 @@
 // the memory from the host): reading never crashes, and each rewrite of a
 // readable module reads again with the same imports, start type, tables and
 // memory, the last with its memory imported from the host.
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -57,10 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto capped_info = wick::read_wasm_module_info(*capped);
     FUZZ_CHECK(capped_info.ok());
     check_kept(*info, *capped_info);
-    if (info->memory_min_pages <= 16) {
-      FUZZ_CHECK(capped_info->memory_max_pages && *capped_info->memory_max_pages <= 16);
-    } else {
-      FUZZ_CHECK(capped_info->memory_max_pages == info->memory_max_pages);
+    // The limits read are the first memory's: with one memory, defined
+    // here, they are the ones the cap lowers.
+    const bool imports_memory = std::ranges::any_of(
+        info->imports, [](const wick::WasmImport& i) { return i.kind == wick::WasmExternKind::Memory; });
+    if (info->memory_count == 1 && !imports_memory) {
+      if (info->memory_min_pages > 16) {
+        FUZZ_CHECK(capped_info->memory_max_pages == info->memory_max_pages);
+      } else {
+        FUZZ_CHECK(capped_info->memory_max_pages && *capped_info->memory_max_pages <= 16);
+      }
     }
     prepared = std::move(*capped);
   }

@@ -217,8 +217,12 @@ namespace {
 std::optional<WasmCursor::Limits> host_memory_limits(const std::vector<WasmSection>& sections) {
   WasmCursor::Limits limits{1, 0, 0};
   bool defined = false;
+  bool imported = false;
   for (const WasmSection& s : sections) {
     if (s.id == kImportSection) {
+      // The host's import goes into the one import section.
+      if (imported) return std::nullopt;
+      imported = true;
       // The host's import goes after the last entry, where bytes the walk
       // did not read would be taken for an entry.
       const Status walked = walk_imports(
