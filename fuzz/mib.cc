@@ -43,8 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(cr_result.objects[i].kind == result.objects[i].kind);
   }
   // A few objects spread over the list keep each run short. The instance
-  // key, any text on the command line, is the input's first line.
-  const std::string instance = text.substr(0, std::min<std::size_t>(text.find('\n'), 64));
+  // key, any text on the command line, is the input's first line, cut short
+  // at a character boundary: a command line holds no broken character.
+  std::size_t cut = std::min<std::size_t>(text.find('\n'), 64);
+  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  const std::string instance = text.substr(0, cut);
   const std::size_t count = result.objects.size();
   for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / 3)) {
     auto written = wick::write_telegraf_snmp(result, {std::string(result.objects[i].name)}, instance);

@@ -18,7 +18,7 @@ namespace {
 // "rejected: ", "response: " and the message, or the printed answer.
 std::string verdict(const wick::Result<wick::VrlResponse>& answer) {
   if (answer) return wick::to_json_compact(wick::testing::serialize_vrl_response(*answer));
-  const wick::PluginError* e = wick::as_plugin_error(answer.error());
+  const wick::PluginError* e = answer.error().cause<wick::PluginError>();
   FUZZ_CHECK(e != nullptr);
   return (e->kind() == wick::PluginError::Kind::Rejected ? "rejected: " : "response: ") + e->message();
 }

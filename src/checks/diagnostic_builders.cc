@@ -26,11 +26,6 @@ Diagnostic make_diagnostic(Severity severity, std::string code, std::string mess
   return diagnostic;
 }
 
-Diagnostic with_diagnostic_file(Diagnostic diagnostic, std::string file) {
-  diagnostic.file = std::move(file);
-  return diagnostic;
-}
-
 Diagnostic with_diagnostic_path(Diagnostic diagnostic, std::string path) {
   diagnostic.path = std::move(path);
   return diagnostic;

@@ -21,7 +21,6 @@ Diagnostic new_diagnostic_in_file(std::string_view code, std::string_view messag
 // Level syntax with the given severity; `file`, `path` and `line` unset.
 Diagnostic make_diagnostic(Severity severity, std::string code, std::string message);
 
-Diagnostic with_diagnostic_file(Diagnostic diagnostic, std::string file);
 Diagnostic with_diagnostic_path(Diagnostic diagnostic, std::string path);
 
 void push_diagnostic(std::vector<Diagnostic>& diagnostics, Diagnostic diagnostic);

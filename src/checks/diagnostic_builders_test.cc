@@ -16,9 +16,9 @@ TEST(DiagnosticBuilders, OfflineFindingsAreSyntaxErrorsWithoutLine) {
   expected.file = "layers/a.toml";
   expected.path = "metadata.name";
   EXPECT_EQ(d, expected);
-  EXPECT_EQ(new_diagnostic_in_file("spec.invalid_name", "bad", "layers/a.toml"),
-            with_diagnostic_file(make_diagnostic(Severity::Error, "spec.invalid_name", "bad"),
-                                 "layers/a.toml"));
+  Diagnostic in_file = make_diagnostic(Severity::Error, "spec.invalid_name", "bad");
+  in_file.file = "layers/a.toml";
+  EXPECT_EQ(new_diagnostic_in_file("spec.invalid_name", "bad", "layers/a.toml"), in_file);
 }
 
 TEST(DiagnosticBuilders, InstanceKeysAreQuotedInKeyPaths) {

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "core/file_lock.h"
-#include "core/testing/atomic_file_batch.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -79,77 +78,6 @@ TEST_F(AtomicFileTest, FailureLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(names(), std::vector<std::string>{"d"});
   auto missing = replace_file_atomically(dir_ / "no/such/f", "x");
   EXPECT_FALSE(missing.ok());
-}
-
-TEST_F(AtomicFileTest, BatchReplacesOnlyOnCommit) {
-  const auto a = dir_ / "a.toml";
-  const auto b = dir_ / "b.toml";
-  ASSERT_TRUE(replace_file_atomically(a, "old a", 0640).ok());
-  {
-    AtomicFileBatch batch;
-    ASSERT_TRUE(batch.stage(a, "new a").ok());
-    ASSERT_TRUE(batch.stage(b, "new b").ok());
-    EXPECT_EQ(read(a), "old a");
-    EXPECT_FALSE(std::filesystem::exists(b));
-  }
-  EXPECT_EQ(names(), std::vector<std::string>{"a.toml"});
-
-  AtomicFileBatch batch;
-  ASSERT_TRUE(batch.stage(a, "new a").ok());
-  ASSERT_TRUE(batch.stage(b, "new b").ok());
-  ASSERT_TRUE(batch.commit().ok());
-  EXPECT_EQ(read(a), "new a");
-  EXPECT_EQ(read(b), "new b");
-  EXPECT_EQ(mode_of(a), 0640u);
-  EXPECT_EQ(names(), (std::vector<std::string>{"a.toml", "b.toml"}));
-}
-
-TEST_F(AtomicFileTest, BatchFailureNamesItsTargetAndStopsThere) {
-  const auto a = dir_ / "a.toml";
-  const auto taken = dir_ / "taken";
-  const auto c = dir_ / "c.toml";
-  std::filesystem::create_directories(taken / "inside");
-  AtomicFileBatch batch;
-  ASSERT_TRUE(batch.stage(a, "new a").ok());
-  ASSERT_TRUE(batch.stage(taken, "x").ok());
-  ASSERT_TRUE(batch.stage(c, "new c").ok());
-  const Status committed = batch.commit();
-  ASSERT_FALSE(committed.ok());
-  EXPECT_EQ(committed.error().to_string(), "Is a directory (os error 21)");
-  ASSERT_TRUE(batch.failed_target());
-  EXPECT_EQ(*batch.failed_target(), taken);
-  // Staging order: the file before is in place, the one after is not.
-  EXPECT_EQ(read(a), "new a");
-  EXPECT_FALSE(std::filesystem::exists(c));
-}
-
-TEST_F(AtomicFileTest, KilledBatchLeavesEachFileOldOrNew) {
-  // Files in two directories, committed over and over with whole old or
-  // whole new contents, killed at some moment of it.
-  std::filesystem::create_directories(dir_ / "sub");
-  std::vector<std::filesystem::path> targets;
-  for (int i = 0; i < 20; ++i) targets.push_back(dir_ / (i % 2 ? "sub" : "") / ("f" + std::to_string(i) + ".toml"));
-  const std::string old_text(64 << 10, 'o');
-  const std::string new_text(64 << 10, 'n');
-  for (const auto& t : targets) ASSERT_TRUE(replace_file_atomically(t, old_text).ok());
-  for (int round = 0; round < 4; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (bool fresh = true;; fresh = !fresh) {
-        AtomicFileBatch batch;
-        for (const auto& t : targets) (void)batch.stage(t, fresh ? new_text : old_text);
-        (void)batch.commit();
-      }
-    }
-    ::usleep(30000 + round * 11000);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    for (const auto& t : targets) {
-      const std::string now = read(t);
-      EXPECT_TRUE(now == old_text || now == new_text) << t << " in round " << round << ": " << now.size() << " bytes";
-    }
-  }
 }
 
 TEST_F(AtomicFileTest, KilledWriterLeavesOldOrNew) {

@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "core/json_scan.h"
 #include "core/streamed_items.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {

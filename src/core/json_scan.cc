@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {

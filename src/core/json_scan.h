@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/text.h"
-
 namespace wick {
 
 // Why a token is no JSON.
@@ -80,12 +78,5 @@ struct JsonNumberScan {
 };
 
 JsonNumberScan scan_json_number(std::string_view json, std::size_t at);
-
-// The place of the first byte from `at` that is no white space between
-// JSON tokens.
-inline std::size_t skip_json_space(std::string_view json, std::size_t at) {
-  while (at < json.size() && is_blank_or_line_end(json[at])) ++at;
-  return at;
-}
 
 }  // namespace wick

@@ -85,6 +85,75 @@ TEST(SkipJsonString, ChecksTheGrammarOnly) {
   }
 }
 
+// Past the first bytes the scans read eight bytes at a time: each kind of
+// byte that ends or spoils a plain run, and its look-alikes that do not, at
+// every place of a word and past the byte-by-byte start.
+TEST(ScanJsonString, EachKindOfByteAtEachPlaceOfAWord) {
+  enum class Outcome { kPlain, kControl, kEnds, kEscape, kBadUtf8 };
+  struct Kind {
+    const char* name;
+    std::string bytes;
+    Outcome outcome;
+  };
+  const Kind kinds[] = {
+      {"0x1F, the last control character", "\x1F", Outcome::kControl},
+      {"0x00", std::string(1, '\0'), Outcome::kControl},
+      {"0x01", "\x01", Outcome::kControl},
+      {"a tab", "\t", Outcome::kControl},
+      {"a space, the first plain byte", " ", Outcome::kPlain},
+      {"0x7F is no control character in JSON", "\x7F", Outcome::kPlain},
+      {"a quote", "\"", Outcome::kEnds},
+      {"a backslash", "\\n", Outcome::kEscape},
+      {"U+009F: 0x1F with the high bit", "\xC2\x9F", Outcome::kPlain},
+      {"U+00A2: a quote with the high bit", "\xC2\xA2", Outcome::kPlain},
+      {"U+00DC: a backslash with the high bit", "\xC3\x9C", Outcome::kPlain},
+      {"a three-byte character", "\xE2\x82\xAC", Outcome::kPlain},
+      {"a lead byte without its continuation", "\xC3", Outcome::kBadUtf8},
+      {"0xFF", "\xFF", Outcome::kBadUtf8},
+  };
+  const std::string tail(20, 'z');
+  for (const Kind& k : kinds) {
+    for (std::size_t before = 0; before < 40; ++before) {
+      const std::string head(before, 'a');
+      const std::string json = "\"" + head + k.bytes + tail + "\"";
+      const std::size_t at = 1 + before;  // the byte's place
+      const std::string where = std::string(k.name) + " after " + std::to_string(before) + " bytes";
+      std::string decoded;
+      const JsonStringScan scan = scan_json_string(json, 1, decoded);
+      const JsonStringScan skip = skip_json_string(json, 1);
+      switch (k.outcome) {
+        case Outcome::kPlain:
+          EXPECT_EQ(scan.failure, F::kNone) << where;
+          EXPECT_EQ(scan.text, head + k.bytes + tail) << where;
+          EXPECT_EQ(skip.end, json.size()) << where;
+          break;
+        case Outcome::kControl:
+          EXPECT_EQ(scan.failure, F::kControlCharacter) << where;
+          EXPECT_EQ(scan.end, at + 1) << where;
+          EXPECT_EQ(skip.failure, F::kControlCharacter) << where;
+          EXPECT_EQ(skip.end, at + 1) << where;
+          break;
+        case Outcome::kEnds:
+          EXPECT_EQ(scan.failure, F::kNone) << where;
+          EXPECT_EQ(scan.text, head) << where;
+          EXPECT_EQ(skip.end, at + 1) << where;
+          break;
+        case Outcome::kEscape:
+          EXPECT_EQ(scan.failure, F::kNone) << where;
+          EXPECT_EQ(scan.text, head + "\n" + tail) << where;
+          EXPECT_EQ(skip.end, json.size()) << where;
+          break;
+        case Outcome::kBadUtf8:
+          EXPECT_EQ(scan.failure, F::kInvalidUtf8) << where;
+          EXPECT_EQ(skip.failure, F::kNone) << where;
+          break;
+      }
+      EXPECT_EQ(scan.end, k.outcome == Outcome::kEnds || k.outcome == Outcome::kControl ? at + 1 : json.size())
+          << where;
+    }
+  }
+}
+
 TEST(ScanJsonNumber, FindsTheExtentOrTheByteThatIsNoDigit) {
   struct Case {
     std::string json;

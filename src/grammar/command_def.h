@@ -31,9 +31,7 @@ struct IntegerRange {
   static IntegerRange i64() {
     return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
   }
-  static IntegerRange u64() { return {0, std::numeric_limits<std::uint64_t>::max()}; }
   static IntegerRange u32() { return {0, std::numeric_limits<std::uint32_t>::max()}; }
-  static IntegerRange u16() { return {0, std::numeric_limits<std::uint16_t>::max()}; }
 };
 
 // One option or positional argument.

@@ -52,8 +52,6 @@ Json strip(const Json& value, const std::string& path, std::string_view file, st
 
 }  // namespace
 
-Json strip_nulls(const Json& value) { return strip(value, "", "", nullptr); }
-
 Result<RenderedFile> render_imported_file(std::string path, Json document,
                                           std::vector<std::string>& notes) {
   WICK_ASSIGN(std::string text, json_to_toml_text(strip(document, "", path, &notes)));

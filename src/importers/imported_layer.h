@@ -12,16 +12,14 @@
 
 namespace wick {
 
-// Nulls left out of objects and arrays, recursively; an array item that is an
-// object of one null member keeps that member as an empty object.
-Json strip_nulls(const Json& value);
-
 struct RenderedFile {
   std::string path;
   std::string content;
 };
 
-// The document as TOML, checked as the spec file at `path`: the canonical
+// The document as TOML, nulls left out of objects and arrays (an array item
+// that is an object of one null member keeps that member as an empty
+// object), checked as the spec file at `path`: the canonical
 // text when the check passes, else the plain TOML text with one note
 // "{key path}: {message}" per finding appended to `notes` ("{path}: {message}"
 // for a finding of the whole file). Each null item left out of a list adds

@@ -10,7 +10,7 @@
 namespace wick {
 namespace {
 
-TEST(StripNulls, DropsNullsAndKeepsSingleNullMemberItemsAsEmptyTables) {
+TEST(RenderImportedFile, DropsNullsAndKeepsSingleNullMemberItemsAsEmptyTables) {
   struct Case {
     const char* name;
     const char* in;
@@ -23,7 +23,13 @@ TEST(StripNulls, DropsNullsAndKeepsSingleNullMemberItemsAsEmptyTables) {
       {"deep arrays", R"({"a":[[null,1],[{"q":null}]]})", R"({"a":[[1],[{"q":{}}]]})"},
       {"scalars pass", R"("x")", R"("x")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(strip_nulls(Json::parse(c.in)), Json::parse(c.want)) << c.name;
+  // Not a spec file: the rendered text is the plain TOML of the document.
+  for (const auto& c : cases) {
+    std::vector<std::string> notes;
+    auto rendered = render_imported_file("x.toml", Json{{"v", Json::parse(c.in)}}, notes);
+    ASSERT_TRUE(rendered.ok()) << c.name;
+    EXPECT_EQ(rendered->content, json_to_toml_text(Json{{"v", Json::parse(c.want)}}).value()) << c.name;
+  }
 }
 
 LayerParts parts_with(Json instances, Json spec = Json::object()) {

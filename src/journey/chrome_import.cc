@@ -403,10 +403,6 @@ std::string ChromeImportError::message() const {
   return (kind_ == Kind::Recording ? "invalid recording: " : "invalid journey: ") + text_;
 }
 
-std::string ChromeImportError::debug() const {
-  return std::string(kind_ == Kind::Recording ? "Recording" : "Journey") + "(" + quoted(text_) + ")";
-}
-
 Result<ChromeImport> import_chrome_recording(const ChromeImportOptions& options, const Json& recording) {
   if (!is_valid_object_name(SpecKind::Journey, options.name)) {
     return Error(ChromeImportError::journey("invalid journey name " + options.name));

@@ -55,8 +55,6 @@ class ChromeImportError final : public ErrorCause {
   const std::string& text() const { return text_; }
   // "invalid recording: {}" or "invalid journey: {}".
   std::string message() const override;
-  // The variant name and the message, for test failures.
-  std::string debug() const;
 
  private:
   ChromeImportError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}

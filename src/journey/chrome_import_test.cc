@@ -445,7 +445,6 @@ TEST(ChromeImport, Failures) {
     EXPECT_EQ(cause->kind(), c.kind) << c.name;
     EXPECT_EQ(result.error().to_string(), c.message) << c.name;
   }
-  EXPECT_EQ(ChromeImportError::recording("no steps").debug(), "Recording(\"no steps\")");
 }
 
 }  // namespace

@@ -113,8 +113,9 @@ class RuleWalk {
     if (is_punct(next, "[")) report(line, "dynamic access to app is not allowed");
   }
 
-  // declared_before, with each name's first declaration found once: a
-  // script of many megabytes may use a framework name at every line.
+  // Whether `name` at `index` was declared by const, let or var up to there,
+  // each name's first declaration found once: a script of many megabytes
+  // may use a framework name at every line.
   bool declared_by(const std::string& name, std::size_t index) {
     auto [it, inserted] = declarations_.try_emplace(name);
     if (inserted) it->second = first_declaration(tokens_, name);
@@ -127,11 +128,6 @@ class RuleWalk {
 };
 
 }  // namespace
-
-bool declared_before(std::span<const ScriptToken> tokens, std::size_t index) {
-  if (index >= tokens.size()) return false;
-  return first_declaration(tokens.first(index + 1), tokens[index].text).has_value();
-}
 
 bool is_literal_assert_argument(std::span<const ScriptToken> rest) {
   if (rest.size() < 2 || !is_punct(&rest[0], "(")) return false;

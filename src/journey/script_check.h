@@ -18,9 +18,6 @@ namespace wick {
 // script passes. Never fails and never runs the script.
 std::vector<std::string> check_journey_script(std::string_view script);
 
-// Whether the identifier at `index` was declared earlier by const, let or var.
-bool declared_before(std::span<const ScriptToken> tokens, std::size_t index);
-
 // Whether the argument list after `app.assert` (`rest` starts at the token
 // after the word assert) begins with a literal.
 bool is_literal_assert_argument(std::span<const ScriptToken> rest);

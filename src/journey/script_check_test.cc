@@ -177,14 +177,5 @@ TEST(ScriptCheck, CodeAfterAnyLineTerminatorIsChecked) {
   });
 }
 
-TEST(ScriptCheck, DeclaredBeforeLooksAtNeighbourPairs) {
-  const std::vector<ScriptToken> tokens = {{ScriptTokenKind::Identifier, "var", 1},
-                                           {ScriptTokenKind::Identifier, "page", 1},
-                                           {ScriptTokenKind::Identifier, "page", 2}};
-  EXPECT_TRUE(declared_before(tokens, 1));  // the pair may end at the identifier itself
-  EXPECT_TRUE(declared_before(tokens, 2));
-  EXPECT_FALSE(declared_before(tokens, 0));
-}
-
 }  // namespace
 }  // namespace wick

@@ -437,31 +437,6 @@ void read_oid_value(std::span<const MibToken> value, std::optional<std::string_v
   }
 }
 
-std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibToken> body,
-                                                           std::string_view keyword) {
-  std::size_t k = 0;
-  while (k < body.size() && !body[k].is_word(keyword)) ++k;
-  if (k >= body.size()) return std::nullopt;
-  const std::size_t start = k + 1;
-  if (start >= body.size()) return body.subspan(start);
-  int depth = 0;
-  const MibToken& first = body[start];
-  if (first.is_punct("(") || first.is_punct("{")) depth = 1;
-  if (first.is_punct(")") || first.is_punct("}")) depth = -1;
-  std::size_t end = start + 1;
-  for (; end < body.size(); ++end) {
-    const MibToken& t = body[end];
-    if (t.is_punct("(") || t.is_punct("{")) {
-      ++depth;
-    } else if (t.is_punct(")") || t.is_punct("}")) {
-      --depth;
-    } else if (t.kind() == MibTokenKind::word && depth == 0 && clause_keyword(t.text()) >= 0) {
-      break;
-    }
-  }
-  return body.subspan(start, end - start);
-}
-
 // One pass notes every clause keyword with the bracket depth before it. A
 // clause keyword ends the clause that starts after keyword K when it stands
 // past the clause's first token at K's depth: the depth counted from the

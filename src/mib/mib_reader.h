@@ -35,14 +35,9 @@ MibParseResult parse_mib_modules(std::vector<MibSource>&& sources) = delete;
 void read_oid_value(std::span<const MibToken> value, std::optional<std::string_view>& parent,
                     std::vector<std::uint32_t>& sub_ids);
 
-// The tokens of a clause: after the first word `keyword` of the body, up to
-// the next clause keyword at bracket depth 0, as a part of `body`. nullopt
-// when the keyword is absent.
-std::optional<std::span<const MibToken>> mib_clause_tokens(std::span<const MibToken> body,
-                                                           std::string_view keyword);
-
 // Every clause an object takes from a definition's body, found in one pass
-// over the body: each as `mib_clause_tokens` finds it.
+// over the body. A clause is the tokens after the first word of its keyword,
+// up to the next clause keyword at bracket depth 0.
 MibClauses read_mib_clauses(std::span<const MibToken> body);
 
 // The SYNTAX text of a clause: OCTET STRING (SIZE (0..255)).

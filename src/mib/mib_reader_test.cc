@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mib/testing/clause_tokens.h"
+
 namespace wick {
 namespace {
 
@@ -216,7 +218,7 @@ TEST(ParseMibModules, EveryKindOfLineEndEndsAComment) {
       got.push_back(std::string(o.name).append(" ").append(o.oid).append(" ").append(o.syntax.value_or("-")));
     }
     EXPECT_EQ(got, (std::vector<std::string>{"crRoot 1.3.6.1.4.1.99 -", "crLeaf 1.3.6.1.4.1.99.1 Integer32"}))
-        << testing::PrintToString(line_end);
+        << ::testing::PrintToString(line_end);
     EXPECT_EQ(r.modules, std::vector<std::string>{"CR-MIB"});
   }
 }
@@ -270,9 +272,9 @@ TEST(JoinSyntaxTokens, Spacing) {
 TEST(ClauseTokens, DepthAndKeywords) {
   const auto body = tokenize_mib(
       "SYNTAX INTEGER { up(1) } MAX-ACCESS read-only DESCRIPTION \"d\" INDEX { IMPLIED ifName, ifIndex } UNITS");
-  EXPECT_EQ(join_syntax_tokens(*mib_clause_tokens(body, "SYNTAX")), "INTEGER { up(1) }");
-  EXPECT_EQ(mib_clause_tokens(body, "UNITS")->size(), 0u);  // last token: present and empty
-  EXPECT_FALSE(mib_clause_tokens(body, "REFERENCE").has_value());
+  EXPECT_EQ(join_syntax_tokens(*testing::clause_tokens(body, "SYNTAX")), "INTEGER { up(1) }");
+  EXPECT_EQ(testing::clause_tokens(body, "UNITS")->size(), 0u);  // last token: present and empty
+  EXPECT_FALSE(testing::clause_tokens(body, "REFERENCE").has_value());
   const std::vector<MibSource> src = {
       {"m", "t OBJECT-TYPE SYNTAX Foo UNITS seconds INDEX { IMPLIED ifName, ifIndex } ::= { iso 1 }\n"
             "u OBJECT-TYPE SYNTAX Bar DESCRIPTION \"a \"\"b\"\" c\" ::= { iso 2 }"}};
@@ -284,7 +286,7 @@ TEST(ClauseTokens, DepthAndKeywords) {
 }
 
 // All clauses of a body come from one pass; each must be the clause that
-// mib_clause_tokens finds for its keyword alone.
+// testing::clause_tokens finds for its keyword alone.
 TEST(ReadMibClauses, EachClauseAsFoundAlone) {
   using Words = std::vector<std::string_view>;
   struct Case {
@@ -333,7 +335,7 @@ TEST(ReadMibClauses, EachClauseAsFoundAlone) {
     EXPECT_EQ(got.description, c.description) << c.name;
     EXPECT_EQ(got.index, c.index) << c.name;
     EXPECT_EQ(got.augments, c.augments) << c.name;
-    const auto syntax = mib_clause_tokens(body, "SYNTAX");
+    const auto syntax = testing::clause_tokens(body, "SYNTAX");
     EXPECT_EQ(got.syntax, syntax ? std::optional(join_syntax_tokens(*syntax)) : std::nullopt) << c.name;
   }
 }

@@ -188,13 +188,9 @@ void TableText::add_row(const TableRow& cells) {
     scratch_ += cell;
   }
   text_.append(scratch_);
-  ++rows_;
 }
 
-void TableText::rollback(const Mark& mark) {
-  text_.rollback(mark.text);
-  rows_ = mark.rows;
-}
+void TableText::rollback(const Mark& mark) { text_.rollback(mark.text); }
 
 Status TableText::write_to(ByteWriter& out) const {
   std::vector<std::size_t> widths = header_widths(headers_);

@@ -57,14 +57,12 @@ class TableText {
   explicit TableText(std::vector<std::string> headers);
 
   void add_row(const TableRow& cells);
-  std::size_t row_count() const { return rows_; }
 
   // Where the rows end now, for rollback.
   struct Mark {
     TextBlocks::Mark text;
-    std::size_t rows = 0;
   };
-  Mark mark() const { return {text_.mark(), rows_}; }
+  Mark mark() const { return {text_.mark()}; }
   // Drops the rows added after `mark`.
   void rollback(const Mark& mark);
 
@@ -76,7 +74,6 @@ class TableText {
   // Each row: its cell count, then each cell's length, how many fewer
   // characters it has, and its bytes (the numbers as varints).
   TextBlocks text_;
-  std::size_t rows_ = 0;
   std::string scratch_;
 };
 

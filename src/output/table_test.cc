@@ -100,7 +100,6 @@ TEST(TableText, LaysOutAsFormatTable) {
   MemoryWriter out;
   ASSERT_TRUE(table.write_to(out).ok());
   EXPECT_EQ(out.text(), format_table(headers, rows));
-  EXPECT_EQ(table.row_count(), rows.size());
 }
 
 TEST(TableText, LongTablesGoOutInSeveralWrites) {

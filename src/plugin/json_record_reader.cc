@@ -780,8 +780,6 @@ Status read_compact_elements(std::string_view text, std::vector<std::string>& el
   return reader.finish();
 }
 
-Json value_of_compact(std::string_view compact) { return parse_json(compact).value_or(Json(nullptr)); }
-
 std::vector<std::pair<std::string, std::string>> compact_object_members(std::string_view compact) {
   std::vector<std::pair<std::string, std::string>> members;
   JsonRecordReader reader(compact);

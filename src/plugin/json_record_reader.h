@@ -268,9 +268,6 @@ Result<Json> read_json_document(std::string_view text);
 Result<std::string> read_compact_document(std::string_view text);
 Status read_compact_elements(std::string_view text, std::vector<std::string>& elements);
 
-// The value a compact text stands for; null for a text that is not JSON.
-Json value_of_compact(std::string_view compact);
-
 // The members of an object held as its compact text: each key with the
 // compact text of its value, in the text's order. Anything else gives none.
 std::vector<std::pair<std::string, std::string>> compact_object_members(std::string_view compact);

@@ -34,13 +34,6 @@ std::string to_string(const ModuleId& id) {
   return out;
 }
 
-std::string debug_string(const ModuleId& id) {
-  std::string out = "ModuleId(";
-  fmt_module_id_hex(out, id);
-  out += ")";
-  return out;
-}
-
 std::size_t ModuleIdHash::operator()(const ModuleId& id) const noexcept {
   // The digest is already uniformly distributed; its first bytes serve.
   std::size_t h;

@@ -25,9 +25,6 @@ void fmt_module_id_hex(std::string& sink, const ModuleId& id);
 // The 64 hex digits.
 std::string to_string(const ModuleId& id);
 
-// "ModuleId({hex})".
-std::string debug_string(const ModuleId& id);
-
 struct ModuleIdHash {
   std::size_t operator()(const ModuleId& id) const noexcept;
 };

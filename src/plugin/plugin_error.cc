@@ -103,55 +103,6 @@ std::string PluginError::message() const {
 // repeated it would show the system's text twice.
 std::vector<std::string> PluginError::causes() const { return {}; }
 
-namespace {
-
-// Field values in their debug form: texts quoted with the usual escapes.
-std::string debug_text(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
-std::string PluginError::debug() const {
-  switch (kind_) {
-    case Kind::Compile:
-      return "Compile(" + debug_text(text_) + ")";
-    case Kind::NotLoaded:
-      return "NotLoaded(" + debug_string(id_) + ")";
-    case Kind::Instantiate:
-      return "Instantiate(" + debug_text(text_) + ")";
-    case Kind::Timeout:
-      return "Timeout(" + compact_duration(time_limit_) + ")";
-    case Kind::OutOfFuel:
-      return "OutOfFuel";
-    case Kind::Exit:
-      return "Exit { code: " + std::to_string(code_) + ", stderr: " + debug_text(stderr_) + " }";
-    case Kind::Trap:
-      return "Trap { message: " + debug_text(text_) + ", stderr: " + debug_text(stderr_) + " }";
-    case Kind::InvalidRequest:
-      return "InvalidRequest(" + debug_text(text_) + ")";
-    case Kind::Rejected:
-      return "Rejected(" + debug_text(text_) + ")";
-    case Kind::Response:
-      return "Response(" + debug_text(text_) + ")";
-    case Kind::Cache:
-      return "Cache { path: " + debug_text(path_.string()) + ", source: " +
-             debug_text(source_.message()) + " }";
-  }
-  return {};
-}
-
 std::string compact_duration(std::chrono::nanoseconds d) {
   struct Unit {
     const char* name;

@@ -58,8 +58,6 @@ class PluginError : public ErrorCause {
   // None: the display text of Cache already ends with its I/O error.
   std::vector<std::string> causes() const override;
   std::string message() const override;
-  // The variant name followed by its fields.
-  std::string debug() const;
 
  private:
   explicit PluginError(Kind kind) : kind_(kind) {}
@@ -76,9 +74,6 @@ class PluginError : public ErrorCause {
 
 // The Error value carrying `e` as its typed cause.
 inline Error plugin_error(PluginError e) { return Error(std::move(e)); }
-
-// The PluginError inside `error`, or nullptr.
-inline const PluginError* as_plugin_error(const Error& error) { return error.cause<PluginError>(); }
 
 // A duration in its compact form: the largest of s, ms, µs, ns in which it
 // is at least 1, with the fraction up to its last non-zero digit ("5s",

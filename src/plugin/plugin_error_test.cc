@@ -33,12 +33,6 @@ TEST(PluginError, DisplayTexts) {
             "module cache /c: Permission denied (os error 13)");
 }
 
-TEST(PluginError, DebugFormsNameTheVariantAndFields) {
-  EXPECT_EQ(PluginError::exit(2, "e").debug(), "Exit { code: 2, stderr: \"e\" }");
-  EXPECT_EQ(PluginError::not_loaded(module_id_of({})).debug(),
-            "NotLoaded(ModuleId(e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855))");
-}
-
 TEST(CompactDuration, LargestUnitWithTheFractionNeeded) {
   using namespace std::chrono;
   struct Case {

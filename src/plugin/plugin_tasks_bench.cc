@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
 
   const TelegrafParseRequest telegraf = telegraf_request();
   measure(Workload{"telegraf-parse, 100,000 samples", module_bytes("line_protocol_parser"),
-                   telegraf_request_json(telegraf), line_protocol_answer,
+                   telegraf_request_text(telegraf, telegraf.default_time), line_protocol_answer,
                    [&](PluginRuntime& runtime, const std::vector<std::uint8_t>& module) {
                      auto response = must(run_telegraf_parser(runtime, module, telegraf), "telegraf-parse");
                      if (response.results.size() != kItems) die("telegraf-parse: wrong result count");
@@ -275,13 +275,13 @@ int main(int argc, char** argv) {
                    [&](const fs::path& dir, const std::vector<std::uint8_t>& module) {
                      must(telegraf_parse_task(dir, module, telegraf), "task");
                    },
-                   [&] { telegraf_request_json(telegraf); },
+                   [&] { telegraf_request_text(telegraf, telegraf.default_time); },
                    [](std::string answer) { must(read_raw_response(std::move(answer), kItems), "answer"); }},
           rounds, scratch / "telegraf");
 
   const VrlRequest vrl = vrl_request();
-  measure(Workload{"vector-vrl, 100,000 JSON-lines events", module_bytes("vrl_remap"), vrl_request_json(vrl),
-                   vrl_remap_answer,
+  measure(Workload{"vector-vrl, 100,000 JSON-lines events", module_bytes("vrl_remap"),
+                   vrl_request_text(vrl, vrl.default_time.value_or("")), vrl_remap_answer,
                    [&](PluginRuntime& runtime, const std::vector<std::uint8_t>& module) {
                      auto response = must(run_vrl_program(runtime, module, vrl), "vector-vrl");
                      if (!response.compiled || response.results.size() != kItems) die("vector-vrl: wrong answer");
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
                    [&](const fs::path& dir, const std::vector<std::uint8_t>& module) {
                      must(vrl_run_task(dir, module, vrl), "task");
                    },
-                   [&] { vrl_request_json(vrl); },
+                   [&] { vrl_request_text(vrl, vrl.default_time.value_or("")); },
                    [](std::string answer) { must(read_vrl_answer(std::move(answer), kItems), "answer"); }},
           rounds, scratch / "vrl");
 

@@ -128,8 +128,8 @@ void append_sample_result_compact(std::string& out, const SampleResult& s) {
   out += "]}";
 }
 
-// The request written straight into one text, with `default_time` in place
-// of the request's own.
+}  // namespace
+
 std::string telegraf_request_text(const TelegrafParseRequest& request,
                                   const std::optional<std::string>& default_time) {
   // The request's size but for escapes: one allocation, no regrowth.
@@ -156,12 +156,6 @@ std::string telegraf_request_text(const TelegrafParseRequest& request,
   }
   out += "]}";
   return out;
-}
-
-}  // namespace
-
-std::string telegraf_request_json(const TelegrafParseRequest& request) {
-  return telegraf_request_text(request, request.default_time);
 }
 
 Result<RawResponse> read_raw_response(std::string output, std::size_t expected_results) {

@@ -79,8 +79,9 @@ struct TelegrafParseResponse {
   std::shared_ptr<const std::vector<Metric>> metrics;
 };
 
-// The request as one compact JSON object, members in declared order.
-std::string telegraf_request_json(const TelegrafParseRequest& request);
+// The request as one compact JSON object, members in declared order, with
+// `default_time` in place of the request's own.
+std::string telegraf_request_text(const TelegrafParseRequest& request, const std::optional<std::string>& default_time);
 
 // Reads a module's standard output as a RawResponse; the error is the
 // reader's message ("missing field `abi` at line 1 column 17").

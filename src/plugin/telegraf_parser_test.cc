@@ -29,13 +29,13 @@ TelegrafParseRequest sample_request() {
 
 TEST(TelegrafRequest, CompactJsonInDeclaredOrder) {
   TelegrafParseRequest r = sample_request();
-  EXPECT_EQ(telegraf_request_json(r),
+  EXPECT_EQ(telegraf_request_text(r, r.default_time),
             R"({"abi":1,"parser":"json","config_toml":"json_name_key = \"n\"\n","samples":[)"
             R"({"name":"cpu.json","data_b64":"eyJhIjoxfQ=="},{"name":"mem.json","data_b64":""}]})");
   r.metric_name = "m\u00e9tric\x01";
   r.default_time = "2024-05-01T12:00:00Z";
   r.samples.clear();
-  EXPECT_EQ(telegraf_request_json(r),
+  EXPECT_EQ(telegraf_request_text(r, r.default_time),
             "{\"abi\":1,\"parser\":\"json\",\"config_toml\":\"json_name_key = \\\"n\\\"\\n\","
             "\"metric_name\":\"m\u00e9tric\\u0001\",\"default_time\":\"2024-05-01T12:00:00Z\",\"samples\":[]}");
 }
@@ -115,7 +115,7 @@ TEST(RawResponseReader, FieldValuesAreKeptAsRead) {
   EXPECT_EQ(m2.tags, R"({"a":"1"})");
   EXPECT_EQ(m2.fields, R"({"f":100.0})");
   EXPECT_EQ(compact_object_members(m.fields).size(), 4u);
-  EXPECT_TRUE(value_of_compact(m.fields)["n"].is_null());
+  EXPECT_TRUE(testing::value_of_compact(m.fields)["n"].is_null());
 }
 
 TEST(RunModule, AnswerChecksInOrder) {
@@ -158,7 +158,7 @@ TEST(RunTelegrafParser, RunsTheModuleWithTheRequestTime) {
   const Metric& m = response->results[0].metrics[0];
   // The text goes out unchanged; the module's clock reads the instant.
   EXPECT_EQ(m.time, "2024-05-01T14:00:00+02:00");
-  EXPECT_EQ(value_of_compact(m.fields)["clock"], 1714564800);
+  EXPECT_EQ(testing::value_of_compact(m.fields)["clock"], 1714564800);
   EXPECT_EQ(response->results[1].sample, "mem.json");
 
   request.default_time.reset();
@@ -169,7 +169,7 @@ TEST(RunTelegrafParser, RunsTheModuleWithTheRequestTime) {
   EXPECT_TRUE(std::regex_match(std::string(now.time), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?Z)")))
       << now.time;
   EXPECT_EQ(parse_default_time(std::string(now.time))->seconds,
-            value_of_compact(now.fields)["clock"].get<std::int64_t>());
+            testing::value_of_compact(now.fields)["clock"].get<std::int64_t>());
 }
 
 TEST(RunTelegrafParser, Refusals) {

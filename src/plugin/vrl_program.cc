@@ -117,7 +117,16 @@ void append_result_compact(std::string& out, const VrlResult& r) {
   out.push_back('}');
 }
 
-// The request written straight into one text, with the run's default time.
+// The full answer, with room for `expected_results` taken at once.
+Status read_full_answer(JsonRecordReader& reader, VrlResponse& response, std::optional<std::string>* error,
+                        std::size_t expected_results) {
+  response.results.reserve(expected_results);
+  WICK_TRY(read_response(reader, response, error));
+  return reader.finish();
+}
+
+}  // namespace
+
 std::string vrl_request_text(const VrlRequest& request, std::string_view default_time) {
   std::string out = "{\"abi\":" + std::to_string(request.abi);
   out += ",\"program\":";
@@ -156,20 +165,6 @@ std::string vrl_request_text(const VrlRequest& request, std::string_view default
   }
   out.push_back('}');
   return out;
-}
-
-// The full answer, with room for `expected_results` taken at once.
-Status read_full_answer(JsonRecordReader& reader, VrlResponse& response, std::optional<std::string>* error,
-                        std::size_t expected_results) {
-  response.results.reserve(expected_results);
-  WICK_TRY(read_response(reader, response, error));
-  return reader.finish();
-}
-
-}  // namespace
-
-std::string vrl_request_json(const VrlRequest& request) {
-  return vrl_request_text(request, request.default_time.value_or(""));
 }
 
 Result<Raw> read_vrl_raw(std::string_view output) {

@@ -74,9 +74,10 @@ struct VrlResponse {
   std::shared_ptr<const AnswerTexts> texts;
 };
 
-// The request as one compact JSON object, members in declared order;
-// `timezone` only when set, `enrichment_tables` only when not empty.
-std::string vrl_request_json(const VrlRequest& request);
+// The request as one compact JSON object, members in declared order, with
+// `default_time` in place of the request's own; `timezone` only when set,
+// `enrichment_tables` only when not empty.
+std::string vrl_request_text(const VrlRequest& request, std::string_view default_time);
 
 // The answer readers; errors are the reader's message.
 Result<Raw> read_vrl_raw(std::string_view output);

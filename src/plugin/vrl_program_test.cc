@@ -25,13 +25,13 @@ TEST(VrlRequest, CompactJsonInDeclaredOrder) {
   VrlRequest r;
   r.program = ".a = 1\n";
   r.default_time = "2024-05-01T12:00:00Z";
-  EXPECT_EQ(vrl_request_json(r),
+  EXPECT_EQ(vrl_request_text(r, *r.default_time),
             R"({"abi":1,"program":".a = 1\n","events":[],"default_time":"2024-05-01T12:00:00Z"})");
   r.events = {R"({"a":[true,null],"z":1})", R"("line")"};
   r.timezone = "Europe/Berlin";
   r.enrichment_tables["zones"] = {Json::parse(R"({"id":2,"name":"b"})")};
   r.enrichment_tables["codes"] = {};
-  EXPECT_EQ(vrl_request_json(r),
+  EXPECT_EQ(vrl_request_text(r, *r.default_time),
             R"({"abi":1,"program":".a = 1\n","events":[{"a":[true,null],"z":1},"line"],)"
             R"("default_time":"2024-05-01T12:00:00Z","timezone":"Europe/Berlin",)"
             R"("enrichment_tables":{"codes":[],"zones":[{"id":2,"name":"b"}]}})");
@@ -147,7 +147,7 @@ TEST(RunVrlProgram, Refusals) {
   VrlRequest base;
   base.program = std::string("{\"error\":\"unknown function `foo`\",") + kFull + "}";
   base.default_time = "2024-05-01T12:00:00Z";
-  const std::size_t request_size = vrl_request_json(base).size();
+  const std::size_t request_size = vrl_request_text(base, *base.default_time).size();
 
   struct Case {
     const char* name;

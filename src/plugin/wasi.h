@@ -22,7 +22,7 @@ namespace wick {
 inline constexpr std::string_view kWasiModuleName = "wasi_snapshot_preview1";
 
 // A capacity-bounded in-memory pipe. It never holds more than its capacity;
-// once full it reports itself closed. Large answers arrive in many writes:
+// once full it takes no more. Large answers arrive in many writes:
 // past 64 KiB the whole capacity is reserved, which costs no memory where
 // nothing is written.
 class OutputPipe {
@@ -32,7 +32,6 @@ class OutputPipe {
   // Appends as much of `bytes` as fits; returns how much was taken.
   std::size_t write(std::string_view bytes);
   std::size_t room() const { return capacity_ - data_.size(); }
-  bool closed() const { return room() == 0; }
   const std::string& contents() const { return data_; }
   // The contents, leaving the pipe empty.
   std::string take() { return std::move(data_); }

@@ -86,6 +86,37 @@ TEST(ImportMemory, TheModulesMemoryBecomesTheHostsImport) {
   EXPECT_FALSE(import_memory(*import_memory(testing::fixture_module("behave"))));
 }
 
+// Modules the host cannot give its memory to are left for the engine to
+// judge as they are.
+TEST(ImportMemory, DeclinesWhatItCannotRewriteWhole) {
+  const std::vector<std::uint8_t> header = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00};
+  auto module = [&](std::vector<std::uint8_t> sections) {
+    std::vector<std::uint8_t> m = header;
+    m.insert(m.end(), sections.begin(), sections.end());
+    return m;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> module;
+  } cases[] = {
+      // One import of a function of type 0, then two bytes no entry reads:
+      // the host's entry after them would be read from them.
+      {"bytes past the last import",
+       module({0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x02, 0x09, 0x01, 0x01, 'm', 0x01, 'f', 0x00, 0x00, 0x07, 0x07})},
+      {"two memories", module({0x05, 0x05, 0x02, 0x00, 0x01, 0x00, 0x02})},
+      {"two import sections", module({0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x02, 0x07, 0x01, 0x01, 'm',  0x01,
+                                      'f',  0x00, 0x00, 0x02, 0x07, 0x01, 0x01, 'm',  0x01, 'g',  0x00, 0x00})},
+      {"two memory sections", module({0x05, 0x03, 0x01, 0x00, 0x01, 0x05, 0x03, 0x01, 0x00, 0x02})},
+      {"a shared memory", memory_module({0x03, 0x01, 0x02})},
+      {"a 64-bit memory", memory_module({0x04, 0x01})},
+      {"a memory section with bytes past its memory", memory_module({0x00, 0x01, 0x00})},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(import_memory(c.module)) << c.name;
+  // Without the stray bytes the same module is rewritten.
+  EXPECT_TRUE(
+      import_memory(module({0x01, 0x04, 0x01, 0x60, 0x00, 0x00, 0x02, 0x07, 0x01, 0x01, 'm', 0x01, 'f', 0x00, 0x00})));
+}
+
 TEST(ReadWasmModuleInfo, WhatTheHostChecks) {
   auto info = read_wasm_module_info(testing::fixture_module("trap"));
   ASSERT_TRUE(info.ok()) << info.error().to_string();

@@ -13,17 +13,11 @@ constexpr const char* kKindList =
 
 TEST(AgentKindJson, NamesMatchExactly) {
   for (AgentKind kind : kAgentKinds) {
-    Json name = agent_kind_to_json(kind);
-    ASSERT_TRUE(name.is_string());
-    auto back = agent_kind_from_name(name.get<std::string>());
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, kind);
+    EXPECT_EQ(testing::read_ok<AgentKind>(Json(fmt_agent_kind(kind)).dump()), kind);
   }
-  EXPECT_EQ(agent_kind_to_json(AgentKind::GlimmerwickAgent), Json("glimmerwick-agent"));
+  EXPECT_EQ(testing::read_ok<AgentKind>(R"("glimmerwick-agent")"), AgentKind::GlimmerwickAgent);
   for (const char* wrong : {"Telegraf", "elastic_agent", "vector ", ""}) {
-    auto refused = spec_agent_kind_from_name(wrong);
-    ASSERT_FALSE(refused) << wrong;
-    EXPECT_EQ(refused.error().to_string(),
+    EXPECT_EQ(testing::read_outcome<AgentKind>(Json(wrong).dump()),
               "unknown variant `" + std::string(wrong) + "`, expected " + kKindList);
   }
 }

@@ -82,7 +82,6 @@ class PathRecorder {
  public:
   // Records the path of `at` unless a path is held already.
   void record(const ReadPosition& at);
-  bool has_path() const { return path_.has_value(); }
   // The recorded path, or the empty path when nothing was recorded.
   ErrorPath take_path() { return path_ ? std::move(*path_) : ErrorPath{}; }
 

@@ -36,7 +36,6 @@ TEST(PathRecorder, KeepsTheFirstPathAndSkipsSilentPositions) {
   ReadPosition approval = inner.member("approval");
 
   PathRecorder recorder;
-  EXPECT_FALSE(recorder.has_path());
   recorder.record(approval);
   recorder.record(stages);  // an outer read recording on the way out
   EXPECT_EQ(recorder.take_path(), (ErrorPath{key("stages"), index(1), key("approval")}));
@@ -45,8 +44,10 @@ TEST(PathRecorder, KeepsTheFirstPathAndSkipsSilentPositions) {
 TEST(PathRecorder, RootGivesTheEmptyPath) {
   PathRecorder recorder;
   recorder.record(ReadPosition::root());
-  EXPECT_TRUE(recorder.has_path());
+  // The root's empty path is held: a later record keeps it.
+  recorder.record(ReadPosition::root().member("stages"));
   EXPECT_EQ(format_error_path(recorder.take_path()), ".");
+  EXPECT_EQ(PathRecorder().take_path(), ErrorPath{});
 }
 
 }  // namespace

@@ -147,6 +147,14 @@ const Entry kCatalogue[] = {
     {RECORD(HostsSource), "`selector`", 0, "selector", 1},
 };
 
+// Position of the first required key of a table, nullopt when none is.
+std::optional<std::size_t> first_required(const RecordTable& table) {
+  for (std::size_t i = 0; i < table.fields().size(); ++i) {
+    if (table.fields()[i].required) return i;
+  }
+  return std::nullopt;
+}
+
 std::string length_text(const Entry& e) {
   return "struct " + std::string(e.type) + " with " + std::to_string(e.fields) +
          (e.fields == 1 ? " element" : " elements");
@@ -157,7 +165,7 @@ TEST(RecordCatalogue, EveryRecordType) {
     SCOPED_TRACE(std::string(e.type));
     const std::string type_text = "struct " + std::string(e.type);
     EXPECT_EQ(e.table().type_text(), type_text);
-    EXPECT_EQ(e.table().first_required(), e.first_required);
+    EXPECT_EQ(first_required(e.table()), e.first_required);
     EXPECT_EQ(e.table().fields().size(), e.fields);
 
     EXPECT_EQ(e.read("true"), "invalid type: boolean `true`, expected " + type_text);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "spec/record_reader.h"
-#include "spec/record_writer.h"
+#include "spec/record_table.h"
 
 // Result<Type> deserialize_<name>(Json value)
 #define WICK_DEFINE_READ_ENTRY(Type, name)                   \

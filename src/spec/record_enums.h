@@ -43,7 +43,4 @@ struct EnumNames<Charset> {
   static constexpr std::string_view names[] = {"any", "printable"};
 };
 
-// A ParamType as a JSON string holding its name.
-inline Json serialize_param_type(ParamType type) { return Json(std::string(enum_name(type))); }
-
 }  // namespace wick

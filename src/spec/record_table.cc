@@ -16,13 +16,6 @@ RecordTable::RecordTable(std::string_view type_name, std::vector<FieldSpec> fiel
   for (const FieldSpec& f : fields_) keys_.push_back(f.key);
 }
 
-std::optional<std::size_t> RecordTable::first_required() const {
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i].required) return i;
-  }
-  return std::nullopt;
-}
-
 Json SpecValue<double>::write(double v) {
   if (!std::isfinite(v)) return Json();
   return Json(v);

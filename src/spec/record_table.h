@@ -16,7 +16,7 @@
 // value), Selector, an enumeration with EnumNames, a record with a
 // record_table, std::optional<X>, std::vector<X> (list) and
 // std::map<std::string, X> (map of text to X). SpecValue<T> reads and writes
-// each kind; the generic engine (record_reader.h, record_writer.h) walks the
+// each kind; the generic engine (record_reader.h, write_spec_value) walks the
 // tables.
 #pragma once
 
@@ -70,6 +70,9 @@ Result<T> read_tracked(Json&& value, const ReadPosition& at, PathRecorder& recor
   return result;
 }
 
+// A value as JSON; a record as an object, members in key order, through its
+// table: unset optional values and empty lists and maps are left out unless
+// the table says otherwise. No writer fails.
 template <class T>
 Json write_spec_value(const T& value) {
   return SpecValue<T>::write(value);
@@ -101,8 +104,6 @@ class RecordTable {
   const std::vector<FieldSpec>& fields() const { return fields_; }
   // The keys in declared order, as unknown-key messages list them.
   const std::vector<std::string_view>& keys() const { return keys_; }
-  // Position of the first required key, or nullopt when none is required.
-  std::optional<std::size_t> first_required() const;
 
  private:
   std::string_view type_name_;

@@ -1,10 +1,9 @@
-#include "spec/record_writer.h"
-
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "core/json.h"
+#include "spec/record_table.h"
 #include "spec/testing/read_check.h"
 #include "spec/testing/sample_records.h"
 
@@ -17,7 +16,7 @@ using testing::Step;
 
 TEST(RecordWriter, LeavesOutUnsetAndEmptyValuesByDefault) {
   Plan plan;
-  EXPECT_EQ(serialize_record(plan), Json::parse(R"({
+  EXPECT_EQ(write_spec_value(plan), Json::parse(R"({
       "any": null, "count": 7, "on": true, "port": 80, "steps": [], "tone": "low"})"));
 }
 
@@ -33,7 +32,7 @@ TEST(RecordWriter, WritesEveryKind) {
   plan.maybe = Json::parse(R"({"x": [1]})");
   plan.extra = Step{"e", std::nullopt, {}, false};
   plan.mood = testing::Tone::kLow;
-  Json written = serialize_record(plan);
+  Json written = write_spec_value(plan);
   EXPECT_EQ(written, Json::parse(R"({
       "any": null, "count": 7, "extra": {"name": "e"}, "limit": 0, "maybe": {"x": [1]},
       "mood": "low", "on": true, "port": 80, "ratio": 1.0,
@@ -47,18 +46,18 @@ TEST(RecordWriter, WritesEveryKind) {
 }
 
 TEST(RecordWriter, RulesOfTheTable) {
-  EXPECT_EQ(serialize_record(Step{"s", std::nullopt, {}, false}), Json::parse(R"({"name": "s"})"))
+  EXPECT_EQ(write_spec_value(Step{"s", std::nullopt, {}, false}), Json::parse(R"({"name": "s"})"))
       << "a flag left out when false";
-  EXPECT_EQ(serialize_record(Step{"", std::string(), {}, false}), Json::parse(R"({"name": "", "wait": ""})"))
+  EXPECT_EQ(write_spec_value(Step{"", std::string(), {}, false}), Json::parse(R"({"name": "", "wait": ""})"))
       << "set and empty is not unset";
-  EXPECT_EQ(serialize_record(Loose{std::nullopt, 5}), Json::object());
-  EXPECT_EQ(serialize_record(Loose{std::nullopt, 6}), Json::parse(R"({"count": 6})"));
+  EXPECT_EQ(write_spec_value(Loose{std::nullopt, 5}), Json::object());
+  EXPECT_EQ(write_spec_value(Loose{std::nullopt, 6}), Json::parse(R"({"count": 6})"));
 }
 
 TEST(RecordWriter, NonFiniteFloatIsNull) {
   Plan plan;
   plan.ratio = std::nan("");
-  EXPECT_TRUE(serialize_record(plan)["ratio"].is_null());
+  EXPECT_TRUE(write_spec_value(plan)["ratio"].is_null());
 }
 
 TEST(RecordWriter, RoundTripGivesTheSameRecord) {

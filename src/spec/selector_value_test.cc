@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/json.h"
-#include "spec/record_writer.h"
 #include "spec/testing/read_check.h"
 #include "spec/testing/sample_records.h"
 
@@ -41,10 +40,10 @@ TEST(SelectorValue, ReadsAndWritesTheObjectForm) {
   EXPECT_EQ(scope.selector.matchLabels.at("env"), "prod");
   ASSERT_TRUE(scope.maybe.has_value());
   EXPECT_EQ(scope.maybe->matchExpressions.size(), 1u);
-  EXPECT_EQ(serialize_record(scope), Json::parse(R"({
+  EXPECT_EQ(write_spec_value(scope), Json::parse(R"({
       "maybe": {"matchExpressions": [{"key": "gpu", "operator": "Exists"}]},
       "selector": {"matchLabels": {"env": "prod"}}})"));
-  EXPECT_EQ(serialize_record(Scope{}), Json::parse(R"({"selector": {}})"))
+  EXPECT_EQ(write_spec_value(Scope{}), Json::parse(R"({"selector": {}})"))
       << "an empty required selector is {}, an unset optional one is left out";
 }
 

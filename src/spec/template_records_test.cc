@@ -101,7 +101,7 @@ TEST(TemplateRecords, Writing) {
             Json::parse(R"({"a": {"template": "y"}, "b": {"template": "x"}})"));
   EXPECT_EQ(serialize_param_map({}), Json::object());
   EXPECT_EQ(serialize_alert_map({{"a", alert}}), Json::parse(R"({"a": {"for": "1m", "window": "5m"}})"));
-  EXPECT_EQ(serialize_param_type(ParamType::Duration), Json("duration"));
+  EXPECT_EQ(write_spec_value(ParamType::Duration), Json("duration"));
   EXPECT_EQ(write_spec_value(std::map<std::string, Json>{{"b", Json(1)}, {"a", Json()}}), Json::parse(R"({"a": null, "b": 1})"));
 }
 

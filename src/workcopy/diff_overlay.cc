@@ -5,25 +5,10 @@
 #include "checks/spec_file.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
-#include "workcopy/path_filter.h"
 #include "workcopy/spec_file_list.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
-
-Overlay diff_overlay(Overlay overlay, const std::set<std::string>& filters) {
-  const PathFilter filter(filters);
-  Overlay kept;
-  for (auto& [path, content] : overlay) {
-    if (!filter.matches(path)) continue;
-    if (content) {
-      auto canonical = canonical_spec_text(path, *content);
-      if (auto* text = std::get_if<std::string>(&canonical)) content = std::move(*text);
-    }
-    kept.emplace_hint(kept.end(), path, std::move(content));
-  }
-  return kept;
-}
 
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters,
                            const DiffEntryVisitor& visit) {

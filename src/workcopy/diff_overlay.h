@@ -1,5 +1,7 @@
 // The changes `diff` shows: the overlay entries its paths select, each new
-// content in canonical form where the file passes the offline checks.
+// content in canonical form where the file passes the offline checks. A file
+// that fails them keeps its content as written, its findings dropped;
+// deleted entries stay deleted.
 #pragma once
 
 #include <functional>
@@ -15,12 +17,8 @@ namespace wick {
 
 struct WorkingCopy;
 
-// A file that fails the checks keeps its content as written; its findings
-// are dropped. Deleted entries stay deleted.
-Overlay diff_overlay(Overlay overlay, const std::set<std::string>& filters);
-
-// One entry of diff_overlay, as for_each_diff_entry hands it over; the views
-// last until the call returns.
+// One changed file, as for_each_diff_entry hands it over; the views last
+// until the call returns.
 struct DiffEntry {
   std::string_view path;
   bool in_base = false;      // the base copy has the file
@@ -32,7 +30,7 @@ struct DiffEntry {
 
 using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
 
-// diff_overlay of the working copy's overlay, entry by entry in path order,
+// The changes of the working copy's overlay, entry by entry in path order,
 // without holding either tree: each pair of files (base copy and working
 // file) is read, compared and handed to `visit` before the next is read.
 // Only the files the filters select are read, and only the directories they

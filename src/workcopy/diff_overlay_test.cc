@@ -10,12 +10,16 @@
 #include "workcopy/overlay_entry.h"
 #include "workcopy/testing/messy_layer.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/whole_tree_diff.h"
 
 namespace wick {
 namespace {
 
 using testing::canonical_layer;
+using testing::diff_overlay;
+using testing::EntryTexts;
 using testing::kMessyLayer;
+using testing::overlay_entry_texts;
 using testing::ScratchDir;
 
 // What the walk hands over, copied out of the call.

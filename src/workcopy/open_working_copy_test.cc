@@ -63,6 +63,15 @@ TEST(OpenWorkingCopyTest, ReadersShareWritersTakeTurns) {
   EXPECT_TRUE(notes.lines.empty());
 }
 
+TEST(OpenWorkingCopyTest, OutsideAnyNamesTheCommandToRun) {
+  ScratchDir dir;
+  Notes notes;
+  for (WorkingCopyAccess access : {WorkingCopyAccess::Read, WorkingCopyAccess::Write}) {
+    EXPECT_EQ(error_of(open_working_copy(dir.path(), access, notes.sink(), kShort)),
+              "not in a working copy (run `wickctl spec pull` first)");
+  }
+}
+
 // A reader that comes while a writer is half way waits for it; when the
 // writer dies there, the reader completes the switch and sees the result.
 TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {

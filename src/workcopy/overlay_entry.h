@@ -1,5 +1,5 @@
-// One entry of a working copy's overlay: its change kind and the two texts
-// that `status`, `diff` and `diff --stat` compare.
+// One entry of a working copy's overlay: its change kind, as `status`,
+// `diff` and `diff --stat` name it.
 #pragma once
 
 #include <optional>
@@ -17,14 +17,5 @@ std::string_view file_change_kind(const SpecTree& base, const std::string& path,
 // The same rule for an entry met on its own: whether the base has its path,
 // and whether it has content.
 std::string_view file_change_kind(bool in_base, bool has_content);
-
-struct EntryTexts {
-  std::string_view old_text;  // the base's file, empty when the base lacks it
-  std::string_view new_text;  // the entry's content, empty when deleted
-};
-
-// Views into `base` and `content`.
-EntryTexts overlay_entry_texts(const SpecTree& base, const std::string& path,
-                               const std::optional<std::string>& content);
 
 }  // namespace wick

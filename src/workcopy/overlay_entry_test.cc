@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/testing/whole_tree_diff.h"
+
 namespace wick {
 namespace {
 
@@ -16,10 +18,10 @@ TEST(FileChangeKind, FollowsTheBaseThenTheContent) {
 TEST(OverlayEntryTexts, AbsentSidesAreEmpty) {
   const SpecTree base{{"a.toml", "x\n"}};
   const std::optional<std::string> content = "y\n";
-  EXPECT_EQ(overlay_entry_texts(base, "a.toml", content).old_text, "x\n");
-  EXPECT_EQ(overlay_entry_texts(base, "a.toml", content).new_text, "y\n");
-  EXPECT_EQ(overlay_entry_texts(base, "new.toml", content).old_text, "");
-  EXPECT_EQ(overlay_entry_texts(base, "a.toml", std::nullopt).new_text, "");
+  EXPECT_EQ(testing::overlay_entry_texts(base, "a.toml", content).old_text, "x\n");
+  EXPECT_EQ(testing::overlay_entry_texts(base, "a.toml", content).new_text, "y\n");
+  EXPECT_EQ(testing::overlay_entry_texts(base, "new.toml", content).old_text, "");
+  EXPECT_EQ(testing::overlay_entry_texts(base, "a.toml", std::nullopt).new_text, "");
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 #include "workcopy/spec_tree_files.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -68,98 +64,6 @@ Status remove_tree_file(const std::filesystem::path& root, std::string_view spec
     if (::rmdir(dir.c_str()) != 0) break;
     dir = dir.parent_path();
   }
-  return {};
-}
-
-namespace {
-
-// A fresh directory beside the base copy, removed again unless released.
-class StagingDir {
- public:
-  static Result<StagingDir> create(const std::filesystem::path& parent) {
-    std::string pattern = (parent / ".base-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return system_error(errno);
-    return StagingDir(pattern);
-  }
-  StagingDir(StagingDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-  StagingDir& operator=(StagingDir&&) = delete;
-  ~StagingDir() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  explicit StagingDir(std::filesystem::path path) : path_(std::move(path)) {}
-  std::filesystem::path path_;
-};
-
-Status write_plain_file(const std::filesystem::path& target, std::string_view bytes) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return system_error(errno);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return system_error(e);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0) return system_error(errno);
-  return {};
-}
-
-// Puts `staged` in the place of `target`: an exchange when the target
-// exists, so that the old copy stays whole until the new one is in place.
-// Afterwards `staged` holds the old copy, for its owner to remove.
-Status swap_into_place(const std::filesystem::path& staged, const std::filesystem::path& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return system_error(errno);
-    if (::rename(staged.c_str(), target.c_str()) != 0) return system_error(errno);
-    return {};
-  }
-  if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return system_error(errno);
-  // A file system without the exchange: move the old copy aside first.
-  std::string aside = (target.parent_path() / ".base-old-XXXXXX").string();
-  if (::mkdtemp(aside.data()) == nullptr) return system_error(errno);
-  const std::filesystem::path old_copy = std::filesystem::path(aside) / "base";
-  if (::rename(target.c_str(), old_copy.c_str()) != 0) return system_error(errno);
-  if (::rename(staged.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    ::rename(old_copy.c_str(), target.c_str());
-    return system_error(e);
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(aside, ec);
-  return {};
-}
-
-}  // namespace
-
-Status write_base_tree(const WorkingCopy& wc, const SpecTree& tree) {
-  WICK_TRY(refuse_links_below(wc.root, kBaseTreeRelative));
-  const std::filesystem::path marker_dir = wc.root / kMarkerDir;
-  WICK_TRY(make_directories(marker_dir));
-  WICK_ASSIGN(StagingDir staging, StagingDir::create(marker_dir));
-  for (const auto& [path, bytes] : tree) {
-    const std::filesystem::path target = below(staging.path(), path);
-    WICK_TRY(make_directories(target.parent_path()));
-    WICK_TRY(with_writing_context(write_plain_file(target, bytes), target));
-  }
-  // One sync of the file system makes the whole copy durable before it is
-  // renamed in; a sync per file would cost as much again as the writes.
-  const int fd = ::open(staging.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::syncfs(fd);
-    ::close(fd);
-  }
-  WICK_TRY(swap_into_place(staging.path(), base_tree_dir(wc.root)));
-  sync_directory(marker_dir);
   return {};
 }
 

@@ -1,5 +1,5 @@
 // Spec trees on disk: reading the spec files below a directory, writing and
-// removing single files, and replacing the base copy whole.
+// removing single files.
 #pragma once
 
 #include <filesystem>
@@ -37,10 +37,6 @@ Status write_tree_file(const std::filesystem::path& root, std::string_view spec_
 // Removes one regular file below `root` (none there is no error), then every
 // directory this leaves empty, up to but never including the root.
 Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path);
-
-// Makes `.glimmerwick/base` hold exactly `tree`: the copy is built beside it
-// and swapped in, so a failure leaves the old copy whole.
-Status write_base_tree(const WorkingCopy& wc, const SpecTree& tree);
 
 }  // namespace wick
 

@@ -118,37 +118,5 @@ TEST(SpecTreeFilesTest, RemoveTreeFileClimbsEmptiedDirectories) {
   EXPECT_EQ(directory.error().to_string(), (dir / "root/dir.toml").string() + " is not a regular file");
 }
 
-TEST(SpecTreeFilesTest, WriteBaseTreeReplacesTheCopyWhole) {
-  ScratchDir dir;
-  const WorkingCopy wc{dir.path(), {1, std::nullopt}};
-  ASSERT_TRUE(write_base_tree(wc, {{"layers/old.toml", "old"}, {"keep.toml", "k"}}).ok());
-  ASSERT_TRUE(write_base_tree(wc, {{"layers/new.toml", "new"}, {"keep.toml", "k2"}}).ok());
-  auto base = read_base_tree(wc);
-  ASSERT_TRUE(base.ok());
-  EXPECT_EQ(*base, (SpecTree{{"keep.toml", "k2"}, {"layers/new.toml", "new"}}));
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir / ".glimmerwick")) {
-    names.push_back(e.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"base"});
-}
-
-TEST(SpecTreeFilesTest, FailedBaseTreeLeavesTheOldCopy) {
-  ScratchDir dir;
-  const WorkingCopy wc{dir.path(), {1, std::nullopt}};
-  ASSERT_TRUE(write_base_tree(wc, {{"a.toml", "old"}}).ok());
-  // A file and a directory of one name cannot both be written.
-  auto status = write_base_tree(wc, {{"a.toml", "new"}, {"a.toml/b.toml", "x"}});
-  ASSERT_FALSE(status.ok());
-  auto base = read_base_tree(wc);
-  ASSERT_TRUE(base.ok());
-  EXPECT_EQ(*base, (SpecTree{{"a.toml", "old"}}));
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir / ".glimmerwick")) {
-    names.push_back(e.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"base"});
-}
-
 }  // namespace
 }  // namespace wick

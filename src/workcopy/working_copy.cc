@@ -50,12 +50,6 @@ Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path
 
 Error not_in_a_working_copy() { return Error("not in a working copy (run `wickctl spec pull` first)"); }
 
-Result<WorkingCopy> require_working_copy(const std::filesystem::path& start) {
-  WICK_ASSIGN(std::optional<WorkingCopy> wc, find_working_copy(start));
-  if (!wc) return not_in_a_working_copy();
-  return std::move(*wc);
-}
-
 Status write_base_info(const WorkingCopy& wc) {
   WICK_TRY(refuse_links_below(wc.root, kBaseInfoRelative));
   WICK_TRY(make_directories(wc.root / kMarkerDir));

@@ -43,10 +43,6 @@ Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path
 // "not in a working copy (run `wickctl spec pull` first)"
 Error not_in_a_working_copy();
 
-// As find_working_copy, with "not in a working copy (run `wickctl spec pull`
-// first)" when there is none.
-Result<WorkingCopy> require_working_copy(const std::filesystem::path& start);
-
 // Replaces base.json with the working copy's record, atomically, making
 // `.glimmerwick` first when it is missing.
 Status write_base_info(const WorkingCopy& wc);

@@ -46,13 +46,6 @@ TEST(WorkingCopyTest, FindsTheNearestMarker) {
   }
 }
 
-TEST(WorkingCopyTest, RequireNamesTheCommandToRun) {
-  ScratchDir dir;
-  auto got = require_working_copy(dir.path());
-  ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.error().to_string(), "not in a working copy (run `wickctl spec pull` first)");
-}
-
 TEST(WorkingCopyTest, BadMarkersStopTheWalk) {
   ScratchDir dir;
   dir.write(kMarker, R"({"revision": 1})");

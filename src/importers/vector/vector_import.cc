@@ -176,6 +176,64 @@ void rewrite_inputs(Json& inputs, const std::map<std::string, std::string>& rena
   inputs = std::move(rewritten);
 }
 
+// The components of one section (sources, transforms, sinks), each id made
+// a valid one; a renamed id is noted in `renames`.
+void collect_components(const std::string& section, const Json& value, std::vector<VectorComponent>& components,
+                        std::map<std::string, std::string>& renames, std::vector<std::string>& warnings) {
+  for (const auto& [id, component] : value.items()) {
+    if (!component.is_object()) {
+      warnings.push_back(section + "." + id + " is not a table; skipped");
+      continue;
+    }
+    std::string renamed = slugify(id, "_");
+    if (renamed.empty() || (renamed.size() >= 11 && renamed.rfind("glimmerwick", 0) == 0)) {
+      renamed = "c_" + renamed;
+    }
+    if (renamed != id) {
+      warnings.push_back(section + "." + id + ": renamed to " + wick::quoted(renamed) +
+                         " (component ids are [a-z0-9_-]; glimmerwick* is reserved)");
+      renames[id] = renamed;
+    }
+    for (const VectorComponent& earlier : components) {
+      if (earlier.id == renamed && (renamed != id || renames.contains(earlier.written_id))) {
+        warnings.push_back(section + "." + id + ": id " + wick::quoted(renamed) + " is also the id of " +
+                           earlier.section + "." + earlier.written_id + "; inputs that name it are ambiguous");
+        break;
+      }
+    }
+    components.push_back({section, renamed, component, id});
+  }
+}
+
+// The instance of one component, keyed "{section}.{type}.{id}", its inputs
+// following the renames; one without a supported type is skipped.
+void add_instance(VectorComponent& c, const std::map<std::string, std::string>& renames, Json& instances,
+                  std::vector<std::string>& warnings) {
+  const Json type = c.table.contains("type") ? c.table["type"] : Json();
+  c.table.erase("type");
+  if (!type.is_string()) {
+    warnings.push_back(c.section + "." + c.id + " has no type; skipped");
+    return;
+  }
+  const std::string& type_name = type.get_ref<const std::string&>();
+  if (!is_type_name(type_name)) {
+    warnings.push_back(c.section + "." + c.id + ": type " + wick::quoted(type_name) + " not supported; skipped");
+    return;
+  }
+  if (c.table.contains("inputs") && c.table["inputs"].is_string()) {
+    c.table["inputs"] = Json::array({c.table["inputs"]});
+  }
+  if (c.table.contains("inputs") && c.table["inputs"].is_array() && !renames.empty()) {
+    rewrite_inputs(c.table["inputs"], renames);
+  }
+  std::string key = c.section + "." + type_name + "." + c.id;
+  warn_credentials_in_clear(key, c.table, CredentialTool::vector, warnings);
+  if (instances.contains(key)) {
+    warnings.push_back(c.section + "." + c.written_id + ": " + key + " appears twice; the later one is kept");
+  }
+  instances[key] = Json{{"options", std::move(c.table)}};
+}
+
 }  // namespace
 
 Result<ImportedLayer> convert_vector_components(std::string_view source, const Json& table,
@@ -192,60 +250,14 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
         warnings.push_back(key + " is not a table; skipped");
         continue;
       }
-      for (const auto& [id, component] : value.items()) {
-        if (!component.is_object()) {
-          warnings.push_back(key + "." + id + " is not a table; skipped");
-          continue;
-        }
-        std::string renamed = slugify(id, "_");
-        if (renamed.empty() || (renamed.size() >= 11 && renamed.rfind("glimmerwick", 0) == 0)) {
-          renamed = "c_" + renamed;
-        }
-        if (renamed != id) {
-          warnings.push_back(key + "." + id + ": renamed to " + wick::quoted(renamed) +
-                             " (component ids are [a-z0-9_-]; glimmerwick* is reserved)");
-          renames[id] = renamed;
-        }
-        for (const VectorComponent& earlier : components) {
-          if (earlier.id == renamed && (renamed != id || renames.contains(earlier.written_id))) {
-            warnings.push_back(key + "." + id + ": id " + wick::quoted(renamed) + " is also the id of " +
-                               earlier.section + "." + earlier.written_id + "; inputs that name it are ambiguous");
-            break;
-          }
-        }
-        components.push_back({key, renamed, component, id});
-      }
+      collect_components(key, value, components, renames, warnings);
     } else if (one_of(kRefused, key)) {
       warnings.push_back("top-level " + wick::quoted(key) + " is not imported");
     } else {
       globals[key] = value;
     }
   }
-  for (VectorComponent& c : components) {
-    const Json type = c.table.contains("type") ? c.table["type"] : Json();
-    c.table.erase("type");
-    if (!type.is_string()) {
-      warnings.push_back(c.section + "." + c.id + " has no type; skipped");
-      continue;
-    }
-    const std::string& type_name = type.get_ref<const std::string&>();
-    if (!is_type_name(type_name)) {
-      warnings.push_back(c.section + "." + c.id + ": type " + wick::quoted(type_name) + " not supported; skipped");
-      continue;
-    }
-    if (c.table.contains("inputs") && c.table["inputs"].is_string()) {
-      c.table["inputs"] = Json::array({c.table["inputs"]});
-    }
-    if (c.table.contains("inputs") && c.table["inputs"].is_array() && !renames.empty()) {
-      rewrite_inputs(c.table["inputs"], renames);
-    }
-    std::string key = c.section + "." + type_name + "." + c.id;
-    warn_credentials_in_clear(key, c.table, CredentialTool::vector, warnings);
-    if (instances.contains(key)) {
-      warnings.push_back(c.section + "." + c.written_id + ": " + key + " appears twice; the later one is kept");
-    }
-    instances[key] = Json{{"options", std::move(c.table)}};
-  }
+  for (VectorComponent& c : components) add_instance(c, renames, instances, warnings);
   if (!globals.empty()) {
     warn_credentials_in_clear("settings.global", globals, CredentialTool::vector, warnings);
     instances["settings.global"] = Json{{"options", std::move(globals)}};

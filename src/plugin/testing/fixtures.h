@@ -42,7 +42,7 @@ std::optional<PluginError> plugin_failure(const Result<T>& result) {
     ADD_FAILURE() << "expected a plug-in error, the operation succeeded";
     return std::nullopt;
   }
-  const PluginError* e = as_plugin_error(result.error());
+  const PluginError* e = result.error().template cause<PluginError>();
   if (e == nullptr) {
     ADD_FAILURE() << "not a plug-in error: " << result.error().to_string();
     return std::nullopt;

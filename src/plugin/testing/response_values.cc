@@ -9,6 +9,9 @@
 #include "plugin/vrl_program.h"
 
 namespace wick::testing {
+
+Json value_of_compact(std::string_view compact) { return parse_json(compact).value_or(Json(nullptr)); }
+
 namespace {
 
 Json result_json(const VrlResult& r) {

@@ -3,6 +3,8 @@
 // vrl_response_json_text and telegraf_response_json_text write.
 #pragma once
 
+#include <string_view>
+
 #include "core/json_fwd.h"
 
 namespace wick {
@@ -11,6 +13,9 @@ struct VrlResponse;
 }  // namespace wick
 
 namespace wick::testing {
+
+// The value a compact text stands for; null for a text that is not JSON.
+Json value_of_compact(std::string_view compact);
 
 // Every field of every record, absent values as null.
 Json serialize_vrl_response(const VrlResponse& response);

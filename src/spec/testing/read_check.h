@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 #include "spec/record_reader.h"
-#include "spec/record_writer.h"
+#include "spec/record_table.h"
 
 namespace wick::testing {
 

@@ -1,0 +1,33 @@
+#include "workcopy/testing/whole_tree_diff.h"
+
+#include <utility>
+#include <variant>
+
+#include "checks/spec_file.h"
+#include "workcopy/path_filter.h"
+
+namespace wick::testing {
+
+Overlay diff_overlay(Overlay overlay, const std::set<std::string>& filters) {
+  const PathFilter filter(filters);
+  Overlay kept;
+  for (auto& [path, content] : overlay) {
+    if (!filter.matches(path)) continue;
+    if (content) {
+      auto canonical = canonical_spec_text(path, *content);
+      if (auto* text = std::get_if<std::string>(&canonical)) content = std::move(*text);
+    }
+    kept.emplace_hint(kept.end(), path, std::move(content));
+  }
+  return kept;
+}
+
+EntryTexts overlay_entry_texts(const SpecTree& base, const std::string& path,
+                               const std::optional<std::string>& content) {
+  EntryTexts texts;
+  if (auto it = base.find(path); it != base.end()) texts.old_text = it->second;
+  if (content) texts.new_text = *content;
+  return texts;
+}
+
+}  // namespace wick::testing
