@@ -413,10 +413,11 @@ TEST(ConvertBeatConfig, MergeKeysMergeAndUnsureFormsAreNoted) {
   EXPECT_EQ(stream_of(c, "inputs.a"), Json::parse(R"({"host": "localhost:9000", "id": "tcp-a"})"));
   EXPECT_EQ(stream_of(c, "inputs.b"),
             Json::parse(R"({"host": "localhost:9001", "id": "tcp-b", "line_delimiter": "08"})"));
-  EXPECT_EQ(c.warnings, (std::vector<std::string>{
-      "filebeat.yml: line 4, column 64: 08 is kept as text: YAML 1.1 loaders read this form differently; check it",
-      "filebeat.yml: base.host is not imported",
-      "filebeat.yml: base.type is not imported"}));
+  EXPECT_EQ(c.warnings,
+            (std::vector<std::string>{
+                "filebeat.yml: line 4, column 64: line_delimiter: 08 is kept as text: YAML 1.1 loaders read this form "
+                "differently; check it",
+                "filebeat.yml: base.host is not imported", "filebeat.yml: base.type is not imported"}));
 }
 
 // What the conversion used to drop without a word.

@@ -263,8 +263,8 @@ TEST(ImportHiera, DataIsTypedAsPuppetReadsIt) {
   EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}, {"totalcpu", true}}));
   EXPECT_EQ(spec["tags"], (Json{{"ver", "1.1"}}));
   EXPECT_EQ(imported->layers[0].warnings,
-            (std::vector<std::string>{"data/common.yaml: line 5, column 25: 1:20 is kept as text: YAML 1.1 loaders "
-                                      "read this form differently; check it"}));
+            (std::vector<std::string>{"data/common.yaml: line 5, column 25: telegraf::flush_jitter: 1:20 is kept as "
+                                      "text: Puppet's loader reads it as a number in base 60; check it"}));
 }
 
 }  // namespace
