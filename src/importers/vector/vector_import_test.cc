@@ -128,7 +128,7 @@ TEST(ImportVector, Failures) {
       {"JSON integer below 64 bits", "v.json", "{\"a\": -9223372036854775809}",
        "v.json: not valid JSON: integer out of range: -9223372036854775809", std::nullopt},
       {"YAML integer past 64 bits, in the same words", "v.yaml", "a: 18446744073709551616\n",
-       "v.yaml: not valid YAML: line 1, column 4: integer out of range: 18446744073709551616", std::nullopt},
+       "v.yaml: not valid YAML: line 1, column 4: a: integer out of range: 18446744073709551616", std::nullopt},
       {"JSON integer past the signed range", "v.json", "{\"a\": 9223372036854775808}",
        "not representable as TOML: u64 value was too large", std::nullopt},
       {"YAML integer past the signed range, in the same words", "v.yaml", "a: 9223372036854775808\n",
