@@ -129,10 +129,14 @@ TEST(ImportVector, Failures) {
        "v.json: not valid JSON: integer out of range: -9223372036854775809", std::nullopt},
       {"YAML integer past 64 bits, in the same words", "v.yaml", "a: 18446744073709551616\n",
        "v.yaml: not valid YAML: line 1, column 4: a: integer out of range: 18446744073709551616", std::nullopt},
-      {"JSON integer past the signed range", "v.json", "{\"a\": 9223372036854775808}",
-       "not representable as TOML: u64 value was too large", std::nullopt},
+      {"JSON integer past the signed range, naming file and key", "v.json", "{\"a\": 9223372036854775808}",
+       "not representable as TOML: v.json: spec.instances.\"settings.global\".options.a: u64 value "
+       "9223372036854775808 was too large",
+       std::nullopt},
       {"YAML integer past the signed range, in the same words", "v.yaml", "a: 9223372036854775808\n",
-       "not representable as TOML: u64 value was too large", std::nullopt},
+       "not representable as TOML: v.yaml: spec.instances.\"settings.global\".options.a: u64 value "
+       "9223372036854775808 was too large",
+       std::nullopt},
       {"a NUL byte after the JSON value", "v.json", std::string("{\"a\": 1}\n\0garbage ]]]", 22),
        "v.json: not valid JSON: a NUL byte at line 2", 2},
       {"YAML merge key", "v.yaml", "base: &b {type: file}\nsources: {app: {<<: *b}}\n",
