@@ -127,6 +127,21 @@ TEST(BuildImportedLayer, ValuesTomlCannotHoldFailTheLayer) {
   }
 }
 
+// A text no reader loads is never a layer: a key or value that is not UTF-8
+// fails it rather than leaving a note beside a written file.
+TEST(BuildImportedLayer, ATextThatIsNotUtf8FailsTheLayer) {
+  for (const Json& options : {Json{{"a\xa0"
+                                    "b\tc",
+                                    1}},
+                              Json{{"k", "\x85"}}}) {
+    auto layer =
+        build_imported_layer_or_not_toml(parts_with({{"inputs.cpu", {{"options", options}}}}), ImportOptions{});
+    ASSERT_FALSE(layer) << layer->content;
+    EXPECT_TRUE(layer.error().to_string().starts_with("not representable as TOML: web.conf: "))
+        << layer.error().to_string();
+  }
+}
+
 TEST(BuildImportedLayer, ADatetimeIsWrittenAndTheCheckRefusalIsANote) {
   auto layer = build_imported_layer(
       parts_with({{"inputs.cpu", {{"options", {{"since", {{"$__toml_private_datetime", "1979-05-27T07:32:00Z"}}}}}}}}),

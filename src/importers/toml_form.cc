@@ -170,6 +170,12 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
     case Json::value_t::boolean:
       return std::make_unique<toml::value<bool>>(value.get<bool>());
     case Json::value_t::string:
+      // The formatter would write a byte outside UTF-8 as some other
+      // character, without a word.
+      if (!is_valid_utf8(value.get_ref<const std::string&>())) {
+        conversion.fail("the text is not UTF-8");
+        return nullptr;
+      }
       return std::make_unique<toml::value<std::string>>(value.get<std::string>());
     case Json::value_t::number_unsigned: {
       auto n = value.get<std::uint64_t>();
@@ -201,6 +207,10 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
       auto table = std::make_unique<toml::table>();
       const std::string outer = conversion.path;
       for (const auto& [key, member] : value.items()) {
+        if (!is_valid_utf8(key)) {
+          conversion.fail("a key that is not UTF-8");
+          return nullptr;
+        }
         conversion.path = outer.empty() ? toml_path_key(key) : outer + "." + toml_path_key(key);
         auto node = json_to_node(member, conversion);
         if (!node) return nullptr;
