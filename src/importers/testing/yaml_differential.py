@@ -239,9 +239,18 @@ def differences(want, got, path="$"):
 
 
 def run_import(program, workdir, args):
-    result = subprocess.run([program, *args], cwd=workdir, capture_output=True, text=True, timeout=60)
-    if result.returncode != 0:
-        raise RuntimeError(f"{' '.join(args)} exited {result.returncode}: {result.stderr}")
+    code, output = run_status(program, workdir, args)
+    if code != 0:
+        raise RuntimeError(f"{' '.join(args)} exited {code}: {output}")
+
+
+def run_status(program, workdir, args):
+    """The exit status and the output; output that is not UTF-8 is a fault of its own."""
+    result = subprocess.run([program, *args], cwd=workdir, capture_output=True, timeout=60)
+    try:
+        return result.returncode, (result.stdout + result.stderr).decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise RuntimeError(f"{' '.join(args)}: the output is not UTF-8: {error}") from error
 
 
 def layer_of(workdir, relative):
@@ -303,9 +312,7 @@ def check_vector(program, rnd):
     return text, differences(strip_nulls(want), got)
 
 
-def run_status(program, workdir, args):
-    result = subprocess.run([program, *args], cwd=workdir, capture_output=True, text=True, timeout=60)
-    return result.returncode, result.stdout + result.stderr
+
 
 
 def write(workdir, relative, data):
@@ -444,8 +451,11 @@ def fixed_cases():
 def check_fixed(program):
     failures = 0
     for name, agent, files, check in fixed_cases():
-        code, output, layer = imported(program, agent, files)
-        found = check(code, output, layer)
+        try:
+            code, output, layer = imported(program, agent, files)
+            found = check(code, output, layer)
+        except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
+            found = [f"{type(error).__name__}: {error}"]
         if found:
             failures += 1
             print(f"--- fixed case {name}:")
@@ -467,8 +477,8 @@ def main():
         for n in range(DOCUMENTS_PER_FORMAT):
             try:
                 text, found = check(n)
-            except RuntimeError as error:
-                text, found = "(see the error)", [str(error)]
+            except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
+                text, found = "(see the error)", [f"{type(error).__name__}: {error}"]
             if found:
                 failures += 1
                 print(f"--- {name} document {n}:\n{text}")
