@@ -1,7 +1,8 @@
 // The Beats conversion: any configuration text (as the reader hands it on,
 // valid UTF-8) becomes a layer or one error naming the file, never a crash
 // or an exception. A layer's inputs each carry one stream whose id begins
-// with the input's type, and every Secret it names has its file.
+// with the input's type, and every Secret it names has its file. Every key
+// and string it produces is UTF-8, and each file it writes reads back.
 #include "importers/beats/beats_import.h"
 
 #include <algorithm>
@@ -10,10 +11,14 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "fuzz_check.h"
+#include "imported_text_checks.h"
 
 namespace {
 
 void check_layer(const wick::ImportedLayer& layer, const wick::Json* instances) {
+  wick::fuzz::check_layer_text(layer.content);
+  for (const wick::ExtraFile& file : layer.files) wick::fuzz::check_layer_text(file.content);
+  for (const std::string& warning : layer.warnings) FUZZ_CHECK(wick::is_valid_utf8(warning));
   for (const std::string& secret : layer.secrets) {
     bool written = std::any_of(layer.files.begin(), layer.files.end(), [&](const wick::ExtraFile& f) {
       return f.path == "secrets/" + secret + ".toml";
@@ -50,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(message.starts_with("beat.yml: ") || message.starts_with("inputs.d/in.yml: "));
           continue;
         }
+        FUZZ_CHECK(wick::fuzz::all_text_utf8(conversion->inputs));
+        if (conversion->output) FUZZ_CHECK(wick::fuzz::all_text_utf8(conversion->output->settings));
         auto layer = wick::build_elastic_layer(kind, "beat", {one}, wick::ImportOptions{});
         if (layer) check_layer(*layer, &conversion->inputs);
       }

@@ -13,22 +13,25 @@ namespace wick {
 
 namespace {
 
-// A key in a note's key path: as it stands when it is a bare TOML key, else
-// quoted.
-std::string path_key(const std::string& key) {
-  bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return is_ascii_alnum(c) || c == '-' || c == '_';
-  });
-  return bare ? key : quoted(key);
-}
-
-// A null item of a list cannot be written and is left out; an agent that
-// reads the list sees it shorter, so `notes` (when given) says where.
-Json strip(const Json& value, const std::string& path, std::string_view file, std::vector<std::string>* notes) {
+// A null cannot be written: a null member or list item is left out, and a
+// list item that is an object of one null member keeps that member as an
+// empty table. An agent that reads the value sees it changed, so `notes`
+// (when given) says where, naming the input `source`.
+Json strip(const Json& value, const std::string& path, std::string_view source, std::vector<std::string>* notes) {
+  const auto note = [&](const std::string& where, std::string_view what) {
+    if (notes != nullptr) notes->push_back(std::string(source) + ": " + where + " is null; " + std::string(what));
+  };
+  const auto member_path = [&](const std::string& key) {
+    return path.empty() ? toml_path_key(key) : path + "." + toml_path_key(key);
+  };
   if (value.is_object()) {
     Json out = Json::object();
     for (const auto& [key, member] : value.items()) {
-      if (!member.is_null()) out[key] = strip(member, path.empty() ? path_key(key) : path + "." + path_key(key), file, notes);
+      if (member.is_null()) {
+        note(member_path(key), "left out");
+      } else {
+        out[key] = strip(member, member_path(key), source, notes);
+      }
     }
     return out;
   }
@@ -38,11 +41,12 @@ Json strip(const Json& value, const std::string& path, std::string_view file, st
       const Json& item = value[i];
       const std::string item_path = path + "[" + std::to_string(i) + "]";
       if (item.is_null()) {
-        if (notes != nullptr) notes->push_back(std::string(file) + ": " + item_path + " is null; left out");
+        note(item_path, "left out");
       } else if (item.is_object() && item.size() == 1 && item.begin().value().is_null()) {
+        note(item_path + "." + toml_path_key(item.begin().key()), "written as an empty table");
         out.push_back(Json{{item.begin().key(), Json::object()}});
       } else {
-        out.push_back(strip(item, item_path, file, notes));
+        out.push_back(strip(item, item_path, source, notes));
       }
     }
     return out;
@@ -52,9 +56,15 @@ Json strip(const Json& value, const std::string& path, std::string_view file, st
 
 }  // namespace
 
-Result<RenderedFile> render_imported_file(std::string path, Json document,
-                                          std::vector<std::string>& notes) {
-  WICK_ASSIGN(std::string text, json_to_toml_text(strip(document, "", path, &notes)));
+Json strip_nulls(const Json& value) { return strip(value, "", "", nullptr); }
+
+Result<RenderedFile> render_imported_file(std::string path, Json document, std::vector<std::string>& notes,
+                                          std::string_view source) {
+  WICK_ASSIGN(std::string text, json_to_toml_text(strip(document, "", source.empty() ? path : source, &notes)));
+  // A text this writer made that is not UTF-8, or not TOML, is its own
+  // fault: no layer is better than one no reader loads.
+  if (!is_valid_utf8(text)) return Error(path + ": the written text is not UTF-8");
+  if (auto back = read_toml_input(path, text); !back) return Error(back.error().to_string());
   Checked<SpecFile> checked = load_spec_file(path, text);
   if (auto* findings = std::get_if<std::vector<Diagnostic>>(&checked)) {
     // A finding of the whole file (a syntax error) has no key path: the
@@ -85,7 +95,8 @@ Result<ImportedLayer> build_imported_layer(LayerParts parts, const ImportOptions
                               {"description", "Imported from " + parts.source}};
   document["spec"] = std::move(spec);
 
-  WICK_ASSIGN(RenderedFile file, render_imported_file(std::move(parts.path), std::move(document), parts.warnings));
+  WICK_ASSIGN(RenderedFile file,
+              render_imported_file(std::move(parts.path), std::move(document), parts.warnings, parts.source));
   ImportedLayer layer;
   layer.source = std::move(parts.source);
   layer.path = std::move(file.path);
@@ -96,8 +107,9 @@ Result<ImportedLayer> build_imported_layer(LayerParts parts, const ImportOptions
 }
 
 Result<ImportedLayer> build_imported_layer_or_not_toml(LayerParts parts, const ImportOptions& options) {
+  std::string source = parts.source;
   auto layer = build_imported_layer(std::move(parts), options);
-  if (!layer) return Error(NotToml(layer.error().root_message()));
+  if (!layer) return Error(NotToml(source + ": " + layer.error().root_message()));
   return layer;
 }
 

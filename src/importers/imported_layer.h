@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -11,6 +12,10 @@
 #include "importers/import_types.h"
 
 namespace wick {
+
+// Nulls left out of objects and arrays, recursively; an array item that is an
+// object of one null member keeps that member as an empty object.
+Json strip_nulls(const Json& value);
 
 struct RenderedFile {
   std::string path;
@@ -22,16 +27,19 @@ struct RenderedFile {
 // object), checked as the spec file at `path`: the canonical
 // text when the check passes, else the plain TOML text with one note
 // "{key path}: {message}" per finding appended to `notes` ("{path}: {message}"
-// for a finding of the whole file). Each null item left out of a list adds
-// the note "{path}: {key path}[{index}] is null; left out" before them. A
-// failure is the conversion's text (plain Error; callers wrap it as NotToml).
-Result<RenderedFile> render_imported_file(std::string path, Json document,
-                                          std::vector<std::string>& notes);
+// for a finding of the whole file). Each null left out, or written as an
+// empty table, adds the note "{source}: {key path} is null; {what}" before
+// them (`source` empty: the path). A failure is the conversion's text, or
+// that of a written text that is not UTF-8 or does not read back (plain
+// Error; callers wrap it as NotToml).
+Result<RenderedFile> render_imported_file(std::string path, Json document, std::vector<std::string>& notes,
+                                          std::string_view source = {});
 
 // The Layer document of the parts under the options, rendered and checked.
 Result<ImportedLayer> build_imported_layer(LayerParts parts, const ImportOptions& options);
 
-// build_imported_layer with its failure as a NotToml error.
+// build_imported_layer with its failure as a NotToml error whose text begins
+// with the parts' source.
 Result<ImportedLayer> build_imported_layer_or_not_toml(LayerParts parts, const ImportOptions& options);
 
 }  // namespace wick

@@ -99,7 +99,8 @@ TEST(BuildImportedLayer, ValuesTomlCannotHoldFailTheLayer) {
     std::string failure;  // empty: the layer is built
   };
   const Case cases[] = {
-      {"largest u64", Json(std::numeric_limits<std::uint64_t>::max()), "u64 value was too large"},
+      {"largest u64", Json(std::numeric_limits<std::uint64_t>::max()),
+       "u64 value 18446744073709551615 was too large: TOML integers end at 9223372036854775807"},
       {"smallest i64 written unchanged", Json(std::numeric_limits<std::int64_t>::min()), ""},
       {"largest i64 as unsigned", Json(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())), ""},
       {"datetime with a further member", Json{{"$__toml_private_datetime", "1979-05-27"}, {"x", 1}},
@@ -123,9 +124,27 @@ TEST(BuildImportedLayer, ValuesTomlCannotHoldFailTheLayer) {
       EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"]["deep"][0], c.value) << c.name;
     } else {
       ASSERT_FALSE(layer) << c.name;
-      EXPECT_EQ(layer.error().to_string(), "not representable as TOML: " + c.failure) << c.name;
+      // The source and the key path name the value.
+      EXPECT_EQ(layer.error().to_string(),
+                "not representable as TOML: web.conf: spec.instances.\"inputs.cpu\".options.deep[0]: " + c.failure)
+          << c.name;
       ASSERT_NE(layer.error().cause<NotToml>(), nullptr) << c.name;
     }
+  }
+}
+
+// A text no reader loads is never a layer: a key or value that is not UTF-8
+// fails it rather than leaving a note beside a written file.
+TEST(BuildImportedLayer, ATextThatIsNotUtf8FailsTheLayer) {
+  for (const Json& options : {Json{{"a\xa0"
+                                    "b\tc",
+                                    1}},
+                              Json{{"k", "\x85"}}}) {
+    auto layer =
+        build_imported_layer_or_not_toml(parts_with({{"inputs.cpu", {{"options", options}}}}), ImportOptions{});
+    ASSERT_FALSE(layer) << layer->content;
+    EXPECT_TRUE(layer.error().to_string().starts_with("not representable as TOML: web.conf: "))
+        << layer.error().to_string();
   }
 }
 
@@ -148,22 +167,29 @@ TEST(BuildImportedLayer, ASingleNullProcessorIsWrittenAsAnEmptyTable) {
             Json::array({Json{{"dedot", Json::object()}}}));
 }
 
-// A list an agent reads comes out shorter without its null items: each is
-// named, with the file it is left out of.
-TEST(BuildImportedLayer, NullItemsLeftOutAreNamed) {
-  auto layer = build_imported_layer(
-      parts_with({{"inputs.cpu", {{"options", {{"tags", Json::array({"a", nullptr, "b", nullptr})},
-                                               {"opt's", Json::array({Json::array({nullptr})})},
-                                               {"gone", nullptr}}}}}}),
-      ImportOptions{});
+// A value an agent reads comes out changed without its nulls: each is
+// named, with the input it comes from.
+TEST(BuildImportedLayer, NullsLeftOutAreNamed) {
+  auto layer = build_imported_layer(parts_with({{"inputs.cpu",
+                                                 {{"options",
+                                                   {{"tags", Json::array({"a", nullptr, "b", nullptr})},
+                                                    {"opt's", Json::array({Json::array({nullptr})})},
+                                                    {"arr", Json::array({Json{{"c", nullptr}}})},
+                                                    {"gone", nullptr}}}}}}),
+                                    ImportOptions{});
   ASSERT_TRUE(layer) << layer.error().to_string();
-  EXPECT_EQ(layer->warnings, (std::vector<std::string>{
-      "layers/imported/web.toml: spec.instances.\"inputs.cpu\".options.\"opt's\"[0][0] is null; left out",
-      "layers/imported/web.toml: spec.instances.\"inputs.cpu\".options.tags[1] is null; left out",
-      "layers/imported/web.toml: spec.instances.\"inputs.cpu\".options.tags[3] is null; left out"}));
+  EXPECT_EQ(layer->warnings,
+            (std::vector<std::string>{
+                "web.conf: spec.instances.\"inputs.cpu\".options.arr[0].c is null; written as an empty table",
+                "web.conf: spec.instances.\"inputs.cpu\".options.gone is null; left out",
+                "web.conf: spec.instances.\"inputs.cpu\".options.\"opt's\"[0][0] is null; left out",
+                "web.conf: spec.instances.\"inputs.cpu\".options.tags[1] is null; left out",
+                "web.conf: spec.instances.\"inputs.cpu\".options.tags[3] is null; left out"}));
   auto doc = read_toml_input("layer", layer->content);
   EXPECT_EQ((*doc)["spec"]["instances"]["inputs.cpu"]["options"],
-            (Json{{"tags", Json::array({"a", "b"})}, {"opt's", Json::array({Json::array()})}}));
+            (Json{{"tags", Json::array({"a", "b"})},
+                  {"opt's", Json::array({Json::array()})},
+                  {"arr", Json::array({Json{{"c", Json::object()}}})}}));
 }
 
 TEST(TomlErrorText, LineAndColumnFromTheByteOffset) {

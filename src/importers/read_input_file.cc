@@ -20,6 +20,12 @@ Result<std::string> read_input_file(const std::filesystem::path& path) {
 Result<std::vector<std::filesystem::path>> list_input_dir(
     const std::filesystem::path& dir, const std::function<bool(const std::filesystem::path&)>& keep) {
   std::error_code ec;
+  // An input path that is a FIFO, a device or a socket: say what it is not.
+  if (auto status = std::filesystem::status(dir, ec); !ec && std::filesystem::exists(status) &&
+                                                      !std::filesystem::is_directory(status) &&
+                                                      !std::filesystem::is_regular_file(status)) {
+    return Error("not a regular file or a directory").context("reading " + dir.string());
+  }
   std::filesystem::directory_iterator it(dir, ec);
   if (ec) return Error(io_error_text(ec)).context("reading " + dir.string());
   std::vector<std::filesystem::path> kept;

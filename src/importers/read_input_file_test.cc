@@ -1,5 +1,7 @@
 #include "importers/read_input_file.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,17 @@ TEST(ReadInputFile, ReadsUtf8TextAndNamesTheFileOnFailure) {
             "reading " + dir.path().string() + ": Is a directory (os error 21)");
   EXPECT_EQ(read_input_file(dir.path() / "missing").error().to_string(),
             "reading " + (dir.path() / "missing").string() + ": No such file or directory (os error 2)");
+}
+
+// An input path that is neither a regular file nor a directory says so,
+// rather than that it is not a directory.
+TEST(ListInputDir, AnInputPathThatIsNeitherFileNorDirectory) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "vector.yaml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto listed = list_input_dir(fifo, [](const fs::path&) { return true; });
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().to_string(), "reading " + fifo.string() + ": not a regular file or a directory");
 }
 
 }  // namespace

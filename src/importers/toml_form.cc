@@ -1,5 +1,6 @@
 #include "importers/toml_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -45,13 +46,38 @@ constexpr toml::format_flags kTomlFormat =
 // The formatter writes a key whose only characters outside a bare key's are
 // single quotes, tabs and line feeds bare, as it stands, where TOML needs it
 // quoted: the text would not read back, and a line break would start a line
-// of TOML of the key's making. Such a key goes to the formatter as a stand-in
-// it does quote, and its own quoted form replaces the stand-in's afterwards.
+// of TOML of the key's making. Such a key goes to the formatter as a bare
+// stand-in, and its own quoted form replaces the stand-in's afterwards.
 bool formatter_misquotes(std::string_view key) { return key.find_first_of("'\t\n") != std::string_view::npos; }
 
-// Stand-ins are made of kStandInMark, the index and kStandInMark again; a
-// document that holds the mark itself keeps the refusal.
-constexpr char kStandInMark = '\x01';
+// The longest run of 'q' after a 'z' in `text`.
+std::size_t longest_q_run_in(std::string_view text) {
+  std::size_t longest = 0;
+  for (std::size_t at = text.find('z'); at != std::string_view::npos; at = text.find('z', at + 1)) {
+    std::size_t run = 0;
+    while (at + 1 + run < text.size() && text[at + 1 + run] == 'q') ++run;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+std::size_t longest_q_run(const Json& value) {
+  if (value.is_string()) return longest_q_run_in(value.get_ref<const std::string&>());
+  std::size_t longest = 0;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      longest = std::max({longest, longest_q_run_in(key), longest_q_run(member)});
+    }
+  } else if (value.is_array()) {
+    for (const Json& item : value) longest = std::max(longest, longest_q_run(item));
+  }
+  return longest;
+}
+
+// "z", more 'q's than any text of the document holds after a 'z', and "k":
+// no key or string of the document holds it, and no escape the formatter
+// writes does either, so each place it stands in the text is a stand-in.
+std::string stand_in_mark(const Json& document) { return "z" + std::string(longest_q_run(document) + 1, 'q') + "k"; }
 
 Json datetime_object(const toml::node& node) {
   std::ostringstream text;
@@ -90,8 +116,11 @@ Json node_to_json(const toml::node& node) {
 
 struct Conversion {
   std::optional<std::string> failure;
+  std::string mark;                        // of the stand-ins; empty for none
   std::vector<std::string> stand_in_keys;  // the keys behind the stand-ins, by index
-  bool saw_mark = false;
+  std::string path;                        // of the value being converted
+
+  void fail(const std::string& text) { failure = path.empty() ? text : path + ": " + text; }
 };
 
 std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversion);
@@ -109,11 +138,11 @@ bool may_be_datetime(std::string_view text) {
 std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conversion) {
   const Json& text = object.begin().value();
   if (object.size() != 1) {
-    conversion.failure = "a datetime object has further members";
+    conversion.fail("a datetime object has further members");
     return nullptr;
   }
   if (!text.is_string()) {
-    conversion.failure = "a datetime object does not hold a string";
+    conversion.fail("a datetime object does not hold a string");
     return nullptr;
   }
   toml::table parsed;
@@ -124,7 +153,7 @@ std::unique_ptr<toml::node> datetime_node(const Json& object, Conversion& conver
   }
   const toml::node* node = parsed.get("v");
   if (node == nullptr || parsed.size() != 1 || !(node->is_date() || node->is_time() || node->is_date_time())) {
-    conversion.failure = "not a TOML datetime: " + text.get<std::string>();
+    conversion.fail("not a TOML datetime: " + text.get<std::string>());
     return nullptr;
   }
   if (auto d = node->as_date()) return std::make_unique<toml::value<toml::date>>(d->get());
@@ -136,17 +165,23 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
   if (conversion.failure) return nullptr;
   switch (value.type()) {
     case Json::value_t::null:
-      conversion.failure = "null has no TOML form";
+      conversion.fail("null has no TOML form");
       return nullptr;
     case Json::value_t::boolean:
       return std::make_unique<toml::value<bool>>(value.get<bool>());
     case Json::value_t::string:
-      if (value.get_ref<const std::string&>().find(kStandInMark) != std::string::npos) conversion.saw_mark = true;
+      // The formatter would write a byte outside UTF-8 as some other
+      // character, without a word.
+      if (!is_valid_utf8(value.get_ref<const std::string&>())) {
+        conversion.fail("the text is not UTF-8");
+        return nullptr;
+      }
       return std::make_unique<toml::value<std::string>>(value.get<std::string>());
     case Json::value_t::number_unsigned: {
       auto n = value.get<std::uint64_t>();
       if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        conversion.failure = "u64 value was too large";
+        conversion.fail("u64 value " + std::to_string(n) + " was too large: TOML integers end at " +
+                        std::to_string(std::numeric_limits<std::int64_t>::max()));
         return nullptr;
       }
       return std::make_unique<toml::value<std::int64_t>>(static_cast<std::int64_t>(n));
@@ -157,36 +192,41 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
       return std::make_unique<toml::value<double>>(value.get<double>());
     case Json::value_t::array: {
       auto array = std::make_unique<toml::array>();
-      for (const auto& item : value) {
-        auto node = json_to_node(item, conversion);
+      const std::string outer = conversion.path;
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        conversion.path = outer + "[" + std::to_string(i) + "]";
+        auto node = json_to_node(value[i], conversion);
         if (!node) return nullptr;
         array->push_back(std::move(*node));
       }
+      conversion.path = outer;
       return array;
     }
     case Json::value_t::object: {
       if (!value.empty() && value.begin().key() == kTomlDatetimeMember) return datetime_node(value, conversion);
       auto table = std::make_unique<toml::table>();
+      const std::string outer = conversion.path;
       for (const auto& [key, member] : value.items()) {
-        if (key.find(kStandInMark) != std::string::npos) conversion.saw_mark = true;
+        if (!is_valid_utf8(key)) {
+          conversion.fail("a key that is not UTF-8");
+          return nullptr;
+        }
+        conversion.path = outer.empty() ? toml_path_key(key) : outer + "." + toml_path_key(key);
         auto node = json_to_node(member, conversion);
         if (!node) return nullptr;
-        if (formatter_misquotes(key)) {
-          if (conversion.saw_mark) {
-            conversion.failure = "the key " + quoted(key) + " cannot be written";
-            return nullptr;
-          }
-          std::string stand_in = kStandInMark + std::to_string(conversion.stand_in_keys.size()) + kStandInMark;
+        if (!conversion.mark.empty() && formatter_misquotes(key)) {
+          std::string stand_in = conversion.mark + std::to_string(conversion.stand_in_keys.size()) + conversion.mark;
           conversion.stand_in_keys.push_back(key);
           table->insert(stand_in, std::move(*node));
         } else {
           table->insert(key, std::move(*node));
         }
       }
+      conversion.path = outer;
       return table;
     }
     default:
-      conversion.failure = "a value TOML cannot hold";
+      conversion.fail("a value TOML cannot hold");
       return nullptr;
   }
 }
@@ -194,6 +234,12 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
 std::string scalar_text(const toml::node& node);
 
 }  // namespace
+
+std::string toml_path_key(const std::string& key) {
+  bool bare = !key.empty() &&
+              std::all_of(key.begin(), key.end(), [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; });
+  return bare ? key : quoted(key);
+}
 
 Result<Json> read_toml_input(std::string_view file, std::string_view text) {
   std::optional<Json> root;
@@ -212,16 +258,14 @@ Result<Json> read_toml_input(std::string_view file, std::string_view text) {
 Result<std::string> json_to_toml_text(const Json& document) {
   if (!document.is_object()) return Error("the document is not an object");
   Conversion conversion;
+  conversion.mark = stand_in_mark(document);
   auto node = json_to_node(document, conversion);
   if (conversion.failure) return Error(*conversion.failure);
-  if (conversion.saw_mark && !conversion.stand_in_keys.empty()) {
-    return Error("the key " + wick::quoted(conversion.stand_in_keys.front()) + " cannot be written");
-  }
   std::ostringstream out;
   out << toml::toml_formatter(*node->as_table(), kTomlFormat);
   std::string text = out.str();
   for (std::size_t i = 0; i < conversion.stand_in_keys.size(); ++i) {
-    const std::string stand_in = scalar_text(toml::value<std::string>(kStandInMark + std::to_string(i) + kStandInMark));
+    const std::string stand_in = conversion.mark + std::to_string(i) + conversion.mark;
     const std::string key = quote_basic_string(conversion.stand_in_keys[i]);
     for (std::size_t at = text.find(stand_in); at != std::string::npos; at = text.find(stand_in, at + key.size())) {
       text.replace(at, stand_in.size(), key);
@@ -280,6 +324,7 @@ std::string inline_node_text(const toml::node& node) {
 }  // namespace
 
 Result<std::string> inline_toml_text(const Json& value) {
+  // Inline text quotes its keys itself: no stand-ins.
   Conversion conversion;
   auto node = json_to_node(value, conversion);
   if (conversion.failure) return Error(*conversion.failure);

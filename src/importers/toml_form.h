@@ -30,6 +30,10 @@ Result<Json> read_toml_input(std::string_view file, std::string_view text);
 // "u64 value was too large", a null, a bad datetime object, a non-object.
 Result<std::string> json_to_toml_text(const Json& document);
 
+// A key in a key path of a message: as it stands when it is a bare TOML key,
+// else quoted.
+std::string toml_path_key(const std::string& key);
+
 // One value in TOML's inline form (42, "x", [1, 2], { a = 1 }).
 Result<std::string> inline_toml_text(const Json& value);
 

@@ -1,5 +1,8 @@
 #include "importers/toml_form.h"
 
+#include <limits>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "core/unicode.h"
@@ -46,12 +49,43 @@ TEST(JsonToTomlText, EveryKeyReadsBack) {
   }
 }
 
-// The formatter's stand-in for such a key cannot be told from the same text
-// in the document: that document keeps the refusal.
-TEST(JsonToTomlText, AKeyTheFormatterMisquotesNextToItsStandInIsRefused) {
-  auto written = json_to_toml_text(Json{{"a'b", "\x01" "0\x01"}});
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().to_string(), "the key \"a'b\" cannot be written");
+// A key TOML needs quoted beside any text, U+0001 and the writer's own
+// stand-in letters included: every one reads back, and U+0001 is written
+// escaped like every other control character.
+TEST(JsonToTomlText, QuotedKeysBesideAnyTextReadBack) {
+  const Json documents[] = {
+      Json{{"a'b",
+            "\x01"
+            "0\x01"}},
+      Json{{"owner's", {{"x\x01y", "\x01"}}},
+           {"\x01"
+            "1\x01",
+            1}},
+      Json{{"a'b", "zqk0zqk"}, {"zqk0zqk", "zqqk"}, {"tab\there", Json::array({"zqqqk1zqqqk"})}},
+      Json{{"a\nb", {{"c'd", {{"zqk", "zq"}}}}}},
+  };
+  for (const Json& document : documents) {
+    auto written = json_to_toml_text(document);
+    ASSERT_TRUE(written) << document.dump() << ": " << written.error().to_string();
+    EXPECT_EQ(written->find('\x01'), std::string::npos) << *written;
+    auto read = read_toml_input("out.toml", *written);
+    ASSERT_TRUE(read) << *written;
+    EXPECT_EQ(*read, document) << *written;
+  }
+}
+
+// A value TOML cannot hold names where it stands.
+TEST(JsonToTomlText, FailuresNameTheKeyPath) {
+  const std::pair<Json, const char*> cases[] = {
+      {Json{{"a", {{"b c", Json::array({1, std::numeric_limits<std::uint64_t>::max()})}}}},
+       "a.\"b c\"[1]: u64 value 18446744073709551615 was too large: TOML integers end at 9223372036854775807"},
+      {Json{{"inputs", {{"exec", Json::array({Json{{"c", nullptr}}})}}}}, "inputs.exec[0].c: null has no TOML form"},
+  };
+  for (const auto& [document, want] : cases) {
+    auto written = json_to_toml_text(document);
+    ASSERT_FALSE(written) << document.dump();
+    EXPECT_EQ(written.error().to_string(), want);
+  }
 }
 
 }  // namespace

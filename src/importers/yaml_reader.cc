@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <yaml-cpp/anchor.h>
@@ -15,6 +17,7 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "importers/yaml_scalar.h"
+#include "importers/yaml_source_forms.h"
 
 namespace wick {
 
@@ -25,17 +28,15 @@ std::string at(const YAML::Mark& mark, const std::string& message) {
   return "line " + std::to_string(mark.line + 1) + ", column " + std::to_string(mark.column + 1) + ": " + message;
 }
 
-bool is_merge_key(const YAML::Node& key) { return key.IsScalar() && key.Tag() == "?" && key.Scalar() == "<<"; }
+// A plain "<<" is a merge key for every YAML 1.1 loader; Puppet's (Psych)
+// takes a quoted one for a merge key too, though not one tagged !!str.
+bool is_merge_key(const YAML::Node& key, YamlTypes types) {
+  if (!key.IsScalar() || key.Scalar() != "<<") return false;
+  return key.Tag() == "?" || (types == YamlTypes::puppet && key.Tag() == "!");
+}
 
-// A folded block scalar with keep chomping (">+") loses one of its trailing
-// line breaks in the YAML library. Trailing line breaks are never folded, so
-// the same block read as literal ("|+") gives their true number.
-bool is_folded_keep(std::string_view text, const YAML::Mark& mark) {
-  if (mark.pos < 0 || static_cast<std::size_t>(mark.pos) >= text.size() || text[mark.pos] != '>') return false;
-  for (std::size_t i = mark.pos + 1; i < text.size() && i < static_cast<std::size_t>(mark.pos) + 3; ++i) {
-    if (text[i] == '+') return true;
-  }
-  return false;
+const char* loader_name(YamlTypes types) {
+  return types == YamlTypes::beats ? "the Beats' YAML loader" : "Puppet's YAML loader";
 }
 
 void collect_scalars(const YAML::Node& node, std::map<int, std::string>& scalars, std::size_t& budget,
@@ -58,6 +59,9 @@ std::string trailing_breaks_mended(const std::string& folded, const std::string&
   out.append(literal.size() - (literal_end == std::string::npos ? 0 : literal_end + 1), '\n');
   return out;
 }
+
+// An alias stands where its node was first written, before the alias.
+bool is_alias_after(const YAML::Node& value, const YAML::Node& key) { return value.Mark().pos < key.Mark().pos; }
 
 class Converter {
  public:
@@ -98,82 +102,123 @@ class Converter {
   }
 
  private:
+  // Both YAML 1.1 loaders merge in document order: a merged value replaces
+  // the mapping's own one written before "<<", and one written after it
+  // replaces the merged one.
   Result<Json> mapping(const YAML::Node& node) {
     path_.push_back(node);
     const bool top = path_.size() == 1;
     Json object = Json::object();
-    std::optional<Json> merged;
-    YAML::Mark merge_mark;
-    std::vector<std::pair<std::string, YAML::Mark>> before_merge;
+    std::set<std::string> own;
+    bool merged = false;
     for (const auto& entry : node) {
       const YAML::Node& key = entry.first;
-      if (is_merge_key(key)) {
-        if (types_ == YamlTypes::core) {
-          return Error(at(key.Mark(), "a merge key (<<) is not read here; write the keys out"));
-        }
+      if (is_merge_key(key, types_) && types_ != YamlTypes::core) {
         if (merged) return Error(at(key.Mark(), "duplicate key \"<<\""));
-        merge_mark = key.Mark();
-        WICK_ASSIGN(merged, merge_value(entry.second));
-        continue;
-      }
-      // A null key ("~", or none at all) is a scalar too; it keeps its text.
-      if (!key.IsScalar() && !key.IsNull()) return Error(at(key.Mark(), "a mapping key is not a scalar"));
-      const std::string& name = key.Scalar();
-      if (object.contains(name)) return Error(at(key.Mark(), "duplicate key " + wick::quoted(name)));
-      if (top) top_key_ = name;
-      WICK_ASSIGN(Json value, convert(entry.second));
-      object[name] = std::move(value);
-      if (!merged) before_merge.emplace_back(name, key.Mark());
-    }
-    if (merged) {
-      // Loaders agree that the mapping's own keys win over merged ones when
-      // << comes first; for a key written before it, some let the merge win.
-      for (const auto& [name, mark] : before_merge) {
-        if (merged->contains(name)) {
-          note(mark, wick::quoted(name) + " is written before << and merged too; the mapping's own value is "
-                                          "kept, which YAML 1.1 loaders differ on; check it");
+        merged = true;
+        WICK_ASSIGN(std::optional<Json> members, merge_value(key, entry.second));
+        if (members) {
+          for (auto& [name, value] : members->items()) object[name] = std::move(value);
+          continue;
         }
+      } else if (is_merge_key(key, types_)) {
+        return Error(at(key.Mark(), "a merge key (<<) is not read here; write the keys out"));
       }
-      for (auto& [name, value] : merged->items()) {
-        if (!object.contains(name)) object[name] = std::move(value);
-      }
+      WICK_ASSIGN(std::string name, key_text(key));
+      if (!own.insert(name).second) return Error(at(key.Mark(), "duplicate key " + wick::quoted(name)));
+      if (top) top_key_ = name;
+      const std::string outer = std::exchange(key_, name);
+      WICK_ASSIGN(Json value, convert(entry.second));
+      key_ = outer;
+      object[name] = std::move(value);
     }
     path_.pop_back();
     return object;
   }
 
+  // A null key ("~", "null", or none at all) is text for Vector, which
+  // keeps it as written; the YAML 1.1 loaders give a null key, which no
+  // configuration key can be.
+  Result<std::string> key_text(const YAML::Node& key) {
+    if (!key.IsScalar() && !key.IsNull()) return Error(at(key.Mark(), "a mapping key is not a scalar"));
+    std::optional<std::string> null_text;
+    if (key.IsNull()) {
+      null_text = key.Mark().pos < 0 ? std::nullopt : null_text_at(text_, static_cast<std::size_t>(key.Mark().pos));
+      if (types_ == YamlTypes::core) return null_text.value_or("");
+      null_text = null_text.value_or("");
+    } else if (types_ != YamlTypes::core && key.Tag() == "?" && plain_scalar(types_, key.Scalar()).value.is_null()) {
+      null_text = key.Scalar();
+    }
+    if (null_text) {
+      return Error(at(key.Mark(), "the key " + wick::quoted(*null_text) + " is null to " + loader_name(types_) +
+                                      ", which takes no null key; write it in quotes"));
+    }
+    return with_escapes_as_utf8(key.Scalar());
+  }
+
   // The mapping a merge key brings in: one mapping, or several of which an
-  // earlier one wins over a later one.
-  Result<Json> merge_value(const YAML::Node& value) {
+  // earlier one wins over a later one. Nothing when Puppet's loader keeps
+  // "<<" as a key of its own: it merges no alias of a list, no list holding
+  // anything but mappings, and no scalar; the Beats' loader refuses those.
+  Result<std::optional<Json>> merge_value(const YAML::Node& key, const YAML::Node& value) {
     const char* refusal = "the merge key << takes a mapping or a list of mappings";
-    if (value.IsMap()) return convert(value);
-    if (!value.IsSequence()) return Error(at(value.Mark(), refusal));
-    Json merged = Json::object();
-    for (const YAML::Node& item : value) {
-      if (!item.IsMap()) return Error(at(item.Mark(), refusal));
-      WICK_ASSIGN(Json mapping, convert(item));
-      for (auto& [name, member] : mapping.items()) {
-        if (!merged.contains(name)) merged[name] = std::move(member);
+    std::optional<YAML::Mark> unmerged;
+    if (value.IsMap()) {
+      WICK_ASSIGN(Json members, convert(value));
+      return std::optional<Json>(std::move(members));
+    }
+    if (!value.IsSequence()) {
+      unmerged = value.Mark();
+    } else if (is_alias_after(value, key)) {
+      unmerged = value.Mark();
+    } else {
+      for (const YAML::Node& item : value) {
+        if (!item.IsMap()) {
+          unmerged = item.Mark();
+          break;
+        }
       }
     }
-    return merged;
+    if (unmerged && types_ == YamlTypes::beats) {
+      return Error(at(
+          *unmerged,
+          std::string(refusal) + (value.IsSequence() && is_alias_after(value, key) ? ", not an alias of a list" : "")));
+    }
+    if (unmerged) {
+      note(key.Mark(),
+           "<< is not merged: Puppet's loader keeps it as a key named \"<<\" when it holds no mapping "
+           "or list of mappings; check it");
+      return std::optional<Json>();
+    }
+    Json members = Json::object();
+    for (const YAML::Node& item : value) {
+      WICK_ASSIGN(Json mapping, convert(item));
+      for (auto& [name, member] : mapping.items()) {
+        if (!members.contains(name)) members[name] = std::move(member);
+      }
+    }
+    return std::optional<Json>(std::move(members));
   }
 
   Result<Json> scalar(const YAML::Node& node) {
     const std::string& tag = node.Tag();
-    const std::string& text = node.Scalar();
+    const std::string text = with_escapes_as_utf8(node.Scalar());
     // "!" marks a quoted or block scalar: always text.
-    if (tag == "!") {
-      if (is_folded_keep(text_, node.Mark())) return mend_folded_keep(node);
+    if (tag == "!" || tag == "tag:yaml.org,2002:str") {
+      if (node.Mark().pos >= 0 && is_folded_keep_at(text_, static_cast<std::size_t>(node.Mark().pos))) {
+        return mend_folded_keep(node, text);
+      }
       return Json(text);
     }
-    if (tag == "tag:yaml.org,2002:str") return Json(text);
     PlainScalar typed = plain_scalar(types_, text);
+    const std::string head = key_.empty() ? text : key_ + ": " + text;
     switch (typed.kind) {
       case PlainScalar::Kind::refused:
-        return Error(at(node.Mark(), typed.refusal));
+        return Error(at(node.Mark(), key_.empty() ? typed.refusal : key_ + ": " + typed.refusal));
       case PlainScalar::Kind::unsure:
-        note(node.Mark(), text + " is kept as text: YAML 1.1 loaders read this form differently; check it");
+        note(node.Mark(), head + " is kept as text: " +
+                              (typed.note.empty() ? "YAML 1.1 loaders read this form differently" : typed.note) +
+                              "; check it");
         break;
       case PlainScalar::Kind::value:
         break;
@@ -181,14 +226,15 @@ class Converter {
     return std::move(typed.value);
   }
 
-  Result<Json> mend_folded_keep(const YAML::Node& node) {
+  // The library loses one trailing line break of a folded block scalar with
+  // keep chomping. Trailing line breaks are never folded, so the same block
+  // read as literal ("|+") gives their true number.
+  Result<Json> mend_folded_keep(const YAML::Node& node, const std::string& text) {
     if (!literal_scalars_) {
       literal_scalars_.emplace();
       std::string literal(text_);
-      for (std::size_t at = literal.find(">"); at != std::string::npos; at = literal.find(">", at + 1)) {
-        YAML::Mark mark;
-        mark.pos = static_cast<int>(at);
-        if (is_folded_keep(text_, mark)) literal[at] = '|';
+      for (std::size_t at = literal.find('>'); at != std::string::npos; at = literal.find('>', at + 1)) {
+        if (is_folded_keep_at(text_, at)) literal[at] = '|';
       }
       try {
         std::size_t budget = kMaxYamlNodes;
@@ -198,8 +244,8 @@ class Converter {
       }
     }
     auto literal = literal_scalars_->find(node.Mark().pos);
-    if (literal == literal_scalars_->end()) return Json(node.Scalar());
-    return Json(trailing_breaks_mended(node.Scalar(), literal->second));
+    if (literal == literal_scalars_->end()) return Json(text);
+    return Json(trailing_breaks_mended(text, literal->second));
   }
 
   void note(const YAML::Mark& mark, const std::string& text) {
@@ -217,6 +263,7 @@ class Converter {
   std::size_t nodes_ = 0;
   std::vector<YAML::Node> path_;
   std::string top_key_;
+  std::string key_;  // the key whose value is being read
   std::optional<std::map<int, std::string>> literal_scalars_;
 };
 
@@ -377,6 +424,11 @@ Result<Loaded> load(std::string_view original) {
 
 Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
+  // The library reads a NUL as the start of an escape; YAML allows none.
+  if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    return Error("line " + std::to_string(line) + ": a NUL character, which YAML allows nowhere");
+  }
   WICK_ASSIGN(Loaded loaded, load(text));
   if (loaded.documents.empty()) return Json(nullptr);
   try {

@@ -60,12 +60,10 @@ TEST(ReadYaml, MergeKeysMergeForYaml11Loaders) {
   const Case cases[] = {
       {"one anchor", "b: &b {x: 1, y: 2}\nv: {<<: *b, z: 3}\n", R"({"x":1,"y":2,"z":3})"},
       {"own keys win", "b: &b {x: 1, y: 2}\nv:\n  <<: *b\n  y: 9\n", R"({"x":1,"y":9})"},
-      {"earlier anchors of a list win", "a: &a {x: 1}\nb: &b {x: 2, y: 2}\nv: {<<: [*a, *b]}\n",
-       R"({"x":1,"y":2})"},
+      {"earlier anchors of a list win", "a: &a {x: 1}\nb: &b {x: 2, y: 2}\nv: {<<: [*a, *b]}\n", R"({"x":1,"y":2})"},
       {"an inline mapping", "v: {<<: {x: 1}, y: 2}\n", R"({"x":1,"y":2})"},
-      {"a merge inside a merged mapping", "a: &a {x: 1}\nb: &b {<<: *a, y: 2}\nv: {<<: *b}\n",
-       R"({"x":1,"y":2})"},
-      {"a quoted << is an ordinary key", "v: {\"<<\": 1}\n", R"({"<<":1})"},
+      {"a merge inside a merged mapping", "a: &a {x: 1}\nb: &b {<<: *a, y: 2}\nv: {<<: *b}\n", R"({"x":1,"y":2})"},
+      {"a << tagged !!str is an ordinary key", "v: {!!str <<: 1}\n", R"({"<<":1})"},
   };
   for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
     for (const auto& c : cases) {
@@ -78,31 +76,108 @@ TEST(ReadYaml, MergeKeysMergeForYaml11Loaders) {
   }
 }
 
-TEST(ReadYaml, MergeKeyRefusalsAndNotes) {
+// Where the two YAML 1.1 loaders part ways on a merge: the Beats' refuses
+// what is not a mapping or a list of mappings; Puppet's keeps such a "<<" as
+// a key of its own and merges a quoted "<<" too. Both merge in document
+// order, so a merged value replaces a key written before "<<".
+TEST(ReadYaml, MergeKeyFormsAsEachLoaderReadsThem) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    const char* beats;   // the value of v as JSON, or the refusal
+    const char* puppet;  // the value of v as JSON; "<<" kept as a key comes with a note
+  };
+  const char* kNotMerged = "the merge key << takes a mapping or a list of mappings";
+  const Case cases[] = {
+      {"a scalar", "v: {<<: 1}\n", kNotMerged, R"({"<<":1})"},
+      {"an alias of a list of scalars", "s: &s [a, b]\nv: {<<: *s}\n",
+       "the merge key << takes a mapping or a list of mappings, not an alias of a list", R"({"<<":["a","b"]})"},
+      {"an alias of a list of mappings", "s: &s [{x: 1}]\nv: {<<: *s}\n",
+       "the merge key << takes a mapping or a list of mappings, not an alias of a list", R"({"<<":[{"x":1}]})"},
+      {"a list holding a scalar", "v: {<<: [{x: 1}, 2]}\n", kNotMerged, R"({"<<":[{"x":1},2]})"},
+      {"a key written before << that the merge holds too", "b: &b {x: 1, y: 1}\nv:\n  x: 2\n  <<: *b\n  y: 3\n",
+       R"({"x":1,"y":3})", R"({"x":1,"y":3})"},
+      {"a quoted <<", "b: &b {x: 1}\nv: {'<<': *b}\n", R"({"<<":{"x":1}})", R"({"x":1})"},
+      {"a double-quoted <<", "b: &b {x: 1}\nv: {\"<<\": *b}\n", R"({"<<":{"x":1}})", R"({"x":1})"},
+  };
+  for (const auto& c : cases) {
+    std::vector<YamlNote> notes;
+    auto beats = read_yaml(c.yaml, YamlTypes::beats, &notes);
+    if (c.beats[0] == '{') {
+      ASSERT_TRUE(beats) << c.name << ": " << beats.error().to_string();
+      EXPECT_EQ((*beats)["v"], Json::parse(c.beats)) << c.name;
+    } else {
+      ASSERT_FALSE(beats) << c.name << ": " << beats->dump();
+      EXPECT_NE(beats.error().to_string().find(c.beats), std::string::npos)
+          << c.name << ": " << beats.error().to_string();
+    }
+    EXPECT_TRUE(notes.empty()) << c.name;
+    auto puppet = read_yaml(c.yaml, YamlTypes::puppet, &notes);
+    ASSERT_TRUE(puppet) << c.name << ": " << puppet.error().to_string();
+    EXPECT_EQ((*puppet)["v"], Json::parse(c.puppet)) << c.name;
+    if (puppet->at("v").contains("<<")) {
+      ASSERT_EQ(notes.size(), 1u) << c.name;
+      EXPECT_NE(notes[0].text.find("Puppet's loader keeps it as a key named \"<<\""), std::string::npos) << c.name;
+    } else {
+      EXPECT_TRUE(notes.empty()) << c.name << ": " << notes[0].text;
+    }
+  }
   for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
-    auto scalar = read_yaml("v: {<<: 1}\n", types);
-    ASSERT_FALSE(scalar);
-    EXPECT_EQ(scalar.error().to_string(), "line 1, column 9: the merge key << takes a mapping or a list of mappings");
     auto twice = read_yaml("v: {<<: {a: 1}, <<: {b: 1}}\n", types);
     ASSERT_FALSE(twice);
     EXPECT_NE(twice.error().to_string().find("duplicate key \"<<\""), std::string::npos);
-
-    // Loaders differ on a key written before <<: the mapping's own value is
-    // kept, with a note.
-    std::vector<YamlNote> notes;
-    auto before = read_yaml("b: &b {x: 1}\nv:\n  x: 2\n  <<: *b\n", types, &notes);
-    ASSERT_TRUE(before) << before.error().to_string();
-    EXPECT_EQ((*before)["v"], Json::parse(R"({"x":2})"));
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].key, "v");
-    EXPECT_EQ(notes[0].text,
-              "line 3, column 3: \"x\" is written before << and merged too; the mapping's own value is kept, which "
-              "YAML 1.1 loaders differ on; check it");
+    auto repeated = read_yaml("b: &b {x: 1}\nv: {x: 1, <<: *b, x: 2}\n", types);
+    ASSERT_FALSE(repeated);
+    EXPECT_NE(repeated.error().to_string().find("duplicate key \"x\""), std::string::npos);
   }
   // Vector reads YAML 1.2, which has no merge keys: never an option named <<.
   auto vector = read_yaml("b: &b {x: 1}\nv: {<<: *b}\n");
   ASSERT_FALSE(vector);
   EXPECT_EQ(vector.error().to_string(), "line 2, column 5: a merge key (<<) is not read here; write the keys out");
+}
+
+// A plain null key: Vector keeps it as written; the YAML 1.1 loaders give a
+// null key, which is refused with its line and text.
+TEST(ReadYaml, NullKeys) {
+  struct Case {
+    std::string yaml;
+    const char* vector_key;
+    const char* refused;  // the refusal for the Beats and Puppet
+  };
+  const Case cases[] = {
+      {"null: 1\n", "null", "line 1, column 1: the key \"null\" is null"},
+      {"Null: 1\n", "Null", "line 1, column 1: the key \"Null\" is null"},
+      {"a: 0\nNULL: 1\n", "NULL", "line 2, column 1: the key \"NULL\" is null"},
+      {"~: 1\n", "~", "line 1, column 1: the key \"~\" is null"},
+      {"{~: 1}\n", "~", "line 1, column 2: the key \"~\" is null"},
+      {"? null\n: 1\n", "null", "line 1, column 3: the key \"null\" is null"},
+  };
+  for (const auto& c : cases) {
+    auto vector = read_yaml(c.yaml);
+    ASSERT_TRUE(vector) << c.yaml << vector.error().to_string();
+    EXPECT_EQ((*vector)[c.vector_key], 1) << c.yaml << vector->dump();
+    for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
+      auto refused = read_yaml(c.yaml, types);
+      ASSERT_FALSE(refused) << c.yaml;
+      EXPECT_TRUE(refused.error().to_string().starts_with(c.refused)) << refused.error().to_string();
+    }
+  }
+  // Quoted, a null word is a key like any other; Puppet reads nULL as null.
+  for (YamlTypes types : {YamlTypes::core, YamlTypes::beats, YamlTypes::puppet}) {
+    auto quoted = read_yaml("'null': 1\n\"~\": 2\n", types);
+    ASSERT_TRUE(quoted) << quoted.error().to_string();
+    EXPECT_EQ(*quoted, Json::parse(R"({"null":1,"~":2})"));
+  }
+  EXPECT_FALSE(read_yaml("nULL: 1\n", YamlTypes::puppet));
+  EXPECT_TRUE(read_yaml("nULL: 1\n", YamlTypes::beats));
+}
+
+// Every escape becomes UTF-8, in keys as in values.
+TEST(ReadYaml, EscapesDecodeToUtf8) {
+  auto got = read_yaml("\"a\\_b\\tc\": \"\\N\\_\\L\\P\\x41\\u00e9\\e\\0\"\nk: \"\\u00e0\\_\"\n");
+  ASSERT_TRUE(got) << got.error().to_string();
+  EXPECT_EQ(*got,
+            (Json{{"a\u00a0b\tc", std::string("\u0085\u00a0\u2028\u2029A\u00e9\x1b") + '\0'}, {"k", "\u00e0\u00a0"}}));
 }
 
 TEST(ReadYaml, BlockScalarsAsEveryYamlReaderGivesThem) {
@@ -119,6 +194,10 @@ TEST(ReadYaml, BlockScalarsAsEveryYamlReaderGivesThem) {
       {"folded keep with folded lines", "k: >+\n  a\n  b\n\n  c\n\n", "a b\nc\n\n"},
       {"folded keep with a leading empty line", "k: >+\n\n  x\n\n", "\nx\n\n"},
       {"folded keep with an indentation indicator", "k: >2+\n   x\n\n", " x\n\n"},
+      {"folded keep with an anchor", "k: &a >+\n  x\n\n", "x\n\n"},
+      {"folded keep with a tag", "k: !!str >+\n  x\n\n", "x\n\n"},
+      {"folded keep with an anchor and a tag", "k: &a !!str >+\n  x\n\n", "x\n\n"},
+      {"an alias of a folded keep", "j: &a >+\n  x\n\nk: *a\n", "x\n\n"},
       {"folded keep under a sequence item", "- k: >+\n    x\n\n- 1\n", nullptr},
       {"folded clip", "k: >\n  x\n\n", "x\n"},
       {"folded strip", "k: >-\n  x\n\n", "x"},
@@ -217,6 +296,9 @@ TEST(ReadYaml, Refusals) {
       {"integer too large", "v: 99999999999999999999", "integer out of range"},
       {"syntax", "a: [1, 2\n", "line "},
       {"not UTF-8", "a: \xff\xfe\n", "not valid UTF-8"},
+      // The YAML library would read the NUL as a backslash: "aAb".
+      {"a NUL in a plain scalar", std::string("a: 1\nk: a\0x41b\n", 17), "line 2: a NUL character"},
+      {"a NUL in a quoted scalar", std::string("k: \"a\0_b\"\n", 11), "line 1: a NUL character"},
       {"deep nesting", "v: " + nested_arrays(200), "nested deeper than 128 levels"},
       {"alias bomb", alias_bomb(), "nodes once aliases are expanded"},
   };

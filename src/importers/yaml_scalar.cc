@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <regex>
+#include <string>
 
 #include "core/text.h"
 
@@ -17,8 +19,10 @@ namespace {
 
 PlainScalar value_of(Json value) { return {PlainScalar::Kind::value, std::move(value), {}}; }
 PlainScalar text_of(std::string_view text) { return value_of(Json(std::string(text))); }
-PlainScalar unsure(std::string_view text) { return {PlainScalar::Kind::unsure, Json(std::string(text)), {}}; }
-PlainScalar refused(std::string refusal) { return {PlainScalar::Kind::refused, Json(), std::move(refusal)}; }
+PlainScalar unsure(std::string_view text, std::string note = {}) {
+  return {PlainScalar::Kind::unsure, Json(std::string(text)), {}, std::move(note)};
+}
+PlainScalar refused(std::string refusal) { return {PlainScalar::Kind::refused, Json(), std::move(refusal), {}}; }
 PlainScalar out_of_range(std::string_view text) { return refused("integer out of range: " + std::string(text)); }
 PlainScalar no_json_form(std::string_view text) { return refused(std::string(text) + " has no JSON form"); }
 
@@ -196,12 +200,45 @@ bool is_sexagesimal(std::string_view s) {
     if (i == start || (i - start == 2 && s[start] > '5')) return false;
     ++groups;
   }
-  if (groups < 1 || groups > 2) return false;
+  // Some of the loader's versions take two groups at most, others any
+  // number: a note either way.
+  if (groups < 1) return false;
   if (i < s.size() && s[i] == '.') {
     ++i;
     while (i < s.size() && (is_ascii_digit(s[i]) || s[i] == '_')) ++i;
   }
   return i == s.size();
+}
+
+bool is_valid_day(int year, int month, int day) {
+  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month != 2 || day < 29 || leap;
+}
+
+// "date" or "timestamp" for the forms Puppet's loader reads as a Ruby Date
+// or Time, which are not among the classes its safe loading admits; a form
+// whose month or day is out of range stays text there.
+std::optional<std::string> puppet_date_or_time(std::string_view s) {
+  constexpr std::size_t kLongestForm = 64;
+  if (s.size() > kLongestForm || s.size() < 8 || !(is_ascii_digit(s[0]) || s[0] == '-')) return std::nullopt;
+  static const std::regex kDate(R"(^(\d{4})-(1[012]|0\d|\d)-([12]\d|3[01]|0\d|\d)$)");
+  static const std::regex kTime(
+      R"(^-?(\d{4})-(\d{1,2})-(\d{1,2})(?:[Tt]|\s+)\d{1,2}:\d\d:\d\d(?:\.\d*)?(?:\s*(?:Z|[-+]\d{1,2}:?(?:\d\d)?))?$)");
+  const std::string text(s);
+  std::smatch m;
+  if (std::regex_match(text, m, kDate)) {
+    if (!is_valid_day(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]))) return std::nullopt;
+    return "date";
+  }
+  if (std::regex_match(text, m, kTime)) {
+    int month = std::stoi(m[2]);
+    int day = std::stoi(m[3]);
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    return "timestamp";
+  }
+  return std::nullopt;
 }
 
 // [-+]? ([0-9][0-9_,]*)? "." [0-9]* ([eE][-+][0-9]+)?
@@ -274,7 +311,13 @@ PlainScalar puppet_scalar(std::string_view s) {
   if (folded == "yes" || folded == "true" || folded == "on") return value_of(Json(true));
   if (folded == "no" || folded == "false" || folded == "off") return value_of(Json(false));
   if (folded == ".inf" || folded == "+.inf" || folded == "-.inf" || folded == ".nan") return no_json_form(s);
-  if (is_sexagesimal(s)) return unsure(s);
+  if (is_sexagesimal(s)) return unsure(s, "Puppet's loader reads it as a number in base 60");
+  if (s.size() > 1 && s[0] == ':') return unsure(s, "Puppet's loader reads it as a Ruby symbol");
+  if (auto when = puppet_date_or_time(s)) {
+    return refused(std::string(s) + " is a " + *when +
+                   " to Puppet's loader, which its safe loading refuses; "
+                   "write it in quotes");
+  }
   bool leading_digits = false;
   if (is_puppet_float(s, leading_digits)) {
     if (s == "." || s == "-." || s == "+.") return text_of(s);

@@ -19,6 +19,7 @@ struct PlainScalar {
   Kind kind = Kind::value;
   Json value;
   std::string refusal;
+  std::string note;  // for `unsure`, what the loader makes of it when that is known
 };
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text);

@@ -79,7 +79,18 @@ const Form kForms[] = {
     {"-.Inf",        "!",                "!",                     "!"},
     {".iNf",         "\".iNf\"",         "\".iNf\"",              "!"},
     {".nan",         "!",                "!",                     "!"},
-    {"2001-12-14",   "\"2001-12-14\"",   "\"2001-12-14\"",        "\"2001-12-14\""},
+    {"1:2:3:4",      "\"1:2:3:4\"",      "\"1:2:3:4\"",           "?"},
+    {"1:50",         "\"1:50\"",         "\"1:50\"",              "?"},
+    {"1:60",         "\"1:60\"",         "\"1:60\"",              "\"1:60\""},
+    {":foo",         "\":foo\"",         "\":foo\"",              "?"},
+    {"0x1",          "1",                "1",                     "1"},
+    {"0x1,0",        "\"0x1,0\"",        "\"0x1,0\"",             "?"},
+    {"2001-12-14",   "\"2001-12-14\"",   "\"2001-12-14\"",        "!"},
+    {"2001-2-3",     "\"2001-2-3\"",     "\"2001-2-3\"",          "!"},
+    {"2001-02-30",   "\"2001-02-30\"",   "\"2001-02-30\"",        "\"2001-02-30\""},
+    {"2001-12-14t21:59:43.10-05:00", "\"2001-12-14t21:59:43.10-05:00\"", "\"2001-12-14t21:59:43.10-05:00\"", "!"},
+    {"2001-12-14 21:59:43.10 -5",    "\"2001-12-14 21:59:43.10 -5\"",    "\"2001-12-14 21:59:43.10 -5\"",    "!"},
+    {"2001-12-14T21:59:43Z",         "\"2001-12-14T21:59:43Z\"",         "\"2001-12-14T21:59:43Z\"",         "!"},
     {"10s",          "\"10s\"",          "\"10s\"",               "\"10s\""},
     {"0x",           "\"0x\"",           "\"0x\"",                "\"0x\""},
     {".",            "\".\"",            "\".\"",                 "\".\""},
@@ -101,7 +112,8 @@ void check_form(const Form& form, YamlTypes types, const char* loader, const cha
     if (!got) {
       const std::string message = got.error().to_string();
       EXPECT_TRUE(message.find("integer out of range: " + std::string(form.text)) != std::string::npos ||
-                  message.find("has no JSON form") != std::string::npos)
+                  message.find("has no JSON form") != std::string::npos ||
+                  message.find("v: " + std::string(form.text) + " is a ") != std::string::npos)
           << row << ": " << message;
     }
     return;
@@ -111,9 +123,9 @@ void check_form(const Form& form, YamlTypes types, const char* loader, const cha
     EXPECT_EQ((*got)["v"], Json(form.text)) << row;
     ASSERT_EQ(notes.size(), 1u) << row;
     EXPECT_EQ(notes[0].key, "v") << row;
-    EXPECT_EQ(notes[0].text, "line 1, column 4: " + std::string(form.text) +
-                                 " is kept as text: YAML 1.1 loaders read this form differently; check it")
-        << row;
+    // The note names the key and says what the loader makes of the form.
+    EXPECT_TRUE(notes[0].text.starts_with("line 1, column 4: v: " + std::string(form.text) + " is kept as text: "))
+        << row << ": " << notes[0].text;
     return;
   }
   EXPECT_EQ((*got)["v"], Json::parse(want)) << row;

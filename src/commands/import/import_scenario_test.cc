@@ -155,7 +155,7 @@ TEST(ImportScenario, VectorAndLogstash) {
        .args = {"import", "vector", "vector.yaml"},
        .files = {kBase, {"vector.yaml", "sources:\n  My-Logs:\n    type: file\n    include: [/var/log/*.log]\n"}},
        .out = "vector.yaml \u2192 layers/imported/vector.toml (1 instance(s))\n"
-              "  warning: sources.My-Logs: renamed to \"my-logs\" (component ids are [a-z0-9_-]; glimmerwick* is "
+              "  warning: vector.yaml: sources.My-Logs: renamed to \"my-logs\" (component ids are [a-z0-9_-]; glimmerwick* is "
               "reserved)\n"},
       {.name = "vector parse error writes nothing",
        .args = {"import", "vector", "vector.json"},

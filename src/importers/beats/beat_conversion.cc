@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/json.h"
+#include "importers/beats/beat_bool.h"
 #include "importers/beats/beat_input.h"
 #include "importers/beats/beat_output.h"
 #include "importers/beats/dotted_keys.h"
@@ -23,16 +24,17 @@ struct CollectedInput {
 
 // A value of the wrong kind is left out with a warning; a single text under
 // tags is a list of one, as the Beats read it.
-Json processor_list(std::string_view name, Json& config, std::vector<std::string>& warnings) {
+Result<Json> processor_list(std::string_view name, Json& config, std::vector<std::string>& warnings) {
   const auto not_imported = [&](std::string_view key, std::string_view kind) {
     warnings.push_back(std::string(name) + ": " + std::string(key) + " is not " + std::string(kind) +
                        "; not imported");
   };
   Json processors = Json::array();
   if (std::optional<Json> fields = take_dotted_path(config, "fields"); fields && fields->is_object()) {
-    std::optional<Json> under_root = take_dotted_path(config, "fields_under_root");
-    bool flat = under_root && under_root->is_boolean() && under_root->get<bool>();
-    processors.push_back(Json{{"add_fields", Json{{"target", flat ? "" : "fields"}, {"fields", std::move(*fields)}}}});
+    WICK_ASSIGN(std::optional<bool> flat,
+                beat_bool(take_dotted_path(config, "fields_under_root"), std::string(name) + ": fields_under_root"));
+    processors.push_back(
+        Json{{"add_fields", Json{{"target", flat.value_or(false) ? "" : "fields"}, {"fields", std::move(*fields)}}}});
   } else if (fields && !fields->is_null()) {
     not_imported("fields", "a table");
   }
@@ -163,11 +165,12 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
   }
   const std::string slug = beat_instance_slug(kind, instance.name);
   BeatConversion conversion;
-  ConvertedOutput output = convert_beat_output(instance.name, tag, take_dotted_path(config, "output"), warnings);
+  WICK_ASSIGN(ConvertedOutput output,
+              convert_beat_output(instance.name, tag, take_dotted_path(config, "output"), warnings));
   conversion.output = std::move(output.route);
   conversion.secrets = std::move(output.secrets);
 
-  const Json processors = processor_list(instance.name, config, warnings);
+  WICK_ASSIGN(const Json processors, processor_list(instance.name, config, warnings));
   warn_credentials_in_clear(instance.name + ": processors", processors, CredentialTool::beats, warnings);
 
   std::vector<CollectedInput> inputs;
@@ -181,7 +184,7 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
   const InputSetting setting{slug, prefix_ids, &processors,
                              conversion.output ? &conversion.output->name : nullptr};
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    auto entry = convert_beat_input(setting, inputs[i].source, i + 1, std::move(inputs[i].value), warnings);
+    WICK_ASSIGN(auto entry, convert_beat_input(setting, inputs[i].source, i + 1, std::move(inputs[i].value), warnings));
     if (!entry) continue;
     if (conversion.inputs.contains(entry->first)) {
       warnings.push_back(inputs[i].source + ": " + entry->first + " appears twice; the later one is kept");

@@ -1,5 +1,6 @@
 #include "importers/beats/beat_conversion.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,15 @@ TEST(ConvertBeatConfig, OutputsAndTheirWarnings) {
        in + "output.logstash: {hosts: [l]}\noutput.elasticsearch: {hosts: [e], enabled: true}\n",
        {"filebeat.yml: 2 enabled outputs; only elasticsearch is imported"},
        R"({"type": "elasticsearch", "hosts": ["e"]})"},
-      {"console alone", in + "output.console: {pretty: true}\n",
-       {"filebeat.yml: output.console is not an Elastic Agent output; not imported", kNoRoute}, ""},
-      {"enabled false is not counted; the text false is enabled",
-       in + "output:\n  elasticsearch: {enabled: false}\n  logstash: {enabled: \"false\", hosts: [x]}\n", {},
-       R"({"type": "logstash", "hosts": ["x"]})"},
-      {"enabled: off is false as the Beats read it; the quoted text off is enabled",
-       in + "output:\n  kafka: {enabled: 'off', hosts: [k]}\n  logstash: {enabled: off}\n", {},
-       R"({"type": "kafka", "hosts": ["k"]})"},
+      {"console alone",
+       in + "output.console: {pretty: true}\n",
+       {"filebeat.yml: output.console is not an Elastic Agent output; not imported", kNoRoute},
+       ""},
+      {"enabled false, off or the text \"false\" is not counted",
+       in + "output:\n  elasticsearch: {enabled: \"false\"}\n  kafka: {enabled: off}\n  logstash: {enabled: false}\n"
+            "  redis: {enabled: \"True\", hosts: [x]}\n",
+       {"filebeat.yml: output.redis is not an Elastic Agent output; not imported", kNoRoute},
+       ""},
       {"every output disabled", in + "output.logstash.enabled: false\n", {kNoRoute}, ""},
       {"output not a table", in + "output: elasticsearch\n", {kNoRoute}, ""},
       {"settings not a table: no route, no warning of its own", in + "output.logstash: [a]\n", {kNoRoute}, ""},
@@ -235,23 +237,32 @@ TEST(ConvertBeatConfig, InputsIdsAndTypes) {
     bool prefix_ids = false;
   };
   const Case cases[] = {
-      {"id, else name, else type and position", "[{type: tcp, id: My Id}, {type: udp, name: Syslog In}, {type: unix}]",
-       {"inputs.my-id", "inputs.syslog-in", "inputs.unix-3"}, {}},
-      {"an id that slugs to nothing, or is no text, falls back", "[{type: tcp, id: '!!'}, {type: tcp, id: 5, name: n}]",
-       {"inputs.tcp-1", "inputs.tcp-2"}, {}},
-      {"prefixed with several configurations", "[{type: tcp}, {type: tcp}, {paths: [a]}]",
+      {"id, else name, else type and position",
+       "[{type: tcp, id: My Id}, {type: udp, name: Syslog In}, {type: unix}]",
+       {"inputs.my-id", "inputs.syslog-in", "inputs.unix-3"},
+       {}},
+      {"an id that slugs to nothing, or is no text, falls back",
+       "[{type: tcp, id: '!!'}, {type: tcp, id: 5, name: n}]",
+       {"inputs.tcp-1", "inputs.tcp-2"},
+       {}},
+      {"prefixed with several configurations",
+       "[{type: tcp}, {type: tcp}, {paths: [a]}]",
        {"inputs.filebeat-log-3", "inputs.filebeat-tcp-1", "inputs.filebeat-tcp-2"},
        {"filebeat.yml: input filebeat-log-3: log converted to filestream; files are read again from the start unless "
         "their state is migrated"},
        true},
-      {"a disabled input uses up its number; enabled: 'off' is a text, so enabled",
-       "[{type: tcp, enabled: no}, {type: tcp, enabled: 'off'}]", {"inputs.tcp-2"},
+      {"a disabled input uses up its number; enabled: 'T' is true",
+       "[{type: tcp, enabled: no}, {type: tcp, enabled: 'T'}]",
+       {"inputs.tcp-2"},
        {"filebeat.yml: input tcp-1 is disabled; not imported"}},
       {"a disabled log input gives only the disabled warning and still uses up its number",
-       "[{paths: [a], enabled: false, index: i, tail_files: true}, {type: tcp}]", {"inputs.tcp-2"},
+       "[{paths: [a], enabled: false, index: i, tail_files: true}, {type: tcp}]",
+       {"inputs.tcp-2"},
        {"filebeat.yml: input log-1 is disabled; not imported"}},
       {"not a table", "[x, {type: tcp}]", {"inputs.tcp-2"}, {"filebeat.yml: input 1 is not a table; skipped"}},
-      {"index is not imported", "[{type: udp, index: i}]", {"inputs.udp-1"},
+      {"index is not imported",
+       "[{type: udp, index: i}]",
+       {"inputs.udp-1"},
        {"filebeat.yml: input udp-1: index is not imported: Elastic Agent writes data streams"}},
       {"types outside the table are kept with a warning; tcp, winlog, httpjson are not",
        "[{type: container}, {type: tcp}, {type: winlog}, {type: httpjson}, {type: 7}]",
@@ -259,10 +270,13 @@ TEST(ConvertBeatConfig, InputsIdsAndTypes) {
        {"filebeat.yml: input container-1: input type container kept as is; Elastic Agent may not run it",
         "filebeat.yml: input log-5: log converted to filestream; files are read again from the start unless their "
         "state is migrated"}},
-      {"two names with one slug: the later wins, with a warning", "[{type: tcp, name: A b}, {type: tcp, name: a-B}]",
-       {"inputs.a-b"}, {"filebeat.yml: inputs.a-b appears twice; the later one is kept"}},
+      {"two names with one slug: the later wins, with a warning",
+       "[{type: tcp, name: A b}, {type: tcp, name: a-B}]",
+       {"inputs.a-b"},
+       {"filebeat.yml: inputs.a-b appears twice; the later one is kept"}},
       {"a credential of an input stays with a warning",
-       "[{type: httpjson, id: api, auth.basic: {user: u, password: p}, request.url: \"${URL}\"}]", {"inputs.api"},
+       "[{type: httpjson, id: api, auth.basic: {user: u, password: p}, request.url: \"${URL}\"}]",
+       {"inputs.api"},
        {"filebeat.yml: input api: option auth.basic.password holds a credential in clear: keep it in a Secret"}},
   };
   for (const auto& c : cases) {
@@ -413,10 +427,11 @@ TEST(ConvertBeatConfig, MergeKeysMergeAndUnsureFormsAreNoted) {
   EXPECT_EQ(stream_of(c, "inputs.a"), Json::parse(R"({"host": "localhost:9000", "id": "tcp-a"})"));
   EXPECT_EQ(stream_of(c, "inputs.b"),
             Json::parse(R"({"host": "localhost:9001", "id": "tcp-b", "line_delimiter": "08"})"));
-  EXPECT_EQ(c.warnings, (std::vector<std::string>{
-      "filebeat.yml: line 4, column 64: 08 is kept as text: YAML 1.1 loaders read this form differently; check it",
-      "filebeat.yml: base.host is not imported",
-      "filebeat.yml: base.type is not imported"}));
+  EXPECT_EQ(c.warnings,
+            (std::vector<std::string>{
+                "filebeat.yml: line 4, column 64: line_delimiter: 08 is kept as text: YAML 1.1 loaders read this form "
+                "differently; check it",
+                "filebeat.yml: base.host is not imported", "filebeat.yml: base.type is not imported"}));
 }
 
 // What the conversion used to drop without a word.
@@ -435,13 +450,13 @@ TEST(ConvertBeatConfig, NothingDroppedWithoutAWarning) {
        out + "filebeat.inputs: [{type: tcp}]\nfields: [a]\ntags: {a: 1}\nprocessors: {drop_event: {}}\n",
        {"filebeat.yml: fields is not a table; not imported", "filebeat.yml: tags is not a list; not imported",
         "filebeat.yml: processors is not a list; not imported"}},
-      {"a single tag is a list of one, without a word",
-       out + "filebeat.inputs: [{type: tcp}]\ntags: web-tier\n", {}},
-      {"tail_files as a text",
+      {"a single tag is a list of one, without a word", out + "filebeat.inputs: [{type: tcp}]\ntags: web-tier\n", {}},
+      {"tail_files as the text true is true",
        out + "filebeat.inputs: [{paths: [/x], tail_files: 'true'}]\n",
        {"filebeat.yml: input log-1: log converted to filestream; files are read again from the start unless their "
         "state is migrated",
-        "filebeat.yml: input log-1: tail_files \"true\" is not a boolean; not imported"}},
+        "filebeat.yml: input log-1: tail_files has no filestream equivalent (ignore_inactive comes closest); not "
+        "imported"}},
       {"json and multiline that are not tables",
        out + "filebeat.inputs: [{paths: [/x], json: true, multiline: '^\\['}]\n",
        {"filebeat.yml: input log-1: log converted to filestream; files are read again from the start unless their "
@@ -456,6 +471,86 @@ TEST(ConvertBeatConfig, NothingDroppedWithoutAWarning) {
   Converted tags = convert(out + "filebeat.inputs: [{type: tcp, id: a}]\ntags: web-tier\n");
   EXPECT_EQ(json_pointer(tags.conversion.inputs, "/inputs.a/options/processors")->dump(),
             R"([{"add_tags":{"tags":["web-tier"]}}])");
+}
+
+// Every boolean option the conversion consults, read as the Beats read it:
+// a YAML boolean, or a text Go's strconv.ParseBool takes; any other value is
+// a configuration the Beat refuses to start with, and so is the import.
+TEST(ConvertBeatConfig, BooleanOptionsReadAsTheBeatsReadThem) {
+  struct Option {
+    const char* key;  // as the refusal names it
+    BeatKind kind;
+    std::string (*yaml)(const std::string& value);
+    bool (*on)(const Converted& c);  // what the conversion made of the value
+  };
+  const Option options[] = {
+      {"input tcp-1: enabled", BeatKind::Filebeat,
+       [](const std::string& v) { return "output.logstash: {}\nfilebeat.inputs: [{type: tcp, enabled: " + v + "}]\n"; },
+       [](const Converted& c) { return !c.conversion.inputs.empty(); }},
+      {"input app: enabled", BeatKind::Winlogbeat,
+       [](const std::string& v) {
+         return "output.logstash: {}\nwinlogbeat.event_logs: [{name: App, enabled: " + v + "}]\n";
+       },
+       [](const Converted& c) { return !c.conversion.inputs.empty(); }},
+      {"output.elasticsearch.enabled", BeatKind::Filebeat,
+       [](const std::string& v) {
+         return "filebeat.inputs: [{type: tcp}]\noutput.elasticsearch: {enabled: " + v +
+                ", hosts: [e]}\noutput.logstash: {hosts: [l]}\n";
+       },
+       [](const Converted& c) {
+         return c.conversion.output && c.conversion.output->settings["type"] == "elasticsearch";
+       }},
+      {"input a: json.keys_under_root", BeatKind::Filebeat,
+       [](const std::string& v) {
+         return "output.logstash: {}\nfilebeat.inputs: [{id: a, paths: [/x], json: {keys_under_root: " + v + "}}]\n";
+       },
+       [](const Converted& c) { return stream_of(c, "inputs.a")["parsers"][0]["ndjson"]["target"] == ""; }},
+      {"fields_under_root", BeatKind::Filebeat,
+       [](const std::string& v) {
+         return "output.logstash: {}\nfields: {a: 1}\nfields_under_root: " + v +
+                "\nfilebeat.inputs: [{type: tcp, id: a}]\n";
+       },
+       [](const Converted& c) {
+         return c.conversion.inputs["inputs.a"]["options"]["processors"][0]["add_fields"]["target"] == "";
+       }},
+      {"input a: tail_files", BeatKind::Filebeat,
+       [](const std::string& v) {
+         return "output.logstash: {}\nfilebeat.inputs: [{id: a, paths: [/x], tail_files: " + v + "}]\n";
+       },
+       [](const Converted& c) {
+         return std::any_of(c.warnings.begin(), c.warnings.end(),
+                            [](const std::string& w) { return w.find("tail_files has no") != std::string::npos; });
+       }},
+  };
+  struct Form {
+    const char* yaml;
+    const char* want;  // "true", "false", or "refused"
+  };
+  const Form forms[] = {
+      {"true", "true"},     {"false", "false"},   {"yes", "true"},       {"off", "false"},      {"'1'", "true"},
+      {"'t'", "true"},      {"'T'", "true"},      {"'TRUE'", "true"},    {"'true'", "true"},    {"\"True\"", "true"},
+      {"'0'", "false"},     {"'f'", "false"},     {"'F'", "false"},      {"'FALSE'", "false"},  {"\"false\"", "false"},
+      {"'False'", "false"}, {"'yes'", "refused"}, {"'off'", "refused"},  {"'tRUE'", "refused"}, {"maybe", "refused"},
+      {"''", "refused"},    {"1", "refused"},     {"[true]", "refused"},
+  };
+  for (const Option& option : options) {
+    for (const Form& form : forms) {
+      const std::string row = std::string(option.key) + " = " + form.yaml;
+      const std::string yaml = option.yaml(form.yaml);
+      std::vector<std::string> warnings;
+      auto got = convert_beat_config(option.kind, BeatInstance{"beat.yml", yaml, {}}, false, warnings);
+      if (std::string(form.want) == "refused") {
+        ASSERT_FALSE(got) << row;
+        EXPECT_TRUE(got.error().to_string().starts_with("beat.yml: " + std::string(option.key) + " is "))
+            << row << ": " << got.error().to_string();
+        EXPECT_NE(got.error().to_string().find("refuses to start"), std::string::npos) << row;
+        continue;
+      }
+      ASSERT_TRUE(got) << row << ": " << got.error().to_string();
+      Converted c{std::move(*got), std::move(warnings)};
+      EXPECT_EQ(option.on(c), std::string(form.want) == "true") << row;
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/json.h"
+#include "importers/beats/beat_bool.h"
 #include "importers/beats/dotted_keys.h"
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
@@ -78,7 +79,7 @@ std::string input_id(const InputSetting& setting, const Json& input, std::string
 
 }  // namespace
 
-Json log_to_filestream(std::string_view label, Json old, std::vector<std::string>& warnings) {
+Result<Json> log_to_filestream(std::string_view label, Json old, std::vector<std::string>& warnings) {
   const std::string head(label);
   warnings.push_back(head + ": log converted to filestream; files are read again from the start unless their state "
                             "is migrated");
@@ -92,9 +93,8 @@ Json log_to_filestream(std::string_view label, Json old, std::vector<std::string
   std::optional<Json> json = take(old, "json");
   not_a_table("json", json);
   if (json && json->is_object()) {
-    std::optional<Json> under_root = take(*json, "keys_under_root");
-    bool flat = under_root && under_root->is_boolean() && under_root->get<bool>();
-    Json parser{{"target", flat ? "" : "json"}};
+    WICK_ASSIGN(std::optional<bool> flat, beat_bool(take(*json, "keys_under_root"), head + ": json.keys_under_root"));
+    Json parser{{"target", flat.value_or(false) ? "" : "json"}};
     move_keys(kNdjsonKeys, *json, parser);
     warn_left(label, "json", *json, "ndjson", warnings);
     parsers.push_back(Json{{"ndjson", std::move(parser)}});
@@ -114,10 +114,10 @@ Json log_to_filestream(std::string_view label, Json old, std::vector<std::string
   if (take(old, "backoff_factor")) {
     warnings.push_back(head + ": backoff_factor has no filestream equivalent; not imported");
   }
-  if (auto tail = take(old, "tail_files"); tail && tail->is_boolean() && tail->get<bool>()) {
-    warnings.push_back(head + ": tail_files has no filestream equivalent (ignore_inactive comes closest); not imported");
-  } else if (tail && !tail->is_boolean() && !tail->is_null()) {
-    warnings.push_back(head + ": tail_files " + tail->dump() + " is not a boolean; not imported");
+  WICK_ASSIGN(std::optional<bool> tail, beat_bool(take(old, "tail_files"), head + ": tail_files"));
+  if (tail.value_or(false)) {
+    warnings.push_back(head +
+                       ": tail_files has no filestream equivalent (ignore_inactive comes closest); not imported");
   }
   move_keys(kKeptOptions, old, settings);
   for (auto& [key, value] : old.items()) {
@@ -127,27 +127,28 @@ Json log_to_filestream(std::string_view label, Json old, std::vector<std::string
   return settings;
 }
 
-std::optional<std::pair<std::string, Json>> convert_beat_input(const InputSetting& setting, std::string_view source,
-                                                               std::size_t position, Json input,
-                                                               std::vector<std::string>& warnings) {
+Result<std::optional<BeatInputEntry>> convert_beat_input(const InputSetting& setting, std::string_view source,
+                                                         std::size_t position, Json input,
+                                                         std::vector<std::string>& warnings) {
   if (!input.is_object()) {
     warnings.push_back(std::string(source) + ": input " + std::to_string(position) + " is not a table; skipped");
-    return std::nullopt;
+    return std::optional<BeatInputEntry>();
   }
   std::optional<Json> type_value = take(input, "type");
   std::string type = type_value && type_value->is_string() ? type_value->get<std::string>() : "log";
   std::string id = input_id(setting, input, type, position);
   std::string label = std::string(source) + ": input " + id;
-  if (auto enabled = take(input, "enabled"); enabled && enabled->is_boolean() && !enabled->get<bool>()) {
+  WICK_ASSIGN(std::optional<bool> enabled, beat_bool(take(input, "enabled"), label + ": enabled"));
+  if (!enabled.value_or(true)) {
     warnings.push_back(label + " is disabled; not imported");
-    return std::nullopt;
+    return std::optional<BeatInputEntry>();
   }
   if (take(input, "index")) {
     warnings.push_back(label + ": index is not imported: Elastic Agent writes data streams");
   }
   Json stream;
   if (type == "log") {
-    stream = log_to_filestream(label, std::move(input), warnings);
+    WICK_ASSIGN(stream, log_to_filestream(label, std::move(input), warnings));
     type = "filestream";
   } else {
     stream = std::move(input);
@@ -162,7 +163,7 @@ std::optional<std::pair<std::string, Json>> convert_beat_input(const InputSettin
   Json options{{"type", type}, {"streams", Json::array({std::move(stream)})}};
   if (setting.processors != nullptr && !setting.processors->empty()) options["processors"] = *setting.processors;
   if (setting.route != nullptr) options["use_output"] = *setting.route;
-  return std::pair{"inputs." + id, Json{{"options", std::move(options)}}};
+  return std::optional<BeatInputEntry>(BeatInputEntry{"inputs." + id, Json{{"options", std::move(options)}}});
 }
 
 }  // namespace wick

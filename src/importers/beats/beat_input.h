@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "core/json.h"
 
 namespace wick {
@@ -23,12 +24,16 @@ struct InputSetting {
 
 // The stream settings of a log input (its `type` and `enabled` already
 // removed) as a filestream input's, with a warning per option left behind.
-Json log_to_filestream(std::string_view label, Json old, std::vector<std::string>& warnings);
+// A boolean option the Beat would refuse fails it.
+Result<Json> log_to_filestream(std::string_view label, Json old, std::vector<std::string>& warnings);
+
+using BeatInputEntry = std::pair<std::string, Json>;
 
 // The instance key ("inputs.{id}") and instance value of the input at
 // `position` (counted from 1) read from `source`; nothing when it is skipped.
-std::optional<std::pair<std::string, Json>> convert_beat_input(const InputSetting& setting, std::string_view source,
-                                                               std::size_t position, Json input,
-                                                               std::vector<std::string>& warnings);
+// An `enabled` or other boolean option the Beat would refuse fails it.
+Result<std::optional<BeatInputEntry>> convert_beat_input(const InputSetting& setting, std::string_view source,
+                                                         std::size_t position, Json input,
+                                                         std::vector<std::string>& warnings);
 
 }  // namespace wick

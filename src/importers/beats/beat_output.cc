@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/json.h"
+#include "importers/beats/beat_bool.h"
 #include "importers/beats/dotted_keys.h"
 #include "importers/credential_rule.h"
 
@@ -16,10 +17,13 @@ constexpr std::array<std::string_view, 4> kDroppedKeys = {"index", "indices", "t
 constexpr std::array<std::string_view, 5> kCredentialKeys = {"password", "api_key", "ssl.key_passphrase",
                                                              "sasl.password", "token"};
 
-bool is_enabled(const Json& settings) {
+Result<bool> is_enabled(std::string_view name, std::string_view kind, const Json& settings) {
   if (!settings.is_object()) return true;
   auto enabled = settings.find("enabled");
-  return enabled == settings.end() || !(enabled->is_boolean() && !enabled->get<bool>());
+  if (enabled == settings.end()) return true;
+  WICK_ASSIGN(std::optional<bool> value,
+              beat_bool(*enabled, std::string(name) + ": output." + std::string(kind) + ".enabled"));
+  return value.value_or(true);
 }
 
 std::string underscored(std::string_view text) {
@@ -35,13 +39,14 @@ bool is_reference(const Json& value) {
   return text.size() >= 2 && text.starts_with("${");
 }
 
-std::optional<OutputRoute> route_of(std::string_view name, std::string_view tag, const Json& outputs,
-                                    std::vector<std::string>& secrets, std::vector<std::string>& warnings) {
+Result<std::optional<OutputRoute>> route_of(std::string_view name, std::string_view tag, const Json& outputs,
+                                            std::vector<std::string>& secrets, std::vector<std::string>& warnings) {
   std::vector<std::string> enabled;
   for (const auto& [kind, settings] : outputs.items()) {
-    if (is_enabled(settings)) enabled.push_back(kind);
+    WICK_ASSIGN(bool on, is_enabled(name, kind, settings));
+    if (on) enabled.push_back(kind);
   }
-  if (enabled.empty()) return std::nullopt;
+  if (enabled.empty()) return std::optional<OutputRoute>();
   const std::string& kind = enabled.front();
   const std::string head = std::string(name) + ": output." + kind;
   if (enabled.size() > 1) {
@@ -50,10 +55,10 @@ std::optional<OutputRoute> route_of(std::string_view name, std::string_view tag,
   }
   if (std::find(kRouteKinds.begin(), kRouteKinds.end(), kind) == kRouteKinds.end()) {
     warnings.push_back(head + " is not an Elastic Agent output; not imported");
-    return std::nullopt;
+    return std::optional<OutputRoute>();
   }
   Json settings = outputs.at(kind);
-  if (!settings.is_object()) return std::nullopt;
+  if (!settings.is_object()) return std::optional<OutputRoute>();
   settings.erase("enabled");
   for (std::string_view key : kDroppedKeys) {
     if (settings.erase(std::string(key)) > 0) {
@@ -75,15 +80,17 @@ std::optional<OutputRoute> route_of(std::string_view name, std::string_view tag,
   // What the table above does not move stays in clear, as the agent needs
   // it, but never without a word.
   warn_credentials_in_clear(head, route.settings, CredentialTool::beats, warnings);
-  return route;
+  return std::optional<OutputRoute>(std::move(route));
 }
 
 }  // namespace
 
-ConvertedOutput convert_beat_output(std::string_view name, std::string_view tag, std::optional<Json> output,
-                                    std::vector<std::string>& warnings) {
+Result<ConvertedOutput> convert_beat_output(std::string_view name, std::string_view tag, std::optional<Json> output,
+                                            std::vector<std::string>& warnings) {
   ConvertedOutput converted;
-  if (output && output->is_object()) converted.route = route_of(name, tag, *output, converted.secrets, warnings);
+  if (output && output->is_object()) {
+    WICK_ASSIGN(converted.route, route_of(name, tag, *output, converted.secrets, warnings));
+  }
   if (!converted.route) {
     warnings.push_back(std::string(name) + ": no output imported; attach a route to the layer");
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.h"
 #include "core/json.h"
 #include "importers/beats/beat_conversion.h"
 
@@ -20,8 +21,8 @@ struct ConvertedOutput {
 // The taken `output` value (absent: nullopt) of configuration `name`, whose
 // route is named `tag`. Every credential of the credential table becomes a
 // secretRef to a Secret named after the tag and the key; the value itself
-// goes nowhere.
-ConvertedOutput convert_beat_output(std::string_view name, std::string_view tag, std::optional<Json> output,
-                                    std::vector<std::string>& warnings);
+// goes nowhere. An `enabled` the Beat would refuse fails it.
+Result<ConvertedOutput> convert_beat_output(std::string_view name, std::string_view tag, std::optional<Json> output,
+                                            std::vector<std::string>& warnings);
 
 }  // namespace wick

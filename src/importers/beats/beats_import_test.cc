@@ -62,6 +62,10 @@ TEST(ImportBeats, OneFilebeatFile) {
                 "filebeat.yml: input app is disabled; not imported",
                 "filebeat.yml: input status: option auth.basic.password holds a credential in clear: keep it in a "
                 "Secret",
+                "filebeat.yml: spec.instances.\"inputs.nginx-access\".options.processors[2].add_host_metadata is "
+                "null; written as an empty table",
+                "filebeat.yml: spec.instances.\"inputs.status\".options.processors[2].add_host_metadata is null; "
+                "written as an empty table",
             }));
   // The five output credentials are nowhere; the input's stays, warned.
   std::string written = everything_written(*layer);

@@ -127,7 +127,7 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   if (!agent.empty()) sections["agent"] = std::move(agent);
   if (sections.empty()) return {};
   auto toml_text = json_to_toml_text(sections);
-  if (!toml_text) return std::move(toml_text).error().context("not representable as TOML");
+  if (!toml_text) return std::move(toml_text).error().context(source + ": not representable as TOML");
 
   for (std::string_view key : kPluginKeys) {
     if (document.contains(std::string(key))) state.plugin_levels[std::string(key)].insert(level.index);

@@ -182,17 +182,20 @@ TEST(ImportHiera, Failures) {
   const Case cases[] = {
       {"no hiera.yaml", {}, "reading "},
       {"hiera.yaml not YAML", {{"hiera.yaml", "version: [5\n"}}, "hiera.yaml: not valid YAML: line "},
-      {"version as float", {{"hiera.yaml", "version: 5.0\nhierarchy: [{path: a.yaml}]\n"}},
+      {"version as float",
+       {{"hiera.yaml", "version: 5.0\nhierarchy: [{path: a.yaml}]\n"}},
        "hiera.yaml: only Hiera 5 hierarchies are imported"},
-      {"version as string", {{"hiera.yaml", "version: \"5\"\nhierarchy: [{path: a.yaml}]\n"}},
+      {"version as string",
+       {{"hiera.yaml", "version: \"5\"\nhierarchy: [{path: a.yaml}]\n"}},
        "hiera.yaml: only Hiera 5 hierarchies are imported"},
       {"version 3", {{"hiera.yaml", ":backends: [yaml]\n"}}, "hiera.yaml: only Hiera 5 hierarchies are imported"},
       {"empty hierarchy", {{"hiera.yaml", "version: 5\nhierarchy: []\n"}}, "hiera.yaml: no hierarchy"},
-      {"no data sets telegraf", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
-                                 {"data/common.yaml", "ntp::servers: [a]\n"}},
+      {"no data sets telegraf",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "ntp::servers: [a]\n"}},
        "sets telegraf::*"},
-      {"data file not YAML", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
-                              {"data/common.yaml", "a: [\n"}},
+      {"data file not YAML",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"}, {"data/common.yaml", "a: [\n"}},
        "data/common.yaml: not valid YAML: line "},
       {"data file alias bomb",
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
@@ -202,14 +205,25 @@ TEST(ImportHiera, Failures) {
          "e: &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\nf: &f [*e, *e, *e, *e, *e, *e, *e, *e, *e, *e]\n"
          "g: [*f, *f, *f, *f, *f, *f, *f, *f, *f, *f]\n"}},
        "data/common.yaml: not valid YAML: "},
-      {"data file not UTF-8", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
-                               {"data/common.yaml", "telegraf::hostname: \xff\n"}},
+      {"data file not UTF-8",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::hostname: \xff\n"}},
        "reading "},
-      {"null in the values", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
-                              {"data/common.yaml", "telegraf::inputs:\n  cpu:\n    - percpu: ~\n"}},
-       "not representable as TOML: "},
-      {"inputs as a sequence only", {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
-                                     {"data/common.yaml", "telegraf::inputs: [cpu]\n"}},
+      {"null in the values",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  cpu:\n    - percpu: ~\n"}},
+       "data/common.yaml: not representable as TOML: inputs.cpu[0].percpu: null has no TOML form"},
+      {"a date Puppet's safe loading refuses",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  x: {since: 2001-12-14}\n"}},
+       "data/common.yaml: not valid YAML: line 2, column 14: since: 2001-12-14 is a date to Puppet's loader"},
+      {"a null key",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  ~: {}\n"}},
+       "data/common.yaml: not valid YAML: line 2, column 3: the key \"~\" is null"},
+      {"inputs as a sequence only",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs: [cpu]\n"}},
        "data/common.yaml: no plugins, [agent] or [global_tags]"},
   };
   for (const auto& c : cases) {
@@ -263,8 +277,8 @@ TEST(ImportHiera, DataIsTypedAsPuppetReadsIt) {
   EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}, {"totalcpu", true}}));
   EXPECT_EQ(spec["tags"], (Json{{"ver", "1.1"}}));
   EXPECT_EQ(imported->layers[0].warnings,
-            (std::vector<std::string>{"data/common.yaml: line 5, column 25: 1:20 is kept as text: YAML 1.1 loaders "
-                                      "read this form differently; check it"}));
+            (std::vector<std::string>{"data/common.yaml: line 5, column 25: telegraf::flush_jitter: 1:20 is kept as "
+                                      "text: Puppet's loader reads it as a number in base 60; check it"}));
 }
 
 }  // namespace

@@ -23,12 +23,19 @@ are generated. Left out, because PyYAML reads them otherwise than the agent:
 Every reader of a surrogate pair escape ("\\ud83d\\ude00") in Python keeps two
 halves; they are joined before comparing.
 
+Besides the generated documents, fixed cases hold the forms on which an
+independent reader cannot stand in for the agent: null keys, merges Puppet's
+loader reads otherwise, Puppet's dates and symbols, quoted booleans of the
+Beats (Go's strconv.ParseBool), a NUL byte, and Vector JSON with a repeated
+key. Their expected values and refusals are written out with each case.
+
 Exits 77 (skipped) with a message when PyYAML, ruamel.yaml or tomllib is
 missing.
 """
 
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -84,12 +91,23 @@ def float_form(rnd, loader):
     return sign + rnd.choice(forms)
 
 
+# Characters a double-quoted scalar writes as escapes of their own.
+ESCAPES = {"\U0001F600": "\\ud83d\\ude00", "\u00a0": "\\_", "\u0085": "\\N", "\u2028": "\\L", "\u2029": "\\P",
+           "\x01": "\\x01", "\x1b": "\\e", "\t": "\\t"}
+
+
+def double_quoted(text):
+    escaped = text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
+    for char, escape in ESCAPES.items():
+        escaped = escaped.replace(char, escape)
+    return '"' + escaped + '"'
+
+
 def quoted_form(rnd):
-    text = rnd.choice(WORDS + ["yes", "0755", "1:20", "null", "line\nbreak", "\U0001F600"])
-    if rnd.random() < 0.5:
-        escaped = text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
-        escaped = escaped.replace("\U0001F600", "\\ud83d\\ude00")
-        return '"' + escaped + '"'
+    text = rnd.choice(WORDS + ["yes", "0755", "1:20", "null", "line\nbreak", "\U0001F600", "nb\u00a0sp",
+                               "nel\u0085", "ls\u2028ps\u2029", "mark\x01", "zqk0zqk"])
+    if rnd.random() < 0.5 or any(char in text for char in ESCAPES if char != "\U0001F600"):
+        return double_quoted(text)
     if "\n" in text:
         return '"line\\nbreak"'
     return "'" + text.replace("'", "''") + "'"
@@ -112,7 +130,9 @@ def scalar_form(rnd, loader):
 
 
 def block_scalar(rnd, indent):
-    style = rnd.choice([">", "|"]) + rnd.choice(["", "+", "-"])
+    # An anchor or a tag before the indicator: ">+" must keep its line breaks.
+    properties = rnd.choice(["", "", f"&b{rnd.randrange(10**9)} ", "!!str "])
+    style = properties + rnd.choice([">", "|"]) + rnd.choice(["", "+", "-"])
     lines = rnd.choice([["a", "b"], ["a", "", "b"], ["x"], ["a", "  more", "b"]])
     trailing = [""] * rnd.choice([0, 1, 2])
     pad = " " * (indent + 2)
@@ -121,10 +141,13 @@ def block_scalar(rnd, indent):
 
 
 def option_key(rnd, i):
-    return rnd.choice([f"opt_{i}", f"opt {i}", f"owner's_{i}", f"\u4e00{i}", f"opt-{i}"])
+    return rnd.choice([f"opt_{i}", f"opt {i}", f"owner's_{i}", f"\u4e00{i}", f"opt-{i}", f"a\u00a0b\tc{i}",
+                       f"nel\u0085{i}\n"])
 
 
 def yaml_key(key):
+    if any(char in key for char in "\t\n\u00a0\u0085"):
+        return double_quoted(key)
     return "'" + key.replace("'", "''") + "'" if "'" in key or " " in key else key
 
 
@@ -216,9 +239,18 @@ def differences(want, got, path="$"):
 
 
 def run_import(program, workdir, args):
-    result = subprocess.run([program, *args], cwd=workdir, capture_output=True, text=True, timeout=60)
-    if result.returncode != 0:
-        raise RuntimeError(f"{' '.join(args)} exited {result.returncode}: {result.stderr}")
+    code, output = run_status(program, workdir, args)
+    if code != 0:
+        raise RuntimeError(f"{' '.join(args)} exited {code}: {output}")
+
+
+def run_status(program, workdir, args):
+    """The exit status and the output; output that is not UTF-8 is a fault of its own."""
+    result = subprocess.run([program, *args], cwd=workdir, capture_output=True, timeout=60)
+    try:
+        return result.returncode, (result.stdout + result.stderr).decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise RuntimeError(f"{' '.join(args)}: the output is not UTF-8: {error}") from error
 
 
 def layer_of(workdir, relative):
@@ -280,6 +312,158 @@ def check_vector(program, rnd):
     return text, differences(strip_nulls(want), got)
 
 
+
+
+
+def write(workdir, relative, data):
+    path = os.path.join(workdir, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data.encode("utf-8") if isinstance(data, str) else data)
+
+
+def imported(program, agent, files):
+    """Import the files into a scratch working copy: (status, output, layer or None)."""
+    workdir = working_copy()
+    for relative, data in files.items():
+        write(workdir, relative, data)
+    target, layer_path = {"filebeat": ("filebeat.yml", "layers/imported/filebeat.toml"),
+                          "winlogbeat": ("winlogbeat.yml", "layers/imported/winlogbeat.toml"),
+                          "vector": (next(iter(files)), "layers/imported/" + os.path.splitext(next(iter(files)))[0] + ".toml"),
+                          "hiera": ("puppet", "layers/hiera/common/common.toml")}[agent]
+    code, output = run_status(program, workdir, ["import", agent, target])
+    layer = layer_of(workdir, layer_path) if code == 0 else None
+    return code, output, layer
+
+
+# Go's strconv.ParseBool, as the Beats' configuration library reads a text.
+PARSE_BOOL = {"1": True, "t": True, "T": True, "TRUE": True, "true": True, "True": True,
+              "0": False, "f": False, "F": False, "FALSE": False, "false": False, "False": False}
+
+
+def beats_boolean_cases():
+    for text in list(PARSE_BOOL) + ["yes", "off", "tRUE", "maybe", ""]:
+        doc = ("filebeat.inputs:\n  - {type: tcp, id: a}\n  - {type: tcp, id: b, enabled: " + double_quoted(text) +
+               "}\noutput.elasticsearch: {hosts: [e], enabled: " + double_quoted(text) + "}\n"
+               "output.logstash: {hosts: [l]}\n")
+        want = PARSE_BOOL.get(text)
+
+        def check(code, output, layer, want=want, text=text):
+            if want is None:
+                if code == 0 or not re.search(r"filebeat\.yml: (input b: |output\.elasticsearch\.)enabled is", output):
+                    return [f"enabled {text!r}: the Beat refuses it, the import gave {code}: {output.strip()}"]
+                return []
+            if code != 0:
+                return [f"enabled {text!r}: exited {code}: {output}"]
+            if ("inputs.b" in layer["spec"]["instances"]) != want:
+                return [f"enabled {text!r}: input b imported is {not want}"]
+            return []
+        yield f"beats enabled {text!r}", "filebeat", {"filebeat.yml": doc}, check
+
+
+def expect_value(path, want):
+    def check(code, output, layer):
+        if code != 0:
+            return [f"exited {code}: {output.strip()}"]
+        got = layer
+        for key in path:
+            got = got.get(key) if isinstance(got, dict) else None
+        return differences(want, got)
+    return check
+
+
+def expect_refusal(*parts):
+    def check(code, output, layer):
+        if code == 0:
+            return ["imported; the agent's loader refuses it"]
+        missing = [part for part in parts if part not in output]
+        return [f"the refusal does not name {missing}: {output.strip()}"] if missing else []
+    return check
+
+
+def expect_warning(path, want, *parts):
+    def check(code, output, layer):
+        found = expect_value(path, want)(code, output, layer)
+        missing = [part for part in parts if part not in output]
+        return found + ([f"no warning naming {missing}: {output.strip()}"] if missing else [])
+    return check
+
+
+HIERA = "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"
+
+
+def hiera_files(data):
+    return {"puppet/hiera.yaml": HIERA, "puppet/data/common.yaml": data}
+
+
+def fixed_cases():
+    vec = ["spec", "instances", "sources.stdin.s", "options"]
+    exe = ["spec", "instances", "inputs.exec", "options"]
+    vector_head = "sources:\n  s:\n    type: stdin\n"
+    yield ("vector null keys keep their text", "vector",
+           {"v.yaml": vector_head + "    null: 1\n    ~: 2\n    NULL: 3\n"}, expect_value(vec, {"null": 1, "~": 2, "NULL": 3}))
+    yield ("vector JSON repeated top key", "vector",
+           {"v.json": '{"sources": {"s": {"type": "stdin"}},\n"sources": {}}'},
+           expect_refusal("v.json", "line 2", 'duplicate key "sources"'))
+    yield ("vector JSON repeated inner key", "vector",
+           {"v.json": '{"sources": {"s": {"type": "stdin",\n "a": 1,\n "a": 2}}}'},
+           expect_refusal("v.json", "line 3", 'duplicate key "a"'))
+    yield ("vector key with U+0001 beside a quoted key", "vector",
+           {"v.yaml": vector_head + "    \"owner's\": \"\\x01\"\n    \"a\\x01b\": 1\n"},
+           expect_value(vec, {"owner's": "\x01", "a\x01b": 1}))
+    for agent, files in [("vector", {"v.yaml": vector_head + "    k: a\0x41b\n"}),
+                         ("filebeat", {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, k: a\0_b}\n"}),
+                         ("hiera", hiera_files("telegraf::inputs:\n  exec:\n    - {k: a\0x41b}\n"))]:
+        yield f"{agent}: a NUL byte", agent, files, expect_refusal("line", "NUL")
+    yield ("beats null key", "filebeat", {"filebeat.yml": "filebeat.inputs:\n  - type: tcp\n    ~: x\n"},
+           expect_refusal("filebeat.yml", "line 3", 'the key "~" is null'))
+    yield ("hiera null key", "hiera", hiera_files("telegraf::inputs:\n  exec:\n    - null: 1\n"),
+           expect_refusal("data/common.yaml", "line 3", 'the key "null" is null'))
+    yield ("beats merge of an alias of a list", "filebeat",
+           {"filebeat.yml": "s: &s [a]\nfilebeat.inputs:\n  - {type: tcp, <<: *s}\n"},
+           expect_refusal("filebeat.yml", "not an alias of a list"))
+    yield ("beats key before << takes the merged value", "filebeat",
+           {"filebeat.yml": "b: &b {x: 1}\nfilebeat.inputs:\n  - type: tcp\n    id: a\n    x: 2\n    <<: *b\n"
+                            "output.logstash: {hosts: [l]}\n"},
+           expect_value(["spec", "instances", "inputs.a", "options", "streams"], [{"id": "tcp-a", "x": 1}]))
+    merges = "b: &b {x: 1, y: 1}\ns: &s [a, b]\ntelegraf::inputs:\n  exec:\n"
+    yield ("hiera quoted << merges", "hiera", hiera_files(merges + "    - {'<<': *b}\n"),
+           expect_value(exe, {"x": 1, "y": 1}))
+    yield ("hiera key before << takes the merged value", "hiera",
+           hiera_files(merges + "    - x: 2\n      <<: *b\n      y: 3\n"), expect_value(exe, {"x": 1, "y": 3}))
+    yield ("hiera << of an alias of a list stays a key", "hiera", hiera_files(merges + "    - {<<: *s, z: 1}\n"),
+           expect_warning(exe, {"<<": ["a", "b"], "z": 1}, "data/common.yaml", 'key named "<<"'))
+    yield ("hiera base 60 and symbols are noted", "hiera",
+           hiera_files("telegraf::inputs:\n  exec:\n    - {a: 1:2:3:4, b: :foo, c: 1:60}\n"),
+           expect_warning(exe, {"a": "1:2:3:4", "b": ":foo", "c": "1:60"}, "data/common.yaml", "a: 1:2:3:4",
+                          "in base 60", "b: :foo", "Ruby symbol"))
+    for form in ["2001-12-14", "2001-12-14t21:59:43.10-05:00", "2001-12-14 21:59:43.10 -5"]:
+        yield (f"hiera {form} refused", "hiera", hiera_files(f"telegraf::inputs:\n  exec:\n    - {{since: {form}}}\n"),
+               expect_refusal("data/common.yaml", "since: " + form, "safe loading"))
+    yield ("winlogbeat enabled as a text", "winlogbeat",
+           {"winlogbeat.yml": "winlogbeat.event_logs:\n  - {name: App, enabled: \"false\"}\n  - {name: Sys}\n"
+                              "output.logstash: {hosts: [l]}\n"},
+           lambda code, output, layer: [] if code == 0 and list(layer["spec"]["instances"]) == ["inputs.sys"]
+           else [f"exited {code}: {output.strip()} {layer and list(layer['spec']['instances'])}"])
+    yield from beats_boolean_cases()
+
+
+def check_fixed(program):
+    failures = 0
+    for name, agent, files, check in fixed_cases():
+        try:
+            code, output, layer = imported(program, agent, files)
+            found = check(code, output, layer)
+        except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
+            found = [f"{type(error).__name__}: {error}"]
+        if found:
+            failures += 1
+            print(f"--- fixed case {name}:")
+            for line in found[:10]:
+                print("  " + line)
+    return failures
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: yaml_differential.py WICKCTL", file=sys.stderr)
@@ -293,15 +477,17 @@ def main():
         for n in range(DOCUMENTS_PER_FORMAT):
             try:
                 text, found = check(n)
-            except RuntimeError as error:
-                text, found = "(see the error)", [str(error)]
+            except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
+                text, found = "(see the error)", [f"{type(error).__name__}: {error}"]
             if found:
                 failures += 1
                 print(f"--- {name} document {n}:\n{text}")
                 for line in found[:10]:
                     print("  " + line)
     print(f"{failures} of {3 * DOCUMENTS_PER_FORMAT} documents differ")
-    return 1 if failures else 0
+    fixed = check_fixed(program)
+    print(f"{fixed} fixed cases differ")
+    return 1 if failures or fixed else 0
 
 
 if __name__ == "__main__":

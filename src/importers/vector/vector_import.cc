@@ -62,21 +62,63 @@ std::string_view json_exception_text(const Json::exception& e) {
 }
 
 // The DOM builder, refusing an integer beyond the 64-bit ranges, which the
-// JSON library would otherwise read as an inexact float.
-class ExactIntegers : public nlohmann::detail::json_sax_dom_parser<Json> {
+// JSON library would otherwise read as an inexact float, and a key written
+// twice in one object, of which the library would keep the later silently.
+class StrictBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
  public:
-  explicit ExactIntegers(Json& result) : json_sax_dom_parser(result, true) {}
+  explicit StrictBuilder(Json& result) : json_sax_dom_parser(result, true) {}
 
   bool number_float(Json::number_float_t value, const std::string& text) {
     if (text.find_first_of(".eE") == std::string::npos) {
-      refused = text;
+      refused = "integer out of range: " + text;
       return false;
     }
     return json_sax_dom_parser::number_float(value, text);
   }
 
+  bool start_object(std::size_t elements) {
+    open_keys_.emplace_back();
+    return json_sax_dom_parser::start_object(elements);
+  }
+
+  bool end_object() {
+    open_keys_.pop_back();
+    return json_sax_dom_parser::end_object();
+  }
+
+  bool key(Json::string_t& name) {
+    ++keys_read;
+    if (!open_keys_.back().insert(name).second) {
+      refused = "duplicate key " + wick::quoted(name);
+      return false;
+    }
+    return json_sax_dom_parser::key(name);
+  }
+
   std::optional<std::string> refused;
+  std::size_t keys_read = 0;
+
+ private:
+  std::vector<std::set<std::string>> open_keys_;
 };
+
+// The line of the `n`th key (counted from 1) of a JSON text that reads
+// well up to it: a string followed by a ':'.
+std::uint32_t line_of_key(std::string_view text, std::size_t n) {
+  std::uint32_t line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') ++line;
+    if (text[i] != '"') continue;
+    const std::uint32_t start_line = line;
+    for (++i; i < text.size() && text[i] != '"'; ++i) {
+      if (text[i] == '\\') ++i;
+    }
+    std::size_t after = i + 1;
+    while (after < text.size() && is_blank_or_line_end(text[after])) ++after;
+    if (after < text.size() && text[after] == ':' && --n == 0) return start_line;
+  }
+  return line;
+}
 
 std::uint32_t line_at(std::string_view text, std::size_t end) {
   std::uint32_t line = 1;
@@ -98,11 +140,15 @@ Result<Json> read_json_config(std::string_view name, std::string_view text) {
   }
   try {
     Json value;
-    ExactIntegers builder(value);
+    StrictBuilder builder(value);
     Json::sax_parse(text, &builder);
+    if (builder.refused && builder.refused->starts_with("duplicate")) {
+      std::uint32_t line = line_of_key(text, builder.keys_read);
+      return Error(ImportParseError(
+          line, std::string(name) + ": not valid JSON: line " + std::to_string(line) + ": " + *builder.refused));
+    }
     if (builder.refused) {
-      return Error(ImportParseError(std::nullopt, std::string(name) + ": not valid JSON: integer out of range: " +
-                                                      *builder.refused));
+      return Error(ImportParseError(std::nullopt, std::string(name) + ": not valid JSON: " + *builder.refused));
     }
     return value;
   } catch (const Json::parse_error& e) {
@@ -263,6 +309,7 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
     instances["settings.global"] = Json{{"options", std::move(globals)}};
   }
   if (instances.empty()) return Error(std::string(source) + ": no components or global options");
+  for (std::string& warning : warnings) warning = std::string(source) + ": " + warning;
   LayerParts parts;
   parts.path = imported_file_path(options, name);
   parts.name = std::move(name);

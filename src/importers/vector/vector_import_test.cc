@@ -28,10 +28,10 @@ TEST(ImportVector, TomlYamlAndJsonTwinsGiveEqualInstances) {
                                         "sources.file.app_logs", "sources.host_metrics.host",
                                         "transforms.remap.parse-app", "transforms.remap.tag_env"}))
         << name;
-    EXPECT_EQ(layer.warnings,
-              (std::vector<std::string>{"top-level \"api\" is not imported",
-                                        "transforms.Parse-App: renamed to \"parse-app\" (component ids are "
-                                        "[a-z0-9_-]; glimmerwick* is reserved)"}))
+    EXPECT_EQ(layer.warnings, (std::vector<std::string>{
+                                  std::string(name) + ": top-level \"api\" is not imported",
+                                  std::string(name) + ": transforms.Parse-App: renamed to \"parse-app\" "
+                                                      "(component ids are [a-z0-9_-]; glimmerwick* is reserved)"}))
         << name;
     seen.push_back(instances_of(layer));
   }
@@ -82,7 +82,10 @@ TEST(ConvertVectorComponents, WarningsAndRenames) {
     auto layer = convert_vector_components("v.yaml", Json::parse(c.table), ImportOptions{});
     ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
     EXPECT_EQ(layer->instances, c.instances) << c.name;
-    EXPECT_EQ(layer->warnings, c.warnings) << c.name;
+    // Every warning names the file first.
+    std::vector<std::string> want;
+    for (const std::string& warning : c.warnings) want.push_back("v.yaml: " + warning);
+    EXPECT_EQ(layer->warnings, want) << c.name;
   }
 }
 
@@ -128,11 +131,23 @@ TEST(ImportVector, Failures) {
       {"JSON integer below 64 bits", "v.json", "{\"a\": -9223372036854775809}",
        "v.json: not valid JSON: integer out of range: -9223372036854775809", std::nullopt},
       {"YAML integer past 64 bits, in the same words", "v.yaml", "a: 18446744073709551616\n",
-       "v.yaml: not valid YAML: line 1, column 4: integer out of range: 18446744073709551616", std::nullopt},
-      {"JSON integer past the signed range", "v.json", "{\"a\": 9223372036854775808}",
-       "not representable as TOML: u64 value was too large", std::nullopt},
+       "v.yaml: not valid YAML: line 1, column 4: a: integer out of range: 18446744073709551616", std::nullopt},
+      {"JSON integer past the signed range, naming file and key", "v.json", "{\"a\": 9223372036854775808}",
+       "not representable as TOML: v.json: spec.instances.\"settings.global\".options.a: u64 value "
+       "9223372036854775808 was too large",
+       std::nullopt},
       {"YAML integer past the signed range, in the same words", "v.yaml", "a: 9223372036854775808\n",
-       "not representable as TOML: u64 value was too large", std::nullopt},
+       "not representable as TOML: v.yaml: spec.instances.\"settings.global\".options.a: u64 value "
+       "9223372036854775808 was too large",
+       std::nullopt},
+      {"JSON key written twice at the top", "v.json", "{\"sources\": {\"a\": {\"type\": \"x\"}},\n\"sources\": {}}",
+       "v.json: not valid JSON: line 2: duplicate key \"sources\"", 2},
+      {"JSON key written twice deeper", "v.json",
+       "{\"sinks\": {\"o\": {\"type\": \"console\",\n \"a\": [{\"k\": 1}, {\"k\": 2}],\n \"a\\\"b\": 1,\n \"type\": "
+       "\"x\"}}}",
+       "v.json: not valid JSON: line 4: duplicate key \"type\"", 4},
+      {"a NUL byte in a YAML scalar", "v.yaml", std::string("a: x\0y\n", 7), "v.yaml: not valid YAML: line 1: a NUL",
+       std::nullopt},
       {"a NUL byte after the JSON value", "v.json", std::string("{\"a\": 1}\n\0garbage ]]]", 22),
        "v.json: not valid JSON: a NUL byte at line 2", 2},
       {"YAML merge key", "v.yaml", "base: &b {type: file}\nsources: {app: {<<: *b}}\n",
@@ -167,12 +182,16 @@ TEST(ConvertVectorComponents, IdsThatRenameAlikeAreReported) {
   })");
   auto layer = convert_vector_components("vector.yaml", table, ImportOptions{});
   ASSERT_TRUE(layer) << layer.error().to_string();
-  EXPECT_EQ(layer->warnings, (std::vector<std::string>{
-      "sources.App_Logs: renamed to \"app_logs\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)",
-      "sources.Web: renamed to \"web\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)",
-      "sources.app_logs: id \"app_logs\" is also the id of sources.App_Logs; inputs that name it are ambiguous",
-      "transforms.web: id \"web\" is also the id of sources.Web; inputs that name it are ambiguous",
-      "sources.app_logs: sources.file.app_logs appears twice; the later one is kept"}));
+  EXPECT_EQ(
+      layer->warnings,
+      (std::vector<std::string>{
+          "vector.yaml: sources.App_Logs: renamed to \"app_logs\" (component ids are [a-z0-9_-]; glimmerwick* is "
+          "reserved)",
+          "vector.yaml: sources.Web: renamed to \"web\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)",
+          "vector.yaml: sources.app_logs: id \"app_logs\" is also the id of sources.App_Logs; inputs that name it are "
+          "ambiguous",
+          "vector.yaml: transforms.web: id \"web\" is also the id of sources.Web; inputs that name it are ambiguous",
+          "vector.yaml: sources.app_logs: sources.file.app_logs appears twice; the later one is kept"}));
   EXPECT_EQ(instances_of(*layer)["sinks.console.out"]["options"]["inputs"], Json::array({"app_logs"}));
 }
 
