@@ -139,11 +139,14 @@ TEST(ImportScenario, NeverReplacesWorkFoundNowhereElse) {
        .check_dir = expect_text_in("layers/imported/telegraf.toml", {"from the web import"})},
       {.name = "every conflict is named, and nothing is written",
        .args = {"import", "telegraf", "two"},
-       .files = {kBase, {"two/telegraf.conf", "[[inputs.cpu]]\n"}, other,
-                 {"layers/imported/other.toml", "mine\n"}, {"layers/imported/telegraf.toml", "mine too\n"}},
-       .err = "error: refusing to replace 2 files that are new or changed since the base revision, and whose "
-              "content is found nowhere else: layers/imported/other.toml, layers/imported/telegraf.toml; import "
-              "with another --prefix, or remove the files first\n",
+       .files = {kBase,
+                 {"two/telegraf.conf", "[[inputs.cpu]]\n"},
+                 other,
+                 {"layers/imported/other.toml", "mine\n"},
+                 {"layers/imported/telegraf.toml", "mine too\n"}},
+       .err = "error: refusing to replace layers/imported/other.toml, layers/imported/telegraf.toml: they are new "
+              "or changed since the base revision, and their content is found nowhere else; import with another "
+              "--prefix, or remove the files first\n",
        .status = 1,
        .check_dir = expect_text_in("layers/imported/other.toml", {"mine"})},
   });
