@@ -70,12 +70,20 @@ Result<Replacement> replacement_of(const std::filesystem::path& root, const std:
     WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, content.size()));
     if (now && *now == content) return Replacement::Same;
   }
-  if (base_dir.empty()) return Replacement::LocalWork;
-  const std::filesystem::path base = base_dir / std::filesystem::path(std::string(spec_path));
-  if (regular_size(base) != size) return Replacement::LocalWork;
-  WICK_ASSIGN(std::optional<std::string> kept, content_of_size(base, *size));
+  WICK_ASSIGN(bool unchanged, unchanged_since_base(root, base_dir, spec_path));
+  return unchanged ? Replacement::Unchanged : Replacement::LocalWork;
+}
+
+Result<bool> unchanged_since_base(const std::filesystem::path& root, const std::filesystem::path& base_dir,
+                                  std::string_view spec_path) {
+  if (base_dir.empty()) return false;
+  const std::filesystem::path relative(std::string{spec_path});
+  const std::filesystem::path target = root / relative;
+  const std::optional<std::size_t> size = regular_size(target);
+  if (!size || regular_size(base_dir / relative) != size) return false;
+  WICK_ASSIGN(std::optional<std::string> kept, content_of_size(base_dir / relative, *size));
   WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, *size));
-  return kept && now && *kept == *now ? Replacement::Unchanged : Replacement::LocalWork;
+  return kept && now && *kept == *now;
 }
 
 Error local_work_refusal(const std::vector<std::string>& paths, std::string_view instead) {

@@ -32,6 +32,12 @@ enum class Replacement {
 Result<Replacement> replacement_of(const std::filesystem::path& root, const std::filesystem::path& base_dir,
                                    std::string_view spec_path, std::string_view content);
 
+// True when a regular file is at `spec_path` below `root` and the base copy
+// `base_dir` holds the same; false outside a working copy (`base_dir`
+// empty).
+Result<bool> unchanged_since_base(const std::filesystem::path& root, const std::filesystem::path& base_dir,
+                                  std::string_view spec_path);
+
 // The refusal of a writer that would replace `paths` (LocalWork): names
 // them and says how to go on, `instead` being the writer's own way
 // ("import with another --prefix").

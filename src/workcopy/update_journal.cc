@@ -22,6 +22,7 @@
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
+#include "workcopy/import_record.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
 
@@ -158,6 +159,7 @@ Status check_targets(const std::filesystem::path& root, const WorkingCopyUpdate&
   WICK_TRY(refuse_links_below(root, kMarkerDir));
   if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative));
   if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative));
+  if (update.import_record) WICK_TRY(refuse_links_below(root, kImportRecordRelative));
   for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files));
   return {};
 }
@@ -269,6 +271,11 @@ Status stage_update(const std::filesystem::path& stage, const std::filesystem::p
     written.push_back(stage / "base.json");
     WICK_TRY(with_writing_context(write_staged(written.back(), base_info_text(*update.base_info), {}), written.back()));
   }
+  if (update.import_record) {
+    WICK_TRY(gate.pass("stage imports.json"));
+    written.push_back(stage / "imports.json");
+    WICK_TRY(with_writing_context(write_staged(written.back(), *update.import_record, {}), written.back()));
+  }
   // The whole staging directory, down to its entry in `.glimmerwick`, is
   // durable before the journal points at it.
   WICK_TRY(sync_staged(stage, written, gate));
@@ -353,6 +360,10 @@ Status finish_update(const std::filesystem::path& root, const UpdateJournal& jou
   WICK_TRY(install_base(stage, marker));
   WICK_TRY(gate.pass("base.json"));
   WICK_TRY(install(stage / "base.json", base_info_path(root)));
+  if (exists_no_follow(stage / "imports.json")) {
+    WICK_TRY(gate.pass("imports.json"));
+    WICK_TRY(install(stage / "imports.json", root / kImportRecordRelative));
+  }
   WICK_TRY(gate.pass("finish"));
   // The renames are durable before the journal that would repeat them goes:
   // every directory on the way to a file written or removed, the root, and

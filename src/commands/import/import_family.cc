@@ -5,6 +5,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/working_copy_access.h"
+#include "commands/import/import_prefix.h"
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
 #include "core/selector.h"
@@ -19,6 +20,7 @@
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/vector/vector_import.h"
+#include "workcopy/import_targets.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
 
@@ -93,8 +95,13 @@ Result<std::map<std::string, std::string>> parse_fact_values(const std::vector<s
   return facts;
 }
 
+// The options, once the selector parses and the prefix names a place for
+// spec files.
 Result<ImportOptions> options_of(const SharedImportArgs& shared) {
-  return build_import_options(shared.owner, shared.selector, shared.precedence, shared.prefix);
+  WICK_ASSIGN(ImportOptions options,
+              build_import_options(shared.owner, shared.selector, shared.precedence, shared.prefix));
+  WICK_TRY(check_import_prefix(shared.prefix));
+  return options;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
@@ -106,7 +113,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
     WICK_ASSIGN(std::vector<ImportedLayer> local, read_telegraf_config_dir(ctx.cwd / *args.local, options));
     report_side_by_side_inputs(layers, local);
   }
-  return write_imported_layers(ctx, wc, layers);
+  return write_imported_layers(ctx, wc, layers, import_source_of("telegraf", ctx.cwd / args.dir));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportVector& args) {
@@ -114,7 +121,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportVector& args) {
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(std::vector<ImportedLayer> layers, import_vector(ctx.cwd / args.path, options));
-  return write_imported_layers(ctx, wc, layers);
+  return write_imported_layers(ctx, wc, layers, import_source_of("vector", ctx.cwd / args.path));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportLogstash& args) {
@@ -122,18 +129,19 @@ Result<int> run_one(const CommandContext& ctx, const ImportLogstash& args) {
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(std::vector<ImportedLayer> layers, import_logstash(ctx.cwd / args.path, options, args.escapes));
-  return write_imported_layers(ctx, wc, layers);
+  return write_imported_layers(ctx, wc, layers, import_source_of("logstash", ctx.cwd / args.path));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportHiera& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   const WorkingCopy& wc = opened.wc;
+  WICK_TRY(check_import_prefix(args.prefix));
   WICK_ASSIGN(auto facts, parse_fact_values(args.facts));
   HieraImportOptions options{args.owner, args.prefix, std::move(facts)};
   WICK_ASSIGN(HieraImport imported, import_hiera(ctx.cwd / args.dir, options));
   auto& first = imported.layers.front().warnings;
   first.insert(first.end(), imported.warnings.begin(), imported.warnings.end());
-  return write_imported_layers(ctx, wc, imported.layers);
+  return write_imported_layers(ctx, wc, imported.layers, import_source_of("hiera", ctx.cwd / args.dir));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportBeats& args) {
@@ -141,7 +149,8 @@ Result<int> run_one(const CommandContext& ctx, const ImportBeats& args) {
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(ImportedLayer layer, import_beats(args.kind, ctx.cwd / args.path, options));
-  return write_imported_layers(ctx, wc, {std::move(layer)});
+  return write_imported_layers(ctx, wc, {std::move(layer)},
+                               import_source_of(std::string(beat_name(args.kind)), ctx.cwd / args.path));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/testing/journey_testdata.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/checkout.h"
+#include "workcopy/import_record.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/update_journal.h"
 
@@ -38,6 +39,19 @@ std::vector<ImportedLayer> three_layers() {
            .files = {{"routes/imported/r.toml", "r2\n"}}}};
 }
 
+// The record after the import, naming the files it wrote.
+ImportRecord three_layers_record() {
+  const ImportSource source{"telegraf", "/hosts/web-01"};
+  ImportRecord record;
+  for (const ImportedLayer& layer : three_layers()) {
+    record[layer.path] = {source, content_digest(layer.content)};
+    for (const ExtraFile& file : layer.files) record[file.path] = {source, content_digest(file.content)};
+  }
+  return record;
+}
+
+// The record of imports goes with the files: a kill at any step leaves both
+// old or both new once settled.
 TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
   std::vector<std::string> steps;
   std::map<std::string, std::string> old_state, new_state;
@@ -49,18 +63,20 @@ TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
       steps.emplace_back(step);
       return StepAction::Go;
     };
-    ASSERT_TRUE(write_layer_files(dir.path(), three_layers(), record).ok());
+    ASSERT_TRUE(write_layer_files(dir.path(), three_layers(), three_layers_record(), record).ok());
     new_state = import_snapshot(dir.path());
   }
   EXPECT_EQ(new_state.at("layers/imported/b.toml"), "b2\n");
   EXPECT_EQ(new_state.at("routes/imported/r.toml"), "r2\n");
+  EXPECT_EQ(new_state.at(kImportRecordRelative), import_record_text(three_layers_record()));
+  EXPECT_FALSE(old_state.contains(kImportRecordRelative));
   const auto journal = std::find(steps.begin(), steps.end(), "journal");
   ASSERT_NE(journal, steps.end());
   for (auto step = steps.begin(); step != steps.end(); ++step) {
     TempDir dir;
     ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
     const UpdateStepHook stop = [&](std::string_view at) { return at == *step ? StepAction::Stop : StepAction::Go; };
-    ASSERT_FALSE(write_layer_files(dir.path(), three_layers(), stop).ok()) << *step;
+    ASSERT_FALSE(write_layer_files(dir.path(), three_layers(), three_layers_record(), stop).ok()) << *step;
     auto note = settle_working_copy(dir.path());
     ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
     const bool journaled = step > journal;
@@ -77,7 +93,7 @@ TEST(ImportJournal, LeftoversOfEarlierImportsGo) {
   TempDir dir;
   ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
   write_test_file(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp", "a half written\n");
-  ASSERT_TRUE(write_layer_files(dir.path(), three_layers()).ok());
+  ASSERT_TRUE(write_layer_files(dir.path(), three_layers(), {}).ok());
   EXPECT_FALSE(fs::exists(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp"));
   EXPECT_FALSE(needs_settling(dir.path()));
 }
@@ -111,8 +127,8 @@ TEST_F(ImportCommands, TheSecondOfTwoImportsOfOneNameIsRefused) {
   EXPECT_EQ(db.status, 1);
   EXPECT_EQ(db.out, "");
   EXPECT_EQ(db.err,
-            "error: refusing to replace layers/imported/telegraf.toml: it is new or changed since the base revision, "
-            "and its content is found nowhere else; import with another --prefix, or remove the file first\n");
+            "error: refusing to replace layers/imported/telegraf.toml: it holds the import of web-01; import with "
+            "another --prefix\n");
   EXPECT_EQ(read_test_file(wc / "layers/imported/telegraf.toml"), imported);
   const RunResult beside = wickctl.run({"import", "telegraf", "db-01", "--selector", "role=db", "--prefix", "layers/db"});
   EXPECT_EQ(beside.status, 0) << beside.err;

@@ -109,6 +109,54 @@ TEST(ImportScenario, WritesStayInsideTheWorkingCopy) {
   });
 }
 
+// A --prefix that would put files where spec files do not belong stops the
+// import before anything is read or written.
+TEST(ImportScenario, HostilePrefixesAreRefused) {
+  const std::string example = "name a directory of the working copy, such as layers/imported\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"into the base copy", {"telegraf", "in", "--prefix", ".glimmerwick/base/layers/local"},
+       "error: invalid --prefix \".glimmerwick/base/layers/local\": `.glimmerwick` holds the working copy's own "
+       "records, not spec files; " + example},
+      {"into the records, spelt with ./", {"telegraf", "in", "--prefix", "./.glimmerwick"},
+       "error: invalid --prefix \"./.glimmerwick\": `.glimmerwick` holds the working copy's own records, not spec "
+       "files; " + example},
+      {"the root", {"telegraf", "in", "--prefix", "."},
+       "error: invalid --prefix \".\": the files would land in the root of the working copy; " + example},
+      {"the root, spelt ./", {"vector", "in/v.yaml", "--prefix", "./"},
+       "error: invalid --prefix \"./\": the files would land in the root of the working copy; " + example},
+      {"a dash", {"telegraf", "in", "--prefix", "-"}, "error: invalid --prefix \"-\": " + example},
+      {"blanks", {"filebeat", "in/filebeat.yml", "--prefix", " \t"}, "error: invalid --prefix \" \\t\": " + example},
+      {"a control character", {"telegraf", "in", "--prefix", "layers/\x1b[2Jx"},
+       "error: invalid --prefix \"layers/\\u{1b}[2Jx\": it holds a control character\n"},
+      {"hiera's own prefix", {"hiera", "in", "--prefix", ".glimmerwick"},
+       "error: invalid --prefix \".glimmerwick\": `.glimmerwick` holds the working copy's own records, not spec "
+       "files; " + example},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    rows.push_back({.name = c.name,
+                    .args = args,
+                    .files = {kBase, kTelegraf, {"in/v.yaml", "sources: {a: {type: stdin}}\n"},
+                              {"in/filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}},
+                    .err = c.err,
+                    .status = 2,
+                    .check_dir = [](const std::filesystem::path& dir) {
+                      EXPECT_FALSE(std::filesystem::exists(dir / "layers"));
+                      EXPECT_FALSE(std::filesystem::exists(dir / ".glimmerwick/base"));
+                      EXPECT_FALSE(std::filesystem::exists(dir / ".glimmerwick/imports.json"));
+                      EXPECT_FALSE(std::filesystem::exists(dir / "telegraf.toml"));
+                    }});
+  }
+  run_scenarios(rows);
+}
+
 // An import replaces only what the base revision keeps; a file new or
 // changed since holds work found nowhere else and stops the whole import.
 TEST(ImportScenario, NeverReplacesWorkFoundNowhereElse) {
@@ -139,11 +187,14 @@ TEST(ImportScenario, NeverReplacesWorkFoundNowhereElse) {
        .check_dir = expect_text_in("layers/imported/telegraf.toml", {"from the web import"})},
       {.name = "every conflict is named, and nothing is written",
        .args = {"import", "telegraf", "two"},
-       .files = {kBase, {"two/telegraf.conf", "[[inputs.cpu]]\n"}, other,
-                 {"layers/imported/other.toml", "mine\n"}, {"layers/imported/telegraf.toml", "mine too\n"}},
-       .err = "error: refusing to replace 2 files that are new or changed since the base revision, and whose "
-              "content is found nowhere else: layers/imported/other.toml, layers/imported/telegraf.toml; import "
-              "with another --prefix, or remove the files first\n",
+       .files = {kBase,
+                 {"two/telegraf.conf", "[[inputs.cpu]]\n"},
+                 other,
+                 {"layers/imported/other.toml", "mine\n"},
+                 {"layers/imported/telegraf.toml", "mine too\n"}},
+       .err = "error: refusing to replace layers/imported/other.toml, layers/imported/telegraf.toml: they are new "
+              "or changed since the base revision, and their content is found nowhere else; import with another "
+              "--prefix, or remove the files first\n",
        .status = 1,
        .check_dir = expect_text_in("layers/imported/other.toml", {"mine"})},
   });

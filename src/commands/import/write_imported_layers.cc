@@ -1,13 +1,14 @@
 #include "commands/import/write_imported_layers.h"
 
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "commands/framework/command_context.h"
 #include "commands/import/import_render.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "spec/toml_reader.h"
-#include "workcopy/replaced_file.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -74,24 +75,41 @@ Status check_import_limits(const std::vector<ImportedLayer>& layers) {
   });
 }
 
-Result<std::set<std::string>> check_import_replacements(const std::filesystem::path& root,
-                                                        const std::filesystem::path& base_dir,
-                                                        const std::vector<ImportedLayer>& layers) {
-  std::set<std::string> replaced;
-  std::vector<std::string> refused;
-  WICK_TRY(for_each_import_file(layers, [&](const ImportedLayer&, const std::string& path,
-                                            const std::string& content) -> Status {
-    WICK_ASSIGN(Replacement replacement, replacement_of(root, base_dir, path, content));
-    if (replacement == Replacement::Unchanged) replaced.insert(path);
-    if (replacement == Replacement::LocalWork) refused.push_back(path);
-    return {};
-  }));
-  if (!refused.empty()) return local_work_refusal(refused, "import with another --prefix");
-  return replaced;
+namespace {
+
+// Routes and secrets take the input file's name, whatever the --prefix; a
+// copy of the input under another name gives them other names.
+std::string further_file_advice(const ImportSource& source) {
+  const std::filesystem::path input(source.input);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(input, ec)) {
+    return "routes and secrets are named after the input files, not after --prefix: import copies of them "
+           "under names of their own";
+  }
+  std::string host = input.parent_path().filename().string();
+  if (host.empty()) host = "other";
+  return "routes and secrets are named after the input file, not after --prefix: import a copy of it under a "
+         "name of its own, such as " +
+         host + "-" + input.filename().string();
+}
+
+}  // namespace
+
+std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& layers, const ImportSource& source) {
+  std::vector<ImportTarget> targets;
+  std::string further;
+  for (const ImportedLayer& layer : layers) {
+    targets.push_back({layer.path, layer.content, "import with another --prefix"});
+    for (const ExtraFile& file : layer.files) {
+      if (further.empty()) further = further_file_advice(source);
+      targets.push_back({file.path, file.content, further});
+    }
+  }
+  return targets;
 }
 
 Status write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
-                         const UpdateStepHook& hook) {
+                         const ImportRecord& record, const UpdateStepHook& hook) {
   WorkingCopyUpdate update;
   WICK_TRY(for_each_import_file(layers, [&](const ImportedLayer&, const std::string& path,
                                             const std::string& content) -> Status {
@@ -99,16 +117,19 @@ Status write_layer_files(const std::filesystem::path& root, const std::vector<Im
     return {};
   }));
   update.what = "import of " + std::to_string(update.files.size()) + " file(s)";
+  update.import_record = import_record_text(record);
   return apply_working_copy_update(root, update, hook);
 }
 
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
-                                  const std::vector<ImportedLayer>& layers) {
+                                  const std::vector<ImportedLayer>& layers, const ImportSource& source) {
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
-  WICK_ASSIGN(std::set<std::string> replaced, check_import_replacements(wc.root, base_tree_dir(wc.root), layers));
-  WICK_TRY(write_layer_files(wc.root, layers));
-  WICK_TRY(render_imported_layers(ctx, layers, replaced));
+  WICK_ASSIGN(ImportRecord record, read_import_record(wc.root));
+  WICK_ASSIGN(ImportPlan plan,
+              plan_import(wc.root, base_tree_dir(wc.root), record, source, import_targets_of(layers, source), ctx.cwd));
+  WICK_TRY(write_layer_files(wc.root, layers, plan.record));
+  WICK_TRY(render_imported_layers(ctx, layers, plan.replaced));
   return 0;
 }
 

@@ -13,6 +13,8 @@
 #include "core/selector.h"
 #include "journey/chrome_import.h"
 #include "output/print.h"
+#include "workcopy/import_record.h"
+#include "workcopy/import_targets.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/replaced_file.h"
 #include "workcopy/spec_tree_files.h"
@@ -57,25 +59,31 @@ Result<ChromeImportOptions> import_options(const JourneyImportChrome& command) {
 }
 
 // Writes the journey file below the working copy's root, through its
-// journal under its lock, or below the current directory outside one. A
-// file holding work found nowhere else is refused; gives whether the file
-// replaced was one the base revision keeps.
-Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& import, std::filesystem::path& written) {
+// journal under its lock with the record of imports, or below the current
+// directory outside one. Inside a working copy the file may replace what
+// the base keeps or an earlier import of the same recording wrote, nothing
+// else; outside one there is no base to keep anything, and the earlier
+// file is replaced. Gives whether a file of other content was replaced.
+Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& import,
+                                const std::filesystem::path& recording, std::filesystem::path& written) {
   WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Write));
-  const std::filesystem::path root = opened ? opened->wc.root : ctx.cwd;
-  written = root / import.path;
-  WICK_ASSIGN(Replacement replacement,
-              replacement_of(root, opened ? base_tree_dir(root) : std::filesystem::path(), import.path, import.file));
-  if (replacement == Replacement::LocalWork) return local_work_refusal({import.path}, "import under another NAME");
-  if (opened) {
-    WorkingCopyUpdate update;
-    update.what = "journey import of " + import.path;
-    update.files.emplace(import.path, import.file);
-    WICK_TRY(apply_working_copy_update(root, update));
-  } else {
-    WICK_TRY(write_tree_file(root, import.path, import.file));
+  if (!opened) {
+    written = ctx.cwd / import.path;
+    WICK_ASSIGN(Replacement replacement, replacement_of(ctx.cwd, {}, import.path, import.file));
+    WICK_TRY(write_tree_file(ctx.cwd, import.path, import.file));
+    return replacement == Replacement::LocalWork;
   }
-  return replacement == Replacement::Unchanged;
+  const std::filesystem::path& root = opened->wc.root;
+  written = root / import.path;
+  WICK_ASSIGN(ImportRecord record, read_import_record(root));
+  WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, import_source_of("chrome", recording),
+                                           {{import.path, import.file, "import under another NAME"}}, ctx.cwd));
+  WorkingCopyUpdate update;
+  update.what = "journey import of " + import.path;
+  update.files.emplace(import.path, import.file);
+  update.import_record = import_record_text(plan.record);
+  WICK_TRY(apply_working_copy_update(root, update));
+  return plan.replaced.contains(import.path);
 }
 
 }  // namespace
@@ -88,7 +96,7 @@ Result<int> run_journey_import_chrome(const CommandContext& ctx, const JourneyIm
   WICK_ASSIGN(ChromeImport import, import_chrome_recording(options, *recording));
   const std::vector<std::string> warnings = import_chrome_warnings(import, command.owner.has_value());
   std::filesystem::path file;
-  WICK_ASSIGN(bool replaced, write_journey_file(ctx, import, file));
+  WICK_ASSIGN(bool replaced, write_journey_file(ctx, import, ctx.cwd / command.file, file));
   const std::string written = file.string();
   if (ctx.json) {
     Json typed = Json::array();

@@ -74,7 +74,8 @@ TEST(JourneyScenarios, TryAndImport) {
       {.name = "journey try --out in a working copy",
        .args = {"journey", "try", "journeys/login.toml", "--out", "out"},
        .files = {{".glimmerwick/base.json", "{\"revision\": 1}\n"}, {"journeys/login.toml", journey}},
-       .exchanges = {{.method = "POST", .target = "/api/v1/tools/journeys/try",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/tools/journeys/try",
                       .json_body = R"({"content":)" + content + R"(,"path":"journeys/login.toml"})",
                       .reply = json_reply(200, R"({"journey":"login","result":"failed","runner":{"name":"lap"},)"
                                                R"("steps":[{"result":"failed","name":"open","line":1,"error":"x"}],)"
@@ -85,7 +86,8 @@ TEST(JourneyScenarios, TryAndImport) {
        .check_dir = file_is("out/shot.png", "A")},
       {.name = "journey try of a Layer: 2, no request",
        .args = {"journey", "try", "layers/base.toml"},
-       .files = {{".glimmerwick/base.json", "{\"revision\": 1}\n"}, {"layers/base.toml", journey_testdata("layer.toml")}},
+       .files = {{".glimmerwick/base.json", "{\"revision\": 1}\n"},
+                 {"layers/base.toml", journey_testdata("layer.toml")}},
        .err = "error: layers/base.toml is a Layer, not a Journey\n",
        .status = 2},
       {.name = "journey import-chrome outside a working copy",
@@ -98,12 +100,29 @@ TEST(JourneyScenarios, TryAndImport) {
               "styles and APIs load from; a run lists the requests it blocked in its output\n"
               "warning: selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should "
               "run this journey\n",
-       .check_dir = [](const fs::path& dir) {
-         EXPECT_NE(read_test_file(dir / "journeys/search.toml").find("owner = \"web\""), std::string::npos);
-       }},
-      {.name = "journey import-chrome over a journey file of the user's own: refused, kept",
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_NE(read_test_file(dir / "journeys/search.toml").find("owner = \"web\""), std::string::npos);
+           }},
+      {.name = "journey import-chrome outside a working copy replaces its earlier file and says so",
        .args = {"journey", "import-chrome", "search", "rec.json", "--owner", "web"},
-       .files = {{"rec.json", journey_testdata("plain_recording.json")}, {"journeys/search.toml", "mine\n"}},
+       .files = {{"rec.json", journey_testdata("plain_recording.json")}, {"journeys/search.toml", "earlier\n"}},
+       .out = "wrote {dir}/journeys/search.toml\nreplaces journeys/search.toml\n"
+              "warning: the recording has no assertions: a waitFor on the last page's main heading was added; name "
+              "it and add assertions\n"
+              "warning: allowHosts lists the recorded pages' hosts (app.example.com): add the hosts their scripts, "
+              "styles and APIs load from; a run lists the requests it blocked in its output\n"
+              "warning: selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should "
+              "run this journey\n",
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_NE(read_test_file(dir / "journeys/search.toml").find("owner = \"web\""), std::string::npos);
+           }},
+      {.name = "journey import-chrome over a journey file of the user's own in a working copy: refused, kept",
+       .args = {"journey", "import-chrome", "search", "rec.json", "--owner", "web"},
+       .files = {{".glimmerwick/base.json", "{\"revision\": 1}\n"},
+                 {"rec.json", journey_testdata("plain_recording.json")},
+                 {"journeys/search.toml", "mine\n"}},
        .err = "error: refusing to replace journeys/search.toml: it is new or changed since the base revision, and "
               "its content is found nowhere else; import under another NAME, or remove the file first\n",
        .status = 1,
@@ -121,9 +140,10 @@ TEST(JourneyScenarios, TryAndImport) {
               "styles and APIs load from; a run lists the requests it blocked in its output\n"
               "warning: selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should "
               "run this journey\n",
-       .check_dir = [](const fs::path& dir) {
-         EXPECT_NE(read_test_file(dir / "journeys/search.toml").find("owner = \"web\""), std::string::npos);
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_NE(read_test_file(dir / "journeys/search.toml").find("owner = \"web\""), std::string::npos);
+           }},
       {.name = "journey import-chrome with a bad selector: 2, nothing written",
        .args = {"journey", "import-chrome", "search", "rec.json", "--selector", "a b"},
        .files = {{"rec.json", journey_testdata("plain_recording.json")}},

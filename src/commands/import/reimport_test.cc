@@ -1,0 +1,191 @@
+// Importing again, as an operator does: the same source replaces what it
+// wrote, another source's import and the user's own work are refused, and
+// every refusal's advice, followed, goes through.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api/testing/run_wickctl.h"
+#include "commands/testing/journey_testdata.h"
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A working copy `wc` beside the hosts' inputs (`web-01/`, `web-02/`), the
+// commands run in `wc`: inputs are named as `../web-01/telegraf.conf`.
+class Reimport : public ::testing::Test {
+ protected:
+  WickctlRunner wickctl;
+  fs::path wc = wickctl.dir() / "wc";
+
+  Reimport() {
+    fs::create_directories(wc / ".glimmerwick");
+    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
+    wickctl.set_working_directory(wc);
+  }
+
+  void input(const std::string& path, const std::string& text) {
+    fs::create_directories((wickctl.dir() / path).parent_path());
+    write_test_file(wickctl.dir() / path, text);
+  }
+  std::string file(const std::string& path) { return read_test_file(wc / path); }
+
+  RunResult ok(const std::vector<std::string>& args) {
+    RunResult r = wickctl.run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return r;
+  }
+  RunResult refused(const std::vector<std::string>& args, const std::string& err) {
+    RunResult r = wickctl.run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
+    return r;
+  }
+};
+
+const std::string kWebConf = "[[inputs.nginx]]\nurls = [\"http://localhost/status\"]\n";
+
+TEST_F(Reimport, EditingTheInputAndImportingAgainReplacesTheLayer) {
+  input("web-01/telegraf.conf", kWebConf);
+  ok({"import", "telegraf", "../web-01/telegraf.conf"});
+  input("web-01/telegraf.conf", kWebConf + "\n[[inputs.mem]]\n");
+  const RunResult again = ok({"import", "telegraf", "../web-01/telegraf.conf"});
+  EXPECT_EQ(again.out,
+            "telegraf.conf \u2192 layers/imported/telegraf.toml (2 instance(s))\n"
+            "  replaces layers/imported/telegraf.toml\n");
+  EXPECT_NE(file("layers/imported/telegraf.toml").find("inputs.mem"), std::string::npos);
+  // The same import once more, from another directory and through another
+  // spelling of the path, is the same source.
+  fs::create_directories(wc / "sub");
+  wickctl.set_working_directory(wc / "sub");
+  const RunResult same = ok({"import", "telegraf", "../../web-01/./telegraf.conf"});
+  EXPECT_EQ(same.out, "telegraf.conf \u2192 layers/imported/telegraf.toml (2 instance(s))\n");
+}
+
+TEST_F(Reimport, TwoHostsTelegrafConfIntoOnePlace) {
+  input("web-01/telegraf.conf", kWebConf);
+  input("web-02/telegraf.conf", "[[inputs.cpu]]\n");
+  ok({"import", "telegraf", "../web-01/telegraf.conf"});
+  const std::string first = file("layers/imported/telegraf.toml");
+  refused({"import", "telegraf", "../web-02/telegraf.conf"},
+          "error: refusing to replace layers/imported/telegraf.toml: it holds the import of ../web-01/telegraf.conf; "
+          "import with another --prefix\n");
+  EXPECT_EQ(file("layers/imported/telegraf.toml"), first);
+  // The advice, followed: both kept.
+  ok({"import", "telegraf", "../web-02/telegraf.conf", "--prefix", "layers/web-02"});
+  EXPECT_EQ(file("layers/imported/telegraf.toml"), first);
+  EXPECT_NE(file("layers/web-02/telegraf.toml").find("inputs.cpu"), std::string::npos);
+  // Each host goes on replacing its own.
+  input("web-01/telegraf.conf", kWebConf + "\n[[inputs.disk]]\n");
+  ok({"import", "telegraf", "../web-01/telegraf.conf"});
+  EXPECT_NE(file("layers/imported/telegraf.toml").find("inputs.disk"), std::string::npos);
+  // Another importer of the same place is named with its importer.
+  input("web-03/telegraf.toml", "[sources.in]\ntype = \"stdin\"\n");
+  refused({"import", "vector", "../web-03/telegraf.toml"},
+          "error: refusing to replace layers/imported/telegraf.toml: it holds the telegraf import of "
+          "../web-01/telegraf.conf; import with another --prefix\n");
+}
+
+// Filebeat and Winlogbeat name routes and secrets after the input file,
+// whatever the --prefix.
+TEST_F(Reimport, TwoHostsBeatsConfigsOfOneName) {
+  struct Case {
+    const char* beat;
+    const char* config;  // %s: the host
+  };
+  const Case cases[] = {
+      {"filebeat", "filebeat.inputs: [{type: tcp, tags: [%s]}]\noutput.elasticsearch: {hosts: [%s], password: p}\n"},
+      {"winlogbeat",
+       "winlogbeat.event_logs: [{name: Security, tags: [%s]}]\noutput.elasticsearch: {hosts: [%s], password: p}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beat);
+    const std::string beat = c.beat;
+    const std::string name = beat + ".yml";
+    auto config = [&](const std::string& host) {
+      std::string text = c.config;
+      for (std::size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, host);
+      return text;
+    };
+    input("web-01/" + name, config("es-01"));
+    input("web-02/" + name, config("es-02"));
+    ok({"import", beat, "../web-01/" + name});
+    const std::string route = "routes/imported-" + beat + ".toml";
+    const std::string first_route = file(route);
+    const std::string rename = "routes and secrets are named after the input file, not after --prefix: import a "
+                               "copy of it under a name of its own, such as web-02-" +
+                               name;
+    // Into the same place: the layer and the route, each with its way on;
+    // the Secret's file is the same for both hosts.
+    refused({"import", beat, "../web-02/" + name},
+            "error: refusing to replace layers/imported/" + beat + ".toml: it holds the import of ../web-01/" + name +
+                "; import with another --prefix\nrefusing to replace " + route + ": it holds the import of ../web-01/" +
+                name + "; " + rename + "\n");
+    // Another --prefix moves the layer only.
+    refused({"import", beat, "../web-02/" + name, "--prefix", "layers/web-02"},
+            "error: refusing to replace " + route + ": it holds the import of ../web-01/" + name + "; " + rename + "\n");
+    EXPECT_FALSE(fs::exists(wc / "layers/web-02"));
+    // The advice, followed.
+    fs::copy_file(wickctl.dir() / ("web-02/" + name), wickctl.dir() / ("web-02/web-02-" + name));
+    ok({"import", beat, "../web-02/web-02-" + name});
+    EXPECT_EQ(file(route), first_route);
+    EXPECT_NE(file("routes/imported-web-02-" + beat + ".toml").find("es-02"), std::string::npos);
+    EXPECT_TRUE(fs::exists(wc / ("secrets/imported_web_02_" + beat + "_password.toml")));
+  }
+}
+
+TEST_F(Reimport, AHandEditedLayerIsRefused) {
+  input("web-01/telegraf.conf", kWebConf);
+  ok({"import", "telegraf", "../web-01/telegraf.conf"});
+  write_test_file(wc / "layers/imported/telegraf.toml", file("layers/imported/telegraf.toml") + "# reviewed\n");
+  const std::string refusal =
+      "error: refusing to replace layers/imported/telegraf.toml: it is new or changed since the base revision, and "
+      "its content is found nowhere else; import with another --prefix, or remove the file first\n";
+  refused({"import", "telegraf", "../web-01/telegraf.conf"}, refusal);
+  EXPECT_NE(file("layers/imported/telegraf.toml").find("# reviewed"), std::string::npos);
+  // Both ways on work: another --prefix keeps the edit, removing drops it.
+  ok({"import", "telegraf", "../web-01/telegraf.conf", "--prefix", "layers/fresh"});
+  EXPECT_NE(file("layers/imported/telegraf.toml").find("# reviewed"), std::string::npos);
+  fs::remove(wc / "layers/imported/telegraf.toml");
+  ok({"import", "telegraf", "../web-01/telegraf.conf"});
+}
+
+TEST_F(Reimport, AHandEditedRouteIsRefusedWithTheAdviceForRoutes) {
+  input("web-01/filebeat.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [l1]\n");
+  ok({"import", "filebeat", "../web-01/filebeat.yml"});
+  write_test_file(wc / "routes/imported-filebeat.toml", "# mine\n");
+  refused({"import", "filebeat", "../web-01/filebeat.yml", "--prefix", "layers/other"},
+          "error: refusing to replace routes/imported-filebeat.toml: it is new or changed since the base revision, "
+          "and its content is found nowhere else; routes and secrets are named after the input file, not after "
+          "--prefix: import a copy of it under a name of its own, such as web-01-filebeat.yml, or remove the file "
+          "first\n");
+  fs::copy_file(wickctl.dir() / "web-01/filebeat.yml", wickctl.dir() / "web-01/web-01-filebeat.yml");
+  ok({"import", "filebeat", "../web-01/web-01-filebeat.yml"});
+  EXPECT_EQ(file("routes/imported-filebeat.toml"), "# mine\n");
+}
+
+TEST_F(Reimport, JourneyImportChromeFollowsTheSameRule) {
+  input("rec/a.json", journey_testdata("plain_recording.json"));
+  input("rec/b.json", journey_testdata("recording.json"));
+  ok({"journey", "import-chrome", "search", "../rec/a.json", "--owner", "web"});
+  // The same recording again replaces its script.
+  const RunResult again = ok({"journey", "import-chrome", "search", "../rec/a.json", "--owner", "ops"});
+  EXPECT_NE(again.out.find("\nreplaces journeys/search.toml\n"), std::string::npos) << again.out;
+  EXPECT_NE(file("journeys/search.toml").find("owner = \"ops\""), std::string::npos);
+  // Another recording under the NAME in use is refused; another NAME works.
+  refused({"journey", "import-chrome", "search", "../rec/b.json", "--owner", "web"},
+          "error: refusing to replace journeys/search.toml: it holds the import of ../rec/a.json; import under "
+          "another NAME\n");
+  ok({"journey", "import-chrome", "checkout", "../rec/b.json", "--owner", "web"});
+  EXPECT_NE(file("journeys/search.toml").find("owner = \"ops\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wick

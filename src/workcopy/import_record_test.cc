@@ -1,0 +1,75 @@
+#include "workcopy/import_record.h"
+
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+// Writes a file, making its directories.
+void put_record_file(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  write_test_file(path, text);
+}
+
+const std::string kAnyDigest(64, 'a');
+
+TEST(ImportRecordTest, WrittenTextReadsBack) {
+  const ImportRecord record = {
+      {"layers/imported/telegraf.toml", {{"telegraf", "/hosts/web-01/telegraf.conf"}, content_digest("a\n")}},
+      {"journeys/search.toml", {{"chrome", "/rec/\u00e9t\u00e9\x1b.json"}, content_digest("")}},
+  };
+  const std::string text = import_record_text(record);
+  EXPECT_TRUE(text.ends_with("}\n"));
+  auto again = parse_import_record(text);
+  ASSERT_TRUE(again.ok()) << again.error().to_string();
+  EXPECT_EQ(*again, record);
+  EXPECT_EQ(content_digest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(ImportRecordTest, RefusesWhatNoImportWrites) {
+  auto entry = [](std::string path, std::string digest, std::string importer, std::string input) {
+    return R"({"files":{")" + path + R"(":{"digest":")" + digest + R"(","importer":")" + importer +
+           R"(","input":")" + input + R"("}}})";
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "{"},
+      {"not an object", "[]"},
+      {"no files", "{}"},
+      {"files not an object", R"({"files":[]})"},
+      {"entry not an object", R"({"files":{"layers/a.toml":"x"}})"},
+      {"a path climbing out", entry("../a.toml", kAnyDigest, "telegraf", "/in")},
+      {"an absolute path", entry("/etc/a.toml", kAnyDigest, "telegraf", "/in")},
+      {"a short digest", entry("layers/a.toml", std::string(63, 'a'), "telegraf", "/in")},
+      {"an upper-case digest", entry("layers/a.toml", std::string(64, 'A'), "telegraf", "/in")},
+      {"an importer with a blank", entry("layers/a.toml", kAnyDigest, "tele graf", "/in")},
+      {"no importer", entry("layers/a.toml", kAnyDigest, "", "/in")},
+      {"a relative input", entry("layers/a.toml", kAnyDigest, "telegraf", "in")},
+      {"a digest that is a number", R"({"files":{"layers/a.toml":{"digest":1,"importer":"x","input":"/"}}})"},
+  };
+  for (const Case& c : cases) {
+    auto got = parse_import_record(c.text);
+    ASSERT_FALSE(got.ok()) << c.name;
+    EXPECT_EQ(got.error().to_string(), "not a record of imports") << c.name;
+  }
+}
+
+TEST(ImportRecordTest, ReadFromTheWorkingCopy) {
+  TempDir dir;
+  auto none = read_import_record(dir.path());
+  ASSERT_TRUE(none.ok()) << none.error().to_string();
+  EXPECT_TRUE(none->empty());
+  put_record_file(dir.path() / kImportRecordRelative, "{\"files\": 1}");
+  auto damaged = read_import_record(dir.path());
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_EQ(damaged.error().to_string(),
+            "reading " + (dir.path() / kImportRecordRelative).string() + ": not a record of imports");
+}
+
+}  // namespace
+}  // namespace wick
