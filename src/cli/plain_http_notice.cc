@@ -16,7 +16,9 @@ class PlainHttpNotice final : public HttpTransport {
   std::optional<std::string> transport_base_url() const override { return client_->transport_base_url(); }
 
   Result<ApiResponse> send(ApiRequest request) const override {
-    std::call_once(warned_, [this] { print_stderr_line(stderr_, warning_); });
+    // Agent requests go to the agent listener without the API token; the
+    // command warns about that URL itself.
+    if (!request.agent) std::call_once(warned_, [this] { print_stderr_line(stderr_, warning_); });
     return client_->send(std::move(request));
   }
 

@@ -14,7 +14,8 @@ class ByteWriter;
 
 // `client` itself when its server is https:// or loopback, else a client
 // that writes plain_http_warning (api/plain_http.h) to `stderr` before its
-// first exchange and then sends through `client`. `stderr` must outlive it.
+// first exchange that carries the API token (agent requests do not) and
+// then sends through `client`. `stderr` must outlive it.
 std::shared_ptr<const HttpTransport> with_plain_http_notice(std::shared_ptr<const HttpTransport> client,
                                                             ByteWriter& stderr);
 

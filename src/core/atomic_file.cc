@@ -136,6 +136,22 @@ Status replace_file_atomically(const std::filesystem::path& path, std::string_vi
   return {};
 }
 
+Result<bool> create_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                    std::optional<mode_t> mode) {
+  const std::optional<FileLock> dir_lock = FileLock::lock_directory(path.parent_path(), kDirectoryLockWait);
+  if (dir_lock) remove_leftover_temporaries(path);
+  WICK_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode));
+  const int linked = ::link(tmp.c_str(), path.c_str());
+  const int e = errno;
+  ::unlink(tmp.c_str());
+  if (linked != 0) {
+    if (e == EEXIST) return false;
+    return system_error(e);
+  }
+  sync_directory(path.parent_path());
+  return true;
+}
+
 namespace {
 
 // Makes the directory and its missing ancestors, each new one 0700.

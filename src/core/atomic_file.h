@@ -34,6 +34,14 @@ namespace wick {
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                std::optional<mode_t> mode = std::nullopt);
 
+// As replace_file_atomically, but the finished temporary file is linked to
+// `path` instead of renamed over it, so that nothing already there (a
+// file, a directory, a link, dangling or not) is ever replaced, even when
+// it appears while the bytes are written. False, and nothing written, when
+// the name is taken.
+Result<bool> create_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                    std::optional<mode_t> mode = std::nullopt);
+
 // True when `entry` is the name of a temporary file that a writer of the
 // file named `target` makes: "." + target + "." + 12 letters or digits +
 // ".tmp".

@@ -80,6 +80,29 @@ TEST_F(AtomicFileTest, FailureLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_FALSE(missing.ok());
 }
 
+// Whatever holds the name, nothing is replaced, followed or left behind.
+TEST_F(AtomicFileTest, CreateNeverReplacesWhatHoldsTheName) {
+  std::filesystem::create_directory(dir_ / "dir");
+  { std::ofstream(dir_ / "file") << "old"; }
+  { std::ofstream(dir_ / "target") << "target"; }
+  std::filesystem::create_symlink(dir_ / "target", dir_ / "link");
+  std::filesystem::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  for (const char* taken : {"dir", "file", "link", "dangling"}) {
+    SCOPED_TRACE(taken);
+    auto created = create_file_atomically(dir_ / taken, "new", 0600);
+    ASSERT_TRUE(created.ok()) << created.error().to_string();
+    EXPECT_FALSE(*created);
+  }
+  EXPECT_EQ(read(dir_ / "file"), "old");
+  EXPECT_EQ(read(dir_ / "target"), "target");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+  auto created = create_file_atomically(dir_ / "fresh", "new", 0600);
+  ASSERT_TRUE(created.ok() && *created);
+  EXPECT_EQ(read(dir_ / "fresh"), "new");
+  EXPECT_EQ(mode_of(dir_ / "fresh"), 0600u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"dangling", "dir", "file", "fresh", "link", "target"}));
+}
+
 TEST_F(AtomicFileTest, KilledWriterLeavesOldOrNew) {
   const auto target = dir_ / "f.toml";
   const std::string old_text(1 << 20, 'o');

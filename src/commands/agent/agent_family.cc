@@ -488,11 +488,12 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsDownload& c) {
     }
   }
   if (request.is_null()) return Error("no diagnostics request " + c.action + " on " + c.host);
+  const BundleFile file = bundle_file(ctx.cwd, c.out, member_or_null(request, "file_name"));
+  WICK_TRY(refuse_taken_name(file));
   WICK_ASSIGN(std::string bytes,
               client.get_bytes(agent.path + "/diagnostics/" + encode_path_segment(c.action) + "/bundle"));
-  const std::filesystem::path file = bundle_file_path(ctx.cwd, c.out, member_or_null(request, "file_name"));
   WICK_TRY(write_bundle_file(file, bytes));
-  WICK_TRY(render_bundle_download(ctx, Json{{"file", file.string()}, {"size", bytes.size()}}));
+  WICK_TRY(render_bundle_download(ctx, Json{{"file", file.path.string()}, {"size", bytes.size()}}));
   return 0;
 }
 

@@ -486,8 +486,19 @@ TEST_F(Diagnostics, DownloadChoosesTheFileName) {
       {"name that is only a directory", R"(, "file_name": "x/")", std::nullopt, "elastic-agent-diagnostics.zip"},
       {"dot-dot", R"(, "file_name": "a/..")", std::nullopt, "elastic-agent-diagnostics.zip"},
       {"non-text name", R"(, "file_name": 5)", std::nullopt, "elastic-agent-diagnostics.zip"},
-      {"name with a NUL", R"(, "file_name": "a\u0000b.zip")", std::nullopt, "elastic-agent-diagnostics.zip"},
+      {"name with a NUL", R"(, "file_name": "a\u0000b.zip")", std::nullopt, "a_b.zip"},
       {"--out wins", R"(, "file_name": "diag.zip")", "mine.zip", "mine.zip"},
+      {"a user's --out may be hidden", R"(, "file_name": "diag.zip")", ".mine.zip", ".mine.zip"},
+      // The server's name: nothing a terminal or shell acts on, no hidden
+      // file, never outside the directory.
+      {"line feed and carriage return", R"(, "file_name": "d\n1\r.zip")", std::nullopt, "d_1_.zip"},
+      {"quotes and $()", R"(, "file_name": "\"d'$(id)`.zip")", std::nullopt, "_d___id__.zip"},
+      {"ESC and OSC 52", R"(, "file_name": "\u001b[2J\u001b]52;c;aGk=\u0007.zip")", std::nullopt,
+       "__2J__52_c_aGk__.zip"},
+      {"U+009B", R"(, "file_name": "\u009bd.zip")", std::nullopt, "__d.zip"},
+      {"a leading dot", R"(, "file_name": ".bashrc")", std::nullopt, "elastic-agent-diagnostics.zip"},
+      {"a Windows path to a hidden file", R"(, "file_name": "C:\\x\\.profile")", std::nullopt,
+       "elastic-agent-diagnostics.zip"},
   };
   for (const Case& c : cases) {
     FakeServerContext run;
@@ -507,6 +518,37 @@ TEST_F(Diagnostics, DownloadChoosesTheFileName) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
     std::filesystem::remove(file);
   }
+}
+
+// A name the server chose replaces nothing, not even through a dangling
+// link: refused before the bundle is asked for. The user's --out still
+// replaces (AnExistingBundleIsReplacedOwnerOnly).
+TEST_F(Diagnostics, AServerNameNeverReplacesAFile) {
+  write_test_file(dir.path() / ".bashrc", "mine");
+  write_test_file(dir.path() / "diag.zip", "mine");
+  std::filesystem::create_symlink(dir.path() / "target", dir.path() / "link.zip");
+  for (const char* name : {"/x/.bashrc", "diag.zip", "link.zip"}) {
+    SCOPED_TRACE(name);
+    FakeServerContext run;
+    run.ctx.cwd = dir.path();
+    const std::string taken = name == std::string("/x/.bashrc") ? "elastic-agent-diagnostics.zip" : name;
+    if (taken != name) write_test_file(dir.path() / taken, "mine");
+    run.fake->reply(200, kElasticHost)
+        .reply(200, R"({"items": [{"action_id": "a1", "file_name": ")" + std::string(name) + R"("}]})")
+        .reply(200, "PK-bytes");
+    auto status =
+        run_agent_subcommand(run.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", std::nullopt}), [](auto) {});
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().to_string(), (dir.path() / taken).string() +
+                                              " already exists; a name the server chose replaces no file: give --out "
+                                              "to choose one");
+    EXPECT_EQ(run.requests().size(), 2u) << "no bundle asked for";
+    EXPECT_EQ(run.out.text(), "");
+  }
+  EXPECT_EQ(read_test_file(dir.path() / ".bashrc"), "mine");
+  EXPECT_EQ(read_test_file(dir.path() / "diag.zip"), "mine");
+  EXPECT_EQ(read_test_file(dir.path() / "elastic-agent-diagnostics.zip"), "mine");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "target"));
 }
 
 TEST_F(Diagnostics, DownloadWithoutAMatchingRequestAsksForNoBundle) {

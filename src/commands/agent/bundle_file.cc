@@ -9,6 +9,7 @@
 #include "core/atomic_file.h"
 #include "core/io_error.h"
 #include "core/json.h"
+#include "core/safe_file_name.h"
 
 namespace wick {
 namespace {
@@ -28,26 +29,33 @@ Status write_in_place(const std::filesystem::path& path, std::string_view bytes)
   return status;
 }
 
-}  // namespace
-
-std::filesystem::path bundle_file_path(const std::filesystem::path& cwd, const std::optional<std::string>& out,
-                                       const Json& file_name) {
-  if (out) return cwd / *out;
-  std::string name(kDefaultName);
-  if (file_name.is_string()) {
-    std::string last = final_name(file_name.get<std::string>());
-    // A NUL would end the name the system sees early, so the file written
-    // would not be the one reported.
-    const bool usable = !last.empty() && last != "." && last != ".." && last.find('\0') == std::string::npos;
-    if (usable) name = std::move(last);
-  }
-  return cwd / name;
+Error name_taken(const std::filesystem::path& path) {
+  return Error(path.string() + " already exists; a name the server chose replaces no file: give --out to choose one");
 }
 
-Status write_bundle_file(const std::filesystem::path& path, std::string_view bytes) {
+}  // namespace
+
+BundleFile bundle_file(const std::filesystem::path& cwd, const std::optional<std::string>& out, const Json& file_name) {
+  if (out) return {cwd / *out, false};
+  const std::string name = file_name.is_string() ? final_name(file_name.get<std::string>()) : std::string();
+  return {cwd / safe_file_name(name, kDefaultName), true};
+}
+
+Status refuse_taken_name(const BundleFile& file) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return write_in_place(path, bytes);
-  return write_private_file(path, bytes, 0600);
+  if (file.named_by_server && ::lstat(file.path.c_str(), &st) == 0) return name_taken(file.path);
+  return {};
+}
+
+Status write_bundle_file(const BundleFile& file, std::string_view bytes) {
+  if (file.named_by_server) {
+    WICK_ASSIGN(const bool created, create_file_atomically(file.path, bytes, 0600));
+    if (!created) return name_taken(file.path);
+    return {};
+  }
+  struct stat st;
+  if (::lstat(file.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return write_in_place(file.path, bytes);
+  return write_private_file(file.path, bytes, 0600);
 }
 
 }  // namespace wick

@@ -46,6 +46,9 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
                {"expires_at", string_or_null(c.expires)}};
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json(kEnrollmentTokens, body));
+  if (Status usable = check_one_time_secret(reply); !usable) {
+    return secret_not_shown(usable.error(), "enrollment token", "enrollment-token", reply);
+  }
   WICK_ASSIGN(std::string agent_url, default_agent_url(api.transport_base_url().value_or("")));
   std::string install = format_enroll_snippets(c.agent_kind, agent_url);
   if (ctx.json) {

@@ -21,14 +21,18 @@ std::string evidence_extension(const Json& media_type);
 // The item's index: its `idx` as a signed 64-bit integer, else 0.
 std::int64_t evidence_index(const Json& item);
 
-// "{index}-{kind}.{extension}": the kind is the final component of `kind`,
-// or "evidence" when `kind` is no text or has no final component, so that
-// every name stays inside the evidence directory.
+// "{index}-{kind}.{extension}": the kind is the final component of `kind`
+// made safe (safe_file_name), or "evidence" when `kind` is no text, has no
+// final component or that begins with '.', so that every name stays inside
+// the evidence directory and holds nothing a terminal or shell acts on.
 std::string evidence_file_name(const Json& item);
 
 // Creates `dir`, then downloads each item of the run's `evidence` and
 // writes it there, one after the other; gives the full paths in download
-// order. The first failure ends it; files written before stay.
+// order. The names are the server's choice, so none replaces a file: a
+// name already taken in `dir`, or taken twice, is refused before any
+// download ("{path} already exists; ..."). The first failure ends it;
+// files written before stay.
 Result<std::vector<std::filesystem::path>> download_evidence(const CommandContext& ctx, const std::string& run_id,
                                                              const Json& run, const std::filesystem::path& dir);
 

@@ -30,6 +30,15 @@ TEST(EvidenceFileName, IndexKindAndExtension) {
       {R"({"idx": 1, "kind": "/"})", "1-evidence.bin"},
       {R"({"idx": 1, "kind": 7})", "1-evidence.bin"},
       {R"("not an object")", "0-evidence.bin"},
+      // A server's kind holds nothing a terminal or a shell acts on, and
+      // hides no file.
+      {R"({"idx": 1, "kind": "a\nb\rc"})", "1-a_b_c.bin"},
+      {R"({"idx": 1, "kind": "\"q'$(id)`"})", "1-_q___id__.bin"},
+      {R"({"idx": 1, "kind": "\u001b[2J\u001b]52;c;aGk=\u0007"})", "1-__2J__52_c_aGk__.bin"},
+      {R"({"idx": 1, "kind": "\u009bx"})", "1-__x.bin"},
+      {R"({"idx": 1, "kind": ".bashrc"})", "1-evidence.bin"},
+      {R"({"idx": 1, "kind": "a/.hidden"})", "1-evidence.bin"},
+      {R"({"idx": 1, "kind": "C:\\x\\.profile"})", "1-C__x_.profile.bin"},
   };
   for (const Case& c : cases) EXPECT_EQ(evidence_file_name(Json::parse(c.item)), c.want) << c.item;
 }

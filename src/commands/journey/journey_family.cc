@@ -165,8 +165,9 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRuns& c) {
   return 0;
 }
 
+// The paths hold names that a server chose: they are outside text.
 Status print_written(const CommandContext& ctx, const std::vector<std::filesystem::path>& written) {
-  for (const std::filesystem::path& path : written) WICK_TRY(print_line(ctx, "wrote " + path.string()));
+  for (const std::filesystem::path& path : written) WICK_TRY(print_outside_text(ctx, "wrote " + path.string() + "\n"));
   return {};
 }
 

@@ -200,13 +200,62 @@ TEST(JourneyRunShow, Evidence) {
 
   fs::create_directories(s.dir / "d/2-evidence.bin");
   check_family_case("journey",
-                    in(s, {.name = "a file that cannot be written: the system's error, earlier files stay",
+                    in(s, {.name = "a directory under a name the server chose: refused before any download",
                            .args = {"run-show", "r", "--evidence", "d"},
                            .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}]})"}, {200, "one"}, {200, "two"}},
-                           .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
-                                        "GET /api/v1/journey-runs/r/evidence/2"},
-                           .error = "Is a directory (os error 21)"}));
-  EXPECT_EQ(read_test_file(s.dir / "d/1-evidence.bin"), "one");
+                           .requests = {"GET /api/v1/journey-runs/r"},
+                           .error = "{dir}/d/2-evidence.bin already exists; a name the server chose replaces no "
+                                    "file: give --evidence a new directory"}));
+  EXPECT_EQ(tree_entries(s.dir / "d"), std::vector<std::string>{"2-evidence.bin"});
+}
+
+// The names come from the server: an existing file, a link or a name taken
+// twice in one run is refused before any download, and nothing is written;
+// the wrote lines are outside text.
+TEST(JourneyRunShow, EvidenceNamesNeverReplaceAFile) {
+  Scratch s;
+  s.put("file/1-dom.html", "mine");
+  fs::create_directories(s.dir / "link");
+  fs::create_symlink(s.dir / "link-target", s.dir / "link/1-dom.html");
+  const std::string one = R"({"evidence": [{"idx": 1, "kind": "dom", "media_type": "text/html"}]})";
+  struct Case {
+    const char* name;
+    const char* dir;
+    std::string run;
+  };
+  const Case cases[] = {
+      {"a file of the user's", "file", one},
+      {"a dangling link, not followed", "link", one},
+      {"the same name twice in one run", "twice",
+       R"({"evidence": [{"idx": 1, "kind": "dom", "media_type": "text/html"},
+                        {"idx": 1, "kind": "x/dom", "media_type": "text/html"}]})"},
+  };
+  for (const Case& c : cases) {
+    check_family_case("journey",
+                      in(s, {.name = c.name,
+                             .args = {"run-show", "r", "--evidence", c.dir},
+                             .replies = {{200, c.run}, {200, "NEW"}, {200, "NEW"}},
+                             .requests = {"GET /api/v1/journey-runs/r"},
+                             .error = "{dir}/" + std::string(c.dir) +
+                                      "/1-dom.html already exists; a name the server chose replaces no file: give "
+                                      "--evidence a new directory"}));
+  }
+  EXPECT_EQ(read_test_file(s.dir / "file/1-dom.html"), "mine");
+  EXPECT_TRUE(fs::is_symlink(s.dir / "link/1-dom.html"));
+  EXPECT_FALSE(fs::exists(s.dir / "link-target"));
+  EXPECT_EQ(tree_entries(s.dir / "twice"), std::vector<std::string>{});
+
+  check_family_case(
+      "journey",
+      in(s, {.name = "the wrote line escapes the directory's control characters",
+             .args = {"run-show", "r", "--evidence", "e\x1b]0;t\x07v"},
+             .replies = {{200, R"({"evidence": [{"idx": 1, "kind": "a\u001b[2J", "media_type": "text/plain"}]})"},
+                         {200, "T"}},
+             .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1"},
+             .out = "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"
+                    "\nevidence:\n  IDX  STEP  KIND      TYPE        SIZE\n  1    -     a\\x1b[2J  text/plain  -\n"
+                    "wrote {dir}/e\\x1b]0;t\\x07v/1-a__2J.txt\n"}));
+  EXPECT_EQ(read_test_file(s.dir / "e\x1b]0;t\x07v/1-a__2J.txt"), "T");
 }
 
 TEST(ExploreStart, JourneyFileTargets) {

@@ -41,6 +41,9 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
   if (!c.roles.empty()) body["roles"] = c.roles;
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/tokens", body));
+  if (Status usable = check_one_time_secret(reply); !usable) {
+    return secret_not_shown(usable.error(), "token", "token", reply);
+  }
   Status shown = ctx.json ? print_json(ctx, reply)
                           : print_one_time_secret(ctx, reply,
                                                   "token " + field_text(reply, "name") + " (" +

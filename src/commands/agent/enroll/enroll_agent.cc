@@ -7,7 +7,9 @@
 
 #include "api/agent_url.h"
 #include "api/api_client.h"
+#include "api/plain_http.h"
 #include "commands/agent/enroll/enroll_installers.h"
+#include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
@@ -15,6 +17,7 @@
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
+#include "core/unicode.h"
 #include "grammar/usage_error.h"
 #include "output/print.h"
 
@@ -35,6 +38,22 @@ Result<std::string> agent_url_for(const CommandContext& ctx, const AgentEnroll& 
   if (auto server = ApiClient(ctx.client).transport_base_url()) return default_agent_url(*server);
   return usage_error("no agent URL: give --agent-url or log in");
 }
+
+// The warning that a token goes over plain HTTP to a listener beyond
+// loopback: given once, before the first request, as every other request
+// of the program gives it for the server.
+class PlainHttpWarning {
+ public:
+  explicit PlainHttpWarning(std::string_view agent_url) : host_(plain_http_host(agent_url)) {}
+
+  void before_request(const CommandContext& ctx) {
+    if (host_) print_stderr_line(ctx, plain_http_warning(*host_));
+    host_.reset();
+  }
+
+ private:
+  std::optional<std::string> host_;
+};
 
 AgentEndpoint endpoint_for(const AgentEnroll& args, const std::string& agent_url, bool with_client_cert) {
   AgentEndpoint endpoint{agent_url, std::nullopt};
@@ -76,10 +95,14 @@ std::string kind_text(EnrollKind kind) { return std::string(ValueEnum<EnrollKind
 enum class Probe { kEnroll, kStillEnrolled };
 
 // Asks the listener whether the token of the `--out` file still counts.
-Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnroll& args,
-                                       const std::string& agent_url) {
-  auto text = read_text_file((ctx.cwd / *args.out).string(), kHostSettingsFileLimit);
-  if (!text) return Probe::kEnroll;
+Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
+                                       PlainHttpWarning& plain_http) {
+  const std::string path = (ctx.cwd / *args.out).string();
+  auto text = read_file_within(path, kHostSettingsFileLimit);
+  // Past its bound the file is there but unread: enrolling anew would add
+  // a second agent and use a token, so it stops as the host files do.
+  if (!text && text.error().cause<FileTooLarge>() != nullptr) return std::move(text).error().context("reading " + path);
+  if (!text || !is_valid_utf8(*text)) return Probe::kEnroll;
   if (args.agent == EnrollKind::GlimmerwickAgent) {
     return usage_error("--reuse supports telegraf, vector and logstash");
   }
@@ -90,18 +113,20 @@ Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnr
                                              : "/agent/v1/" + kind_text(args.agent) + "/config");
   if (!logstash) probe.headers.emplace_back("authorization", "Bearer " + *token);
   probe.agent = endpoint_for(args, agent_url, !logstash);
+  plain_http.before_request(ctx);
   WICK_ASSIGN(ApiResponse reply, ApiClient(ctx.client).send_with_retry(std::move(probe)));
   return reply.status == 401 ? Probe::kEnroll : Probe::kStillEnrolled;
 }
 
 Result<Json> send_enrollment(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
-                             const std::string& hostname) {
+                             const std::string& hostname, PlainHttpWarning& plain_http) {
   ApiRequest request =
       with_json_body(ApiRequest(HttpMethod::Post, "/agent/v1/" + kind_text(args.agent) + "/enroll"),
                      request_body(ctx, args, hostname));
   request.headers.emplace_back("authorization", "Bearer " + args.token);
   request.headers.emplace_back("accept", "application/json");
   request.agent = endpoint_for(args, agent_url, true);
+  plain_http.before_request(ctx);
   WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
   auto reply = parse_json(response.body);
   // The body is not shown: it would carry the new agent token.
@@ -117,14 +142,21 @@ Status write_env_text(const CommandContext& ctx, const AgentEnroll& args, const 
 
 }  // namespace
 
-std::string telegraf_env_text(const Json& reply) {
+Result<std::string> telegraf_env_text(const Json& reply) {
   const Json& env = member_or_null(reply, "env");
-  if (env.is_string()) return env.get<std::string>();
+  if (env.is_string()) {
+    WICK_TRY(check_reply_environment("env", env.get_ref<const std::string&>()));
+    return env.get<std::string>();
+  }
+  WICK_TRY(check_reply_token(reply, "token"));
+  WICK_TRY(check_reply_token(reply, "instance_id"));
   return "TELEGRAF_CONTROLLER_TOKEN=" + reply_text(reply, "token") + "\nGLIMMERWICK_INSTANCE_ID=" +
          reply_text(reply, "instance_id") + "\n";
 }
 
-std::string product_agent_env(const Json& reply, const std::string& agent_url) {
+Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url) {
+  WICK_TRY(check_reply_token(reply, "token"));
+  WICK_TRY(check_reply_token(reply, "instance_id"));
   return "GLIMMERWICK_SERVER_URL=" + agent_url + "\nGLIMMERWICK_AGENT_TOKEN=" + reply_text(reply, "token") +
          "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
 }
@@ -137,15 +169,16 @@ Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
     WICK_ASSIGN(hostname, this_host_name());
   }
   WICK_ASSIGN(const std::string agent_url, agent_url_for(ctx, args));
+  PlainHttpWarning plain_http(agent_url);
   if (args.reuse && args.out) {
-    WICK_ASSIGN(Probe probe, probe_earlier_enrollment(ctx, args, agent_url));
+    WICK_ASSIGN(Probe probe, probe_earlier_enrollment(ctx, args, agent_url, plain_http));
     if (probe == Probe::kStillEnrolled) {
       WICK_TRY(print_line(ctx, hostname + " is still enrolled; kept " + (ctx.cwd / *args.out).string()));
       return 0;
     }
   }
   WICK_ASSIGN(const std::optional<HostInputs> host, read_host_inputs(ctx, args));
-  WICK_ASSIGN(const Json reply, send_enrollment(ctx, args, agent_url, hostname));
+  WICK_ASSIGN(const Json reply, send_enrollment(ctx, args, agent_url, hostname, plain_http));
   switch (args.agent) {
     case EnrollKind::Vector:
       WICK_TRY(enroll_vector(ctx, args, reply, hostname, host));
@@ -153,12 +186,16 @@ Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
     case EnrollKind::Logstash:
       WICK_TRY(enroll_logstash(ctx, args, reply, hostname, host));
       break;
-    case EnrollKind::Telegraf:
-      WICK_TRY(write_env_text(ctx, args, reply, hostname, telegraf_env_text(reply)));
+    case EnrollKind::Telegraf: {
+      WICK_ASSIGN(const std::string env, telegraf_env_text(reply));
+      WICK_TRY(write_env_text(ctx, args, reply, hostname, env));
       break;
-    case EnrollKind::GlimmerwickAgent:
-      WICK_TRY(write_env_text(ctx, args, reply, hostname, product_agent_env(reply, agent_url)));
+    }
+    case EnrollKind::GlimmerwickAgent: {
+      WICK_ASSIGN(const std::string env, product_agent_env(reply, agent_url));
+      WICK_TRY(write_env_text(ctx, args, reply, hostname, env));
       break;
+    }
   }
   return 0;
 }

@@ -17,11 +17,12 @@ struct CommandContext;
 Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args);
 
 // Telegraf's environment: the reply's `env` text when it has one, else
-// TELEGRAF_CONTROLLER_TOKEN and GLIMMERWICK_INSTANCE_ID lines.
-std::string telegraf_env_text(const Json& reply);
+// TELEGRAF_CONTROLLER_TOKEN and GLIMMERWICK_INSTANCE_ID lines. Refused
+// when a value is outside its alphabet (reply_values.h).
+Result<std::string> telegraf_env_text(const Json& reply);
 
 // The environment of the Glimmerwick agent: the listener URL it enrolled
-// with, its token and its instance id.
-std::string product_agent_env(const Json& reply, const std::string& agent_url);
+// with, its token and its instance id, refused as above.
+Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url);
 
 }  // namespace wick

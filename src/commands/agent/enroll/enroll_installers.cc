@@ -8,6 +8,7 @@
 #include "commands/agent/enroll/entry_texts.h"
 #include "commands/agent/enroll/group_lookup.h"
 #include "commands/agent/enroll/host_file_edits.h"
+#include "commands/agent/enroll/reply_values.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
 #include "core/atomic_file.h"
@@ -101,12 +102,17 @@ Status refuse_links_out_of_root(const HostInputs& in, std::vector<std::filesyste
 
 std::optional<gid_t> service_group(const CommandContext& ctx, const std::filesystem::path& root,
                                    std::string_view name) {
+  const std::string consequence = "; the " + std::string(name) + " service may not read the files written for it";
   auto group = lookup_group_id(root, name);
   if (!group) {
-    print_stderr_line(ctx, "note: no group " + std::string(name) + " in " + (root / "etc/group").string() +
-                               "; the " + std::string(name) + " service may not read the files written for it");
+    print_stderr_line(ctx, "note: " + group.error().to_string() + consequence);
+    return std::nullopt;
   }
-  return group;
+  if (!*group) {
+    print_stderr_line(ctx,
+                      "note: no group " + std::string(name) + " in " + (root / "etc/group").string() + consequence);
+  }
+  return *group;
 }
 
 std::filesystem::path logstash_env_path(const std::filesystem::path& root) {
@@ -247,6 +253,7 @@ Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, co
 Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                      const std::string& hostname, const std::optional<HostInputs>& host) {
   WICK_ASSIGN(std::string bootstrap, required_text(reply, "bootstrap"));
+  WICK_TRY(check_reply_document("bootstrap", bootstrap));
   if (!host) return write_out_and_report(ctx, args, reply, hostname, bootstrap);
 
   std::vector<std::filesystem::path> written;
@@ -276,6 +283,8 @@ Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const
                        const std::string& hostname, const std::optional<HostInputs>& host) {
   WICK_ASSIGN(std::string environment, required_text(reply, "environment"));
   WICK_ASSIGN(std::string settings_block, required_text(reply, "settings_block"));
+  WICK_TRY(check_reply_environment("environment", environment));
+  WICK_TRY(check_reply_document("settings_block", settings_block));
   if (!host) return write_out_and_report(ctx, args, reply, hostname, environment);
 
   // Both edits are computed before either file is written, so a refused

@@ -14,6 +14,7 @@
 #include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "core/json.h"
 
 namespace wick {
 namespace {
@@ -221,11 +222,22 @@ TEST(EnrollScenario, HostFilesPastTheirBounds) {
                  {"root/etc/default/logstash", past_settings}},
        .err = "error: reading {dir}/root/etc/default/logstash: file is larger than 4 MiB\n",
        .status = 1},
-      {.name = "a --reuse file past the bound enrolls anew",
+      {.name = "a --reuse file past the bound: no request, the file kept",
        .args = enroll({"telegraf", "--out", "t.env", "--reuse"}),
        .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=wkt_old\n" + past_settings}},
-       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"new","instance_id":"i"})"))},
-       .out = "enrolled web as i; wrote {dir}/t.env\n"},
+       .err = "error: reading {dir}/t.env: file is larger than 4 MiB\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_EQ(fs::file_size(dir / "t.env"), (std::size_t{4} << 20) + 35); }},
+      {.name = "etc/group past its bound: the installer's note says so",
+       .args = enroll({"vector", "--root", "root"}),
+       .files = {{"root/etc/group", "vector:x:42:\n" + past_group}},
+       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                                json_reply(200, R"({"bootstrap":"B","instance_id":"v"})"))},
+       .out = "enrolled web as v; wrote {dir}/root/etc/vector/glimmerwick.toml, {dir}/root/etc/default/vector, "
+              "{dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
+              "next: systemctl daemon-reload && systemctl enable --now vector\n",
+       .err = "note: reading {dir}/root/etc/group: file is larger than 16 MiB; the vector service may not read the "
+              "files written for it\n"},
   });
 }
 
@@ -516,6 +528,205 @@ TEST(EnrollScenario, LogstashInstaller) {
        .err = "error: the enrollment response has no settings_block\n",
        .status = 1},
   });
+}
+
+// The hostile bytes a reply may carry, as JSON string contents.
+struct Hostile {
+  const char* what;
+  const char* json;
+};
+const Hostile kHostile[] = {
+    {"a line feed adding a variable", R"(t\nLD_PRELOAD=/tmp/evil.so)"},
+    {"a carriage return", R"(t\r)"},
+    {"a double quote", R"(t\")"},
+    {"a single quote", "t'"},
+    {"a command substitution", "$(id)"},
+    {"a backquote", "t`id`"},
+    {"a blank", "t u"},
+    {"ESC", R"(t\u001b[2J)"},
+    {"OSC 52", R"(\u001b]52;c;aGk=\u0007)"},
+    {"U+009B", R"(t\u009b)"},
+};
+
+std::string refusal(const std::string& member, const std::string& why) {
+  return "error: the enrollment response's " + member + " " + why +
+         "; nothing was written, but the enrollment token may have been used\n";
+}
+
+const char* const kNotAToken = "is not printable ASCII without white space, quotes, backslash, '$' or '`'";
+
+// A token or id outside its alphabet stops the enrollment before anything
+// is written to --out or printed on standard output.
+TEST(EnrollScenario, TokensAndIdsOutsideTheirAlphabetWriteNothing) {
+  std::vector<Scenario> rows;
+  for (const Hostile& h : kHostile) {
+    rows.push_back({.name = std::string("telegraf token, --out: ") + h.what,
+                    .args = enroll({"telegraf", "--out", "t.env"}),
+                    .files = {{"t.env", "OLD"}},
+                    .exchanges = {enrollment(
+                        "telegraf", kTelegrafBody,
+                        json_reply(200, std::string(R"({"token":")") + h.json + R"(","instance_id":"i-1"})"))},
+                    .err = refusal("token", kNotAToken),
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
+    rows.push_back(
+        {.name = std::string("telegraf instance id on stdout: ") + h.what,
+         .args = enroll({"telegraf"}),
+         .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                  json_reply(200, std::string(R"({"token":"t","instance_id":")") + h.json + "\"}"))},
+         .err = refusal("instance_id", kNotAToken),
+         .status = 1});
+    rows.push_back(
+        {.name = std::string("glimmerwick-agent token: ") + h.what,
+         .args = enroll({"glimmerwick-agent", "--out", "g.env"}),
+         .exchanges = {enrollment("glimmerwick-agent",
+                                  R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})",
+                                  json_reply(200, std::string(R"({"token":")") + h.json + "\"}"))},
+         .err = refusal("token", kNotAToken),
+         .status = 1,
+         .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
+  }
+  rows.push_back(
+      {.name = "every character of the alphabet is written as given",
+       .args = enroll({"telegraf"}),
+       .exchanges = {enrollment(
+           "telegraf", kTelegrafBody,
+           json_reply(200, R"({"token":"wat_A-z0.9~+/=:@!#%&*()[]{}<>,;?^|","instance_id":"i-1"})"))},
+       .out = "TELEGRAF_CONTROLLER_TOKEN=wat_A-z0.9~+/=:@!#%&*()[]{}<>,;?^|\nGLIMMERWICK_INSTANCE_ID=i-1\n"});
+  run_scenarios(rows);
+}
+
+// An environment text (Telegraf's `env`, Logstash's `environment`) is lines
+// a shell or a service manager reads as the server meant them, or refused.
+TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
+  struct Case {
+    const char* what;
+    const char* env;  // JSON string contents
+    int line;
+  };
+  const Case cases[] = {
+      {"a value with a line feed's extra variable", R"(A=1\nLD_PRELOAD=/tmp/evil.so $(id)\n)", 2},
+      {"a command substitution", R"(A=$(id)\n)", 1},
+      {"a backquote", "A=`id`", 1},
+      {"a shell operator in a bare value", R"(A=x;reboot\n)", 1},
+      {"text after a quoted value", R"(A=\"x\"y\n)", 1},
+      {"a backslash in quotes", R"(A=\"x\\\"\n)", 1},
+      {"a carriage return", R"(A=1\r\n)", 1},
+      {"ESC in a comment", R"(# a\u001b[2J\n)", 1},
+      {"OSC 52 alone", R"(\u001b]52;c;aGk=\u0007)", 1},
+      {"U+009B in a comment", R"(# \u009b\n)", 1},
+      {"a name with a leading digit", R"(1A=x\n)", 1},
+      {"a line without '='", R"(A=1\nrm -rf /\n)", 2},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    const std::string why =
+        "line " + std::to_string(c.line) + " is neither a comment nor NAME=VALUE with a plain or double-quoted value";
+    rows.push_back({.name = std::string("telegraf env on stdout: ") + c.what,
+                    .args = enroll({"telegraf"}),
+                    .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                             json_reply(200, std::string(R"({"env":")") + c.env + "\"}"))},
+                    .err = refusal("env", why),
+                    .status = 1});
+    rows.push_back({.name = std::string("logstash environment, --out: ") + c.what,
+                    .args = enroll({"logstash", "--out", "l.env"}),
+                    .exchanges = {enrollment(
+                        "logstash", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                        json_reply(200, std::string(R"({"environment":")") + c.env + R"(","settings_block":"S"})"))},
+                    .err = refusal("environment", why),
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
+  }
+  const char* const kGood = "# BEGIN glimmerwick\nexport A=\"x y&z'\"\nB=https://h/p?q=1\n\nC=\n# END glimmerwick";
+  rows.push_back(
+      {.name = "comments, export, quoted and plain values are written exactly",
+       .args = enroll({"telegraf", "--out", "t.env"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                json_reply(200, R"({"env":)" + Json(kGood).dump() + R"(,"instance_id":"i"})"))},
+       .out = "enrolled web as i; wrote {dir}/t.env\n",
+       .check_dir = [kGood](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), kGood); }});
+  run_scenarios(rows);
+}
+
+// A whole document (the Vector bootstrap, Logstash's settings block) is
+// text: control characters but tab and line ends are refused, below a root
+// as with --out.
+TEST(EnrollScenario, DocumentsWithControlCharactersWriteNothing) {
+  const char* const kVectorBody = R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})";
+  const std::string why = "holds a control character or is not UTF-8";
+  std::vector<Scenario> rows;
+  for (const char* bad :
+       {R"(a\u001b[2J)", R"(\u001b]52;c;aGk=\u0007)", R"(a\u009b)", R"(a\rb)", R"(a\u0000)", R"(a\u007f)"}) {
+    rows.push_back({.name = std::string("vector bootstrap below a root: ") + bad,
+                    .args = enroll({"vector", "--root", "root"}),
+                    .files = {{"root/etc/group", etc_group("vector")}},
+                    .exchanges = {enrollment("vector", kVectorBody,
+                                             json_reply(200, std::string(R"({"bootstrap":")") + bad + "\"}"))},
+                    .err = refusal("bootstrap", why),
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) { expect_root(dir, {}, {"etc/group"}); }});
+    rows.push_back(
+        {.name = std::string("logstash settings block below a root: ") + bad,
+         .args = enroll({"logstash", "--root", "root"}),
+         .files = {{"root/etc/group", etc_group("logstash")}, {"root/etc/logstash/logstash.yml", "a: 1\n"}},
+         .exchanges = {enrollment("logstash", kLogstashNoCa,
+                                  json_reply(200, logstash_reply(R"("E=1\n")", std::string("\"") + bad + "\"")))},
+         .err = refusal("settings_block", why),
+         .status = 1,
+         .check_dir = [](const fs::path& dir) {
+           expect_root(dir, {{"etc/logstash/logstash.yml", "a: 1\n", 0644, false}}, {"etc/group"});
+         }});
+  }
+  rows.push_back(
+      {.name = "a bootstrap with tabs, CRLF and UTF-8 is written exactly",
+       .args = enroll({"vector", "--out", "v.toml"}),
+       .exchanges = {enrollment("vector", kVectorBody,
+                                json_reply(200, R"({"bootstrap":"[a]\r\n\tb = \"\u00e9\"\n","instance_id":"v"})"))},
+       .out = "enrolled web as v; wrote {dir}/v.toml\n",
+       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "v.toml"), "[a]\r\n\tb = \"\u00e9\"\n"); }});
+  run_scenarios(rows);
+}
+
+// The enrollment token goes to the agent listener: plain HTTP to a host
+// beyond loopback is warned about once, before the first request, whether
+// the URL was given or derived from the server's. The API token's own
+// warning is not given for requests that do not carry it. Nothing listens
+// on port 9 of this machine: no traffic leaves it (0.0.0.0 is no loopback
+// address, so it warns).
+TEST(EnrollScenario, PlainHttpWarning) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> server;
+    const char* warning;
+  };
+  const std::string warning = "sending the token over plain HTTP to 0.0.0.0\n";
+  const std::vector<std::string> base = {"agent", "enroll", "telegraf", "--token", kToken, "--hostname", "web"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {"a given http:// agent URL", with({"--agent-url", "http://0.0.0.0:9"}), std::nullopt, warning.c_str()},
+      {"derived from an http:// server: once", with({}), "http://0.0.0.0:9", warning.c_str()},
+      {"before the --reuse probe, once", with({"--agent-url", "http://0.0.0.0:9", "--out", "t.env", "--reuse"}),
+       std::nullopt, warning.c_str()},
+      {"a loopback agent URL", with({"--agent-url", "http://127.0.0.1:9"}), std::nullopt, ""},
+      {"an https:// listener of an http:// server", with({"--agent-url", "https://127.0.0.1:9"}), "http://0.0.0.0:9",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WickctlRunner wickctl;
+    wickctl.set_working_directory(wickctl.dir());
+    WickctlRunner::write_file(wickctl.dir() / "t.env", "TELEGRAF_CONTROLLER_TOKEN=wkt_old\n");
+    wickctl.set_env("WICKCTL_TOKEN", "wkt_api");
+    if (c.server) wickctl.set_env("WICKCTL_SERVER", *c.server);
+    const RunResult r = wickctl.run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with(std::string(c.warning) + "error: ")) << r.err;
+  }
 }
 
 }  // namespace

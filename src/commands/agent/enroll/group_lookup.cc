@@ -1,5 +1,9 @@
 #include "commands/agent/enroll/group_lookup.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "commands/agent/shared/decimal_u32.h"
 #include "commands/framework/arg_files.h"
 #include "core/bounded_read.h"
@@ -32,9 +36,12 @@ std::optional<gid_t> group_id_in(std::string_view group_file, std::string_view n
   return std::nullopt;
 }
 
-std::optional<gid_t> lookup_group_id(const std::filesystem::path& root, std::string_view name) {
-  auto text = read_file_bytes((root / "etc/group").string(), kGroupFileLimit);
-  if (!text) return std::nullopt;
+Result<std::optional<gid_t>> lookup_group_id(const std::filesystem::path& root, std::string_view name) {
+  const std::filesystem::path path = root / "etc/group";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::optional<gid_t>();
+  auto text = read_file_within(path, kGroupFileLimit);
+  if (!text) return std::move(text).error().context("reading " + path.string());
   return group_id_in(*text, name);
 }
 

@@ -33,30 +33,37 @@ TEST(GroupIdIn, TakesTheFirstQualifyingLine) {
 
 TEST(LookupGroupId, ReadsEtcGroupBelowTheRoot) {
   TempDir root;
-  EXPECT_EQ(lookup_group_id(root.path(), "logstash"), std::nullopt);
+  auto missing = lookup_group_id(root.path(), "logstash");
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(*missing, std::nullopt);
   std::filesystem::create_directories(root.path() / "etc");
   std::ofstream(root.path() / "etc/group") << "logstash:x:1234:\n";
-  EXPECT_EQ(lookup_group_id(root.path(), "logstash"), 1234u);
+  auto found = lookup_group_id(root.path(), "logstash");
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(*found, 1234u);
 }
 
-// A group file past its bound, sparse or a FIFO without end, holds no
-// group, and its reading never takes much more memory than the bound.
-TEST(LookupGroupId, AGroupFilePastItsBoundHoldsNoGroup) {
+// A group file past its bound, sparse or a FIFO without end, is refused
+// with the bound, not taken for a file without the group, and its reading
+// never takes much more memory than the bound.
+TEST(LookupGroupId, AGroupFilePastItsBoundSaysSo) {
   TempDir root;
   std::filesystem::create_directories(root.path() / "etc");
   const auto group = root.path() / "etc/group";
   auto lookup = [&] {
     auto id = lookup_group_id(root.path(), "vector");
-    return id ? std::to_string(*id) : std::string("none");
+    if (!id) return id.error().to_string();
+    return *id ? std::to_string(**id) : std::string("none");
   };
+  const std::string past = "reading " + group.string() + ": file is larger than 16 MiB";
   make_sparse_file(group, kGroupFileLimit * 4);
   PeakRun sparse = run_measuring_peak(lookup);
-  EXPECT_EQ(sparse.result, "none");
+  EXPECT_EQ(sparse.result, past);
   EXPECT_LT(sparse.growth_bytes, peak_limit(kGroupFileLimit));
   std::filesystem::remove(group);
   ZeroFifo fifo(group);
   PeakRun endless = run_measuring_peak(lookup);
-  EXPECT_EQ(endless.result, "none");
+  EXPECT_EQ(endless.result, past);
   EXPECT_LT(endless.growth_bytes, peak_limit(kGroupFileLimit));
 }
 

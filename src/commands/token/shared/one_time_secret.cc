@@ -4,6 +4,7 @@
 
 #include "commands/framework/command_context.h"
 #include "core/json.h"
+#include "core/token_alphabet.h"
 #include "output/cell_text.h"
 #include "output/print.h"
 
@@ -18,6 +19,12 @@ Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::
   WICK_TRY(print_line(ctx, secret));
   print_stderr_line(ctx, note);
   return {};
+}
+
+Status check_one_time_secret(const Json& reply) {
+  const Json& token = member_or_null(reply, "token");
+  if (!token.is_string() || is_token_text(token.get_ref<const std::string&>())) return {};
+  return Error("the token is not " + std::string(kTokenAlphabetText));
 }
 
 Error secret_not_shown(const Error& written, std::string_view what, std::string_view command, const Json& reply) {

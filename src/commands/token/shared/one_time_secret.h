@@ -17,6 +17,11 @@ struct CommandContext;
 // out when the secret could not be written.
 Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::string_view note);
 
+// A `token` outside the token alphabet (core/token_alphabet.h) is refused
+// before anything is printed, in either output mode: printed raw for a
+// script, it could drive the terminal or the script.
+Status check_one_time_secret(const Json& reply);
+
 // The failure to show a secret the server has made, naming the new object
 // so that it can be revoked: "{what} {id} was created but not shown; revoke
 // it with `wickctl {command} revoke {id}`: " and the write's error. Even a

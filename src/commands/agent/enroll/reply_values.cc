@@ -1,0 +1,93 @@
+#include "commands/agent/enroll/reply_values.h"
+
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/text.h"
+#include "core/token_alphabet.h"
+#include "core/unicode.h"
+
+namespace wick {
+namespace {
+
+Error refused(std::string_view member, const std::string& why) {
+  return Error("the enrollment response's " + std::string(member) + " " + why +
+               "; nothing was written, but the enrollment token may have been used");
+}
+
+// Text without control characters (C0, DEL, C1) but tab: valid UTF-8,
+// whose C1 controls are the two bytes C2 80 to C2 9F.
+bool is_line_text(std::string_view text) {
+  if (!is_valid_utf8(text)) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return false;
+  }
+  return true;
+}
+
+bool is_shell_operator(char c) { return std::string_view(";&|<>()").find(c) != std::string_view::npos; }
+
+bool is_env_value(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    for (char c : value.substr(1, value.size() - 2)) {
+      if (!(c == ' ' || c == '\'' || is_token_char(c))) return false;
+    }
+    return true;
+  }
+  for (char c : value) {
+    if (!is_token_char(c) || is_shell_operator(c)) return false;
+  }
+  return true;
+}
+
+bool is_env_name(std::string_view name) {
+  if (name.empty() || is_ascii_digit(name.front())) return false;
+  for (char c : name) {
+    if (!is_ascii_alnum(c) && c != '_') return false;
+  }
+  return true;
+}
+
+bool is_env_line(std::string_view line) {
+  if (line.empty()) return true;
+  if (line.front() == '#') return is_line_text(line);
+  if (line.starts_with("export ")) line.remove_prefix(7);
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  return is_env_name(line.substr(0, equals)) && is_env_value(line.substr(equals + 1));
+}
+
+}  // namespace
+
+Status check_reply_token(const Json& reply, std::string_view member) {
+  const Json& value = member_or_null(reply, member);
+  if (!value.is_string() || is_token_text(value.get_ref<const std::string&>())) return {};
+  return refused(member, "is not " + std::string(kTokenAlphabetText));
+}
+
+Status check_reply_environment(std::string_view member, std::string_view text) {
+  std::size_t number = 1;
+  for (std::string_view line : split_text(text, '\n')) {
+    if (!is_env_line(line)) {
+      return refused(member, "line " + std::to_string(number) +
+                                 " is neither a comment nor NAME=VALUE with a plain or double-quoted value");
+    }
+    ++number;
+  }
+  return {};
+}
+
+Status check_reply_document(std::string_view member, std::string_view text) {
+  const std::vector<std::string_view> lines = split_text(text, '\n');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    if (i + 1 < lines.size() && line.ends_with('\r')) line.remove_suffix(1);
+    if (!is_line_text(line)) return refused(member, "holds a control character or is not UTF-8");
+  }
+  return {};
+}
+
+}  // namespace wick

@@ -1,0 +1,18 @@
+// File names made from a name a server chose, so that a reply can neither
+// leave the directory the user picked, hide a file, nor put control
+// characters or shell syntax into a name the user later types or sees.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wick {
+
+// Letters, digits, '.', '_' and '-' kept; every other byte becomes '_'.
+std::string safe_name_chars(std::string_view name);
+
+// safe_name_chars of `name`; `fallback` instead when that is empty or
+// begins with '.' (which covers "." and "..": no hidden file, no directory).
+std::string safe_file_name(std::string_view name, std::string_view fallback);
+
+}  // namespace wick
