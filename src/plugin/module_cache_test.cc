@@ -1,7 +1,9 @@
 #include "plugin/module_cache.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -340,11 +342,19 @@ TEST(ModuleCache, FileFailuresNameThePath) {
     EXPECT_EQ(e->message(), "module cache " + e->path().string() + ": No such file or directory (os error 2)");
   }
   {
-    // A directory stands at the final name: the rename fails.
-    const fs::path dir = testing::fresh_temp_dir("blocked");
+    // The final name is past the system's path limit while the temporary's
+    // is not: the rename fails. (A directory at the final name no longer
+    // does: it is replaced.)
+    std::string long_dir = testing::fresh_temp_dir("blocked");
+    const std::size_t final_name =
+        to_string(module_id_of(bytes)).size() + std::string("-0123456789abcdef.cwasm").size();
+    while (long_dir.size() + 1 + final_name < PATH_MAX) {
+      long_dir += "/" + std::string(std::min<std::size_t>(200, PATH_MAX - final_name - long_dir.size()), 'd');
+    }
+    const fs::path dir = long_dir;
+    fs::create_directories(dir);
     PluginLimits limits = command_plugin_limits(dir);
     const fs::path final_path = compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits));
-    fs::create_directories(final_path / "inside");
     auto runtime = make_runtime(limits);
     auto id = load_or_compile_module(*runtime, bytes);
     auto e = testing::plugin_failure(id);

@@ -34,7 +34,8 @@ TEST(RenderScenarios, InsideAWorkingCopy) {
 }
 
 // The rendered file is meant to be saved (`> vector.toml`): exact in a file,
-// escaped on a terminal with its lines kept.
+// escaped on a terminal with its lines kept. The file is outside the
+// working copy, whose changes the render request carries.
 TEST(RenderScenarios, ContentIsExactInAFileAndEscapedOnATerminal) {
   std::vector<Scenario> rows;
   for (const HostileValue& v : hostile_values()) {
@@ -46,9 +47,9 @@ TEST(RenderScenarios, ContentIsExactInAFileAndEscapedOnATerminal) {
                     .args = {"render", "web"},
                     .files = preview_working_copy(),
                     .exchanges = {host_with_vector(), render},
-                    .stdout_path = "{dir}/saved.toml",
+                    .stdout_path = "{dir}/../saved.toml",
                     .check_dir = [content](const std::filesystem::path& dir) {
-                      EXPECT_EQ(read_test_file(dir / "saved.toml"), content);
+                      EXPECT_EQ(read_test_file(dir / ".." / "saved.toml"), content);
                     }});
     rows.push_back({.name = "a terminal: " + v.name,
                     .args = {"render", "web"},
