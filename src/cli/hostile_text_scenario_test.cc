@@ -5,7 +5,9 @@
 // JSON it is escaped as JSON escapes it.
 #include <gtest/gtest.h>
 
+#include "api/testing/hostile_values.h"
 #include "api/testing/scenario.h"
+#include "core/json_text.h"
 
 namespace wick {
 namespace {
@@ -78,6 +80,54 @@ TEST(HostileTextScenario, TablesAndDetailBlocks) {
   });
 }
 
+// A value that is one line stays one: a line feed from the server is shown
+// as `\n`, so the server cannot print a line that looks like the program's
+// own "error:". Detail blocks, one-line results and the note on standard
+// error alike.
+TEST(HostileTextScenario, OneLineValues) {
+  std::vector<Scenario> rows;
+  for (const HostileValue& v : hostile_values()) {
+    const std::string json = json_string_literal(v.raw);
+    rows.push_back({.name = "host show name: " + v.name,
+                    .args = {"host", "show", "h"},
+                    .exchanges = {{.target = "/api/v1/hosts/h",
+                                   .reply = json_reply(200, R"({"kind": "vm", "name": )" + json + "}")},
+                                  {.target = "/api/v1/spec/revisions/latest/files?matches_host=h",
+                                   .reply = json_reply(200, R"({"items": []})")}},
+                    .out = "name:      " + v.shown +
+                           "\nkind:      vm\nowner:     -\nlast seen: -\n\nlabels:\n"
+                           "  KEY  VALUE  SOURCE  EFFECTIVE\n\nagents:\n"
+                           "  HOST  KIND  VERSION  HEALTH  SYNC  DESIRED  APPLIED  FLAGS\n\nmatching spec objects:\n"
+                           "  PATH  KIND  AGENT KIND  PRECEDENCE\n"});
+    rows.push_back({.name = "rollout start: " + v.name,
+                    .args = {"rollout", "start", "vector", "--to", "5"},
+                    .exchanges = {{.method = "POST",
+                                   .target = "/api/v1/rollouts",
+                                   .json_body = R"({"agent_kind":"vector","policy":null,"to_revision":5})",
+                                   .reply = json_reply(201, R"({"number": 3, "from_revision": 4, "to_revision": 5,)"
+                                                            R"( "agent_kind": )" +
+                                                                json + "}")}},
+                    .out = "started RO-3 (" + v.shown + ") r4 \u2192 r5\n"});
+    rows.push_back({.name = "rollout pause: " + v.name,
+                    .args = {"rollout", "pause", "RO-12"},
+                    .exchanges = {{.method = "POST",
+                                   .target = "/api/v1/rollouts/RO-12/pause",
+                                   .json_body = R"({"reason":null})",
+                                   .reply = json_reply(200, R"({"number": 12, "state": )" + json + "}")}},
+                    .out = "RO-12: " + v.shown + "\n"});
+    rows.push_back({.name = "token create note: " + v.name,
+                    .args = {"token", "create", "ci"},
+                    .exchanges = {{.method = "POST",
+                                   .target = "/api/v1/tokens",
+                                   .json_body = R"({"expires_at":null,"name":"ci","service_account_id":null})",
+                                   .reply = json_reply(
+                                       201, R"({"token": "wkt_new", "name": )" + json + R"(, "id": )" + json + "}")}},
+                    .out = "wkt_new\n",
+                    .err = "token " + v.shown + " (" + v.shown + "): shown once, store it now\n"});
+  }
+  run_scenarios(rows);
+}
+
 TEST(HostileTextScenario, ErrorLines) {
   run_scenarios({
       {.name = "a problem detail",
@@ -135,7 +185,13 @@ TEST(HostileTextScenario, MibUnits) {
        .args = {"mib", "HOSTILE-MIB.txt", smi, "--object", "hostileObject"},
        .files = {{"HOSTILE-MIB.txt", module}},
        .out = "NAME           OID             KIND    SYNTAX     ACCESS     UNITS\n"
-              "hostileObject  1.3.6.1.4.1.99  scalar  Integer32  read-only  " + kShown + "\n"},
+              "hostileObject  1.3.6.1.4.1.99  scalar  Integer32  read-only  " +
+              kShown + "\n"},
+      {.name = "the --telegraf comment: C0 controls a space (TOML allows none), C1 escaped as in the table",
+       .args = {"mib", "HOSTILE-MIB.txt", smi, "--telegraf", "--object", "hostileObject"},
+       .files = {{"HOSTILE-MIB.txt", module}},
+       .out = "[[spec.instances.\"inputs.snmp\".options.field]]\nname = \"hostileObject\"\n"
+              "oid = \"1.3.6.1.4.1.99.0\"\n# Integer32; units: A [2J  B  \\u009bZ\n\n"},
   });
 }
 

@@ -58,7 +58,7 @@ Result<std::string> prompt_token(ProcessIo& io, std::string_view prompt) {
     WICK_ASSIGN(line, checked_utf8(std::move(line)));
     return std::string(trim(line));
   }
-  WICK_ASSIGN(std::string text, read_to_end(*io.stdin));
+  WICK_ASSIGN(std::string text, read_standard_input(*io.stdin));
   WICK_ASSIGN(text, checked_utf8(std::move(text)));
   std::string_view line = text;
   if (auto lf = line.find('\n'); lf != std::string_view::npos) {

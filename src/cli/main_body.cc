@@ -66,6 +66,7 @@ int run_command_path(const Cli& cli, ProcessIo& io, const Environment& env) {
                      .stderr = *io.stderr,
                      .stdin = *io.stdin,
                      .stdin_is_terminal = io.stdin_is_terminal,
+                     .stdout_is_terminal = io.stdout_is_terminal,
                      .json = cli.global.output == OutputFormat::Json,
                      .no_wait = cli.global.no_wait};
   return finish_command(ctx, run_command(ctx, cli.command));

@@ -20,6 +20,7 @@ void reserve_standard_descriptors() {
 ProcessIo process_io() {
   ProcessIo io;
   io.stdin_is_terminal = ::isatty(0) == 1;
+  io.stdout_is_terminal = ::isatty(1) == 1;
   io.stdin = std::make_unique<FdReader>(0);
   io.stdout = std::make_unique<FdWriter>(1, "standard output");
   io.stderr = std::make_unique<FdWriter>(2, "standard error");

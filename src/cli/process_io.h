@@ -1,5 +1,5 @@
 // What the process starts with: its working directory, its standard
-// streams and whether standard input is a terminal.
+// streams and whether standard input and output are terminals.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +16,7 @@ struct ProcessIo {
   std::unique_ptr<ByteWriter> stdout;
   std::unique_ptr<ByteWriter> stderr;
   bool stdin_is_terminal = false;
+  bool stdout_is_terminal = false;
 };
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that the process was

@@ -111,13 +111,22 @@ TEST(WriteSnmpField, CommentStaysOnOneLine) {
     const char* clauses;
     const char* comment;
   } cases[] = {
-      {"line feed in units", "SYNTAX Integer32 UNITS \"sec\n[evil]\nk = 1\"",
-       "# Integer32; units: sec [evil] k = 1\n"},
+      {"line feed in units", "SYNTAX Integer32 UNITS \"sec\n[evil]\nk = 1\"", "# Integer32; units: sec [evil] k = 1\n"},
       {"CR LF is one space", "SYNTAX Integer32 UNITS \"a\r\nb\"", "# Integer32; units: a b\n"},
       {"lone CR", "UNITS \"a\rb\"", "# units: a b\n"},
-      {"other control characters", "UNITS \"a\x01" "b\x7f\"", "# units: a b \n"},
+      {"other control characters",
+       "UNITS \"a\x01"
+       "b\x7f\"",
+       "# units: a b \n"},
       {"tab kept", "UNITS \"a\tb\"", "# units: a\tb\n"},
       {"line break in syntax", "SYNTAX INTEGER { up(1),\n down(2) }", "# INTEGER { up(1), down(2) }\n"},
+      {"escape", "UNITS \"\x1b[2Jx\"", "# units:  [2Jx\n"},
+      {"clipboard (OSC 52)", "UNITS \"\x1b]52;c;aGk=\x07\"", "# units:  ]52;c;aGk= \n"},
+      {"8-bit CSI and the other C1 controls",
+       "UNITS \"\xc2\x9b"
+       "31m \xc2\x80\xc2\x9f\"",
+       "# units: \\u009b31m \\u0080\\u009f\n"},
+      {"quotes and $()", "UNITS \"'$(id)'\"", "# units: '$(id)'\n"},
   };
   for (const auto& c : cases) {
     const std::vector<MibSource> sources = {

@@ -10,16 +10,6 @@
 
 namespace wick {
 
-Result<std::string> read_to_end(ByteReader& reader) {
-  std::string out;
-  char buffer[8192];
-  for (;;) {
-    WICK_ASSIGN(std::size_t n, reader.read(buffer, sizeof buffer));
-    if (n == 0) return out;
-    out.append(buffer, n);
-  }
-}
-
 Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes) {
   std::string out;
   char buffer[8192];
@@ -29,6 +19,12 @@ Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes) {
     if (n > max_bytes - out.size()) return Error(FileTooLarge(max_bytes));
     out.append(buffer, n);
   }
+}
+
+Result<std::string> read_standard_input(ByteReader& stdin) {
+  auto text = read_to_end(stdin, kCommandFileLimit);
+  if (!text && text.error().cause<FileTooLarge>()) return std::move(text).error().context("standard input");
+  return text;
 }
 
 Result<std::string> read_line(ByteReader& reader) {

@@ -32,11 +32,14 @@ class ByteReader {
   virtual Result<std::size_t> read(char* buffer, std::size_t size) = 0;
 };
 
-// Everything up to the end of input.
-Result<std::string> read_to_end(ByteReader& reader);
-// The same, refused with FileTooLarge (core/bounded_read.h) once the input passes
-// `max_bytes`, so that an endless input (/dev/zero) cannot fill memory.
+// Everything up to the end of input, refused with FileTooLarge
+// (core/bounded_read.h) once the input passes `max_bytes`, so that an
+// endless input (/dev/zero) cannot fill memory.
 Result<std::string> read_to_end(ByteReader& reader, std::size_t max_bytes);
+// Standard input whole, within the bound of a command's input files
+// (kCommandFileLimit): past it "standard input: file is larger than 64 MiB",
+// as a file named on the command line would be refused.
+Result<std::string> read_standard_input(ByteReader& stdin);
 // One line, its line feed included, or what is left before the end of input.
 Result<std::string> read_line(ByteReader& reader);
 

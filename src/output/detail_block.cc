@@ -26,8 +26,7 @@ void write_aligned_fields(std::span<const DetailPair> pairs, std::size_t width, 
     // A label longer than the width still gets its one space.
     out.append(width > pair.label.size() ? width - pair.label.size() : 0, ' ');
     out += ' ';
-    // Values carry server text; a multi-line value keeps its lines.
-    out += terminal_view(pair.value, escaped, LineFeeds::Keep);
+    out += terminal_view(pair.value, escaped, pair.line_feeds);
     out += '\n';
   }
 }

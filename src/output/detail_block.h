@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "output/terminal_text.h"
+
 namespace wick {
 
 struct DetailPair {
   std::string label;  // a short fixed ASCII text
-  std::string value;  // shown through terminal_text, line breaks kept
+  std::string value;  // shown through terminal_text
+  // Most values are one line: a line feed in one is shown as `\n`, so that
+  // a server cannot add a line that looks like the program's own. A value
+  // made of lines by design (a description) keeps them.
+  LineFeeds line_feeds = LineFeeds::Escape;
 };
 
 // Padded to the longest label.

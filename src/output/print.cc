@@ -17,6 +17,13 @@ Status print_outside_text(const PrintTarget& ctx, std::string_view text) {
   return ctx.stdout.write_all(terminal_view(text, escaped, LineFeeds::Keep));
 }
 
+Status print_saved_content(const PrintTarget& ctx, std::string_view text) {
+  // A CR LF file saved with its CR escaped is a file no reader takes; only
+  // a terminal, which acts on the controls, gets the escaped form.
+  if (!ctx.stdout_is_terminal) return ctx.stdout.write_all(text);
+  return print_outside_text(ctx, text);
+}
+
 Status print_line(const PrintTarget& ctx, std::string_view text) {
   WICK_TRY(ctx.stdout.write_all(text));
   return ctx.stdout.write_all("\n");

@@ -21,6 +21,10 @@ Status print_text(const PrintTarget& ctx, std::string_view text);
 // Writes text that carries a server's or a file's text, built into lines:
 // through terminal_text, its line feeds kept.
 Status print_outside_text(const PrintTarget& ctx, std::string_view text);
+// Writes a file's content that is meant to be saved (`> telegraf.conf`):
+// byte for byte to a file or pipe, through terminal_text (line feeds kept)
+// on a terminal, where it is only read.
+Status print_saved_content(const PrintTarget& ctx, std::string_view text);
 // Writes `text`, then "\n" (two writes; no newline after a failed first).
 Status print_line(const PrintTarget& ctx, std::string_view text);
 // Writes `text` (through terminal_text, line feeds kept) and "\n" to

@@ -11,6 +11,8 @@ struct PrintTarget {
   ByteWriter& stderr;
   // `--output json` was given.
   bool json = false;
+  // Standard output is a terminal, not a file or pipe.
+  bool stdout_is_terminal = false;
 };
 
 }  // namespace wick

@@ -109,6 +109,35 @@ TEST(PrintStderrLine, IgnoresFailuresAndStillTriesTheNewline) {
   EXPECT_EQ(ok.out.text(), "");
 }
 
+// A configuration meant to be saved: byte for byte into a file or pipe,
+// escaped with its lines kept only on a terminal, which would act on it.
+TEST(PrintSavedContent, ExactToAFileEscapedOnATerminal) {
+  const struct {
+    const char* name;
+    std::string content;
+    std::string on_terminal;
+  } cases[] = {
+      {"CR LF lines", "[agent]\r\na = 1\r\n", "[agent]\\r\na = 1\\r\n"},
+      {"line feeds and tabs", "a\n\tb\n", "a\n\tb\n"},
+      {"quotes and $()", "k = \"$(id)\"\n", "k = \"$(id)\"\n"},
+      {"escape and OSC 52", "\x1b[2J\x1b]52;c;aGk=\x07", "\\x1b[2J\\x1b]52;c;aGk=\\x07"},
+      {"8-bit CSI",
+       "\xc2\x9b"
+       "1m",
+       "\\u009b1m"},
+      {"no line end added", "x", "x"},
+  };
+  for (const auto& c : cases) {
+    TestPrint file;
+    ASSERT_TRUE(print_saved_content(file.ctx, c.content).ok()) << c.name;
+    EXPECT_EQ(file.out.text(), c.content) << c.name;
+    TestPrint terminal;
+    terminal.ctx.stdout_is_terminal = true;
+    ASSERT_TRUE(print_saved_content(terminal.ctx, c.content).ok()) << c.name;
+    EXPECT_EQ(terminal.out.text(), c.on_terminal) << c.name;
+  }
+}
+
 TEST(UsageItems, KeepsItemsWhoseRunnerHoldsAUsage) {
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -88,6 +89,13 @@ void remove_stale_cache_temps(const std::filesystem::path& dir) {
   }
 }
 
+void remove_directory_in_the_way(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(target, ignored);
+}
+
 Status write_cache_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, bool durable) {
   const std::filesystem::path temp = target.parent_path() / cache_temp_name();
   Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
@@ -109,6 +117,7 @@ Status write_cache_file(const std::filesystem::path& target, std::span<const std
   // running process keeps the temporary from removal until the rename.
   const int closed = ::close(std::exchange(file.fd, -1));
   if (closed != 0) return fail(errno);
+  remove_directory_in_the_way(target);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());

@@ -33,9 +33,15 @@ std::optional<long> cache_temp_pid(std::string_view name);
 // room, never correctness.
 void remove_stale_cache_temps(const std::filesystem::path& dir);
 
+// A directory standing where a cache file belongs holds nothing the cache
+// can use, like a file that cannot be read: it is removed, so that the
+// rename of a fresh file can take its place. Other entries (a FIFO, a
+// link) the rename replaces itself; failures are left to the rename.
+void remove_directory_in_the_way(const std::filesystem::path& target);
+
 // Writes `bytes` to a fresh temporary beside `target` and renames it over
-// `target`; `durable` syncs the file before the rename and the directory
-// after it. A failure removes the temporary and is the module cache's error
+// `target` (remove_directory_in_the_way first); `durable` syncs the file
+// before the rename and the directory after it. A failure removes the temporary and is the module cache's error
 // naming the file that failed once: the temporary for a write, the target
 // for the rename.
 Status write_cache_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, bool durable);

@@ -53,8 +53,9 @@ TEST(CacheKey, SignaturesAreHmacSha256) {
   }
 }
 
-// The key is made once, owner-only, and kept; one that others may read, or
-// of the wrong size, is replaced.
+// The key is made once, owner-only, and kept; one that others may read or
+// change (each permission of group and others alone), or of the wrong
+// size, is replaced.
 TEST(CacheKey, MadeOwnerOnlyAndReplacedWhenNotPrivate) {
   const fs::path dir = testing::fresh_temp_dir("key");
   auto first = cache_key(dir);
@@ -64,11 +65,23 @@ TEST(CacheKey, MadeOwnerOnlyAndReplacedWhenNotPrivate) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(*again, *first);
 
-  fs::permissions(dir / "key", fs::perms::group_read, fs::perm_options::add);
-  auto replaced = cache_key(dir);
-  ASSERT_TRUE(replaced.ok());
-  EXPECT_NE(*replaced, *first);
-  EXPECT_EQ(mode_of(dir / "key"), 0600u);
+  const struct {
+    const char* name;
+    fs::perms perm;
+  } loose[] = {
+      {"group read", fs::perms::group_read},    {"others read", fs::perms::others_read},
+      {"group write", fs::perms::group_write},  {"others write", fs::perms::others_write},
+      {"group execute", fs::perms::group_exec},
+  };
+  CacheKey before = *first;
+  for (const auto& c : loose) {
+    fs::permissions(dir / "key", c.perm, fs::perm_options::add);
+    auto replaced = cache_key(dir);
+    ASSERT_TRUE(replaced.ok()) << c.name;
+    EXPECT_NE(*replaced, before) << c.name;
+    EXPECT_EQ(mode_of(dir / "key"), 0600u) << c.name;
+    before = *replaced;
+  }
 
   std::ofstream(dir / "key", std::ios::trunc) << "short";
   fs::permissions(dir / "key", fs::perms::owner_read | fs::perms::owner_write);

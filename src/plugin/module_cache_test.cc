@@ -1,7 +1,9 @@
 #include "plugin/module_cache.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -179,6 +181,47 @@ TEST(ModuleCache, DamagedFilesAreReplacedSilently) {
   }
 }
 
+// An entry that is no regular file where the compiled file (or the key)
+// belongs is ignored like a file that cannot be read: the module is
+// compiled again and a file takes the entry's place, so that no later run
+// fails on it.
+TEST(ModuleCache, EntriesThatAreNoFilesAreCompiledAgain) {
+  const auto bytes = fixture_module("behave");
+  struct Case {
+    const char* name;
+    bool key;  // the entry stands where the key belongs
+    void (*make)(const fs::path&);
+  } cases[] = {
+      {"an empty directory", false, [](const fs::path& p) { fs::create_directory(p); }},
+      {"a directory holding files", false,
+       [](const fs::path& p) {
+         fs::create_directories(p / "sub");
+         std::ofstream(p / "sub" / "f") << "x";
+       }},
+      {"a FIFO", false, [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to a directory", false,
+       [](const fs::path& p) {
+         fs::create_directory(p.string() + ".target");
+         fs::create_directory_symlink(p.string() + ".target", p);
+       }},
+      {"a directory where the key belongs", true, [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = testing::fresh_temp_dir("entry");
+    PluginLimits limits = command_plugin_limits(dir);
+    const fs::path file =
+        c.key ? dir / "key" : compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits));
+    c.make(file);
+    for (int run = 0; run < 2; ++run) {
+      auto runtime = make_runtime(limits);
+      auto out = run_module_output(*runtime, ModuleRef::bytes(bytes), "echo fine", UtcTime{});
+      ASSERT_TRUE(out.ok()) << c.name << ", run " << run << ": " << out.error().to_string();
+      EXPECT_EQ(*out, "fine") << c.name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.name;
+  }
+}
+
 // A compiled file is machine code that runs unchecked. One planted in the
 // cache under the module's name, with a header naming the module and a
 // payload matching the digest beside it, must not run: only a file signed
@@ -217,6 +260,27 @@ TEST(ModuleCache, PlantedCompiledFileNeverRuns) {
   const std::string copied = file_bytes(planted_file);
   { ASSERT_TRUE(load_or_compile_module(*make_runtime(limits), planted).ok()); }
   EXPECT_NE(file_bytes(planted_file), copied);
+}
+
+// A genuine file of this very cache, signed with its key, renamed to
+// another module's name: its header names the module it was compiled
+// from, so it never runs as the other one, which is compiled again.
+TEST(ModuleCache, GenuineFileUnderAnotherModulesNameNeverRuns) {
+  const fs::path dir = testing::fresh_temp_dir("renamed");
+  PluginLimits limits = command_plugin_limits(dir);
+  const auto wanted = fixture_module("behave");
+  const auto other = fixture_module("trap");
+  const fs::path wanted_file = compiled_module_path(dir, module_id_of(wanted), compatibility_hash(limits));
+  const fs::path other_file = compiled_module_path(dir, module_id_of(other), compatibility_hash(limits));
+  { ASSERT_TRUE(load_or_compile_module(*make_runtime(limits), other).ok()); }
+  fs::rename(other_file, wanted_file);
+  const std::string renamed = file_bytes(wanted_file);
+
+  auto runtime = make_runtime(limits);
+  auto out = run_module_output(*runtime, ModuleRef::bytes(wanted), "echo genuine", UtcTime{});
+  ASSERT_TRUE(out.ok()) << out.error().to_string();
+  EXPECT_EQ(*out, "genuine");
+  EXPECT_NE(file_bytes(wanted_file), renamed);
 }
 
 // Compiling runs before the time limit: a module past the size bound is
@@ -278,11 +342,19 @@ TEST(ModuleCache, FileFailuresNameThePath) {
     EXPECT_EQ(e->message(), "module cache " + e->path().string() + ": No such file or directory (os error 2)");
   }
   {
-    // A directory stands at the final name: the rename fails.
-    const fs::path dir = testing::fresh_temp_dir("blocked");
+    // The final name is past the system's path limit while the temporary's
+    // is not: the rename fails. (A directory at the final name no longer
+    // does: it is replaced.)
+    std::string long_dir = testing::fresh_temp_dir("blocked");
+    const std::size_t final_name =
+        to_string(module_id_of(bytes)).size() + std::string("-0123456789abcdef.cwasm").size();
+    while (long_dir.size() + 1 + final_name < PATH_MAX) {
+      long_dir += "/" + std::string(std::min<std::size_t>(200, PATH_MAX - final_name - long_dir.size()), 'd');
+    }
+    const fs::path dir = long_dir;
+    fs::create_directories(dir);
     PluginLimits limits = command_plugin_limits(dir);
     const fs::path final_path = compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits));
-    fs::create_directories(final_path / "inside");
     auto runtime = make_runtime(limits);
     auto id = load_or_compile_module(*runtime, bytes);
     auto e = testing::plugin_failure(id);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,16 +67,31 @@ std::string memory_text(const std::string& wat) {
 // valid and imports exactly one memory.
 TEST(ImportMemory, TheModulesMemoryBecomesTheHostsImport) {
   const std::filesystem::path dir = testing::fresh_temp_dir("import_memory");
+  auto write = [](const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> modules;
   for (const char* name : {"behave", "trap", "loop", "big_memory", "five_tables", "no_sections", "telegraf_parser"}) {
-    const auto raw = testing::fixture_module(name);
+    modules.emplace_back(name, testing::fixture_module(name));
+  }
+  // A custom section may come first, before the type section: the new
+  // import section still goes after the type section, not before the
+  // custom one.
+  std::vector<std::uint8_t> custom_first = testing::fixture_module("loop");
+  const std::vector<std::uint8_t> custom = {0x00, 0x05, 0x04, 'n', 'o', 't', 'e'};
+  custom_first.insert(custom_first.begin() + 8, custom.begin(), custom.end());
+  modules.emplace_back("custom_first", custom_first);
+  for (const auto& [name, raw] : modules) {
     const auto prepared = import_memory(raw);
     ASSERT_TRUE(prepared) << name;
-    const std::filesystem::path file = dir / (std::string(name) + ".wasm");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(prepared->data()),
-                                                static_cast<std::streamsize>(prepared->size()));
+    const std::filesystem::path file = dir / (name + ".wasm");
+    const std::filesystem::path original_file = dir / (name + ".original.wasm");
+    write(file, *prepared);
+    write(original_file, raw);
     EXPECT_EQ(run_text("wasm-validate " + file.string() + " 2>&1 && echo valid"), "valid\n") << name;
     const std::string wat = run_text("wasm2wat " + file.string());
-    const std::string original = run_text("wasm2wat " + testing::fixture_module_path(name).string());
+    const std::string original = run_text("wasm2wat " + original_file.string());
     const std::string want = memory_text(original).empty() ? "(memory (;0;) 0 0)" : memory_text(original);
     EXPECT_NE(wat.find("(import \"wick\" \"memory\" " + want + ")"), std::string::npos) << name << "\n" << wat;
     EXPECT_EQ(wat.find("(memory (;0;)"), wat.find("(import \"wick\" \"memory\" (memory") + 24) << name;

@@ -1,16 +1,49 @@
 #include "api/testing/run_wickctl.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace wick {
+namespace {
+
+// A raw pseudo-terminal: its reading side, and the side a run writes to.
+std::pair<int, int> open_raw_terminal() {
+  termios modes{};
+  cfmakeraw(&modes);
+  int reading = -1, writing = -1;
+  if (::openpty(&reading, &writing, nullptr, &modes, nullptr) != 0) throw std::runtime_error("cannot open a pty");
+  ::fcntl(reading, F_SETFD, FD_CLOEXEC);
+  ::fcntl(writing, F_SETFD, FD_CLOEXEC);
+  return {reading, writing};
+}
+
+// Everything shown until the run's side is closed (EIO), or ten seconds of
+// silence.
+std::string read_terminal(int reading) {
+  std::string shown;
+  for (;;) {
+    pollfd p{reading, POLLIN, 0};
+    if (::poll(&p, 1, 10'000) <= 0) return shown;
+    char buffer[4096];
+    const ssize_t n = ::read(reading, buffer, sizeof buffer);
+    if (n <= 0) return shown;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
 
 WickctlRunner::WickctlRunner() {
   std::filesystem::create_directories(dir() / "home");
@@ -47,7 +80,11 @@ StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   int pipe_ends[2] = {-1, -1};
-  if (stdout_closed_) {
+  int terminal_writing = -1;
+  if (stdout_terminal_) {
+    std::tie(started.terminal, terminal_writing) = open_raw_terminal();
+    posix_spawn_file_actions_adddup2(&actions, terminal_writing, 1);
+  } else if (stdout_closed_) {
     posix_spawn_file_actions_addclose(&actions, 1);
   } else if (stdout_read_only_) {
     write_file(started.out, "");
@@ -76,18 +113,26 @@ StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
   int rc = posix_spawn(&started.pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (pipe_ends[1] != -1) ::close(pipe_ends[1]);
+  // Only the run holds the writing side now: its exit ends the reading.
+  if (terminal_writing != -1) ::close(terminal_writing);
   if (rc != 0) throw std::runtime_error("cannot start " + program_.string());
   return started;
 }
 
 RunResult WickctlRunner::wait(const StartedRun& run) const {
+  // Read while the run goes on: a full terminal would hold its writes.
+  std::string shown;
+  if (run.terminal != -1) {
+    shown = read_terminal(run.terminal);
+    ::close(run.terminal);
+  }
   int wstatus = 0;
   while (::waitpid(run.pid, &wstatus, 0) < 0) {
   }
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   const bool captured = !stdout_path_ && !stdout_closed_ && !stdout_read_only_ && !stdout_reader_gone_;
-  result.out = captured ? read_file(run.out) : "";
+  result.out = run.terminal != -1 ? shown : captured ? read_file(run.out) : "";
   result.err = read_file(run.err);
   return result;
 }

@@ -28,6 +28,8 @@ struct StartedRun {
   pid_t pid = -1;
   std::filesystem::path out;
   std::filesystem::path err;
+  // The pseudo-terminal's side that reads what the run shows, or -1.
+  int terminal = -1;
 };
 
 class WickctlRunner {
@@ -52,6 +54,10 @@ class WickctlRunner {
   void set_stdout_read_only(bool read_only) { stdout_read_only_ = read_only; }
   // Starts the next runs with standard output a pipe whose reader has gone.
   void set_stdout_reader_gone(bool gone) { stdout_reader_gone_ = gone; }
+  // Starts the next runs with standard output a pseudo-terminal in raw
+  // mode, so that the bytes shown are the bytes written; `out` is what it
+  // showed.
+  void set_stdout_terminal(bool terminal) { stdout_terminal_ = terminal; }
 
   // The program run: the built wickctl unless set (a copy of it elsewhere).
   void set_program(std::filesystem::path path) { program_ = std::move(path); }
@@ -78,6 +84,7 @@ class WickctlRunner {
   bool stdout_closed_ = false;
   bool stdout_read_only_ = false;
   bool stdout_reader_gone_ = false;
+  bool stdout_terminal_ = false;
   std::optional<std::filesystem::path> cwd_;
   std::filesystem::path program_ = wickctl_program();
   mutable int runs_ = 0;

@@ -84,10 +84,12 @@ void run_scenario(const Scenario& row) {
   runner.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
   for (const auto& [name, value] : row.env) runner.set_env(name, value ? std::optional(expand(*value)) : std::nullopt);
   runner.set_stdin(row.stdin_text);
-  runner.set_stdout_path(row.stdout_path);
+  runner.set_stdout_path(row.stdout_path ? std::optional<std::filesystem::path>(expand(row.stdout_path->string()))
+                                         : std::nullopt);
   runner.set_stdout_closed(row.stdout_closed);
   runner.set_stdout_read_only(row.stdout_read_only);
   runner.set_stdout_reader_gone(row.stdout_reader_gone);
+  runner.set_stdout_terminal(row.stdout_terminal);
 
   std::vector<std::string> args;
   for (const std::string& arg : row.args) args.push_back(expand(arg));

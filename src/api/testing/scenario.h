@@ -83,7 +83,7 @@ struct Scenario {
   std::string err = "";
   int status = 0;
   // Standard output goes to this file instead ("/dev/full" for a failing
-  // write); `out` is then not compared.
+  // write, "{dir}/NAME" for one a check reads); `out` is then not compared.
   std::optional<std::filesystem::path> stdout_path = std::nullopt;
   // The run starts with standard output closed; `out` is then not compared.
   bool stdout_closed = false;
@@ -93,6 +93,9 @@ struct Scenario {
   // Standard output is a pipe whose reader has gone (EPIPE on every write);
   // `out` is then not compared.
   bool stdout_reader_gone = false;
+  // Standard output is a pseudo-terminal (raw: no line-end translation);
+  // `out` is what it showed.
+  bool stdout_terminal = false;
   // Further checks of the working directory after the run.
   std::function<void(const std::filesystem::path& dir)> check_dir = {};
 };

@@ -11,6 +11,7 @@
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/member_text.h"
+#include "output/print.h"
 #include "output/render_frame.h"
 #include "output/table.h"
 
@@ -70,8 +71,9 @@ Status render_agent(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_agent_config(const CommandContext& ctx, const Json& reply) {
+  if (ctx.json) return print_json(ctx, reply);
   // The configuration is the agent's own file: no line end is added.
-  return render_reply(ctx, reply, [&] { return member_string(reply, "content"); });
+  return print_saved_content(ctx, member_string(reply, "content"));
 }
 
 Status render_agent_pipeline(const CommandContext& ctx, const Json& reply) {

@@ -21,7 +21,8 @@ Status render_agents_summary(const CommandContext& ctx, const Json& reply,
                              const std::vector<std::string>& by);
 // `agent show`: the detail text of format_agent.
 Status render_agent(const CommandContext& ctx, const Json& reply);
-// `agent config`: the rendered configuration exactly as received.
+// `agent config`: the rendered configuration exactly as received (escaped
+// on a terminal).
 Status render_agent_config(const CommandContext& ctx, const Json& reply);
 // `agent pipeline`: artifact and history, the components and the edges.
 Status render_agent_pipeline(const CommandContext& ctx, const Json& reply);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "api/testing/hostile_values.h"
 #include "api/testing/scenario.h"
+#include "core/json_text.h"
+#include "core/testing/temp_dir.h"
 
 namespace wick {
 namespace {
@@ -55,6 +58,37 @@ TEST(AgentsScenario, ListingAndSummary) {
               "Usage: wickctl agents [OPTIONS] [COMMAND]\n\nFor more information, try '--help'.\n",
        .status = 2},
   });
+}
+
+// The fetched configuration is meant to be saved: redirected to a file it
+// is written byte for byte (a CR LF file stays one that TOML readers take);
+// only a terminal gets it escaped, its lines kept. JSON is the reply as
+// always.
+TEST(AgentScenario, ConfigIsExactInAFileAndEscapedOnATerminal) {
+  std::vector<Scenario> rows;
+  for (const HostileValue& v : hostile_values()) {
+    const std::string content = "[agent]\r\nname = " + v.raw + "\n";
+    const Exchange config =
+        get("/api/v1/agents/a1/config?which=applied", R"({"content": )" + json_string_literal(content) + "}");
+    rows.push_back({.name = "a file: " + v.name,
+                    .args = {"agent", "config", "web 1", "--applied"},
+                    .exchanges = {web_host(), config},
+                    .stdout_path = "{dir}/saved.conf",
+                    .check_dir = [content](const std::filesystem::path& dir) {
+                      EXPECT_EQ(read_test_file(dir / "saved.conf"), content);
+                    }});
+    rows.push_back({.name = "a terminal: " + v.name,
+                    .args = {"agent", "config", "web 1", "--applied"},
+                    .exchanges = {web_host(), config},
+                    .out = "[agent]\\r\nname = " + v.lines + "\n",
+                    .stdout_terminal = true});
+    rows.push_back({.name = "JSON on a terminal: " + v.name,
+                    .args = {"-o", "json", "agent", "config", "web 1", "--applied"},
+                    .exchanges = {web_host(), config},
+                    .out = "{\n  \"content\": " + json_string_literal(content) + "\n}\n",
+                    .stdout_terminal = true});
+  }
+  run_scenarios(rows);
 }
 
 TEST(AgentScenario, Subcommands) {

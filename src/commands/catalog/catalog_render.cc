@@ -12,6 +12,7 @@
 #include "output/indented_lines.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -68,7 +69,7 @@ Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, Agent
     std::string text = format_fields({
         {"plugin", field_text(reply, "section") + "." + field_text(reply, "plugin") + " (" +
                        std::string(fmt_agent_kind(kind)) + " " + std::string(version) + ")"},
-        {"description", field_text(reply, "description")},
+        {"description", field_text(reply, "description"), LineFeeds::Keep},
         {"since", field_text(reply, "since")},
         {"deprecated", value_text(member_or_null(reply, "deprecated"))},
     });

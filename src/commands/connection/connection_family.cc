@@ -114,7 +114,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionCloudSetup& c) {
 // every failure reads the same, without its cause.
 Result<Json> read_discover_input(const CommandContext& ctx, const std::string& file) {
   if (file != "-") return read_json_file(command_file_path(ctx, file).string());
-  auto text = read_to_end(ctx.stdin);
+  auto text = read_standard_input(ctx.stdin);
   std::optional<Json> document = text ? parse_json(*text) : std::nullopt;
   if (!document) return Error("expected Cloud discovery JSON on stdin");
   return std::move(*document);

@@ -19,6 +19,7 @@
 #include "grammar/value_enums.h"
 #include "output/cell_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -60,8 +61,9 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
     if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", reply);
     return 0;
   }
-  std::string note = "enrollment token " + field_text(reply, "name") + " (" + field_text(reply, "id") +
-                     "): shown once\n\n" + install;
+  // Only the snippets are lines by design: the name and id stay on theirs.
+  std::string note = "enrollment token " + terminal_text(field_text(reply, "name")) + " (" +
+                     terminal_text(field_text(reply, "id")) + "): shown once\n\n" + install;
   Status shown = print_one_time_secret(ctx, reply, note);
   if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", reply);
   return 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "api/testing/hostile_values.h"
 #include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
+#include "core/json_text.h"
 #include "grammar/parse_error.h"
 
 namespace wick {
@@ -51,6 +53,23 @@ TEST(EnrollmentTokenCommand, RequestsAndOutput) {
        .out = "revoked enrollment token e1\n"},
   };
   for (const FamilyCase& c : cases) check_family_case("enrollment-token", c);
+}
+
+// The note's first line is one line whatever the server names the token:
+// only the snippets below it are lines by design.
+TEST(EnrollmentTokenCommand, NoteKeepsTheServersNameOnItsLine) {
+  const std::string install = format_enroll_snippets("telegraf", "https://fake.example");
+  for (const HostileValue& v : hostile_values()) {
+    const std::string json = json_string_literal(v.raw);
+    check_family_case("enrollment-token",
+                      {.name = v.name.c_str(),
+                       .args = {"create", "ci", "--kind", "telegraf"},
+                       .replies = {{201, R"({"token": "wke_s", "name": )" + json + R"(, "id": )" + json + "}"}},
+                       .requests = {"POST /api/v1/enrollment-tokens"},
+                       .bodies = {kNine},
+                       .out = "wke_s\n",
+                       .err = "enrollment token " + v.shown + " (" + v.shown + "): shown once\n\n" + install + "\n"});
+  }
 }
 
 TEST(EnrollmentTokenCommand, ListenerPortFollowsTheServerUrl) {

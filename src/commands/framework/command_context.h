@@ -25,6 +25,8 @@ struct CommandContext {
   ByteReader& stdin;
   // Commands prompt on standard error only when this is true.
   bool stdin_is_terminal = false;
+  // A file meant to be saved is written escaped only to a terminal.
+  bool stdout_is_terminal = false;
   // `--output json` was given.
   bool json = false;
   // `--no-wait` was given.
@@ -32,7 +34,9 @@ struct CommandContext {
 
   // Where the printing operations write, so that a command passes its
   // context to them as it is.
-  operator PrintTarget() const { return {.stdout = stdout, .stderr = stderr, .json = json}; }
+  operator PrintTarget() const {
+    return {.stdout = stdout, .stderr = stderr, .json = json, .stdout_is_terminal = stdout_is_terminal};
+  }
 };
 
 }  // namespace wick

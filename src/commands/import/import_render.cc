@@ -3,6 +3,7 @@
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -35,14 +36,16 @@ std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers,
   return items;
 }
 
+// Names and warnings come from the user's files, outside text like a
+// server's: each is one line of the report, shown escaped.
 std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced) {
   std::string text;
   for (const ImportedLayer& layer : layers) {
-    text += layer.source + " \u2192 " + layer.path + " (" + std::to_string(layer.instances.size()) +
-            " instance(s))\n";
-    for (const ExtraFile& file : layer.files) text += "  + " + file.path + "\n";
-    for (const std::string& path : replaced_by(layer, replaced)) text += "  replaces " + path + "\n";
-    for (const std::string& warning : layer.warnings) text += "  warning: " + warning + "\n";
+    text += terminal_text(layer.source) + " \u2192 " + terminal_text(layer.path) + " (" +
+            std::to_string(layer.instances.size()) + " instance(s))\n";
+    for (const ExtraFile& file : layer.files) text += "  + " + terminal_text(file.path) + "\n";
+    for (const std::string& path : replaced_by(layer, replaced)) text += "  replaces " + terminal_text(path) + "\n";
+    for (const std::string& warning : layer.warnings) text += "  warning: " + terminal_text(warning) + "\n";
   }
   return text;
 }

@@ -20,7 +20,8 @@ std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers,
 
 // The "{source} → {path} ({n} instance(s))" report with "  + {file}",
 // "  replaces {path}" (for the layer's paths among `replaced`, files the
-// base revision keeps) and "  warning: {}" lines.
+// base revision keeps) and "  warning: {}" lines, each name and warning
+// escaped on its line (terminal_text).
 std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced = {});
 
 // {"items": imported_layers_json} in JSON mode, else imported_layers_text.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/testing/hostile_values.h"
 #include "commands/import/import_render.h"
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
@@ -151,6 +152,23 @@ TEST(ImportReport, TextAndJsonOfOneLayer) {
             "  replaces routes/r.toml\n  warning: w\n");
   EXPECT_EQ(Json(imported_layers_json(layers, replaced))[0]["replaces"].dump(), R"(["routes/r.toml"])");
   EXPECT_EQ(imported_layers_text({}), "");
+}
+
+// A plug-in or component name of the imported file reaches the report
+// through its warnings: it is the file's text, escaped on the warning's
+// line (OSC 52 would write the clipboard).
+TEST(ImportReport, NamesFromTheFileAreEscaped) {
+  for (const HostileValue& v : hostile_values()) {
+    const std::vector<ImportedLayer> layers = {{.source = "in" + v.raw + ".conf",
+                                                .path = "layers/imported/in.toml",
+                                                .warnings = {"inputs." + v.raw + ": skipped"}}};
+    EXPECT_EQ(imported_layers_text(layers), "in" + v.shown +
+                                                ".conf \u2192 layers/imported/in.toml (0 instance(s))\n"
+                                                "  warning: inputs." +
+                                                v.shown + ": skipped\n")
+        << v.name;
+    EXPECT_EQ(imported_layers_json(layers)[0]["warnings"][0], "inputs." + v.raw + ": skipped") << v.name;
+  }
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
     return status;
   }
   const Json& content = member_or_null(reply, "content");
-  // The rendered file is the server's text: shown escaped, its lines kept.
-  WICK_TRY(print_outside_text(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
+  // The rendered file is meant to be saved: exact unless on a terminal.
+  WICK_TRY(print_saved_content(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
   for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, terminal_text(format_diagnostic(d)));
   return status;
 }

@@ -13,6 +13,7 @@
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -114,16 +115,18 @@ Status render_rollout(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] { return format_rollout(reply); });
 }
 
+// The one-line results escape a line feed in the server's text: a second
+// line would pass for one of the program's own.
 Status render_rollout_started(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] {
-    return "started RO-" + member_json_text(reply, "number") + " (" + field_text(reply, "agent_kind") +
+    return "started RO-" + member_json_text(reply, "number") + " (" + terminal_text(field_text(reply, "agent_kind")) +
            ") " + revisions_text(reply) + "\n";
   });
 }
 
 Status render_rollout_state(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] {
-    return "RO-" + member_json_text(reply, "number") + ": " + field_text(reply, "state") + "\n";
+    return "RO-" + member_json_text(reply, "number") + ": " + terminal_text(field_text(reply, "state")) + "\n";
   });
 }
 

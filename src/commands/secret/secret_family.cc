@@ -32,9 +32,9 @@ Result<std::string> read_secret_value(const CommandContext& ctx, const SecretSet
     // ever displayed.
     TerminalEchoOff quiet(0);
     print_stderr_line(ctx, "value of " + c.name + " (end with Ctrl-D):");
-    WICK_ASSIGN(text, read_to_end(ctx.stdin));
+    WICK_ASSIGN(text, read_standard_input(ctx.stdin));
   } else {
-    WICK_ASSIGN(text, read_to_end(ctx.stdin));
+    WICK_ASSIGN(text, read_standard_input(ctx.stdin));
   }
   if (!is_valid_utf8(text)) return Error("stream did not contain valid UTF-8");
   return strip_line_end(text);

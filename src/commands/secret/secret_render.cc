@@ -8,6 +8,7 @@
 #include "output/detail_block.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -31,7 +32,7 @@ Status render_secret(const CommandContext& ctx, const Json& reply) {
     const std::string text = format_fields({
         {"name", field_text(reply, "name")},
         {"owner", field_text(reply, "owner")},
-        {"description", field_text(reply, "description")},
+        {"description", field_text(reply, "description"), LineFeeds::Keep},
         {"min assurance", field_text(reply, "min_assurance")},
         {"grant", value_text(member_or_null(reply, "grant"))},
         {"current version", field_text(reply, "current_version")},

@@ -119,6 +119,11 @@ TEST(SecretScenario, SetValues) {
        .stdin_text = "\xC3",
        .err = "error: stream did not contain valid UTF-8\n",
        .status = 1},
+      {.name = "piped past the bound of a command's input file: refused as one, nothing sent",
+       .args = {"secret", "set", "db"},
+       .stdin_text = std::string((std::size_t{64} << 20) + 1, 'x'),
+       .err = "error: standard input: file is larger than 64 MiB\n",
+       .status = 1},
   });
 }
 

@@ -13,6 +13,7 @@
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
@@ -33,7 +34,9 @@ std::string base_line(const BaseInfo& base) {
   std::string line = "base r" + std::to_string(base.revision);
   if (base.change_set) {
     line += ", change set CS-" + std::to_string(base.change_set->number);
-    if (base.change_set->state) line += " (" + *base.change_set->state + " when last submitted)";
+    // The state was the server's reply to the last submit: stored, it is
+    // still the server's text, and one line.
+    if (base.change_set->state) line += " (" + terminal_text(*base.change_set->state) + " when last submitted)";
   }
   return line;
 }
@@ -65,7 +68,7 @@ Result<int> run_status(const CommandContext& ctx) {
   for (const auto& [path, content] : overlay) {
     text += change_letter(file_change_kind(base, path, content)) + " " + path + check_note(path, content) + "\n";
   }
-  WICK_TRY(print_text(ctx, text));
+  WICK_TRY(print_outside_text(ctx, text));
   return 0;
 }
 

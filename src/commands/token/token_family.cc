@@ -18,6 +18,7 @@
 #include "output/print.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -44,10 +45,13 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
   if (Status usable = check_one_time_secret(reply); !usable) {
     return secret_not_shown(usable.error(), "token", "token", reply);
   }
-  Status shown = ctx.json ? print_json(ctx, reply)
-                          : print_one_time_secret(ctx, reply,
-                                                  "token " + field_text(reply, "name") + " (" +
-                                                      field_text(reply, "id") + "): shown once, store it now");
+  // The note is one line on standard error: a line feed in the server's
+  // name or id is shown escaped, not as a line of its own.
+  Status shown =
+      ctx.json ? print_json(ctx, reply)
+               : print_one_time_secret(ctx, reply,
+                                       "token " + terminal_text(field_text(reply, "name")) + " (" +
+                                           terminal_text(field_text(reply, "id")) + "): shown once, store it now");
   if (!shown) return secret_not_shown(shown.error(), "token", "token", reply);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -218,8 +219,10 @@ std::string pending_suffix(const Json& reply) {
 
 std::string enrolled_line(const Json& reply, const std::string& hostname,
                           const std::vector<std::filesystem::path>& paths) {
-  return "enrolled " + hostname + " as " + reply_text(reply, "instance_id") + pending_suffix(reply) + "; wrote " +
-         joined(entry_texts(paths), ", ");
+  // The id is the server's and the line one line: a line feed in it is
+  // shown escaped.
+  return "enrolled " + hostname + " as " + terminal_text(reply_text(reply, "instance_id")) + pending_suffix(reply) +
+         "; wrote " + joined(entry_texts(paths), ", ");
 }
 
 }  // namespace

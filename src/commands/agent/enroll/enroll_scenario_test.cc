@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "api/testing/hostile_values.h"
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "core/json.h"
+#include "core/json_text.h"
 
 namespace wick {
 namespace {
@@ -181,6 +183,23 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
                                 json_reply(200, "{}"))},
        .out = "TELEGRAF_CONTROLLER_TOKEN=\nGLIMMERWICK_INSTANCE_ID=\n"},
   });
+}
+
+// The one-line result stays one line: the server's instance id, which
+// only this line shows (Vector's --out file is the bootstrap), escaped.
+TEST(EnrollScenario, EnrolledLineEscapesTheInstanceId) {
+  std::vector<Scenario> rows;
+  for (const HostileValue& v : hostile_values()) {
+    rows.push_back(
+        {.name = v.name,
+         .args = enroll({"vector", "--out", "v.toml"}),
+         .exchanges = {enrollment(
+             "vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+             json_reply(200, R"({"bootstrap": "b = 1\n", "instance_id": )" + json_string_literal(v.raw) + "}"))},
+         .out = "enrolled web as " + v.shown + "; wrote {dir}/v.toml\n",
+         .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "v.toml"), "b = 1\n"); }});
+  }
+  run_scenarios(rows);
 }
 
 TEST(EnrollScenario, CommandLineRefusals) {

@@ -52,6 +52,26 @@ TEST(FetchWasmModule, FirstFetchStoresModuleThenDigest) {
   EXPECT_TRUE(fs::is_directory(d.wasm()));
 }
 
+// A directory where the module or its digest file belongs makes no run
+// fail, online or later: the module is downloaded and stored in its place.
+TEST(FetchWasmModule, DirectoriesInTheCacheAreReplaced) {
+  for (const bool digest : {false, true}) {
+    Download d;
+    const fs::path in_the_way = digest ? d.digest_file() : d.wasm() / (testing::module_digest(kModule) + ".wasm");
+    fs::create_directories(in_the_way / "sub");
+    d.fake->reply(200, kModule);
+    auto bytes = d.fetch();
+    ASSERT_TRUE(bytes) << digest << ": " << bytes.error().to_string();
+    EXPECT_EQ(*bytes, kModule);
+    EXPECT_EQ(read_test_file(d.digest_file()), testing::module_digest(kModule) + "\n");
+    EXPECT_EQ(read_test_file(d.wasm() / (testing::module_digest(kModule) + ".wasm")), kModule);
+    d.fake->reply(304);
+    auto again = d.fetch();
+    ASSERT_TRUE(again) << digest;
+    EXPECT_EQ(*again, kModule);
+  }
+}
+
 TEST(FetchWasmModule, NotModifiedUsesTheIntactCache) {
   Download d;
   d.seed_cache(kModule);
