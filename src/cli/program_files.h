@@ -23,7 +23,8 @@ inline constexpr ProgramFile kProgramFiles[] = {
     {"DIR/.glimmerwick/",
      "A working copy's metadata, at its root: base.json (the base revision and the change set submitted from it), "
      "base/ (the files of that revision), the lock that makes commands on the working copy take turns, submit.json "
-     "while a change set is being created, and while an update runs, its journal and staging directory. Commands inside the working copy find it by walking up "
+     "while a change set is being created, and while an update runs, its journal and staging directory. Commands "
+     "inside the working copy find it by walking up "
      "from the current directory."},
 };
 
