@@ -2,9 +2,11 @@
 # (target wickctl_docs, built with the program):
 #
 #   wickctl.1.gz       the manual page, written from the program's own
-#                      `--help` and `commands --json` (and README.md's exit
-#                      statuses) by packaging/wickctl_manpage.py, so that it
-#                      never disagrees with --help
+#                      `--help` and `commands --json`, its tables of
+#                      environment variables and files (printed by
+#                      wickctl_doc_tables) and README.md's exit statuses by
+#                      packaging/wickctl_manpage.py, so that it never
+#                      disagrees with --help
 #   README.md.gz       the README
 #   changelog.gz       packaging/changelog, the Debian changelog of this
 #                      package (a native one: its version has no revision)
@@ -23,12 +25,18 @@ if(NOT wick_changelog_head MATCHES "^wickctl \\(${wick_deb_version}\\) ")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog")
 
+# The tables are header-only data of the cli area; the tool needs no library.
+add_executable(wickctl_doc_tables "${PROJECT_SOURCE_DIR}/packaging/wickctl_doc_tables.cc")
+target_include_directories(wickctl_doc_tables PRIVATE "${PROJECT_SOURCE_DIR}/src")
+
 set(wick_docs_dir "${PROJECT_BINARY_DIR}/docs")
 add_custom_command(
   OUTPUT "${PROJECT_BINARY_DIR}/wickctl.1"
   COMMAND "${WICK_PYTHON}" "${PROJECT_SOURCE_DIR}/packaging/wickctl_manpage.py"
-          $<TARGET_FILE:wickctl> "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_BINARY_DIR}/wickctl.1"
-  DEPENDS wickctl "${PROJECT_SOURCE_DIR}/packaging/wickctl_manpage.py" "${PROJECT_SOURCE_DIR}/README.md"
+          $<TARGET_FILE:wickctl> $<TARGET_FILE:wickctl_doc_tables> "${PROJECT_SOURCE_DIR}/README.md"
+          "${PROJECT_BINARY_DIR}/wickctl.1"
+  DEPENDS wickctl wickctl_doc_tables "${PROJECT_SOURCE_DIR}/packaging/wickctl_manpage.py"
+          "${PROJECT_SOURCE_DIR}/README.md"
   COMMENT "Writing the manual page wickctl.1"
   VERBATIM)
 

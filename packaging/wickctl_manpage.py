@@ -1,17 +1,27 @@
 #!/usr/bin/env python3
 """Writes the manual page wickctl(1) from the program's own texts.
 
-    wickctl_manpage.py WICKCTL README.md OUT
+    wickctl_manpage.py WICKCTL DOC_TABLES README.md OUT
 
 The commands, their usage lines, descriptions and arguments come from
-`WICKCTL --help` and `WICKCTL commands --json`, so the page says what
-`--help` says; the exit statuses come from the table under "## Exit
-statuses" in README.md, the one place they are written down.
+`WICKCTL --help`, `WICKCTL PATH --help` and `WICKCTL commands --json`, so
+the page says what `--help` says; the environment variables and files from
+the tables DOC_TABLES prints, the ones the program and its tests keep; the
+exit statuses from the table under "## Exit statuses" in README.md, the one
+place they are written down.
+
+The page is ASCII, so that it reads the same in every locale: a character
+beyond ASCII is written as groff's escape for it, or, where groff's ASCII
+output has no glyph for it, as the ASCII it stands for.
 """
+import concurrent.futures
 import json
 import re
 import subprocess
 import sys
+
+# Characters that groff cannot print without a UTF-8 output device.
+ASCII_FORMS = {"\u2026": "..."}
 
 
 def run(program, *args):
@@ -23,6 +33,7 @@ def roff(text):
     ASCII one (as in option and command names, which readers copy), no line
     taken for a request."""
     text = text.replace("\\", "\\e").replace("-", "\\-")
+    text = "".join(c if ord(c) < 128 else ASCII_FORMS.get(c, "\\[u%04X]" % ord(c)) for c in text)
     if text.startswith((".", "'")):
         text = "\\&" + text
     return text
@@ -61,8 +72,19 @@ def arg_term(arg):
     return term
 
 
-def arg_help(arg):
+# An option line of `--help` that names the option's environment variable.
+ENV_NOTE = re.compile(r"^  (?:-\w, |    )--([\w-]+)\b.*\[env: ([A-Za-z0-9_]+)[=\]]")
+
+
+def env_notes(help_text):
+    """{long option name: environment variable} of one `--help` text."""
+    return {m.group(1): m.group(2) for m in map(ENV_NOTE.match, help_text.splitlines()) if m}
+
+
+def arg_help(arg, envs):
     parts = [arg["help"]] if arg["help"] else []
+    if not arg["positional"] and arg.get("long") in envs:
+        parts.append("[env: " + envs[arg["long"]] + "]")
     if arg.get("values"):
         parts.append("[possible values: " + ", ".join(arg["values"]) + "]")
     if arg.get("default") and arg["takes_value"]:
@@ -70,10 +92,36 @@ def arg_help(arg):
     return " ".join(parts)
 
 
-def args_section(args):
+def args_section(args, envs):
     lines = []
     for arg in args:
-        lines += [".TP", arg_term(arg), roff(arg_help(arg))]
+        lines += [".TP", arg_term(arg), roff(arg_help(arg, envs))]
+    return lines
+
+
+def path_env_notes(program, paths):
+    """{command path: its env notes}, from each path's `--help`."""
+    def notes(path):
+        return path, env_notes(run(program, *path.split(" "), "--help"))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        return dict(pool.map(notes, paths))
+
+
+def doc_tables(tables_program):
+    """The (name, text) rows of the ENVIRONMENT and FILES tables."""
+    sections = {"ENVIRONMENT": [], "FILES": []}
+    for line in run(tables_program).splitlines():
+        section, name, text = line.split("\t")
+        sections[section].append((name, text))
+    if not all(sections.values()):
+        sys.exit("wickctl_doc_tables: an empty ENVIRONMENT or FILES table")
+    return sections
+
+
+def table_section(heading, rows):
+    lines = [".SH " + heading]
+    for name, text in rows:
+        lines += [".TP", "\\fB" + roff(name) + "\\fR", roff(text)]
     return lines
 
 
@@ -90,9 +138,11 @@ def exit_statuses(readme):
     return rows
 
 
-def page(program, readme):
+def page(program, tables_program, readme):
     document = json.loads(run(program, "commands", "--json"))
     help_text = run(program, "--help")
+    global_envs = env_notes(help_text)
+    path_envs = path_env_notes(program, [path["name"] for path in document["commands"]])
     summary = help_text.splitlines()[0]
     paths = document["commands"]
     out = [
@@ -109,7 +159,7 @@ def page(program, readme):
         ".SH OPTIONS",
         "These options are taken by every command.",
     ]
-    out += args_section(document["global_args"])
+    out += args_section(document["global_args"], global_envs)
     out += [".TP", "\\fB\\-h\\fR, \\fB\\-\\-help\\fR", "Print help",
             ".TP", "\\fB\\-V\\fR, \\fB\\-\\-version\\fR", "Print version",
             ".SH COMMANDS"]
@@ -121,23 +171,26 @@ def page(program, readme):
             out += [".PP", "\\fB" + roff(path["usage"]) + "\\fR", ".RS"]
             if path["about"] and path["about"] != about:
                 out += [".PP", roff(path["about"])]
-            out += args_section(path["args"])
+            out += args_section(path["args"], path_envs[path["name"]])
             out += [".RE"]
     out += [".SH EXIT STATUS"]
     for status, meaning in exit_statuses(readme):
         out += [".TP", ".B " + status, roff(meaning)]
+    tables = doc_tables(tables_program)
+    out += table_section("ENVIRONMENT", tables["ENVIRONMENT"])
+    out += table_section("FILES", tables["FILES"])
     out += [".SH SEE ALSO",
             "The README, /usr/share/doc/wickctl/README.md.gz, with a tour of the commands and the JSON output for scripts."]
     return "\n".join(out) + "\n"
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: wickctl_manpage.py WICKCTL README.md OUT")
-    program, readme_path, out_path = sys.argv[1:]
+    if len(sys.argv) != 5:
+        sys.exit("usage: wickctl_manpage.py WICKCTL DOC_TABLES README.md OUT")
+    program, tables_program, readme_path, out_path = sys.argv[1:]
     with open(readme_path, encoding="utf-8") as f:
         readme = f.read()
-    text = page(program, readme)
+    text = page(program, tables_program, readme)
     with open(out_path, "w", encoding="utf-8") as f:
         f.write(text)
 

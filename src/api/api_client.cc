@@ -8,6 +8,7 @@
 #include "api/idempotency_key.h"
 #include "api/listing_page.h"
 #include "api/reply_too_large.h"
+#include "api/server_unreachable.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -60,6 +61,14 @@ milliseconds retry_after_wait(const ApiResponse& response) {
   return milliseconds(std::min(seconds, kMaxRetryAfterSeconds) * 1000);
 }
 
+// "tried 3 times over 1.6 s": a transport's own error, such as curl's
+// "Failed to connect ... after 0 ms", tells of the last attempt only.
+std::string attempts_text(int attempts, std::chrono::steady_clock::duration spent) {
+  const auto tenths = (std::chrono::duration_cast<milliseconds>(spent).count() + 50) / 100;
+  return "tried " + std::to_string(attempts) + " times over " + std::to_string(tenths / 10) + "." +
+         std::to_string(tenths % 10) + " s";
+}
+
 }  // namespace
 
 void ApiClient::real_sleep(milliseconds duration) { std::this_thread::sleep_for(duration); }
@@ -72,15 +81,25 @@ Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
   if (retry_safe && request.method == HttpMethod::Post && !find_header(request.headers, "idempotency-key")) {
     request.headers.emplace_back("idempotency-key", new_idempotency_key());
   }
-  auto wait = [this](milliseconds duration) {
+  // The time the attempts took: their exchanges as measured, and the waits
+  // between them as asked of the sleeper.
+  std::chrono::steady_clock::duration spent{};
+  auto wait = [this, &spent](milliseconds duration) {
     if (duration.count() > 0) sleeper_(duration);
+    spent += duration;
   };
   for (int attempt = 1;; ++attempt) {
+    const auto start = std::chrono::steady_clock::now();
     auto result = transport_->send(request);
+    spent += std::chrono::steady_clock::now() - start;
     if (!result) {
       // An oversized body would only come again.
       const bool repeatable = retry_safe && result.error().cause<ReplyTooLarge>() == nullptr;
-      if (!repeatable || attempt >= kMaxAttempts) return result;
+      if (!repeatable) return result;
+      if (attempt >= kMaxAttempts) {
+        if (!result.error().cause<ServerUnreachable>()) return result;
+        return std::move(result).error().context(attempts_text(attempt, spent));
+      }
       wait(attempt == 1 ? milliseconds(500) : milliseconds(1000));
       continue;
     }

@@ -4,7 +4,9 @@
 // - Retries: GET, and POST except agent requests and POSTs to the token and
 //   enrollment-token collections, are sent again after a lost connection or
 //   a 503 (3 attempts in all); any request after a 429 (5 attempts in all).
-//   One attempt counter serves all kinds.
+//   One attempt counter serves all kinds. A server still unreachable after
+//   its attempts (ServerUnreachable) is reported with their number and the
+//   time they took.
 // - Repeatable POSTs carry one "idempotency-key" for all attempts.
 // - Non-2xx replies become ApiError values (send_checked and above).
 // - Reply bodies read as JSON: empty is null, non-JSON is a JSON string,

@@ -6,6 +6,7 @@
 
 #include "api/api_error.h"
 #include "api/http_client.h"
+#include "api/server_unreachable.h"
 #include "api/testing/fake_transport.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
@@ -106,6 +107,24 @@ TEST_F(ApiClientTest, LostConnectionsWaitHalfASecondThenOne) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().to_string(), "third");
   EXPECT_EQ(waits, (std::vector<milliseconds>{milliseconds(500), milliseconds(1000)}));
+}
+
+// A server that cannot be reached: the last attempt's error with how many
+// attempts there were over how long (the waits, as the fake's exchanges take
+// no time to speak of). A request sent once has no count.
+TEST_F(ApiClientTest, AnUnreachableServerIsReportedWithItsAttempts) {
+  const Error refused(ServerUnreachable("Failed to connect to h port 1: Couldn't connect to server"));
+  fake->fail(refused).fail(refused).fail(refused);
+  auto result = client.get_json("/api/v1/me");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().to_string(),
+            "tried 3 times over 1.5 s: Failed to connect to h port 1: Couldn't connect to server");
+  EXPECT_NE(result.error().cause<ServerUnreachable>(), nullptr);
+
+  fake->fail(refused);
+  auto once = client.send_with_retry(post("/api/v1/tokens"));
+  ASSERT_FALSE(once.ok());
+  EXPECT_EQ(once.error().to_string(), "Failed to connect to h port 1: Couldn't connect to server");
 }
 
 TEST_F(ApiClientTest, OneAttemptCounterForEveryKindOfRetry) {

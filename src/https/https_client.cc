@@ -7,6 +7,7 @@
 
 #include "api/http_client.h"
 #include "api/reply_too_large.h"
+#include "api/server_unreachable.h"
 #include "core/text.h"
 #include "core/unicode.h"
 #include "https/tls_config.h"
@@ -44,6 +45,17 @@ std::optional<std::string> env_value(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
+}
+
+// curl's "Failed to connect to HOST port N after 0 ms: ..." without the
+// time of the one attempt: the client says how long all attempts took.
+std::string without_connect_time(std::string message) {
+  const std::size_t after = message.find(" after ");
+  if (after == std::string::npos) return message;
+  std::size_t end = after + 7;
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+  if (end == after + 7 || message.compare(end, 3, " ms") != 0) return message;
+  return message.erase(after, end + 3 - after);
 }
 
 // The proxy variables, read once when the client is built. libcurl alone
@@ -258,7 +270,10 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
                                 request.path);
   }
   if (code != CURLE_OK) {
-    Error error(error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
+    std::string message = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+    Error error = code == CURLE_COULDNT_CONNECT ? Error(ServerUnreachable(without_connect_time(std::move(message))))
+                  : code == CURLE_COULDNT_RESOLVE_HOST ? Error(ServerUnreachable(std::move(message)))
+                                                       : Error(std::move(message));
     // After the reply head the request evidently reached the server: a
     // failure while the body streams in goes without the request line.
     if (exchange.head_arrived) return error;

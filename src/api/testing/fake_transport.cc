@@ -10,9 +10,11 @@ FakeTransport& FakeTransport::reply(std::uint16_t status, std::string body, Head
   return *this;
 }
 
-FakeTransport& FakeTransport::fail(std::string message) {
+FakeTransport& FakeTransport::fail(std::string message) { return fail(Error(std::move(message))); }
+
+FakeTransport& FakeTransport::fail(Error error) {
   std::lock_guard lock(mutex_);
-  outcomes_.emplace_back(std::move(message));
+  outcomes_.emplace_back(std::move(error));
   return *this;
 }
 
@@ -25,7 +27,7 @@ Result<ApiResponse> FakeTransport::send(ApiRequest request) const {
   }
   auto outcome = std::move(outcomes_.front());
   outcomes_.pop_front();
-  if (auto* message = std::get_if<std::string>(&outcome)) return Error(*message);
+  if (auto* error = std::get_if<Error>(&outcome)) return std::move(*error);
   // As the real transport, which refuses the body while it arrives.
   auto& response = std::get<ApiResponse>(outcome);
   if (response.body.size() > request.reply_limit) return Error(ReplyTooLarge(request.reply_limit));

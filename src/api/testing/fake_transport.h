@@ -30,6 +30,8 @@ class FakeTransport final : public HttpTransport {
   FakeTransport& reply(std::uint16_t status, std::string body = "", HeaderList headers = {});
   // Queues a transport failure (a lost connection) with this message.
   FakeTransport& fail(std::string message);
+  // Queues this transport failure (a connection refused: ServerUnreachable).
+  FakeTransport& fail(Error error);
 
   std::optional<std::string> transport_base_url() const override { return base_url_; }
   // Takes the next queued outcome; with none left, a 404 naming the request.
@@ -41,7 +43,7 @@ class FakeTransport final : public HttpTransport {
  private:
   std::optional<std::string> base_url_;
   mutable std::mutex mutex_;
-  mutable std::deque<std::variant<ApiResponse, std::string>> outcomes_;
+  mutable std::deque<std::variant<ApiResponse, Error>> outcomes_;
   mutable std::vector<ApiRequest> sent_;
 };
 

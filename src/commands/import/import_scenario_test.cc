@@ -448,7 +448,8 @@ TEST(ImportScenario, Hiera) {
   run_scenarios({
       {.name = "fact renames the label; general notes follow the first layer's warnings",
        .args = {"import", "hiera", "puppet", "--fact", " ::datacenter = dc "},
-       .files = {kBase, kHieraYaml,
+       .files = {kBase,
+                 kHieraYaml,
                  {"puppet/data/dc/fra.yaml", "telegraf::inputs:\n  cpu: [{}]\ntelegraf::manage: true\n"},
                  {"puppet/data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"}},
        .out = "data/dc/fra.yaml \u2192 layers/hiera/per-datacenter/fra.toml (1 instance(s))\n"
@@ -463,6 +464,11 @@ TEST(ImportScenario, Hiera) {
        .args = {"import", "hiera", "nowhere", "--fact", "datacenter"},
        .files = {kBase},
        .err = "error: --fact datacenter: expected VAR=LABEL\n",
+       .status = 1},
+      {.name = "given hiera.yaml itself: the argument is its directory",
+       .args = {"import", "hiera", "puppet/hiera.yaml"},
+       .files = {kBase, kHieraYaml},
+       .err = "error: {dir}/puppet/hiera.yaml: not a directory: give the directory that holds hiera.yaml\n",
        .status = 1},
       {.name = "hiera version 5.0",
        .args = {"import", "hiera", "puppet"},

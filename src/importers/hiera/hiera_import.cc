@@ -207,6 +207,11 @@ void drop_top_level_warnings(std::vector<std::string>& warnings) {
 }
 
 Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraImportOptions& options) {
+  // Given hiera.yaml itself, the read below would fail as ".../hiera.yaml/hiera.yaml: Not a directory".
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+    return Error(dir.string() + ": not a directory: give the directory that holds hiera.yaml");
+  }
   const std::filesystem::path config_path = dir / "hiera.yaml";
   WICK_ASSIGN(std::string text, read_input_file(config_path));
   auto parsed = read_yaml(text, YamlTypes::puppet);

@@ -1,0 +1,113 @@
+// The table of environment variables against the program's sources: every
+// variable a source file reads is in the table (the manual page is printed
+// from it), and every variable of the table is read somewhere.
+#include "cli/environment_variables.h"
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's own sources: no tests, test support or benchmarks.
+bool program_source(const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (!name.ends_with(".cc") && !name.ends_with(".h")) return false;
+  if (name.ends_with("_test.cc") || name.ends_with("_bench.cc")) return false;
+  for (const auto& part : path) {
+    if (part == "testing" || part == "testdata") return false;
+  }
+  return true;
+}
+
+struct SourceReads {
+  // The argument of each getenv call, with where it was seen.
+  std::map<std::string, std::string> getenv_arguments;
+  // The names given literally to the program's lookups.
+  std::set<std::string> names;
+};
+
+SourceReads scan_sources() {
+  // getenv(ARG) and secure_getenv(ARG), ARG a name or a call without
+  // arguments.
+  const std::regex getenv_call(R"(\b(?:secure_)?getenv\(([A-Za-z0-9_.:]*(?:\(\))?)\))");
+  // The lookups that take a variable's name: the grammar's with_env, the
+  // cli's EnvLookup (env, and utf8_setting and base_dir that take it), and
+  // the HTTPS client's env_value and proxy pairs (first).
+  const std::regex lookup_call(
+      R"re(\b(?:with_env|env|env_value|first|utf8_setting|base_dir)\((?:env, )?"([A-Za-z_][A-Za-z0-9_]*)"(?:, "([A-Za-z_][A-Za-z0-9_]*)")?)re");
+  SourceReads reads;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(WICK_SOURCE_DIR) / "src")) {
+    if (!entry.is_regular_file() || !program_source(entry.path())) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      const std::string where = entry.path().string() + ":" + std::to_string(number);
+      for (std::sregex_iterator m(line.begin(), line.end(), getenv_call), end; m != end; ++m) {
+        reads.getenv_arguments.emplace((*m)[1].str(), where);
+      }
+      for (std::sregex_iterator m(line.begin(), line.end(), lookup_call), end; m != end; ++m) {
+        for (std::size_t group = 1; group < m->size(); ++group) {
+          if ((*m)[group].matched) reads.names.insert((*m)[group].str());
+        }
+      }
+    }
+  }
+  return reads;
+}
+
+const EnvironmentVariable* listed(const std::string& name) {
+  for (const EnvironmentVariable& variable : kEnvironmentVariables) {
+    if (variable.name == name) return &variable;
+  }
+  return nullptr;
+}
+
+// Listed by itself, or as the lower-case spelling its upper-case entry names
+// (the proxy variables).
+bool covered(const std::string& name) {
+  if (listed(name)) return true;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const EnvironmentVariable* variable = listed(upper);
+  return variable && variable->meaning.find(name) != std::string_view::npos;
+}
+
+TEST(EnvironmentVariables, TheTableNamesEveryVariableTheProgramReads) {
+  // What each getenv call reads: a name a lookup passes on, or OpenSSL's
+  // variable of its default trust store.
+  const std::map<std::string, std::string> readers = {
+      {"name", "a lookup's name"},
+      {"name.c_str()", "a lookup's name"},
+      {"X509_get_default_cert_file_env()", "SSL_CERT_FILE"},
+      {"X509_get_default_cert_dir_env()", "SSL_CERT_DIR"},
+  };
+  SourceReads reads = scan_sources();
+  ASSERT_FALSE(reads.getenv_arguments.empty());
+  for (const auto& [argument, where] : reads.getenv_arguments) {
+    const auto reader = readers.find(argument);
+    if (reader == readers.end()) {
+      ADD_FAILURE() << where << ": getenv(" << argument
+                    << ") reads a variable this test cannot name: read it through a lookup, or add it here";
+    } else if (reader->second != "a lookup's name") {
+      reads.names.insert(reader->second);
+    }
+  }
+  for (const std::string& name : reads.names) {
+    EXPECT_TRUE(covered(name)) << name << " is read but not in kEnvironmentVariables";
+  }
+  for (const EnvironmentVariable& variable : kEnvironmentVariables) {
+    EXPECT_TRUE(reads.names.contains(std::string(variable.name))) << variable.name << " is listed but never read";
+    EXPECT_FALSE(variable.meaning.empty()) << variable.name;
+  }
+}
+
+}  // namespace
+}  // namespace wick
