@@ -8,6 +8,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/mib/mib_render.h"
 #include "core/bounded_read.h"
+#include "core/file_text_set.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -27,25 +28,31 @@ Error mib_file_read_error(const std::string& path, const Error& io_error) {
 
 Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { return usage_error(unknown.text()); }
 
-// The module files as read, whole in memory: a file that another process
-// truncates meanwhile is read as it was or as it became, never faulted on
-// as a mapping of it would be. A text that is not UTF-8 is held repaired.
+// The module files, mapped (see FileTextSet). A text that is not UTF-8 is
+// held repaired.
 struct MibInputs {
+  FileTextSet files;
   // A deque: the views stay valid as it grows.
-  std::deque<std::string> held;
+  std::deque<std::string> repaired;
   std::vector<MibSourceView> sources;
 };
 
 Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std::string>& files) {
+  std::vector<std::filesystem::path> paths;
+  paths.reserve(files.size());
+  for (const std::string& file : files) paths.push_back(ctx.cwd / std::filesystem::path(file));
+  auto read = FileTextSet::read(paths, kMibFileLimit);
+  if (auto* failure = std::get_if<FileTextSet::Failure>(&read)) {
+    return mib_file_read_error(paths[failure->index].string(), failure->error);
+  }
   MibInputs inputs;
-  for (const std::string& file : files) {
-    const std::string path = (ctx.cwd / std::filesystem::path(file)).string();
-    auto bytes = read_file_within(path, kMibFileLimit);
-    if (!bytes) return mib_file_read_error(path, bytes.error());
-    std::string_view text = inputs.held.emplace_back(std::move(*bytes));
+  inputs.files = std::move(std::get<FileTextSet>(read));
+  inputs.sources.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string_view text = inputs.files.text(i);
     // Module texts are valid UTF-8 almost always: no copy then.
-    if (!is_valid_utf8(text)) text = inputs.held.emplace_back(lossy_utf8(text));
-    inputs.sources.push_back({file, text});
+    if (!is_valid_utf8(text)) text = inputs.repaired.emplace_back(lossy_utf8(text));
+    inputs.sources.push_back({files[i], text});
   }
   return inputs;
 }
@@ -56,6 +63,10 @@ Status run_one(const CommandContext& ctx, const MibArgs& args) {
   // written. The table shows no descriptions.
   MibParseResult result =
       parse_mib_modules(inputs.sources, ctx.json ? MibDescriptions::kKept : MibDescriptions::kDropped);
+  if (const auto cut = inputs.files.truncated()) {
+    return Error((ctx.cwd / std::filesystem::path(args.files[*cut])).string() +
+                 ": the file was truncated while it was read");
+  }
 
   const MibSelection selection = select_mib_objects(result, args.objects);
   if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});

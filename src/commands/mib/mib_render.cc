@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "commands/framework/command_context.h"
-#include "core/json.h"
+#include "core/json_text.h"
 #include "mib/mib_object.h"
 #include "mib/mib_select.h"
+#include "output/byte_stream.h"
 #include "output/print.h"
 #include "output/table.h"
 #include "output/table_stream.h"
@@ -15,26 +16,85 @@
 namespace wick {
 namespace {
 
-// The description moves into the JSON value: the object is not read again.
-// The members go in key order, each at the end, so none needs a search.
-Json mib_object_json(MibObject&& o) {
-  Json j = Json::object();
-  auto& members = j.get_ref<Json::object_t&>();
-  const auto put = [&](const char* key, Json value) { members.emplace_hint(members.end(), key, std::move(value)); };
-  if (o.access) put("access", *o.access);
-  if (o.description) put("description", std::move(*o.description));
-  if (!o.index.empty()) put("index", o.index);
-  put("kind", mib_object_kind_text(o.kind));
-  put("module", o.module);
-  put("name", o.name);
-  put("oid", o.oid);
-  if (o.syntax) put("syntax", *o.syntax);
-  if (o.units) put("units", *o.units);
-  return j;
-}
+// The JSON of thousands of objects goes out as it is written, a buffer at a
+// time, instead of as one document built first: memory holds the objects
+// once, not twice over as a value tree and its text.
+class MibJsonStream {
+ public:
+  explicit MibJsonStream(ByteWriter& out) : out_(out) {}
 
-Json unresolved_json(const UnresolvedObject& u) {
-  return Json{{"name", u.name}, {"module", u.module}, {"parent", u.parent}};
+  void string_member(std::string_view key, std::string_view text) {
+    json_.key(text_, key);
+    append_json_string_literal(text_, text);
+  }
+  void strings_member(std::string_view key, const auto& texts) {
+    json_.key(text_, key);
+    json_.open_array(text_);
+    for (std::string_view text : texts) {
+      json_.element(text_);
+      append_json_string_literal(text_, text);
+    }
+    json_.close(text_);
+  }
+  // Members in key order, as every JSON object of the program.
+  Status object(const MibObject& o) {
+    json_.element(text_);
+    json_.open_object(text_);
+    if (o.access) string_member("access", *o.access);
+    if (o.description) string_member("description", *o.description);
+    if (!o.index.empty()) strings_member("index", o.index);
+    string_member("kind", mib_object_kind_text(o.kind));
+    string_member("module", o.module);
+    string_member("name", o.name);
+    string_member("oid", o.oid);
+    if (o.syntax) string_member("syntax", *o.syntax);
+    if (o.units) string_member("units", *o.units);
+    json_.close(text_);
+    return text_.size() < kFlushAt ? Status{} : flush();
+  }
+  void unresolved(const UnresolvedObject& u) {
+    json_.element(text_);
+    json_.open_object(text_);
+    string_member("module", u.module);
+    string_member("name", u.name);
+    string_member("parent", u.parent);
+    json_.close(text_);
+  }
+  PrettyJsonWriter& json() { return json_; }
+  std::string& text() { return text_; }
+  Status flush() {
+    WICK_TRY(out_.write_all(text_));
+    text_.clear();
+    return {};
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+  ByteWriter& out_;
+  PrettyJsonWriter json_;
+  std::string text_;
+};
+
+// {modules, objects, [telegraf,] unresolved}, the members in key order.
+Status write_mib_json(const CommandContext& ctx, const MibParseResult& result, const MibSelection& selection,
+                      const std::optional<std::string>& telegraf) {
+  MibJsonStream stream(ctx.stdout);
+  PrettyJsonWriter& json = stream.json();
+  std::string& text = stream.text();
+  json.open_object(text);
+  stream.strings_member("modules", result.modules);
+  json.key(text, "objects");
+  json.open_array(text);
+  for (const MibObject* o : selection.objects) WICK_TRY(stream.object(*o));
+  json.close(text);
+  if (telegraf) stream.string_member("telegraf", *telegraf);
+  json.key(text, "unresolved");
+  json.open_array(text);
+  for (const UnresolvedObject& u : result.unresolved) stream.unresolved(u);
+  json.close(text);
+  json.close(text);
+  text += '\n';
+  return stream.flush();
 }
 
 // NAME, OID, KIND, SYNTAX, ACCESS, UNITS; empty cells where an object has
@@ -61,29 +121,14 @@ Status write_mib_table(const CommandContext& ctx, const std::vector<const MibObj
 
 }  // namespace
 
-Status render_mib(const CommandContext& ctx, MibParseResult& result, const MibSelection& selection,
+Status render_mib(const CommandContext& ctx, const MibParseResult& result, const MibSelection& selection,
                   const std::optional<std::string>& telegraf) {
   for (const UnresolvedObject& u : result.unresolved) {
     print_stderr_line(ctx, "unresolved: " + u.name + " (" + u.module + ") is under " + u.parent +
                                ", which no given file defines");
   }
 
-  if (ctx.json) {
-    Json out = Json::object();
-    out["modules"] = std::move(result.modules);
-    Json objects = Json::array();
-    objects.get_ref<Json::array_t&>().reserve(selection.objects.size());
-    for (const MibObject* o : selection.objects) {
-      MibObject& object = result.objects[static_cast<std::size_t>(o - result.objects.data())];
-      objects.push_back(mib_object_json(std::move(object)));
-    }
-    out["objects"] = std::move(objects);
-    Json unresolved = Json::array();
-    for (const UnresolvedObject& u : result.unresolved) unresolved.push_back(unresolved_json(u));
-    out["unresolved"] = std::move(unresolved);
-    if (telegraf) out["telegraf"] = *telegraf;
-    return print_json(ctx, out);
-  }
+  if (ctx.json) return write_mib_json(ctx, result, selection, telegraf);
   if (telegraf) {
     if (telegraf->empty()) return {};
     return print_text(ctx, *telegraf);

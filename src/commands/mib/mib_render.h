@@ -17,9 +17,8 @@ struct MibSelection;
 // in JSON mode {modules, objects, unresolved[, telegraf]}, else the Telegraf
 // text when given (nothing when it is empty), else the table NAME, OID,
 // KIND, SYNTAX, ACCESS, UNITS with empty cells where an object has no
-// SYNTAX, access or units. The JSON takes the module names and the
-// selected objects' descriptions out of `result`.
-Status render_mib(const CommandContext& ctx, MibParseResult& result, const MibSelection& selection,
+// SYNTAX, access or units.
+Status render_mib(const CommandContext& ctx, const MibParseResult& result, const MibSelection& selection,
                   const std::optional<std::string>& telegraf);
 
 }  // namespace wick

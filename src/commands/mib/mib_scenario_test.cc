@@ -108,6 +108,9 @@ TEST(MibCommandLine, AModuleTruncatedDuringTheReadNeverKillsTheCommand) {
     const RunResult result = runner.wait(run);
     EXPECT_TRUE(result.status == 0 || result.status == 1) << "round " << round << ": status " << result.status
                                                           << "\n" << result.err;
+    if (result.status == 1) {
+      EXPECT_NE(result.err.find(file.string()), std::string::npos) << "round " << round << ": " << result.err;
+    }
   }
 }
 

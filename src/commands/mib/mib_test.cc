@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <any>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,8 @@
 #include "commands/framework/command_context.h"
 #include "commands/mib/mib_family.h"
 #include "commands/testing/test_context.h"
+#include "core/json.h"
+#include "core/json_text.h"
 #include "grammar/usage_error.h"
 
 namespace wick {
@@ -101,6 +104,37 @@ TEST_F(MibCommandTest, TelegrafTextAndItsJsonMember) {
   ASSERT_TRUE(run_mib_args(j.ctx, {.objects = {"uptime"}, .telegraf = true, .files = {"t.txt"}}));
   EXPECT_NE(j.out.text().find("\"telegraf\": \"[[spec.instances.\\\"inputs.snmp\\\".options.field]]\\nname"),
             std::string::npos);
+}
+
+// The JSON goes out as it is written, in parts: read back and written whole
+// by the program's one JSON writer, it must be the same bytes. The standard
+// modules give more than one part.
+TEST_F(MibCommandTest, StreamedJsonIsTheDocumentWrittenWhole) {
+  const fs::path mibs = fs::path(WICK_SOURCE_DIR) / "src/mib/testdata/mibs";
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(mibs)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  files.push_back((dir_ / "t.txt").string());
+  struct Case {
+    std::string name;
+    MibArgs args;
+  };
+  const std::vector<Case> cases = {
+      {"every module", {.files = files}},
+      {"selected, with telegraf", {.objects = {"uptime", "ifTable"}, .telegraf = true, .files = files}},
+      {"one small file", {.files = {"t.txt"}}},
+  };
+  for (const Case& c : cases) {
+    TestContext j;
+    j.ctx.cwd = dir_;
+    j.ctx.json = true;
+    ASSERT_TRUE(run_mib_args(j.ctx, c.args)) << c.name;
+    const std::string text = j.out.text();
+    auto value = parse_json(text);
+    ASSERT_TRUE(value) << c.name;
+    EXPECT_EQ(text, to_json_pretty(*value) + "\n") << c.name;
+    EXPECT_TRUE(value->contains("unresolved")) << c.name;
+  }
 }
 
 TEST_F(MibCommandTest, FilesResolveAcrossEachOtherAndInvalidUtf8IsRead) {
