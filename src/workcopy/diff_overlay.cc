@@ -3,8 +3,10 @@
 #include <variant>
 
 #include "checks/spec_file.h"
+#include "workcopy/clean_files.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
+#include "workcopy/file_stamp.h"
 #include "workcopy/path_filter.h"
 #include "workcopy/spec_file_list.h"
 #include "workcopy/working_copy.h"
@@ -25,8 +27,37 @@ Overlay diff_overlay(Overlay overlay, const std::set<std::string>& filters) {
   return kept;
 }
 
-Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters,
-                           const DiffEntryVisitor& visit) {
+namespace {
+
+// Reads the pair at `path` and hands it to `visit` when it counts as
+// changed; `changed` says which.
+Status compare_pair(const std::string& path, const std::filesystem::path* base_file,
+                    const std::filesystem::path* working_file, std::string& base_bytes, std::string& working_bytes,
+                    const DiffEntryVisitor& visit, bool& changed) {
+  base_bytes.clear();
+  working_bytes.clear();
+  if (base_file) WICK_TRY(with_reading_context(read_regular_file_into(*base_file, base_bytes), *base_file));
+  if (working_file) WICK_TRY(with_reading_context(read_regular_file_into(*working_file, working_bytes), *working_file));
+
+  DiffEntry entry{path, base_file != nullptr, base_bytes, std::nullopt, working_bytes};
+  // The canonical text decides whether a differing file counts as changed
+  // (same_spec_content) and is then what the diff shows.
+  Checked<std::string> canonical;
+  if (working_file && !(base_file && base_bytes == working_bytes)) {
+    canonical = canonical_spec_text(path, working_bytes);
+    const std::string* text = std::get_if<std::string>(&canonical);
+    if (!(base_file && text && *text == base_bytes)) entry.new_text = text ? std::string_view(*text) : working_bytes;
+  }
+  changed = !working_file || entry.new_text.has_value();
+  if (changed) WICK_TRY(visit(entry));
+  return {};
+}
+
+}  // namespace
+
+Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
+                           FileLock* lock) {
+  CleanFiles clean = CleanFiles::load(wc.root);
   WICK_ASSIGN(const SpecFileList base, list_spec_files(base_tree_dir(wc.root), filters));
   WICK_ASSIGN(const SpecFileList working, list_spec_files(wc.root, filters));
   // Two buffers serve every pair: their storage grows to the largest file
@@ -38,24 +69,24 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
     const bool in_base = b != base.end() && (w == working.end() || b->first <= w->first);
     const bool in_working = w != working.end() && (b == base.end() || w->first <= b->first);
     const std::string& path = in_base ? b->first : w->first;
-    base_bytes.clear();
-    if (in_base) WICK_TRY(with_reading_context(read_regular_file_into(b->second, base_bytes), b->second));
-    if (in_working) WICK_TRY(with_reading_context(read_regular_file_into(w->second, working_bytes), w->second));
-
-    DiffEntry entry{path, in_base, base_bytes, std::nullopt};
-    // The canonical text decides whether a differing file counts as changed
-    // (same_spec_content) and is then what the diff shows.
-    Checked<std::string> canonical;
-    if (in_working && !(in_base && base_bytes == working_bytes)) {
-      canonical = canonical_spec_text(path, working_bytes);
-      const std::string* text = std::get_if<std::string>(&canonical);
-      if (!(in_base && text && *text == base_bytes)) entry.new_text = text ? std::string_view(*text) : working_bytes;
+    // Stamps are taken before the files are read, so that a file written
+    // meanwhile no longer matches what is kept of it.
+    std::optional<FileStamp> working_stamp, base_stamp;
+    if (in_base && in_working) {
+      working_stamp = file_stamp(w->second);
+      base_stamp = file_stamp(b->second);
     }
-    const bool changed = !in_working || entry.new_text.has_value();
-    if (changed) WICK_TRY(visit(entry));
+    const bool stamped = working_stamp && base_stamp;
+    bool changed = true;
+    if (!(stamped && clean.known_clean(path, *working_stamp, *base_stamp))) {
+      WICK_TRY(compare_pair(path, in_base ? &b->second : nullptr, in_working ? &w->second : nullptr, base_bytes,
+                            working_bytes, visit, changed));
+      if (stamped) clean.found(path, *working_stamp, *base_stamp, !changed);
+    }
     if (in_base) ++b;
     if (in_working) ++w;
   }
+  if (lock) refresh_clean_files(wc.root, *lock, clean);
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/file_lock.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -28,6 +29,8 @@ struct DiffEntry {
   // The new content (canonical where the file passes the checks), none for a
   // deleted file.
   std::optional<std::string_view> new_text;
+  // The working file as written, empty for a deleted file.
+  std::string_view working_text;
 };
 
 using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
@@ -38,7 +41,10 @@ using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
 // Only the files the filters select are read, and only the directories they
 // name are listed. The first failure, of a listing, a read or `visit`, ends
 // the walk; the entries before it have been visited.
-Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters,
-                           const DiffEntryVisitor& visit);
+// A pair whose stamps the record of unchanged files (clean_files.h) holds
+// is skipped unread. With the command's `lock`, the record is refreshed
+// after a complete walk when the lock can be made exclusive at once.
+Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
+                           FileLock* lock = nullptr);
 
 }  // namespace wick

@@ -20,6 +20,7 @@
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
 #include "workcopy/spec_tree_files.h"
@@ -158,6 +159,7 @@ Status check_targets(const std::filesystem::path& root, const WorkingCopyUpdate&
   WICK_TRY(refuse_links_below(root, kMarkerDir));
   if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative));
   if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative));
+  if (update.clean_files) WICK_TRY(refuse_links_below(root, kCleanFilesRelative));
   for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files));
   return {};
 }
@@ -269,6 +271,11 @@ Status stage_update(const std::filesystem::path& stage, const std::filesystem::p
     written.push_back(stage / "base.json");
     WICK_TRY(with_writing_context(write_staged(written.back(), base_info_text(*update.base_info), {}), written.back()));
   }
+  if (update.clean_files) {
+    WICK_TRY(gate.pass("stage clean-files"));
+    written.push_back(stage / "clean-files");
+    WICK_TRY(with_writing_context(write_staged(written.back(), *update.clean_files, {}), written.back()));
+  }
   // The whole staging directory, down to its entry in `.glimmerwick`, is
   // durable before the journal points at it.
   WICK_TRY(sync_staged(stage, written, gate));
@@ -353,6 +360,7 @@ Status finish_update(const std::filesystem::path& root, const UpdateJournal& jou
   WICK_TRY(install_base(stage, marker));
   WICK_TRY(gate.pass("base.json"));
   WICK_TRY(install(stage / "base.json", base_info_path(root)));
+  WICK_TRY(install(stage / "clean-files", root / kCleanFilesRelative));
   WICK_TRY(gate.pass("finish"));
   // The renames are durable before the journal that would repeat them goes:
   // every directory on the way to a file written or removed, the root, and

@@ -41,6 +41,8 @@ struct WorkingCopyUpdate {
   std::optional<SpecTree> base_tree;
   // The new base.json.
   std::optional<BaseInfo> base_info;
+  // The new text of the record of unchanged files (clean_file_record.h).
+  std::optional<std::string> clean_files{};
 };
 
 // The journal's record: what the update does, its staging directory (a

@@ -15,9 +15,8 @@
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
-#include "workcopy/overlay.h"
 #include "workcopy/overlay_entry.h"
-#include "workcopy/spec_tree_files.h"
+#include "workcopy/spec_tree.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -50,9 +49,21 @@ std::string check_note(const std::string& path, const std::optional<std::string>
 Result<int> run_status(const CommandContext& ctx) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
-  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
-  WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
-  const Overlay overlay = diff_spec_trees(base, working);
+  // Only the changed files are held, with the base files they replace: an
+  // entry's change kind asks no more of the base.
+  Overlay overlay;
+  SpecTree base;
+  WICK_TRY(for_each_diff_entry(
+      wc, {},
+      [&](const DiffEntry& entry) -> Status {
+        const std::string path(entry.path);
+        if (entry.in_base) base.emplace_hint(base.end(), path, entry.old_text);
+        std::optional<std::string> content;
+        if (entry.new_text) content = std::string(entry.working_text);
+        overlay.emplace_hint(overlay.end(), path, std::move(content));
+        return {};
+      },
+      &opened.lock));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"base_revision", wc.base.revision},
                                   {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},

@@ -1,0 +1,103 @@
+#include "workcopy/clean_file_record.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "checks/spec_file.h"
+
+namespace wick {
+namespace {
+
+constexpr std::string_view kVersionLine = "wickctl clean files 1\n";
+constexpr std::int64_t kRecordNanos = 1'000'000'000;
+
+std::int64_t second_of(std::int64_t ns) { return ns >= 0 ? ns / kRecordNanos : (ns + 1) / kRecordNanos - 1; }
+
+// FNV-1a: enough to tell a damaged record from a whole one.
+std::uint64_t checksum(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ULL;
+  return hash;
+}
+
+void append_stamp(std::string& out, const FileStamp& s) {
+  out += std::to_string(s.size) + ' ' + std::to_string(s.mtime_ns) + ' ' + std::to_string(s.ctime_ns) + ' ' +
+         std::to_string(s.inode) + ' ';
+}
+
+// Reads a decimal number and the space after it.
+template <class Int>
+bool take_number(std::string_view& line, Int& value) {
+  const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (ec != std::errc() || end == line.data() + line.size() || *end != ' ') return false;
+  line.remove_prefix(static_cast<std::size_t>(end - line.data()) + 1);
+  return true;
+}
+
+bool take_stamp(std::string_view& line, FileStamp& s) {
+  return take_number(line, s.size) && take_number(line, s.mtime_ns) && take_number(line, s.ctime_ns) &&
+         take_number(line, s.inode) && s.size >= 0;
+}
+
+std::optional<CleanFileEntry> parse_entry(std::string_view line) {
+  CleanFileEntry entry;
+  if (!take_stamp(line, entry.working) || !take_stamp(line, entry.base)) return std::nullopt;
+  if (!is_valid_spec_path(line)) return std::nullopt;
+  entry.path = std::string(line);
+  return entry;
+}
+
+std::string hex64(std::uint64_t value) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(value));
+  return buf;
+}
+
+}  // namespace
+
+bool older_than_record(const FileStamp& stamp, std::int64_t time_ns) {
+  const std::int64_t second = second_of(time_ns);
+  return second_of(stamp.mtime_ns) < second && second_of(stamp.ctime_ns) < second;
+}
+
+std::string clean_file_record_text(const CleanFileRecord& record) {
+  std::string out(kVersionLine);
+  out += "time " + std::to_string(record.time_ns) + "\n";
+  for (const CleanFileEntry& entry : record.entries) {
+    append_stamp(out, entry.working);
+    append_stamp(out, entry.base);
+    out += entry.path + "\n";
+  }
+  out += "sum " + hex64(checksum(out)) + "\n";
+  return out;
+}
+
+std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text) {
+  if (!text.starts_with(kVersionLine) || !text.ends_with('\n')) return std::nullopt;
+  const std::size_t sum_at = text.rfind("sum ", text.size() - 1);
+  if (sum_at == std::string_view::npos || (sum_at > 0 && text[sum_at - 1] != '\n')) return std::nullopt;
+  if (text.substr(sum_at) != "sum " + hex64(checksum(text.substr(0, sum_at))) + "\n") return std::nullopt;
+  std::string_view body = text.substr(kVersionLine.size(), sum_at - kVersionLine.size());
+
+  CleanFileRecord record;
+  std::size_t end = body.find('\n');
+  std::string_view time_line = body.substr(0, end);
+  if (end == std::string_view::npos || !time_line.starts_with("time ")) return std::nullopt;
+  time_line.remove_prefix(5);
+  const auto [time_end, time_ec] =
+      std::from_chars(time_line.data(), time_line.data() + time_line.size(), record.time_ns);
+  if (time_ec != std::errc() || time_end != time_line.data() + time_line.size()) return std::nullopt;
+  body.remove_prefix(end + 1);
+
+  while (!body.empty()) {
+    end = body.find('\n');
+    std::optional<CleanFileEntry> entry = parse_entry(body.substr(0, end));
+    if (!entry) return std::nullopt;
+    if (!record.entries.empty() && !(record.entries.back().path < entry->path)) return std::nullopt;
+    record.entries.push_back(std::move(*entry));
+    body.remove_prefix(end + 1);
+  }
+  return record;
+}
+
+}  // namespace wick
