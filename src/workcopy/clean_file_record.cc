@@ -25,12 +25,20 @@ void append_stamp(std::string& out, const FileStamp& s) {
          std::to_string(s.inode) + ' ';
 }
 
-// Reads a decimal number and the space after it.
+// Reads a decimal number in the form the writer gives it (no leading zero,
+// no sign but '-'), so that one record has one text.
+template <class Int>
+bool read_number(std::string_view text, Int& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && std::to_string(value) == text;
+}
+
+// Reads a number and the space after it.
 template <class Int>
 bool take_number(std::string_view& line, Int& value) {
-  const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
-  if (ec != std::errc() || end == line.data() + line.size() || *end != ' ') return false;
-  line.remove_prefix(static_cast<std::size_t>(end - line.data()) + 1);
+  const std::size_t space = line.find(' ');
+  if (space == std::string_view::npos || !read_number(line.substr(0, space), value)) return false;
+  line.remove_prefix(space + 1);
   return true;
 }
 
@@ -84,9 +92,7 @@ std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text) {
   std::string_view time_line = body.substr(0, end);
   if (end == std::string_view::npos || !time_line.starts_with("time ")) return std::nullopt;
   time_line.remove_prefix(5);
-  const auto [time_end, time_ec] =
-      std::from_chars(time_line.data(), time_line.data() + time_line.size(), record.time_ns);
-  if (time_ec != std::errc() || time_end != time_line.data() + time_line.size()) return std::nullopt;
+  if (!read_number(time_line, record.time_ns)) return std::nullopt;
   body.remove_prefix(end + 1);
 
   while (!body.empty()) {
