@@ -29,8 +29,10 @@ void append_stamp(std::string& out, const FileStamp& s) {
 // no sign but '-'), so that one record has one text.
 template <class Int>
 bool read_number(std::string_view text, Int& value) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || (digits.front() == '0' && (digits.size() > 1 || digits.size() < text.size()))) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::to_string(value) == text;
+  return ec == std::errc() && end == text.data() + text.size();
 }
 
 // Reads a number and the space after it.

@@ -64,12 +64,19 @@ TEST(CleanFileRecordTest, RefusesRecordsTheWriterNeverMakes) {
     return text + "sum " + sum + "\n";
   };
   ASSERT_TRUE(parse_clean_file_record(sealed("1 2 3 4 5 6 7 8 a.toml\n")));
+  ASSERT_TRUE(parse_clean_file_record(sealed("0 -2 -30 4 0 0 0 0 a.toml\n"))) << "times before 1970, zeros";
   const std::pair<const char*, std::string> cases[] = {
       {"paths out of order", "1 2 3 4 5 6 7 8 b.toml\n1 2 3 4 5 6 7 8 a.toml\n"},
       {"a path twice", "1 2 3 4 5 6 7 8 a.toml\n1 2 3 4 5 6 7 8 a.toml\n"},
       {"not a spec path", "1 2 3 4 5 6 7 8 ../a.toml\n"},
       {"a negative size", "-1 2 3 4 5 6 7 8 a.toml\n"},
       {"a leading zero", "01 2 3 4 5 6 7 8 a.toml\n"},
+      {"a leading zero after a minus", "1 -02 3 4 5 6 7 8 a.toml\n"},
+      {"minus zero", "1 -0 3 4 5 6 7 8 a.toml\n"},
+      {"a bare minus", "1 - 3 4 5 6 7 8 a.toml\n"},
+      {"a plus sign", "+1 2 3 4 5 6 7 8 a.toml\n"},
+      {"a negative inode", "1 2 3 -4 5 6 7 8 a.toml\n"},
+      {"a number too large", "1 99999999999999999999 3 4 5 6 7 8 a.toml\n"},
       {"a field missing", "1 2 3 4 5 6 7 a.toml\n"},
       {"a blank line", "\n"},
   };

@@ -6,7 +6,6 @@
 #include "workcopy/clean_files.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
-#include "workcopy/file_stamp.h"
 #include "workcopy/path_filter.h"
 #include "workcopy/spec_file_list.h"
 #include "workcopy/working_copy.h"
@@ -58,7 +57,8 @@ Status compare_pair(const std::string& path, const std::filesystem::path* base_f
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
                            FileLock* lock) {
   CleanFiles clean = CleanFiles::load(wc.root);
-  WICK_ASSIGN(const SpecFileList base, list_spec_files(base_tree_dir(wc.root), filters));
+  const std::filesystem::path base_dir = base_tree_dir(wc.root);
+  WICK_ASSIGN(const SpecFileList base, list_spec_files(base_dir, filters));
   WICK_ASSIGN(const SpecFileList working, list_spec_files(wc.root, filters));
   // Two buffers serve every pair: their storage grows to the largest file
   // and is then reused.
@@ -66,22 +66,19 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
   auto b = base.begin();
   auto w = working.begin();
   while (b != base.end() || w != working.end()) {
-    const bool in_base = b != base.end() && (w == working.end() || b->first <= w->first);
-    const bool in_working = w != working.end() && (b == base.end() || w->first <= b->first);
-    const std::string& path = in_base ? b->first : w->first;
-    // Stamps are taken before the files are read, so that a file written
-    // meanwhile no longer matches what is kept of it.
-    std::optional<FileStamp> working_stamp, base_stamp;
-    if (in_base && in_working) {
-      working_stamp = file_stamp(w->second);
-      base_stamp = file_stamp(b->second);
-    }
-    const bool stamped = working_stamp && base_stamp;
-    bool changed = true;
-    if (!(stamped && clean.known_clean(path, *working_stamp, *base_stamp))) {
-      WICK_TRY(compare_pair(path, in_base ? &b->second : nullptr, in_working ? &w->second : nullptr, base_bytes,
+    const bool in_base = b != base.end() && (w == working.end() || b->spec_path <= w->spec_path);
+    const bool in_working = w != working.end() && (b == base.end() || w->spec_path <= b->spec_path);
+    const std::string& path = in_base ? b->spec_path : w->spec_path;
+    // The listings took the stamps before any file was read, so that a file
+    // written meanwhile no longer matches what is kept of it.
+    const bool paired = in_base && in_working;
+    if (!(paired && clean.known_clean(path, w->stamp, b->stamp))) {
+      const std::filesystem::path base_file = in_base ? b->file(base_dir) : std::filesystem::path();
+      const std::filesystem::path working_file = in_working ? w->file(wc.root) : std::filesystem::path();
+      bool changed = true;
+      WICK_TRY(compare_pair(path, in_base ? &base_file : nullptr, in_working ? &working_file : nullptr, base_bytes,
                             working_bytes, visit, changed));
-      if (stamped) clean.found(path, *working_stamp, *base_stamp, !changed);
+      if (paired) clean.found(path, w->stamp, b->stamp, !changed);
     }
     if (in_base) ++b;
     if (in_working) ++w;

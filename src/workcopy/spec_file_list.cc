@@ -1,8 +1,12 @@
 #include "workcopy/spec_file_list.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -12,12 +16,66 @@
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
 #include "workcopy/path_filter.h"
-#include "workcopy/spec_paths.h"
 
 namespace wick {
 namespace {
 
 bool is_spec_file_name(std::string_view name) { return name.size() >= 5 && name.ends_with(".toml"); }
+
+// The entry for the file at `disk_path` below the tree, when that path
+// keeps the spec-path rule.
+std::optional<SpecFileEntry> spec_file_entry(std::string disk_path, const struct stat& st) {
+  SpecFileEntry entry;
+  if (is_valid_utf8(disk_path)) {
+    entry.spec_path = std::move(disk_path);
+  } else {
+    entry.spec_path = lossy_utf8(disk_path);
+    entry.disk_path = std::move(disk_path);
+  }
+  if (!is_valid_spec_path(entry.spec_path)) return std::nullopt;
+  entry.stamp = file_stamp_of(st);
+  return entry;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// Lists one directory of the walk: its spec files are visited, its
+// subdirectories (by their paths below the tree) added to `pending`. Names
+// are looked up in the open directory, which spares the kernel the walk
+// down the whole path for each.
+Status walk_directory(const std::filesystem::path& dir, const std::string& current, std::vector<std::string>& pending,
+                      const SpecFileVisitor& visit) {
+  const std::filesystem::path at = current.empty() ? dir : dir / current;
+  const std::unique_ptr<DIR, DirCloser> d(::opendir(at.c_str()));
+  if (!d) return reading_error(system_error(errno), at);
+  const std::string prefix = current.empty() ? std::string() : current + '/';
+  for (;;) {
+    errno = 0;
+    const struct dirent* e = ::readdir(d.get());
+    if (!e) return errno == 0 ? Status{} : system_error(errno);
+    const std::string_view name = e->d_name;
+    if (name.front() == '.') continue;
+    unsigned char type = e->d_type;
+    struct stat st;
+    bool stated = false;
+    // The type the directory gives is enough to pass over what is not a
+    // spec file; only those are looked at further.
+    if (type == DT_UNKNOWN || (type == DT_REG && is_spec_file_name(name))) {
+      if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return system_error(errno);
+      stated = true;
+      type = IFTODT(st.st_mode);
+    }
+    if (type == DT_DIR) {
+      pending.push_back(prefix + std::string(name));
+      continue;
+    }
+    if (!stated || type != DT_REG || !is_spec_file_name(name)) continue;
+    std::optional<SpecFileEntry> entry = spec_file_entry(prefix + std::string(name), st);
+    if (entry) WICK_TRY(visit(std::move(*entry)));
+  }
+}
 
 // A filter that names no place on disk the way the tree's own names would:
 // the empty filter (the whole tree), and a filter holding U+FFFD, which may
@@ -33,7 +91,7 @@ bool needs_whole_tree(std::string_view filter) {
 // visited when it is a spec file.
 Status visit_filter_target(const std::filesystem::path& dir, std::string_view filter, const SpecFileVisitor& visit) {
   while (!filter.empty() && filter.back() == '/') filter.remove_suffix(1);
-  std::filesystem::path at = dir;
+  std::string below;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = filter.find('/', start);
@@ -45,7 +103,9 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
       continue;
     }
     if (name.front() == '.') return {};
-    at /= std::string(name);
+    if (!below.empty()) below += '/';
+    below += name;
+    const std::filesystem::path at = dir / below;
     struct stat st;
     if (::lstat(at.c_str(), &st) != 0) {
       if (errno == ENOENT || errno == ENOTDIR) return {};
@@ -55,49 +115,47 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
       if (!S_ISDIR(st.st_mode)) return {};
       continue;
     }
-    if (S_ISDIR(st.st_mode)) return walk_spec_files(dir, at, visit);
-    if (!S_ISREG(st.st_mode) || !is_spec_file_name(lossy_utf8(std::string(name)))) return {};
-    std::string spec_path = relative_spec_path(dir, at);
-    if (!is_valid_spec_path(spec_path)) return {};
-    return visit(std::move(spec_path), at);
+    if (S_ISDIR(st.st_mode)) return walk_spec_files(dir, below, visit);
+    if (!S_ISREG(st.st_mode) || !is_spec_file_name(name)) return {};
+    std::optional<SpecFileEntry> entry = spec_file_entry(below, st);
+    return entry ? visit(std::move(*entry)) : Status{};
   }
-  return walk_spec_files(dir, dir, visit);
+  return walk_spec_files(dir, below, visit);
+}
+
+// Sorts by spec path, keeping of equal paths the one visited last.
+void sort_keeping_last(SpecFileList& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const SpecFileEntry& a, const SpecFileEntry& b) { return a.spec_path < b.spec_path; });
+  auto kept = files.begin();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (kept != files.begin() && std::prev(kept)->spec_path == it->spec_path) {
+      *std::prev(kept) = std::move(*it);
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  files.erase(kept, files.end());
 }
 
 }  // namespace
+
+std::filesystem::path SpecFileEntry::file(const std::filesystem::path& dir) const {
+  return dir / (disk_path.empty() ? spec_path : disk_path);
+}
 
 bool is_existing_directory(const std::filesystem::path& dir) {
   struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Status walk_spec_files(const std::filesystem::path& dir, const std::filesystem::path& start,
-                       const SpecFileVisitor& visit) {
-  std::vector<std::filesystem::path> pending{start};
+Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit) {
+  std::vector<std::string> pending{start};
   while (!pending.empty()) {
-    const std::filesystem::path current = std::move(pending.back());
+    const std::string current = std::move(pending.back());
     pending.pop_back();
-    std::error_code ec;
-    std::filesystem::directory_iterator it(current, ec);
-    if (ec) return reading_error(Error(io_error_text(ec)), current);
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const std::filesystem::path& path = it->path();
-      const std::string name = lossy_utf8(path.filename().string());
-      if (!name.empty() && name.front() == '.') continue;
-      const std::filesystem::file_status status = it->symlink_status(ec);
-      if (ec) return Error(io_error_text(ec));
-      if (std::filesystem::is_symlink(status)) continue;
-      if (std::filesystem::is_directory(status)) {
-        pending.push_back(path);
-        continue;
-      }
-      if (!std::filesystem::is_regular_file(status) || !is_spec_file_name(name)) continue;
-      std::string spec_path = relative_spec_path(dir, path);
-      if (!is_valid_spec_path(spec_path)) continue;
-      WICK_TRY(visit(std::move(spec_path), path));
-    }
-    if (ec) return Error(io_error_text(ec));
+    WICK_TRY(walk_directory(dir, current, pending, visit));
   }
   return {};
 }
@@ -106,19 +164,20 @@ Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std
   SpecFileList files;
   if (!is_existing_directory(dir)) return files;
   const PathFilter filter(filters);
-  const SpecFileVisitor keep = [&](std::string spec_path, const std::filesystem::path& file) -> Status {
+  const SpecFileVisitor keep = [&](SpecFileEntry entry) -> Status {
     // A filter naming a file also names the directory of that name, and
     // "a.toml/" names only the directory: the filter itself decides.
-    if (filter.matches(spec_path)) files.insert_or_assign(std::move(spec_path), file);
+    if (filter.matches(entry.spec_path)) files.push_back(std::move(entry));
     return {};
   };
   bool whole_tree = filters.empty();
   for (const std::string& f : filters) whole_tree = whole_tree || needs_whole_tree(f);
   if (whole_tree) {
-    WICK_TRY(walk_spec_files(dir, dir, keep));
-    return files;
+    WICK_TRY(walk_spec_files(dir, "", keep));
+  } else {
+    for (const std::string& f : filters) WICK_TRY(visit_filter_target(dir, f, keep));
   }
-  for (const std::string& f : filters) WICK_TRY(visit_filter_target(dir, f, keep));
+  sort_keeping_last(files);
   return files;
 }
 
