@@ -1,5 +1,6 @@
 #include "workcopy/clean_file_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -97,6 +98,8 @@ std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text) {
   if (!read_number(time_line, record.time_ns)) return std::nullopt;
   body.remove_prefix(end + 1);
 
+  // Sized once: growing would copy every entry into fresh pages again.
+  record.entries.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')));
   while (!body.empty()) {
     end = body.find('\n');
     std::optional<CleanFileEntry> entry = parse_entry(body.substr(0, end));

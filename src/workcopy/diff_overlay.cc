@@ -1,5 +1,7 @@
 #include "workcopy/diff_overlay.h"
 
+#include <system_error>
+#include <thread>
 #include <variant>
 
 #include "checks/spec_file.h"
@@ -52,14 +54,38 @@ Status compare_pair(const std::string& path, const std::filesystem::path* base_f
   return {};
 }
 
+struct SpecFileLists {
+  SpecFileList base;
+  SpecFileList working;
+};
+
+// The listings of the two trees. They mostly wait on the kernel's stat and
+// are independent, so the base copy's is taken on a second thread.
+Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, const std::filesystem::path& root,
+                                      const std::set<std::string>& filters) {
+  Result<SpecFileList> base = SpecFileList{};
+  std::thread base_thread;
+  try {
+    base_thread = std::thread([&] { base = list_spec_files(base_dir, filters); });
+  } catch (const std::system_error&) {
+    base = list_spec_files(base_dir, filters);
+  }
+  Result<SpecFileList> working = list_spec_files(root, filters);
+  if (base_thread.joinable()) base_thread.join();
+  if (!base) return std::move(base).error();
+  if (!working) return std::move(working).error();
+  return SpecFileLists{std::move(base).value(), std::move(working).value()};
+}
+
 }  // namespace
 
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
                            FileLock* lock) {
   CleanFiles clean = CleanFiles::load(wc.root);
   const std::filesystem::path base_dir = base_tree_dir(wc.root);
-  WICK_ASSIGN(const SpecFileList base, list_spec_files(base_dir, filters));
-  WICK_ASSIGN(const SpecFileList working, list_spec_files(wc.root, filters));
+  WICK_ASSIGN(const SpecFileLists lists, list_both_trees(base_dir, wc.root, filters));
+  const SpecFileList& base = lists.base;
+  const SpecFileList& working = lists.working;
   // Two buffers serve every pair: their storage grows to the largest file
   // and is then reused.
   std::string base_bytes, working_bytes;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -67,12 +68,15 @@ Status walk_directory(const std::filesystem::path& dir, const std::string& curre
       stated = true;
       type = IFTODT(st.st_mode);
     }
+    if (type != DT_DIR && (!stated || type != DT_REG || !is_spec_file_name(name))) continue;
+    std::string below;
+    below.reserve(prefix.size() + name.size());
+    below.append(prefix).append(name);
     if (type == DT_DIR) {
-      pending.push_back(prefix + std::string(name));
+      pending.push_back(std::move(below));
       continue;
     }
-    if (!stated || type != DT_REG || !is_spec_file_name(name)) continue;
-    std::optional<SpecFileEntry> entry = spec_file_entry(prefix + std::string(name), st);
+    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(below), st);
     if (entry) WICK_TRY(visit(std::move(*entry)));
   }
 }
