@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "checks/spec_file.h"
 #include "workcopy/clean_files.h"
@@ -48,6 +49,7 @@ Status compare_pair(const std::string& path, const std::filesystem::path* base_f
     canonical = canonical_spec_text(path, working_bytes);
     const std::string* text = std::get_if<std::string>(&canonical);
     if (!(base_file && text && *text == base_bytes)) entry.new_text = text ? std::string_view(*text) : working_bytes;
+    if (const auto* findings = std::get_if<std::vector<Diagnostic>>(&canonical)) entry.findings = findings->size();
   }
   changed = !working_file || entry.new_text.has_value();
   if (changed) WICK_TRY(visit(entry));

@@ -2,6 +2,7 @@
 // content in canonical form where the file passes the offline checks.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <set>
@@ -31,6 +32,9 @@ struct DiffEntry {
   std::optional<std::string_view> new_text;
   // The working file as written, empty for a deleted file.
   std::string_view working_text;
+  // How many findings the checks made in the working file; 0 when it passes
+  // or is deleted.
+  std::size_t findings = 0;
 };
 
 using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;

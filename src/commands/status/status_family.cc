@@ -1,14 +1,13 @@
 #include "commands/status/status_family.h"
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
-#include <variant>
-#include <vector>
 
-#include "checks/spec_file.h"
 #include "commands/command_context.h"
 #include "commands/working_copy_access.h"
-#include "core/diagnostic.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
@@ -38,12 +37,9 @@ std::string base_line(const BaseInfo& base) {
 }
 
 // "  ({} syntax error(s))" for a file the offline check refuses.
-std::string check_note(const std::string& path, const std::optional<std::string>& content) {
-  if (!content) return "";
-  const auto checked = load_spec_file(path, *content);
-  const auto* findings = std::get_if<std::vector<Diagnostic>>(&checked);
-  if (!findings) return "";
-  return "  (" + std::to_string(findings->size()) + " syntax error(s))";
+std::string check_note(std::size_t findings) {
+  if (findings == 0) return "";
+  return "  (" + std::to_string(findings) + " syntax error(s))";
 }
 
 Result<int> run_status(const CommandContext& ctx) {
@@ -53,6 +49,8 @@ Result<int> run_status(const CommandContext& ctx) {
   // entry's change kind asks no more of the base.
   Overlay overlay;
   SpecTree base;
+  // The walk has checked every changed file already; only refusals are kept.
+  std::map<std::string, std::size_t, std::less<>> findings;
   WICK_TRY(for_each_diff_entry(
       wc, {},
       [&](const DiffEntry& entry) -> Status {
@@ -60,6 +58,7 @@ Result<int> run_status(const CommandContext& ctx) {
         if (entry.in_base) base.emplace_hint(base.end(), path, entry.old_text);
         std::optional<std::string> content;
         if (entry.new_text) content = std::string(entry.working_text);
+        if (entry.findings != 0) findings.emplace(path, entry.findings);
         overlay.emplace_hint(overlay.end(), path, std::move(content));
         return {};
       },
@@ -74,7 +73,9 @@ Result<int> run_status(const CommandContext& ctx) {
   std::string text = base_line(wc.base) + "\n";
   if (overlay.empty()) text += "no changes\n";
   for (const auto& [path, content] : overlay) {
-    text += change_letter(file_change_kind(base, path, content)) + " " + path + check_note(path, content) + "\n";
+    const auto refused = findings.find(path);
+    const std::size_t count = refused == findings.end() ? 0 : refused->second;
+    text += change_letter(file_change_kind(base, path, content)) + " " + path + check_note(count) + "\n";
   }
   WICK_TRY(print_text(ctx, text));
   return 0;
