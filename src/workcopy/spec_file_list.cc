@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "core/io_error.h"
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
+#include "workcopy/file_stats.h"
 #include "workcopy/path_filter.h"
 
 namespace wick {
@@ -25,7 +28,7 @@ bool is_spec_file_name(std::string_view name) { return name.size() >= 5 && name.
 
 // The entry for the file at `disk_path` below the tree, when that path
 // keeps the spec-path rule.
-std::optional<SpecFileEntry> spec_file_entry(std::string disk_path, const struct stat& st) {
+std::optional<SpecFileEntry> spec_file_entry(std::string disk_path, const FileStamp& stamp) {
   SpecFileEntry entry;
   if (is_valid_utf8(disk_path)) {
     entry.spec_path = std::move(disk_path);
@@ -34,7 +37,7 @@ std::optional<SpecFileEntry> spec_file_entry(std::string disk_path, const struct
     entry.disk_path = std::move(disk_path);
   }
   if (!is_valid_spec_path(entry.spec_path)) return std::nullopt;
-  entry.stamp = file_stamp_of(st);
+  entry.stamp = stamp;
   return entry;
 }
 
@@ -42,12 +45,16 @@ struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
 
-// Lists one directory of the walk: its spec files are visited, its
-// subdirectories (by their paths below the tree) added to `pending`. Names
-// are looked up in the open directory, which spares the kernel the walk
-// down the whole path for each.
+// What the walk does with a regular file named like a spec file, by its
+// path below the tree; `st` is its stat when the walk has taken one.
+using FoundFile = std::function<Status(std::string below, int dir_fd, const char* name, const struct stat* st)>;
+
+// Lists one directory of the walk: its spec files go to `found`, its
+// subdirectories (by their paths below the tree) to `pending`. Names are
+// looked up in the open directory, which spares the kernel the walk down
+// the whole path for each.
 Status walk_directory(const std::filesystem::path& dir, const std::string& current, std::vector<std::string>& pending,
-                      const SpecFileVisitor& visit) {
+                      const FoundFile& found) {
   const std::filesystem::path at = current.empty() ? dir : dir / current;
   const std::unique_ptr<DIR, DirCloser> d(::opendir(at.c_str()));
   if (!d) return reading_error(system_error(errno), at);
@@ -62,13 +69,13 @@ Status walk_directory(const std::filesystem::path& dir, const std::string& curre
     struct stat st;
     bool stated = false;
     // The type the directory gives is enough to pass over what is not a
-    // spec file; only those are looked at further.
-    if (type == DT_UNKNOWN || (type == DT_REG && is_spec_file_name(name))) {
+    // spec file; only an entry of unknown type is looked at here.
+    if (type == DT_UNKNOWN) {
       if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return system_error(errno);
       stated = true;
       type = IFTODT(st.st_mode);
     }
-    if (type != DT_DIR && (!stated || type != DT_REG || !is_spec_file_name(name))) continue;
+    if (type != DT_DIR && (type != DT_REG || !is_spec_file_name(name))) continue;
     std::string below;
     below.reserve(prefix.size() + name.size());
     below.append(prefix).append(name);
@@ -76,9 +83,42 @@ Status walk_directory(const std::filesystem::path& dir, const std::string& curre
       pending.push_back(std::move(below));
       continue;
     }
-    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(below), st);
-    if (entry) WICK_TRY(visit(std::move(*entry)));
+    WICK_TRY(found(std::move(below), ::dirfd(d.get()), e->d_name, stated ? &st : nullptr));
   }
+}
+
+Status walk_found_files(const std::filesystem::path& dir, const std::string& start, const FoundFile& found) {
+  std::vector<std::string> pending{start};
+  while (!pending.empty()) {
+    const std::string current = std::move(pending.back());
+    pending.pop_back();
+    WICK_TRY(walk_directory(dir, current, pending, found));
+  }
+  return {};
+}
+
+// The whole tree's spec files that `filter` selects, in the order the walk
+// meets them. The walk only names the files; their stats are taken after
+// it, on a few threads. The first failure in walk order is the one
+// reported, as a walk that stats each file as it goes would report it.
+Result<SpecFileList> list_whole_tree(const std::filesystem::path& dir, const PathFilter& filter) {
+  std::vector<std::string> found;
+  const Status walked = walk_found_files(dir, "", [&](std::string below, int, const char*, const struct stat*) {
+    found.push_back(std::move(below));
+    return Status{};
+  });
+  const std::vector<FileStat> stats = stat_files_below(dir, found);
+  SpecFileList files;
+  files.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (stats[i].error != 0) return system_error(stats[i].error);
+    // Replaced since the walk named it: no longer a file to list.
+    if (!S_ISREG(stats[i].mode)) continue;
+    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(found[i]), stats[i].stamp);
+    if (entry && filter.matches(entry->spec_path)) files.push_back(std::move(*entry));
+  }
+  if (!walked) return walked.error();
+  return files;
 }
 
 // A filter that names no place on disk the way the tree's own names would:
@@ -121,7 +161,7 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
     }
     if (S_ISDIR(st.st_mode)) return walk_spec_files(dir, below, visit);
     if (!S_ISREG(st.st_mode) || !is_spec_file_name(name)) return {};
-    std::optional<SpecFileEntry> entry = spec_file_entry(below, st);
+    std::optional<SpecFileEntry> entry = spec_file_entry(below, file_stamp_of(st));
     return entry ? visit(std::move(*entry)) : Status{};
   }
   return walk_spec_files(dir, below, visit);
@@ -155,13 +195,17 @@ bool is_existing_directory(const std::filesystem::path& dir) {
 }
 
 Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit) {
-  std::vector<std::string> pending{start};
-  while (!pending.empty()) {
-    const std::string current = std::move(pending.back());
-    pending.pop_back();
-    WICK_TRY(walk_directory(dir, current, pending, visit));
-  }
-  return {};
+  return walk_found_files(dir, start, [&](std::string below, int dir_fd, const char* name, const struct stat* st) {
+    struct stat own;
+    if (!st) {
+      if (::fstatat(dir_fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return Status(system_error(errno));
+      // Replaced since the directory was read.
+      if (!S_ISREG(own.st_mode)) return Status{};
+      st = &own;
+    }
+    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(below), file_stamp_of(*st));
+    return entry ? visit(std::move(*entry)) : Status{};
+  });
 }
 
 Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std::set<std::string>& filters) {
@@ -177,7 +221,7 @@ Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std
   bool whole_tree = filters.empty();
   for (const std::string& f : filters) whole_tree = whole_tree || needs_whole_tree(f);
   if (whole_tree) {
-    WICK_TRY(walk_spec_files(dir, "", keep));
+    WICK_ASSIGN(files, list_whole_tree(dir, filter));
   } else {
     for (const std::string& f : filters) WICK_TRY(visit_filter_target(dir, f, keep));
   }

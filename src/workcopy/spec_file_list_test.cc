@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "workcopy/path_filter.h"
@@ -112,6 +114,38 @@ TEST(SpecFileListTest, NamesThatAreNotUtf8) {
   ASSERT_EQ(listed->size(), 2u);
   EXPECT_EQ((*listed)[0].spec_path, spec_path);
   EXPECT_EQ((*listed)[1].spec_path, "layers/ok.toml");
+}
+
+// A tree large enough that its stats are shared among threads lists as a
+// walk that stats each file as it meets it: the same entries, stamps and
+// choice between names that read alike.
+TEST(SpecFileListTest, ALargeTreeListsAsTheWalkMeetsIt) {
+  ScratchDir dir;
+  for (int i = 0; i < 1500; ++i) {
+    dir.write("layers/g" + std::to_string(i % 40) + "/s" + std::to_string(i) + ".toml", std::string(i % 9, 'x'));
+  }
+  dir.write("layers/g3/a\xff.toml", "one");
+  dir.write("layers/g3/a\xfe.toml", "two");
+  dir.write("layers/g\xff/z.toml", "three");
+  dir.write("layers/g\xfe/z.toml", "four");
+  dir.write("layers/g5/notes.txt", "");
+  SpecFileList walked;
+  ASSERT_TRUE(walk_spec_files(dir.path(), "", [&](SpecFileEntry entry) -> Status {
+                walked.push_back(std::move(entry));
+                return {};
+              }).ok());
+  // Of equal spec paths the walk's last stands.
+  std::stable_sort(walked.begin(), walked.end(),
+                   [](const SpecFileEntry& a, const SpecFileEntry& b) { return a.spec_path < b.spec_path; });
+  SpecFileList expected;
+  for (SpecFileEntry& entry : walked) {
+    if (!expected.empty() && expected.back().spec_path == entry.spec_path) expected.pop_back();
+    expected.push_back(std::move(entry));
+  }
+  auto listed = list_spec_files(dir.path(), {});
+  ASSERT_TRUE(listed.ok()) << listed.error().to_string();
+  EXPECT_EQ(listed->size(), 1502u);
+  EXPECT_EQ(*listed, expected);
 }
 
 TEST(SpecFileListTest, MissingTreeHasNoFiles) {
