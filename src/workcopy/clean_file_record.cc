@@ -50,11 +50,11 @@ bool take_stamp(std::string_view& line, FileStamp& s) {
          take_number(line, s.inode) && s.size >= 0;
 }
 
-std::optional<CleanFileEntry> parse_entry(std::string_view line) {
-  CleanFileEntry entry;
+std::optional<CleanFileLine> parse_line(std::string_view line) {
+  CleanFileLine entry;
   if (!take_stamp(line, entry.working) || !take_stamp(line, entry.base)) return std::nullopt;
   if (!is_valid_spec_path(line)) return std::nullopt;
-  entry.path = std::string(line);
+  entry.path = line;
   return entry;
 }
 
@@ -83,30 +83,50 @@ std::string clean_file_record_text(const CleanFileRecord& record) {
   return out;
 }
 
-std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text) {
+std::optional<CleanFileRecordText> check_clean_file_record(std::string_view text) {
   if (!text.starts_with(kVersionLine) || !text.ends_with('\n')) return std::nullopt;
   const std::size_t sum_at = text.rfind("sum ", text.size() - 1);
   if (sum_at == std::string_view::npos || (sum_at > 0 && text[sum_at - 1] != '\n')) return std::nullopt;
   if (text.substr(sum_at) != "sum " + hex64(checksum(text.substr(0, sum_at))) + "\n") return std::nullopt;
   std::string_view body = text.substr(kVersionLine.size(), sum_at - kVersionLine.size());
 
-  CleanFileRecord record;
-  std::size_t end = body.find('\n');
+  CleanFileRecordText record;
+  const std::size_t end = body.find('\n');
   std::string_view time_line = body.substr(0, end);
   if (end == std::string_view::npos || !time_line.starts_with("time ")) return std::nullopt;
   time_line.remove_prefix(5);
   if (!read_number(time_line, record.time_ns)) return std::nullopt;
   body.remove_prefix(end + 1);
+  record.entries = body;
 
+  std::string_view previous;
+  for (bool first = true; !body.empty(); first = false) {
+    const std::size_t line_end = body.find('\n');
+    const std::optional<CleanFileLine> line = parse_line(body.substr(0, line_end));
+    if (!line || (!first && !(previous < line->path))) return std::nullopt;
+    previous = line->path;
+    body.remove_prefix(line_end + 1);
+  }
+  return record;
+}
+
+CleanFileLine take_clean_file_line(std::string_view& entries) {
+  const std::size_t end = entries.find('\n');
+  CleanFileLine line = parse_line(entries.substr(0, end)).value_or(CleanFileLine{});
+  entries.remove_prefix(end == std::string_view::npos ? entries.size() : end + 1);
+  return line;
+}
+
+std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text) {
+  std::optional<CleanFileRecordText> checked = check_clean_file_record(text);
+  if (!checked) return std::nullopt;
+  CleanFileRecord record;
+  record.time_ns = checked->time_ns;
   // Sized once: growing would copy every entry into fresh pages again.
-  record.entries.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')));
-  while (!body.empty()) {
-    end = body.find('\n');
-    std::optional<CleanFileEntry> entry = parse_entry(body.substr(0, end));
-    if (!entry) return std::nullopt;
-    if (!record.entries.empty() && !(record.entries.back().path < entry->path)) return std::nullopt;
-    record.entries.push_back(std::move(*entry));
-    body.remove_prefix(end + 1);
+  record.entries.reserve(static_cast<std::size_t>(std::count(checked->entries.begin(), checked->entries.end(), '\n')));
+  while (!checked->entries.empty()) {
+    const CleanFileLine line = take_clean_file_line(checked->entries);
+    record.entries.push_back(CleanFileEntry{std::string(line.path), line.working, line.base});
   }
   return record;
 }

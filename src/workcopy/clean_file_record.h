@@ -50,4 +50,23 @@ std::string clean_file_record_text(const CleanFileRecord& record);
 // or foreign record is no record, and every file is read.
 std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text);
 
+// One entry as it lies in a record's text.
+struct CleanFileLine {
+  std::string_view path;
+  FileStamp working;
+  FileStamp base;
+};
+
+// A record's text checked as parse_clean_file_record checks it, its entries
+// left in the text: a walk that looks up each file once need not copy them.
+struct CleanFileRecordText {
+  std::int64_t time_ns = 0;
+  std::string_view entries;  // the entry lines, for take_clean_file_line
+};
+
+std::optional<CleanFileRecordText> check_clean_file_record(std::string_view text);
+
+// Reads the first entry line of checked `entries` and removes it.
+CleanFileLine take_clean_file_line(std::string_view& entries);
+
 }  // namespace wick

@@ -17,19 +17,25 @@ CleanFiles CleanFiles::load(const std::filesystem::path& root) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return files;
   Result<std::string> text = read_file_within(path, kCleanFileRecordLimit);
   if (!text) return files;
-  std::optional<CleanFileRecord> record = parse_clean_file_record(*text);
+  const std::optional<CleanFileRecordText> record = check_clean_file_record(*text);
   if (!record) return files;
   // A record cannot have been taken after it was written.
   files.trusted_before_ns_ = std::min(record->time_ns, file_stamp_of(st).mtime_ns);
-  files.record_ = std::move(*record);
+  const std::size_t entries_at = static_cast<std::size_t>(record->entries.data() - text->data());
+  files.text_ = std::make_shared<const std::string>(std::move(*text));
+  files.entries_ = std::string_view(*files.text_).substr(entries_at, record->entries.size());
+  files.rest_ = files.entries_;
   return files;
 }
 
-bool CleanFiles::known_clean(const std::string& path, const FileStamp& working, const FileStamp& base) const {
-  const auto it = std::lower_bound(record_.entries.begin(), record_.entries.end(), path,
-                                   [](const CleanFileEntry& e, const std::string& p) { return e.path < p; });
-  if (it == record_.entries.end() || it->path != path) return false;
-  return it->working == working && it->base == base && older_than_record(working, trusted_before_ns_) &&
+bool CleanFiles::known_clean(const std::string& path, const FileStamp& working, const FileStamp& base) {
+  if (current_ && path < current_->path) {
+    current_.reset();
+    rest_ = entries_;
+  }
+  while ((!current_ || current_->path < path) && !rest_.empty()) current_ = take_clean_file_line(rest_);
+  if (!current_ || current_->path != path) return false;
+  return current_->working == working && current_->base == base && older_than_record(working, trusted_before_ns_) &&
          older_than_record(base, trusted_before_ns_);
 }
 
@@ -47,9 +53,10 @@ void CleanFiles::found(const std::string& path, const FileStamp& working, const 
 CleanFileRecord CleanFiles::updated() const {
   CleanFileRecord out;
   out.time_ns = walk_time_ns_;
-  auto old = record_.entries.begin();
+  const CleanFileRecord loaded = (text_ ? parse_clean_file_record(*text_) : std::nullopt).value_or(CleanFileRecord{});
+  auto old = loaded.entries.begin();
   auto add_old_before = [&](const std::string* limit) {
-    for (; old != record_.entries.end() && (!limit || old->path < *limit); ++old) {
+    for (; old != loaded.entries.end() && (!limit || old->path < *limit); ++old) {
       const bool trusted =
           older_than_record(old->working, trusted_before_ns_) && older_than_record(old->base, trusted_before_ns_);
       if (trusted && !findings_.contains(old->path)) out.entries.push_back(*old);

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/file_lock.h"
 #include "workcopy/clean_file_record.h"
@@ -22,8 +24,10 @@ class CleanFiles {
   static CleanFiles load(const std::filesystem::path& root);
 
   // True when the pair was found unchanged with these very stamps, and
-  // neither file was written in the second of the record or later.
-  bool known_clean(const std::string& path, const FileStamp& working, const FileStamp& base) const;
+  // neither file was written in the second of the record or later. The
+  // record is read on from the last path asked for, so asking in path order
+  // reads it once.
+  bool known_clean(const std::string& path, const FileStamp& working, const FileStamp& base);
 
   // What a comparison of the pair found, from stamps taken before the files
   // were read: a file written meanwhile then no longer matches.
@@ -36,7 +40,14 @@ class CleanFiles {
   CleanFileRecord updated() const;
 
  private:
-  CleanFileRecord record_;
+  // The checked text of the loaded record; its entries are read as the
+  // walk asks for them rather than copied out all at once. Shared, so that
+  // the views below stay valid in a copy.
+  std::shared_ptr<const std::string> text_;
+  std::string_view entries_;
+  // Where known_clean reads on: the entries after `current_`.
+  std::string_view rest_;
+  std::optional<CleanFileLine> current_;
   // The time below which the loaded record is trusted.
   std::int64_t trusted_before_ns_ = 0;
   // Taken before the walk looked at any file.

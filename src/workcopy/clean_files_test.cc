@@ -233,3 +233,38 @@ TEST(CleanFilesTest, AFilteredWalkKeepsWhatTheRecordHoldsOfOtherFiles) {
 
 }  // namespace
 }  // namespace wick
+
+namespace wick {
+namespace {
+
+// Whatever order the paths are asked in, each answer is that of its own
+// entry: the record is read on from the last path, and back from its start
+// when a path comes before it.
+TEST(CleanFilesTest, LookupsInAnyOrderFindTheirOwnEntry) {
+  ScratchDir dir;
+  const FileStamp old_stamp{10, 5 * kTestSecond, 6 * kTestSecond, 77};
+  CleanFileRecord record;
+  record.time_ns = 100 * kTestSecond;
+  for (const char* path : {"a/1.toml", "a/2.toml", "b/1.toml", "c/1.toml"}) {
+    record.entries.push_back({path, old_stamp, FileStamp{old_stamp.size, old_stamp.mtime_ns, old_stamp.ctime_ns, 78}});
+  }
+  dir.write(kCleanFilesRelative, clean_file_record_text(record));
+  struct Ask {
+    const char* path;
+    std::uint64_t base_inode;
+    bool clean;
+  };
+  const Ask asks[] = {
+      {"b/1.toml", 78, true}, {"a/1.toml", 78, true},  {"a/0.toml", 78, false},
+      {"c/1.toml", 78, true}, {"c/2.toml", 78, false}, {"a/2.toml", 79, false},
+      {"a/2.toml", 78, true}, {"0.toml", 78, false},   {"b/1.toml", 78, true},
+  };
+  CleanFiles files = CleanFiles::load(dir.path());
+  for (const Ask& ask : asks) {
+    const FileStamp base{old_stamp.size, old_stamp.mtime_ns, old_stamp.ctime_ns, ask.base_inode};
+    EXPECT_EQ(files.known_clean(ask.path, old_stamp, base), ask.clean) << ask.path << " " << ask.base_inode;
+  }
+}
+
+}  // namespace
+}  // namespace wick
