@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -167,20 +169,47 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
   return walk_spec_files(dir, below, visit);
 }
 
-// Sorts by spec path, keeping of equal paths the one visited last.
-void sort_keeping_last(SpecFileList& files) {
-  std::stable_sort(files.begin(), files.end(),
-                   [](const SpecFileEntry& a, const SpecFileEntry& b) { return a.spec_path < b.spec_path; });
-  auto kept = files.begin();
-  for (auto it = files.begin(); it != files.end(); ++it) {
-    if (kept != files.begin() && std::prev(kept)->spec_path == it->spec_path) {
-      *std::prev(kept) = std::move(*it);
-    } else {
-      if (kept != it) *kept = std::move(*it);
-      ++kept;
+// Puts files[order[i]] at i for every i; `order` is a permutation of the
+// positions and is left as the identity.
+void permute(SpecFileList& files, std::vector<std::uint32_t>& order) {
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    SpecFileEntry first = std::move(files[i]);
+    std::uint32_t at = i;
+    while (order[at] != i) {
+      const std::uint32_t from = order[at];
+      files[at] = std::move(files[from]);
+      order[at] = at;
+      at = from;
     }
+    files[at] = std::move(first);
+    order[at] = at;
   }
-  files.erase(kept, files.end());
+}
+
+// Sorts by spec path, keeping of equal paths the one visited last. The
+// positions are sorted rather than the entries, which are large: a merge
+// of whole entries would move each of them many times, through a buffer as
+// large as the list.
+void sort_keeping_last(SpecFileList& files) {
+  std::vector<std::uint32_t> order(files.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return files[a].spec_path < files[b].spec_path; });
+  // Of a run of equal paths the last position stays; the others go to the
+  // end, to be dropped once in place.
+  std::vector<std::uint32_t> dropped;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && files[order[i]].spec_path == files[order[i + 1]].spec_path) {
+      dropped.push_back(order[i]);
+      continue;
+    }
+    order[kept++] = order[i];
+  }
+  std::copy(dropped.begin(), dropped.end(), order.begin() + static_cast<std::ptrdiff_t>(kept));
+  permute(files, order);
+  files.resize(kept);
 }
 
 }  // namespace
