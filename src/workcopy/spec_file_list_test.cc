@@ -126,6 +126,7 @@ TEST(SpecFileListTest, ALargeTreeListsAsTheWalkMeetsIt) {
   }
   dir.write("layers/g3/a\xff.toml", "one");
   dir.write("layers/g3/a\xfe.toml", "two");
+  dir.write("layers/g3/a\xfd.toml", "two and a half");
   dir.write("layers/g\xff/z.toml", "three");
   dir.write("layers/g\xfe/z.toml", "four");
   dir.write("layers/g5/notes.txt", "");
