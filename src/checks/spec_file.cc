@@ -72,6 +72,10 @@ bool is_valid_spec_path(std::string_view path) {
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
+  // Paths are ASCII as a rule: their bytes are the characters.
+  if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::none_of(path.begin(), path.end(), [](char c) { return c == '\\' || is_control_character(c); });
+  }
   for (char32_t c : decode_utf8(path)) {
     if (c == '\\' || is_control_character(c)) return false;
   }

@@ -4,6 +4,7 @@
 // deleted entries stay deleted.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/file_lock.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -26,6 +28,11 @@ struct DiffEntry {
   // The new content (canonical where the file passes the checks), none for a
   // deleted file.
   std::optional<std::string_view> new_text;
+  // The working file as written, empty for a deleted file.
+  std::string_view working_text;
+  // How many findings the checks made in the working file; 0 when it passes
+  // or is deleted.
+  std::size_t findings = 0;
 };
 
 using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
@@ -36,7 +43,10 @@ using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
 // Only the files the filters select are read, and only the directories they
 // name are listed. The first failure, of a listing, a read or `visit`, ends
 // the walk; the entries before it have been visited.
-Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters,
-                           const DiffEntryVisitor& visit);
+// A pair whose stamps the record of unchanged files (clean_files.h) holds
+// is skipped unread. With the command's `lock`, the record is refreshed
+// after a complete walk when the lock can be made exclusive at once.
+Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
+                           FileLock* lock = nullptr);
 
 }  // namespace wick

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "checks/spec_file.h"
 #include "workcopy/checkout.h"
 #include "workcopy/overlay.h"
 #include "workcopy/overlay_entry.h"
@@ -95,6 +96,24 @@ TEST_F(DiffWalkTest, GivesTheEntriesOfTheWholeTreesOneByOne) {
   ASSERT_EQ(all->size(), 5u);
   EXPECT_EQ((*all)[0].path, "layers/db.toml");
   EXPECT_NE((*all)[0].new_text, kMessyLayer + "description = \"db\"\n") << "the canonical text is diffed";
+}
+
+TEST_F(DiffWalkTest, EachEntryCarriesTheFindingsOfItsWorkingFile) {
+  std::map<std::string, std::size_t> findings;
+  std::map<std::string, std::size_t> expected;
+  ASSERT_TRUE(for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
+                findings[std::string(e.path)] = e.findings;
+                const auto checked = load_spec_file(e.path, e.working_text);
+                const auto* refused = std::get_if<std::vector<Diagnostic>>(&checked);
+                expected[std::string(e.path)] = e.new_text && refused ? refused->size() : 0;
+                return {};
+              }).ok());
+  EXPECT_EQ(findings, expected);
+  const std::map<std::string, bool> refused_rows = {
+      {"layers/db.toml", false}, {"layers/same.toml", false}, {"layers2/new.toml", true},
+      {"routes/r.toml", true},   {"zones/z.toml", true},  // a layer outside layers/
+  };
+  for (const auto& [path, refused] : refused_rows) EXPECT_EQ(findings[path] != 0, refused) << path;
 }
 
 TEST_F(DiffWalkTest, TheFirstFailureOfTheVisitorEndsTheWalk) {

@@ -1,7 +1,7 @@
 #include "workcopy/overlay.h"
 
 #include "checks/spec_file.h"
-#include "workcopy/spec_tree_files.h"
+#include "workcopy/diff_overlay.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -26,10 +26,18 @@ Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working) {
   return overlay;
 }
 
-Result<Overlay> working_copy_changes(const WorkingCopy& wc) {
-  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
-  WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
-  return diff_spec_trees(base, working);
+Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileLock* lock) {
+  Overlay overlay;
+  WICK_TRY(for_each_diff_entry(
+      wc, {},
+      [&](const DiffEntry& entry) -> Status {
+        std::optional<std::string> content;
+        if (entry.new_text) content = std::string(entry.working_text);
+        overlay.emplace_hint(overlay.end(), std::string(entry.path), std::move(content));
+        return {};
+      },
+      lock));
+  return overlay;
 }
 
 }  // namespace wick

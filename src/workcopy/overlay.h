@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/file_lock.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -21,7 +22,9 @@ bool same_spec_content(std::string_view path, std::string_view working, std::str
 // working bytes), and every base file the working tree lacks (no content).
 Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working);
 
-// diff_spec_trees of the base copy and the working files.
-Result<Overlay> working_copy_changes(const WorkingCopy& wc);
+// diff_spec_trees of the base copy and the working files, read as
+// for_each_diff_entry reads them: pairs the record of unchanged files holds
+// are skipped, and with `lock` the record is refreshed.
+Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileLock* lock = nullptr);
 
 }  // namespace wick

@@ -1,8 +1,17 @@
 #include "workcopy/spec_file_list.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -11,13 +20,108 @@
 #include "core/io_error.h"
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
+#include "workcopy/file_stats.h"
 #include "workcopy/path_filter.h"
-#include "workcopy/spec_paths.h"
 
 namespace wick {
 namespace {
 
 bool is_spec_file_name(std::string_view name) { return name.size() >= 5 && name.ends_with(".toml"); }
+
+// The entry for the file at `disk_path` below the tree, when that path
+// keeps the spec-path rule.
+std::optional<SpecFileEntry> spec_file_entry(std::string disk_path, const FileStamp& stamp) {
+  SpecFileEntry entry;
+  if (is_valid_utf8(disk_path)) {
+    entry.spec_path = std::move(disk_path);
+  } else {
+    entry.spec_path = lossy_utf8(disk_path);
+    entry.disk_path = std::move(disk_path);
+  }
+  if (!is_valid_spec_path(entry.spec_path)) return std::nullopt;
+  entry.stamp = stamp;
+  return entry;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// What the walk does with a regular file named like a spec file, by its
+// path below the tree; `st` is its stat when the walk has taken one.
+using FoundFile = std::function<Status(std::string below, int dir_fd, const char* name, const struct stat* st)>;
+
+// Lists one directory of the walk: its spec files go to `found`, its
+// subdirectories (by their paths below the tree) to `pending`. Names are
+// looked up in the open directory, which spares the kernel the walk down
+// the whole path for each.
+Status walk_directory(const std::filesystem::path& dir, const std::string& current, std::vector<std::string>& pending,
+                      const FoundFile& found) {
+  const std::filesystem::path at = current.empty() ? dir : dir / current;
+  const std::unique_ptr<DIR, DirCloser> d(::opendir(at.c_str()));
+  if (!d) return reading_error(system_error(errno), at);
+  const std::string prefix = current.empty() ? std::string() : current + '/';
+  for (;;) {
+    errno = 0;
+    const struct dirent* e = ::readdir(d.get());
+    if (!e) return errno == 0 ? Status{} : system_error(errno);
+    const std::string_view name = e->d_name;
+    if (name.front() == '.') continue;
+    unsigned char type = e->d_type;
+    struct stat st;
+    bool stated = false;
+    // The type the directory gives is enough to pass over what is not a
+    // spec file; only an entry of unknown type is looked at here.
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return system_error(errno);
+      stated = true;
+      type = IFTODT(st.st_mode);
+    }
+    if (type != DT_DIR && (type != DT_REG || !is_spec_file_name(name))) continue;
+    std::string below;
+    below.reserve(prefix.size() + name.size());
+    below.append(prefix).append(name);
+    if (type == DT_DIR) {
+      pending.push_back(std::move(below));
+      continue;
+    }
+    WICK_TRY(found(std::move(below), ::dirfd(d.get()), e->d_name, stated ? &st : nullptr));
+  }
+}
+
+Status walk_found_files(const std::filesystem::path& dir, const std::string& start, const FoundFile& found) {
+  std::vector<std::string> pending{start};
+  while (!pending.empty()) {
+    const std::string current = std::move(pending.back());
+    pending.pop_back();
+    WICK_TRY(walk_directory(dir, current, pending, found));
+  }
+  return {};
+}
+
+// The whole tree's spec files that `filter` selects, in the order the walk
+// meets them. The walk only names the files; their stats are taken after
+// it, on a few threads. The first failure in walk order is the one
+// reported, as a walk that stats each file as it goes would report it.
+Result<SpecFileList> list_whole_tree(const std::filesystem::path& dir, const PathFilter& filter) {
+  std::vector<std::string> found;
+  const Status walked = walk_found_files(dir, "", [&](std::string below, int, const char*, const struct stat*) {
+    found.push_back(std::move(below));
+    return Status{};
+  });
+  const std::vector<FileStat> stats = stat_files_below(dir, found);
+  SpecFileList files;
+  files.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (stats[i].error != 0) return system_error(stats[i].error);
+    // Replaced since the walk named it: no longer a file to list.
+    if (!S_ISREG(stats[i].mode)) continue;
+    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(found[i]), stats[i].stamp);
+    if (entry && filter.matches(entry->spec_path)) files.push_back(std::move(*entry));
+  }
+  if (!walked) return walked.error();
+  return files;
+}
 
 // A filter that names no place on disk the way the tree's own names would:
 // the empty filter (the whole tree), and a filter holding U+FFFD, which may
@@ -33,7 +137,7 @@ bool needs_whole_tree(std::string_view filter) {
 // visited when it is a spec file.
 Status visit_filter_target(const std::filesystem::path& dir, std::string_view filter, const SpecFileVisitor& visit) {
   while (!filter.empty() && filter.back() == '/') filter.remove_suffix(1);
-  std::filesystem::path at = dir;
+  std::string below;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = filter.find('/', start);
@@ -45,7 +149,9 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
       continue;
     }
     if (name.front() == '.') return {};
-    at /= std::string(name);
+    if (!below.empty()) below += '/';
+    below += name;
+    const std::filesystem::path at = dir / below;
     struct stat st;
     if (::lstat(at.c_str(), &st) != 0) {
       if (errno == ENOENT || errno == ENOTDIR) return {};
@@ -55,70 +161,100 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
       if (!S_ISDIR(st.st_mode)) return {};
       continue;
     }
-    if (S_ISDIR(st.st_mode)) return walk_spec_files(dir, at, visit);
-    if (!S_ISREG(st.st_mode) || !is_spec_file_name(lossy_utf8(std::string(name)))) return {};
-    std::string spec_path = relative_spec_path(dir, at);
-    if (!is_valid_spec_path(spec_path)) return {};
-    return visit(std::move(spec_path), at);
+    if (S_ISDIR(st.st_mode)) return walk_spec_files(dir, below, visit);
+    if (!S_ISREG(st.st_mode) || !is_spec_file_name(name)) return {};
+    std::optional<SpecFileEntry> entry = spec_file_entry(below, file_stamp_of(st));
+    return entry ? visit(std::move(*entry)) : Status{};
   }
-  return walk_spec_files(dir, dir, visit);
+  return walk_spec_files(dir, below, visit);
+}
+
+// Puts files[order[i]] at i for every i; `order` is a permutation of the
+// positions and is left as the identity.
+void permute(SpecFileList& files, std::vector<std::uint32_t>& order) {
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    SpecFileEntry first = std::move(files[i]);
+    std::uint32_t at = i;
+    while (order[at] != i) {
+      const std::uint32_t from = order[at];
+      files[at] = std::move(files[from]);
+      order[at] = at;
+      at = from;
+    }
+    files[at] = std::move(first);
+    order[at] = at;
+  }
+}
+
+// Sorts by spec path, keeping of equal paths the one visited last. The
+// positions are sorted rather than the entries, which are large: a merge
+// of whole entries would move each of them many times, through a buffer as
+// large as the list.
+void sort_keeping_last(SpecFileList& files) {
+  std::vector<std::uint32_t> order(files.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return files[a].spec_path < files[b].spec_path; });
+  // Of a run of equal paths the last position stays; the others go to the
+  // end, to be dropped once in place.
+  std::vector<std::uint32_t> dropped;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && files[order[i]].spec_path == files[order[i + 1]].spec_path) {
+      dropped.push_back(order[i]);
+      continue;
+    }
+    order[kept++] = order[i];
+  }
+  std::copy(dropped.begin(), dropped.end(), order.begin() + static_cast<std::ptrdiff_t>(kept));
+  permute(files, order);
+  files.resize(kept);
 }
 
 }  // namespace
+
+std::filesystem::path SpecFileEntry::file(const std::filesystem::path& dir) const {
+  return dir / (disk_path.empty() ? spec_path : disk_path);
+}
 
 bool is_existing_directory(const std::filesystem::path& dir) {
   struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Status walk_spec_files(const std::filesystem::path& dir, const std::filesystem::path& start,
-                       const SpecFileVisitor& visit) {
-  std::vector<std::filesystem::path> pending{start};
-  while (!pending.empty()) {
-    const std::filesystem::path current = std::move(pending.back());
-    pending.pop_back();
-    std::error_code ec;
-    std::filesystem::directory_iterator it(current, ec);
-    if (ec) return reading_error(Error(io_error_text(ec)), current);
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const std::filesystem::path& path = it->path();
-      const std::string name = lossy_utf8(path.filename().string());
-      if (!name.empty() && name.front() == '.') continue;
-      const std::filesystem::file_status status = it->symlink_status(ec);
-      if (ec) return Error(io_error_text(ec));
-      if (std::filesystem::is_symlink(status)) continue;
-      if (std::filesystem::is_directory(status)) {
-        pending.push_back(path);
-        continue;
-      }
-      if (!std::filesystem::is_regular_file(status) || !is_spec_file_name(name)) continue;
-      std::string spec_path = relative_spec_path(dir, path);
-      if (!is_valid_spec_path(spec_path)) continue;
-      WICK_TRY(visit(std::move(spec_path), path));
+Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit) {
+  return walk_found_files(dir, start, [&](std::string below, int dir_fd, const char* name, const struct stat* st) {
+    struct stat own;
+    if (!st) {
+      if (::fstatat(dir_fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return Status(system_error(errno));
+      // Replaced since the directory was read.
+      if (!S_ISREG(own.st_mode)) return Status{};
+      st = &own;
     }
-    if (ec) return Error(io_error_text(ec));
-  }
-  return {};
+    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(below), file_stamp_of(*st));
+    return entry ? visit(std::move(*entry)) : Status{};
+  });
 }
 
 Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std::set<std::string>& filters) {
   SpecFileList files;
   if (!is_existing_directory(dir)) return files;
   const PathFilter filter(filters);
-  const SpecFileVisitor keep = [&](std::string spec_path, const std::filesystem::path& file) -> Status {
+  const SpecFileVisitor keep = [&](SpecFileEntry entry) -> Status {
     // A filter naming a file also names the directory of that name, and
     // "a.toml/" names only the directory: the filter itself decides.
-    if (filter.matches(spec_path)) files.insert_or_assign(std::move(spec_path), file);
+    if (filter.matches(entry.spec_path)) files.push_back(std::move(entry));
     return {};
   };
   bool whole_tree = filters.empty();
   for (const std::string& f : filters) whole_tree = whole_tree || needs_whole_tree(f);
   if (whole_tree) {
-    WICK_TRY(walk_spec_files(dir, dir, keep));
-    return files;
+    WICK_ASSIGN(files, list_whole_tree(dir, filter));
+  } else {
+    for (const std::string& f : filters) WICK_TRY(visit_filter_target(dir, f, keep));
   }
-  for (const std::string& f : filters) WICK_TRY(visit_filter_target(dir, f, keep));
+  sort_keeping_last(files);
   return files;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "workcopy/path_filter.h"
@@ -60,13 +62,91 @@ TEST(SpecFileListTest, SelectsWhatTheWholeScanWithTheFilterSelects) {
   for (const Case& c : cases) {
     auto listed = list_spec_files(dir.path(), c.filters);
     ASSERT_TRUE(listed.ok()) << c.name << ": " << listed.error().to_string();
-    SpecFileList expected;
+    std::vector<std::pair<std::string, std::filesystem::path>> expected, got;
     const PathFilter filter(c.filters);
     for (const auto& [path, bytes] : *whole) {
-      if (filter.matches(path)) expected[path] = dir / path;
+      if (filter.matches(path)) expected.emplace_back(path, dir / path);
     }
-    EXPECT_EQ(*listed, expected) << c.name;
+    for (const SpecFileEntry& entry : *listed) got.emplace_back(entry.spec_path, entry.file(dir.path()));
+    EXPECT_EQ(got, expected) << c.name;
   }
+}
+
+// Each file's stamp is its own, as lstat gives it, whichever way it was
+// reached: a stamp taken from the wrong file would let a change pass unseen.
+TEST(SpecFileListTest, StampsAreThoseOfEachFile) {
+  ScratchDir dir;
+  dir.write("layers/a.toml", "a");
+  dir.write("layers/deep/b.toml", "bbbb");
+  dir.write("x.toml", "xx");
+  for (const std::set<std::string>& filters :
+       {std::set<std::string>{}, std::set<std::string>{"layers", "x.toml"}, std::set<std::string>{"layers/a.toml"}}) {
+    auto listed = list_spec_files(dir.path(), filters);
+    ASSERT_TRUE(listed.ok()) << listed.error().to_string();
+    ASSERT_FALSE(listed->empty());
+    for (const SpecFileEntry& entry : *listed) {
+      struct stat st;
+      ASSERT_EQ(::lstat(entry.file(dir.path()).c_str(), &st), 0) << entry.spec_path;
+      EXPECT_EQ(entry.stamp, file_stamp_of(st)) << entry.spec_path;
+    }
+  }
+}
+
+// A name that is not UTF-8 is listed under its spec path (each invalid
+// sequence as U+FFFD) and found on disk under its own bytes; of two such
+// names that read alike, one is listed.
+TEST(SpecFileListTest, NamesThatAreNotUtf8) {
+  ScratchDir dir;
+  dir.write("layers/a\xff.toml", "one");
+  dir.write("layers/ok.toml", "ok");
+  const std::string spec_path = "layers/a\xEF\xBF\xBD.toml";
+  for (const std::set<std::string>& filters : {std::set<std::string>{}, std::set<std::string>{spec_path}}) {
+    auto listed = list_spec_files(dir.path(), filters);
+    ASSERT_TRUE(listed.ok()) << listed.error().to_string();
+    ASSERT_FALSE(listed->empty());
+    const SpecFileEntry& entry = listed->front();
+    EXPECT_EQ(entry.spec_path, spec_path);
+    EXPECT_EQ(entry.file(dir.path()), dir / "layers/a\xff.toml");
+  }
+  dir.write("layers/a\xfe.toml", "two");
+  auto listed = list_spec_files(dir.path(), {});
+  ASSERT_TRUE(listed.ok()) << listed.error().to_string();
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0].spec_path, spec_path);
+  EXPECT_EQ((*listed)[1].spec_path, "layers/ok.toml");
+}
+
+// A tree large enough that its stats are shared among threads lists as a
+// walk that stats each file as it meets it: the same entries, stamps and
+// choice between names that read alike.
+TEST(SpecFileListTest, ALargeTreeListsAsTheWalkMeetsIt) {
+  ScratchDir dir;
+  for (int i = 0; i < 1500; ++i) {
+    dir.write("layers/g" + std::to_string(i % 40) + "/s" + std::to_string(i) + ".toml", std::string(i % 9, 'x'));
+  }
+  dir.write("layers/g3/a\xff.toml", "one");
+  dir.write("layers/g3/a\xfe.toml", "two");
+  dir.write("layers/g3/a\xfd.toml", "two and a half");
+  dir.write("layers/g\xff/z.toml", "three");
+  dir.write("layers/g\xfe/z.toml", "four");
+  dir.write("layers/g5/notes.txt", "");
+  SpecFileList walked;
+  ASSERT_TRUE(walk_spec_files(dir.path(), "", [&](SpecFileEntry entry) -> Status {
+                walked.push_back(std::move(entry));
+                return {};
+              }).ok());
+  // Of equal spec paths the walk's last stands.
+  std::stable_sort(walked.begin(), walked.end(),
+                   [](const SpecFileEntry& a, const SpecFileEntry& b) { return a.spec_path < b.spec_path; });
+  SpecFileList expected;
+  for (SpecFileEntry& entry : walked) {
+    if (!expected.empty() && expected.back().spec_path == entry.spec_path) expected.pop_back();
+    expected.push_back(std::move(entry));
+  }
+  auto listed = list_spec_files(dir.path(), {});
+  ASSERT_TRUE(listed.ok()) << listed.error().to_string();
+  EXPECT_EQ(listed->size(), 1502u);
+  EXPECT_EQ(*listed, expected);
 }
 
 TEST(SpecFileListTest, MissingTreeHasNoFiles) {

@@ -26,9 +26,10 @@ std::filesystem::path below(const std::filesystem::path& root, std::string_view 
 Result<SpecTree> scan_spec_tree(const std::filesystem::path& dir) {
   SpecTree tree;
   if (!is_existing_directory(dir)) return tree;
-  WICK_TRY(walk_spec_files(dir, dir, [&](std::string spec_path, const std::filesystem::path& file) -> Status {
+  WICK_TRY(walk_spec_files(dir, "", [&](SpecFileEntry entry) -> Status {
+    const std::filesystem::path file = entry.file(dir);
     WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(file), file));
-    tree.insert_or_assign(std::move(spec_path), std::move(bytes));
+    tree.insert_or_assign(std::move(entry.spec_path), std::move(bytes));
     return {};
   }));
   return tree;

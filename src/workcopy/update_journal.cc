@@ -20,6 +20,7 @@
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
 #include "workcopy/import_record.h"
@@ -160,6 +161,7 @@ Status check_targets(const std::filesystem::path& root, const WorkingCopyUpdate&
   if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative));
   if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative));
   if (update.import_record) WICK_TRY(refuse_links_below(root, kImportRecordRelative));
+  if (update.clean_files) WICK_TRY(refuse_links_below(root, kCleanFilesRelative));
   for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files));
   return {};
 }
@@ -275,6 +277,10 @@ Status stage_update(const std::filesystem::path& stage, const std::filesystem::p
     WICK_TRY(gate.pass("stage imports.json"));
     written.push_back(stage / "imports.json");
     WICK_TRY(with_writing_context(write_staged(written.back(), *update.import_record, {}), written.back()));
+  if (update.clean_files) {
+    WICK_TRY(gate.pass("stage clean-files"));
+    written.push_back(stage / "clean-files");
+    WICK_TRY(with_writing_context(write_staged(written.back(), *update.clean_files, {}), written.back()));
   }
   // The whole staging directory, down to its entry in `.glimmerwick`, is
   // durable before the journal points at it.
@@ -364,6 +370,7 @@ Status finish_update(const std::filesystem::path& root, const UpdateJournal& jou
     WICK_TRY(gate.pass("imports.json"));
     WICK_TRY(install(stage / "imports.json", root / kImportRecordRelative));
   }
+  WICK_TRY(install(stage / "clean-files", root / kCleanFilesRelative));
   WICK_TRY(gate.pass("finish"));
   // The renames are durable before the journal that would repeat them goes:
   // every directory on the way to a file written or removed, the root, and

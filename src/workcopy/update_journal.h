@@ -43,6 +43,8 @@ struct WorkingCopyUpdate {
   std::optional<BaseInfo> base_info;
   // The new text of the record of imports (import_record.h).
   std::optional<std::string> import_record;
+  // The new text of the record of unchanged files (clean_file_record.h).
+  std::optional<std::string> clean_files{};
 };
 
 // The journal's record: what the update does, its staging directory (a

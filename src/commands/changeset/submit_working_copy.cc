@@ -116,7 +116,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                                 const std::optional<std::string>& external_ref) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   WorkingCopy& wc = opened.wc;
-  WICK_ASSIGN(Overlay overlay, working_copy_changes(wc));
+  WICK_ASSIGN(Overlay overlay, working_copy_changes(wc, &opened.lock));
   WICK_ASSIGN(SpecTree base, read_base_tree(wc));
   WICK_TRY(require_utf8_contents(overlay));
   ApiClient api(ctx.client);

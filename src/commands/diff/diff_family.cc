@@ -31,24 +31,33 @@ Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
   std::string out;
   if (ctx.json) {
     DiffJsonText json;
-    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
-      out += json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path,
-                      format_file_diff(entry.path, entry.old_text, new_text(entry)));
-      return {};
-    }));
+    WICK_TRY(for_each_diff_entry(
+        wc, filters,
+        [&](const DiffEntry& entry) -> Status {
+          out += json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path,
+                          format_file_diff(entry.path, entry.old_text, new_text(entry)));
+          return {};
+        },
+        &opened.lock));
     out += json.end(wc.base.revision);
   } else if (args.stat) {
     OverlayDiffSummary summary;
-    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
-      summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
-      return {};
-    }));
+    WICK_TRY(for_each_diff_entry(
+        wc, filters,
+        [&](const DiffEntry& entry) -> Status {
+          summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
+          return {};
+        },
+        &opened.lock));
     out = summary.text();
   } else {
-    WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& entry) -> Status {
-      out += format_file_diff(entry.path, entry.old_text, new_text(entry));
-      return {};
-    }));
+    WICK_TRY(for_each_diff_entry(
+        wc, filters,
+        [&](const DiffEntry& entry) -> Status {
+          out += format_file_diff(entry.path, entry.old_text, new_text(entry));
+          return {};
+        },
+        &opened.lock));
   }
   WICK_TRY(print_text(ctx, out));
   return 0;

@@ -1,9 +1,10 @@
 #include "commands/status/status_family.h"
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include "checks/spec_file.h"
 #include "commands/framework/command_context.h"
@@ -16,9 +17,8 @@
 #include "output/terminal_text.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
-#include "workcopy/overlay.h"
 #include "workcopy/overlay_entry.h"
-#include "workcopy/spec_tree_files.h"
+#include "workcopy/spec_tree.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -42,20 +42,32 @@ std::string base_line(const BaseInfo& base) {
 }
 
 // "  ({} syntax error(s))" for a file the offline check refuses.
-std::string check_note(const std::string& path, const std::optional<std::string>& content) {
-  if (!content) return "";
-  const auto checked = load_spec_file(path, *content);
-  const auto* findings = std::get_if<std::vector<Diagnostic>>(&checked);
-  if (!findings) return "";
-  return "  (" + std::to_string(findings->size()) + " syntax error(s))";
+std::string check_note(std::size_t findings) {
+  if (findings == 0) return "";
+  return "  (" + std::to_string(findings) + " syntax error(s))";
 }
 
 Result<int> run_status(const CommandContext& ctx) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
-  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
-  WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
-  const Overlay overlay = diff_spec_trees(base, working);
+  // Only the changed files are held, with the base files they replace: an
+  // entry's change kind asks no more of the base.
+  Overlay overlay;
+  SpecTree base;
+  // The walk has checked every changed file already; only refusals are kept.
+  std::map<std::string, std::size_t, std::less<>> findings;
+  WICK_TRY(for_each_diff_entry(
+      wc, {},
+      [&](const DiffEntry& entry) -> Status {
+        const std::string path(entry.path);
+        if (entry.in_base) base.emplace_hint(base.end(), path, entry.old_text);
+        std::optional<std::string> content;
+        if (entry.new_text) content = std::string(entry.working_text);
+        if (entry.findings != 0) findings.emplace(path, entry.findings);
+        overlay.emplace_hint(overlay.end(), path, std::move(content));
+        return {};
+      },
+      &opened.lock));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"base_revision", wc.base.revision},
                                   {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
@@ -66,7 +78,9 @@ Result<int> run_status(const CommandContext& ctx) {
   std::string text = base_line(wc.base) + "\n";
   if (overlay.empty()) text += "no changes\n";
   for (const auto& [path, content] : overlay) {
-    text += change_letter(file_change_kind(base, path, content)) + " " + path + check_note(path, content) + "\n";
+    const auto refused = findings.find(path);
+    const std::size_t count = refused == findings.end() ? 0 : refused->second;
+    text += change_letter(file_change_kind(base, path, content)) + " " + path + check_note(count) + "\n";
   }
   WICK_TRY(print_outside_text(ctx, text));
   return 0;

@@ -45,7 +45,7 @@ Result<Json> preview_overlay(const CommandContext& ctx, bool base_only) {
   const WorkingCopy* wc = &opened->wc;
   Overlay changes;
   if (!base_only) {
-    WICK_ASSIGN(changes, working_copy_changes(*wc));
+    WICK_ASSIGN(changes, working_copy_changes(*wc, &opened->lock));
     WICK_TRY(require_utf8_contents(changes));
   }
   return Json{{"base_revision", wc->base.revision}, {"changes", overlay_change_rows(changes)}};

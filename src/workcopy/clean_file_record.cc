@@ -1,0 +1,134 @@
+#include "workcopy/clean_file_record.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "checks/spec_file.h"
+
+namespace wick {
+namespace {
+
+constexpr std::string_view kVersionLine = "wickctl clean files 1\n";
+constexpr std::int64_t kRecordNanos = 1'000'000'000;
+
+std::int64_t second_of(std::int64_t ns) { return ns >= 0 ? ns / kRecordNanos : (ns + 1) / kRecordNanos - 1; }
+
+// FNV-1a: enough to tell a damaged record from a whole one.
+std::uint64_t checksum(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ULL;
+  return hash;
+}
+
+void append_stamp(std::string& out, const FileStamp& s) {
+  out += std::to_string(s.size) + ' ' + std::to_string(s.mtime_ns) + ' ' + std::to_string(s.ctime_ns) + ' ' +
+         std::to_string(s.inode) + ' ';
+}
+
+// Reads a decimal number in the form the writer gives it (no leading zero,
+// no sign but '-'), so that one record has one text.
+template <class Int>
+bool read_number(std::string_view text, Int& value) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || (digits.front() == '0' && (digits.size() > 1 || digits.size() < text.size()))) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Reads a number and the space after it.
+template <class Int>
+bool take_number(std::string_view& line, Int& value) {
+  const std::size_t space = line.find(' ');
+  if (space == std::string_view::npos || !read_number(line.substr(0, space), value)) return false;
+  line.remove_prefix(space + 1);
+  return true;
+}
+
+bool take_stamp(std::string_view& line, FileStamp& s) {
+  return take_number(line, s.size) && take_number(line, s.mtime_ns) && take_number(line, s.ctime_ns) &&
+         take_number(line, s.inode) && s.size >= 0;
+}
+
+std::optional<CleanFileLine> parse_line(std::string_view line) {
+  CleanFileLine entry;
+  if (!take_stamp(line, entry.working) || !take_stamp(line, entry.base)) return std::nullopt;
+  if (!is_valid_spec_path(line)) return std::nullopt;
+  entry.path = line;
+  return entry;
+}
+
+std::string hex64(std::uint64_t value) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(value));
+  return buf;
+}
+
+}  // namespace
+
+bool older_than_record(const FileStamp& stamp, std::int64_t time_ns) {
+  const std::int64_t second = second_of(time_ns);
+  return second_of(stamp.mtime_ns) < second && second_of(stamp.ctime_ns) < second;
+}
+
+std::string clean_file_record_text(const CleanFileRecord& record) {
+  std::string out(kVersionLine);
+  out += "time " + std::to_string(record.time_ns) + "\n";
+  for (const CleanFileEntry& entry : record.entries) {
+    append_stamp(out, entry.working);
+    append_stamp(out, entry.base);
+    out += entry.path + "\n";
+  }
+  out += "sum " + hex64(checksum(out)) + "\n";
+  return out;
+}
+
+std::optional<CleanFileRecordText> check_clean_file_record(std::string_view text) {
+  if (!text.starts_with(kVersionLine) || !text.ends_with('\n')) return std::nullopt;
+  const std::size_t sum_at = text.rfind("sum ", text.size() - 1);
+  if (sum_at == std::string_view::npos || (sum_at > 0 && text[sum_at - 1] != '\n')) return std::nullopt;
+  if (text.substr(sum_at) != "sum " + hex64(checksum(text.substr(0, sum_at))) + "\n") return std::nullopt;
+  std::string_view body = text.substr(kVersionLine.size(), sum_at - kVersionLine.size());
+
+  CleanFileRecordText record;
+  const std::size_t end = body.find('\n');
+  std::string_view time_line = body.substr(0, end);
+  if (end == std::string_view::npos || !time_line.starts_with("time ")) return std::nullopt;
+  time_line.remove_prefix(5);
+  if (!read_number(time_line, record.time_ns)) return std::nullopt;
+  body.remove_prefix(end + 1);
+  record.entries = body;
+
+  std::string_view previous;
+  for (bool first = true; !body.empty(); first = false) {
+    const std::size_t line_end = body.find('\n');
+    const std::optional<CleanFileLine> line = parse_line(body.substr(0, line_end));
+    if (!line || (!first && !(previous < line->path))) return std::nullopt;
+    previous = line->path;
+    body.remove_prefix(line_end + 1);
+  }
+  return record;
+}
+
+CleanFileLine take_clean_file_line(std::string_view& entries) {
+  const std::size_t end = entries.find('\n');
+  CleanFileLine line = parse_line(entries.substr(0, end)).value_or(CleanFileLine{});
+  entries.remove_prefix(end == std::string_view::npos ? entries.size() : end + 1);
+  return line;
+}
+
+std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text) {
+  std::optional<CleanFileRecordText> checked = check_clean_file_record(text);
+  if (!checked) return std::nullopt;
+  CleanFileRecord record;
+  record.time_ns = checked->time_ns;
+  // Sized once: growing would copy every entry into fresh pages again.
+  record.entries.reserve(static_cast<std::size_t>(std::count(checked->entries.begin(), checked->entries.end(), '\n')));
+  while (!checked->entries.empty()) {
+    const CleanFileLine line = take_clean_file_line(checked->entries);
+    record.entries.push_back(CleanFileEntry{std::string(line.path), line.working, line.base});
+  }
+  return record;
+}
+
+}  // namespace wick

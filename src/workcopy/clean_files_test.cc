@@ -1,0 +1,270 @@
+#include "workcopy/clean_files.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "workcopy/diff_overlay.h"
+#include "workcopy/file_access.h"
+#include "workcopy/overlay.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/working_copy.h"
+#include "workcopy/working_copy_lock.h"
+
+namespace wick {
+namespace {
+
+using testing::ScratchDir;
+
+constexpr std::int64_t kTestSecond = 1'000'000'000;
+const char* const kTreeNames[] = {"a", "b", "c"};
+
+// Waits until the file clock is early in a second after the current one:
+// what was written before lies in an earlier second, and what follows at
+// once in the same one.
+void wait_for_next_second() {
+  const std::int64_t now = file_clock_now_ns() / kTestSecond;
+  while (file_clock_now_ns() / kTestSecond <= now || file_clock_now_ns() % kTestSecond > kTestSecond / 2) ::usleep(5000);
+}
+
+// A working copy of three files equal to their base copies (not spec files,
+// so any other byte is a change).
+struct Tree {
+  ScratchDir dir;
+  WorkingCopy wc;
+
+  Tree() {
+    dir.write(".glimmerwick/base.json", "{\"revision\": 1}\n");
+    for (const char* name : kTreeNames) {
+      dir.write(std::string(".glimmerwick/base/layers/") + name + ".toml", std::string("x = \"") + name + "\"\n");
+      dir.write(std::string("layers/") + name + ".toml", std::string("x = \"") + name + "\"\n");
+    }
+    wc = WorkingCopy{dir.path(), BaseInfo{1, std::nullopt}};
+  }
+
+  // The changed paths, as a command holding `lock` sees them.
+  std::set<std::string> changes(FileLock* lock = nullptr) const {
+    std::set<std::string> paths;
+    auto overlay = working_copy_changes(wc, lock);
+    EXPECT_TRUE(overlay.ok());
+    if (overlay.ok()) {
+      for (const auto& [path, content] : *overlay) paths.insert(path);
+    }
+    return paths;
+  }
+
+  // A walk under the exclusive lock, which refreshes the record.
+  std::set<std::string> refresh() const {
+    auto lock = FileLock::lock(lock_file_path(dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
+    EXPECT_TRUE(lock.ok() && *lock);
+    return changes(&**lock);
+  }
+
+  std::set<std::string> recorded() const {
+    std::set<std::string> paths;
+    auto text = read_regular_file(dir / kCleanFilesRelative);
+    if (!text.ok()) return {"<no record>"};
+    auto record = parse_clean_file_record(*text);
+    if (!record) return {"<damaged>"};
+    for (const CleanFileEntry& entry : record->entries) paths.insert(entry.path);
+    return paths;
+  }
+
+  struct stat stat_of(const std::string& relative) const {
+    struct stat st {};
+    ::stat((dir / relative).c_str(), &st);
+    return st;
+  }
+};
+
+void set_times(const std::filesystem::path& path, const struct stat& old) {
+  const struct timespec times[2] = {old.st_atim, old.st_mtim};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// The spec files opened below the working copy's layers and their base
+// copies while `run` runs.
+std::set<std::string> files_opened(const Tree& tree, const std::function<void()>& run) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return {"<no inotify>"};
+  std::map<int, std::string> names;
+  for (const char* where : {"layers", ".glimmerwick/base/layers"}) {
+    names[::inotify_add_watch(fd, (tree.dir / where).c_str(), IN_OPEN)] = where;
+  }
+  run();
+  std::set<std::string> opened;
+  alignas(inotify_event) char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len) opened.insert(names[event->wd] + "/" + event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(fd);
+  return opened;
+}
+
+TEST(CleanFilesTest, ARefreshedRecordSparesTheReadsOfUnchangedPairs) {
+  Tree tree;
+  wait_for_next_second();
+  EXPECT_EQ(tree.refresh(), std::set<std::string>{});
+  EXPECT_EQ(tree.recorded(), (std::set<std::string>{"layers/a.toml", "layers/b.toml", "layers/c.toml"}));
+  EXPECT_EQ(files_opened(tree, [&] { EXPECT_EQ(tree.changes(), std::set<std::string>{}); }),
+            std::set<std::string>{});
+
+  tree.dir.write("layers/b.toml", "x = \"B\"\n");
+  EXPECT_EQ(files_opened(tree, [&] { EXPECT_EQ(tree.changes(), std::set<std::string>{"layers/b.toml"}); }),
+            (std::set<std::string>{"layers/b.toml", ".glimmerwick/base/layers/b.toml"}));
+}
+
+TEST(CleanFilesTest, AFileWrittenInTheSecondOfTheRecordIsLeftOutOfIt) {
+  Tree tree;
+  wait_for_next_second();
+  tree.dir.write("layers/c.toml", "x = \"c\"\n");
+  EXPECT_EQ(tree.refresh(), std::set<std::string>{});
+  EXPECT_EQ(tree.recorded(), (std::set<std::string>{"layers/a.toml", "layers/b.toml"}));
+}
+
+// Each change comes in the second of the record and keeps the file's size;
+// the stamps the record keeps must still tell it.
+TEST(CleanFilesTest, ChangesThatKeepTheSizeOrTheTimeAreSeen) {
+  struct Case {
+    const char* name;
+    std::function<void(const Tree&)> change;
+  };
+  const Case cases[] = {
+      {"rewritten at once", [](const Tree& t) { t.dir.write("layers/a.toml", "x = \"A\"\n"); }},
+      {"times set back (touch -d)",
+       [](const Tree& t) {
+         const struct stat old = t.stat_of("layers/a.toml");
+         t.dir.write("layers/a.toml", "x = \"A\"\n");
+         set_times(t.dir / "layers/a.toml", old);
+       }},
+      {"another file with the old times renamed over it",
+       [](const Tree& t) {
+         const struct stat old = t.stat_of("layers/a.toml");
+         t.dir.write("layers/new", "x = \"A\"\n");
+         set_times(t.dir / "layers/new", old);
+         std::filesystem::rename(t.dir / "layers/new", t.dir / "layers/a.toml");
+       }},
+      {"its base copy changed, times set back",
+       [](const Tree& t) {
+         const struct stat old = t.stat_of(".glimmerwick/base/layers/a.toml");
+         t.dir.write(".glimmerwick/base/layers/a.toml", "x = \"A\"\n");
+         set_times(t.dir / ".glimmerwick/base/layers/a.toml", old);
+       }},
+  };
+  std::vector<std::unique_ptr<Tree>> trees;
+  for (std::size_t i = 0; i < std::size(cases); ++i) trees.push_back(std::make_unique<Tree>());
+  wait_for_next_second();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Tree& tree = *trees[i];
+    EXPECT_EQ(tree.refresh(), std::set<std::string>{}) << cases[i].name;
+    ASSERT_EQ(tree.recorded().count("layers/a.toml"), 1u) << cases[i].name;
+    cases[i].change(tree);
+    EXPECT_EQ(tree.changes(), std::set<std::string>{"layers/a.toml"}) << cases[i].name;
+    // Its stale entry may stay; it never matches again.
+    EXPECT_EQ(tree.refresh(), std::set<std::string>{"layers/a.toml"}) << cases[i].name;
+    EXPECT_EQ(tree.changes(), std::set<std::string>{"layers/a.toml"}) << cases[i].name;
+  }
+}
+
+// A record that claims the changed file is unchanged hides it only when
+// whole: any damage and the file is read.
+TEST(CleanFilesTest, ADamagedRecordIsIgnored) {
+  Tree tree;
+  tree.dir.write("layers/a.toml", "x = \"A\"\n");
+  wait_for_next_second();
+  CleanFileRecord claim;
+  claim.time_ns = file_clock_now_ns();
+  claim.entries.push_back({"layers/a.toml", file_stamp_of(tree.stat_of("layers/a.toml")),
+                           file_stamp_of(tree.stat_of(".glimmerwick/base/layers/a.toml"))});
+  const std::string whole = clean_file_record_text(claim);
+  std::string digit = whole;
+  digit[digit.size() - 2] = digit[digit.size() - 2] == '0' ? '1' : '0';
+  const std::pair<const char*, std::string> damaged[] = {
+      {"a digit of its sum changed", digit},
+      {"cut short", whole.substr(0, whole.size() - 5)},
+      {"another version", "wickctl clean files 9" + whole.substr(whole.find('\n'))},
+      {"not a record", "\x7f" "ELF\x02\x01"},
+  };
+  tree.dir.write(kCleanFilesRelative, whole);
+  EXPECT_EQ(tree.changes(), std::set<std::string>{}) << "the whole record";
+  for (const auto& [name, text] : damaged) {
+    tree.dir.write(kCleanFilesRelative, text);
+    EXPECT_EQ(tree.changes(), std::set<std::string>{"layers/a.toml"}) << name;
+  }
+}
+
+TEST(CleanFilesTest, ABusyLockLeavesTheRecordAloneWithoutWaiting) {
+  Tree tree;
+  wait_for_next_second();
+  auto other = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Shared, std::chrono::milliseconds(0));
+  auto mine = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Shared, std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.ok() && *other && mine.ok() && *mine);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(tree.changes(&**mine), std::set<std::string>{});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(tree.recorded(), std::set<std::string>{"<no record>"});
+}
+
+TEST(CleanFilesTest, AFilteredWalkKeepsWhatTheRecordHoldsOfOtherFiles) {
+  Tree tree;
+  wait_for_next_second();
+  tree.refresh();
+  tree.dir.write("layers/c.toml", "x = \"c\"\n");
+  wait_for_next_second();
+  auto lock = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
+  ASSERT_TRUE(lock.ok() && *lock);
+  EXPECT_TRUE(for_each_diff_entry(tree.wc, {"layers/c.toml"}, [](const DiffEntry&) -> Status { return {}; }, &**lock)
+                  .ok());
+  EXPECT_EQ(tree.recorded(), (std::set<std::string>{"layers/a.toml", "layers/b.toml", "layers/c.toml"}));
+  EXPECT_EQ(files_opened(tree, [&] { tree.changes(); }), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace wick
+
+namespace wick {
+namespace {
+
+// Whatever order the paths are asked in, each answer is that of its own
+// entry: the record is read on from the last path, and back from its start
+// when a path comes before it.
+TEST(CleanFilesTest, LookupsInAnyOrderFindTheirOwnEntry) {
+  ScratchDir dir;
+  const FileStamp old_stamp{10, 5 * kTestSecond, 6 * kTestSecond, 77};
+  CleanFileRecord record;
+  record.time_ns = 100 * kTestSecond;
+  for (const char* path : {"a/1.toml", "a/2.toml", "b/1.toml", "c/1.toml"}) {
+    record.entries.push_back({path, old_stamp, FileStamp{old_stamp.size, old_stamp.mtime_ns, old_stamp.ctime_ns, 78}});
+  }
+  dir.write(kCleanFilesRelative, clean_file_record_text(record));
+  struct Ask {
+    const char* path;
+    std::uint64_t base_inode;
+    bool clean;
+  };
+  const Ask asks[] = {
+      {"b/1.toml", 78, true}, {"a/1.toml", 78, true},  {"a/0.toml", 78, false},
+      {"c/1.toml", 78, true}, {"c/2.toml", 78, false}, {"a/2.toml", 79, false},
+      {"a/2.toml", 78, true}, {"0.toml", 78, false},   {"b/1.toml", 78, true},
+  };
+  CleanFiles files = CleanFiles::load(dir.path());
+  for (const Ask& ask : asks) {
+    const FileStamp base{old_stamp.size, old_stamp.mtime_ns, old_stamp.ctime_ns, ask.base_inode};
+    EXPECT_EQ(files.known_clean(ask.path, old_stamp, base), ask.clean) << ask.path << " " << ask.base_inode;
+  }
+}
+
+}  // namespace
+}  // namespace wick
