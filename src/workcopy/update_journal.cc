@@ -277,6 +277,7 @@ Status stage_update(const std::filesystem::path& stage, const std::filesystem::p
     WICK_TRY(gate.pass("stage imports.json"));
     written.push_back(stage / "imports.json");
     WICK_TRY(with_writing_context(write_staged(written.back(), *update.import_record, {}), written.back()));
+  }
   if (update.clean_files) {
     WICK_TRY(gate.pass("stage clean-files"));
     written.push_back(stage / "clean-files");
