@@ -42,7 +42,7 @@ struct WorkingCopyUpdate {
   // The new base.json.
   std::optional<BaseInfo> base_info;
   // The new text of the record of imports (import_record.h).
-  std::optional<std::string> import_record;
+  std::optional<std::string> import_record{};
   // The new text of the record of unchanged files (clean_file_record.h).
   std::optional<std::string> clean_files{};
 };
