@@ -16,20 +16,22 @@
 
 namespace wick {
 
-// One mapped file: its bytes, its index in the set, and whether its pages
-// were found gone.
+// One mapped file: its bytes, its index in the set, the file it maps, and
+// whether its pages were found gone.
 struct MappedText {
   char* begin;
   std::size_t length;
   std::size_t index;
+  std::filesystem::path path;
+  dev_t device;
+  ino_t inode;
   std::atomic<bool> truncated{false};
 };
 
 struct FileTextSet::Mappings {
-  // In address order, made once every file is mapped; the signal handler
-  // searches it and changes nothing in it but the flags.
+  // In address order, as the files lie in the reserved range; the signal
+  // handler searches it and changes nothing in it but the flags.
   std::deque<MappedText> texts;
-  std::vector<MappedText*> by_address;
   // One reserved range holds every file's pages, so that one call unmaps
   // them all: unmapping takes each CPU the process ran on a message, which
   // a loaded machine answers slowly, once per call.
@@ -56,11 +58,11 @@ void on_sigbus(int signal, siginfo_t* info, void*) {
   FileTextSet::Mappings* set = guarded.load();
   char* const at = static_cast<char*>(info->si_addr);
   if (set != nullptr) {
-    auto& texts = set->by_address;
-    auto it = std::upper_bound(texts.begin(), texts.end(), at,
-                               [](char* a, const MappedText* t) { return a < t->begin; });
+    auto& texts = set->texts;
+    auto it =
+        std::upper_bound(texts.begin(), texts.end(), at, [](char* a, const MappedText& t) { return a < t.begin; });
     if (it != texts.begin()) {
-      MappedText& text = **std::prev(it);
+      MappedText& text = *std::prev(it);
       if (at < text.begin + text.length) {
         // Zero pages from the one that faulted to the mapping's end, so that
         // the read goes on; mmap is a plain system call here.
@@ -73,8 +75,13 @@ void on_sigbus(int signal, siginfo_t* info, void*) {
       }
     }
   }
-  // Not ours: the signal's default action, as without the handler.
-  ::signal(signal, SIG_DFL);
+  // Not ours: the action there was before ours (the default, or a
+  // sanitizer's report), which the repeated fault then meets.
+  if (set != nullptr) {
+    ::sigaction(signal, &set->previous, nullptr);
+  } else {
+    ::signal(signal, SIG_DFL);
+  }
 }
 
 std::optional<std::size_t> mappable_size(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -90,12 +97,12 @@ std::size_t page_rounded(std::size_t size) {
   return (size + page - 1) / page * page;
 }
 
-// The file mapped whole at `at`, or false when it is no longer the regular
-// file stat saw (the caller then reads it as any other file).
-bool map_file(const std::filesystem::path& path, std::size_t size, char* at) {
+// The file mapped whole at `at` (`st` what fstat says of it), or false when
+// it is no longer the regular file stat saw (the caller then reads it as any
+// other file).
+bool map_file(const std::filesystem::path& path, std::size_t size, char* at, struct stat& st) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  struct stat st {};
   void* mapped = MAP_FAILED;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size) {
     mapped = ::mmap(at, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
@@ -105,6 +112,14 @@ bool map_file(const std::filesystem::path& path, std::size_t size, char* at) {
   }
   ::close(fd);
   return mapped != MAP_FAILED;
+}
+
+// A file cut short within its last page faults on nothing: the page's tail
+// just reads as zero bytes. Its size tells.
+bool shrunk(const MappedText& text) {
+  struct stat st {};
+  return ::stat(text.path.c_str(), &st) == 0 && st.st_dev == text.device && st.st_ino == text.inode &&
+         static_cast<std::size_t>(st.st_size) < text.length;
 }
 
 }  // namespace
@@ -143,17 +158,16 @@ std::variant<FileTextSet, FileTextSet::Failure> FileTextSet::read(std::span<cons
   for (std::size_t i = 0; i < paths.size(); ++i) {
     char* const begin = at;
     if (sizes[i] && begin != nullptr) at += page_rounded(*sizes[i]);
-    if (!sizes[i] || begin == nullptr || !map_file(paths[i], *sizes[i], begin)) {
+    struct stat st {};
+    if (!sizes[i] || begin == nullptr || !map_file(paths[i], *sizes[i], begin, st)) {
       unmapped.push_back(i);
       continue;
     }
-    mappings->texts.emplace_back(begin, *sizes[i], i);
+    mappings->texts.emplace_back(begin, *sizes[i], i, paths[i], st.st_dev, st.st_ino);
     set.texts_[i] = std::string_view(begin, *sizes[i]);
   }
-  if (mapping) {
+  if (mapping && !mappings->texts.empty()) {
     // Mapping touched no page: the handler is in place before the first is.
-    // The files lie in the range in the order they were given.
-    for (MappedText& text : mappings->texts) mappings->by_address.push_back(&text);
     struct sigaction action {};
     action.sa_sigaction = on_sigbus;
     action.sa_flags = SA_SIGINFO;
@@ -181,7 +195,7 @@ std::optional<std::size_t> FileTextSet::truncated() const {
   std::optional<std::size_t> first;
   if (!mappings_) return first;
   for (const MappedText& text : mappings_->texts) {
-    if (text.truncated.load() && (!first || text.index < *first)) first = text.index;
+    if ((text.truncated.load() || shrunk(text)) && (!first || text.index < *first)) first = text.index;
   }
   return first;
 }

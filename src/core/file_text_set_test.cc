@@ -101,5 +101,17 @@ TEST(FileTextSet, AFileTruncatedWhileMappedReadsAsZerosAndIsTold) {
   EXPECT_EQ(std::get<FileTextSet>(second).text(1), std::string(100, 'm'));
 }
 
+// Cut within its last page, a file faults on nothing; the set still tells.
+TEST(FileTextSet, AFileCutWithinItsLastPageIsTold) {
+  TempDir dir;
+  write_test_file(dir.path() / "a", std::string(100, 'a'));
+  const std::vector<fs::path> paths = {dir.path() / "a"};
+  auto read = FileTextSet::read(paths, 1 << 20);
+  FileTextSet& set = std::get<FileTextSet>(read);
+  EXPECT_EQ(set.truncated(), std::nullopt);
+  fs::resize_file(dir.path() / "a", 50);
+  EXPECT_EQ(set.truncated(), std::optional<std::size_t>(0));
+}
+
 }  // namespace
 }  // namespace wick

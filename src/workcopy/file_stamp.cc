@@ -18,12 +18,6 @@ FileStamp file_stamp_of(const struct stat& st) {
                    static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return file_stamp_of(st);
-}
-
 std::int64_t file_clock_now_ns() {
   // File times come from the coarse clock, which may lag the fine one by a
   // tick: the fine one could read later than a file written after it.

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 
 namespace wick {
 
@@ -22,10 +20,6 @@ struct FileStamp {
 };
 
 FileStamp file_stamp_of(const struct stat& st);
-
-// The stamp of the file at `path`, links followed; nullopt when it cannot be
-// had.
-std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 
 // The current time of the clock the kernel stamps files with, in
 // nanoseconds: a file written after this reads no earlier.

@@ -94,8 +94,11 @@ Result<ImportRecord> next_record(const std::filesystem::path& root, const std::f
                                  ImportRecord record, const ImportSource& source,
                                  const std::vector<ImportTarget>& targets) {
   for (auto it = record.begin(); it != record.end();) {
-    WICK_ASSIGN(bool unchanged, unchanged_since_base(root, base_dir, it->first));
-    it = !is_regular_no_follow(root / it->first) || unchanged ? record.erase(it) : std::next(it);
+    bool drop = !is_regular_no_follow(root / it->first);
+    if (!drop) {
+      WICK_ASSIGN(drop, unchanged_since_base(root, base_dir, it->first));
+    }
+    it = drop ? record.erase(it) : std::next(it);
   }
   for (const ImportTarget& target : targets) {
     // Writing the content into the base copy would replace the same: the

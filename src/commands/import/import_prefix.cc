@@ -1,8 +1,9 @@
 #include "commands/import/import_prefix.h"
 
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "core/text.h"
 #include "core/unicode.h"
 #include "grammar/usage_error.h"
 #include "workcopy/working_copy.h"
@@ -12,18 +13,12 @@ namespace {
 
 constexpr std::string_view kExample = "name a directory of the working copy, such as layers/imported";
 
-// The segments that name a directory: "" and "." left out.
-std::vector<std::string_view> named_segments(std::string_view path) {
-  std::vector<std::string_view> segments;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view segment = path.substr(start, end - start);
-    if (!segment.empty() && segment != ".") segments.push_back(segment);
-    start = end + 1;
+// The first segment that names a directory ("" and "." name none).
+std::optional<std::string_view> first_named_segment(std::string_view path) {
+  for (std::string_view segment : split_text(path, '/')) {
+    if (!segment.empty() && segment != ".") return segment;
   }
-  return segments;
+  return std::nullopt;
 }
 
 Error invalid_prefix(std::string_view prefix, std::string_view why) {
@@ -40,11 +35,11 @@ Status check_import_prefix(std::string_view prefix) {
   }
   if (trimmed == "-") return invalid_prefix(prefix, kExample);
   if (prefix.starts_with('/')) return {};
-  const std::vector<std::string_view> segments = named_segments(prefix);
-  if (segments.empty()) {
+  const std::optional<std::string_view> first = first_named_segment(prefix);
+  if (!first) {
     return invalid_prefix(prefix, "the files would land in the root of the working copy; " + std::string(kExample));
   }
-  if (segments.front() == kMarkerDir) {
+  if (*first == kMarkerDir) {
     return invalid_prefix(prefix, "`.glimmerwick` holds the working copy's own records, not spec files; " +
                                       std::string(kExample));
   }

@@ -7,7 +7,6 @@
 
 #include "commands/framework/command_context.h"
 #include "commands/mib/mib_render.h"
-#include "core/bounded_read.h"
 #include "core/file_text_set.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"

@@ -50,8 +50,7 @@ std::string check_note(std::size_t findings) {
 Result<int> run_status(const CommandContext& ctx) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
-  // Only the changed files are held, with the base files they replace: an
-  // entry's change kind asks no more of the base.
+  // Only the changed files are held, with the base files they replace.
   Overlay overlay;
   SpecTree base;
   // The walk has checked every changed file already; only refusals are kept.
@@ -60,9 +59,11 @@ Result<int> run_status(const CommandContext& ctx) {
       wc, {},
       [&](const DiffEntry& entry) -> Status {
         const std::string path(entry.path);
-        if (entry.in_base) base.emplace_hint(base.end(), path, entry.old_text);
+        // The change kind asks only whether a path is in the base and
+        // whether it has content: no file's text is held.
+        if (entry.in_base) base.emplace_hint(base.end(), path, std::string());
         std::optional<std::string> content;
-        if (entry.new_text) content = std::string(entry.working_text);
+        if (entry.new_text) content.emplace();
         if (entry.findings != 0) findings.emplace(path, entry.findings);
         overlay.emplace_hint(overlay.end(), path, std::move(content));
         return {};

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "commands/agent/shared/decimal_u32.h"
-#include "commands/framework/arg_files.h"
 #include "core/bounded_read.h"
 
 namespace wick {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/workload_values.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/token_alphabet.h"
@@ -39,14 +40,6 @@ bool is_env_value(std::string_view value) {
   }
   for (char c : value) {
     if (!is_token_char(c) || is_shell_operator(c)) return false;
-  }
-  return true;
-}
-
-bool is_env_name(std::string_view name) {
-  if (name.empty() || is_ascii_digit(name.front())) return false;
-  for (char c : name) {
-    if (!is_ascii_alnum(c) && c != '_') return false;
   }
   return true;
 }
