@@ -89,11 +89,15 @@ void remove_stale_cache_temps(const std::filesystem::path& dir) {
   }
 }
 
-void remove_directory_in_the_way(const std::filesystem::path& target) {
+int rename_into_cache(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  if (::rename(temp.c_str(), target.c_str()) == 0) return 0;
+  const int e = errno;
+  if (e != EISDIR && e != ENOTEMPTY && e != EEXIST) return e;
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return e;
   std::error_code ignored;
   std::filesystem::remove_all(target, ignored);
+  return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 Status write_cache_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, bool durable) {
@@ -117,9 +121,7 @@ Status write_cache_file(const std::filesystem::path& target, std::span<const std
   // running process keeps the temporary from removal until the rename.
   const int closed = ::close(std::exchange(file.fd, -1));
   if (closed != 0) return fail(errno);
-  remove_directory_in_the_way(target);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int e = errno;
+  if (const int e = rename_into_cache(temp, target); e != 0) {
     ::unlink(temp.c_str());
     return cache_error(target, e);
   }

@@ -33,14 +33,15 @@ std::optional<long> cache_temp_pid(std::string_view name);
 // room, never correctness.
 void remove_stale_cache_temps(const std::filesystem::path& dir);
 
-// A directory standing where a cache file belongs holds nothing the cache
-// can use, like a file that cannot be read: it is removed, so that the
-// rename of a fresh file can take its place. Other entries (a FIFO, a
-// link) the rename replaces itself; failures are left to the rename.
-void remove_directory_in_the_way(const std::filesystem::path& target);
+// Renames `temp` over `target`: 0, or the errno of the failure. A directory
+// standing where a cache file belongs holds nothing the cache can use, like
+// a file that cannot be read: when it stops the rename, it is removed and
+// the rename tried again. Other entries (a FIFO, a link) the rename
+// replaces itself.
+int rename_into_cache(const std::filesystem::path& temp, const std::filesystem::path& target);
 
 // Writes `bytes` to a fresh temporary beside `target` and renames it over
-// `target` (remove_directory_in_the_way first); `durable` syncs the file
+// `target` (rename_into_cache); `durable` syncs the file
 // before the rename and the directory after it. A failure removes the temporary and is the module cache's error
 // naming the file that failed once: the temporary for a write, the target
 // for the rename.

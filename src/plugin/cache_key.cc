@@ -85,9 +85,7 @@ Result<CacheKey> cache_key(const std::filesystem::path& dir) {
   }
   // Of two writers at once the later rename wins, and both then use the
   // key on disk.
-  remove_directory_in_the_way(path);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
+  if (const int e = rename_into_cache(temp, path); e != 0) {
     ::unlink(temp.c_str());
     return fail(path, e);
   }
