@@ -202,7 +202,10 @@ class Converter {
 
   Result<Json> scalar(const YAML::Node& node) {
     const std::string& tag = node.Tag();
-    const std::string text = with_escapes_as_utf8(node.Scalar());
+    // Almost every scalar is UTF-8 already: only the others are copied.
+    std::string decoded;
+    const std::string& scalar = node.Scalar();
+    const std::string& text = is_valid_utf8(scalar) ? scalar : (decoded = with_escapes_as_utf8(scalar));
     // "!" marks a quoted or block scalar: always text.
     if (tag == "!" || tag == "tag:yaml.org,2002:str") {
       if (node.Mark().pos >= 0 && is_folded_keep_at(text_, static_cast<std::size_t>(node.Mark().pos))) {
@@ -211,12 +214,11 @@ class Converter {
       return Json(text);
     }
     PlainScalar typed = plain_scalar(types_, text);
-    const std::string head = key_.empty() ? text : key_ + ": " + text;
     switch (typed.kind) {
       case PlainScalar::Kind::refused:
         return Error(at(node.Mark(), key_.empty() ? typed.refusal : key_ + ": " + typed.refusal));
       case PlainScalar::Kind::unsure:
-        note(node.Mark(), head + " is kept as text: " +
+        note(node.Mark(), (key_.empty() ? text : key_ + ": " + text) + " is kept as text: " +
                               (typed.note.empty() ? "YAML 1.1 loaders read this form differently" : typed.note) +
                               "; check it");
         break;

@@ -17,14 +17,11 @@ Error refused(std::string_view member, const std::string& why) {
                "; nothing was written, but the enrollment token may have been used");
 }
 
-// Text without control characters (C0, DEL, C1) but tab: valid UTF-8,
-// whose C1 controls are the two bytes C2 80 to C2 9F.
+// Valid UTF-8 without control characters (C0, DEL, C1) but tab.
 bool is_line_text(std::string_view text) {
   if (!is_valid_utf8(text)) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
-    if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return false;
+  for (char32_t c : decode_utf8(text)) {
+    if (c != U'\t' && is_control_character(c)) return false;
   }
   return true;
 }
