@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -29,9 +31,13 @@ const char* const kTreeNames[] = {"a", "b", "c"};
 
 // Waits until the file clock is early in a second after the current one:
 // what was written before lies in an earlier second, and what follows at
-// once in the same one.
+// once in the same one. The start is read from the fine clock: a file
+// system with fine-grained stamps may have stamped a file written a moment
+// ago with a time the coarse clock has not reached yet.
 void wait_for_next_second() {
-  const std::int64_t now = file_clock_now_ns() / kTestSecond;
+  struct timespec fine;
+  ::clock_gettime(CLOCK_REALTIME, &fine);
+  const std::int64_t now = std::max<std::int64_t>(fine.tv_sec, file_clock_now_ns() / kTestSecond);
   while (file_clock_now_ns() / kTestSecond <= now || file_clock_now_ns() % kTestSecond > kTestSecond / 2) ::usleep(5000);
 }
 
