@@ -17,7 +17,7 @@ namespace wick {
 
 namespace {
 
-PlainScalar value_of(Json value) { return {PlainScalar::Kind::value, std::move(value), {}}; }
+PlainScalar value_of(Json value) { return {PlainScalar::Kind::value, std::move(value), {}, {}}; }
 PlainScalar text_of(std::string_view text) { return value_of(Json(std::string(text))); }
 PlainScalar unsure(std::string_view text, std::string note = {}) {
   return {PlainScalar::Kind::unsure, Json(std::string(text)), {}, std::move(note)};
