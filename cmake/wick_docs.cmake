@@ -30,15 +30,27 @@ add_executable(wickctl_doc_tables "${PROJECT_SOURCE_DIR}/packaging/wickctl_doc_t
 target_include_directories(wickctl_doc_tables PRIVATE "${PROJECT_SOURCE_DIR}/src")
 
 set(wick_docs_dir "${PROJECT_BINARY_DIR}/docs")
-add_custom_command(
-  OUTPUT "${PROJECT_BINARY_DIR}/wickctl.1"
-  COMMAND "${WICK_PYTHON}" "${PROJECT_SOURCE_DIR}/packaging/wickctl_manpage.py"
-          $<TARGET_FILE:wickctl> $<TARGET_FILE:wickctl_doc_tables> "${PROJECT_SOURCE_DIR}/README.md"
-          "${PROJECT_BINARY_DIR}/wickctl.1"
-  DEPENDS wickctl wickctl_doc_tables "${PROJECT_SOURCE_DIR}/packaging/wickctl_manpage.py"
-          "${PROJECT_SOURCE_DIR}/README.md"
-  COMMENT "Writing the manual page wickctl.1"
-  VERBATIM)
+if(WICK_TEST_CODE_FROM)
+  # The page is the same text whichever build's program prints it: a build
+  # that links another build's test code takes that build's page too, rather
+  # than running its own, slower program some two hundred times. (Help of
+  # every path is rendered in its own tests all the same.)
+  add_custom_command(
+    OUTPUT "${PROJECT_BINARY_DIR}/wickctl.1"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${WICK_TEST_CODE_FROM}/wickctl.1" "${PROJECT_BINARY_DIR}/wickctl.1"
+    DEPENDS "${WICK_TEST_CODE_FROM}/wickctl.1"
+    VERBATIM)
+else()
+  add_custom_command(
+    OUTPUT "${PROJECT_BINARY_DIR}/wickctl.1"
+    COMMAND "${WICK_PYTHON}" "${PROJECT_SOURCE_DIR}/packaging/wickctl_manpage.py"
+            $<TARGET_FILE:wickctl> $<TARGET_FILE:wickctl_doc_tables> "${PROJECT_SOURCE_DIR}/README.md"
+            "${PROJECT_BINARY_DIR}/wickctl.1"
+    DEPENDS wickctl wickctl_doc_tables "${PROJECT_SOURCE_DIR}/packaging/wickctl_manpage.py"
+            "${PROJECT_SOURCE_DIR}/README.md"
+    COMMENT "Writing the manual page wickctl.1"
+    VERBATIM)
+endif()
 
 set(wick_docs_outputs)
 foreach(pair "wickctl.1.gz=${PROJECT_BINARY_DIR}/wickctl.1"

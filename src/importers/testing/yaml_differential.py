@@ -33,6 +33,8 @@ Exits 77 (skipped) with a message when PyYAML, ruamel.yaml or tomllib is
 missing.
 """
 
+import concurrent.futures
+import contextlib
 import os
 import random
 import re
@@ -258,58 +260,57 @@ def layer_of(workdir, relative):
         return tomllib.load(f)
 
 
+@contextlib.contextmanager
 def working_copy():
-    scratch = tempfile.mkdtemp(prefix="wickctl-yaml-diff-")
-    os.makedirs(os.path.join(scratch, ".glimmerwick"))
-    with open(os.path.join(scratch, ".glimmerwick", "base.json"), "w") as f:
-        f.write('{\n  "revision": 7\n}\n')
-    return scratch
+    """A scratch working copy, removed when the check is done."""
+    with tempfile.TemporaryDirectory(prefix="wickctl-yaml-diff-") as scratch:
+        os.makedirs(os.path.join(scratch, ".glimmerwick"))
+        with open(os.path.join(scratch, ".glimmerwick", "base.json"), "w") as f:
+            f.write('{\n  "revision": 7\n}\n')
+        yield scratch
 
 
-def check_beats(program, rnd, n):
-    text = beats_document(rnd, n)
+def check_beats(program, text, n):
     want_doc = join_surrogates(yaml.safe_load(text))
     want = dict(want_doc["filebeat.inputs"][0])
     del want["type"]
     want["id"] = f"tcp-in-{n}"
-    workdir = working_copy()
-    with open(os.path.join(workdir, "filebeat.yml"), "w", encoding="utf-8") as f:
-        f.write(text)
-    run_import(program, workdir, ["import", "filebeat", "filebeat.yml"])
-    layer = layer_of(workdir, "layers/imported/filebeat.toml")
+    with working_copy() as workdir:
+        with open(os.path.join(workdir, "filebeat.yml"), "w", encoding="utf-8") as f:
+            f.write(text)
+        run_import(program, workdir, ["import", "filebeat", "filebeat.yml"])
+        layer = layer_of(workdir, "layers/imported/filebeat.toml")
     got = layer["spec"]["instances"][f"inputs.in-{n}"]["options"]["streams"][0]
-    return text, differences(strip_nulls(want), got)
+    return differences(strip_nulls(want), got)
 
 
-def check_hiera(program, rnd):
-    text = hiera_document(rnd)
+def check_hiera(program, text, n):
     want_doc = join_surrogates(yaml.safe_load(text))
     want = strip_nulls(want_doc["telegraf::inputs"]["exec"][0])
-    workdir = working_copy()
-    os.makedirs(os.path.join(workdir, "puppet", "data"))
-    with open(os.path.join(workdir, "puppet", "hiera.yaml"), "w") as f:
-        f.write("version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n")
-    with open(os.path.join(workdir, "puppet", "data", "common.yaml"), "w", encoding="utf-8") as f:
-        f.write(text)
-    run_import(program, workdir, ["import", "hiera", "puppet"])
-    layer = layer_of(workdir, "layers/hiera/common/common.toml")
+    with working_copy() as workdir:
+        os.makedirs(os.path.join(workdir, "puppet", "data"))
+        with open(os.path.join(workdir, "puppet", "hiera.yaml"), "w") as f:
+            f.write("version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n")
+        with open(os.path.join(workdir, "puppet", "data", "common.yaml"), "w", encoding="utf-8") as f:
+            f.write(text)
+        run_import(program, workdir, ["import", "hiera", "puppet"])
+        layer = layer_of(workdir, "layers/hiera/common/common.toml")
     got = layer["spec"]["instances"]["inputs.exec"]["options"]
-    return text, differences(want, got)
+    return differences(want, got)
 
 
-def check_vector(program, rnd):
-    text = vector_document(rnd)
+def check_vector(program, text, n):
     reader = YAML(typ="safe", pure=True)
     want_doc = join_surrogates(reader.load(text))
     want = dict(want_doc["sources"]["src"])
     del want["type"]
-    workdir = working_copy()
-    with open(os.path.join(workdir, "vector.yaml"), "w", encoding="utf-8") as f:
-        f.write(text)
-    run_import(program, workdir, ["import", "vector", "vector.yaml"])
-    layer = layer_of(workdir, "layers/imported/vector.toml")
+    with working_copy() as workdir:
+        with open(os.path.join(workdir, "vector.yaml"), "w", encoding="utf-8") as f:
+            f.write(text)
+        run_import(program, workdir, ["import", "vector", "vector.yaml"])
+        layer = layer_of(workdir, "layers/imported/vector.toml")
     got = layer["spec"]["instances"]["sources.demo_logs.src"]["options"]
-    return text, differences(strip_nulls(want), got)
+    return differences(strip_nulls(want), got)
 
 
 
@@ -324,15 +325,15 @@ def write(workdir, relative, data):
 
 def imported(program, agent, files):
     """Import the files into a scratch working copy: (status, output, layer or None)."""
-    workdir = working_copy()
-    for relative, data in files.items():
-        write(workdir, relative, data)
     target, layer_path = {"filebeat": ("filebeat.yml", "layers/imported/filebeat.toml"),
                           "winlogbeat": ("winlogbeat.yml", "layers/imported/winlogbeat.toml"),
                           "vector": (next(iter(files)), "layers/imported/" + os.path.splitext(next(iter(files)))[0] + ".toml"),
                           "hiera": ("puppet", "layers/hiera/common/common.toml")}[agent]
-    code, output = run_status(program, workdir, ["import", agent, target])
-    layer = layer_of(workdir, layer_path) if code == 0 else None
+    with working_copy() as workdir:
+        for relative, data in files.items():
+            write(workdir, relative, data)
+        code, output = run_status(program, workdir, ["import", agent, target])
+        layer = layer_of(workdir, layer_path) if code == 0 else None
     return code, output, layer
 
 
@@ -448,20 +449,23 @@ def fixed_cases():
     yield from beats_boolean_cases()
 
 
-def check_fixed(program):
-    failures = 0
-    for name, agent, files, check in fixed_cases():
-        try:
-            code, output, layer = imported(program, agent, files)
-            found = check(code, output, layer)
-        except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
-            found = [f"{type(error).__name__}: {error}"]
-        if found:
-            failures += 1
-            print(f"--- fixed case {name}:")
-            for line in found[:10]:
-                print("  " + line)
-    return failures
+def fixed_findings(program, agent, files, check):
+    code, output, layer = imported(program, agent, files)
+    return check(code, output, layer)
+
+
+def findings_of(check, *args):
+    """What a check found, an error of the import or of its layer included."""
+    try:
+        return check(*args)
+    except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
+        return [f"{type(error).__name__}: {error}"]
+
+
+def report(title, found):
+    print(title)
+    for line in found[:10]:
+        print("  " + line)
 
 
 def main():
@@ -469,25 +473,33 @@ def main():
         print("usage: yaml_differential.py WICKCTL", file=sys.stderr)
         return 2
     program = os.path.abspath(sys.argv[1])
+    # The documents are drawn in one order, whatever runs them; each check
+    # spends its time waiting for its own process, so they run side by side,
+    # one per core this test may use.
     rnd = random.Random(45)
+    documents = [(name, n, make(n))
+                 for name, make in [("beats", lambda n: beats_document(rnd, n)), ("hiera", lambda n: hiera_document(rnd)),
+                                    ("vector", lambda n: vector_document(rnd))]
+                 for n in range(DOCUMENTS_PER_FORMAT)]
+    checks = {"beats": check_beats, "hiera": check_hiera, "vector": check_vector}
+    fixed = list(fixed_cases())
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
+        generated = [pool.submit(findings_of, checks[name], program, text, n) for name, n, text in documents]
+        fixed_runs = [pool.submit(findings_of, fixed_findings, program, agent, files, check)
+                      for _, agent, files, check in fixed]
     failures = 0
-    checks = [("beats", lambda n: check_beats(program, rnd, n)), ("hiera", lambda n: check_hiera(program, rnd)),
-              ("vector", lambda n: check_vector(program, rnd))]
-    for name, check in checks:
-        for n in range(DOCUMENTS_PER_FORMAT):
-            try:
-                text, found = check(n)
-            except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
-                text, found = "(see the error)", [f"{type(error).__name__}: {error}"]
-            if found:
-                failures += 1
-                print(f"--- {name} document {n}:\n{text}")
-                for line in found[:10]:
-                    print("  " + line)
+    for (name, n, text), run in zip(documents, generated):
+        if run.result():
+            failures += 1
+            report(f"--- {name} document {n}:\n{text}", run.result())
     print(f"{failures} of {3 * DOCUMENTS_PER_FORMAT} documents differ")
-    fixed = check_fixed(program)
-    print(f"{fixed} fixed cases differ")
-    return 1 if failures or fixed else 0
+    fixed_failures = 0
+    for (name, *_), run in zip(fixed, fixed_runs):
+        if run.result():
+            fixed_failures += 1
+            report(f"--- fixed case {name}:", run.result())
+    print(f"{fixed_failures} fixed cases differ")
+    return 1 if failures or fixed_failures else 0
 
 
 if __name__ == "__main__":
