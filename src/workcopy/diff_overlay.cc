@@ -1,5 +1,7 @@
 #include "workcopy/diff_overlay.h"
 
+#include <cstdint>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -9,6 +11,7 @@
 #include "workcopy/clean_files.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
+#include "workcopy/file_stamp.h"
 #include "workcopy/spec_file_list.h"
 #include "workcopy/working_copy.h"
 
@@ -46,19 +49,28 @@ struct SpecFileLists {
   SpecFileList working;
 };
 
-// The listings of the two trees. They mostly wait on the kernel's stat and
-// are independent, so the base copy's is taken on a second thread.
-Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, const std::filesystem::path& root,
-                                      const std::set<std::string>& filters) {
-  Result<SpecFileList> base = SpecFileList{};
-  std::thread base_thread;
+// Runs `job` on a thread of its own, or on this one when none can start.
+std::thread start_thread(const std::function<void()>& job) {
   try {
-    base_thread = std::thread([&] { base = list_spec_files(base_dir, filters); });
+    return std::thread(job);
   } catch (const std::system_error&) {
-    base = list_spec_files(base_dir, filters);
+    job();
+    return std::thread();
   }
-  Result<SpecFileList> working = list_spec_files(root, filters);
+}
+
+// The listings of the two trees. They mostly wait on the kernel's stat and
+// are independent, so each is taken on a thread of its own while this one
+// does `meanwhile`.
+Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, const std::filesystem::path& root,
+                                      const std::set<std::string>& filters, const std::function<void()>& meanwhile) {
+  Result<SpecFileList> base = SpecFileList{};
+  Result<SpecFileList> working = SpecFileList{};
+  std::thread base_thread = start_thread([&] { base = list_spec_files(base_dir, filters); });
+  std::thread working_thread = start_thread([&] { working = list_spec_files(root, filters); });
+  meanwhile();
   if (base_thread.joinable()) base_thread.join();
+  if (working_thread.joinable()) working_thread.join();
   if (!base) return std::move(base).error();
   if (!working) return std::move(working).error();
   return SpecFileLists{std::move(base).value(), std::move(working).value()};
@@ -68,9 +80,12 @@ Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, con
 
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
                            FileLock* lock) {
-  CleanFiles clean = CleanFiles::load(wc.root);
+  const std::int64_t walk_time = file_clock_now_ns();
   const std::filesystem::path base_dir = base_tree_dir(wc.root);
-  WICK_ASSIGN(const SpecFileLists lists, list_both_trees(base_dir, wc.root, filters));
+  // The record is read while the trees are listed.
+  CleanFiles clean;
+  WICK_ASSIGN(const SpecFileLists lists,
+              list_both_trees(base_dir, wc.root, filters, [&] { clean = CleanFiles::load(wc.root, walk_time); }));
   const SpecFileList& base = lists.base;
   const SpecFileList& working = lists.working;
   // Two buffers serve every pair: their storage grows to the largest file
