@@ -161,6 +161,19 @@ class TreeWalk {
 
 bool is_spec_file_name(std::string_view name) { return name.size() >= 5 && name.ends_with(".toml"); }
 
+bool worth_a_look(std::string_view name, unsigned char type) {
+  if (name.empty() || name.front() == '.') return false;
+  return type == DT_UNKNOWN || type == DT_DIR || (type == DT_REG && is_spec_file_name(name));
+}
+
+WalkedEntry walked_entry(std::string_view name, unsigned char type, const struct stat* st) {
+  if (type == DT_DIR) return WalkedEntry::kDirectory;
+  if (!st) return WalkedEntry::kSkipped;
+  // Replaced since the directory was read, or typed only by the stat.
+  if (S_ISDIR(st->st_mode)) return type == DT_UNKNOWN ? WalkedEntry::kDirectory : WalkedEntry::kSkipped;
+  return S_ISREG(st->st_mode) && is_spec_file_name(name) ? WalkedEntry::kFile : WalkedEntry::kSkipped;
+}
+
 DirectoryListing list_directory(const std::filesystem::path& dir, int tree_fd, const std::string& below) {
   DirectoryListing out;
   const std::unique_ptr<DIR, DirCloser> d = open_directory(tree_fd, below);
@@ -177,26 +190,22 @@ DirectoryListing list_directory(const std::filesystem::path& dir, int tree_fd, c
       return out;
     }
     const std::string_view name = e->d_name;
-    unsigned char type = e->d_type;
-    if (name.front() == '.' || (type != DT_UNKNOWN && type != DT_DIR && (type != DT_REG || !is_spec_file_name(name)))) {
-      continue;
-    }
+    if (!worth_a_look(name, e->d_type)) continue;
     struct stat st;
     // A directory needs no stat; a file's stat is its stamp.
-    if (type != DT_DIR) {
-      if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        out.status = system_error(errno);
-        return out;
-      }
-      // Of an entry the directory does not type, the stat tells; one typed
-      // as a file and replaced since is passed over.
-      if (type == DT_UNKNOWN) type = IFTODT(st.st_mode);
-      if (type == DT_REG && !S_ISREG(st.st_mode)) continue;
+    if (e->d_type != DT_DIR && ::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      out.status = system_error(errno);
+      return out;
     }
-    if (type == DT_DIR) {
-      out.subdirectories.push_back(prefix + e->d_name);
-    } else if (type == DT_REG && is_spec_file_name(name)) {
-      out.files.push_back(WalkedFile{prefix + e->d_name, file_stamp_of(st)});
+    switch (walked_entry(name, e->d_type, e->d_type == DT_DIR ? nullptr : &st)) {
+      case WalkedEntry::kDirectory:
+        out.subdirectories.push_back(prefix + e->d_name);
+        break;
+      case WalkedEntry::kFile:
+        out.files.push_back(WalkedFile{prefix + e->d_name, file_stamp_of(st)});
+        break;
+      case WalkedEntry::kSkipped:
+        break;
     }
   }
 }

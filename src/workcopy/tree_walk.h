@@ -4,6 +4,8 @@
 // and the directories of a large tree are read on a few threads at once.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,6 +26,19 @@ struct WalkedFile {
 
 // A name the walk takes for a spec file's (exactly "*.toml", lower case).
 bool is_spec_file_name(std::string_view name);
+
+// Whether the walk looks further at an entry a directory names, with the
+// type it gives (a DT_ value): not at a name beginning with ".", nor at
+// what is typed as neither a directory nor a spec file.
+bool worth_a_look(std::string_view name, unsigned char type);
+
+enum class WalkedEntry { kSkipped, kFile, kDirectory };
+
+// What the walk takes an entry worth a look for: one typed as a directory
+// is one; anything else by its stat `st` (links not followed), so that what
+// was replaced since the directory was read is no file of the walk, and a
+// directory only one of unknown type.
+WalkedEntry walked_entry(std::string_view name, unsigned char type, const struct stat* st);
 
 // What the read of one directory found, in the order the directory gives
 // its names. A failure ends the read: what was found before it is kept.

@@ -1,5 +1,6 @@
 #include "workcopy/tree_walk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,55 @@ TEST(TreeWalkTest, AsTheWalkOfOneDirectoryAtATime) {
     ASSERT_FALSE(walked_again.ok());
     EXPECT_EQ(walked_again.error().to_string(), failed.error().to_string());
   }
+}
+
+// What an entry is taken for, from the type its directory gives and its
+// stat: an entry replaced between the directory's read and its stat is
+// taken for what the stat says, and never followed through a link.
+TEST(TreeWalkTest, EntriesAreTakenForWhatTheirStatSays) {
+  struct Case {
+    const char* name;
+    const char* entry;
+    unsigned char type;
+    mode_t mode;  // 0: no stat taken
+    bool looked_at;
+    WalkedEntry kind;
+  };
+  const Case cases[] = {
+      {"a spec file", "a.toml", DT_REG, S_IFREG, true, WalkedEntry::kFile},
+      {"a file become a directory", "a.toml", DT_REG, S_IFDIR, true, WalkedEntry::kSkipped},
+      {"a file become a link", "a.toml", DT_REG, S_IFLNK, true, WalkedEntry::kSkipped},
+      {"a file become a FIFO", "a.toml", DT_REG, S_IFIFO, true, WalkedEntry::kSkipped},
+      {"a directory", "d", DT_DIR, 0, true, WalkedEntry::kDirectory},
+      {"a directory named like a spec file", "d.toml", DT_DIR, 0, true, WalkedEntry::kDirectory},
+      {"an untyped directory", "d", DT_UNKNOWN, S_IFDIR, true, WalkedEntry::kDirectory},
+      {"an untyped spec file", "a.toml", DT_UNKNOWN, S_IFREG, true, WalkedEntry::kFile},
+      {"an untyped other file", "a.txt", DT_UNKNOWN, S_IFREG, true, WalkedEntry::kSkipped},
+      {"an untyped link", "a.toml", DT_UNKNOWN, S_IFLNK, true, WalkedEntry::kSkipped},
+      {"a link", "a.toml", DT_LNK, S_IFLNK, false, WalkedEntry::kSkipped},
+      {"another file", "a.TOML", DT_REG, S_IFREG, false, WalkedEntry::kSkipped},
+      {"a hidden spec file", ".a.toml", DT_REG, S_IFREG, false, WalkedEntry::kSkipped},
+      {"a hidden directory", ".d", DT_DIR, 0, false, WalkedEntry::kDirectory},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(worth_a_look(c.entry, c.type), c.looked_at) << c.name;
+    if (!c.looked_at) continue;
+    struct stat st {};
+    st.st_mode = c.mode | 0644;
+    EXPECT_EQ(walked_entry(c.entry, c.type, c.mode == 0 ? nullptr : &st), c.kind) << c.name;
+  }
+}
+
+TEST(TreeWalkTest, AnUnreadableDirectoryIsAFailure) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads anything";
+  ScratchDir dir;
+  for (int i = 0; i < 10; ++i) dir.write("layers/g" + std::to_string(i) + "/a.toml", "a");
+  ::chmod((dir / "layers/g4").c_str(), 0);
+  const auto walked = walk_tree_files(dir.path());
+  ::chmod((dir / "layers/g4").c_str(), 0700);
+  ASSERT_FALSE(walked.ok());
+  EXPECT_EQ(walked.error().to_string(),
+            "reading " + (dir / "layers/g4").string() + ": Permission denied (os error 13)");
 }
 
 TEST(TreeWalkTest, AMissingTreeCannotBeRead) {
