@@ -24,6 +24,10 @@ namespace {
 // Enough to keep the readers busy while the calling thread visits, few
 // enough that the texts held at once stay small.
 constexpr std::size_t kPairsReadAhead = 16;
+// A pair with a file larger than a spec text may be (as listed) is read only
+// when its turn comes: a few such files read ahead would hold hundreds of
+// MiB at once.
+constexpr std::int64_t kReadAheadFileBytes = std::int64_t{1} << 20;
 
 // The files of one spec path that the walk reads: the base copy, the
 // working file or both.
@@ -44,6 +48,11 @@ struct ReadPair {
   Checked<std::string> canonical;
   bool checked = false;
 };
+
+bool worth_reading_ahead(const FilePair& pair) {
+  return (!pair.base || pair.base->stamp.size <= kReadAheadFileBytes) &&
+         (!pair.working || pair.working->stamp.size <= kReadAheadFileBytes);
+}
 
 // Reads the pair into `out` and checks a working file that differs from its
 // base file. Pairs are independent, so this may run on any thread.
@@ -153,11 +162,15 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
   std::vector<ReadPair> slots(kPairsReadAhead);
   WICK_TRY(prepare_and_consume_in_order(
       pairs.size(), slots.size(),
-      [&](std::size_t i) { read_pair(pairs[i], base_dir, wc.root, slots[i % slots.size()]); },
+      [&](std::size_t i) {
+        if (worth_reading_ahead(pairs[i])) read_pair(pairs[i], base_dir, wc.root, slots[i % slots.size()]);
+      },
       [&](std::size_t i) -> Status {
         const FilePair& pair = pairs[i];
+        ReadPair& read = slots[i % slots.size()];
+        if (!worth_reading_ahead(pair)) read_pair(pair, base_dir, wc.root, read);
         bool changed = true;
-        WICK_TRY(visit_pair(pair, slots[i % slots.size()], visit, changed));
+        WICK_TRY(visit_pair(pair, read, visit, changed));
         if (pair.base && pair.working) clean.found(pair.path(), pair.working->stamp, pair.base->stamp, !changed);
         return {};
       }));

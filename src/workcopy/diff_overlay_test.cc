@@ -196,6 +196,8 @@ TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
     dir.write(path, i % 4 == 0 ? kMessyLayer + "description = \"" + path + "\"\n" : "not [[ toml " + path);
     changed.push_back(path);
   }
+  // One too large to be read ahead, read in its turn.
+  dir.write(changed[7], std::string(std::size_t{3} << 20, '#'));
   auto seen = diff_entries_of(wc, {});
   ASSERT_TRUE(seen.ok()) << seen.error().to_string();
   EXPECT_EQ(*seen, from_whole_trees(wc, {}));
