@@ -10,8 +10,9 @@
 
 namespace wick {
 
-CleanFiles CleanFiles::load(const std::filesystem::path& root) {
+CleanFiles CleanFiles::load(const std::filesystem::path& root, std::int64_t walk_time_ns) {
   CleanFiles files;
+  files.walk_time_ns_ = walk_time_ns;
   const std::filesystem::path path = root / kCleanFilesRelative;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return files;

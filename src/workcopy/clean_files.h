@@ -20,8 +20,9 @@ namespace wick {
 class CleanFiles {
  public:
   // The record of the working copy at `root`; one that is missing, too
-  // large, unreadable or damaged counts as empty.
-  static CleanFiles load(const std::filesystem::path& root);
+  // large, unreadable or damaged counts as empty. `walk_time_ns` is the
+  // file clock before the walk looked at any file.
+  static CleanFiles load(const std::filesystem::path& root, std::int64_t walk_time_ns = file_clock_now_ns());
 
   // True when the pair was found unchanged with these very stamps, and
   // neither file was written in the second of the record or later. The
@@ -51,7 +52,7 @@ class CleanFiles {
   // The time below which the loaded record is trusted.
   std::int64_t trusted_before_ns_ = 0;
   // Taken before the walk looked at any file.
-  std::int64_t walk_time_ns_ = file_clock_now_ns();
+  std::int64_t walk_time_ns_ = 0;
   std::map<std::string, std::optional<CleanFileEntry>> findings_;
   bool gained_ = false;
 };

@@ -39,7 +39,8 @@ using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
 
 // The changes of the working copy's overlay, entry by entry in path order,
 // without holding either tree: each pair of files (base copy and working
-// file) is read, compared and handed to `visit` before the next is read.
+// file) is read and compared, on a few threads and at most a few pairs
+// ahead, and handed to `visit` on the calling thread.
 // Only the files the filters select are read, and only the directories they
 // name are listed. The first failure, of a listing, a read or `visit`, ends
 // the walk; the entries before it have been visited.

@@ -7,6 +7,7 @@
 
 #include "checks/spec_file.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_access.h"
 #include "workcopy/overlay.h"
 #include "workcopy/overlay_entry.h"
 #include "workcopy/testing/messy_layer.h"
@@ -72,19 +73,26 @@ class DiffWalkTest : public ::testing::Test {
     auto checked_out = check_out_revision(dir.path(), 4, base);
     ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
     wc = *checked_out;
-    dir.write("layers/web.toml", kMessyLayer);                                // layout only: no change
-    dir.write("layers/db.toml", kMessyLayer + "description = \"db\"\n");      // diffed in canonical form
-    dir.write("layers2/new.toml", "this is [[[ not toml");                    // added, diffed as written
-    dir.write("routes/r.toml", "R2");                                        // refused by the check
-    dir.write("zones/z.toml", kMessyLayer);                                   // added, canonical
-    std::filesystem::remove(dir / "layers/same.toml");                       // deleted
+    dir.write("layers/web.toml", kMessyLayer);                            // layout only: no change
+    dir.write("layers/db.toml", kMessyLayer + "description = \"db\"\n");  // diffed in canonical form
+    dir.write("layers2/new.toml", "this is [[[ not toml");                // added, diffed as written
+    dir.write("routes/r.toml", "R2");                                     // refused by the check
+    dir.write("zones/z.toml", kMessyLayer);                               // added, canonical
+    std::filesystem::remove(dir / "layers/same.toml");                    // deleted
   }
 };
 
 TEST_F(DiffWalkTest, GivesTheEntriesOfTheWholeTreesOneByOne) {
   const std::vector<std::set<std::string>> filter_sets = {
-      {}, {"layers"}, {"layers/"}, {"layers/db.toml"}, {"layers/same.toml"}, {"layers2", "routes/r.toml"},
-      {"nothing"}, {"layers/web.toml"}, {""},
+      {},
+      {"layers"},
+      {"layers/"},
+      {"layers/db.toml"},
+      {"layers/same.toml"},
+      {"layers2", "routes/r.toml"},
+      {"nothing"},
+      {"layers/web.toml"},
+      {""},
   };
   for (const auto& filters : filter_sets) {
     auto seen = diff_entries_of(wc, filters);
@@ -152,8 +160,8 @@ std::set<std::string> opened_below(const std::filesystem::path& dir, const std::
 }
 
 TEST_F(DiffWalkTest, APathFilterOpensOnlyItsFileAndItsBaseCopy) {
-  const std::vector<std::string> watched = {"", "layers", "layers2", "routes", "zones", ".glimmerwick/base/layers",
-                                            ".glimmerwick/base/routes"};
+  const std::vector<std::string> watched = {
+      "", "layers", "layers2", "routes", "zones", ".glimmerwick/base/layers", ".glimmerwick/base/routes"};
   const auto opened_by = [&](const std::set<std::string>& filters) {
     return opened_below(dir.path(), watched, [&] { ASSERT_TRUE(diff_entries_of(wc, filters).ok()); });
   };
@@ -168,6 +176,55 @@ TEST_F(DiffWalkTest, APathFilterOpensOnlyItsFileAndItsBaseCopy) {
   const auto everything = opened_by({});
   EXPECT_TRUE(everything.contains("zones/z.toml") && everything.contains("layers2"))
       << ::testing::PrintToString(everything);
+}
+
+// Enough changed files that they are read ahead on several threads: the
+// visits still come one by one in path order, and the first failure, of a
+// read or of the visitor, ends them at its own place.
+TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
+  ScratchDir dir;
+  const std::string layer = canonical_layer(kMessyLayer);
+  ASSERT_NE(layer, "<refused>");
+  SpecTree base;
+  for (int i = 0; i < 60; ++i) base.emplace("layers/l" + std::to_string(100 + i) + ".toml", layer);
+  auto checked_out = check_out_revision(dir.path(), 4, base);
+  ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
+  const WorkingCopy wc = *checked_out;
+  std::vector<std::string> changed;
+  for (int i = 0; i < 60; i += 2) {
+    const std::string path = "layers/l" + std::to_string(100 + i) + ".toml";
+    dir.write(path, i % 4 == 0 ? kMessyLayer + "description = \"" + path + "\"\n" : "not [[ toml " + path);
+    changed.push_back(path);
+  }
+  // One too large to be read ahead, read in its turn.
+  dir.write(changed[7], std::string(std::size_t{3} << 20, '#'));
+  auto seen = diff_entries_of(wc, {});
+  ASSERT_TRUE(seen.ok()) << seen.error().to_string();
+  EXPECT_EQ(*seen, from_whole_trees(wc, {}));
+  std::vector<std::string> paths;
+  for (const SeenEntry& entry : *seen) paths.push_back(entry.path);
+  EXPECT_EQ(paths, changed);
+
+  std::vector<std::string> visited;
+  const Status stopped = for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
+    visited.emplace_back(e.path);
+    return visited.size() == 12 ? Status(Error("stop")) : Status{};
+  });
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().to_string(), "stop");
+  EXPECT_EQ(visited, std::vector<std::string>(changed.begin(), changed.begin() + 12));
+
+  // A working file too large to read, past the middle.
+  std::filesystem::resize_file(dir / changed[20], kWorkingCopyFileLimit + 1);
+  visited.clear();
+  const Status failed = for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
+    visited.emplace_back(e.path);
+    return {};
+  });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().to_string().substr(0, 8 + (dir / changed[20]).string().size()),
+            "reading " + (dir / changed[20]).string());
+  EXPECT_EQ(visited, std::vector<std::string>(changed.begin(), changed.begin() + 20));
 }
 
 }  // namespace

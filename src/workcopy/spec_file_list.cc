@@ -1,8 +1,8 @@
 #include "workcopy/spec_file_list.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,13 +20,11 @@
 #include "core/io_error.h"
 #include "core/unicode.h"
 #include "workcopy/file_context.h"
-#include "workcopy/file_stats.h"
 #include "workcopy/path_filter.h"
+#include "workcopy/tree_walk.h"
 
 namespace wick {
 namespace {
-
-bool is_spec_file_name(std::string_view name) { return name.size() >= 5 && name.ends_with(".toml"); }
 
 // The entry for the file at `disk_path` below the tree, when that path
 // keeps the spec-path rule.
@@ -43,83 +41,35 @@ std::optional<SpecFileEntry> spec_file_entry(std::string disk_path, const FileSt
   return entry;
 }
 
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-
-// What the walk does with a regular file named like a spec file, by its
-// path below the tree; `st` is its stat when the walk has taken one.
-using FoundFile = std::function<Status(std::string below, int dir_fd, const char* name, const struct stat* st)>;
-
-// Lists one directory of the walk: its spec files go to `found`, its
-// subdirectories (by their paths below the tree) to `pending`. Names are
-// looked up in the open directory, which spares the kernel the walk down
-// the whole path for each.
-Status walk_directory(const std::filesystem::path& dir, const std::string& current, std::vector<std::string>& pending,
-                      const FoundFile& found) {
-  const std::filesystem::path at = current.empty() ? dir : dir / current;
-  const std::unique_ptr<DIR, DirCloser> d(::opendir(at.c_str()));
-  if (!d) return reading_error(system_error(errno), at);
-  const std::string prefix = current.empty() ? std::string() : current + '/';
-  for (;;) {
-    errno = 0;
-    const struct dirent* e = ::readdir(d.get());
-    if (!e) return errno == 0 ? Status{} : system_error(errno);
-    const std::string_view name = e->d_name;
-    if (name.front() == '.') continue;
-    unsigned char type = e->d_type;
-    struct stat st;
-    bool stated = false;
-    // The type the directory gives is enough to pass over what is not a
-    // spec file; only an entry of unknown type is looked at here.
-    if (type == DT_UNKNOWN) {
-      if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return system_error(errno);
-      stated = true;
-      type = IFTODT(st.st_mode);
-    }
-    if (type != DT_DIR && (type != DT_REG || !is_spec_file_name(name))) continue;
-    std::string below;
-    below.reserve(prefix.size() + name.size());
-    below.append(prefix).append(name);
-    if (type == DT_DIR) {
-      pending.push_back(std::move(below));
-      continue;
-    }
-    WICK_TRY(found(std::move(below), ::dirfd(d.get()), e->d_name, stated ? &st : nullptr));
-  }
-}
-
-Status walk_found_files(const std::filesystem::path& dir, const std::string& start, const FoundFile& found) {
+// Lists one directory after another from `start` down, names looked up in
+// the tree open at `tree_fd`.
+Status walk_open_tree(const std::filesystem::path& dir, int tree_fd, const std::string& start,
+                      const SpecFileVisitor& visit) {
   std::vector<std::string> pending{start};
   while (!pending.empty()) {
     const std::string current = std::move(pending.back());
     pending.pop_back();
-    WICK_TRY(walk_directory(dir, current, pending, found));
+    DirectoryListing listing = list_directory(dir, tree_fd, current);
+    for (WalkedFile& file : listing.files) {
+      std::optional<SpecFileEntry> entry = spec_file_entry(std::move(file.below), file.stamp);
+      if (entry) WICK_TRY(visit(std::move(*entry)));
+    }
+    WICK_TRY(listing.status);
+    for (std::string& below : listing.subdirectories) pending.push_back(std::move(below));
   }
   return {};
 }
 
 // The whole tree's spec files that `filter` selects, in the order the walk
-// meets them. The walk only names the files; their stats are taken after
-// it, on a few threads. The first failure in walk order is the one
-// reported, as a walk that stats each file as it goes would report it.
+// meets them.
 Result<SpecFileList> list_whole_tree(const std::filesystem::path& dir, const PathFilter& filter) {
-  std::vector<std::string> found;
-  const Status walked = walk_found_files(dir, "", [&](std::string below, int, const char*, const struct stat*) {
-    found.push_back(std::move(below));
-    return Status{};
-  });
-  const std::vector<FileStat> stats = stat_files_below(dir, found);
+  WICK_ASSIGN(std::vector<WalkedFile> found, walk_tree_files(dir));
   SpecFileList files;
   files.reserve(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (stats[i].error != 0) return system_error(stats[i].error);
-    // Replaced since the walk named it: no longer a file to list.
-    if (!S_ISREG(stats[i].mode)) continue;
-    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(found[i]), stats[i].stamp);
+  for (WalkedFile& file : found) {
+    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(file.below), file.stamp);
     if (entry && filter.matches(entry->spec_path)) files.push_back(std::move(*entry));
   }
-  if (!walked) return walked.error();
   return files;
 }
 
@@ -224,17 +174,11 @@ bool is_existing_directory(const std::filesystem::path& dir) {
 }
 
 Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit) {
-  return walk_found_files(dir, start, [&](std::string below, int dir_fd, const char* name, const struct stat* st) {
-    struct stat own;
-    if (!st) {
-      if (::fstatat(dir_fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return Status(system_error(errno));
-      // Replaced since the directory was read.
-      if (!S_ISREG(own.st_mode)) return Status{};
-      st = &own;
-    }
-    std::optional<SpecFileEntry> entry = spec_file_entry(std::move(below), file_stamp_of(*st));
-    return entry ? visit(std::move(*entry)) : Status{};
-  });
+  const int tree_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (tree_fd < 0) return reading_error(system_error(errno), start.empty() ? dir : dir / start);
+  const Status walked = walk_open_tree(dir, tree_fd, start, visit);
+  ::close(tree_fd);
+  return walked;
 }
 
 Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std::set<std::string>& filters) {
