@@ -52,4 +52,11 @@ Result<std::string> read_file_within(const std::filesystem::path& path, std::siz
   }
 }
 
+Result<std::optional<std::string>> read_file_if_present(const std::filesystem::path& path, std::size_t max_bytes) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::optional<std::string>();
+  WICK_ASSIGN(std::string bytes, read_file_within(path, max_bytes));
+  return std::optional<std::string>(std::move(bytes));
+}
+
 }  // namespace wick

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/error.h"
@@ -40,5 +41,9 @@ class FileTooLarge final : public ErrorCause {
 // never waits: a FIFO without a writer reads as empty. Other failures are
 // the system's text alone.
 Result<std::string> read_file_within(const std::filesystem::path& path, std::size_t max_bytes);
+
+// As read_file_within, or nothing when no file is at `path` (a dangling
+// link counts as none); any other failure stays one.
+Result<std::optional<std::string>> read_file_if_present(const std::filesystem::path& path, std::size_t max_bytes);
 
 }  // namespace wick

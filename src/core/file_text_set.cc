@@ -192,12 +192,12 @@ std::variant<FileTextSet, FileTextSet::Failure> FileTextSet::read(std::span<cons
 }
 
 std::optional<std::size_t> FileTextSet::truncated() const {
-  std::optional<std::size_t> first;
-  if (!mappings_) return first;
+  if (!mappings_) return std::nullopt;
+  // The mapped texts are kept in the order of their paths: the first found is the first cut.
   for (const MappedText& text : mappings_->texts) {
-    if ((text.truncated.load() || shrunk(text)) && (!first || text.index < *first)) first = text.index;
+    if (text.truncated.load() || shrunk(text)) return text.index;
   }
-  return first;
+  return std::nullopt;
 }
 
 FileTextSet::FileTextSet() = default;

@@ -113,7 +113,10 @@ class Converter {
     bool merged = false;
     for (const auto& entry : node) {
       const YAML::Node& key = entry.first;
-      if (is_merge_key(key, types_) && types_ != YamlTypes::core) {
+      if (is_merge_key(key, types_)) {
+        if (types_ == YamlTypes::core) {
+          return Error(at(key.Mark(), "a merge key (<<) is not read here; write the keys out"));
+        }
         if (merged) return Error(at(key.Mark(), "duplicate key \"<<\""));
         merged = true;
         WICK_ASSIGN(std::optional<Json> members, merge_value(key, entry.second));
@@ -121,8 +124,6 @@ class Converter {
           for (auto& [name, value] : members->items()) object[name] = std::move(value);
           continue;
         }
-      } else if (is_merge_key(key, types_)) {
-        return Error(at(key.Mark(), "a merge key (<<) is not read here; write the keys out"));
       }
       WICK_ASSIGN(std::string name, key_text(key));
       if (!own.insert(name).second) return Error(at(key.Mark(), "duplicate key " + wick::quoted(name)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -211,10 +212,20 @@ bool is_sexagesimal(std::string_view s) {
 }
 
 bool is_valid_day(int year, int month, int day) {
-  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month != 2 || day < 29 || leap;
+  return std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month(static_cast<unsigned>(month)),
+                                     std::chrono::day(static_cast<unsigned>(day))}
+      .ok();
+}
+
+// Both forms below begin with four digits and a dash (a time may have a
+// sign first): anything else is told apart without the expressions.
+bool starts_like_a_date(std::string_view s) {
+  const std::size_t d = s[0] == '-' ? 1 : 0;
+  if (s.size() <= d + 4 || s[d + 4] != '-') return false;
+  for (std::size_t i = d; i < d + 4; ++i) {
+    if (!is_ascii_digit(s[i])) return false;
+  }
+  return true;
 }
 
 // "date" or "timestamp" for the forms Puppet's loader reads as a Ruby Date
@@ -222,7 +233,7 @@ bool is_valid_day(int year, int month, int day) {
 // whose month or day is out of range stays text there.
 std::optional<std::string> puppet_date_or_time(std::string_view s) {
   constexpr std::size_t kLongestForm = 64;
-  if (s.size() > kLongestForm || s.size() < 8 || !(is_ascii_digit(s[0]) || s[0] == '-')) return std::nullopt;
+  if (s.size() > kLongestForm || s.size() < 8 || !starts_like_a_date(s)) return std::nullopt;
   static const std::regex kDate(R"(^(\d{4})-(1[012]|0\d|\d)-([12]\d|3[01]|0\d|\d)$)");
   static const std::regex kTime(
       R"(^-?(\d{4})-(\d{1,2})-(\d{1,2})(?:[Tt]|\s+)\d{1,2}:\d\d:\d\d(?:\.\d*)?(?:\s*(?:Z|[-+]\d{1,2}:?(?:\d\d)?))?$)");

@@ -73,8 +73,7 @@ std::string_view mib_object_kind_text(MibObjectKind kind);
 // written (name, module, index words, access, units) view the sources given
 // to the reader; the texts made from them (OID, SYNTAX joined) view the
 // store of the result the object comes from. Both must outlive the object.
-// The description, folded, is a text of its own: only JSON shows it, and
-// takes it from the object.
+// The description, folded, is a text of its own, which only JSON shows.
 struct MibObject {
   std::string_view name;
   std::string_view module;

@@ -190,7 +190,7 @@ void TableText::add_row(const TableRow& cells) {
   text_.append(scratch_);
 }
 
-void TableText::rollback(const Mark& mark) { text_.rollback(mark.text); }
+void TableText::rollback(const Mark& mark) { text_.rollback(mark); }
 
 Status TableText::write_to(ByteWriter& out) const {
   std::vector<std::size_t> widths = header_widths(headers_);

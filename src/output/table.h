@@ -59,10 +59,8 @@ class TableText {
   void add_row(const TableRow& cells);
 
   // Where the rows end now, for rollback.
-  struct Mark {
-    TextBlocks::Mark text;
-  };
-  Mark mark() const { return {text_.mark()}; }
+  using Mark = TextBlocks::Mark;
+  Mark mark() const { return text_.mark(); }
   // Drops the rows added after `mark`.
   void rollback(const Mark& mark);
 

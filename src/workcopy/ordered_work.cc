@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "workcopy/helper_threads.h"
 
 namespace wick {
 namespace {
 
-// As many as a small machine's cores allow beside the calling thread.
-constexpr unsigned kMaxOrderedHelpers = 3;
 // Fewer items than this are prepared faster than helpers start.
 constexpr std::size_t kMinItemsForHelpers = 8;
 
@@ -77,12 +76,6 @@ class OrderedWork {
   bool stop_ = false;
 };
 
-unsigned ordered_work_helpers(std::size_t count) {
-  if (count < kMinItemsForHelpers) return 0;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::min(kMaxOrderedHelpers, cores > 1 ? cores - 1 : 0u);
-}
-
 }  // namespace
 
 Status prepare_and_consume_in_order(std::size_t count, std::size_t window,
@@ -90,13 +83,7 @@ Status prepare_and_consume_in_order(std::size_t count, std::size_t window,
                                     const std::function<Status(std::size_t)>& consume) {
   OrderedWork work(count, window, prepare);
   std::vector<std::thread> helpers;
-  for (unsigned h = ordered_work_helpers(count); h > 0; --h) {
-    try {
-      helpers.emplace_back([&work] { work.help(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
+  if (count >= kMinItemsForHelpers) helpers = start_helper_threads([&work] { work.help(); });
   Status status;
   for (std::size_t i = 0; i < count; ++i) {
     work.await(i);

@@ -13,19 +13,6 @@ bool same_spec_content(std::string_view path, std::string_view working, std::str
   return text && *text == base;
 }
 
-Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working) {
-  Overlay overlay;
-  for (const auto& [path, bytes] : working) {
-    auto it = base.find(path);
-    if (it != base.end() && same_spec_content(path, bytes, it->second)) continue;
-    overlay.emplace_hint(overlay.end(), path, bytes);
-  }
-  for (const auto& [path, bytes] : base) {
-    if (!working.contains(path)) overlay.emplace(path, std::nullopt);
-  }
-  return overlay;
-}
-
 Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileLock* lock) {
   Overlay overlay;
   WICK_TRY(for_each_diff_entry(

@@ -18,13 +18,10 @@ struct WorkingCopy;
 // text equals the base bytes (which are never canonicalised themselves).
 bool same_spec_content(std::string_view path, std::string_view working, std::string_view base);
 
-// Every working file that is new or not the same as its base file (with its
-// working bytes), and every base file the working tree lacks (no content).
-Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working);
-
-// diff_spec_trees of the base copy and the working files, read as
-// for_each_diff_entry reads them: pairs the record of unchanged files holds
-// are skipped, and with `lock` the record is refreshed.
+// Every working file that is new or not the same as its base copy (with its
+// working bytes), and every base file the working tree lacks (no content),
+// read as for_each_diff_entry reads them: pairs the record of unchanged
+// files holds are skipped, and with `lock` the record is refreshed.
 Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileLock* lock = nullptr);
 
 }  // namespace wick

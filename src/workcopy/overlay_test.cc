@@ -5,11 +5,13 @@
 #include "workcopy/checkout.h"
 #include "workcopy/testing/messy_layer.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/whole_tree_diff.h"
 
 namespace wick {
 namespace {
 
 using testing::canonical_layer;
+using testing::diff_spec_trees;
 using testing::kMessyLayer;
 using testing::ScratchDir;
 

@@ -12,18 +12,15 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "core/io_error.h"
 #include "workcopy/file_context.h"
+#include "workcopy/helper_threads.h"
 
 namespace wick {
 namespace {
 
-// Few enough that the two trees a walk lists at once stay within a small
-// machine's cores.
-constexpr unsigned kMaxHelpers = 3;
 // Below this many directories waiting, a thread costs more than it saves.
 constexpr std::size_t kMinQueuedForHelpers = 4;
 
@@ -133,15 +130,7 @@ class TreeWalk {
   }
 
   void start_helpers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned wanted = std::min(kMaxHelpers, cores > 1 ? cores - 1 : 0u);
-    for (unsigned i = 0; i < wanted; ++i) {
-      try {
-        helpers_.emplace_back([this] { work(false); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
+    helpers_ = start_helper_threads([this] { work(false); });
   }
 
   const std::filesystem::path& dir_;

@@ -14,12 +14,8 @@ Error path_error(const std::string& path, const std::string& message) {
 
 }  // namespace
 
-Result<std::string> read_file_bytes(const std::string& path, std::size_t max_bytes) {
-  return read_file_within(path, max_bytes);
-}
-
 Result<std::string> read_text_file(const std::string& path, std::size_t max_bytes) {
-  auto bytes = read_file_bytes(path, max_bytes);
+  auto bytes = read_file_within(path, max_bytes);
   if (!bytes) return path_error(path, bytes.error().to_string());
   if (!is_valid_utf8(*bytes)) return path_error(path, "stream did not contain valid UTF-8");
   return std::move(bytes).value();

@@ -14,10 +14,6 @@
 
 namespace wick {
 
-// The whole file as bytes, refused past `max_bytes`; a failure is the
-// system's message alone.
-Result<std::string> read_file_bytes(const std::string& path, std::size_t max_bytes);
-
 // The path is shown as given. A file that is not valid UTF-8 fails too.
 Result<std::string> read_text_file(const std::string& path, std::size_t max_bytes = kCommandFileLimit);
 

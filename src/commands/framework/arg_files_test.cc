@@ -110,7 +110,7 @@ TEST_F(ArgFiles, BoundedReadsStopPastTheBound) {
       {"over a whole buffer", write("big.bin", std::string(200000, 'x')), 150000, "file is larger than 150000 bytes"},
   };
   for (const auto& c : cases) {
-    auto bytes = read_file_bytes(c.path, c.max_bytes);
+    auto bytes = read_file_within(c.path, c.max_bytes);
     if (*c.error == '\0') {
       ASSERT_TRUE(bytes) << c.name << ": " << bytes.error().to_string();
       EXPECT_EQ(bytes->size(), c.max_bytes) << c.name;

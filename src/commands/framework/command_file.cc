@@ -1,6 +1,5 @@
 #include "commands/framework/command_file.h"
 
-#include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
 #include "core/bounded_read.h"
 
@@ -16,7 +15,7 @@ Error file_error(const std::filesystem::path& path, std::string_view message) {
 
 Result<std::string> read_command_file(const CommandContext& ctx, const std::filesystem::path& path) {
   const std::filesystem::path joined = command_file_path(ctx, path);
-  auto bytes = read_file_bytes(joined.string(), kCommandFileLimit);
+  auto bytes = read_file_within(joined, kCommandFileLimit);
   if (!bytes) return file_error(joined, bytes.error().to_string());
   return std::move(bytes).value();
 }

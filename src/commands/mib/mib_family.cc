@@ -30,6 +30,7 @@ Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { retur
 // The module files, mapped (see FileTextSet). A text that is not UTF-8 is
 // held repaired.
 struct MibInputs {
+  std::vector<std::filesystem::path> paths;
   FileTextSet files;
   // A deque: the views stay valid as it grows.
   std::deque<std::string> repaired;
@@ -45,6 +46,7 @@ Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std:
     return mib_file_read_error(paths[failure->index].string(), failure->error);
   }
   MibInputs inputs;
+  inputs.paths = std::move(paths);
   inputs.files = std::move(std::get<FileTextSet>(read));
   inputs.sources.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -63,8 +65,7 @@ Status run_one(const CommandContext& ctx, const MibArgs& args) {
   MibParseResult result =
       parse_mib_modules(inputs.sources, ctx.json ? MibDescriptions::kKept : MibDescriptions::kDropped);
   if (const auto cut = inputs.files.truncated()) {
-    return Error((ctx.cwd / std::filesystem::path(args.files[*cut])).string() +
-                 ": the file was truncated while it was read");
+    return mib_file_read_error(inputs.paths[*cut].string(), Error("the file was truncated while it was read"));
   }
 
   const MibSelection selection = select_mib_objects(result, args.objects);

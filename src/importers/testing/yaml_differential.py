@@ -53,6 +53,8 @@ except ImportError as missing:  # pragma: no cover - depends on the host
     sys.exit(SKIP)
 
 DOCUMENTS_PER_FORMAT = 100
+# As many as the test's PROCESSORS property reserves for it.
+WORKERS = 2
 VALUES_PER_DOCUMENT = 14
 
 WORDS = ["web", "tier-1", "a b", "path/to/x", "x:y", "10s", "ok", "v1.2.3", "\u00e9t\u00e9", "\u4e00\u4e8c",
@@ -240,12 +242,6 @@ def differences(want, got, path="$"):
     return [] if want == got else [f"{path}: want {want!r}, got {got!r}"]
 
 
-def run_import(program, workdir, args):
-    code, output = run_status(program, workdir, args)
-    if code != 0:
-        raise RuntimeError(f"{' '.join(args)} exited {code}: {output}")
-
-
 def run_status(program, workdir, args):
     """The exit status and the output; output that is not UTF-8 is a fault of its own."""
     result = subprocess.run([program, *args], cwd=workdir, capture_output=True, timeout=60)
@@ -275,11 +271,7 @@ def check_beats(program, text, n):
     want = dict(want_doc["filebeat.inputs"][0])
     del want["type"]
     want["id"] = f"tcp-in-{n}"
-    with working_copy() as workdir:
-        with open(os.path.join(workdir, "filebeat.yml"), "w", encoding="utf-8") as f:
-            f.write(text)
-        run_import(program, workdir, ["import", "filebeat", "filebeat.yml"])
-        layer = layer_of(workdir, "layers/imported/filebeat.toml")
+    layer = imported_layer(program, "filebeat", {"filebeat.yml": text})
     got = layer["spec"]["instances"][f"inputs.in-{n}"]["options"]["streams"][0]
     return differences(strip_nulls(want), got)
 
@@ -287,14 +279,7 @@ def check_beats(program, text, n):
 def check_hiera(program, text, n):
     want_doc = join_surrogates(yaml.safe_load(text))
     want = strip_nulls(want_doc["telegraf::inputs"]["exec"][0])
-    with working_copy() as workdir:
-        os.makedirs(os.path.join(workdir, "puppet", "data"))
-        with open(os.path.join(workdir, "puppet", "hiera.yaml"), "w") as f:
-            f.write("version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n")
-        with open(os.path.join(workdir, "puppet", "data", "common.yaml"), "w", encoding="utf-8") as f:
-            f.write(text)
-        run_import(program, workdir, ["import", "hiera", "puppet"])
-        layer = layer_of(workdir, "layers/hiera/common/common.toml")
+    layer = imported_layer(program, "hiera", hiera_files(text))
     got = layer["spec"]["instances"]["inputs.exec"]["options"]
     return differences(want, got)
 
@@ -304,16 +289,9 @@ def check_vector(program, text, n):
     want_doc = join_surrogates(reader.load(text))
     want = dict(want_doc["sources"]["src"])
     del want["type"]
-    with working_copy() as workdir:
-        with open(os.path.join(workdir, "vector.yaml"), "w", encoding="utf-8") as f:
-            f.write(text)
-        run_import(program, workdir, ["import", "vector", "vector.yaml"])
-        layer = layer_of(workdir, "layers/imported/vector.toml")
+    layer = imported_layer(program, "vector", {"vector.yaml": text})
     got = layer["spec"]["instances"]["sources.demo_logs.src"]["options"]
     return differences(strip_nulls(want), got)
-
-
-
 
 
 def write(workdir, relative, data):
@@ -335,6 +313,14 @@ def imported(program, agent, files):
         code, output = run_status(program, workdir, ["import", agent, target])
         layer = layer_of(workdir, layer_path) if code == 0 else None
     return code, output, layer
+
+
+def imported_layer(program, agent, files):
+    """The layer an import that must succeed writes."""
+    code, output, layer = imported(program, agent, files)
+    if code != 0:
+        raise RuntimeError(f"import {agent} exited {code}: {output}")
+    return layer
 
 
 # Go's strconv.ParseBool, as the Beats' configuration library reads a text.
@@ -474,8 +460,8 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     # The documents are drawn in one order, whatever runs them; each check
-    # spends its time waiting for its own process, so they run side by side,
-    # one per core this test may use.
+    # spends its time waiting for its own process, so they run side by side
+    # on the cores this test may use.
     rnd = random.Random(45)
     documents = [(name, n, make(n))
                  for name, make in [("beats", lambda n: beats_document(rnd, n)), ("hiera", lambda n: hiera_document(rnd)),
@@ -483,7 +469,7 @@ def main():
                  for n in range(DOCUMENTS_PER_FORMAT)]
     checks = {"beats": check_beats, "hiera": check_hiera, "vector": check_vector}
     fixed = list(fixed_cases())
-    with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(WORKERS, len(os.sched_getaffinity(0)))) as pool:
         generated = [pool.submit(findings_of, checks[name], program, text, n) for name, n, text in documents]
         fixed_runs = [pool.submit(findings_of, fixed_findings, program, agent, files, check)
                       for _, agent, files, check in fixed]

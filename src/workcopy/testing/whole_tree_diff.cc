@@ -4,9 +4,23 @@
 #include <variant>
 
 #include "checks/spec_file.h"
+#include "workcopy/overlay.h"
 #include "workcopy/path_filter.h"
 
 namespace wick::testing {
+
+Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working) {
+  Overlay overlay;
+  for (const auto& [path, bytes] : working) {
+    auto it = base.find(path);
+    if (it != base.end() && same_spec_content(path, bytes, it->second)) continue;
+    overlay.emplace_hint(overlay.end(), path, bytes);
+  }
+  for (const auto& [path, bytes] : base) {
+    if (!working.contains(path)) overlay.emplace(path, std::nullopt);
+  }
+  return overlay;
+}
 
 Overlay diff_overlay(Overlay overlay, const std::set<std::string>& filters) {
   const PathFilter filter(filters);

@@ -11,6 +11,10 @@
 
 namespace wick::testing {
 
+// Every working file that is new or not the same as its base file (with its
+// working bytes), and every base file the working tree lacks (no content).
+Overlay diff_spec_trees(const SpecTree& base, const SpecTree& working);
+
 // The overlay entries the filters select, each new content in canonical
 // form where the file passes the offline checks; a file that fails them
 // keeps its content as written. Deleted entries stay deleted.

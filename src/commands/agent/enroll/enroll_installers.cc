@@ -1,15 +1,11 @@
 #include "commands/agent/enroll/enroll_installers.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <system_error>
 
 #include "commands/agent/enroll/entry_texts.h"
 #include "commands/agent/enroll/group_lookup.h"
 #include "commands/agent/enroll/host_file_edits.h"
 #include "commands/agent/enroll/reply_values.h"
-#include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
 #include "core/atomic_file.h"
 #include "core/bounded_read.h"
@@ -58,11 +54,9 @@ Error writing_error(const std::filesystem::path& path, const Error& cause) {
 
 // The file's bytes; "" when it does not exist. Any other failure stops.
 Result<std::string> read_optional_file(const std::filesystem::path& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::string();
-  auto bytes = read_file_bytes(path.string(), kHostSettingsFileLimit);
+  auto bytes = read_file_if_present(path, kHostSettingsFileLimit);
   if (!bytes) return Error("reading " + path.string() + ": " + bytes.error().to_string());
-  return bytes;
+  return std::move(*bytes).value_or(std::string());
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -145,7 +139,7 @@ Result<HostInputs> read_logstash_inputs(const CommandContext& ctx, const AgentEn
   HostInputs in;
   in.root = ctx.cwd / args.root;
   in.settings_path = below_root(in.root, kLogstashSettings);
-  auto settings = read_file_bytes(in.settings_path.string(), kHostSettingsFileLimit);
+  auto settings = read_file_within(in.settings_path, kHostSettingsFileLimit);
   if (!settings) {
     return Error(in.settings_path.string() + ": " + settings.error().to_string() + "; is Logstash installed?");
   }

@@ -1,9 +1,5 @@
 #include "commands/agent/enroll/group_lookup.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "commands/agent/shared/decimal_u32.h"
 #include "core/bounded_read.h"
 
@@ -37,11 +33,10 @@ std::optional<gid_t> group_id_in(std::string_view group_file, std::string_view n
 
 Result<std::optional<gid_t>> lookup_group_id(const std::filesystem::path& root, std::string_view name) {
   const std::filesystem::path path = root / "etc/group";
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::optional<gid_t>();
-  auto text = read_file_within(path, kGroupFileLimit);
+  auto text = read_file_if_present(path, kGroupFileLimit);
   if (!text) return std::move(text).error().context("reading " + path.string());
-  return group_id_in(*text, name);
+  if (!*text) return std::optional<gid_t>();
+  return group_id_in(**text, name);
 }
 
 }  // namespace wick

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/token_alphabet.h"
 #include "core/unicode.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -17,14 +18,9 @@ Error refused(std::string_view member, const std::string& why) {
                "; nothing was written, but the enrollment token may have been used");
 }
 
-// Valid UTF-8 without control characters (C0, DEL, C1) but tab.
-bool is_line_text(std::string_view text) {
-  if (!is_valid_utf8(text)) return false;
-  for (char32_t c : decode_utf8(text)) {
-    if (c != U'\t' && is_control_character(c)) return false;
-  }
-  return true;
-}
+// Valid UTF-8 without control characters (C0, DEL, C1) but tab: text a
+// terminal would show as it is.
+bool is_line_text(std::string_view text) { return is_valid_utf8(text) && !needs_terminal_escape(text); }
 
 bool is_shell_operator(char c) { return std::string_view(";&|<>()").find(c) != std::string_view::npos; }
 

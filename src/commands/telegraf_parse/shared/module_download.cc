@@ -9,7 +9,6 @@
 #include "api/api_client.h"
 #include "api/http_message.h"
 #include "api/path_segment.h"
-#include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
 #include "core/bounded_read.h"
 #include "core/json.h"
@@ -68,7 +67,7 @@ bool is_regular(const fs::path& path) {
 constexpr std::size_t kDigestFileLimit = 4096;
 
 std::optional<CacheEntry> cache_entry(const fs::path& dir, const fs::path& digest_file) {
-  auto text = read_file_bytes(digest_file.string(), kDigestFileLimit);
+  auto text = read_file_within(digest_file, kDigestFileLimit);
   if (!text) return std::nullopt;
   std::string digest(trim(*text));
   if (!is_digest_text(digest)) return std::nullopt;
@@ -80,7 +79,7 @@ std::optional<CacheEntry> cache_entry(const fs::path& dir, const fs::path& diges
 // The cached bytes when they still hash to their digest. A stored module
 // past the largest one compiled is no use: it counts as changed.
 Result<std::optional<std::string>> intact_cached_module(const CacheEntry& entry) {
-  auto read = read_file_bytes(entry.module.string(), PluginLimits{}.module_bytes);
+  auto read = read_file_within(entry.module, PluginLimits{}.module_bytes);
   if (!read && read.error().cause<FileTooLarge>() != nullptr) return std::optional<std::string>();
   WICK_ASSIGN(std::string bytes, std::move(read));
   if (sha256_hex(bytes) != entry.digest) return std::optional<std::string>();
