@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "checks/spec_file.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
@@ -124,6 +125,12 @@ Result<ImportPlan> plan_import(const std::filesystem::path& root, const std::fil
   ImportPlan plan;
   Refusals refusals;
   for (const ImportTarget& target : targets) {
+    // The record holds spec paths only: one it could not read back would
+    // refuse every later import.
+    if (!is_valid_spec_path(target.path)) {
+      return Error("refusing to write " + quoted(target.path) +
+                   ": not a spec path (relative, ending in .toml, no empty part or part starting with a dot)");
+    }
     WICK_ASSIGN(Replacement replacement, replacement_of(root, base_dir, target.path, target.content));
     if (replacement == Replacement::Unchanged) plan.replaced.insert(target.path);
     if (replacement != Replacement::LocalWork) continue;

@@ -121,6 +121,19 @@ TEST(ImportTargetsTest, TheRecordKeepsOnlyWhatImportsStillHold) {
   EXPECT_EQ(plan->record, want);
 }
 
+// A path the record could not read back is refused before anything is
+// planned, so that the record stays readable for later imports.
+TEST(ImportTargetsTest, PathsThatAreNoSpecPathsAreRefused) {
+  for (const char* path : {"./layers/a.toml", "layers//a.toml", "layers/.a/b.toml", "layers/a.txt"}) {
+    TempDir dir;
+    auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), {}, kWebOneSource, {{path, kImported, "P"}}, "/");
+    ASSERT_FALSE(plan.ok()) << path;
+    EXPECT_EQ(plan.error().to_string(),
+              std::string("refusing to write \"") + path +
+                  "\": not a spec path (relative, ending in .toml, no empty part or part starting with a dot)");
+  }
+}
+
 TEST(ImportTargetsTest, TheSourceIsTheCanonicalInput) {
   TempDir dir;
   put_target_file(dir.path() / "web-01/telegraf.conf", "x");
