@@ -19,6 +19,12 @@ namespace wick {
 // One mapped file: its bytes, its index in the set, the file it maps, and
 // whether its pages were found gone.
 struct MappedText {
+  // Built in place (its flag cannot move), by a constructor rather than as an
+  // aggregate: not every compiler builds aggregates from parentheses.
+  MappedText(char* begin, std::size_t length, std::size_t index, std::filesystem::path path, dev_t device,
+             ino_t inode)
+      : begin(begin), length(length), index(index), path(std::move(path)), device(device), inode(inode) {}
+
   char* begin;
   std::size_t length;
   std::size_t index;
