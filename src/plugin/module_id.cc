@@ -2,30 +2,16 @@
 
 #include <cstring>
 
-// The one-shot and EVP digests go through OpenSSL's provider machinery,
-// which links most of the library into the program and costs every start of
-// every command; the plain SHA-256 functions need none of it. They are
-// deprecated in OpenSSL 3, not removed.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
+#include "core/sha256.h"
 
 namespace wick {
 
 ModuleId module_id_of(std::span<const std::uint8_t> bytes) {
-  ModuleId id;
-  SHA256_CTX context;
-  SHA256_Init(&context);
-  SHA256_Update(&context, bytes.data(), bytes.size());
-  SHA256_Final(id.digest.data(), &context);
-  return id;
+  return ModuleId{sha256(bytes)};
 }
 
 void fmt_module_id_hex(std::string& sink, const ModuleId& id) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (std::uint8_t b : id.digest) {
-    sink.push_back(kHex[b >> 4]);
-    sink.push_back(kHex[b & 15]);
-  }
+  append_hex(sink, id.digest);
 }
 
 std::string to_string(const ModuleId& id) {

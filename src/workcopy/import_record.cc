@@ -7,15 +7,11 @@
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
-
-// The plain SHA-256 functions spare every command OpenSSL's provider
-// start-up; they are deprecated in OpenSSL 3, not removed.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
 
 namespace wick {
 namespace {
@@ -31,7 +27,7 @@ bool is_importer_name(std::string_view name) {
 bool is_input_path(std::string_view path) { return path.starts_with('/') && is_valid_utf8(path); }
 
 bool is_digest(std::string_view digest) {
-  if (digest.size() != 2 * SHA256_DIGEST_LENGTH) return false;
+  if (digest.size() != 2 * std::tuple_size_v<Sha256Digest>) return false;
   for (char c : digest) {
     if (!is_ascii_digit(c) && !(c >= 'a' && c <= 'f')) return false;
   }
@@ -44,21 +40,6 @@ const std::string* text_member(const Json& object, std::string_view key) {
 }
 
 }  // namespace
-
-std::string content_digest(std::string_view bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256_CTX context;
-  SHA256_Init(&context);
-  SHA256_Update(&context, bytes.data(), bytes.size());
-  SHA256_Final(digest, &context);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : digest) {
-    hex.push_back(kHex[b >> 4]);
-    hex.push_back(kHex[b & 15]);
-  }
-  return hex;
-}
 
 std::string import_record_text(const ImportRecord& record) {
   Json files = Json::object();

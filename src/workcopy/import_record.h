@@ -36,9 +36,6 @@ struct ImportedFile {
 // By spec path.
 using ImportRecord = std::map<std::string, ImportedFile>;
 
-// The lower-case hex SHA-256 of `bytes`.
-std::string content_digest(std::string_view bytes);
-
 // The file's text: one JSON object, members in key order, a final newline.
 std::string import_record_text(const ImportRecord& record);
 

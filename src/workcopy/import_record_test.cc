@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sha256.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -17,15 +18,14 @@ const std::string kAnyDigest(64, 'a');
 
 TEST(ImportRecordTest, WrittenTextReadsBack) {
   const ImportRecord record = {
-      {"layers/imported/telegraf.toml", {{"telegraf", "/hosts/web-01/telegraf.conf"}, content_digest("a\n")}},
-      {"journeys/search.toml", {{"chrome", "/rec/\u00e9t\u00e9\x1b.json"}, content_digest("")}},
+      {"layers/imported/telegraf.toml", {{"telegraf", "/hosts/web-01/telegraf.conf"}, sha256_hex("a\n")}},
+      {"journeys/search.toml", {{"chrome", "/rec/\u00e9t\u00e9\x1b.json"}, sha256_hex("")}},
   };
   const std::string text = import_record_text(record);
   EXPECT_TRUE(text.ends_with("}\n"));
   auto again = parse_import_record(text);
   ASSERT_TRUE(again.ok()) << again.error().to_string();
   EXPECT_EQ(*again, record);
-  EXPECT_EQ(content_digest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(ImportRecordTest, RefusesWhatNoImportWrites) {

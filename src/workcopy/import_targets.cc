@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "checks/spec_file.h"
+#include "core/sha256.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
@@ -80,7 +81,7 @@ Result<std::optional<ImportSource>> recorded_holder(const std::filesystem::path&
   if (entry == record.end()) return std::optional<ImportSource>();
   const std::filesystem::path file = root / path;
   WICK_ASSIGN(std::string now, with_reading_context(read_regular_file(file), file));
-  if (content_digest(now) != entry->second.digest) return std::optional<ImportSource>();
+  if (sha256_hex(now) != entry->second.digest) return std::optional<ImportSource>();
   return std::optional<ImportSource>(entry->second.source);
 }
 
@@ -111,7 +112,7 @@ Result<ImportRecord> next_record(const std::filesystem::path& root, const std::f
     if (in_base == Replacement::Same) {
       record.erase(target.path);
     } else {
-      record[target.path] = ImportedFile{source, content_digest(target.content)};
+      record[target.path] = ImportedFile{source, sha256_hex(target.content)};
     }
   }
   return record;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sha256.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/working_copy.h"
 
@@ -36,21 +37,21 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
       "nowhere else; import with another --prefix, or remove the file first";
   const std::vector<Case> cases = {
       {"absent", std::nullopt, std::nullopt, std::nullopt},
-      {"already the new content", std::nullopt, kImported, ImportedFile{kWebTwoSource, content_digest(kImported)}},
+      {"already the new content", std::nullopt, kImported, ImportedFile{kWebTwoSource, sha256_hex(kImported)}},
       {"unchanged since the base", "kept\n", "kept\n", std::nullopt, true},
       {"an earlier import of the same source", std::nullopt, "earlier\n",
-       ImportedFile{kWebOneSource, content_digest("earlier\n")}, true},
+       ImportedFile{kWebOneSource, sha256_hex("earlier\n")}, true},
       {"the same source's import, as the base has it", "earlier\n", "earlier\n",
-       ImportedFile{kWebOneSource, content_digest("earlier\n")}, true},
-      {"another source's import", std::nullopt, "theirs\n", ImportedFile{kWebTwoSource, content_digest("theirs\n")}, false,
+       ImportedFile{kWebOneSource, sha256_hex("earlier\n")}, true},
+      {"another source's import", std::nullopt, "theirs\n", ImportedFile{kWebTwoSource, sha256_hex("theirs\n")}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-02/telegraf.conf; import with another "
        "--prefix"},
       {"another importer's import of the same input", std::nullopt, "theirs\n",
-       ImportedFile{{"hiera", kWebOneSource.input}, content_digest("theirs\n")}, false,
+       ImportedFile{{"hiera", kWebOneSource.input}, sha256_hex("theirs\n")}, false,
        "refusing to replace layers/a.toml: it holds the hiera import of ../web-01/telegraf.conf; import with "
        "another --prefix"},
       {"the same source's import, edited since", std::nullopt, "edited\n",
-       ImportedFile{kWebOneSource, content_digest("earlier\n")}, false, local},
+       ImportedFile{kWebOneSource, sha256_hex("earlier\n")}, false, local},
       {"changed since the base", "kept\n", "edited\n", std::nullopt, false, local},
       {"written by no import", std::nullopt, "mine\n", std::nullopt, false, local},
   };
@@ -70,15 +71,15 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     }
     ASSERT_TRUE(plan.ok()) << c.name << ": " << plan.error().to_string();
     EXPECT_EQ(plan->replaced.contains("layers/a.toml"), c.replaced) << c.name;
-    EXPECT_EQ(plan->record.at("layers/a.toml"), (ImportedFile{kWebOneSource, content_digest(kImported)})) << c.name;
+    EXPECT_EQ(plan->record.at("layers/a.toml"), (ImportedFile{kWebOneSource, sha256_hex(kImported)})) << c.name;
   }
 }
 
 TEST(ImportTargetsTest, RefusalsAreGroupedByWhyAndWhatToDo) {
   TempDir dir;
-  const ImportRecord record = {{"layers/l.toml", {kWebTwoSource, content_digest("l\n")}},
-                               {"routes/r.toml", {kWebTwoSource, content_digest("r\n")}},
-                               {"secrets/s.toml", {kWebTwoSource, content_digest("s\n")}}};
+  const ImportRecord record = {{"layers/l.toml", {kWebTwoSource, sha256_hex("l\n")}},
+                               {"routes/r.toml", {kWebTwoSource, sha256_hex("r\n")}},
+                               {"secrets/s.toml", {kWebTwoSource, sha256_hex("s\n")}}};
   for (const char* name : {"layers/l.toml", "routes/r.toml", "secrets/s.toml", "secrets/t.toml"}) {
     put_target_file(dir.path() / name, fs::path(name).stem().string() + "\n");
   }
@@ -108,16 +109,16 @@ TEST(ImportTargetsTest, TheRecordKeepsOnlyWhatImportsStillHold) {
   put_target_file(dir.path() / "layers/kept.toml", "k\n");
   put_target_file(base / "layers/back.toml", "b\n");
   put_target_file(dir.path() / "layers/back.toml", "b\n");
-  const ImportRecord record = {{"layers/merged.toml", {kWebTwoSource, content_digest("m\n")}},
-                               {"layers/gone.toml", {kWebTwoSource, content_digest("g\n")}},
-                               {"layers/edited.toml", {kWebTwoSource, content_digest("e\n")}},
-                               {"layers/kept.toml", {kWebTwoSource, content_digest("k\n")}}};
+  const ImportRecord record = {{"layers/merged.toml", {kWebTwoSource, sha256_hex("m\n")}},
+                               {"layers/gone.toml", {kWebTwoSource, sha256_hex("g\n")}},
+                               {"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n")}},
+                               {"layers/kept.toml", {kWebTwoSource, sha256_hex("k\n")}}};
   auto plan = plan_import(dir.path(), base, record, kWebOneSource,
                           {{"layers/back.toml", "b\n", "P"}, {"layers/fresh.toml", "f\n", "P"}}, "/");
   ASSERT_TRUE(plan.ok()) << plan.error().to_string();
-  const ImportRecord want = {{"layers/edited.toml", {kWebTwoSource, content_digest("e\n")}},
-                             {"layers/fresh.toml", {kWebOneSource, content_digest("f\n")}},
-                             {"layers/kept.toml", {kWebTwoSource, content_digest("k\n")}}};
+  const ImportRecord want = {{"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n")}},
+                             {"layers/fresh.toml", {kWebOneSource, sha256_hex("f\n")}},
+                             {"layers/kept.toml", {kWebTwoSource, sha256_hex("k\n")}}};
   EXPECT_EQ(plan->record, want);
 }
 

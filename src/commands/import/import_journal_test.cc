@@ -10,6 +10,7 @@
 #include "api/testing/run_wickctl.h"
 #include "commands/import/write_imported_layers.h"
 #include "commands/testing/journey_testdata.h"
+#include "core/sha256.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/checkout.h"
 #include "workcopy/import_record.h"
@@ -44,8 +45,8 @@ ImportRecord three_layers_record() {
   const ImportSource source{"telegraf", "/hosts/web-01"};
   ImportRecord record;
   for (const ImportedLayer& layer : three_layers()) {
-    record[layer.path] = {source, content_digest(layer.content)};
-    for (const ExtraFile& file : layer.files) record[file.path] = {source, content_digest(file.content)};
+    record[layer.path] = {source, sha256_hex(layer.content)};
+    for (const ExtraFile& file : layer.files) record[file.path] = {source, sha256_hex(file.content)};
   }
   return record;
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "core/sha256.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/import_record.h"
 
@@ -67,7 +68,7 @@ class ReimportKilled : public ::testing::Test {
     std::set<std::string> timeouts;
     for (const auto& [path, entry] : *record) {
       const std::string now = read_test_file(wc / path);
-      EXPECT_EQ(content_digest(now), entry.digest) << trace << ": " << path;
+      EXPECT_EQ(sha256_hex(now), entry.digest) << trace << ": " << path;
       timeouts.insert(now.substr(now.find("timeout")));
     }
     EXPECT_EQ(timeouts.size(), 1u) << trace << ": the layers are a mix of rounds";

@@ -12,12 +12,12 @@
 #include "commands/framework/command_context.h"
 #include "core/bounded_read.h"
 #include "core/json.h"
+#include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
 #include "output/print.h"
 #include "plugin/cache_file.h"
 #include "plugin/module_cache.h"
-#include "plugin/module_id.h"
 #include "plugin/plugin_limits.h"
 
 namespace wick {
@@ -38,7 +38,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string sha256_hex(std::string_view bytes) { return to_string(module_id_of(as_bytes(bytes))); }
 
 // A digest names a file, so only the exact form is accepted: a text such as
 // "../x" must never become a path.
