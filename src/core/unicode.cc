@@ -232,6 +232,11 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t utf8_char_length_at(std::string_view bytes, std::size_t at) {
+  std::size_t pos = at;
+  return at < bytes.size() && decode_at(bytes, pos) ? pos - at : 0;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {

@@ -27,6 +27,10 @@ std::string lossy_utf8(std::string_view bytes);
 // True when `bytes` is valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 
+// The length of the valid UTF-8 character that begins at `at`, 0 when none
+// does.
+std::size_t utf8_char_length_at(std::string_view bytes, std::size_t at);
+
 // The code points of `bytes`, decoded as lossy_utf8 does.
 std::u32string decode_utf8(std::string_view bytes);
 

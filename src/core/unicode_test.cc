@@ -103,5 +103,23 @@ TEST(QuotedChar, UsesSingleQuotes) {
   EXPECT_EQ(quoted_char(U'é'), "'é'");
 }
 
+TEST(Utf8CharLengthAt, ValidCharactersAndEverythingElse) {
+  const struct {
+    std::string_view bytes;
+    std::size_t at;
+    std::size_t want;
+  } cases[] = {
+      {"a\xc3\xa9", 0, 1},           {"a\xc3\xa9", 1, 2},        {"\xe2\x82\xac", 0, 3},
+      {"\xf0\x9f\x98\x80", 0, 4},    {"\xc0\x80", 0, 0},         {"\xc1\xbf", 0, 0},
+      {"\xe0\x9f\xbf", 0, 0},        {"\xed\xa0\x80", 0, 0},     {"\xf4\x90\x80\x80", 0, 0},
+      {"\xf5\x80\x80\x80", 0, 0},    {"\xe2\x82", 0, 0},         {"\x80", 0, 0},
+      {"\xe2\x82\xac", 1, 0},        {"ab", 2, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_char_length_at(c.bytes, c.at), c.want)
+        << testing::PrintToString(std::string(c.bytes)) << " at " << c.at;
+  }
+}
+
 }  // namespace
 }  // namespace wick

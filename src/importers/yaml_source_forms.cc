@@ -32,14 +32,6 @@ std::size_t after_properties(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-// The length of the valid UTF-8 sequence at `at`, 0 when there is none.
-std::size_t sequence_length(std::string_view s, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(s[at]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > s.size()) return 0;
-  return is_valid_utf8(s.substr(at, length)) ? length : 0;
-}
-
 }  // namespace
 
 bool is_folded_keep_at(std::string_view text, std::size_t pos) {
@@ -63,7 +55,7 @@ std::string with_escapes_as_utf8(std::string text) {
   if (is_valid_utf8(text)) return text;
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = sequence_length(text, i);
+    std::size_t length = utf8_char_length_at(text, i);
     if (length == 0) {
       append_utf8(out, static_cast<unsigned char>(text[i]));
       ++i;

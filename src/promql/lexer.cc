@@ -86,9 +86,8 @@ class Lexer {
     // Linear: find the first byte where a valid prefix stops growing.
     std::size_t i = 0;
     while (i < text_.size()) {
-      unsigned char c = static_cast<unsigned char>(text_[i]);
-      std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-      if (n == 0 || i + n > text_.size() || !is_valid_utf8(text_.substr(i, n))) return i;
+      const std::size_t n = utf8_char_length_at(text_, i);
+      if (n == 0) return i;
       i += n;
     }
     return i;

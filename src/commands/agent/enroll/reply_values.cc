@@ -49,8 +49,7 @@ bool is_env_line(std::string_view line) {
 }  // namespace
 
 Status check_reply_token(const Json& reply, std::string_view member) {
-  const Json& value = member_or_null(reply, member);
-  if (!value.is_string() || is_token_text(value.get_ref<const std::string&>())) return {};
+  if (token_member_is_safe(reply, member)) return {};
   return refused(member, "is not " + std::string(kTokenAlphabetText));
 }
 
