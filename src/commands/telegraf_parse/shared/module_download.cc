@@ -38,7 +38,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-
 // A digest names a file, so only the exact form is accepted: a text such as
 // "../x" must never become a path.
 bool is_digest_text(std::string_view text) {
