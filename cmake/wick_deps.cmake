@@ -58,12 +58,21 @@ wick_dep(yaml SHARED PkgConfig::YAMLCPP STATIC libyaml-cpp.a)
 wick_dep(zlib SHARED ZLIB::ZLIB STATIC libz.a)
 wick_dep(crypto SHARED OpenSSL::Crypto STATIC libcrypto.a WITH Threads::Threads ${CMAKE_DL_LIBS})
 
-add_library(wick_dep_toml STATIC "${CMAKE_CURRENT_LIST_DIR}/toml_implementation.cc")
-target_include_directories(wick_dep_toml PUBLIC ${TOMLPP_INCLUDE_DIRS})
-target_compile_options(wick_dep_toml PUBLIC ${TOMLPP_CFLAGS_OTHER})
-set_target_properties(wick_dep_toml PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # Built as the distribution builds its shared library, in every build: its
 # own assertions and unreachable-code markers are not ours to check, and a
 # sanitizer build that instrumented them would stop on the library's inner
-# workings rather than on our code.
-target_compile_options(wick_dep_toml PRIVATE -O2 -DNDEBUG -fno-sanitize=all)
+# workings rather than on our code. So both builds would compile it alike:
+# the sanitizer build of `./dev test` takes the test build's copy.
+if(WICK_TEST_CODE_FROM)
+  add_library(wick_dep_toml STATIC IMPORTED GLOBAL)
+  set_target_properties(wick_dep_toml PROPERTIES IMPORTED_LOCATION
+    "${WICK_TEST_CODE_FROM}/${CMAKE_STATIC_LIBRARY_PREFIX}wick_dep_toml${CMAKE_STATIC_LIBRARY_SUFFIX}")
+  target_include_directories(wick_dep_toml INTERFACE ${TOMLPP_INCLUDE_DIRS})
+  target_compile_options(wick_dep_toml INTERFACE ${TOMLPP_CFLAGS_OTHER})
+else()
+  add_library(wick_dep_toml STATIC "${CMAKE_CURRENT_LIST_DIR}/toml_implementation.cc")
+  target_include_directories(wick_dep_toml PUBLIC ${TOMLPP_INCLUDE_DIRS})
+  target_compile_options(wick_dep_toml PUBLIC ${TOMLPP_CFLAGS_OTHER})
+  set_target_properties(wick_dep_toml PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(wick_dep_toml PRIVATE -O2 -DNDEBUG -fno-sanitize=all)
+endif()
