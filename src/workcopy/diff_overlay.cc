@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
 #include "workcopy/file_stamp.h"
+#include "workcopy/helper_threads.h"
 #include "workcopy/ordered_work.h"
 #include "workcopy/spec_file_list.h"
 #include "workcopy/working_copy.h"
@@ -119,16 +119,6 @@ struct SpecFileLists {
   SpecFileList working;
 };
 
-// Runs `job` on a thread of its own, or on this one when none can start.
-std::thread start_thread(const std::function<void()>& job) {
-  try {
-    return std::thread(job);
-  } catch (const std::system_error&) {
-    job();
-    return std::thread();
-  }
-}
-
 // The listings of the two trees. They mostly wait on the kernel's stat and
 // are independent, so each is taken on a thread of its own while this one
 // does `meanwhile`.
@@ -136,8 +126,8 @@ Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, con
                                       const std::set<std::string>& filters, const std::function<void()>& meanwhile) {
   Result<SpecFileList> base = SpecFileList{};
   Result<SpecFileList> working = SpecFileList{};
-  std::thread base_thread = start_thread([&] { base = list_spec_files(base_dir, filters); });
-  std::thread working_thread = start_thread([&] { working = list_spec_files(root, filters); });
+  std::thread base_thread = start_thread_or_run([&] { base = list_spec_files(base_dir, filters); });
+  std::thread working_thread = start_thread_or_run([&] { working = list_spec_files(root, filters); });
   meanwhile();
   if (base_thread.joinable()) base_thread.join();
   if (working_thread.joinable()) working_thread.join();

@@ -24,4 +24,13 @@ std::vector<std::thread> start_helper_threads(const std::function<void()>& job) 
   return helpers;
 }
 
+std::thread start_thread_or_run(const std::function<void()>& job) {
+  try {
+    return std::thread(job);
+  } catch (const std::system_error&) {
+    job();
+    return std::thread();
+  }
+}
+
 }  // namespace wick

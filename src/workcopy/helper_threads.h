@@ -13,4 +13,9 @@ namespace wick {
 // shares the same work, does their part.
 std::vector<std::thread> start_helper_threads(const std::function<void()>& job);
 
+// `job` on a thread of its own, or done on the calling thread before this
+// returns when no thread can start (the thread returned is then not
+// joinable).
+std::thread start_thread_or_run(const std::function<void()>& job);
+
 }  // namespace wick
