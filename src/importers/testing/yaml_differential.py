@@ -5,7 +5,11 @@ Generated Filebeat, Hiera and Vector documents are imported with the program
 (argv[1]) into a scratch working copy; every value of the written layer, read
 back with tomllib, must equal the value an independent reader gives for the
 same document: PyYAML (YAML 1.1) for the Beats and Hiera, ruamel.yaml
-(YAML 1.2) for Vector.
+(YAML 1.2) for Vector. Each generated document is one input (or source) with
+its own defaults, and several of them are imported as one file: the program's
+start is most of an import's cost under the sanitizers. A file whose import
+or layer fails is checked again a document at a time, so that every report
+names its document.
 
 Only forms on which the independent reader and the agent's own loader agree
 are generated. Left out, because PyYAML reads them otherwise than the agent:
@@ -53,6 +57,7 @@ except ImportError as missing:  # pragma: no cover - depends on the host
     sys.exit(SKIP)
 
 DOCUMENTS_PER_FORMAT = 100
+DOCUMENTS_PER_IMPORT = 10
 # As many as the test's PROCESSORS property reserves for it.
 WORKERS = 2
 VALUES_PER_DOCUMENT = 14
@@ -174,23 +179,37 @@ def options_text(rnd, loader, indent):
     return "".join(lines)
 
 
+# A document is (n, defaults, options): its number, the option lines of the
+# mapping its input merges (none for Vector) and those of the input itself.
+# The texts below put one or more documents into one file.
 def beats_document(rnd, n):
-    text = "defaults: &defaults\n" + options_text(rnd, "beats", 2)
-    text += f"filebeat.inputs:\n  - <<: *defaults\n    type: tcp\n    id: in-{n}\n"
-    text += options_text(rnd, "beats", 4)
-    text += "output.logstash: {hosts: [l]}\n"
-    return text
+    return n, options_text(rnd, "beats", 2), options_text(rnd, "beats", 4)
 
 
-def hiera_document(rnd):
-    text = "defaults: &defaults\n" + options_text(rnd, "puppet", 2)
-    text += "telegraf::inputs:\n  exec:\n    - <<: *defaults\n"
-    text += options_text(rnd, "puppet", 6)
-    return text
+def hiera_document(rnd, n):
+    return n, options_text(rnd, "puppet", 2), options_text(rnd, "puppet", 6)
 
 
-def vector_document(rnd):
-    return "sources:\n  src:\n    type: demo_logs\n" + options_text(rnd, "core", 4)
+def vector_document(rnd, n):
+    return n, "", options_text(rnd, "core", 4)
+
+
+def defaults_text(documents):
+    return "".join(f"defaults_{n}: &defaults_{n}\n" + defaults for n, defaults, _ in documents)
+
+
+def beats_text(documents):
+    inputs = "".join(f"  - <<: *defaults_{n}\n    type: tcp\n    id: in-{n}\n" + options for n, _, options in documents)
+    return defaults_text(documents) + "filebeat.inputs:\n" + inputs + "output.logstash: {hosts: [l]}\n"
+
+
+def hiera_text(documents):
+    inputs = "".join(f"    - <<: *defaults_{n}\n" + options for n, _, options in documents)
+    return defaults_text(documents) + "telegraf::inputs:\n  exec:\n" + inputs
+
+
+def vector_text(documents):
+    return "sources:\n" + "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents)
 
 
 def join_surrogates(value):
@@ -266,32 +285,44 @@ def working_copy():
         yield scratch
 
 
-def check_beats(program, text, n):
+def check_beats(program, documents):
+    text = beats_text(documents)
     want_doc = join_surrogates(yaml.safe_load(text))
-    want = dict(want_doc["filebeat.inputs"][0])
-    del want["type"]
-    want["id"] = f"tcp-in-{n}"
     layer = imported_layer(program, "filebeat", {"filebeat.yml": text})
-    got = layer["spec"]["instances"][f"inputs.in-{n}"]["options"]["streams"][0]
-    return differences(strip_nulls(want), got)
+    found = {}
+    for (n, _, _), want in zip(documents, want_doc["filebeat.inputs"]):
+        want = dict(want)
+        del want["type"]
+        want["id"] = f"tcp-in-{n}"
+        got = layer["spec"]["instances"][f"inputs.in-{n}"]["options"]["streams"][0]
+        found[n] = differences(strip_nulls(want), got)
+    return found
 
 
-def check_hiera(program, text, n):
+def check_hiera(program, documents):
+    text = hiera_text(documents)
     want_doc = join_surrogates(yaml.safe_load(text))
-    want = strip_nulls(want_doc["telegraf::inputs"]["exec"][0])
     layer = imported_layer(program, "hiera", hiera_files(text))
-    got = layer["spec"]["instances"]["inputs.exec"]["options"]
-    return differences(want, got)
+    found = {}
+    # Telegraf numbers the second and later instances of a plugin.
+    for i, ((n, _, _), want) in enumerate(zip(documents, want_doc["telegraf::inputs"]["exec"])):
+        got = layer["spec"]["instances"]["inputs.exec" + (f".{i + 1}" if i else "")]["options"]
+        found[n] = differences(strip_nulls(want), got)
+    return found
 
 
-def check_vector(program, text, n):
+def check_vector(program, documents):
+    text = vector_text(documents)
     reader = YAML(typ="safe", pure=True)
     want_doc = join_surrogates(reader.load(text))
-    want = dict(want_doc["sources"]["src"])
-    del want["type"]
     layer = imported_layer(program, "vector", {"vector.yaml": text})
-    got = layer["spec"]["instances"]["sources.demo_logs.src"]["options"]
-    return differences(strip_nulls(want), got)
+    found = {}
+    for n, _, _ in documents:
+        want = dict(want_doc["sources"][f"src{n}"])
+        del want["type"]
+        got = layer["spec"]["instances"][f"sources.demo_logs.src{n}"]["options"]
+        found[n] = differences(strip_nulls(want), got)
+    return found
 
 
 def write(workdir, relative, data):
@@ -440,12 +471,32 @@ def fixed_findings(program, agent, files, check):
     return check(code, output, layer)
 
 
+CHECK_ERRORS = (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError)
+
+
 def findings_of(check, *args):
     """What a check found, an error of the import or of its layer included."""
     try:
         return check(*args)
-    except (RuntimeError, tomllib.TOMLDecodeError, UnicodeDecodeError, KeyError) as error:
+    except CHECK_ERRORS as error:
         return [f"{type(error).__name__}: {error}"]
+
+
+def batch_findings(check, program, documents):
+    """What a check found in each of the documents imported together, by number.
+
+    When the import of the whole file or its layer fails, each document is
+    imported alone, so that the error is reported with the document it comes
+    from; if each passes alone, the error of the whole is reported with the
+    first."""
+    try:
+        return check(program, documents)
+    except CHECK_ERRORS as error:
+        found = {n: findings_of(lambda document=document: check(program, [document])[n])
+                 for n, document in ((document[0], document) for document in documents)}
+        if not any(found.values()):
+            found[documents[0][0]] = [f"only with the others: {type(error).__name__}: {error}"]
+        return found
 
 
 def report(title, found):
@@ -463,22 +514,26 @@ def main():
     # spends its time waiting for its own process, so they run side by side
     # on the cores this test may use.
     rnd = random.Random(45)
-    documents = [(name, n, make(n))
-                 for name, make in [("beats", lambda n: beats_document(rnd, n)), ("hiera", lambda n: hiera_document(rnd)),
-                                    ("vector", lambda n: vector_document(rnd))]
-                 for n in range(DOCUMENTS_PER_FORMAT)]
-    checks = {"beats": check_beats, "hiera": check_hiera, "vector": check_vector}
+    formats = [("beats", beats_document, beats_text, check_beats), ("hiera", hiera_document, hiera_text, check_hiera),
+               ("vector", vector_document, vector_text, check_vector)]
+    batches = [(name, text_of, check, [make(rnd, n) for n in range(start, start + DOCUMENTS_PER_IMPORT)])
+               for name, make, text_of, check in formats
+               for start in range(0, DOCUMENTS_PER_FORMAT, DOCUMENTS_PER_IMPORT)]
     fixed = list(fixed_cases())
     with concurrent.futures.ThreadPoolExecutor(max_workers=min(WORKERS, len(os.sched_getaffinity(0)))) as pool:
-        generated = [pool.submit(findings_of, checks[name], program, text, n) for name, n, text in documents]
+        generated = [pool.submit(batch_findings, check, program, documents) for _, _, check, documents in batches]
         fixed_runs = [pool.submit(findings_of, fixed_findings, program, agent, files, check)
                       for _, agent, files, check in fixed]
     failures = 0
-    for (name, n, text), run in zip(documents, generated):
-        if run.result():
-            failures += 1
-            report(f"--- {name} document {n}:\n{text}", run.result())
-    print(f"{failures} of {3 * DOCUMENTS_PER_FORMAT} documents differ")
+    for (name, text_of, _, documents), run in zip(batches, generated):
+        first, last = documents[0][0], documents[-1][0]
+        for document in documents:
+            found = run.result()[document[0]]
+            if found:
+                failures += 1
+                report(f"--- {name} document {document[0]} (imported with {first} to {last}):\n{text_of([document])}",
+                       found)
+    print(f"{failures} of {len(formats) * DOCUMENTS_PER_FORMAT} documents differ")
     fixed_failures = 0
     for (name, *_), run in zip(fixed, fixed_runs):
         if run.result():
