@@ -1,0 +1,29 @@
+# The sanitizer build links cmake/sanitizer_start.c, which asks for huge pages
+# for the program's zero-filled data before the sanitizer runtime uses it,
+# into every executable defined so far. Included last, once every executable
+# is defined. The file runs before the runtime is ready: it is compiled
+# without the sanitizers.
+add_library(wick_sanitizer_start OBJECT "${CMAKE_CURRENT_LIST_DIR}/sanitizer_start.c")
+target_compile_options(wick_sanitizer_start PRIVATE -fno-sanitize=all)
+
+function(wick_executables_in dir out)
+  set(found)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    wick_executables_in("${subdir}" more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+wick_executables_in("${PROJECT_SOURCE_DIR}" executables)
+foreach(executable IN LISTS executables)
+  target_link_libraries(${executable} PRIVATE wick_sanitizer_start)
+endforeach()
