@@ -1,8 +1,9 @@
-# ctest runs each GoogleTest suite of a test executable as one test, with
-# --gtest_filter=SUITE.*: one process per suite instead of one per case,
-# which matters most in the sanitizer build, where every process pays for
-# the sanitizers' start. The suites are listed after each link, as
-# gtest_discover_tests lists cases.
+# ctest runs the GoogleTest suites of a test executable a few at a time, each
+# few as one test named after them (SUITE+SUITE+...), with
+# --gtest_filter=SUITE.*:SUITE.*: one process for several suites instead of
+# one per case, which matters most in the sanitizer build, where every
+# process pays for the sanitizers' start (cmake/wick_list_suites.cmake). The
+# suites are listed after each link, as gtest_discover_tests lists cases.
 #
 #   wick_test_suites(TARGET LABELS <labels...>)
 #
