@@ -98,10 +98,7 @@ endfunction()
 # compiled here, or the one of the same name in WICK_TEST_CODE_FROM.
 function(wick_test_archive target)
   if(WICK_TEST_CODE_FROM)
-    file(RELATIVE_PATH dir "${PROJECT_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
-    add_library(${target} STATIC IMPORTED GLOBAL)
-    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION
-      "${WICK_TEST_CODE_FROM}/${dir}/${CMAKE_STATIC_LIBRARY_PREFIX}${target}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+    wick_archive_of_test_build(${target})
   else()
     add_library(${target} STATIC ${ARGN})
     wick_unity(${target})

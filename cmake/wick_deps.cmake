@@ -58,15 +58,27 @@ wick_dep(yaml SHARED PkgConfig::YAMLCPP STATIC libyaml-cpp.a)
 wick_dep(zlib SHARED ZLIB::ZLIB STATIC libz.a)
 wick_dep(crypto SHARED OpenSSL::Crypto STATIC libcrypto.a WITH Threads::Threads ${CMAKE_DL_LIBS})
 
+# wick_archive_of_test_build(TARGET): TARGET is the static library of that
+# name the test build (WICK_TEST_CODE_FROM) made, at the same place in its
+# tree, rather than one compiled here.
+function(wick_archive_of_test_build target)
+  file(RELATIVE_PATH dir "${PROJECT_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+  set(location "${WICK_TEST_CODE_FROM}")
+  if(dir)
+    string(APPEND location "/${dir}")
+  endif()
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION
+    "${location}/${CMAKE_STATIC_LIBRARY_PREFIX}${target}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+endfunction()
+
 # Built as the distribution builds its shared library, in every build: its
 # own assertions and unreachable-code markers are not ours to check, and a
 # sanitizer build that instrumented them would stop on the library's inner
 # workings rather than on our code. So both builds would compile it alike:
 # the sanitizer build of `./dev test` takes the test build's copy.
 if(WICK_TEST_CODE_FROM)
-  add_library(wick_dep_toml STATIC IMPORTED GLOBAL)
-  set_target_properties(wick_dep_toml PROPERTIES IMPORTED_LOCATION
-    "${WICK_TEST_CODE_FROM}/${CMAKE_STATIC_LIBRARY_PREFIX}wick_dep_toml${CMAKE_STATIC_LIBRARY_SUFFIX}")
+  wick_archive_of_test_build(wick_dep_toml)
   target_include_directories(wick_dep_toml INTERFACE ${TOMLPP_INCLUDE_DIRS})
   target_compile_options(wick_dep_toml INTERFACE ${TOMLPP_CFLAGS_OTHER})
 else()

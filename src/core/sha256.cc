@@ -1,5 +1,9 @@
 #include "core/sha256.h"
 
+#include <algorithm>
+
+#include "core/text.h"
+
 // The one-shot and EVP digests go through OpenSSL's provider machinery,
 // which links most of the library into the program and costs every start of
 // every command; the plain SHA-256 functions need none of it. They are
@@ -22,6 +26,11 @@ std::string sha256_hex(std::string_view bytes) {
   std::string hex;
   append_hex(hex, sha256({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
   return hex;
+}
+
+bool is_sha256_hex(std::string_view text) {
+  return text.size() == 2 * std::tuple_size_v<Sha256Digest> &&
+         std::ranges::all_of(text, [](char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f'); });
 }
 
 void append_hex(std::string& sink, std::span<const std::uint8_t> bytes) {

@@ -16,6 +16,11 @@ Sha256Digest sha256(std::span<const std::uint8_t> bytes);
 // The 64 hex digits of the SHA-256 of `bytes`.
 std::string sha256_hex(std::string_view bytes);
 
+// True when `text` has the form sha256_hex writes: exactly 64 lower-case hex
+// digits. A digest read from a file or a reply may name a file, so no other
+// form is taken.
+bool is_sha256_hex(std::string_view text);
+
 // Appends two lower-case hex digits per byte to `sink`.
 void append_hex(std::string& sink, std::span<const std::uint8_t> bytes);
 

@@ -1,17 +1,18 @@
 // The content identity of a WebAssembly module: the SHA-256 of its bytes.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 
+#include "core/sha256.h"
+
 namespace wick {
 
 struct ModuleId {
-  std::array<std::uint8_t, 32> digest{};
+  Sha256Digest digest{};
 
   friend bool operator==(const ModuleId&, const ModuleId&) = default;
 };

@@ -26,14 +26,6 @@ bool is_importer_name(std::string_view name) {
 
 bool is_input_path(std::string_view path) { return path.starts_with('/') && is_valid_utf8(path); }
 
-bool is_digest(std::string_view digest) {
-  if (digest.size() != 2 * std::tuple_size_v<Sha256Digest>) return false;
-  for (char c : digest) {
-    if (!is_ascii_digit(c) && !(c >= 'a' && c <= 'f')) return false;
-  }
-  return true;
-}
-
 const std::string* text_member(const Json& object, std::string_view key) {
   const Json& value = member_or_null(object, key);
   return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
@@ -62,7 +54,7 @@ Result<ImportRecord> parse_import_record(std::string_view text) {
     const std::string* importer = text_member(entry, "importer");
     const std::string* input = text_member(entry, "input");
     if (digest == nullptr || importer == nullptr || input == nullptr) return damaged;
-    if (!is_digest(*digest) || !is_importer_name(*importer) || !is_input_path(*input)) return damaged;
+    if (!is_sha256_hex(*digest) || !is_importer_name(*importer) || !is_input_path(*input)) return damaged;
     record.emplace(path, ImportedFile{{*importer, *input}, *digest});
   }
   return record;

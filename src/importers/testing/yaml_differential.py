@@ -482,6 +482,11 @@ def findings_of(check, *args):
         return [f"{type(error).__name__}: {error}"]
 
 
+def alone(check, program, document):
+    """What a check found in one document imported on its own."""
+    return check(program, [document])[document[0]]
+
+
 def batch_findings(check, program, documents):
     """What a check found in each of the documents imported together, by number.
 
@@ -492,8 +497,7 @@ def batch_findings(check, program, documents):
     try:
         return check(program, documents)
     except CHECK_ERRORS as error:
-        found = {n: findings_of(lambda document=document: check(program, [document])[n])
-                 for n, document in ((document[0], document) for document in documents)}
+        found = {document[0]: findings_of(alone, check, program, document) for document in documents}
         if not any(found.values()):
             found[documents[0][0]] = [f"only with the others: {type(error).__name__}: {error}"]
         return found

@@ -38,16 +38,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// A digest names a file, so only the exact form is accepted: a text such as
-// "../x" must never become a path.
-bool is_digest_text(std::string_view text) {
-  if (text.size() != 64) return false;
-  for (char c : text) {
-    if (!is_ascii_digit(c) && !(c >= 'a' && c <= 'f')) return false;
-  }
-  return true;
-}
-
 std::string file_name_version(std::string_view version) {
   std::string out(version);
   for (char& c : out) {
@@ -68,7 +58,7 @@ std::optional<CacheEntry> cache_entry(const fs::path& dir, const fs::path& diges
   auto text = read_file_within(digest_file, kDigestFileLimit);
   if (!text) return std::nullopt;
   std::string digest(trim(*text));
-  if (!is_digest_text(digest)) return std::nullopt;
+  if (!is_sha256_hex(digest)) return std::nullopt;
   fs::path module = dir / (digest + ".wasm");
   if (!is_regular(module)) return std::nullopt;
   return CacheEntry{std::move(digest), std::move(module)};
