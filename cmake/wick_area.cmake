@@ -103,6 +103,9 @@ function(wick_test_archive target)
     add_library(${target} STATIC ${ARGN})
     wick_unity(${target})
     wick_test_code(${target})
+    if(WICK_PCH)
+      target_precompile_headers(${target} REUSE_FROM wick_test_headers)
+    endif()
   endif()
 endfunction()
 
@@ -119,16 +122,36 @@ set(WICK_BENCH_TARGETS "" CACHE INTERNAL "")
 option(WICK_UNITY "Compile each target's files in batches of 32" ON)
 set(WICK_UNITY_BATCH_SIZE 32)
 
-# Without the unity build, precompiled headers are the cheaper way to parse
-# the widely used headers once per target; with it they cost more than they
-# save (every batch would pull in the whole JSON library).
-if(WICK_UNITY)
-  set(wick_pch_default OFF)
-else()
-  set(wick_pch_default ON)
+# Precompiled headers: the JSON library and the standard headers most files
+# include, and for the test code GoogleTest too. Each kind of code has one,
+# compiled once and loaded by each of its batches, which would otherwise
+# parse these headers and instantiate their templates again every time
+# (about two seconds of CPU per batch of test code, one per batch of the
+# program's code). A header must be compiled with the options of the code
+# that loads it: the program's code has two, for the libraries the modules
+# link (position-independent) and for the others.
+option(WICK_PCH "Precompile the widely used headers, once per kind of code" ON)
+set(WICK_PCH_HEADERS <nlohmann/json.hpp> <algorithm> <filesystem> <functional> <map> <memory>
+    <optional> <set> <string> <string_view> <variant> <vector>)
+set(WICK_TEST_PCH_HEADERS <gtest/gtest.h> ${WICK_PCH_HEADERS} <chrono> <fstream> <sstream>)
+
+# wick_precompiled_headers(TARGET <libraries...> HEADERS <headers...>): an
+# object library of no code whose precompiled header other targets reuse. It
+# takes the compile options every area gets through the core library (such as
+# -pthread), without depending on it.
+function(wick_precompiled_headers target)
+  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  add_library(${target} OBJECT "${WICK_EMPTY_SOURCE}")
+  target_link_libraries(${target} PRIVATE ${P_UNPARSED_ARGUMENTS})
+  target_compile_options(${target} PRIVATE "$<TARGET_PROPERTY:wick_core,INTERFACE_COMPILE_OPTIONS>")
+  target_precompile_headers(${target} PRIVATE ${P_HEADERS})
+endfunction()
+
+if(WICK_PCH AND NOT WICK_TEST_CODE_FROM)
+  wick_precompiled_headers(wick_test_headers GTest::gtest nlohmann_json::nlohmann_json
+                           HEADERS ${WICK_TEST_PCH_HEADERS})
+  wick_test_code(wick_test_headers)
 endif()
-option(WICK_PCH "Precompile the widely used library headers" ${wick_pch_default})
-set(WICK_PCH_HEADERS <nlohmann/json.hpp> <string> <string_view> <vector> <optional> <map> <memory>)
 
 function(wick_unity target)
   if(WICK_UNITY)
@@ -168,11 +191,9 @@ function(wick_area name)
   if(lib_srcs)
     add_library(wick_${name} STATIC ${lib_srcs})
     wick_unity(wick_${name})
+    set_property(GLOBAL APPEND PROPERTY WICK_LIBRARIES wick_${name})
     target_include_directories(wick_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(wick_${name} PUBLIC ${A_DEPS})
-    if(WICK_PCH)
-      target_precompile_headers(wick_${name} PRIVATE ${WICK_PCH_HEADERS})
-    endif()
   else()
     add_library(wick_${name} INTERFACE)
     target_include_directories(wick_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
@@ -227,6 +248,41 @@ function(wick_area name)
     target_compile_definitions(${bench_name} PRIVATE
       WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(WICK_BENCH_TARGETS ${WICK_BENCH_TARGETS} ${bench_name} CACHE INTERNAL "")
+  endforeach()
+endfunction()
+
+# After the last area, when each library's position independence is known:
+# the libraries of the program's code reuse the precompiled header made with
+# their options. One whose files carry flags of their own (the engine's,
+# which see another copy of some system headers) parses its headers itself.
+function(wick_share_program_headers)
+  if(NOT WICK_PCH)
+    return()
+  endif()
+  wick_precompiled_headers(wick_program_headers nlohmann_json::nlohmann_json
+                           HEADERS ${WICK_PCH_HEADERS})
+  wick_precompiled_headers(wick_program_headers_pic nlohmann_json::nlohmann_json
+                           HEADERS ${WICK_PCH_HEADERS})
+  set_target_properties(wick_program_headers_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  get_property(libraries GLOBAL PROPERTY WICK_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    get_target_property(sources ${library} SOURCES)
+    set(own_flags "")
+    foreach(source IN LISTS sources)
+      get_source_file_property(flags "${source}" TARGET_DIRECTORY ${library} COMPILE_FLAGS)
+      if(flags)
+        set(own_flags ON)
+      endif()
+    endforeach()
+    if(own_flags)
+      continue()
+    endif()
+    get_target_property(pic ${library} POSITION_INDEPENDENT_CODE)
+    if(pic)
+      target_precompile_headers(${library} REUSE_FROM wick_program_headers_pic)
+    else()
+      target_precompile_headers(${library} REUSE_FROM wick_program_headers)
+    endif()
   endforeach()
 endfunction()
 
