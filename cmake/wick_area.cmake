@@ -254,7 +254,8 @@ endfunction()
 # After the last area, when each library's position independence is known:
 # the libraries of the program's code reuse the precompiled header made with
 # their options. One whose files carry flags of their own (the engine's,
-# which see another copy of some system headers) parses its headers itself.
+# which see the engine's own, older copy of ICU's headers) parses its
+# headers itself.
 function(wick_share_program_headers)
   if(NOT WICK_PCH)
     return()
