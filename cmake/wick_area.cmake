@@ -126,7 +126,7 @@ set(WICK_UNITY_BATCH_SIZE 32)
 # include, and for the test code GoogleTest too. Each kind of code has one,
 # compiled once and loaded by each of its batches, which would otherwise
 # parse these headers and instantiate their templates again every time
-# (about two seconds of CPU per batch of test code, one per batch of the
+# (about two seconds of CPU per batch of test code, up to two per batch of the
 # program's code). A header must be compiled with the options of the code
 # that loads it: the program's code has two, for the libraries the modules
 # link (position-independent) and for the others.
