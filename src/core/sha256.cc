@@ -30,7 +30,7 @@ std::string sha256_hex(std::string_view bytes) {
 
 bool is_sha256_hex(std::string_view text) {
   return text.size() == 2 * std::tuple_size_v<Sha256Digest> &&
-         std::ranges::all_of(text, [](char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f'); });
+         std::ranges::all_of(text, is_lower_hex_digit);
 }
 
 void append_hex(std::string& sink, std::span<const std::uint8_t> bytes) {

@@ -24,10 +24,11 @@ inline bool is_ascii_alnum(char c) { return is_ascii_letter(c) || is_ascii_digit
 // 0-7.
 inline bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
 
+// 0-9 and a-f: the digits of hex written in lower case.
+inline bool is_lower_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f'); }
+
 // 0-9, a-f and A-F.
-inline bool is_ascii_hex_digit(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+inline bool is_ascii_hex_digit(char c) { return is_lower_hex_digit(c) || (c >= 'A' && c <= 'F'); }
 
 // The value of a hex digit, 0 to 15; -1 for any other byte.
 inline int hex_digit_value(char c) {

@@ -169,7 +169,7 @@ bool is_hashed_certificate_name(std::string_view name) {
   if (dot != 8 || name.size() == dot + 1) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    const bool ok = i < 8 ? is_ascii_digit(c) || (c >= 'a' && c <= 'f') : i == 8 || is_ascii_digit(c);
+    const bool ok = i < 8 ? is_lower_hex_digit(c) : i == 8 || is_ascii_digit(c);
     if (!ok) return false;
   }
   return true;
