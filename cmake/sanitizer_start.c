@@ -1,21 +1,40 @@
 // Linked into every program of the sanitizer build (wick_sanitizer_start.cmake).
 //
-// At exit the leak check reads the whole of the program's zero-filled data,
-// where the sanitizer runtime keeps two tables of about 4 MB each that stay
-// nearly empty; the runtime writes a few hundred scattered pages of them
-// while the program runs. In 4 KB pages that is a page fault for each page,
-// some 2,000 per process, and a fault costs tens of microseconds on a virtual
-// machine: as much time as the rest of a short command. In 2 MB pages it is a
-// few faults. The runtime reads its default options before its first write
-// to those tables, so the request for huge pages is made there; the options
-// themselves stay with ASAN_OPTIONS.
+// A sanitized process pays at start and exit for memory it barely uses, one
+// page fault per 4 KB page, and a fault costs tens of microseconds on a
+// virtual machine: more than the rest of a short command. The scenario tests
+// start the program about a thousand times, so this file asks the kernel for
+// that memory in fewer, cheaper steps. It changes no check and no option.
+//
+// - The zero-filled data holds two tables of the runtime of about 4 MB each
+//   that stay nearly empty; the runtime writes a few hundred scattered pages
+//   of them, and the leak check reads all of them at exit. Its whole-2 MB
+//   part goes into huge pages. The runtime reads its default options before
+//   its first write there, so that request is made then.
+// - Registering the instrumented globals writes across the shadow of the
+//   program's image (an eighth of its size, some 10 MB) page by page; that
+//   shadow goes into huge pages too, once the runtime has mapped it and
+//   before the globals are registered.
+// - The leak check reads memory that was mapped and never touched: all of
+//   the zero-filled data, and the header of every chunk the allocator has
+//   carved. Mapping those pages in one call per mapping
+//   (MADV_POPULATE_READ, to the shared zero page where nothing was written)
+//   costs a fraction of a fault per page.
+//
+// The code runs before the runtime is ready and while it shuts down: it is
+// compiled without the sanitizers and allocates nothing.
+#include <fcntl.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
-extern char __bss_start[], _end[];
+extern char __executable_start[], __bss_start[], _end[];
+
+static const uintptr_t huge_page = (uintptr_t)2 << 20;
+static const uintptr_t small_page = 4096;
 
 const char* __asan_default_options(void) {
-  const uintptr_t huge_page = (uintptr_t)2 << 20;
   const uintptr_t begin = ((uintptr_t)__bss_start + huge_page - 1) & ~(huge_page - 1);
   const uintptr_t end = (uintptr_t)_end & ~(huge_page - 1);
   // Without huge pages (or with them switched off) the request fails and
@@ -23,3 +42,79 @@ const char* __asan_default_options(void) {
   if (end > begin) madvise((void*)begin, end - begin, MADV_HUGEPAGE);
   return "";
 }
+
+#if defined(__x86_64__) && defined(MADV_POPULATE_READ)
+// AddressSanitizer's fixed layout on x86-64 Linux: shadow byte of address A
+// at (A >> 3) + 0x7fff8000; the allocator's chunks in [0x600000000000,
+// 0x640000000000).
+static const uintptr_t shadow_offset = 0x7fff8000;
+static const uintptr_t heap_begin = 0x600000000000, heap_end = 0x640000000000;
+
+static void populate(uintptr_t begin, uintptr_t end) {
+  if (end > begin) madvise((void*)begin, end - begin, MADV_POPULATE_READ);
+}
+
+static uintptr_t parse_hex(const char** p, const char* end) {
+  uintptr_t value = 0;
+  for (; *p < end; ++*p) {
+    const char c = **p;
+    if (c >= '0' && c <= '9') {
+      value = value * 16 + (uintptr_t)(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      value = value * 16 + (uintptr_t)(c - 'a' + 10);
+    } else {
+      break;
+    }
+  }
+  return value;
+}
+
+// One line of /proc/self/maps: "BEGIN-END PERMS ...". Maps the untouched
+// pages of a readable and writable mapping of the allocator.
+static void populate_heap_line(const char* line, const char* end) {
+  const uintptr_t begin = parse_hex(&line, end);
+  if (line == end || *line++ != '-') return;
+  const uintptr_t finish = parse_hex(&line, end);
+  if (end - line < 3 || line[0] != ' ' || line[1] != 'r' || line[2] != 'w') return;
+  if (begin >= heap_begin && finish <= heap_end) populate(begin, finish);
+}
+
+// Runs at exit before the leak check, which registered its own handler
+// earlier (handlers run last first).
+static void populate_heap(void) {
+  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buffer[16384];
+  size_t kept = 0;
+  for (;;) {
+    const ssize_t got = read(fd, buffer + kept, sizeof buffer - kept);
+    if (got <= 0) break;
+    const char* const end = buffer + kept + got;
+    const char* line = buffer;
+    for (const char* p = line; p < end; ++p) {
+      if (*p == '\n') {
+        populate_heap_line(line, p);
+        line = p + 1;
+      }
+    }
+    kept = (size_t)(end - line);
+    // A line longer than the buffer (a very long file name) is dropped.
+    if (kept == sizeof buffer) kept = 0;
+    for (size_t i = 0; i < kept; ++i) buffer[i] = line[i];
+  }
+  close(fd);
+}
+
+static void start(void) {
+  const uintptr_t image_shadow = ((uintptr_t)__executable_start >> 3) + shadow_offset;
+  const uintptr_t end_shadow = ((uintptr_t)_end >> 3) + shadow_offset;
+  madvise((void*)(image_shadow & ~(huge_page - 1)),
+          ((end_shadow + huge_page - 1) & ~(huge_page - 1)) - (image_shadow & ~(huge_page - 1)), MADV_HUGEPAGE);
+  populate((uintptr_t)__bss_start & ~(small_page - 1), (uintptr_t)_end);
+  atexit(populate_heap);
+}
+
+// The runtime starts from the first entry of this array; the linker puts the
+// runtime's entry before those of the program's own objects.
+__attribute__((section(".preinit_array"), used)) static void (*const start_entry)(void) = start;
+#endif

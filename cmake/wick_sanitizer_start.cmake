@@ -1,8 +1,8 @@
-# The sanitizer build links cmake/sanitizer_start.c, which asks for huge pages
-# for the program's zero-filled data before the sanitizer runtime uses it,
-# into every executable defined so far. Included last, once every executable
-# is defined. The file runs before the runtime is ready: it is compiled
-# without the sanitizers.
+# The sanitizer build links cmake/sanitizer_start.c, which has the kernel map
+# the memory the sanitizer runtime barely uses in fewer, cheaper steps than a
+# page fault per page, into every executable defined so far. Included last,
+# once every executable is defined. The file runs before the runtime is ready
+# and while it shuts down: it is compiled without the sanitizers.
 add_library(wick_sanitizer_start OBJECT "${CMAKE_CURRENT_LIST_DIR}/sanitizer_start.c")
 target_compile_options(wick_sanitizer_start PRIVATE -fno-sanitize=all)
 
