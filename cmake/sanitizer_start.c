@@ -32,11 +32,13 @@
 extern char __executable_start[], __bss_start[], _end[];
 
 static const uintptr_t huge_page = (uintptr_t)2 << 20;
-static const uintptr_t small_page = 4096;
+
+static uintptr_t round_down(uintptr_t value, uintptr_t unit) { return value & ~(unit - 1); }
+static uintptr_t round_up(uintptr_t value, uintptr_t unit) { return round_down(value + unit - 1, unit); }
 
 const char* __asan_default_options(void) {
-  const uintptr_t begin = ((uintptr_t)__bss_start + huge_page - 1) & ~(huge_page - 1);
-  const uintptr_t end = (uintptr_t)_end & ~(huge_page - 1);
+  const uintptr_t begin = round_up((uintptr_t)__bss_start, huge_page);
+  const uintptr_t end = round_down((uintptr_t)_end, huge_page);
   // Without huge pages (or with them switched off) the request fails and
   // nothing changes.
   if (end > begin) madvise((void*)begin, end - begin, MADV_HUGEPAGE);
@@ -47,6 +49,7 @@ const char* __asan_default_options(void) {
 // AddressSanitizer's fixed layout on x86-64 Linux: shadow byte of address A
 // at (A >> 3) + 0x7fff8000; the allocator's chunks in [0x600000000000,
 // 0x640000000000).
+static const uintptr_t small_page = 4096;
 static const uintptr_t shadow_offset = 0x7fff8000;
 static const uintptr_t heap_begin = 0x600000000000, heap_end = 0x640000000000;
 
@@ -86,6 +89,8 @@ static void populate_heap(void) {
   if (fd < 0) return;
   char buffer[16384];
   size_t kept = 0;
+  // A line longer than the buffer (a very long file name) is skipped whole.
+  int skipping = 0;
   for (;;) {
     const ssize_t got = read(fd, buffer + kept, sizeof buffer - kept);
     if (got <= 0) break;
@@ -93,24 +98,26 @@ static void populate_heap(void) {
     const char* line = buffer;
     for (const char* p = line; p < end; ++p) {
       if (*p == '\n') {
-        populate_heap_line(line, p);
+        if (!skipping) populate_heap_line(line, p);
+        skipping = 0;
         line = p + 1;
       }
     }
     kept = (size_t)(end - line);
-    // A line longer than the buffer (a very long file name) is dropped.
-    if (kept == sizeof buffer) kept = 0;
+    if (kept == sizeof buffer) {
+      skipping = 1;
+      kept = 0;
+    }
     for (size_t i = 0; i < kept; ++i) buffer[i] = line[i];
   }
   close(fd);
 }
 
 static void start(void) {
-  const uintptr_t image_shadow = ((uintptr_t)__executable_start >> 3) + shadow_offset;
-  const uintptr_t end_shadow = ((uintptr_t)_end >> 3) + shadow_offset;
-  madvise((void*)(image_shadow & ~(huge_page - 1)),
-          ((end_shadow + huge_page - 1) & ~(huge_page - 1)) - (image_shadow & ~(huge_page - 1)), MADV_HUGEPAGE);
-  populate((uintptr_t)__bss_start & ~(small_page - 1), (uintptr_t)_end);
+  const uintptr_t shadow_begin = round_down(((uintptr_t)__executable_start >> 3) + shadow_offset, huge_page);
+  const uintptr_t shadow_end = round_up(((uintptr_t)_end >> 3) + shadow_offset, huge_page);
+  madvise((void*)shadow_begin, shadow_end - shadow_begin, MADV_HUGEPAGE);
+  populate(round_down((uintptr_t)__bss_start, small_page), (uintptr_t)_end);
   atexit(populate_heap);
 }
 
