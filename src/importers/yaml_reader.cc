@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,12 +64,103 @@ std::string trailing_breaks_mended(const std::string& folded, const std::string&
 // An alias stands where its node was first written, before the alias.
 bool is_alias_after(const YAML::Node& value, const YAML::Node& key) { return value.Mark().pos < key.Mark().pos; }
 
+// What is known of collection nodes, found by their identity: an alias is
+// the very node its anchor names. The library gives a node no key of its
+// own; its position narrows the search to the nodes written there.
+template <typename T>
+class NodeTable {
+ public:
+  T* find(const YAML::Node& node) {
+    auto at = table_.find(node.Mark().pos);
+    if (at == table_.end()) return nullptr;
+    for (auto& [known, value] : at->second) {
+      if (known.is(node)) return &value;
+    }
+    return nullptr;
+  }
+
+  void put(const YAML::Node& node, T value) {
+    if (T* known = find(node)) {
+      *known = std::move(value);
+    } else {
+      table_[node.Mark().pos].emplace_back(node, std::move(value));
+    }
+  }
+
+ private:
+  std::unordered_map<int, std::vector<std::pair<YAML::Node, T>>> table_;
+};
+
+// How many nodes reading the document visits once its aliases are expanded,
+// counted up to just past the bound: each collection once, however often it
+// is aliased. A collection that holds an alias of itself expands without
+// end. Only a guide to how the document is read (read_yaml): the Converter
+// applies the bound itself.
+std::size_t expanded_size(const YAML::Node& node, NodeTable<std::size_t>& sizes, std::size_t depth) {
+  constexpr std::size_t past_bound = kMaxYamlNodes + 1;
+  if (!node.IsSequence() && !node.IsMap()) return 1;
+  if (depth > kMaxYamlDepth) return 1;  // refused when read
+  if (const std::size_t* known = sizes.find(node)) return *known;
+  sizes.put(node, past_bound);  // until counted: an alias within it is one of itself
+  std::size_t total = 1;
+  auto add = [&](const YAML::Node& part) {
+    total = std::min(past_bound, total + expanded_size(part, sizes, depth + 1));
+    return total < past_bound;
+  };
+  if (node.IsSequence()) {
+    for (const YAML::Node& item : node) {
+      if (!add(item)) break;
+    }
+  } else {
+    for (const auto& entry : node) {
+      if (!add(entry.second)) break;
+    }
+  }
+  sizes.put(node, total);
+  return total;
+}
+
 class Converter {
  public:
-  Converter(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes)
-      : text_(text), types_(types), notes_(notes) {}
+  // `checking` finds the error a full read gives, if any, without reading a
+  // collection again where that cannot end in one: a collection it read
+  // without error before passes, its nodes counted, wherever the node and
+  // depth bounds still hold for all of it. Nothing else can make two reads
+  // of one collection end differently (their notes aside, and it makes
+  // none), so the error it finds is the full read's. Its values are
+  // placeholders, for the error only.
+  enum class Mode { build, checking };
+
+  Converter(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes, Mode mode = Mode::build)
+      : text_(text), types_(types), notes_(mode == Mode::build ? notes : nullptr), mode_(mode) {}
 
   Result<Json> convert(const YAML::Node& node) {
+    if (mode_ == Mode::build || (!node.IsSequence() && !node.IsMap())) return convert_node(node);
+    const std::size_t entry_depth = path_.size();
+    if (const Checked* seen = checked_.find(node);
+        seen != nullptr && nodes_ + seen->nodes <= kMaxYamlNodes && entry_depth + seen->depth < kMaxYamlDepth) {
+      nodes_ += seen->nodes;
+      deepest_ = std::max(deepest_, entry_depth + seen->depth);
+      return Json(nullptr);
+    }
+    const std::size_t nodes_before = nodes_;
+    const std::size_t deepest_outside = std::exchange(deepest_, entry_depth);
+    Result<Json> value = convert_node(node);
+    if (value) checked_.put(node, Checked{nodes_ - nodes_before, deepest_ - entry_depth});
+    deepest_ = std::max(deepest_, deepest_outside);
+    return value;
+  }
+
+ private:
+  // A collection read without error: the nodes it visited and how far below
+  // it the deepest of them stood.
+  struct Checked {
+    std::size_t nodes;
+    std::size_t depth;
+  };
+
+  Result<Json> convert_node(const YAML::Node& node) {
+    deepest_ = std::max(deepest_, path_.size());
     if (++nodes_ > kMaxYamlNodes) {
       return Error(at(node.Mark(), "more than " + std::to_string(kMaxYamlNodes) +
                                        " nodes once aliases are expanded"));
@@ -101,7 +193,6 @@ class Converter {
     return Json(nullptr);
   }
 
- private:
   // Both YAML 1.1 loaders merge in document order: a merged value replaces
   // the mapping's own one written before "<<", and one written after it
   // replaces the merged one.
@@ -263,6 +354,9 @@ class Converter {
   std::string_view text_;
   YamlTypes types_;
   std::vector<YamlNote>* notes_;
+  Mode mode_;
+  NodeTable<Checked> checked_;
+  std::size_t deepest_ = 0;  // the deepest path below the collection being checked
   std::size_t nodes_ = 0;
   std::vector<YAML::Node> path_;
   std::string top_key_;
@@ -434,8 +528,17 @@ Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlN
   }
   WICK_ASSIGN(Loaded loaded, load(text));
   if (loaded.documents.empty()) return Json(nullptr);
+  const YAML::Node& document = loaded.documents[0];
   try {
-    return Converter(loaded.text, types, notes).convert(loaded.documents[0]);
+    // A document whose aliases expand past the bound is refused, but only
+    // after a million nodes built and thrown away; a check that builds
+    // nothing finds the same error in time that grows with the text.
+    NodeTable<std::size_t> sizes;
+    if (loaded.text.find('*') != std::string::npos && expanded_size(document, sizes, 0) > kMaxYamlNodes) {
+      Result<Json> checked = Converter(loaded.text, types, nullptr, Converter::Mode::checking).convert(document);
+      if (!checked) return std::move(checked).error();
+    }
+    return Converter(loaded.text, types, notes).convert(document);
   } catch (const YAML::Exception& e) {
     return Error(at(e.mark, e.msg));
   }

@@ -309,6 +309,81 @@ TEST(ReadYaml, Refusals) {
   }
 }
 
+// Anchors a0 to a{levels - 1} under keys of those names, each a list of ten
+// of the one before: a{k} stands for 11...1 (k + 1 ones) nodes.
+std::string alias_levels(int levels) {
+  std::string text = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i < levels; ++i) {
+    const std::string prev = "*a" + std::to_string(i - 1);
+    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+    for (int j = 0; j < 10; ++j) text += (j ? ", " : "") + prev;
+    text += "]\n";
+  }
+  return text;
+}
+
+// A document whose aliases expand past the bound gives the first error that
+// reading it in full would give, where it would give it, and only that one.
+TEST(ReadYaml, AliasesExpandingPastTheBound) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    YamlTypes types;
+    std::string want;  // the whole error text
+  };
+  const std::string five = alias_levels(5);  // a4: 111,111 nodes
+  const Case cases[] = {
+      {"the bound is passed", alias_bomb(), YamlTypes::core, "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
+      {"an error before the expansion", "early: .nan\n" + alias_bomb(), YamlTypes::core, "line 1, column 8: early: .nan has no JSON form"},
+      {"an error between expansions", five + "z: [*a4, *a4, .inf, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
+       YamlTypes::core, "line 6, column 15: z: .inf has no JSON form"},
+      {"an error after the bound is passed", alias_bomb() + "late: .nan\n", YamlTypes::core, "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
+      {"an alias nested past the depth bound",
+       five + "deep: " + std::string(124, '[') + "*a3" + std::string(124, ']') + "\n" +
+           "z: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
+       YamlTypes::core, "line 1, column 5: nested deeper than 128 levels"},
+      {"an alias of the node that holds it", five + "self: &s [x, *s]\nz: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
+       YamlTypes::core, "line 6, column 7: an alias refers to a node that contains it"},
+      {"merged mappings", 
+       "m0: &m0 {k0: x, k1: x, k2: x, k3: x, k4: x, k5: x, k6: x, k7: x, k8: x, k9: x}\n"
+       "m1: &m1 {k0: *m0, k1: *m0, k2: *m0, k3: *m0, k4: *m0, k5: *m0, k6: *m0, k7: *m0, k8: *m0, k9: *m0}\n"
+       "m2: &m2 {k0: *m1, k1: *m1, k2: *m1, k3: *m1, k4: *m1, k5: *m1, k6: *m1, k7: *m1, k8: *m1, k9: *m1}\n"
+       "m3: &m3 {k0: *m2, k1: *m2, k2: *m2, k3: *m2, k4: *m2, k5: *m2, k6: *m2, k7: *m2, k8: *m2, k9: *m2}\n"
+       "m4: &m4 {k0: *m3, k1: *m3, k2: *m3, k3: *m3, k4: *m3, k5: *m3, k6: *m3, k7: *m3, k8: *m3, k9: *m3}\n"
+       "top: {<<: [*m4, *m4], k: [*m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4]}\n",
+       YamlTypes::beats, "line 1, column 70: more than 1000000 nodes once aliases are expanded"},
+      {"a key of a merged mapping repeated", 
+       five + "m: &m {k: 1, k: 2}\ntop: {<<: *m, z: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]}\n",
+       YamlTypes::puppet, "line 6, column 14: duplicate key \"k\""},
+  };
+  for (const auto& c : cases) {
+    auto got = read_yaml(c.yaml, c.types);
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.error().to_string(), c.want) << c.name;
+  }
+}
+
+// Exactly as many nodes as the bound allows, a list merged into a mapping
+// among them, and one more.
+TEST(ReadYaml, AliasesExpandingToTheBound) {
+  auto list = [](const std::string& item, int count) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) text += (i ? ", " : "") + item;
+    return text + "]";
+  };
+  // The document 1, p 100, q 10,001, r 10,002, t 10,003, u 960,097, v 9,796.
+  const std::string at_bound = "p: &p " + list("x", 99) + "\nq: &q " + list("*p", 100) +
+                               "\nr: &r {k: *q}\nt: {<<: [*r]}\nu: " + list("*q", 96) + "\nv: " + list("x", 9795) +
+                               "\n";
+  auto got = read_yaml(at_bound, YamlTypes::beats);
+  ASSERT_TRUE(got) << got.error().to_string();
+  EXPECT_EQ((*got)["t"]["k"].size(), 100u);
+  EXPECT_EQ((*got)["u"].size(), 96u);
+  got = read_yaml(at_bound + "w: x\n", YamlTypes::beats);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().to_string(), "line 7, column 4: more than 1000000 nodes once aliases are expanded");
+}
+
 TEST(ReadYaml, VeryDeepNestingIsRefusedWithoutExhaustingTheStack) {
   auto got = read_yaml("v: " + nested_arrays(100000));
   EXPECT_FALSE(got);
