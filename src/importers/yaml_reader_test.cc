@@ -263,16 +263,17 @@ TEST(ReadYaml, EmptyTextIsNull) {
   }
 }
 
-std::string alias_bomb() {
-  std::string text = "a0: [x, x, x, x, x, x, x, x, x, x]\n";
-  for (int i = 1; i <= 8; ++i) {
-    std::string prev = "*a" + std::to_string(i - 1);
-    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [" ;
+// Anchors a0 to a{levels - 1} under keys of those names, each a list of ten
+// of the one before: a{k} stands for 11...1 (k + 1 ones) nodes. Nine levels
+// pass the bound of a million.
+std::string alias_levels(int levels) {
+  std::string text = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i < levels; ++i) {
+    const std::string prev = "*a" + std::to_string(i - 1);
+    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
     for (int j = 0; j < 10; ++j) text += (j ? ", " : "") + prev;
     text += "]\n";
   }
-  // Anchor the first level too.
-  text.replace(0, 4, "a0: &a0 ");
   return text;
 }
 
@@ -300,26 +301,13 @@ TEST(ReadYaml, Refusals) {
       {"a NUL in a plain scalar", std::string("a: 1\nk: a\0x41b\n", 17), "line 2: a NUL character"},
       {"a NUL in a quoted scalar", std::string("k: \"a\0_b\"\n", 11), "line 1: a NUL character"},
       {"deep nesting", "v: " + nested_arrays(200), "nested deeper than 128 levels"},
-      {"alias bomb", alias_bomb(), "nodes once aliases are expanded"},
+      {"alias bomb", alias_levels(9), "nodes once aliases are expanded"},
   };
   for (const auto& c : cases) {
     auto got = read_yaml(c.yaml);
     ASSERT_FALSE(got) << c.name;
     EXPECT_NE(got.error().to_string().find(c.want), std::string::npos) << c.name << ": " << got.error().to_string();
   }
-}
-
-// Anchors a0 to a{levels - 1} under keys of those names, each a list of ten
-// of the one before: a{k} stands for 11...1 (k + 1 ones) nodes.
-std::string alias_levels(int levels) {
-  std::string text = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
-  for (int i = 1; i < levels; ++i) {
-    const std::string prev = "*a" + std::to_string(i - 1);
-    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
-    for (int j = 0; j < 10; ++j) text += (j ? ", " : "") + prev;
-    text += "]\n";
-  }
-  return text;
 }
 
 // A document whose aliases expand past the bound gives the first error that
@@ -333,18 +321,22 @@ TEST(ReadYaml, AliasesExpandingPastTheBound) {
   };
   const std::string five = alias_levels(5);  // a4: 111,111 nodes
   const Case cases[] = {
-      {"the bound is passed", alias_bomb(), YamlTypes::core, "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
-      {"an error before the expansion", "early: .nan\n" + alias_bomb(), YamlTypes::core, "line 1, column 8: early: .nan has no JSON form"},
+      {"the bound is passed", alias_levels(9), YamlTypes::core,
+       "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
+      {"an error before the expansion", "early: .nan\n" + alias_levels(9), YamlTypes::core,
+       "line 1, column 8: early: .nan has no JSON form"},
       {"an error between expansions", five + "z: [*a4, *a4, .inf, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
        YamlTypes::core, "line 6, column 15: z: .inf has no JSON form"},
-      {"an error after the bound is passed", alias_bomb() + "late: .nan\n", YamlTypes::core, "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
+      {"an error after the bound is passed", alias_levels(9) + "late: .nan\n", YamlTypes::core,
+       "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
       {"an alias nested past the depth bound",
        five + "deep: " + std::string(124, '[') + "*a3" + std::string(124, ']') + "\n" +
            "z: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
        YamlTypes::core, "line 1, column 5: nested deeper than 128 levels"},
-      {"an alias of the node that holds it", five + "self: &s [x, *s]\nz: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
-       YamlTypes::core, "line 6, column 7: an alias refers to a node that contains it"},
-      {"merged mappings", 
+      {"an alias of the node that holds it",
+       five + "self: &s [x, *s]\nz: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n", YamlTypes::core,
+       "line 6, column 7: an alias refers to a node that contains it"},
+      {"merged mappings",
        "m0: &m0 {k0: x, k1: x, k2: x, k3: x, k4: x, k5: x, k6: x, k7: x, k8: x, k9: x}\n"
        "m1: &m1 {k0: *m0, k1: *m0, k2: *m0, k3: *m0, k4: *m0, k5: *m0, k6: *m0, k7: *m0, k8: *m0, k9: *m0}\n"
        "m2: &m2 {k0: *m1, k1: *m1, k2: *m1, k3: *m1, k4: *m1, k5: *m1, k6: *m1, k7: *m1, k8: *m1, k9: *m1}\n"
@@ -352,7 +344,7 @@ TEST(ReadYaml, AliasesExpandingPastTheBound) {
        "m4: &m4 {k0: *m3, k1: *m3, k2: *m3, k3: *m3, k4: *m3, k5: *m3, k6: *m3, k7: *m3, k8: *m3, k9: *m3}\n"
        "top: {<<: [*m4, *m4], k: [*m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4]}\n",
        YamlTypes::beats, "line 1, column 70: more than 1000000 nodes once aliases are expanded"},
-      {"a key of a merged mapping repeated", 
+      {"a key of a merged mapping repeated",
        five + "m: &m {k: 1, k: 2}\ntop: {<<: *m, z: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]}\n",
        YamlTypes::puppet, "line 6, column 14: duplicate key \"k\""},
   };
@@ -363,15 +355,17 @@ TEST(ReadYaml, AliasesExpandingPastTheBound) {
   }
 }
 
-// Exactly as many nodes as the bound allows, a list merged into a mapping
-// among them, and one more.
+// Exactly as many nodes as the bound allows, and one more. A list of
+// mappings merged into a mapping is no node of the value read, so a count
+// that takes it for one finds one node too many: the document is checked
+// first and then read in full.
 TEST(ReadYaml, AliasesExpandingToTheBound) {
   auto list = [](const std::string& item, int count) {
     std::string text = "[";
     for (int i = 0; i < count; ++i) text += (i ? ", " : "") + item;
     return text + "]";
   };
-  // The document 1, p 100, q 10,001, r 10,002, t 10,003, u 960,097, v 9,796.
+  // Nodes: the document 1, p 100, q 10,001, r 10,002, t 10,003, u 960,097, v 9,796.
   const std::string at_bound = "p: &p " + list("x", 99) + "\nq: &q " + list("*p", 100) +
                                "\nr: &r {k: *q}\nt: {<<: [*r]}\nu: " + list("*q", 96) + "\nv: " + list("x", 9795) +
                                "\n";
