@@ -91,35 +91,6 @@ class NodeTable {
   std::unordered_map<int, std::vector<std::pair<YAML::Node, T>>> table_;
 };
 
-// How many nodes reading the document visits once its aliases are expanded,
-// counted up to just past the bound: each collection once, however often it
-// is aliased. A collection that holds an alias of itself expands without
-// end. Only a guide to how the document is read (read_yaml): the Converter
-// applies the bound itself.
-std::size_t expanded_size(const YAML::Node& node, NodeTable<std::size_t>& sizes, std::size_t depth) {
-  constexpr std::size_t past_bound = kMaxYamlNodes + 1;
-  if (!node.IsSequence() && !node.IsMap()) return 1;
-  if (depth > kMaxYamlDepth) return 1;  // refused when read
-  if (const std::size_t* known = sizes.find(node)) return *known;
-  sizes.put(node, past_bound);  // until counted: an alias within it is one of itself
-  std::size_t total = 1;
-  auto add = [&](const YAML::Node& part) {
-    total = std::min(past_bound, total + expanded_size(part, sizes, depth + 1));
-    return total < past_bound;
-  };
-  if (node.IsSequence()) {
-    for (const YAML::Node& item : node) {
-      if (!add(item)) break;
-    }
-  } else {
-    for (const auto& entry : node) {
-      if (!add(entry.second)) break;
-    }
-  }
-  sizes.put(node, total);
-  return total;
-}
-
 class Converter {
  public:
   // `checking` finds the error a full read gives, if any, without reading a
@@ -364,54 +335,106 @@ class Converter {
   std::optional<std::map<int, std::string>> literal_scalars_;
 };
 
-// Counts the documents of a stream up to the second, and where the second
-// one's first node stands, without building any node.
+// Counts the documents of a stream up to the second, where the second one's
+// first node stands, and how many nodes reading the first one visits once
+// its aliases are expanded (a mapping's keys are not read as nodes), up to
+// just past the bound; all without building any node.
 class DocumentCounter final : public YAML::EventHandler {
  public:
+  static constexpr std::size_t past_bound = kMaxYamlNodes + 1;
+
   std::size_t documents = 0;
   YAML::Mark second;
+  std::size_t expanded_nodes = 0;
 
   void OnDocumentStart(const YAML::Mark&) override { ++documents; }
   void OnDocumentEnd() override {}
-  void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
-  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { node(mark); }
-  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string&) override {
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
     node(mark);
+    value(anchor, 1);
   }
-  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    node(mark);
+    value(YAML::NullAnchor, anchor < sizes_.size() ? sizes_[anchor] : past_bound);
+  }
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
+    node(mark);
+    value(anchor, 1);
+  }
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                        YAML::EmitterStyle::value) override {
     node(mark);
+    open(anchor, false);
   }
-  void OnSequenceEnd() override {}
-  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+  void OnSequenceEnd() override { close(); }
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                  YAML::EmitterStyle::value) override {
     node(mark);
+    open(anchor, true);
   }
-  void OnMapEnd() override {}
+  void OnMapEnd() override { close(); }
 
  private:
+  struct Open {
+    std::size_t nodes;
+    YAML::anchor_t anchor;
+    bool mapping;
+    bool at_key;
+  };
+
   void node(const YAML::Mark& mark) {
     if (documents == 2 && !seen_second_) {
       second = mark;
       seen_second_ = true;
     }
   }
+
+  void open(YAML::anchor_t anchor, bool mapping) {
+    if (documents == 1) open_.push_back(Open{1, anchor, mapping, true});
+  }
+
+  void close() {
+    if (documents != 1 || open_.empty()) return;
+    const Open done = open_.back();
+    open_.pop_back();
+    value(done.anchor, done.nodes);
+  }
+
+  // A node read, its aliases expanded: its anchor stands for that many
+  // nodes from now on. An alias of a collection still open (one of itself)
+  // finds no size yet, and expands without end.
+  void value(YAML::anchor_t anchor, std::size_t nodes) {
+    if (documents != 1) return;
+    if (anchor != YAML::NullAnchor) {
+      if (sizes_.size() <= anchor) sizes_.resize(anchor + 1, past_bound);
+      sizes_[anchor] = nodes;
+    }
+    if (open_.empty()) {
+      expanded_nodes = nodes;
+      return;
+    }
+    Open& parent = open_.back();
+    const bool key = parent.mapping && std::exchange(parent.at_key, !parent.at_key);
+    if (!key) parent.nodes = std::min(past_bound, parent.nodes + nodes);
+  }
+
   bool seen_second_ = false;
+  std::vector<Open> open_;
+  std::vector<std::size_t> sizes_;  // by anchor
 };
 
 // yaml-cpp's LoadAll never ends on some malformed streams (a lone ","): its
 // parser reports one empty document after another, each one allocated. The
 // bare parser, stopped at the second document, tells the several-document
 // case apart first, so LoadAll only ever sees a stream of at most one.
-Result<std::size_t> count_documents(std::string_view text, YAML::Mark& second) {
+DocumentCounter count_documents(std::string_view text) {
   std::istringstream in{std::string(text)};
   YAML::Parser parser(in);
   DocumentCounter counter;
   while (counter.documents < 2 && parser.HandleNextDocument(counter)) {
   }
-  second = counter.second;
-  return counter.documents;
+  return counter;
 }
-
 
 // The YAML library refuses two things YAML allows: a character beyond the
 // Basic Multilingual Plane written as a surrogate pair of \u escapes in a
@@ -493,15 +516,16 @@ std::optional<std::string> mend_long_key(std::string_view text, std::size_t colo
 struct Loaded {
   std::string text;  // as read, after any mending
   std::vector<YAML::Node> documents;
+  std::size_t expanded_nodes = 0;  // of the first document (DocumentCounter)
 };
 
 Result<Loaded> load(std::string_view original) {
   Loaded loaded{std::string(original), {}};
   for (int mends = 0;; ++mends) {
     try {
-      YAML::Mark second;
-      WICK_ASSIGN(std::size_t count, count_documents(loaded.text, second));
-      if (count > 1) return Error(at(second, "several documents; one is expected"));
+      const DocumentCounter counted = count_documents(loaded.text);
+      if (counted.documents > 1) return Error(at(counted.second, "several documents; one is expected"));
+      loaded.expanded_nodes = counted.expanded_nodes;
       loaded.documents = YAML::LoadAll(loaded.text);
       return loaded;
     } catch (const YAML::Exception& e) {
@@ -533,8 +557,7 @@ Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlN
     // A document whose aliases expand past the bound is refused, but only
     // after a million nodes built and thrown away; a check that builds
     // nothing finds the same error in time that grows with the text.
-    NodeTable<std::size_t> sizes;
-    if (loaded.text.find('*') != std::string::npos && expanded_size(document, sizes, 0) > kMaxYamlNodes) {
+    if (loaded.expanded_nodes > kMaxYamlNodes) {
       Result<Json> checked = Converter(loaded.text, types, nullptr, Converter::Mode::checking).convert(document);
       if (!checked) return std::move(checked).error();
     }
