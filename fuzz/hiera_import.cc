@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "core/json.h"
 #include "fuzz_check.h"
@@ -21,13 +22,30 @@ namespace fs = std::filesystem;
 
 const char* const kDataFiles[] = {"data/common.yaml", "data/nodes/web01.yaml", "data/os/Debian.yaml"};
 
-const fs::path& work_dir() {
-  static const fs::path dir = [] {
+// The directory the inputs are written to, made at the first input and
+// removed with its files when the process ends.
+class WorkDir {
+ public:
+  WorkDir() {
     std::string pattern = (fs::temp_directory_path() / "fuzz_hiera_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return fs::path(pattern);
-  }();
-  return dir;
+    path_ = pattern;
+  }
+  ~WorkDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& work_dir() {
+  static const WorkDir dir;
+  return dir.path();
 }
 
 void write(const fs::path& path, std::string_view bytes) {

@@ -13,6 +13,7 @@
 #include "api/reply_too_large.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "core/testing/temp_dir.h"
 #include "https/tls_config.h"
 
 namespace wick {
@@ -60,8 +61,15 @@ class HttpClientTest : public ::testing::Test {
   }
 };
 
+// The files these tests make, in one directory of the process's own,
+// removed with them at exit.
+const std::filesystem::path& scratch() {
+  static const TempDir dir;
+  return dir.path();
+}
+
 std::filesystem::path write_temp(const std::string& name, const std::string& text) {
-  const auto path = std::filesystem::temp_directory_path() / ("wick-http-client-test-" + name);
+  const auto path = scratch() / name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
@@ -323,7 +331,7 @@ TEST_F(HttpClientTest, TrustAnchorsAreAddedToTheSystemStore) {
 // rehash`, as the system's certificate directory has them; `hashed` false
 // leaves the links out.
 std::filesystem::path ca_directory(const std::string& name, const std::filesystem::path& ca, bool hashed) {
-  const auto dir = std::filesystem::temp_directory_path() / ("wick-http-client-test-" + name);
+  const auto dir = scratch() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(ca, dir / "installed-ca.pem");
@@ -400,11 +408,11 @@ TEST(TlsConfigTest, SystemBundleParsedOnlyWithoutAHashedDirectory) {
 }
 
 TEST_F(HttpClientTest, UnusableCaFiles) {
-  const auto missing = std::filesystem::temp_directory_path() / "wick-no-such-ca.pem";
+  const auto missing = scratch() / "no-such-ca.pem";
   const auto no_cert = write_temp("no-cert.pem", "just text\n");
   const auto bad_pem = write_temp("bad.pem", "-----BEGIN CERTIFICATE-----\n!!!!\n-----END CERTIFICATE-----\n");
   // A FIFO that nobody writes to reads as empty at once.
-  const auto fifo = std::filesystem::temp_directory_path() / ("wick-http-client-test-fifo-" + std::to_string(getpid()));
+  const auto fifo = scratch() / "fifo";
   std::filesystem::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
@@ -413,8 +421,7 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
   };
   const std::vector<Case> cases = {
       {missing, "reading " + missing.string() + ": No such file or directory"},
-      {std::filesystem::temp_directory_path(),
-       "reading " + std::filesystem::temp_directory_path().string() + ": Is a directory"},
+      {scratch(), "reading " + scratch().string() + ": Is a directory"},
       {no_cert, no_cert.string() + " holds no PEM certificate"},
       {bad_pem, bad_pem.string() + " holds no PEM certificate: "},
       {"/dev/zero", "reading /dev/zero: file is larger than 1 MiB"},
@@ -451,7 +458,7 @@ TEST_F(HttpClientTest, ClientCertificates) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().chain().front(), "GET " + mtls.url() + "/agent/v1/config");
 
-  const auto missing = std::filesystem::temp_directory_path() / "wick-no-such-key.pem";
+  const auto missing = scratch() / "no-such-key.pem";
   struct Case {
     ClientCertPaths pair;
     std::string starts_with;

@@ -1,7 +1,5 @@
 #include "plugin/testing/fixtures.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/build_tree.h"
+#include "core/testing/temp_dir.h"
 
 namespace wick::testing {
 
@@ -30,10 +29,10 @@ std::unique_ptr<PluginRuntime> make_runtime(PluginLimits limits) {
 }
 
 std::string fresh_temp_dir(const std::string& name) {
+  // One directory for the process, removed with everything in it at exit.
+  static const TempDir root;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("wick-plugin-" + std::to_string(::getpid())) /
-                              (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
+  std::filesystem::path dir = root.path() / (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
