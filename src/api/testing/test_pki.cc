@@ -1,66 +1,139 @@
 #include "api/testing/test_pki.h"
 
-#include <unistd.h>
+#include <stdio.h>
+#include <stdlib.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 namespace wick {
 namespace {
 
-// Extension sections for the three kinds of certificate.
-constexpr const char* kOpensslConfig = R"([req]
-distinguished_name = dn
-prompt = no
-[dn]
-CN = placeholder
-[ca]
-basicConstraints = critical,CA:TRUE
-keyUsage = critical,keyCertSign,cRLSign
-subjectKeyIdentifier = hash
-[server]
-basicConstraints = critical,CA:FALSE
-keyUsage = critical,digitalSignature
-extendedKeyUsage = serverAuth
-subjectAltName = IP:127.0.0.1,DNS:localhost
-authorityKeyIdentifier = keyid
-subjectKeyIdentifier = hash
-[client]
-basicConstraints = critical,CA:FALSE
-keyUsage = critical,digitalSignature
-extendedKeyUsage = clientAuth
-authorityKeyIdentifier = keyid
-subjectKeyIdentifier = hash
-)";
+// The extensions of the three kinds of certificate, as `openssl x509v3_config`
+// spells them.
+using Extensions = std::vector<std::pair<int, const char*>>;
 
-std::string shell_quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
+const Extensions& ca_extensions() {
+  static const Extensions extensions = {{NID_basic_constraints, "critical,CA:TRUE"},
+                                        {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                                        {NID_subject_key_identifier, "hash"}};
+  return extensions;
+}
+
+const Extensions& server_extensions() {
+  static const Extensions extensions = {{NID_basic_constraints, "critical,CA:FALSE"},
+                                        {NID_key_usage, "critical,digitalSignature"},
+                                        {NID_ext_key_usage, "serverAuth"},
+                                        {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                        {NID_authority_key_identifier, "keyid"},
+                                        {NID_subject_key_identifier, "hash"}};
+  return extensions;
+}
+
+const Extensions& client_extensions() {
+  static const Extensions extensions = {{NID_basic_constraints, "critical,CA:FALSE"},
+                                        {NID_key_usage, "critical,digitalSignature"},
+                                        {NID_ext_key_usage, "clientAuth"},
+                                        {NID_authority_key_identifier, "keyid"},
+                                        {NID_subject_key_identifier, "hash"}};
+  return extensions;
+}
+
+struct FreeKey {
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct FreeCert {
+  void operator()(X509* cert) const { X509_free(cert); }
+};
+struct FreeExtension {
+  void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
+};
+struct CloseFile {
+  void operator()(FILE* file) const { fclose(file); }
+};
+using Key = std::unique_ptr<EVP_PKEY, FreeKey>;
+using Cert = std::unique_ptr<X509, FreeCert>;
+
+void require(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("making the test certificates: ") + what + " failed");
+}
+
+Key read_key(const std::filesystem::path& path) {
+  std::unique_ptr<FILE, CloseFile> file(fopen(path.c_str(), "r"));
+  require(file != nullptr, "opening a key");
+  Key key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr));
+  require(key != nullptr, "reading a key");
+  return key;
+}
+
+Cert read_cert(const std::filesystem::path& path) {
+  std::unique_ptr<FILE, CloseFile> file(fopen(path.c_str(), "r"));
+  require(file != nullptr, "opening a certificate");
+  Cert cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
+  require(cert != nullptr, "reading a certificate");
+  return cert;
+}
+
+// A new EC P-256 key and a certificate for it valid for two days, with CN
+// `name` and a random serial number, signed by `issuer` (its certificate and
+// key), or by itself when there is none; both written as PEM to `out`.
+void make_certificate(const TestCertificate& out, const std::string& name, const Extensions& extensions,
+                      const TestCertificate* issuer) {
+  Key key(EVP_EC_gen("P-256"));
+  require(key != nullptr, "making a key");
+  Cert cert(X509_new());
+  require(cert != nullptr, "making a certificate");
+
+  unsigned char serial[16];
+  require(RAND_bytes(serial, sizeof serial) == 1, "drawing a serial number");
+  serial[0] &= 0x7f;  // positive
+  BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+  const bool serial_set = number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert.get()));
+  BN_free(number);
+  require(serial_set, "setting the serial number");
+
+  X509_NAME* subject = X509_get_subject_name(cert.get());
+  require(X509_set_version(cert.get(), X509_VERSION_3) == 1 &&
+              X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
+                                         reinterpret_cast<const unsigned char*>(name.c_str()), -1, -1, 0) == 1 &&
+              X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0) != nullptr &&
+              X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2L * 24 * 60 * 60) != nullptr &&
+              X509_set_pubkey(cert.get(), key.get()) == 1,
+          "filling in a certificate");
+
+  Cert issuer_cert;
+  Key issuer_key;
+  if (issuer != nullptr) {
+    issuer_cert = read_cert(issuer->cert);
+    issuer_key = read_key(issuer->key);
   }
-  return out + "'";
-}
+  X509* signer_cert = issuer != nullptr ? issuer_cert.get() : cert.get();
+  EVP_PKEY* signer_key = issuer != nullptr ? issuer_key.get() : key.get();
+  require(X509_set_issuer_name(cert.get(), X509_get_subject_name(signer_cert)) == 1, "setting the issuer");
 
-std::filesystem::path config_file(const std::filesystem::path& dir) {
-  const auto path = dir / "openssl.cnf";
-  if (!std::filesystem::exists(path)) std::ofstream(path) << kOpensslConfig;
-  return path;
-}
+  X509V3_CTX context;
+  X509V3_set_ctx(&context, signer_cert, cert.get(), nullptr, nullptr, 0);
+  for (const auto& [nid, value] : extensions) {
+    std::unique_ptr<X509_EXTENSION, FreeExtension> extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+    require(extension != nullptr && X509_add_ext(cert.get(), extension.get(), -1) == 1, "adding an extension");
+  }
+  require(X509_sign(cert.get(), signer_key, EVP_sha256()) > 0, "signing a certificate");
 
-void run_openssl(const std::string& arguments) {
-  const std::string command = "openssl " + arguments + " >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-}
-
-std::string new_key_options(const TestCertificate& out, const std::string& name) {
-  return " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " +
-         shell_quote(out.key.string()) + " -out " + shell_quote(out.cert.string()) + " -subj " +
-         shell_quote("/CN=" + name);
+  std::unique_ptr<FILE, CloseFile> cert_file(fopen(out.cert.c_str(), "w"));
+  require(cert_file != nullptr && PEM_write_X509(cert_file.get(), cert.get()) == 1, "writing a certificate");
+  std::unique_ptr<FILE, CloseFile> key_file(fopen(out.key.c_str(), "w"));
+  require(key_file != nullptr &&
+              PEM_write_PrivateKey(key_file.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
+          "writing a key");
+  require(fflush(cert_file.get()) == 0 && fflush(key_file.get()) == 0, "writing the certificate files");
 }
 
 }  // namespace
@@ -69,16 +142,13 @@ TestCa TestCa::create(const std::filesystem::path& dir, const std::string& name)
   TestCa ca;
   ca.dir_ = dir;
   ca.ca_ = {dir / (name + ".pem"), dir / (name + ".key")};
-  run_openssl("req -x509 -config " + shell_quote(config_file(dir).string()) + " -extensions ca" +
-              new_key_options(ca.ca_, name));
+  make_certificate(ca.ca_, name, ca_extensions(), nullptr);
   return ca;
 }
 
 TestCertificate TestCa::issue(const std::string& name, const std::string& extensions) const {
   TestCertificate out{dir_ / (name + ".pem"), dir_ / (name + ".key")};
-  run_openssl("req -x509 -config " + shell_quote(config_file(dir_).string()) + " -extensions " + extensions +
-              " -CA " + shell_quote(ca_.cert.string()) + " -CAkey " + shell_quote(ca_.key.string()) +
-              new_key_options(out, name));
+  make_certificate(out, name, extensions == "server" ? server_extensions() : client_extensions(), &ca_);
   return out;
 }
 

@@ -1,4 +1,5 @@
-// Certificates for tests, made at test time with the `openssl` command.
+// Certificates for tests, made at test time with OpenSSL, in the test
+// process: no `openssl` command runs.
 //
 // test_pki() makes one set per test process, in a temporary directory:
 //   ca            the CA that tests trust (pass ca.cert as WICKCTL_CA_CERT)
@@ -6,7 +7,7 @@
 //   client        a client certificate from ca, for mutual TLS
 //   other_ca      a second, unrelated CA
 //   other_server  a server certificate for 127.0.0.1 from other_ca
-// A failing `openssl` run throws std::runtime_error, which fails the test.
+// A failing step throws std::runtime_error, which fails the test.
 #pragma once
 
 #include <filesystem>
@@ -34,6 +35,7 @@ class TestCa {
   TestCertificate issue_client(const std::string& name) const;
 
  private:
+  // `extensions`: "server" or "client".
   TestCertificate issue(const std::string& name, const std::string& extensions) const;
 
   std::filesystem::path dir_;
