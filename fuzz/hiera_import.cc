@@ -4,15 +4,12 @@
 // content or one error with a message, never a crash or an exception.
 #include "importers/hiera/hiera_import.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "core/json.h"
+#include "core/testing/temp_dir.h"
 #include "fuzz_check.h"
 #include "importers/yaml_reader.h"
 
@@ -24,27 +21,8 @@ const char* const kDataFiles[] = {"data/common.yaml", "data/nodes/web01.yaml", "
 
 // The directory the inputs are written to, made at the first input and
 // removed with its files when the process ends.
-class WorkDir {
- public:
-  WorkDir() {
-    std::string pattern = (fs::temp_directory_path() / "fuzz_hiera_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~WorkDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 const fs::path& work_dir() {
-  static const WorkDir dir;
+  static const wick::TempDir dir;
   return dir.path();
 }
 

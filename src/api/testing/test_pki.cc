@@ -1,7 +1,6 @@
 #include "api/testing/test_pki.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <stdexcept>
@@ -13,6 +12,8 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
+#include "core/testing/temp_dir.h"
 
 namespace wick {
 namespace {
@@ -155,24 +156,16 @@ TestCertificate TestCa::issue(const std::string& name, const std::string& extens
 TestCertificate TestCa::issue_server(const std::string& name) const { return issue(name, "server"); }
 TestCertificate TestCa::issue_client(const std::string& name) const { return issue(name, "client"); }
 
-// Removes the per-process directory when the process ends.
-struct RemoveAtExit {
-  std::filesystem::path dir;
-  ~RemoveAtExit() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 const TestPki& test_pki() {
+  static const TempDir dir;  // removed with the files when the process ends
   static const TestPki pki = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wick-pki-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-    const std::filesystem::path dir = pattern;
-    static RemoveAtExit remover{dir};
-    TestCa ca = TestCa::create(dir, "wick-test-ca");
-    TestCa other = TestCa::create(dir, "other-test-ca");
-    return TestPki{dir, ca, ca.issue_server("server"), ca.issue_client("client"), other,
+    TestCa ca = TestCa::create(dir.path(), "wick-test-ca");
+    TestCa other = TestCa::create(dir.path(), "other-test-ca");
+    return TestPki{dir.path(),
+                   ca,
+                   ca.issue_server("server"),
+                   ca.issue_client("client"),
+                   other,
                    other.issue_server("other-server")};
   }();
   return pki;
