@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -18,69 +19,58 @@
 namespace wick {
 namespace {
 
-// The extensions of the three kinds of certificate, as `openssl x509v3_config`
-// spells them.
+// The extensions of the three kinds of certificate ("ca", "server",
+// "client"), as `openssl x509v3_config` spells them.
 using Extensions = std::vector<std::pair<int, const char*>>;
 
-const Extensions& ca_extensions() {
-  static const Extensions extensions = {{NID_basic_constraints, "critical,CA:TRUE"},
-                                        {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                                        {NID_subject_key_identifier, "hash"}};
-  return extensions;
+const Extensions& extensions_of(const std::string& kind) {
+  static const std::map<std::string, Extensions> kinds = {
+      {"ca",
+       {{NID_basic_constraints, "critical,CA:TRUE"},
+        {NID_key_usage, "critical,keyCertSign,cRLSign"},
+        {NID_subject_key_identifier, "hash"}}},
+      {"server",
+       {{NID_basic_constraints, "critical,CA:FALSE"},
+        {NID_key_usage, "critical,digitalSignature"},
+        {NID_ext_key_usage, "serverAuth"},
+        {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+        {NID_authority_key_identifier, "keyid"},
+        {NID_subject_key_identifier, "hash"}}},
+      {"client",
+       {{NID_basic_constraints, "critical,CA:FALSE"},
+        {NID_key_usage, "critical,digitalSignature"},
+        {NID_ext_key_usage, "clientAuth"},
+        {NID_authority_key_identifier, "keyid"},
+        {NID_subject_key_identifier, "hash"}}},
+  };
+  return kinds.at(kind);
 }
 
-const Extensions& server_extensions() {
-  static const Extensions extensions = {{NID_basic_constraints, "critical,CA:FALSE"},
-                                        {NID_key_usage, "critical,digitalSignature"},
-                                        {NID_ext_key_usage, "serverAuth"},
-                                        {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
-                                        {NID_authority_key_identifier, "keyid"},
-                                        {NID_subject_key_identifier, "hash"}};
-  return extensions;
-}
-
-const Extensions& client_extensions() {
-  static const Extensions extensions = {{NID_basic_constraints, "critical,CA:FALSE"},
-                                        {NID_key_usage, "critical,digitalSignature"},
-                                        {NID_ext_key_usage, "clientAuth"},
-                                        {NID_authority_key_identifier, "keyid"},
-                                        {NID_subject_key_identifier, "hash"}};
-  return extensions;
-}
-
-struct FreeKey {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+// Frees a C library object with the function made for it.
+template <auto free_function>
+struct Free {
+  template <class T>
+  void operator()(T* object) const {
+    free_function(object);
+  }
 };
-struct FreeCert {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
-struct FreeExtension {
-  void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
-};
-struct CloseFile {
-  void operator()(FILE* file) const { fclose(file); }
-};
-using Key = std::unique_ptr<EVP_PKEY, FreeKey>;
-using Cert = std::unique_ptr<X509, FreeCert>;
+using Key = std::unique_ptr<EVP_PKEY, Free<EVP_PKEY_free>>;
+using Cert = std::unique_ptr<X509, Free<X509_free>>;
+using Extension = std::unique_ptr<X509_EXTENSION, Free<X509_EXTENSION_free>>;
+using File = std::unique_ptr<FILE, Free<fclose>>;
 
 void require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("making the test certificates: ") + what + " failed");
 }
 
-Key read_key(const std::filesystem::path& path) {
-  std::unique_ptr<FILE, CloseFile> file(fopen(path.c_str(), "r"));
-  require(file != nullptr, "opening a key");
-  Key key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr));
-  require(key != nullptr, "reading a key");
-  return key;
-}
-
-Cert read_cert(const std::filesystem::path& path) {
-  std::unique_ptr<FILE, CloseFile> file(fopen(path.c_str(), "r"));
-  require(file != nullptr, "opening a certificate");
-  Cert cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
-  require(cert != nullptr, "reading a certificate");
-  return cert;
+// The object of a PEM file, read with OpenSSL's reader for its kind.
+template <class Owned, auto read_pem>
+Owned read_pem_file(const std::filesystem::path& path) {
+  File file(fopen(path.c_str(), "r"));
+  require(file != nullptr, "opening a PEM file");
+  Owned object(read_pem(file.get(), nullptr, nullptr, nullptr));
+  require(object != nullptr, "reading a PEM file");
+  return object;
 }
 
 // A new EC P-256 key and a certificate for it valid for two days, with CN
@@ -113,8 +103,8 @@ void make_certificate(const TestCertificate& out, const std::string& name, const
   Cert issuer_cert;
   Key issuer_key;
   if (issuer != nullptr) {
-    issuer_cert = read_cert(issuer->cert);
-    issuer_key = read_key(issuer->key);
+    issuer_cert = read_pem_file<Cert, PEM_read_X509>(issuer->cert);
+    issuer_key = read_pem_file<Key, PEM_read_PrivateKey>(issuer->key);
   }
   X509* signer_cert = issuer != nullptr ? issuer_cert.get() : cert.get();
   EVP_PKEY* signer_key = issuer != nullptr ? issuer_key.get() : key.get();
@@ -123,14 +113,14 @@ void make_certificate(const TestCertificate& out, const std::string& name, const
   X509V3_CTX context;
   X509V3_set_ctx(&context, signer_cert, cert.get(), nullptr, nullptr, 0);
   for (const auto& [nid, value] : extensions) {
-    std::unique_ptr<X509_EXTENSION, FreeExtension> extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+    Extension extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
     require(extension != nullptr && X509_add_ext(cert.get(), extension.get(), -1) == 1, "adding an extension");
   }
   require(X509_sign(cert.get(), signer_key, EVP_sha256()) > 0, "signing a certificate");
 
-  std::unique_ptr<FILE, CloseFile> cert_file(fopen(out.cert.c_str(), "w"));
+  File cert_file(fopen(out.cert.c_str(), "w"));
   require(cert_file != nullptr && PEM_write_X509(cert_file.get(), cert.get()) == 1, "writing a certificate");
-  std::unique_ptr<FILE, CloseFile> key_file(fopen(out.key.c_str(), "w"));
+  File key_file(fopen(out.key.c_str(), "w"));
   require(key_file != nullptr &&
               PEM_write_PrivateKey(key_file.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
           "writing a key");
@@ -143,13 +133,13 @@ TestCa TestCa::create(const std::filesystem::path& dir, const std::string& name)
   TestCa ca;
   ca.dir_ = dir;
   ca.ca_ = {dir / (name + ".pem"), dir / (name + ".key")};
-  make_certificate(ca.ca_, name, ca_extensions(), nullptr);
+  make_certificate(ca.ca_, name, extensions_of("ca"), nullptr);
   return ca;
 }
 
 TestCertificate TestCa::issue(const std::string& name, const std::string& extensions) const {
   TestCertificate out{dir_ / (name + ".pem"), dir_ / (name + ".key")};
-  make_certificate(out, name, extensions == "server" ? server_extensions() : client_extensions(), &ca_);
+  make_certificate(out, name, extensions_of(extensions), &ca_);
   return out;
 }
 
