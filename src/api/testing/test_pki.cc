@@ -1,6 +1,7 @@
 #include "api/testing/test_pki.h"
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -121,7 +122,8 @@ void make_certificate(const TestCertificate& out, const std::string& name, const
   File cert_file(fopen(out.cert.c_str(), "w"));
   require(cert_file != nullptr && PEM_write_X509(cert_file.get(), cert.get()) == 1, "writing a certificate");
   File key_file(fopen(out.key.c_str(), "w"));
-  require(key_file != nullptr &&
+  // Readable by its owner only, as private keys are kept.
+  require(key_file != nullptr && fchmod(fileno(key_file.get()), 0600) == 0 &&
               PEM_write_PrivateKey(key_file.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
           "writing a key");
   require(fflush(cert_file.get()) == 0 && fflush(key_file.get()) == 0, "writing the certificate files");
