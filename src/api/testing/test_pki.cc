@@ -1,8 +1,5 @@
 #include "api/testing/test_pki.h"
 
-#include <stdio.h>
-#include <sys/stat.h>
-
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +12,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "core/atomic_file.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -58,7 +56,7 @@ struct Free {
 using Key = std::unique_ptr<EVP_PKEY, Free<EVP_PKEY_free>>;
 using Cert = std::unique_ptr<X509, Free<X509_free>>;
 using Extension = std::unique_ptr<X509_EXTENSION, Free<X509_EXTENSION_free>>;
-using File = std::unique_ptr<FILE, Free<fclose>>;
+using Bio = std::unique_ptr<BIO, Free<BIO_free>>;
 
 void require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("making the test certificates: ") + what + " failed");
@@ -67,11 +65,25 @@ void require(bool ok, const char* what) {
 // The object of a PEM file, read with OpenSSL's reader for its kind.
 template <class Owned, auto read_pem>
 Owned read_pem_file(const std::filesystem::path& path) {
-  File file(fopen(path.c_str(), "r"));
-  require(file != nullptr, "opening a PEM file");
-  Owned object(read_pem(file.get(), nullptr, nullptr, nullptr));
+  const std::string text = read_test_file(path);
+  Bio in(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+  Owned object(in != nullptr ? read_pem(in.get(), nullptr, nullptr, nullptr) : nullptr);
   require(object != nullptr, "reading a PEM file");
   return object;
+}
+
+// What `write_pem` writes of an object, as text.
+template <class Object, class Write>
+std::string pem_text(Object* object, Write write_pem) {
+  Bio out(BIO_new(BIO_s_mem()));
+  require(out != nullptr && write_pem(out.get(), object) == 1, "writing PEM");
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(out.get(), &data);
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+void require_written(const Status& written) {
+  if (!written) throw std::runtime_error("making the test certificates: " + written.error().to_string());
 }
 
 // A new EC P-256 key and a certificate for it valid for two days, with CN
@@ -104,8 +116,8 @@ void make_certificate(const TestCertificate& out, const std::string& name, const
   Cert issuer_cert;
   Key issuer_key;
   if (issuer != nullptr) {
-    issuer_cert = read_pem_file<Cert, PEM_read_X509>(issuer->cert);
-    issuer_key = read_pem_file<Key, PEM_read_PrivateKey>(issuer->key);
+    issuer_cert = read_pem_file<Cert, PEM_read_bio_X509>(issuer->cert);
+    issuer_key = read_pem_file<Key, PEM_read_bio_PrivateKey>(issuer->key);
   }
   X509* signer_cert = issuer != nullptr ? issuer_cert.get() : cert.get();
   EVP_PKEY* signer_key = issuer != nullptr ? issuer_key.get() : key.get();
@@ -119,14 +131,11 @@ void make_certificate(const TestCertificate& out, const std::string& name, const
   }
   require(X509_sign(cert.get(), signer_key, EVP_sha256()) > 0, "signing a certificate");
 
-  File cert_file(fopen(out.cert.c_str(), "w"));
-  require(cert_file != nullptr && PEM_write_X509(cert_file.get(), cert.get()) == 1, "writing a certificate");
-  File key_file(fopen(out.key.c_str(), "w"));
-  // Readable by its owner only, as private keys are kept.
-  require(key_file != nullptr && fchmod(fileno(key_file.get()), 0600) == 0 &&
-              PEM_write_PrivateKey(key_file.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
-          "writing a key");
-  require(fflush(cert_file.get()) == 0 && fflush(key_file.get()) == 0, "writing the certificate files");
+  require_written(replace_file_atomically(out.cert, pem_text(cert.get(), PEM_write_bio_X509)));
+  const std::string key_text = pem_text(key.get(), [](BIO* bio, EVP_PKEY* k) {
+    return PEM_write_bio_PrivateKey(bio, k, nullptr, nullptr, 0, nullptr, nullptr);
+  });
+  require_written(write_private_file(out.key, key_text, 0600));
 }
 
 }  // namespace
