@@ -5,7 +5,7 @@
 #include "cli/commands_command.h"
 #include "cli/context_command.h"
 #include "cli/login.h"
-#include "commands/framework/family_table.h"
+#include "cli/family_table.h"
 #include "core/client_version.h"
 #include "grammar/reader_errors.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/registry.h"
-#include "commands/framework/family_table.h"
+#include "cli/family_table.h"
 #include "commands/validate/validate_family.h"
 #include "core/json.h"
 #include "grammar/parser.h"

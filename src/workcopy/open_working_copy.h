@@ -30,7 +30,8 @@ struct OpenedWorkingCopy {
 
 using NoteSink = std::function<void(const std::string&)>;
 
-// require_working_copy from `start`, under the lock. A directory whose
+// The working copy that holds `start` (the nearest enclosing directory with
+// `.glimmerwick/base.json`), opened under the lock. A directory whose
 // `.glimmerwick` holds a journal or a staging directory but no base.json (a
 // checkout into a new directory, killed) is settled on the way up; when
 // that leaves no base.json there, the search goes on above it.

@@ -1,7 +1,7 @@
 #include "commands/framework/dispatch.h"
 
 #include "commands/framework/command_context.h"
-#include "commands/framework/family_table.h"
+#include "commands/framework/command_family.h"
 
 namespace wick {
 

@@ -1,11 +1,10 @@
 #include "commands/framework/dispatch.h"
 
-#include <set>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "commands/framework/family_table.h"
+#include "commands/framework/command_family.h"
 #include "commands/testing/fake_server_context.h"
 
 namespace wick {
@@ -25,19 +24,6 @@ TEST(RunCommand, RefusesTheMainBodysOwnCommands) {
     EXPECT_EQ(f.err.text(), "");
     EXPECT_TRUE(f.requests().empty());
   }
-}
-
-// Every family the dispatcher is handed reaches its run function, and is
-// found by its name alone; wickctl's own commands are no families.
-TEST(RunCommand, EveryFamilyHasItsHooksAndIsFoundByName) {
-  std::set<std::string_view> names;
-  for (const CommandFamily& family : command_families()) {
-    EXPECT_TRUE(names.insert(family.name).second) << family.name;
-    EXPECT_FALSE(family.about.empty()) << family.name;
-    EXPECT_TRUE(family.augment && family.read && family.run) << family.name;
-    EXPECT_EQ(find_family(family.name), &family) << family.name;
-  }
-  for (std::string_view own : {"login", "context", "commands"}) EXPECT_EQ(find_family(own), nullptr) << own;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commands/agent/shared/decimal_u32.h"
+#include "core/decimal_u32.h"
 #include "core/json.h"
 #include "grammar/usage_error.h"
 #include "spec/journey_records.h"

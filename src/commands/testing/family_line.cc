@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/framework/command_context.h"
-#include "commands/framework/family_table.h"
+#include "cli/family_table.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"

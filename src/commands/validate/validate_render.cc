@@ -3,10 +3,7 @@
 #include <cstdint>
 
 #include "api/diagnostic_list.h"
-#include "commands/explain/explain_entry.h"
-#include "commands/explain/explain_text.h"
 #include "commands/framework/command_context.h"
-#include "commands/impact/shared/impact_text.h"
 #include "core/diagnostic.h"
 #include "core/json.h"
 #include "output/diagnostic_text.h"

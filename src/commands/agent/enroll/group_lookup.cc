@@ -1,7 +1,7 @@
 #include "commands/agent/enroll/group_lookup.h"
 
-#include "commands/agent/shared/decimal_u32.h"
 #include "core/bounded_read.h"
+#include "core/decimal_u32.h"
 
 namespace wick {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/agent/shared/decimal_u32.h"
+#include "core/decimal_u32.h"
 
 #include <limits>
 

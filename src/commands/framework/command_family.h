@@ -1,11 +1,10 @@
-// The top-level commands: for each, its name, its one-line description,
-// what it takes, its grammar operation, its reader and its run function.
-// The root grammar, the name list and the dispatcher all read these rows,
-// so a command joins the program with one row.
+// A row of the table of top-level commands: a command's name, its one-line
+// description, what it takes, its grammar operation, its reader and its run
+// function. The table itself stands where the program starts (cli), so that
+// the machinery every command uses never reaches a command.
 #pragma once
 
 #include <any>
-#include <span>
 #include <string_view>
 
 #include "core/error.h"
@@ -41,12 +40,5 @@ CommandDef top_command_def(const CommandFamily& family);
 // The stand-in of the command under the root: its name, its description and
 // whether it takes subcommands; `build` makes the whole definition.
 CommandDef top_command_stub(const CommandFamily& family, CommandDef (*build)(std::string_view name));
-
-// The families built in, in grammar order; they follow wickctl's own
-// commands, which need its configuration or its grammar.
-std::span<const CommandFamily> command_families();
-
-// The family of a top-level command, or nullptr.
-const CommandFamily* find_family(std::string_view name);
 
 }  // namespace wick

@@ -1,7 +1,6 @@
-#include "commands/framework/family_table.h"
+#include "cli/family_table.h"
 
 #include <array>
-#include <string>
 
 #include "commands/agent/agent_family.h"
 #include "commands/assistant/assistant_family.h"
@@ -44,7 +43,7 @@
 #include "commands/validate/validate_family.h"
 #include "commands/vector_vrl/vector_vrl_family.h"
 #include "commands/zone/zone_family.h"
-#include "grammar/command_def.h"
+#include "commands/framework/command_family.h"
 
 namespace wick {
 namespace {
@@ -140,21 +139,6 @@ constexpr std::array kFamilies = {
 };
 
 }  // namespace
-
-CommandDef top_command_def(const CommandFamily& family) {
-  CommandDef cmd{std::string(family.name)};
-  if (family.takes == Takes::Subcommands) cmd.require_subcommand();
-  family.augment(cmd);
-  cmd.about = std::string(family.about);
-  return cmd;
-}
-
-CommandDef top_command_stub(const CommandFamily& family, CommandDef (*build)(std::string_view name)) {
-  CommandDef cmd{std::string(family.name), std::string(family.about)};
-  if (family.takes == Takes::Subcommands) cmd.require_subcommand();
-  cmd.build = build;
-  return cmd;
-}
 
 std::span<const CommandFamily> command_families() { return kFamilies; }
 
