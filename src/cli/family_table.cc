@@ -48,7 +48,9 @@
 namespace wick {
 namespace {
 
-// One row per top-level command of a family, in grammar (and help) order.
+// One row per top-level command of a family, in grammar (and help) order:
+// its name, description and what it takes, then its three hooks.
+// clang-format off
 constexpr std::array kFamilies = {
     CommandFamily{"spec", "Spec trees", Takes::Subcommands,
                   augment_spec_command, read_spec_command, run_spec_command},
@@ -137,6 +139,7 @@ constexpr std::array kFamilies = {
     CommandFamily{"platform", "Platform administration (platform admins)", Takes::Subcommands,
                   augment_platform_command, read_platform_command, run_platform_command},
 };
+// clang-format on
 
 }  // namespace
 
