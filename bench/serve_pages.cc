@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   server.on("GET", empty_target, wick::json_reply(200, R"({"items": []})"));
   const wick::PagedTransport listing(pages, per_page, [](int index, bool) { return wick::made_up_host(index); });
   const std::string first = "/api/v1/hosts?limit=1000";
-  std::string lines = server.url() + "\n" + wick::test_pki().ca.cert().string() + "\n" + server.url() +
-                      empty_target + "\n";
+  std::string lines =
+      server.url() + "\n" + wick::test_pki().ca.cert().string() + "\n" + server.url() + empty_target + "\n";
   for (int page = 0; page < pages; ++page) {
     const std::string target = page == 0 ? first : first + "&cursor=p" + std::to_string(page);
     auto reply = listing.send(wick::ApiRequest(wick::HttpMethod::Get, target));

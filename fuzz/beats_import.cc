@@ -20,9 +20,8 @@ void check_layer(const wick::ImportedLayer& layer, const wick::Json* instances) 
   for (const wick::ExtraFile& file : layer.files) wick::fuzz::check_layer_text(file.content);
   for (const std::string& warning : layer.warnings) FUZZ_CHECK(wick::is_valid_utf8(warning));
   for (const std::string& secret : layer.secrets) {
-    bool written = std::any_of(layer.files.begin(), layer.files.end(), [&](const wick::ExtraFile& f) {
-      return f.path == "secrets/" + secret + ".toml";
-    });
+    bool written = std::any_of(layer.files.begin(), layer.files.end(),
+                               [&](const wick::ExtraFile& f) { return f.path == "secrets/" + secret + ".toml"; });
     FUZZ_CHECK(written);
   }
   if (instances == nullptr) return;
@@ -45,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (wick::BeatKind kind : {wick::BeatKind::Filebeat, wick::BeatKind::Winlogbeat}) {
       // The text as a configuration, and as an input file of one.
       wick::BeatInstance instance{"beat.yml", std::string(text), {}};
-      wick::BeatInstance with_file{"beat.yml", "filebeat.config.inputs.path: inputs.d/*.yml\n",
-                                   {{"inputs.d/in.yml", std::string(text)}}};
+      wick::BeatInstance with_file{
+          "beat.yml", "filebeat.config.inputs.path: inputs.d/*.yml\n", {{"inputs.d/in.yml", std::string(text)}}};
       for (const wick::BeatInstance& one : {instance, with_file}) {
         std::vector<std::string> warnings;
         auto conversion = wick::convert_beat_config(kind, one, false, warnings);

@@ -21,5 +21,4 @@ inline std::string_view input_text(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace wick::fuzz
 
-#define FUZZ_CHECK(cond) \
-  ((cond) ? (void)0 : ::wick::fuzz::property_failed(#cond, __FILE__, __LINE__))
+#define FUZZ_CHECK(cond) ((cond) ? (void)0 : ::wick::fuzz::property_failed(#cond, __FILE__, __LINE__))

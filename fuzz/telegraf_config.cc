@@ -4,8 +4,8 @@
 #include "importers/telegraf/telegraf_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto layer = wick::build_telegraf_file_layer("telegraf.conf", wick::fuzz::input_text(data, size),
-                                               wick::ImportOptions{});
+  auto layer =
+      wick::build_telegraf_file_layer("telegraf.conf", wick::fuzz::input_text(data, size), wick::ImportOptions{});
   if (layer) FUZZ_CHECK(!layer->content.empty());
   return 0;
 }

@@ -19,13 +19,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int kMaxAttempts = 3;           // lost connections and 503 replies
+constexpr int kMaxAttempts = 3;  // lost connections and 503 replies
 constexpr int kMaxAttemptsOn429 = 5;
 constexpr std::uint64_t kMaxRetryAfterSeconds = 10;
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Whether sending the request twice does no harm: GETs, and POSTs that the
 // server deduplicates by idempotency key. Agent enrollments and token
@@ -104,8 +102,8 @@ Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
       continue;
     }
     const auto status = result->status;
-    const bool retry = (status == 503 && retry_safe && attempt < kMaxAttempts) ||
-                       (status == 429 && attempt < kMaxAttemptsOn429);
+    const bool retry =
+        (status == 503 && retry_safe && attempt < kMaxAttempts) || (status == 429 && attempt < kMaxAttemptsOn429);
     if (!retry) return result;
     wait(retry_after_wait(*result));
   }

@@ -83,8 +83,8 @@ class ApiClient {
   // list_all without gathering: each item goes to `items` as its page is
   // read, and no page is held whole. Returns what list_all returns but for
   // "items", which is left out; fails as list_all fails.
-  Result<Json> list_each(std::string_view path, StreamedItems& items,
-                         std::optional<int> page_limit = kListPageLimit, const ListingLimits& limits = {}) const;
+  Result<Json> list_each(std::string_view path, StreamedItems& items, std::optional<int> page_limit = kListPageLimit,
+                         const ListingLimits& limits = {}) const;
 
   static constexpr int kListPageLimit = 1000;
 

@@ -163,11 +163,19 @@ TEST_F(ApiClientTest, RetryAfterWaits) {
     std::optional<milliseconds> wait;  // nullopt: no wait at all
   };
   const std::vector<Case> cases = {
-      {"3", milliseconds(3000)},      {"30", milliseconds(10000)},  {"+2", milliseconds(2000)},
-      {"-1", milliseconds(1000)},     {"1.5", milliseconds(1000)},  {"Wed, 21 Oct 2015 07:28:00 GMT", milliseconds(1000)},
-      {"", milliseconds(1000)},       {" 3", milliseconds(1000)},   {"+", milliseconds(1000)},
-      {"18446744073709551615", milliseconds(10000)}, {"18446744073709551616", milliseconds(1000)},
-      {std::nullopt, milliseconds(1000)}, {"0", std::nullopt},
+      {"3", milliseconds(3000)},
+      {"30", milliseconds(10000)},
+      {"+2", milliseconds(2000)},
+      {"-1", milliseconds(1000)},
+      {"1.5", milliseconds(1000)},
+      {"Wed, 21 Oct 2015 07:28:00 GMT", milliseconds(1000)},
+      {"", milliseconds(1000)},
+      {" 3", milliseconds(1000)},
+      {"+", milliseconds(1000)},
+      {"18446744073709551615", milliseconds(10000)},
+      {"18446744073709551616", milliseconds(1000)},
+      {std::nullopt, milliseconds(1000)},
+      {"0", std::nullopt},
   };
   for (const auto& c : cases) {
     waits.clear();
@@ -206,10 +214,8 @@ TEST_F(ApiClientTest, ReplyBodiesAsJson) {
     Json want;
   };
   const std::vector<Case> cases = {
-      {"204 empty is null", 204, "", nullptr},
-      {"object", 200, R"({"b":1,"a":[true]})", Json{{"a", {true}}, {"b", 1}}},
-      {"plain text", 200, "hello", "hello"},
-      {"invalid UTF-8 text", 200, "a\xC3(", "a\xEF\xBF\xBD("},
+      {"204 empty is null", 204, "", nullptr}, {"object", 200, R"({"b":1,"a":[true]})", Json{{"a", {true}}, {"b", 1}}},
+      {"plain text", 200, "hello", "hello"},   {"invalid UTF-8 text", 200, "a\xC3(", "a\xEF\xBF\xBD("},
       {"two documents", 200, "1 2", "1 2"},
   };
   for (const auto& c : cases) {
@@ -324,7 +330,8 @@ TEST_F(ApiClientTest, ListAllRefusesPagesThatAreNoObjects) {
       {"invalid JSON", {R"({"items":[1],)"}, first + " is not a JSON object"},
       {"an array", {"[1]"}, first + " is not a JSON object"},
       {"an empty body", {""}, first + " is not a JSON object"},
-      {"a later page", {R"({"items":[1],"next_cursor":"c/2"})", "null"},
+      {"a later page",
+       {R"({"items":[1],"next_cursor":"c/2"})", "null"},
        "the reply to GET /api/v1/teams?limit=1000&cursor=c%2F2 is not a JSON object"},
       {"nested past the bound", {deep}, first + ": parse error at line 1, column 128: nesting deeper than 127 levels"},
   };
@@ -407,7 +414,10 @@ TEST_F(ApiClientTest, ListAllIsBounded) {
       {"as many pages as allowed", 3, {.pages = 3}, 3, ""},
       {"one page more is not asked for", 4, {.pages = 3}, 3, "listing /api/v1/hosts: more than 3 pages"},
       {"bytes at the bound", 2, {.bytes = 2 * page_bytes}, 2, ""},
-      {"bytes past the bound", 3, {.bytes = 2 * page_bytes}, 3,
+      {"bytes past the bound",
+       3,
+       {.bytes = 2 * page_bytes},
+       3,
        "listing /api/v1/hosts: the pages add up to more than " + std::to_string(2 * page_bytes) + " bytes"},
   };
   for (const auto& c : cases) {

@@ -23,12 +23,11 @@ TEST(ApiErrorTest, FieldsAndMessage) {
   };
   const std::vector<Case> cases = {
       {"detail wins over title, code in parentheses", 404,
-       R"({"code":"not_found","title":"Not Found","detail":"no host web9"})", "not_found", "Not Found",
-       "no host web9", "404 no host web9 (not_found)"},
+       R"({"code":"not_found","title":"Not Found","detail":"no host web9"})", "not_found", "Not Found", "no host web9",
+       "404 no host web9 (not_found)"},
       {"title alone", 409, R"({"title":"Conflict"})", "", "Conflict", std::nullopt, "409 Conflict"},
       {"empty body", 502, "", "", "HTTP 502", std::nullopt, "502 HTTP 502"},
-      {"plain text body", 500, "upstream exploded", "", "HTTP 500", "upstream exploded",
-       "500 upstream exploded"},
+      {"plain text body", 500, "upstream exploded", "", "HTTP 500", "upstream exploded", "500 upstream exploded"},
       {"non-string code and null title", 400, R"({"code":7,"title":null})", "", "HTTP 400", std::nullopt,
        "400 HTTP 400"},
       {"array body", 400, R"([1,2])", "", "HTTP 400", std::nullopt, "400 HTTP 400"},

@@ -10,9 +10,9 @@ namespace wick {
 namespace {
 
 // The field names in declaration order, which is also the positional order.
-constexpr std::array<std::string_view, 11> kFields = {
-    "level", "severity", "code", "message", "file", "path",
-    "line", "host", "agent_kind", "agent_version", "artifact_hash"};
+constexpr std::array<std::string_view, 11> kFields = {"level",      "severity",      "code",         "message",
+                                                      "file",       "path",          "line",         "host",
+                                                      "agent_kind", "agent_version", "artifact_hash"};
 constexpr std::size_t kRequiredFields = 4;
 
 // A unit enumeration read from "name" or {"name": null}.
@@ -69,17 +69,50 @@ Result<std::optional<std::uint32_t>> read_optional_line(const Json& value) {
 // Reads field number `index` (declaration order) from `value` into `out`.
 Status read_field(std::size_t index, const Json& value, Diagnostic& out) {
   switch (index) {
-    case 0: { WICK_ASSIGN(out.level, read_level(value)); return {}; }
-    case 1: { WICK_ASSIGN(out.severity, read_severity(value)); return {}; }
-    case 2: { WICK_ASSIGN(out.code, read_text(value)); return {}; }
-    case 3: { WICK_ASSIGN(out.message, read_text(value)); return {}; }
-    case 4: { WICK_ASSIGN(out.file, read_optional_text(value)); return {}; }
-    case 5: { WICK_ASSIGN(out.path, read_optional_text(value)); return {}; }
-    case 6: { WICK_ASSIGN(out.line, read_optional_line(value)); return {}; }
-    case 7: { WICK_ASSIGN(out.host, read_optional_text(value)); return {}; }
-    case 8: { WICK_ASSIGN(out.agent_kind, read_optional_text(value)); return {}; }
-    case 9: { WICK_ASSIGN(out.agent_version, read_optional_text(value)); return {}; }
-    default: { WICK_ASSIGN(out.artifact_hash, read_optional_text(value)); return {}; }
+    case 0: {
+      WICK_ASSIGN(out.level, read_level(value));
+      return {};
+    }
+    case 1: {
+      WICK_ASSIGN(out.severity, read_severity(value));
+      return {};
+    }
+    case 2: {
+      WICK_ASSIGN(out.code, read_text(value));
+      return {};
+    }
+    case 3: {
+      WICK_ASSIGN(out.message, read_text(value));
+      return {};
+    }
+    case 4: {
+      WICK_ASSIGN(out.file, read_optional_text(value));
+      return {};
+    }
+    case 5: {
+      WICK_ASSIGN(out.path, read_optional_text(value));
+      return {};
+    }
+    case 6: {
+      WICK_ASSIGN(out.line, read_optional_line(value));
+      return {};
+    }
+    case 7: {
+      WICK_ASSIGN(out.host, read_optional_text(value));
+      return {};
+    }
+    case 8: {
+      WICK_ASSIGN(out.agent_kind, read_optional_text(value));
+      return {};
+    }
+    case 9: {
+      WICK_ASSIGN(out.agent_version, read_optional_text(value));
+      return {};
+    }
+    default: {
+      WICK_ASSIGN(out.artifact_hash, read_optional_text(value));
+      return {};
+    }
   }
 }
 
@@ -112,13 +145,9 @@ Result<Diagnostic> read_positional_form(const Json& array) {
 
 }  // namespace
 
-Result<Level> read_level(const Json& value) {
-  return read_variant<Level>(value, kLevelNames);
-}
+Result<Level> read_level(const Json& value) { return read_variant<Level>(value, kLevelNames); }
 
-Result<Severity> read_severity(const Json& value) {
-  return read_variant<Severity>(value, kSeverityNames);
-}
+Result<Severity> read_severity(const Json& value) { return read_variant<Severity>(value, kSeverityNames); }
 
 Result<Diagnostic> deserialize_diagnostic(const Json& value) {
   if (value.is_object()) return read_object_form(value);

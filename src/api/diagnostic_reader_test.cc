@@ -26,16 +26,16 @@ TEST(DiagnosticTest, ObjectWithOnlyTheRequiredFields) {
 }
 
 TEST(DiagnosticTest, EveryFieldInBothForms) {
-  Diagnostic want{Level::Sandbox, Severity::Info, "a.b", "m", "layers/x.toml", "spec.inputs",
-                  7, "web1", "vector", "0.40", "sha256:ff"};
+  Diagnostic want{Level::Sandbox, Severity::Info, "a.b",  "m",        "layers/x.toml", "spec.inputs", 7,
+                  "web1",         "vector",       "0.40", "sha256:ff"};
   auto object = deserialize_diagnostic(parse(R"({
     "artifact_hash":"sha256:ff","agent_version":"0.40","agent_kind":"vector","host":"web1",
     "line":7,"path":"spec.inputs","file":"layers/x.toml","message":"m","code":"a.b",
     "severity":"info","level":"sandbox","hint":[1,{"x":2}]})"));
   ASSERT_TRUE(object.ok()) << object.error().to_string();
   EXPECT_EQ(*object, want);
-  auto array = deserialize_diagnostic(parse(
-      R"(["sandbox","info","a.b","m","layers/x.toml","spec.inputs",7,"web1","vector","0.40","sha256:ff"])"));
+  auto array = deserialize_diagnostic(
+      parse(R"(["sandbox","info","a.b","m","layers/x.toml","spec.inputs",7,"web1","vector","0.40","sha256:ff"])"));
   ASSERT_TRUE(array.ok()) << array.error().to_string();
   EXPECT_EQ(*array, want);
 }
@@ -82,7 +82,8 @@ TEST(DiagnosticTest, Failures) {
        "invalid type: integer `1`, expected unit variant"},
       {"severity as empty object", R"({"level":"syntax","severity":{},"code":"c","message":"m"})",
        "invalid value: map, expected map with a single key"},
-      {"severity object of two members", R"({"level":"syntax","severity":{"error":null,"info":null},"code":"c","message":"m"})",
+      {"severity object of two members",
+       R"({"level":"syntax","severity":{"error":null,"info":null},"code":"c","message":"m"})",
        "invalid value: map, expected map with a single key"},
       {"level as number", R"({"level":1,"severity":"error","code":"c","message":"m"})",
        "invalid type: integer `1`, expected string or map"},
@@ -96,7 +97,8 @@ TEST(DiagnosticTest, Failures) {
        "invalid length 3, expected struct Diagnostic with 11 elements"},
       {"twelve elements", R"(["syntax","error","c","m",null,null,null,null,null,null,null,null])",
        "invalid length 12, expected fewer elements in array"},
-      {"positional value rule", R"(["syntax","error","c","m",null,null,-1])", "invalid value: integer `-1`, expected u32"},
+      {"positional value rule", R"(["syntax","error","c","m",null,null,-1])",
+       "invalid value: integer `-1`, expected u32"},
       {"a string", R"("syntax")", "invalid type: string \"syntax\", expected struct Diagnostic"},
   };
   for (const auto& c : cases) {
@@ -125,8 +127,8 @@ TEST(DiagnosticTest, PositionalFormLeavesTrailingFieldsOff) {
 }
 
 TEST(DiagnosticTest, ListFailsWholeOnOneBadElement) {
-  auto good = deserialize_diagnostics(parse(
-      R"([{"level":"spec","severity":"error","code":"a.b","message":"one"},["schema","info","c.d","two"]])"));
+  auto good = deserialize_diagnostics(
+      parse(R"([{"level":"spec","severity":"error","code":"a.b","message":"one"},["schema","info","c.d","two"]])"));
   ASSERT_TRUE(good.ok());
   ASSERT_EQ(good->size(), 2u);
   EXPECT_EQ((*good)[1].message, "two");

@@ -44,8 +44,7 @@ Result<std::shared_ptr<const HttpTransport>> build_http_client(std::optional<std
     WICK_ASSIGN(const HttpsModule* module, https_module());
     return module->build_client(std::move(server), std::move(token), std::move(ca_cert));
   }
-  return std::shared_ptr<const HttpTransport>(
-      std::make_shared<LazyHttpsClient>(std::move(server), std::move(token)));
+  return std::shared_ptr<const HttpTransport>(std::make_shared<LazyHttpsClient>(std::move(server), std::move(token)));
 }
 
 std::string user_agent() { return "wickctl/" + std::string(kClientVersion); }
@@ -66,8 +65,7 @@ std::string url_for_display(std::string_view url) {
   return std::string(url.substr(0, authority)) + std::string(url.substr(authority + at + 1));
 }
 
-Error context_request_line(Error error, HttpMethod method, std::string_view base_url,
-                           std::string_view path) {
+Error context_request_line(Error error, HttpMethod method, std::string_view base_url, std::string_view path) {
   return std::move(error).context(std::string(method_text(method)) + " " + url_for_display(base_url) +
                                   std::string(path));
 }

@@ -19,8 +19,7 @@ std::string user_agent();
 
 inline constexpr std::string_view kNoServerMessage =
     "no server: run `wickctl login --server URL`, or set WICKCTL_SERVER";
-inline constexpr std::string_view kNoTokenMessage =
-    "no API token: run `wickctl login`, or set WICKCTL_TOKEN";
+inline constexpr std::string_view kNoTokenMessage = "no API token: run `wickctl login`, or set WICKCTL_TOKEN";
 
 // The client of a command. Without a CA file it loads the HTTPS module and
 // builds the real client on its first exchange, so a command that sends
@@ -41,7 +40,6 @@ std::string without_trailing_slashes(std::string text);
 std::string url_for_display(std::string_view url);
 
 // Adds the context "{method} {base_url}{path}" to a failed exchange.
-Error context_request_line(Error error, HttpMethod method, std::string_view base_url,
-                           std::string_view path);
+Error context_request_line(Error error, HttpMethod method, std::string_view base_url, std::string_view path);
 
 }  // namespace wick

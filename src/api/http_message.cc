@@ -8,11 +8,16 @@
 namespace wick {
 std::string_view method_text(HttpMethod method) {
   switch (method) {
-    case HttpMethod::Get: return "GET";
-    case HttpMethod::Post: return "POST";
-    case HttpMethod::Put: return "PUT";
-    case HttpMethod::Patch: return "PATCH";
-    case HttpMethod::Delete: return "DELETE";
+    case HttpMethod::Get:
+      return "GET";
+    case HttpMethod::Post:
+      return "POST";
+    case HttpMethod::Put:
+      return "PUT";
+    case HttpMethod::Patch:
+      return "PATCH";
+    case HttpMethod::Delete:
+      return "DELETE";
   }
   return "GET";
 }
@@ -24,9 +29,7 @@ std::optional<std::string> find_header(const HeaderList& headers, std::string_vi
   return std::nullopt;
 }
 
-bool is_success_status(const ApiResponse& response) {
-  return response.status >= 200 && response.status <= 299;
-}
+bool is_success_status(const ApiResponse& response) { return response.status >= 200 && response.status <= 299; }
 
 Json json_or_text(std::string_view body) {
   if (auto parsed = parse_json(body)) return std::move(*parsed);

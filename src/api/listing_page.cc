@@ -12,16 +12,16 @@ namespace wick {
 Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items) {
   items.begin_page();
   StreamedItemFields* fields = items.item_fields();
-  auto page = fields != nullptr
-                  ? read_streamed_object_quickly(body, kListingItemsMember, *fields)
-                  : read_streamed_object_quickly(body, kListingItemsMember,
-                                                 [&](Json&& item) { items.add(std::move(item)); });
+  auto page = fields != nullptr ? read_streamed_object_quickly(body, kListingItemsMember, *fields)
+                                : read_streamed_object_quickly(body, kListingItemsMember,
+                                                               [&](Json&& item) { items.add(std::move(item)); });
   if (page) return std::move(*page);
   items.restart_page();
   auto whole = json_of_body(body);
   if (!whole) return std::move(whole).error().context("the reply to GET " + target);
   if (!whole->is_object()) return Error("the reply to GET " + target + " is not a JSON object");
-  if (auto page_items = whole->find(std::string(kListingItemsMember)); page_items != whole->end() && page_items->is_array()) {
+  if (auto page_items = whole->find(std::string(kListingItemsMember));
+      page_items != whole->end() && page_items->is_array()) {
     for (Json& item : *page_items) items.add(std::move(item));
     whole->erase(page_items);
   }

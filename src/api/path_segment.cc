@@ -5,10 +5,7 @@
 namespace wick {
 namespace {
 
-bool kept(unsigned char c) {
-  return is_ascii_alnum(c) || c == '*' ||
-         c == '-' || c == '.' || c == '_';
-}
+bool kept(unsigned char c) { return is_ascii_alnum(c) || c == '*' || c == '-' || c == '.' || c == '_'; }
 
 }  // namespace
 

@@ -10,8 +10,7 @@ std::string form_encode(std::string_view text) {
   out.reserve(text.size());
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool kept = is_ascii_alnum(c) ||
-                      c == '*' || c == '-' || c == '.' || c == '_';
+    const bool kept = is_ascii_alnum(c) || c == '*' || c == '-' || c == '.' || c == '_';
     if (kept) {
       out += ch;
     } else if (c == ' ') {

@@ -14,9 +14,7 @@ constexpr std::string_view kMetricPrefix = "glimmerwick_use";
 constexpr std::string_view kParamMarker = "$param.";
 constexpr std::string_view kWindowMarker = "$window";
 
-bool is_name_char(char c) {
-  return is_ascii_alnum(c) || c == '_';
-}
+bool is_name_char(char c) { return is_ascii_alnum(c) || c == '_'; }
 
 // host, then the template's useTag, then the tag of the first tagged
 // forEach in key order.
@@ -99,8 +97,8 @@ std::string render_alert_rule(std::string_view template_name, std::string_view t
   // Each reference replaces the first occurrence of its pattern, so every
   // occurrence is replaced once even when one name is a prefix of another.
   auto replacement = [&](const std::string& name) {
-    return "on (" + I + ") group_left () max by (" + I + ") (max_over_time(" + P + "_" + camel_to_snake(name) +
-           M + "[" + W + "]))";
+    return "on (" + I + ") group_left () max by (" + I + ") (max_over_time(" + P + "_" + camel_to_snake(name) + M +
+           "[" + W + "]))";
   };
   const std::vector<std::string> names = find_param_references(expr);
   std::string rendered;

@@ -35,7 +35,8 @@ TEST(RenderAlertRule, WorkedExample) {
   const std::string expected =
       "(rate(errors_total[5m]) > on (host) group_left () max by (host) "
       "(max_over_time(glimmerwick_use_max_errors{template=\"t\",template_version=\"v\"}[5m])))\n"
-      "* on (host) group_left ()\n" + kApplied;
+      "* on (host) group_left ()\n" +
+      kApplied;
   EXPECT_EQ(render_alert_rule("t", "v", spec, alert, {}), expected);
   EXPECT_EQ(check_promql(expected), std::nullopt);
 
@@ -66,10 +67,12 @@ TEST(RenderAlertRule, ExtraLabels) {
   EXPECT_EQ(render_alert_rule("t", "v", spec, alert, {"region", "host", "disk", "zone", "region"}),
             "(x)\n"
             "* on (host, use, disk) group_left (region, zone, region)\n"
-            "(max by (host, use, disk, region, zone, region) (max_over_time(glimmerwick_use_applied" + matcher +
+            "(max by (host, use, disk, region, zone, region) (max_over_time(glimmerwick_use_applied" +
+                matcher +
                 "[5m]))\n"
                 "and on (host, use, disk, region, zone, region) topk by (host, use, disk) (1, max by (host, use, disk, "
-                "region, zone, region) (max_over_time(timestamp(glimmerwick_use_applied" + matcher + ")[5m:]))))");
+                "region, zone, region) (max_over_time(timestamp(glimmerwick_use_applied" +
+                matcher + ")[5m:]))))");
   // Extra labels that are all identity labels change nothing.
   EXPECT_EQ(render_alert_rule("t", "v", spec, alert, {"use", "host"}), render_alert_rule("t", "v", spec, alert, {}));
 }
@@ -84,9 +87,12 @@ TEST(RenderAlertRule, ExpressionLine) {
   const Case cases[] = {
       {"window alone", "$window", "5m", "(5m)"},
       {"white space trimmed", " \n x > 1 \t", "5m", "(x > 1)"},
-      {"same parameter twice", "$param.a + $param.a", "5m", "(" + param_query("host", "a") + " + " + param_query("host", "a") + ")"},
-      {"a before ab", "$param.a > $param.ab", "5m", "(" + param_query("host", "a") + " > " + param_query("host", "ab") + ")"},
-      {"ab before a", "$param.ab > $param.a", "5m", "(" + param_query("host", "ab") + " > " + param_query("host", "a") + ")"},
+      {"same parameter twice", "$param.a + $param.a", "5m",
+       "(" + param_query("host", "a") + " + " + param_query("host", "a") + ")"},
+      {"a before ab", "$param.a > $param.ab", "5m",
+       "(" + param_query("host", "a") + " > " + param_query("host", "ab") + ")"},
+      {"ab before a", "$param.ab > $param.a", "5m",
+       "(" + param_query("host", "ab") + " > " + param_query("host", "a") + ")"},
       {"camel case to snake case", "$param.maxCpuLoad", "5m", "(" + param_query("host", "max_cpu_load") + ")"},
       {"no name", "x > $param.-1", "5m", "(x > " + param_query("host", "") + "-1)"},
       {"reference inside the window", "x[$window]", "$param.a",
@@ -107,8 +113,9 @@ TEST(RenderAlertRule, ReferenceInsideTheWindowFollowsFirstOccurrence) {
   TemplateSpec spec;
   std::string rendered = render_alert_rule("t", "v", spec, expr_alert("$param.a > $param.a", "$param.a"), {});
   std::string line = rendered.substr(0, rendered.find("\n"));
-  const std::string inner = "on (host) group_left () max by (host) (max_over_time(glimmerwick_use_a"
-                            "{template=\"t\",template_version=\"v\"}[";
+  const std::string inner =
+      "on (host) group_left () max by (host) (max_over_time(glimmerwick_use_a"
+      "{template=\"t\",template_version=\"v\"}[";
   EXPECT_EQ(line, "(" + inner + inner + "$param.a]))])) > $param.a)");
 }
 

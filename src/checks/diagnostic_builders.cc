@@ -12,8 +12,7 @@ Diagnostic new_diagnostic(std::string code, std::string message, std::string fil
   return diagnostic;
 }
 
-Diagnostic new_diagnostic_in_file(std::string_view code, std::string_view message,
-                                  std::string_view file) {
+Diagnostic new_diagnostic_in_file(std::string_view code, std::string_view message, std::string_view file) {
   return new_diagnostic(std::string(code), std::string(message), std::string(file));
 }
 
@@ -35,10 +34,9 @@ void push_diagnostic(std::vector<Diagnostic>& diagnostics, Diagnostic diagnostic
   diagnostics.push_back(std::move(diagnostic));
 }
 
-void add_finding(std::vector<Diagnostic>& diagnostics, std::string_view file,
-                 std::string_view code, std::string message, std::string_view path) {
-  Diagnostic diagnostic =
-      new_diagnostic(std::string(code), std::move(message), std::string(file));
+void add_finding(std::vector<Diagnostic>& diagnostics, std::string_view file, std::string_view code,
+                 std::string message, std::string_view path) {
+  Diagnostic diagnostic = new_diagnostic(std::string(code), std::move(message), std::string(file));
   if (!path.empty()) diagnostic = with_diagnostic_path(std::move(diagnostic), std::string(path));
   push_diagnostic(diagnostics, std::move(diagnostic));
 }

@@ -6,8 +6,7 @@ namespace wick {
 namespace {
 
 TEST(DiagnosticBuilders, OfflineFindingsAreSyntaxErrorsWithoutLine) {
-  Diagnostic d = with_diagnostic_path(new_diagnostic("spec.invalid_name", "bad", "layers/a.toml"),
-                                      "metadata.name");
+  Diagnostic d = with_diagnostic_path(new_diagnostic("spec.invalid_name", "bad", "layers/a.toml"), "metadata.name");
   Diagnostic expected;
   expected.level = Level::Syntax;
   expected.severity = Severity::Error;

@@ -8,9 +8,7 @@
 namespace wick {
 namespace {
 
-bool lower_digit_underscore(char c) {
-  return is_ascii_lower(c) || is_ascii_digit(c) || c == '_';
-}
+bool lower_digit_underscore(char c) { return is_ascii_lower(c) || is_ascii_digit(c) || c == '_'; }
 
 bool made_of(std::string_view text, bool allow_dash) {
   if (text.empty()) return false;
@@ -30,17 +28,15 @@ std::string joined(const std::vector<std::string_view>& parts) {
 }
 
 // The second segment of a settings instance: "agent", or "global" for vector.
-std::string_view settings_segment(AgentKind kind) {
-  return kind == AgentKind::Vector ? "global" : "agent";
-}
+std::string_view settings_segment(AgentKind kind) { return kind == AgentKind::Vector ? "global" : "agent"; }
 
 std::optional<std::string> check_settings_key(AgentKind kind, std::string_view key,
                                               const std::vector<std::string_view>& segments) {
   bool ok = segments.size() >= 2 && segments[1] == settings_segment(kind);
   for (std::size_t i = 2; ok && i < segments.size(); ++i) ok = made_of(segments[i], false);
   if (ok) return std::nullopt;
-  return "instance key " + quoted(key) + ": settings keys are settings." +
-         std::string(settings_segment(kind)) + "[.<part>]";
+  return "instance key " + quoted(key) + ": settings keys are settings." + std::string(settings_segment(kind)) +
+         "[.<part>]";
 }
 
 }  // namespace

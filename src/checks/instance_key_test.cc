@@ -5,8 +5,7 @@
 namespace wick {
 namespace {
 
-constexpr const char* kTelegrafSections =
-    "inputs, outputs, processors, aggregators, secretstores, settings";
+constexpr const char* kTelegrafSections = "inputs, outputs, processors, aggregators, secretstores, settings";
 
 struct KeyCase {
   const char* name;
@@ -19,8 +18,7 @@ TEST(CheckInstanceKey, Cases) {
   const KeyCase cases[] = {
       {"plugin", AgentKind::Telegraf, "inputs.cpu", ""},
       {"plugin and name", AgentKind::Telegraf, "inputs.cpu.main-1", ""},
-      {"section alone", AgentKind::Telegraf, "inputs",
-       "instance key \"inputs\" must be <section>.<plugin>[.<name>]"},
+      {"section alone", AgentKind::Telegraf, "inputs", "instance key \"inputs\" must be <section>.<plugin>[.<name>]"},
       {"four segments", AgentKind::Telegraf, "inputs.cpu.a.b",
        "instance key \"inputs.cpu.a.b\" must be <section>.<plugin>[.<name>]"},
       {"upper-case plugin", AgentKind::Telegraf, "inputs.CPU",

@@ -46,20 +46,18 @@ void check_usage_products(std::string_view file, const Usage& usage, std::vector
     const Product& product = usage.products[i];
     const std::string base = "spec.products." + std::to_string(i) + ".";
     if (!is_product_name(product.name)) {
-      add_finding(out, file, "usage.product_name",
-                  "product name " + quoted(product.name) + " must match [a-z0-9_-]+", base + "name");
+      add_finding(out, file, "usage.product_name", "product name " + quoted(product.name) + " must match [a-z0-9_-]+",
+                  base + "name");
     } else if (!seen.insert(product.name).second) {
-      add_finding(out, file, "usage.product_name",
-                  "product " + quoted(product.name) + " is named twice", base + "name");
+      add_finding(out, file, "usage.product_name", "product " + quoted(product.name) + " is named twice",
+                  base + "name");
     }
     if (product.name == "other") {
       add_finding(out, file, "usage.product_name",
-                  quoted(product.name) + " is the name unmatched apps are reported under",
-                  base + "name");
+                  quoted(product.name) + " is the name unmatched apps are reported under", base + "name");
     }
     if (product.match.empty()) {
-      add_finding(out, file, "usage.product_match", "a product needs at least one match pattern",
-                  base + "match");
+      add_finding(out, file, "usage.product_match", "a product needs at least one match pattern", base + "match");
     }
     for (std::size_t j = 0; j < product.match.size(); ++j) {
       auto compiled = compile_glob(product.match[j]);
@@ -74,8 +72,7 @@ void check_usage_products(std::string_view file, const Usage& usage, std::vector
 
 void check_usage_web(std::string_view file, const UsageWeb& web, std::vector<Diagnostic>& out) {
   if (web.domains.empty()) {
-    add_finding(out, file, "usage.web_domains",
-                "web.domains lists the domains to count; without one, remove web",
+    add_finding(out, file, "usage.web_domains", "web.domains lists the domains to count; without one, remove web",
                 "spec.web.domains");
   }
   std::map<std::string, std::string, std::less<>> normalised;
@@ -84,8 +81,8 @@ void check_usage_web(std::string_view file, const UsageWeb& web, std::vector<Dia
     const std::string path = "spec.web.domains." + std::to_string(k);
     auto compiled = compile_glob(domain);
     if (!compiled) {
-      add_finding(out, file, "usage.web_domains",
-                  "domain " + quoted(domain) + ": " + compiled.error().to_string(), path);
+      add_finding(out, file, "usage.web_domains", "domain " + quoted(domain) + ": " + compiled.error().to_string(),
+                  path);
       continue;
     }
     if (domain.empty() || domain == "*") {
@@ -103,21 +100,19 @@ void check_usage_web(std::string_view file, const UsageWeb& web, std::vector<Dia
     }
   }
   if (web.idleThreshold && !parse_duration(*web.idleThreshold)) {
-    add_finding(out, file, "spec.invalid_duration",
-                "invalid idleThreshold " + quoted(*web.idleThreshold), "spec.web.idleThreshold");
+    add_finding(out, file, "spec.invalid_duration", "invalid idleThreshold " + quoted(*web.idleThreshold),
+                "spec.web.idleThreshold");
   }
 }
 
 }  // namespace
 
-void check_journey_rules(std::string_view file, const Journey& journey,
-                         std::vector<Diagnostic>& out) {
-  const std::pair<const char*, const std::string*> durations[] = {
-      {"interval", &journey.interval}, {"timeout", &journey.timeout}};
+void check_journey_rules(std::string_view file, const Journey& journey, std::vector<Diagnostic>& out) {
+  const std::pair<const char*, const std::string*> durations[] = {{"interval", &journey.interval},
+                                                                  {"timeout", &journey.timeout}};
   for (const auto& [key, text] : durations) {
     if (!parse_duration(*text)) {
-      add_finding(out, file, "spec.invalid_duration", "invalid duration " + quoted(*text),
-                  std::string("spec.") + key);
+      add_finding(out, file, "spec.invalid_duration", "invalid duration " + quoted(*text), std::string("spec.") + key);
     }
   }
   auto timeout = parse_duration(journey.timeout);
@@ -133,20 +128,17 @@ void check_journey_rules(std::string_view file, const Journey& journey,
     if (trim(journey.desktop->app).empty()) {
       add_finding(out, file, "journey.app", "desktop.app names the app to start", "spec.desktop.app");
     }
-  } else if (!journey.browser->startUrl.starts_with("https://") &&
-             !journey.browser->startUrl.starts_with("http://")) {
-    add_finding(out, file, "journey.start_url", "startUrl must be an http(s) URL",
-                "spec.browser.startUrl");
+  } else if (!journey.browser->startUrl.starts_with("https://") && !journey.browser->startUrl.starts_with("http://")) {
+    add_finding(out, file, "journey.start_url", "startUrl must be an http(s) URL", "spec.browser.startUrl");
   }
   for (const auto& [name, ref] : journey.secrets) {
     const std::string path = "spec.secrets." + name;
     if (!is_secret_name(name)) {
-      add_finding(out, file, "journey.secret_name",
-                  "secret name " + quoted(name) + " must match [A-Za-z0-9_]+", path);
+      add_finding(out, file, "journey.secret_name", "secret name " + quoted(name) + " must match [A-Za-z0-9_]+", path);
     }
     if (!is_secret_name(ref.secretRef)) {
-      add_finding(out, file, "journey.secret_name",
-                  "secretRef " + quoted(ref.secretRef) + " is not a Secret name", path);
+      add_finding(out, file, "journey.secret_name", "secretRef " + quoted(ref.secretRef) + " is not a Secret name",
+                  path);
     }
   }
 }
@@ -154,16 +146,14 @@ void check_journey_rules(std::string_view file, const Journey& journey,
 void check_usage_rules(std::string_view file, const Usage& usage, std::vector<Diagnostic>& out) {
   auto interval = parse_duration(usage.interval);
   if (!interval) {
-    add_finding(out, file, "spec.invalid_duration", "invalid duration " + quoted(usage.interval),
-                "spec.interval");
+    add_finding(out, file, "spec.invalid_duration", "invalid duration " + quoted(usage.interval), "spec.interval");
   } else if (interval->seconds < 3600) {
-    add_finding(out, file, "usage.interval",
-                "interval is at least 1h: the source reports whole hours", "spec.interval");
+    add_finding(out, file, "usage.interval", "interval is at least 1h: the source reports whole hours",
+                "spec.interval");
   }
   if (usage.port < 1024) add_finding(out, file, "usage.port", "port is above 1023", "spec.port");
   if (usage.apps.unmapped && *usage.apps.unmapped != "drop" && *usage.apps.unmapped != "bucket") {
-    add_finding(out, file, "usage.unmapped",
-                "unmapped is drop or bucket, not " + quoted(*usage.apps.unmapped),
+    add_finding(out, file, "usage.unmapped", "unmapped is drop or bucket, not " + quoted(*usage.apps.unmapped),
                 "spec.apps.unmapped");
   }
   check_usage_products(file, usage, out);

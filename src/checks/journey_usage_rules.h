@@ -12,9 +12,7 @@ namespace wick {
 struct Journey;
 struct Usage;
 
-void check_journey_rules(std::string_view file, const Journey& journey,
-                         std::vector<Diagnostic>& diagnostics);
-void check_usage_rules(std::string_view file, const Usage& usage,
-                       std::vector<Diagnostic>& diagnostics);
+void check_journey_rules(std::string_view file, const Journey& journey, std::vector<Diagnostic>& diagnostics);
+void check_usage_rules(std::string_view file, const Usage& usage, std::vector<Diagnostic>& diagnostics);
 
 }  // namespace wick

@@ -14,9 +14,8 @@ using Lines = std::vector<std::string>;
 
 std::string journey(std::string_view interval, std::string_view timeout, std::string_view rest) {
   return spec_text("Journey", "j",
-                   "interval = \"" + std::string(interval) + "\"\ntimeout = \"" +
-                       std::string(timeout) + "\"\nselector = {}\nscript = \"x\"\n" +
-                       std::string(rest));
+                   "interval = \"" + std::string(interval) + "\"\ntimeout = \"" + std::string(timeout) +
+                       "\"\nselector = {}\nscript = \"x\"\n" + std::string(rest));
 }
 
 constexpr const char* kBrowser = "browser = { startUrl = \"https://a.example\" }\n";
@@ -29,18 +28,22 @@ TEST(JourneyRules, Cases) {
   } cases[] = {
       {"valid", journey("1m", "60s", kBrowser), {}},
       {"fraction of a second over 60 passes", journey("1m", "60.9s", kBrowser), {}},
-      {"timeout over a minute", journey("1m", "61s", kBrowser),
+      {"timeout over a minute",
+       journey("1m", "61s", kBrowser),
        {"journey.timeout|spec.timeout|timeout is at most 60s"}},
-      {"unparsable timeout reported once", journey("x", "soon", kBrowser),
+      {"unparsable timeout reported once",
+       journey("x", "soon", kBrowser),
        {"spec.invalid_duration|spec.interval|invalid duration \"x\"",
         "spec.invalid_duration|spec.timeout|invalid duration \"soon\""}},
-      {"neither target", journey("1m", "1s", ""),
+      {"neither target", journey("1m", "1s", ""), {"journey.target|spec|a journey has either browser or desktop"}},
+      {"both targets",
+       journey("1m", "1s", std::string(kBrowser) + "desktop = { app = \"  \" }\n"),
        {"journey.target|spec|a journey has either browser or desktop"}},
-      {"both targets", journey("1m", "1s", std::string(kBrowser) + "desktop = { app = \"  \" }\n"),
-       {"journey.target|spec|a journey has either browser or desktop"}},
-      {"blank app", journey("1m", "1s", "desktop = { app = \" \\u3000 \" }\n"),
+      {"blank app",
+       journey("1m", "1s", "desktop = { app = \" \\u3000 \" }\n"),
        {"journey.app|spec.desktop.app|desktop.app names the app to start"}},
-      {"upper-case scheme", journey("1m", "1s", "browser = { startUrl = \"HTTPS://a\" }\n"),
+      {"upper-case scheme",
+       journey("1m", "1s", "browser = { startUrl = \"HTTPS://a\" }\n"),
        {"journey.start_url|spec.browser.startUrl|startUrl must be an http(s) URL"}},
       {"bare http scheme passes", journey("1m", "1s", "browser = { startUrl = \"http://\" }\n"), {}},
       {"secret name and ref, path unquoted",
@@ -70,8 +73,8 @@ TEST(JourneyRules, ScriptSizeLimitIsInclusive) {
 
 std::string usage(std::string_view interval, int port, std::string_view rest) {
   return spec_text("Usage", "u",
-                   "selector = {}\ninterval = \"" + std::string(interval) + "\"\nport = " +
-                       std::to_string(port) + "\n" + std::string(rest));
+                   "selector = {}\ninterval = \"" + std::string(interval) + "\"\nport = " + std::to_string(port) +
+                       "\n" + std::string(rest));
 }
 
 TEST(UsageRules, Cases) {
@@ -81,12 +84,15 @@ TEST(UsageRules, Cases) {
     Lines expected;
   } cases[] = {
       {"valid", usage("90m", 1024, "apps = { unmapped = \"bucket\" }"), {}},
-      {"short interval and low port", usage("3599.5s", 1023, ""),
+      {"short interval and low port",
+       usage("3599.5s", 1023, ""),
        {"usage.interval|spec.interval|interval is at least 1h: the source reports whole hours",
         "usage.port|spec.port|port is above 1023"}},
-      {"unparsable interval reported once", usage("hourly", 2000, ""),
+      {"unparsable interval reported once",
+       usage("hourly", 2000, ""),
        {"spec.invalid_duration|spec.interval|invalid duration \"hourly\""}},
-      {"unmapped", usage("1h", 2000, "apps = { unmapped = \"Drop\" }"),
+      {"unmapped",
+       usage("1h", 2000, "apps = { unmapped = \"Drop\" }"),
        {"usage.unmapped|spec.apps.unmapped|unmapped is drop or bucket, not \"Drop\""}},
       {"repeat and reserved names",
        usage("1h", 2000,

@@ -11,13 +11,20 @@ namespace {
 
 bool fits_type(ParamType type, const Json& value) {
   switch (type) {
-    case ParamType::String: return value.is_string();
-    case ParamType::Integer: return value.is_number_integer();
-    case ParamType::Number: return value.is_number();
-    case ParamType::Boolean: return value.is_boolean();
-    case ParamType::Duration: return value.is_string() && parse_duration(value.get<std::string>()).ok();
-    case ParamType::List: return value.is_array();
-    case ParamType::Table: return value.is_object() && !value.contains("secretRef");
+    case ParamType::String:
+      return value.is_string();
+    case ParamType::Integer:
+      return value.is_number_integer();
+    case ParamType::Number:
+      return value.is_number();
+    case ParamType::Boolean:
+      return value.is_boolean();
+    case ParamType::Duration:
+      return value.is_string() && parse_duration(value.get<std::string>()).ok();
+    case ParamType::List:
+      return value.is_array();
+    case ParamType::Table:
+      return value.is_object() && !value.contains("secretRef");
     case ParamType::Secret: {
       if (!value.is_object()) return false;
       auto it = value.find("secretRef");

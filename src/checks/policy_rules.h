@@ -22,17 +22,14 @@ struct AlertingSettings;
 // True when the text parsed to whole seconds from 15 through 300.
 bool telemetry_interval_in_range(const Result<Duration>& parsed);
 
-void check_rollout_rules(std::string_view file, const RolloutPolicy& policy,
-                         std::vector<Diagnostic>& diagnostics);
+void check_rollout_rules(std::string_view file, const RolloutPolicy& policy, std::vector<Diagnostic>& diagnostics);
 
 // The Settings records with rules; the others (journeys, usage, assistant)
 // have none.
 void check_settings_rules(std::string_view file, const TelegrafSettings& settings,
                           std::vector<Diagnostic>& diagnostics);
-void check_settings_rules(std::string_view file, const ElasticSettings& settings,
-                          std::vector<Diagnostic>& diagnostics);
-void check_settings_rules(std::string_view file, const VectorSettings& settings,
-                          std::vector<Diagnostic>& diagnostics);
+void check_settings_rules(std::string_view file, const ElasticSettings& settings, std::vector<Diagnostic>& diagnostics);
+void check_settings_rules(std::string_view file, const VectorSettings& settings, std::vector<Diagnostic>& diagnostics);
 void check_settings_rules(std::string_view file, const LogstashSettings& settings,
                           std::vector<Diagnostic>& diagnostics);
 void check_settings_rules(std::string_view file, const RetentionSettings& settings,
@@ -40,7 +37,6 @@ void check_settings_rules(std::string_view file, const RetentionSettings& settin
 void check_settings_rules(std::string_view file, const AlertingSettings& settings,
                           std::vector<Diagnostic>& diagnostics);
 
-void check_placement_rules(std::string_view file, const Placement& placement,
-                           std::vector<Diagnostic>& diagnostics);
+void check_placement_rules(std::string_view file, const Placement& placement, std::vector<Diagnostic>& diagnostics);
 
 }  // namespace wick

@@ -30,8 +30,10 @@ TEST(RolloutRules, Cases) {
        {"rollout.no_stages|spec.stages|a RolloutPolicy needs at least one stage",
         "rollout.guardrail_range|spec.guardrails|guardrails are ratios between 0 and 1",
         "rollout.guardrail_range|spec.guardrails|guardrails are ratios between 0 and 1"}},
-      {"not a number", "appliesTo = { agentKinds = [] }\nguardrails = { maxNotReporting = nan }\n"
-       "[[spec.stages]]\nname = \"a\"\nselector = {}", {"unread"}},
+      {"not a number",
+       "appliesTo = { agentKinds = [] }\nguardrails = { maxNotReporting = nan }\n"
+       "[[spec.stages]]\nname = \"a\"\nselector = {}",
+       {"unread"}},
       {"bounds pass, bad bake time has no path",
        "appliesTo = { agentKinds = [] }\nguardrails = { minInSyncRatio = 1.0, maxNotReporting = 0.0 }\n"
        "[[spec.stages]]\nname = \"a\"\nselector = {}\nbakeTime = \"soon\"",
@@ -56,43 +58,57 @@ TEST(SettingsRules, Cases) {
     std::string body;
     Lines expected;
   } cases[] = {
-      {"vector bounds pass", "vector",
-       "telemetry = { interval = \"5m\" }\ntap = { maxSeconds = 300, maxEvents = 500, redact = [\"a\"] }", {}},
-      {"vector bounds fail", "vector",
+      {"vector bounds pass",
+       "vector",
+       "telemetry = { interval = \"5m\" }\ntap = { maxSeconds = 300, maxEvents = 500, redact = [\"a\"] }",
+       {}},
+      {"vector bounds fail",
+       "vector",
        "tap = { maxSeconds = 0, maxEvents = 501, redact = [\"a\", \"\", \"\"] }",
        {"vector.tap_seconds|spec.tap.maxSeconds|tap.maxSeconds must be 1 to 300",
         "vector.tap_events|spec.tap.maxEvents|tap.maxEvents must be 1 to 500",
         "vector.tap_redact|spec.tap.redact|tap.redact holds non-empty keys"}},
-      {"vector telemetry first, its own rule only", "vector",
+      {"vector telemetry first, its own rule only",
+       "vector",
        "pollInterval = \"often\"\ntelemetry = { interval = \"soon\" }",
        {"vector.telemetry_interval|spec.telemetry.interval|telemetry.interval must be whole seconds "
         "from 15s to 5m",
         "spec.invalid_duration|spec.pollInterval|invalid duration \"often\""}},
-      {"telegraf heartbeat interval", "telegraf",
+      {"telegraf heartbeat interval",
+       "telegraf",
        "watchInterval = \"1s\"\nheartbeat = { interval = \"x\" }",
        {"spec.invalid_duration|spec.heartbeat.interval|invalid duration \"x\""}},
-      {"logstash heartbeat interval", "logstash", "heartbeat = { interval = \"x\" }",
+      {"logstash heartbeat interval",
+       "logstash",
+       "heartbeat = { interval = \"x\" }",
        {"spec.invalid_duration|spec.heartbeat.interval|invalid duration \"x\""}},
-      {"elastic plain http", "elastic-agent", "upgradeSourceUri = \"http://a\"",
+      {"elastic plain http",
+       "elastic-agent",
+       "upgradeSourceUri = \"http://a\"",
        {"settings.upgrade_source|spec.upgradeSourceUri|upgradeSourceUri \"http://a\" is not an "
         "https:// URL"}},
       {"elastic https anything", "elastic-agent", "upgradeSourceUri = \"https://\"", {}},
-      {"alerting labels", "alerting",
+      {"alerting labels",
+       "alerting",
        "labels = [\"team\", \"team\", \"__x\"]\nrequiredTags = [\"9lives\", \"_x\", \"_\"]",
-       {"settings.alerting|spec.labels|labels must be distinct",
-        "settings.alerting|spec|\"__x\" is not a label name",
+       {"settings.alerting|spec.labels|labels must be distinct", "settings.alerting|spec|\"__x\" is not a label name",
         "settings.alerting|spec|\"9lives\" is not a label name"}},
-      {"retention floor", "retention", "silentAgents = \"23h\"\nagentLogs = \"1d\"",
+      {"retention floor",
+       "retention",
+       "silentAgents = \"23h\"\nagentLogs = \"1d\"",
        {"settings.silent_agents|spec.silentAgents|silentAgents \"23h\" is shorter than 1d"}},
-      {"retention fraction under a day", "retention", "silentAgents = \"86399.9s\"",
+      {"retention fraction under a day",
+       "retention",
+       "silentAgents = \"86399.9s\"",
        {"settings.silent_agents|spec.silentAgents|silentAgents \"86399.9s\" is shorter than 1d"}},
-      {"retention unparsable reported once", "retention", "silentAgents = \"week\"\nstatusEvents = \"24h\"",
+      {"retention unparsable reported once",
+       "retention",
+       "silentAgents = \"week\"\nstatusEvents = \"24h\"",
        {"spec.invalid_duration|spec.silentAgents|invalid duration \"week\""}},
       {"records without rules", "assistant", "defaultModel = \"m\"", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rule_findings(std::string("settings/") + c.settings + ".toml",
-                            spec_text("Settings", c.settings, c.body)),
+    EXPECT_EQ(rule_findings(std::string("settings/") + c.settings + ".toml", spec_text("Settings", c.settings, c.body)),
               c.expected)
         << c.name;
   }
@@ -105,19 +121,20 @@ TEST(PlacementRules, Cases) {
     Lines expected;
   } cases[] = {
       {"valid", "among = {}\ncount = 1\nlabel = { zone = \"a\" }\nspread = \"zone\"\ngrace = \"1h\"", {}},
-      {"empty label", "among = {}\ncount = 1\nlabel = {}",
+      {"empty label", "among = {}\ncount = 1\nlabel = {}", {"placement.label|spec.label|label sets exactly one key"}},
+      {"two valid labels",
+       "among = {}\ncount = 1\nlabel = { a = \"1\", b = \"2\" }",
        {"placement.label|spec.label|label sets exactly one key"}},
-      {"two valid labels", "among = {}\ncount = 1\nlabel = { a = \"1\", b = \"2\" }",
-       {"placement.label|spec.label|label sets exactly one key"}},
-      {"upper-case key", "among = {}\ncount = 1\nlabel = { Zone = \"a\" }",
+      {"upper-case key",
+       "among = {}\ncount = 1\nlabel = { Zone = \"a\" }",
        {"placement.label|spec.label|invalid label \"Zone\""}},
-      {"grace and spread", "among = {}\ncount = 1\nlabel = { z = \"a\" }\ngrace = \"g\"\nspread = \"zone/\"",
+      {"grace and spread",
+       "among = {}\ncount = 1\nlabel = { z = \"a\" }\ngrace = \"g\"\nspread = \"zone/\"",
        {"spec.invalid_duration|spec.grace|invalid grace \"g\"",
         "placement.spread|spec.spread|invalid spread key \"zone/\""}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rule_findings("placements/p.toml", spec_text("Placement", "p", c.body)), c.expected)
-        << c.name;
+    EXPECT_EQ(rule_findings("placements/p.toml", spec_text("Placement", "p", c.body)), c.expected) << c.name;
   }
 }
 

@@ -66,8 +66,7 @@ bool is_valid_spec_path(std::string_view path) {
   std::size_t start = 0;
   while (true) {
     std::size_t slash = path.find('/', start);
-    std::string_view segment =
-        path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    std::string_view segment = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (segment.empty() || segment[0] == '.') return false;
     if (slash == std::string_view::npos) break;
     start = slash + 1;
@@ -93,8 +92,7 @@ Checked<SpecFile> load_spec_file(std::string_view path, std::string_view text) {
   Result<Json> value = read_spec_toml(text);
   if (!value) {
     const auto* cause = value.error().cause<SpecTomlError>();
-    return one("spec.syntax", value.error().to_string(), path,
-               cause ? cause->line() : std::nullopt);
+    return one("spec.syntax", value.error().to_string(), path, cause ? cause->line() : std::nullopt);
   }
   Result<SpecDocument> document = read_spec_document(*value);
   if (!document) return one("spec.schema", document.error().to_string(), path);
@@ -104,8 +102,8 @@ Checked<SpecFile> load_spec_file(std::string_view path, std::string_view text) {
                      [](const Diagnostic& a, const Diagnostic& b) { return a.message < b.message; });
     return findings;
   }
-  std::string canonical = write_canonical_spec(document_to_value(*document), document->kind,
-                                               collect_source_comments(text));
+  std::string canonical =
+      write_canonical_spec(document_to_value(*document), document->kind, collect_source_comments(text));
   return SpecFile{std::move(document).value(), std::string(path), std::move(canonical)};
 }
 

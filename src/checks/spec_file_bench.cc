@@ -41,11 +41,10 @@ File typical_file(int i) {
               header("Route", name) +
                   "agentKind = \"vector\"\noutput = { plugin = \"sinks.http\", options = { uri = \"https://x\" } }\n"};
     case 3:
-      return {"workloads/" + name + ".toml",
-              header("Workload", name) +
-                  "connector = \"c1/ns\"\nagentKind = \"vector\"\nversion = \"0.40.1\"\n"
-                  "env = [{ name = \"LOG\", value = \"info\" }]\n"
-                  "[[spec.ports]]\nname = \"http\"\nport = 8080\nroutes = [{}]\n"};
+      return {"workloads/" + name + ".toml", header("Workload", name) +
+                                                 "connector = \"c1/ns\"\nagentKind = \"vector\"\nversion = \"0.40.1\"\n"
+                                                 "env = [{ name = \"LOG\", value = \"info\" }]\n"
+                                                 "[[spec.ports]]\nname = \"http\"\nport = 8080\nroutes = [{}]\n"};
     case 4:
       return {"journeys/" + name + ".toml",
               header("Journey", name) +
@@ -64,8 +63,7 @@ void measure(const char* name, int rounds, const std::function<bool()>& body) {
   bool all_ok = true;
   const auto start = Clock::now();
   for (int r = 0; r < rounds; ++r) all_ok = body() && all_ok;
-  const double ms =
-      std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
   std::printf("%-48s %10.2f ms%s\n", name, ms, all_ok ? "" : "  (refused: inputs are wrong)");
 }
 
@@ -84,29 +82,29 @@ int main() {
     return ok;
   });
 
-  std::string big_layer =
-      header("Layer", "big") + "precedence = 1\nagentKind = \"telegraf\"\nselector = {}\n"
-                               "[spec.instances.\"inputs.big\"]\n[spec.instances.\"inputs.big\".options]\n";
+  std::string big_layer = header("Layer", "big") +
+                          "precedence = 1\nagentKind = \"telegraf\"\nselector = {}\n"
+                          "[spec.instances.\"inputs.big\"]\n[spec.instances.\"inputs.big\".options]\n";
   for (int i = 0; i < 9980; ++i) {
     big_layer += "k" + std::to_string(i) + " = \"" + std::string(80, 'v') + "\"\n";
   }
   std::printf("(layer: %zu bytes)\n", big_layer.size());
-  measure("layer near 1 MiB with about 10,000 keys", 5,
-          [&] { return accepted("layers/big.toml", big_layer); });
+  measure("layer near 1 MiB with about 10,000 keys", 5, [&] { return accepted("layers/big.toml", big_layer); });
 
-  std::string workload = header("Workload", "wide") +
-                         "connector = \"c1/ns\"\nagentKind = \"vector\"\nversion = \"0.40.1\"\nenv = [\n";
+  std::string workload =
+      header("Workload", "wide") + "connector = \"c1/ns\"\nagentKind = \"vector\"\nversion = \"0.40.1\"\nenv = [\n";
   for (int i = 0; i < 1000; ++i) workload += "{ name = \"E" + std::to_string(i) + "\", value = \"v\" },\n";
   workload += "]\n";
   for (int i = 0; i < 1000; ++i) {
-    workload += "[[spec.ports]]\nname = \"p" + std::to_string(i) + "\"\nport = " +
-                std::to_string(1000 + i) + "\nroutes = [{ name = \"r" + std::to_string(i) + "\" }]\n";
+    workload += "[[spec.ports]]\nname = \"p" + std::to_string(i) + "\"\nport = " + std::to_string(1000 + i) +
+                "\nroutes = [{ name = \"r" + std::to_string(i) + "\" }]\n";
   }
   measure("Workload with 1,000 ports, routes, env entries", 5,
           [&] { return accepted("workloads/wide.toml", workload); });
 
-  std::string usage = header("Usage", "many") + "selector = {}\ninterval = \"1h\"\nport = 9464\n"
-                                                "web = { domains = [\n";
+  std::string usage = header("Usage", "many") +
+                      "selector = {}\ninterval = \"1h\"\nport = 9464\n"
+                      "web = { domains = [\n";
   for (int i = 0; i < 5000; ++i) usage += "\"*.d" + std::to_string(i) + ".example\",\n";
   usage += "] }\n";
   measure("Usage with 5,000 web domains", 5, [&] { return accepted("usage/many.toml", usage); });

@@ -13,8 +13,7 @@
 namespace wick {
 namespace {
 
-const std::filesystem::path kCorpus =
-    std::filesystem::path(WICK_SOURCE_DIR) / "src/checks/testdata/corpus";
+const std::filesystem::path kCorpus = std::filesystem::path(WICK_SOURCE_DIR) / "src/checks/testdata/corpus";
 
 struct CorpusFile {
   const char* file;
@@ -75,11 +74,49 @@ class Mutator {
   }
 
   std::string mutate(std::string text) {
-    static const char* const kTokens[] = {
-        "[", "]", "{", "}", "\"", "'", "=", ",", ".", "#", "\n", "\t", " ", "\\", "[[", "]]",
-        "\"\"\"", "'''", "0", "-1", "1e999", "nan", "inf", "true", "1979-05-27", "0x10", "+",
-        "\"\\u00e9\"", "\xc3\xa9", "\xff", "\xe2\x80", "\x00", "kind", "spec.", "[spec.x]",
-        "= { a = [ { b = 1 } ] }", "\"inputs.cpu\"", "-", "*", "/", ":", "@", ".."};
+    static const char* const kTokens[] = {"[",
+                                          "]",
+                                          "{",
+                                          "}",
+                                          "\"",
+                                          "'",
+                                          "=",
+                                          ",",
+                                          ".",
+                                          "#",
+                                          "\n",
+                                          "\t",
+                                          " ",
+                                          "\\",
+                                          "[[",
+                                          "]]",
+                                          "\"\"\"",
+                                          "'''",
+                                          "0",
+                                          "-1",
+                                          "1e999",
+                                          "nan",
+                                          "inf",
+                                          "true",
+                                          "1979-05-27",
+                                          "0x10",
+                                          "+",
+                                          "\"\\u00e9\"",
+                                          "\xc3\xa9",
+                                          "\xff",
+                                          "\xe2\x80",
+                                          "\x00",
+                                          "kind",
+                                          "spec.",
+                                          "[spec.x]",
+                                          "= { a = [ { b = 1 } ] }",
+                                          "\"inputs.cpu\"",
+                                          "-",
+                                          "*",
+                                          "/",
+                                          ":",
+                                          "@",
+                                          ".."};
     const std::size_t token_count = sizeof(kTokens) / sizeof(kTokens[0]);
     std::size_t edits = 1 + below(3);
     for (std::size_t i = 0; i < edits; ++i) {
@@ -142,9 +179,7 @@ TEST_P(SpecFileCorpus, MutatedCopiesOnlyGiveDiagnostics) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecFileCorpus, ::testing::ValuesIn(kFixtures),
-                         [](const ::testing::TestParamInfo<CorpusFile>& info) {
-                           return std::string(info.param.file);
-                         });
+                         [](const ::testing::TestParamInfo<CorpusFile>& info) { return std::string(info.param.file); });
 
 }  // namespace
 }  // namespace wick

@@ -41,9 +41,15 @@ TEST(IsValidSpecPath, Cases) {
       {"layers//web.toml", false},
       {"layers\\web.toml", false},
       {"layers/w\teb.toml", false},
-      {"layers/w\x7f" "eb.toml", false},
-      {"layers/w\xc2\x85" "eb.toml", false},
-      {"layers/w\xc3\xa9" "b.toml", true},
+      {"layers/w\x7f"
+       "eb.toml",
+       false},
+      {"layers/w\xc2\x85"
+       "eb.toml",
+       false},
+      {"layers/w\xc3\xa9"
+       "b.toml",
+       true},
       {std::string("layers/w\0b.toml", 15), false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_spec_path(c.path), c.valid) << c.path;
@@ -61,14 +67,11 @@ TEST(LoadSpecFile, EarlyStagesGiveOneDiagnosticWithTheFile) {
        "spec.invalid_path|-|invalid spec path \"layers/Web.TOML\"", std::nullopt},
       {"empty text", "layers/web.toml", "", "spec.schema|-|missing apiVersion", std::nullopt},
       {"syntax error on line 3", "layers/web.toml", "a = 1\nb = 2\nc = = 3\n", "", 3},
-      {"not UTF-8 on line 2", "layers/web.toml", "a = 1\nb = \"\xff\"\n",
-       "spec.syntax|-|file is not UTF-8 text", 2},
-      {"truncated sequence at the end", "layers/web.toml", "a = \"\xc3",
-       "spec.syntax|-|file is not UTF-8 text", 1},
-      {"encoded surrogate", "layers/web.toml", "\n\na = \"\xed\xa0\x80\"",
-       "spec.syntax|-|file is not UTF-8 text", 3},
-      {"depth limit has no line", "layers/web.toml", "a = " + std::string(33, '[') + std::string(33, ']'),
-       "", std::nullopt},
+      {"not UTF-8 on line 2", "layers/web.toml", "a = 1\nb = \"\xff\"\n", "spec.syntax|-|file is not UTF-8 text", 2},
+      {"truncated sequence at the end", "layers/web.toml", "a = \"\xc3", "spec.syntax|-|file is not UTF-8 text", 1},
+      {"encoded surrogate", "layers/web.toml", "\n\na = \"\xed\xa0\x80\"", "spec.syntax|-|file is not UTF-8 text", 3},
+      {"depth limit has no line", "layers/web.toml", "a = " + std::string(33, '[') + std::string(33, ']'), "",
+       std::nullopt},
       {"schema problem", "layers/web.toml", "apiVersion = \"v2\"",
        "spec.schema|-|unsupported apiVersion \"v2\", expected \"v1\"", std::nullopt},
   };
@@ -93,11 +96,10 @@ TEST(LoadSpecFile, EarlyStagesGiveOneDiagnosticWithTheFile) {
 TEST(LoadSpecFile, RuleFindingsSortedByMessageBytesAndStable) {
   // Two stages with the same bad bakeTime keep their rule order; "\"" (0x22)
   // sorts before "a", and upper case before lower.
-  const std::string text = spec_text(
-      "RolloutPolicy", "Bad",
-      "appliesTo = { agentKinds = [] }\nguardrails = { minInSyncRatio = 2.0 }\n"
-      "[[spec.stages]]\nname = \"a\"\nselector = {}\nbakeTime = \"soon\"\n"
-      "[[spec.stages]]\nname = \"b\"\nselector = {}\nbakeTime = \"soon\"");
+  const std::string text = spec_text("RolloutPolicy", "Bad",
+                                     "appliesTo = { agentKinds = [] }\nguardrails = { minInSyncRatio = 2.0 }\n"
+                                     "[[spec.stages]]\nname = \"a\"\nselector = {}\nbakeTime = \"soon\"\n"
+                                     "[[spec.stages]]\nname = \"b\"\nselector = {}\nbakeTime = \"soon\"");
   EXPECT_EQ(refusal("policies/rollout/p.toml", text),
             (Lines{"rollout.guardrail_range|spec.guardrails|guardrails are ratios between 0 and 1",
                    "spec.invalid_name|metadata.name|invalid RolloutPolicy name \"Bad\"",
@@ -133,8 +135,7 @@ TEST(CanonicalSpecText, RefusalIsTheSameList) {
     auto loaded = load_spec_file("routes/web.toml", text);
     auto canonical = canonical_spec_text("routes/web.toml", text);
     ASSERT_TRUE(std::holds_alternative<std::vector<Diagnostic>>(canonical));
-    EXPECT_EQ(std::get<std::vector<Diagnostic>>(canonical),
-              std::get<std::vector<Diagnostic>>(loaded));
+    EXPECT_EQ(std::get<std::vector<Diagnostic>>(canonical), std::get<std::vector<Diagnostic>>(loaded));
   }
 }
 

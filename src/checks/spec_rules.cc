@@ -25,8 +25,7 @@ void check_common(std::string_view path, const SpecDocument& doc, std::vector<Di
   const Metadata& meta = doc.metadata;
   if (!is_valid_object_name(doc.kind, meta.name)) {
     add_finding(out, path, "spec.invalid_name",
-                "invalid " + std::string(fmt_spec_kind(doc.kind)) + " name " + quoted(meta.name),
-                "metadata.name");
+                "invalid " + std::string(fmt_spec_kind(doc.kind)) + " name " + quoted(meta.name), "metadata.name");
   }
   if (!is_valid_slug(meta.owner)) {
     add_finding(out, path, "spec.invalid_owner", "owner " + quoted(meta.owner) + " is not a team slug",
@@ -35,9 +34,7 @@ void check_common(std::string_view path, const SpecDocument& doc, std::vector<Di
   std::string_view directory = spec_kind_directory(doc.kind);
   if (!path.starts_with(directory)) {
     add_finding(out, path, "spec.wrong_directory",
-                "a " + std::string(fmt_spec_kind(doc.kind)) + " must live under " +
-                    std::string(directory),
-                "");
+                "a " + std::string(fmt_spec_kind(doc.kind)) + " must live under " + std::string(directory), "");
   }
   for (const auto& [key, value] : meta.labels) {
     if (!check_label_key(key) || !is_valid_label_value(value)) {
@@ -79,8 +76,7 @@ std::string_view route_section(AgentKind kind) {
 }
 
 bool is_route_plugin(std::string_view plugin, std::string_view section) {
-  if (!plugin.starts_with(section) || plugin.size() <= section.size() + 1 ||
-      plugin[section.size()] != '.') {
+  if (!plugin.starts_with(section) || plugin.size() <= section.size() + 1 || plugin[section.size()] != '.') {
     return false;
   }
   for (char c : plugin.substr(section.size() + 1)) {
@@ -93,8 +89,7 @@ void check_route(std::string_view path, const RouteSpec& route, std::vector<Diag
   const Json& output = route.output;
   if (route.agentKind == AgentKind::ElasticAgent) {
     if (!member_or_null(output, "type").is_string()) {
-      add_finding(out, path, "spec.invalid_route", "an elastic-agent route's output needs a type",
-                  "spec.output");
+      add_finding(out, path, "spec.invalid_route", "an elastic-agent route's output needs a type", "spec.output");
     }
     return;
   }
@@ -107,15 +102,13 @@ void check_route(std::string_view path, const RouteSpec& route, std::vector<Diag
   }
   if (!ok) {
     add_finding(out, path, "spec.invalid_route",
-                "a " + std::string(fmt_agent_kind(route.agentKind)) +
-                    " route's output is { plugin = \"" + std::string(section) +
-                    ".<plugin>\", options = { \u2026 } }",
+                "a " + std::string(fmt_agent_kind(route.agentKind)) + " route's output is { plugin = \"" +
+                    std::string(section) + ".<plugin>\", options = { \u2026 } }",
                 "spec.output");
   }
 }
 
-void check_settings(std::string_view path, const SettingsSpec& settings,
-                    std::vector<Diagnostic>& out) {
+void check_settings(std::string_view path, const SettingsSpec& settings, std::vector<Diagnostic>& out) {
   std::visit(
       [&](const auto& record) {
         if constexpr (requires { check_settings_rules(path, record, out); }) {
@@ -129,9 +122,9 @@ void check_settings(std::string_view path, const SettingsSpec& settings,
 
 std::string_view spec_kind_directory(SpecKind kind) {
   static constexpr std::array<std::string_view, 12> kDirectories = {
-      "layers/",   "routes/",           "secrets/",           "journeys/",
-      "usage/",    "workloads/",        "policies/rollout/",  "policies/approval/",
-      "settings/", "placements/",       "templates/",         "targets/"};
+      "layers/",   "routes/",     "secrets/",          "journeys/",
+      "usage/",    "workloads/",  "policies/rollout/", "policies/approval/",
+      "settings/", "placements/", "templates/",        "targets/"};
   return kDirectories[static_cast<std::size_t>(kind)];
 }
 

@@ -17,8 +17,7 @@ constexpr const char* kTelegrafLayer = "precedence = 1\nagentKind = \"telegraf\"
 
 std::string layer(std::string_view agent, std::string_view body) {
   return spec_text("Layer", "web",
-                   "precedence = 1\nagentKind = \"" + std::string(agent) + "\"\nselector = {}\n" +
-                       std::string(body));
+                   "precedence = 1\nagentKind = \"" + std::string(agent) + "\"\nselector = {}\n" + std::string(body));
 }
 
 TEST(SpecKindDirectory, EveryKindHasItsDirectory) {
@@ -37,17 +36,24 @@ TEST(CheckSpecRules, CommonRules) {
   } cases[] = {
       {"valid layer passes", "layers/web.toml", layer("telegraf", ""), {}},
       {"deeper directory passes", "layers/team-a/x.toml", layer("telegraf", ""), {}},
-      {"layer under routes", "routes/a.toml", layer("telegraf", ""),
+      {"layer under routes",
+       "routes/a.toml",
+       layer("telegraf", ""),
        {"spec.wrong_directory|-|a Layer must live under layers/"}},
-      {"directory is a prefix of bytes, not a word", "layersx/a.toml", layer("telegraf", ""),
+      {"directory is a prefix of bytes, not a word",
+       "layersx/a.toml",
+       layer("telegraf", ""),
        {"spec.wrong_directory|-|a Layer must live under layers/"}},
-      {"approval policy keeps the article a", "policies/rollout/a.toml",
+      {"approval policy keeps the article a",
+       "policies/rollout/a.toml",
        spec_text("ApprovalPolicy", "a", "anyHost = {}"),
        {"spec.wrong_directory|-|a ApprovalPolicy must live under policies/approval/"}},
-      {"rollout policy under approval", "policies/approval/a.toml",
+      {"rollout policy under approval",
+       "policies/approval/a.toml",
        spec_text("RolloutPolicy", "a", "appliesTo = { agentKinds = [] }\n[[spec.stages]]\nname = \"s\"\nselector = {}"),
        {"spec.wrong_directory|-|a RolloutPolicy must live under policies/rollout/"}},
-      {"name, owner, directory and labels in that order", "x/web.toml",
+      {"name, owner, directory and labels in that order",
+       "x/web.toml",
        "apiVersion = \"v1\"\nkind = \"Layer\"\n[metadata]\nname = \"Web\"\nowner = \"-team\"\n"
        "labels = { \"Bad\" = \"x\", ok = \"line\\nfeed\" }\n[spec]\n" +
            std::string(kTelegrafLayer),
@@ -56,13 +62,16 @@ TEST(CheckSpecRules, CommonRules) {
         "spec.wrong_directory|-|a Layer must live under layers/",
         "spec.invalid_label|metadata.labels|invalid label \"Bad\"",
         "spec.invalid_label|metadata.labels|invalid label \"ok\""}},
-      {"long label value names the key", "layers/web.toml",
+      {"long label value names the key",
+       "layers/web.toml",
        "apiVersion = \"v1\"\nkind = \"Layer\"\n[metadata]\nname = \"web\"\nowner = \"team\"\n"
-       "labels = { zone = \"" + std::string(257, 'v') + "\" }\n[spec]\n" + kTelegrafLayer,
+       "labels = { zone = \"" +
+           std::string(257, 'v') + "\" }\n[spec]\n" + kTelegrafLayer,
        {"spec.invalid_label|metadata.labels|invalid label \"zone\""}},
-      {"secret names allow capitals", "secrets/DB_pass.toml", spec_text("Secret", "DB_pass", "grant = {}"),
-       {}},
-      {"secret name with a dash", "secrets/x.toml", spec_text("Secret", "db-pass", "grant = {}"),
+      {"secret names allow capitals", "secrets/DB_pass.toml", spec_text("Secret", "DB_pass", "grant = {}"), {}},
+      {"secret name with a dash",
+       "secrets/x.toml",
+       spec_text("Secret", "db-pass", "grant = {}"),
        {"spec.invalid_name|metadata.name|invalid Secret name \"db-pass\""}},
   };
   for (const Case& c : cases) EXPECT_EQ(rule_findings(c.path, c.toml), c.expected) << c.name;
@@ -78,7 +87,8 @@ TEST(CheckSpecRules, LayerRules) {
        layer("telegraf", "[spec.instances.\"input.cpu\"]"),
        {"spec.instance_key|spec.instances.\"input.cpu\"|instance key \"input.cpu\": section must be "
         "one of inputs, outputs, processors, aggregators, secretstores, settings"}},
-      {"raw settings instance", layer("telegraf", "[spec.instances.\"settings.agent\"]\nraw = \"x\""),
+      {"raw settings instance",
+       layer("telegraf", "[spec.instances.\"settings.agent\"]\nraw = \"x\""),
        {"spec.raw_settings|spec.instances.\"settings.agent\"|settings instances cannot be raw"}},
       {"bare settings key is only an instance key finding",
        layer("telegraf", "[spec.instances.settings]\nraw = \"x\""),
@@ -87,12 +97,12 @@ TEST(CheckSpecRules, LayerRules) {
       {"elastic input type a number",
        layer("elastic-agent", "[spec.instances.\"inputs.x\"]\noptions = { type = 5 }"),
        {"elastic.input_type|spec.instances.\"inputs.x\"|options.type must be a string"}},
-      {"elastic input type absent", layer("elastic-agent", "[spec.instances.\"inputs.x\"]\noptions = {}"),
+      {"elastic input type absent", layer("elastic-agent", "[spec.instances.\"inputs.x\"]\noptions = {}"), {}},
+      {"elastic input removed",
+       layer("elastic-agent", "[spec.instances.\"inputs.x\"]\nensure = \"absent\"\noptions = { type = 5 }"),
        {}},
-      {"elastic input removed", layer("elastic-agent",
-                                      "[spec.instances.\"inputs.x\"]\nensure = \"absent\"\noptions = { type = 5 }"),
-       {}},
-      {"empty tag key after the uses", layer("vector", "tags = { \"\" = \"x\" }\nuseDefaults = { tags = { a = \"b\" } }"),
+      {"empty tag key after the uses",
+       layer("vector", "tags = { \"\" = \"x\" }\nuseDefaults = { tags = { a = \"b\" } }"),
        {"template.tags_telegraf|spec.useDefaults|tags and alertLabels of uses are for telegraf layers",
         "spec.invalid_tag|spec.tags|empty tag key"}},
   };
@@ -120,16 +130,19 @@ TEST(CheckSpecRules, RouteOutputRule) {
       {"number", "telegraf", "{ plugin = 5 }", {telegraf_message}},
       {"no plugin", "telegraf", "{}", {telegraf_message}},
       {"vector sinks", "vector", "{ plugin = \"sinks.console\" }", {}},
-      {"logstash output", "logstash", "{ plugin = \"outputs.x\" }",
+      {"logstash output",
+       "logstash",
+       "{ plugin = \"outputs.x\" }",
        {"spec.invalid_route|spec.output|a logstash route's output is { plugin = \"output.<plugin>\", "
         "options = { \u2026 } }"}},
       {"elastic with type", "elastic-agent", "{ type = \"elasticsearch\" }", {}},
-      {"elastic without type", "elastic-agent", "{ hosts = [] }",
+      {"elastic without type",
+       "elastic-agent",
+       "{ hosts = [] }",
        {"spec.invalid_route|spec.output|an elastic-agent route's output needs a type"}},
   };
   for (const Case& c : cases) {
-    std::string toml = spec_text("Route", "r",
-                                 std::string("agentKind = \"") + c.agent + "\"\noutput = " + c.output);
+    std::string toml = spec_text("Route", "r", std::string("agentKind = \"") + c.agent + "\"\noutput = " + c.output);
     EXPECT_EQ(rule_findings("routes/r.toml", toml), c.expected) << c.name;
   }
 }

@@ -45,13 +45,11 @@ std::optional<Result<TargetSetRef>> check_target_set_use(const Json& value) {
   if (!value.is_object() || !value.contains("targets")) return std::nullopt;
   for (const auto& [key, member] : value.items()) {
     if (key != "targets" && key != "where" && key != "format") {
-      return Result<TargetSetRef>(
-          Error("unknown key " + quoted(key) + " (targets, where, format)"));
+      return Result<TargetSetRef>(Error("unknown key " + quoted(key) + " (targets, where, format)"));
     }
   }
   const Json& targets = value["targets"];
-  if (!targets.is_string() ||
-      !is_valid_object_name(SpecKind::Targets, targets.get_ref<const std::string&>())) {
+  if (!targets.is_string() || !is_valid_object_name(SpecKind::Targets, targets.get_ref<const std::string&>())) {
     return Result<TargetSetRef>(Error("targets names a target set"));
   }
   TargetSetRef ref;

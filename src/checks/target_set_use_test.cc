@@ -36,16 +36,14 @@ TEST(CheckTargetSetUse, Cases) {
       {"default format", R"({"targets": "edge"})", "edge||{address}"},
       {"where in key order", R"({"targets": "edge", "where": {"b": {"label": "zone"}, "a": "x"}})",
        "edge|a=x;b~zone;|{address}"},
-      {"format pieces", R"({"targets": "edge", "format": "{address}:{port}"})",
-       "edge||{address}':'{port}"},
+      {"format pieces", R"({"targets": "edge", "format": "{address}:{port}"})", "edge||{address}':'{port}"},
       {"unknown key before bad targets", R"({"targets": 5, "zz": 1})",
        "error: unknown key \"zz\" (targets, where, format)"},
       {"first unknown key in order", R"({"targets": "e", "b": 1, "a": 2})",
        "error: unknown key \"a\" (targets, where, format)"},
       {"targets not a name", R"({"targets": "Edge"})", "error: targets names a target set"},
       {"targets not a string", R"({"targets": 1})", "error: targets names a target set"},
-      {"where not a table", R"({"targets": "e", "where": "a=b"})",
-       "error: where is a table of attribute = value"},
+      {"where not a table", R"({"targets": "e", "where": "a=b"})", "error: where is a table of attribute = value"},
       {"where entry a number", R"({"targets": "e", "where": {"site": 1}})",
        "error: where.site is a string or { label = \"<key>\" }"},
       {"where label with extra key", R"({"targets": "e", "where": {"s": {"label": "a", "x": 1}}})",
@@ -53,8 +51,7 @@ TEST(CheckTargetSetUse, Cases) {
       {"where label not text", R"({"targets": "e", "where": {"s": {"label": 1}}})",
        "error: where.s is a string or { label = \"<key>\" }"},
       {"format not text", R"({"targets": "e", "format": 1})", "error: format is a string"},
-      {"format failure passed on", R"({"targets": "e", "format": "x"})",
-       "error: format \"x\" names no field"},
+      {"format failure passed on", R"({"targets": "e", "format": "x"})", "error: format \"x\" names no field"},
   };
   for (const auto& c : cases) EXPECT_EQ(use_outcome(c.json), c.outcome) << c.name;
 }
@@ -86,8 +83,7 @@ TEST(ParseTargetFormat, Cases) {
       {"upper case", "{Addr}", "error: format \"{Addr}\": {Addr} is not a field"},
       {"empty field", "{}", "error: format \"{}\": {} is not a field"},
       {"64-byte name", "{" + std::string(64, 'a') + "}",
-       "error: format \"{" + std::string(64, 'a') + "}\": {" + std::string(64, 'a') +
-           "} is not a field"},
+       "error: format \"{" + std::string(64, 'a') + "}\": {" + std::string(64, 'a') + "} is not a field"},
       {"63-byte name", "{" + std::string(63, 'a') + "}", "{" + std::string(63, 'a') + "}"},
       {"digit first", "{1a}", "error: format \"{1a}\": {1a} is not a field"},
   };

@@ -68,8 +68,7 @@ SourceKind source_kind(std::string_view file, const TargetSource& s, std::vector
   auto query_fields = [&](SourceKind kind) {
     if (any_query_field(s)) {
       add_finding(out, file, "targets.source",
-                  "query fields (networkView, networks, networkAttrs, name, dnsView) need an object",
-                  "spec.source");
+                  "query fields (networkView, networks, networkAttrs, name, dnsView) need an object", "spec.source");
     }
     return kind;
   };
@@ -159,13 +158,12 @@ bool is_ipv4_cidr(std::string_view text) {
   return true;
 }
 
-void check_target_source(std::string_view file, const Targets& targets,
-                         std::vector<Diagnostic>& out) {
+void check_target_source(std::string_view file, const Targets& targets, std::vector<Diagnostic>& out) {
   const TargetSource& source = targets.source;
   const SourceKind kind = source_kind(file, source, out);
   if (source.connection && !is_valid_slug(*source.connection)) {
-    add_finding(out, file, "spec.invalid_name",
-                "invalid connection name " + quoted(*source.connection), "spec.source.connection");
+    add_finding(out, file, "spec.invalid_name", "invalid connection name " + quoted(*source.connection),
+                "spec.source.connection");
   }
   if (kind == SourceKind::Query) check_query(file, source, out);
   if (targets.max < 1 || targets.max > kMaxTargets) {
@@ -178,13 +176,10 @@ void check_target_source(std::string_view file, const Targets& targets,
     const std::string path = "spec.attrs." + key;
     if (!attr_key_ok(key)) {
       add_finding(out, file, "targets.attr",
-                  "attribute " + quoted(key) +
-                      " must match [a-z][a-z0-9_]* and not be key, address or name",
-                  path);
+                  "attribute " + quoted(key) + " must match [a-z][a-z0-9_]* and not be key, address or name", path);
     }
     if (const char* reason = attr_value_reason(kind, source, value)) {
-      add_finding(out, file, "targets.attr",
-                  "attribute " + key + ": " + quoted(value) + " " + reason, path);
+      add_finding(out, file, "targets.attr", "attribute " + key + ": " + quoted(value) + " " + reason, path);
     }
   }
 }

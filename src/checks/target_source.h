@@ -12,8 +12,7 @@ namespace wick {
 
 struct Targets;
 
-void check_target_source(std::string_view file, const Targets& targets,
-                         std::vector<Diagnostic>& diagnostics);
+void check_target_source(std::string_view file, const Targets& targets, std::vector<Diagnostic>& diagnostics);
 
 // An IPv4 network in CIDR notation: a dotted-decimal address without
 // leading zeros, '/', and a prefix length of at most 32 ("+" allowed).

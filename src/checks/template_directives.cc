@@ -45,8 +45,8 @@ std::optional<TemplateDirective> parse_template_directives(const Json& value) {
   if (auto it = value.find("param"); it != value.end() && it->is_string() && keys_within(value, "param", "format")) {
     return ParamDirective{it->get<std::string>(), format};
   }
-  if (auto it = value.find("each"); it != value.end() && it->is_boolean() && it->get<bool>() &&
-      keys_within(value, "each", "format")) {
+  if (auto it = value.find("each");
+      it != value.end() && it->is_boolean() && it->get<bool>() && keys_within(value, "each", "format")) {
     return EachDirective{format};
   }
   if (value.size() == 1) {

@@ -143,12 +143,12 @@ struct TemplateCheck {
     const std::pair<const char*, const std::string*> durations[] = {{"window", &alert.window}, {"for", &alert.for_}};
     for (const auto& [field, value] : durations) {
       if (!parse_duration(*value)) {
-        add("spec.invalid_duration", "alert " + name + ": invalid " + field + " " + quoted(*value),
-            path + "." + field);
+        add("spec.invalid_duration", "alert " + name + ": invalid " + field + " " + quoted(*value), path + "." + field);
       }
     }
     for (const auto& [label, value] : alert.labels) {
-      if (!is_alert_label(label)) add("template.alert_label", "alert " + name + ": invalid label " + quoted(label), path);
+      if (!is_alert_label(label))
+        add("template.alert_label", "alert " + name + ": invalid label " + quoted(label), path);
     }
     if (alert.expr) {
       for (const auto& reference : find_param_references(*alert.expr)) {
@@ -165,7 +165,8 @@ struct TemplateCheck {
 
   void run() {
     for (const auto& [name, p] : spec.params) check_param(name, p);
-    if (spec.instances.empty()) add("template.no_instances", "a template needs at least one instance", "spec.instances");
+    if (spec.instances.empty())
+      add("template.no_instances", "a template needs at least one instance", "spec.instances");
     for (const auto& [key, instance] : spec.instances) check_instance(key, instance);
     if (tagged_pairs.size() > 1) {
       add("template.for_each", "every tagged forEach of a template names the same parameter and tag", "spec.instances");
@@ -182,7 +183,8 @@ struct TemplateCheck {
       return;
     }
     if (!spec.useTag) {
-      add("template.use_tag", "a template with alerts sets useTag: its alerts tell the uses apart by it", "spec.useTag");
+      add("template.use_tag", "a template with alerts sets useTag: its alerts tell the uses apart by it",
+          "spec.useTag");
       return;
     }
     for (const auto& [name, alert] : spec.alerts) check_alert(name, alert);

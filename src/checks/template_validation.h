@@ -12,7 +12,6 @@ namespace wick {
 struct TemplateSpec;
 
 // Appends every finding about `spec` to `diagnostics`; never fails.
-void validate_template(std::string_view file, const TemplateSpec& spec,
-                       std::vector<Diagnostic>& diagnostics);
+void validate_template(std::string_view file, const TemplateSpec& spec, std::vector<Diagnostic>& diagnostics);
 
 }  // namespace wick

@@ -57,7 +57,8 @@ TEST(ValidateTemplate, Parameters) {
     Lines expected;
   };
   const Case cases[] = {
-      {"bad names", [](TemplateSpec& s) {
+      {"bad names",
+       [](TemplateSpec& s) {
          s.params["x-y"] = param(ParamType::String);
          s.params[std::string(64, 'a')] = param(ParamType::String);
          s.params[std::string(63, 'b')] = param(ParamType::String);
@@ -65,27 +66,31 @@ TEST(ValidateTemplate, Parameters) {
        {"template.param_name|spec.params." + std::string(64, 'a') + "|parameter name \"" + std::string(64, 'a') +
             "\" must match [A-Za-z][A-Za-z0-9_]*",
         "template.param_name|spec.params.x-y|parameter name \"x-y\" must match [A-Za-z][A-Za-z0-9_]*"}},
-      {"required with a fitting default", [](TemplateSpec& s) {
+      {"required with a fitting default",
+       [](TemplateSpec& s) {
          Param p = param(ParamType::Integer);
          p.required = true;
          p.default_ = 5;
          s.params["n"] = p;
        },
        {"template.param_default|spec.params.n|parameter n is required and has a default"}},
-      {"integer default 5.0", [](TemplateSpec& s) {
+      {"integer default 5.0",
+       [](TemplateSpec& s) {
          Param p = param(ParamType::Integer);
          p.default_ = 5.0;
          s.params["n"] = p;
        },
        {"template.param_default|spec.params.n|default of n: expected a integer"}},
-      {"default not among the values", [](TemplateSpec& s) {
+      {"default not among the values",
+       [](TemplateSpec& s) {
          Param p = param(ParamType::String);
          p.values = {"a", "b"};
          p.default_ = "c";
          s.params["s"] = p;
        },
        {"template.param_default|spec.params.s|default of s: \"c\" is not one of a, b"}},
-      {"duration with values: both findings", [](TemplateSpec& s) {
+      {"duration with values: both findings",
+       [](TemplateSpec& s) {
          Param p = param(ParamType::Duration);
          p.values = {"1m"};
          p.default_ = "2m";
@@ -93,9 +98,11 @@ TEST(ValidateTemplate, Parameters) {
        },
        {"template.param_default|spec.params.d|default of d: \"2m\" is not one of 1m",
         "template.param_values|spec.params.d|values are for string parameters (d)"}},
-      {"alert parameter of the wrong type", [](TemplateSpec& s) { s.params["flag"] = alert_param(ParamType::Boolean); },
+      {"alert parameter of the wrong type",
+       [](TemplateSpec& s) { s.params["flag"] = alert_param(ParamType::Boolean); },
        {"template.alert_param|spec.params.flag|alert parameter flag must be an integer or number"}},
-      {"markers: snake case repeats and applied", [](TemplateSpec& s) {
+      {"markers: snake case repeats and applied",
+       [](TemplateSpec& s) {
          s.params["cpuUsage"] = alert_param();
          s.params["cpu_usage"] = alert_param();
          s.params["Applied"] = alert_param(ParamType::Integer);
@@ -114,7 +121,8 @@ TEST(ValidateTemplate, Parameters) {
   vector.agentKind = AgentKind::Vector;
   vector.instances["sources.file.x"] = TemplateInstance{};
   vector.params["limit"] = alert_param();
-  EXPECT_EQ(findings(vector), Lines{"template.alerts_telegraf|spec.params.limit|alert parameters are for telegraf templates"});
+  EXPECT_EQ(findings(vector),
+            Lines{"template.alerts_telegraf|spec.params.limit|alert parameters are for telegraf templates"});
 }
 
 TEST(ValidateTemplate, Instances) {
@@ -125,9 +133,13 @@ TEST(ValidateTemplate, Instances) {
     Lines expected;
   };
   const Case cases[] = {
-      {"no instances and no parameters", AgentKind::Telegraf, [](TemplateSpec& s) { s.instances.clear(); },
+      {"no instances and no parameters",
+       AgentKind::Telegraf,
+       [](TemplateSpec& s) { s.instances.clear(); },
        {"template.no_instances|spec.instances|a template needs at least one instance"}},
-      {"vector names", AgentKind::Vector, [](TemplateSpec& s) {
+      {"vector names",
+       AgentKind::Vector,
+       [](TemplateSpec& s) {
          s.instances["sources.file"] = TemplateInstance{};
          s.instances["sources.file.marker-2"] = TemplateInstance{};
          s.instances["sources.file.marker"] = TemplateInstance{};
@@ -138,7 +150,9 @@ TEST(ValidateTemplate, Instances) {
         "marker-\u2026 are reserved",
         "template.reserved_name|spec.instances.\"sources.file.marker-2\"|sources.file.marker-2: instance names marker "
         "and marker-\u2026 are reserved"}},
-      {"forEach problems", AgentKind::Telegraf, [](TemplateSpec& s) {
+      {"forEach problems",
+       AgentKind::Telegraf,
+       [](TemplateSpec& s) {
          s.useTag = "use";
          s.params["ports"] = param(ParamType::String);
          s.instances["inputs.a"] = TemplateInstance{{}, ForEach{"ports", "use"}};
@@ -149,19 +163,25 @@ TEST(ValidateTemplate, Instances) {
         "template.unknown_param|spec.instances.\"inputs.b\"|inputs.b: forEach names no parameter \"nothing\"",
         "template.tag|spec.instances.\"inputs.b\"|inputs.b: invalid or reserved forEach tag \"host\"",
         "template.for_each|spec.instances|every tagged forEach of a template names the same parameter and tag"}},
-      {"the same tagged pair twice", AgentKind::Telegraf, [](TemplateSpec& s) {
+      {"the same tagged pair twice",
+       AgentKind::Telegraf,
+       [](TemplateSpec& s) {
          s.params["ports"] = param(ParamType::List);
          s.instances["inputs.a"] = TemplateInstance{{}, ForEach{"ports", "port"}};
          s.instances["inputs.b"] = TemplateInstance{{}, ForEach{"ports", "port"}};
        },
        {}},
-      {"one parameter with tags a and b", AgentKind::Telegraf, [](TemplateSpec& s) {
+      {"one parameter with tags a and b",
+       AgentKind::Telegraf,
+       [](TemplateSpec& s) {
          s.params["ports"] = param(ParamType::List);
          s.instances["inputs.a"] = TemplateInstance{{}, ForEach{"ports", "a"}};
          s.instances["inputs.b"] = TemplateInstance{{}, ForEach{"ports", "b"}};
        },
        {"template.for_each|spec.instances|every tagged forEach of a template names the same parameter and tag"}},
-      {"tags outside telegraf", AgentKind::Vector, [](TemplateSpec& s) {
+      {"tags outside telegraf",
+       AgentKind::Vector,
+       [](TemplateSpec& s) {
          s.instances.clear();
          s.params["ports"] = param(ParamType::List);
          s.instances["sources.file.x"] = TemplateInstance{{}, ForEach{"ports", "port"}};
@@ -170,7 +190,9 @@ TEST(ValidateTemplate, Instances) {
        {"template.tags_telegraf|spec.instances.\"sources.file.x\"|forEach tags are for telegraf templates",
         "template.tags_telegraf|spec.useTag|useTag is for telegraf templates",
         "template.tag|spec.useTag|invalid or reserved useTag \"1bad\""}},
-      {"directives", AgentKind::Telegraf, [](TemplateSpec& s) {
+      {"directives",
+       AgentKind::Telegraf,
+       [](TemplateSpec& s) {
          s.instances["inputs.cpu"].instance.options = Json::parse(R"({"a":{"param":"q"},"b":{"each":true}})");
        },
        {"template.reference|spec.instances.\"inputs.cpu\"|inputs.cpu: no parameter \"q\"",
@@ -203,19 +225,22 @@ TEST(ValidateTemplate, Alerts) {
     Lines expected;
   };
   const Case cases[] = {
-      {"a valid alert with a parameter", [](TemplateSpec& s) {
+      {"a valid alert with a parameter",
+       [](TemplateSpec& s) {
          s.params["maxErrors"] = alert_param();
          s.alerts["HighErrors"] = alert("rate(errors_total[$window]) > $param.maxErrors");
        },
        {}},
       {"absent alert", [](TemplateSpec& s) { s.alerts["Gone"] = alert(std::nullopt, "up{job=\"x\"}"); }, {}},
-      {"no useTag: one finding, no alert examined", [](TemplateSpec& s) {
+      {"no useTag: one finding, no alert examined",
+       [](TemplateSpec& s) {
          s.useTag.reset();
          s.alerts["bad name"] = alert(std::nullopt);
          s.alerts["Other"] = alert("(");
        },
        {"template.use_tag|spec.useTag|a template with alerts sets useTag: its alerts tell the uses apart by it"}},
-      {"both expr and absent, neither", [](TemplateSpec& s) {
+      {"both expr and absent, neither",
+       [](TemplateSpec& s) {
          Alert both = alert("x", "y");
          both.window = "5x";
          s.alerts["Both"] = both;
@@ -223,7 +248,8 @@ TEST(ValidateTemplate, Alerts) {
        },
        {"template.alert|spec.alerts.Both|alert Both has either expr or absent",
         "template.alert|spec.alerts.Neither|alert Neither has either expr or absent"}},
-      {"name, durations, labels in order", [](TemplateSpec& s) {
+      {"name, durations, labels in order",
+       [](TemplateSpec& s) {
          Alert a = alert("x");
          a.window = "5x";
          a.for_ = "";
@@ -236,7 +262,8 @@ TEST(ValidateTemplate, Alerts) {
         "template.alert_label|spec.alerts.lower|alert lower: invalid label \"__x\"",
         "template.alert_label|spec.alerts.lower|alert lower: invalid label \"x-y\"",
         "template.promql|spec.alerts.lower|alert lower: 3:94: bad number or duration syntax: \"5x\""}},
-      {"references to non-alert and missing parameters", [](TemplateSpec& s) {
+      {"references to non-alert and missing parameters",
+       [](TemplateSpec& s) {
          s.params["plain"] = param(ParamType::Number);
          s.alerts["Refs"] = alert("$param.plain > $param.missing");
        },
@@ -244,14 +271,16 @@ TEST(ValidateTemplate, Alerts) {
         "template.alert_param|spec.alerts.Refs|alert Refs: $param.missing is no alert parameter",
         // A reference must follow an operator: the sub-query starts with on (...).
         "template.promql|spec.alerts.Refs|alert Refs: 1:2: unexpected keyword \"on\""}},
-      {"invalid PromQL, in expr and in absent", [](TemplateSpec& s) {
+      {"invalid PromQL, in expr and in absent",
+       [](TemplateSpec& s) {
          s.alerts["Expr"] = alert("rate(x)");
          s.alerts["Absent"] = alert(std::nullopt, "x{a=~\"(\"}");
        },
        {"template.promql|spec.alerts.Absent|alert Absent: 2:37: invalid regular expression \"(\": missing ): ^(?:()$",
         "template.promql|spec.alerts.Expr|alert Expr: 1:7: expected type range vector in call to function "
         "\"rate\", got instant vector"}},
-      {"keyword tags in the skeleton", [](TemplateSpec& s) {
+      {"keyword tags in the skeleton",
+       [](TemplateSpec& s) {
          s.useTag = "offset";
          s.params["ports"] = param(ParamType::List);
          s.instances["inputs.p"] = TemplateInstance{{}, ForEach{"ports", "bool"}};

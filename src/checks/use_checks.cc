@@ -44,11 +44,10 @@ const std::string* label_reference(const Json& value) {
   return &it->get_ref<const std::string&>();
 }
 
-void check_with(std::string_view file, const std::string& path, const std::string& param,
-                const Json& value, std::vector<Diagnostic>& out) {
+void check_with(std::string_view file, const std::string& path, const std::string& param, const Json& value,
+                std::vector<Diagnostic>& out) {
   auto bad_label = [&](const std::string& key) {
-    add_finding(out, file, "spec.invalid_label",
-                "with." + param + ": invalid label key " + quoted(key), path);
+    add_finding(out, file, "spec.invalid_label", "with." + param + ": invalid label key " + quoted(key), path);
   };
   if (const std::string* key = label_reference(value); key && !check_label_key(*key)) {
     bad_label(*key);
@@ -68,17 +67,15 @@ void check_with(std::string_view file, const std::string& path, const std::strin
 
 void validate_use_tags(const UseTagContext& context, std::string_view path,
                        const std::map<std::string, std::string>& tags,
-                       const std::map<std::string, std::string>& alert_labels,
-                       std::vector<Diagnostic>& out) {
+                       const std::map<std::string, std::string>& alert_labels, std::vector<Diagnostic>& out) {
   if (!context.telegraf && (!tags.empty() || !alert_labels.empty())) {
-    add_finding(out, context.file, "template.tags_telegraf",
-                "tags and alertLabels of uses are for telegraf layers", path);
+    add_finding(out, context.file, "template.tags_telegraf", "tags and alertLabels of uses are for telegraf layers",
+                path);
   }
   for (const auto* map : {&tags, &alert_labels}) {
     for (const auto& [name, value] : *map) {
       if (!is_tag_name(name) || !is_valid_label_value(value)) {
-        add_finding(out, context.file, "spec.invalid_tag", "invalid tag or label " + quoted(name),
-                    path);
+        add_finding(out, context.file, "spec.invalid_tag", "invalid tag or label " + quoted(name), path);
       }
     }
   }
@@ -91,8 +88,7 @@ void validate_use_tags(const UseTagContext& context, std::string_view path,
   }
   for (const auto& [name, value] : tags) {
     if (alert_labels.contains(name)) {
-      add_finding(out, context.file, "template.tag",
-                  quoted(name) + " is both a tag and an alert label", path);
+      add_finding(out, context.file, "template.tag", quoted(name) + " is both a tag and an alert label", path);
       return;
     }
   }
@@ -100,19 +96,15 @@ void validate_use_tags(const UseTagContext& context, std::string_view path,
 
 void validate_uses(std::string_view file, const LayerSpec& layer, std::vector<Diagnostic>& out) {
   const UseTagContext context{layer.agentKind == AgentKind::Telegraf, file};
-  validate_use_tags(context, "spec.useDefaults", layer.useDefaults.tags,
-                    layer.useDefaults.alertLabels, out);
+  validate_use_tags(context, "spec.useDefaults", layer.useDefaults.tags, layer.useDefaults.alertLabels, out);
   for (const auto& [name, use] : layer.uses) {
     const std::string path = "spec.uses." + name;
     if (!is_use_name(name)) {
       add_finding(out, file, "template.use_name",
-                  "use name " + quoted(name) +
-                      " must match [a-z0-9][a-z0-9_-]*, at most 63 characters",
-                  path);
+                  "use name " + quoted(name) + " must match [a-z0-9][a-z0-9_-]*, at most 63 characters", path);
     }
     if (!is_valid_object_name(SpecKind::Template, use.template_)) {
-      add_finding(out, file, "spec.invalid_name", "invalid template name " + quoted(use.template_),
-                  path);
+      add_finding(out, file, "spec.invalid_name", "invalid template name " + quoted(use.template_), path);
     }
     validate_use_tags(context, path, merge_default_tags(use, layer.useDefaults),
                       merge_default_alert_labels(use, layer.useDefaults), out);

@@ -20,13 +20,11 @@ struct UseTagContext {
 };
 
 // Appends the findings about `layer`'s useDefaults and uses.
-void validate_uses(std::string_view file, const LayerSpec& layer,
-                   std::vector<Diagnostic>& diagnostics);
+void validate_uses(std::string_view file, const LayerSpec& layer, std::vector<Diagnostic>& diagnostics);
 
 // The checks of one pair of tags and alert labels, all findings at `path`.
 void validate_use_tags(const UseTagContext& context, std::string_view path,
                        const std::map<std::string, std::string>& tags,
-                       const std::map<std::string, std::string>& alert_labels,
-                       std::vector<Diagnostic>& diagnostics);
+                       const std::map<std::string, std::string>& alert_labels, std::vector<Diagnostic>& diagnostics);
 
 }  // namespace wick

@@ -13,16 +13,27 @@
 namespace wick {
 namespace {
 
-constexpr std::string_view kReservedMountDirs[] = {"/etc/vector", "/var/lib/vector",
-                                                   "/var/run/secrets", "/tmp"};
+constexpr std::string_view kReservedMountDirs[] = {"/etc/vector", "/var/lib/vector", "/var/run/secrets", "/tmp"};
 constexpr std::string_view kReservedMountText = "/etc/vector, /var/lib/vector, /var/run/secrets, /tmp";
 constexpr std::string_view kReservedVolumeNames[] = {"tmp", "data", "identity", "bootstrap"};
 
 bool has_white_space(std::string_view text) {
   for (char32_t c : decode_utf8(text)) {
     switch (c) {
-      case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x20: case 0x85: case 0xa0:
-      case 0x1680: case 0x2028: case 0x2029: case 0x202f: case 0x205f: case 0x3000:
+      case 0x09:
+      case 0x0a:
+      case 0x0b:
+      case 0x0c:
+      case 0x0d:
+      case 0x20:
+      case 0x85:
+      case 0xa0:
+      case 0x1680:
+      case 0x2028:
+      case 0x2029:
+      case 0x202f:
+      case 0x205f:
+      case 0x3000:
         return true;
       default:
         if (c >= 0x2000 && c <= 0x200a) return true;
@@ -71,8 +82,7 @@ void WorkloadCheck::run(std::string_view name, const Workload& w) {
     add("workload.name", "metadata.name", "a Workload's name is a DNS label of at most 52 characters");
   }
   if (!check_connector(w.connector)) {
-    add("workload.connector", "spec.connector",
-        "connector " + quoted(w.connector) + " is not <cluster>/<namespace>");
+    add("workload.connector", "spec.connector", "connector " + quoted(w.connector) + " is not <cluster>/<namespace>");
   }
   if (w.agentKind != AgentKind::Vector) add("workload.agent_kind", "spec.agentKind", "Workloads run Vector");
   if (!parse_lenient_version(w.version) || has_white_space(w.version)) {
@@ -84,8 +94,7 @@ void WorkloadCheck::run(std::string_view name, const Workload& w) {
   if (w.replicas > 100) add("workload.replicas", "spec.replicas", "replicas is at most 100");
   for (const auto& [key, value] : w.labels) {
     if (key.starts_with("k8s.")) {
-      add("workload.labels", "spec.labels",
-          "label " + quoted(key) + ": k8s.* labels come from the connector");
+      add("workload.labels", "spec.labels", "label " + quoted(key) + ": k8s.* labels come from the connector");
     }
   }
   for (const auto& [key, value] : w.labels) {
@@ -97,14 +106,12 @@ void WorkloadCheck::run(std::string_view name, const Workload& w) {
           "annotation " + quoted(key) + " is not a key like example.com/name");
     } else if (is_reserved_pod_annotation(key)) {
       add("workload.pod_annotations", "spec.podAnnotations",
-          "annotation " + quoted(key) +
-              " is the connector's or changes the pods' security profile");
+          "annotation " + quoted(key) + " is the connector's or changes the pods' security profile");
     }
   }
   check_ports(name, name_ok, w);
   for (const WorkloadSpread& spread : w.topologySpread) {
-    bool ok = check_label_key(spread.topologyKey).ok() && spread.maxSkew >= 1 &&
-              spread.maxSkew <= 10 &&
+    bool ok = check_label_key(spread.topologyKey).ok() && spread.maxSkew >= 1 && spread.maxSkew <= 10 &&
               (!spread.whenUnsatisfiable || *spread.whenUnsatisfiable == "ScheduleAnyway" ||
                *spread.whenUnsatisfiable == "DoNotSchedule");
     if (!ok) {
@@ -120,8 +127,7 @@ void WorkloadCheck::run(std::string_view name, const Workload& w) {
       add("workload.pod_monitor", "spec.podMonitor.port",
           "podMonitor port " + quoted(monitor.port) + " is not one of the Workload's ports");
     }
-    if (monitor.path && (monitor.path->empty() || (*monitor.path)[0] != '/' ||
-                         has_white_space(*monitor.path))) {
+    if (monitor.path && (monitor.path->empty() || (*monitor.path)[0] != '/' || has_white_space(*monitor.path))) {
       add("workload.pod_monitor", "spec.podMonitor.path", "podMonitor path is an absolute URL path");
     }
     const std::pair<const char*, const std::optional<std::string>*> durations[] = {
@@ -129,20 +135,17 @@ void WorkloadCheck::run(std::string_view name, const Workload& w) {
     for (const auto& [field, value] : durations) {
       if (*value && !is_scrape_duration(**value)) {
         add("workload.pod_monitor", std::string("spec.podMonitor.") + field,
-            std::string("podMonitor ") + field + " " + quoted(**value) +
-                " is not a duration like 30s or 1m");
+            std::string("podMonitor ") + field + " " + quoted(**value) + " is not a duration like 30s or 1m");
       }
     }
   }
   if (w.resources) {
     for (const auto* entries : {&w.resources->requests, &w.resources->limits}) {
       for (const auto& [key, value] : *entries) {
-        bool ok = (key == "cpu" || key == "memory" || key == "ephemeral-storage") &&
-                  is_quantity(value);
+        bool ok = (key == "cpu" || key == "memory" || key == "ephemeral-storage") && is_quantity(value);
         if (!ok) {
           add("workload.resources", "spec.resources",
-              key + " = " + quoted(value) +
-                  ": cpu, memory or ephemeral-storage with a quantity");
+              key + " = " + quoted(value) + ": cpu, memory or ephemeral-storage with a quantity");
         }
       }
     }
@@ -161,8 +164,7 @@ void WorkloadCheck::run(std::string_view name, const Workload& w) {
     const auto& op = toleration.operator_;
     const auto& effect = toleration.effect;
     bool bad_op = op && *op != "Equal" && *op != "Exists";
-    bool bad_effect = effect && *effect != "NoSchedule" && *effect != "PreferNoSchedule" &&
-                      *effect != "NoExecute";
+    bool bad_effect = effect && *effect != "NoSchedule" && *effect != "PreferNoSchedule" && *effect != "NoExecute";
     if (bad_op || bad_effect) {
       add("workload.toleration", "spec.tolerations",
           "a toleration's operator is Equal or Exists, its effect NoSchedule, PreferNoSchedule or "
@@ -187,8 +189,7 @@ void WorkloadCheck::check_ports(std::string_view name, bool name_ok, const Workl
           "port " + std::to_string(port.port) + " is not available (8686 is the Vector API's)");
     }
     if (port.protocol && !(*port.protocol == "TCP" || (*port.protocol == "UDP" && port.routes.empty()))) {
-      add("workload.port", "spec.ports",
-          "protocol " + quoted(*port.protocol) + ": TCP, or UDP without routes");
+      add("workload.port", "spec.ports", "protocol " + quoted(*port.protocol) + ": TCP, or UDP without routes");
     }
     for (const WorkloadRoute& route : port.routes) {
       const std::string effective = route.name ? *route.name : std::string(name) + "-" + port.name;
@@ -200,8 +201,7 @@ void WorkloadCheck::check_ports(std::string_view name, bool name_ok, const Workl
       bool repeated = !report_form && !route_names_.insert(effective).second;
       if (report_form || repeated) {
         add("workload.route", "spec.ports",
-            "route name " + quoted(effective) +
-                " must be a unique DNS label of at most 63 characters");
+            "route name " + quoted(effective) + " must be a unique DNS label of at most 63 characters");
       }
       if (route.host && !is_dns_name(*route.host)) {
         add("workload.route", "spec.ports", "route host " + quoted(*route.host) + " is not a DNS name");
@@ -215,26 +215,25 @@ std::optional<std::string> env_value_reason(const WorkloadEnv& env) {
   if (env.value && env.valueFrom) return "names value or valueFrom, not both";
   if (!env.valueFrom) return std::nullopt;
   const WorkloadEnvSource& from = *env.valueFrom;
-  int refs = from.configMapKeyRef.has_value() + from.secretKeyRef.has_value() +
-             from.fieldRef.has_value() + from.resourceFieldRef.has_value();
+  int refs = from.configMapKeyRef.has_value() + from.secretKeyRef.has_value() + from.fieldRef.has_value() +
+             from.resourceFieldRef.has_value();
   if (refs != 1) {
     return "valueFrom names exactly one of configMapKeyRef, secretKeyRef, fieldRef, "
            "resourceFieldRef";
   }
-  const WorkloadKeyRef* key_ref =
-      from.configMapKeyRef ? &*from.configMapKeyRef : from.secretKeyRef ? &*from.secretKeyRef : nullptr;
+  const WorkloadKeyRef* key_ref = from.configMapKeyRef ? &*from.configMapKeyRef
+                                  : from.secretKeyRef  ? &*from.secretKeyRef
+                                                       : nullptr;
   if (key_ref) {
     if (is_dns_name(key_ref->name) && is_object_key(key_ref->key)) return std::nullopt;
     return quoted(key_ref->name) + "/" + quoted(key_ref->key) + " is not an object name and key";
   }
   if (from.fieldRef) {
     if (is_downward_api_env_field(from.fieldRef->fieldPath)) return std::nullopt;
-    return "fieldRef " + quoted(from.fieldRef->fieldPath) +
-           " is not a pod field of the downward API";
+    return "fieldRef " + quoted(from.fieldRef->fieldPath) + " is not a pod field of the downward API";
   }
   const WorkloadResourceFieldRef& resource = *from.resourceFieldRef;
-  if (is_downward_api_resource(resource.resource) &&
-      (!resource.divisor || is_quantity(*resource.divisor))) {
+  if (is_downward_api_resource(resource.resource) && (!resource.divisor || is_quantity(*resource.divisor))) {
     return std::nullopt;
   }
   return "resourceFieldRef " + quoted(resource.resource) +
@@ -244,8 +243,7 @@ std::optional<std::string> env_value_reason(const WorkloadEnv& env) {
 void WorkloadCheck::check_env(const WorkloadEnv& env) {
   if (is_env_name(env.name) && !env_names_.contains(env.name)) {
     env_names_.insert(env.name);
-    if (env.name.starts_with("VECTOR_") || env.name.starts_with("GLIMMERWICK_") ||
-        env.name.starts_with("LD_")) {
+    if (env.name.starts_with("VECTOR_") || env.name.starts_with("GLIMMERWICK_") || env.name.starts_with("LD_")) {
       add("workload.env", "spec.env",
           "env name " + quoted(env.name) + ": VECTOR_*, GLIMMERWICK_* and LD_* are reserved");
     }
@@ -266,15 +264,14 @@ bool projected_object_ok(const WorkloadProjectedObject& object) {
 }
 
 std::optional<std::string> projection_reason(const WorkloadProjection& source) {
-  int set = source.configMap.has_value() + source.secret.has_value() +
-            source.downwardAPI.has_value();
+  int set = source.configMap.has_value() + source.secret.has_value() + source.downwardAPI.has_value();
   if (set != 1) return "a projected source names exactly one of configMap, secret, downwardAPI";
-  const WorkloadProjectedObject* object =
-      source.configMap ? &*source.configMap : source.secret ? &*source.secret : nullptr;
+  const WorkloadProjectedObject* object = source.configMap ? &*source.configMap
+                                          : source.secret  ? &*source.secret
+                                                           : nullptr;
   if (object) {
     if (projected_object_ok(*object)) return std::nullopt;
-    return "projected " + quoted(object->name) +
-           ": an object name, keys and relative paths without ..";
+    return "projected " + quoted(object->name) + ": an object name, keys and relative paths without ..";
   }
   bool ok = !source.downwardAPI->items.empty();
   for (const WorkloadFieldPath& item : source.downwardAPI->items) {
@@ -319,9 +316,8 @@ void WorkloadCheck::check_volume(const WorkloadVolume& volume) {
     add("workload.volume", "spec.volumes",
         "volume name " + quoted(volume.name) + " is reserved, repeated or no DNS label");
   }
-  int sources = volume.configMap.has_value() + volume.secret.has_value() +
-                volume.persistentVolumeClaim.has_value() + volume.emptyDir.has_value() +
-                volume.projected.has_value();
+  int sources = volume.configMap.has_value() + volume.secret.has_value() + volume.persistentVolumeClaim.has_value() +
+                volume.emptyDir.has_value() + volume.projected.has_value();
   if (sources != 1) {
     add("workload.volume", "spec.volumes",
         "volume " + quoted(volume.name) +
@@ -332,15 +328,13 @@ void WorkloadCheck::check_volume(const WorkloadVolume& volume) {
   }
   for (const auto* object : {&volume.configMap, &volume.secret, &volume.persistentVolumeClaim}) {
     if (*object && !is_dns_name(**object)) {
-      add("workload.volume", "spec.volumes",
-          "volume " + quoted(volume.name) + ": the object is a DNS name");
+      add("workload.volume", "spec.volumes", "volume " + quoted(volume.name) + ": the object is a DNS name");
       break;
     }
   }
   if (!mount_path_ok(volume.mountPath)) {
     add("workload.volume", "spec.volumes",
-        "mountPath " + quoted(volume.mountPath) + " must be absolute and outside " +
-            std::string(kReservedMountText));
+        "mountPath " + quoted(volume.mountPath) + " must be absolute and outside " + std::string(kReservedMountText));
   }
 }
 

@@ -14,8 +14,7 @@ using Lines = std::vector<std::string>;
 constexpr const char* kBase = "connector = \"c1/ns\"\nagentKind = \"vector\"\nversion = \"0.40.0\"\n";
 
 Lines workload(std::string_view name, std::string_view body, std::string_view base = kBase) {
-  return rule_findings("workloads/w.toml",
-                       spec_text("Workload", name, std::string(base) + std::string(body)));
+  return rule_findings("workloads/w.toml", spec_text("Workload", name, std::string(base) + std::string(body)));
 }
 
 TEST(CheckWorkload, NameConnectorKindVersionImage) {
@@ -28,30 +27,51 @@ TEST(CheckWorkload, NameConnectorKindVersionImage) {
   } cases[] = {
       {"valid", "web", kBase, {}},
       {"52-character name", name52, kBase, {}},
-      {"53-character name", name52 + "a", kBase,
+      {"53-character name",
+       name52 + "a",
+       kBase,
        {"workload.name|metadata.name|a Workload's name is a DNS label of at most 52 characters"}},
-      {"name ending in dash", "web-", kBase,
+      {"name ending in dash",
+       "web-",
+       kBase,
        {"spec.invalid_name|metadata.name|invalid Workload name \"web-\"",
         "workload.name|metadata.name|a Workload's name is a DNS label of at most 52 characters"}},
-      {"connector without slash", "web", "connector = \"c1\"\nagentKind = \"vector\"\nversion = \"1\"",
+      {"connector without slash",
+       "web",
+       "connector = \"c1\"\nagentKind = \"vector\"\nversion = \"1\"",
        {"workload.connector|spec.connector|connector \"c1\" is not <cluster>/<namespace>"}},
-      {"connector with second slash", "web", "connector = \"c1/ns/x\"\nagentKind = \"vector\"\nversion = \"1\"",
+      {"connector with second slash",
+       "web",
+       "connector = \"c1/ns/x\"\nagentKind = \"vector\"\nversion = \"1\"",
        {"workload.connector|spec.connector|connector \"c1/ns/x\" is not <cluster>/<namespace>"}},
-      {"connector empty namespace", "web", "connector = \"c1/\"\nagentKind = \"vector\"\nversion = \"1\"",
+      {"connector empty namespace",
+       "web",
+       "connector = \"c1/\"\nagentKind = \"vector\"\nversion = \"1\"",
        {"workload.connector|spec.connector|connector \"c1/\" is not <cluster>/<namespace>"}},
-      {"telegraf", "web", "connector = \"c/n\"\nagentKind = \"telegraf\"\nversion = \"1\"",
+      {"telegraf",
+       "web",
+       "connector = \"c/n\"\nagentKind = \"telegraf\"\nversion = \"1\"",
        {"workload.agent_kind|spec.agentKind|Workloads run Vector"}},
-      {"leading space in version", "web", "connector = \"c/n\"\nagentKind = \"vector\"\nversion = \" 1.2\"",
+      {"leading space in version",
+       "web",
+       "connector = \"c/n\"\nagentKind = \"vector\"\nversion = \" 1.2\"",
        {"workload.version|spec.version|version \" 1.2\" is not a Vector version"}},
-      {"no-break space inside version", "web",
+      {"no-break space inside version",
+       "web",
        "connector = \"c/n\"\nagentKind = \"vector\"\nversion = \"1.2\\u00a0\"",
        {"workload.version|spec.version|version \"1.2\u00a0\" is not a Vector version"}},
       {"lenient version", "web", "connector = \"c/n\"\nagentKind = \"vector\"\nversion = \"v0.40\"", {}},
-      {"image with tag", "web", std::string(kBase) + "image = \"repo:1\"",
+      {"image with tag",
+       "web",
+       std::string(kBase) + "image = \"repo:1\"",
        {"workload.image|spec.image|image is a repository without tag or digest"}},
-      {"empty image", "web", std::string(kBase) + "image = \"\"",
+      {"empty image",
+       "web",
+       std::string(kBase) + "image = \"\"",
        {"workload.image|spec.image|image is a repository without tag or digest"}},
-      {"replicas bounds", "web", std::string(kBase) + "replicas = 101",
+      {"replicas bounds",
+       "web",
+       std::string(kBase) + "replicas = 101",
        {"workload.replicas|spec.replicas|replicas is at most 100"}},
   };
   for (const Case& c : cases) EXPECT_EQ(workload(c.metadata_name, "", c.base), c.expected) << c.name;
@@ -65,16 +85,19 @@ TEST(CheckWorkload, LabelsAnnotationsPorts) {
     Lines expected;
   } cases[] = {
       {"k8s label then invalid label",
-       "web", "labels = { \"k8s.app\" = \"x\", ok = \"a\\nb\" }",
+       "web",
+       "labels = { \"k8s.app\" = \"x\", ok = \"a\\nb\" }",
        {"workload.labels|spec.labels|label \"k8s.app\": k8s.* labels come from the connector",
         "workload.labels|spec.labels|invalid label \"ok\""}},
-      {"annotations", "web",
+      {"annotations",
+       "web",
        "podAnnotations = { \"Bad Key\" = \"x\", \"glimmerwick.example/id\" = \"y\", \"example.com/a\" = \"z\" }",
        {"workload.pod_annotations|spec.podAnnotations|annotation \"Bad Key\" is not a key like "
         "example.com/name",
         "workload.pod_annotations|spec.podAnnotations|annotation \"glimmerwick.example/id\" is the "
         "connector's or changes the pods' security profile"}},
-      {"port names, numbers and protocols", "web",
+      {"port names, numbers and protocols",
+       "web",
        "[[spec.ports]]\nname = \"http\"\nport = 8686\n"
        "[[spec.ports]]\nname = \"http\"\nport = 0\nprotocol = \"udp\"\n"
        "[[spec.ports]]\nname = \"UP\"\nport = 1\n[[spec.ports]]\nname = \"UP\"\nport = 2\n"
@@ -86,28 +109,33 @@ TEST(CheckWorkload, LabelsAnnotationsPorts) {
         "workload.port|spec.ports|port name \"UP\" must be a unique DNS label of at most 15 characters",
         "workload.port|spec.ports|port name \"UP\" must be a unique DNS label of at most 15 characters",
         "workload.port|spec.ports|protocol \"UDP\": TCP, or UDP without routes"}},
-      {"default route names repeat; a named one shares the set", "web",
+      {"default route names repeat; a named one shares the set",
+       "web",
        "[[spec.ports]]\nname = \"http\"\nport = 80\n"
        "routes = [{}, {}, { name = \"web-http\" }, { name = \"B\", host = \"-x\" }]",
        {"workload.route|spec.ports|route name \"web-http\" must be a unique DNS label of at most 63 characters",
         "workload.route|spec.ports|route name \"web-http\" must be a unique DNS label of at most 63 characters",
         "workload.route|spec.ports|route name \"B\" must be a unique DNS label of at most 63 characters",
         "workload.route|spec.ports|route host \"-x\" is not a DNS name"}},
-      {"invalid workload name hides the form of default names, not repeats", "Web",
+      {"invalid workload name hides the form of default names, not repeats",
+       "Web",
        "[[spec.ports]]\nname = \"http\"\nport = 80\nroutes = [{}, {}]",
        {"spec.invalid_name|metadata.name|invalid Workload name \"Web\"",
         "workload.name|metadata.name|a Workload's name is a DNS label of at most 52 characters",
         "workload.route|spec.ports|route name \"Web-http\" must be a unique DNS label of at most 63 characters"}},
-      {"a named route refused for its form stays out of the set", "Web",
+      {"a named route refused for its form stays out of the set",
+       "Web",
        "[[spec.ports]]\nname = \"http\"\nport = 80\nroutes = [{ name = \"Web-http\" }, {}]",
        {"spec.invalid_name|metadata.name|invalid Workload name \"Web\"",
         "workload.name|metadata.name|a Workload's name is a DNS label of at most 52 characters",
         "workload.route|spec.ports|route name \"Web-http\" must be a unique DNS label of at most 63 characters"}},
-      {"invalid port name still builds the default name", "web",
+      {"invalid port name still builds the default name",
+       "web",
        "[[spec.ports]]\nname = \"Http\"\nport = 80\nroutes = [{}]",
        {"workload.port|spec.ports|port name \"Http\" must be a unique DNS label of at most 15 characters",
         "workload.route|spec.ports|route name \"web-Http\" must be a unique DNS label of at most 63 characters"}},
-      {"default name too long from valid parts", std::string(52, 'a'),
+      {"default name too long from valid parts",
+       std::string(52, 'a'),
        "[[spec.ports]]\nname = \"" + std::string(15, 'p') + "\"\nport = 80\nroutes = [{}]",
        {"workload.route|spec.ports|route name \"" + std::string(52, 'a') + "-" + std::string(15, 'p') +
         "\" must be a unique DNS label of at most 63 characters"}},
@@ -121,25 +149,28 @@ TEST(CheckWorkload, SpreadEnvMonitorResources) {
     std::string body;
     Lines expected;
   } cases[] = {
-      {"spread", "topologySpread = [{ topologyKey = \"zone\" }, { topologyKey = \"zone\", maxSkew = 11 },"
-                 " { topologyKey = \"Z\", whenUnsatisfiable = \"DoNotSchedule\" }]",
+      {"spread",
+       "topologySpread = [{ topologyKey = \"zone\" }, { topologyKey = \"zone\", maxSkew = 11 },"
+       " { topologyKey = \"Z\", whenUnsatisfiable = \"DoNotSchedule\" }]",
        {"workload.topology_spread|spec.topologySpread|topologySpread \"zone\": a label key, maxSkew 1 "
         "to 10, whenUnsatisfiable ScheduleAnyway or DoNotSchedule",
         "workload.topology_spread|spec.topologySpread|topologySpread \"Z\": a label key, maxSkew 1 to "
         "10, whenUnsatisfiable ScheduleAnyway or DoNotSchedule"}},
-      {"env names", "env = [{ name = \"1A\", value = \"x\" }, { name = \"VECTOR_X\", value = \"x\" },"
-                    " { name = \"VECTORX\", value = \"x\" }, { name = \"VECTOR_X\", value = \"x\" }]",
+      {"env names",
+       "env = [{ name = \"1A\", value = \"x\" }, { name = \"VECTOR_X\", value = \"x\" },"
+       " { name = \"VECTORX\", value = \"x\" }, { name = \"VECTOR_X\", value = \"x\" }]",
        {"workload.env|spec.env|env name \"1A\" must be a unique identifier",
         "workload.env|spec.env|env name \"VECTOR_X\": VECTOR_*, GLIMMERWICK_* and LD_* are reserved",
         "workload.env|spec.env|env name \"VECTOR_X\" must be a unique identifier"}},
-      {"env values", "env = ["
-                     "{ name = \"A\" },"
-                     "{ name = \"B\", value = \"x\", valueFrom = { fieldRef = { fieldPath = \"metadata.name\" } } },"
-                     "{ name = \"C\", valueFrom = {} },"
-                     "{ name = \"D\", valueFrom = { secretKeyRef = { name = \"S\", key = \"k\" } } },"
-                     "{ name = \"E\", valueFrom = { fieldRef = { fieldPath = \"metadata.labels\" } } },"
-                     "{ name = \"F\", valueFrom = { resourceFieldRef = { resource = \"limits.cpu\", divisor = \"1GB\" } } },"
-                     "{ name = \"G\", valueFrom = { configMapKeyRef = { name = \"cm\", key = \"k\" } } }]",
+      {"env values",
+       "env = ["
+       "{ name = \"A\" },"
+       "{ name = \"B\", value = \"x\", valueFrom = { fieldRef = { fieldPath = \"metadata.name\" } } },"
+       "{ name = \"C\", valueFrom = {} },"
+       "{ name = \"D\", valueFrom = { secretKeyRef = { name = \"S\", key = \"k\" } } },"
+       "{ name = \"E\", valueFrom = { fieldRef = { fieldPath = \"metadata.labels\" } } },"
+       "{ name = \"F\", valueFrom = { resourceFieldRef = { resource = \"limits.cpu\", divisor = \"1GB\" } } },"
+       "{ name = \"G\", valueFrom = { configMapKeyRef = { name = \"cm\", key = \"k\" } } }]",
        {"workload.env|spec.env|env \"A\": names value or valueFrom",
         "workload.env|spec.env|env \"B\": names value or valueFrom, not both",
         "workload.env|spec.env|env \"C\": valueFrom names exactly one of configMapKeyRef, secretKeyRef, "
@@ -148,8 +179,9 @@ TEST(CheckWorkload, SpreadEnvMonitorResources) {
         "workload.env|spec.env|env \"E\": fieldRef \"metadata.labels\" is not a pod field of the downward API",
         "workload.env|spec.env|env \"F\": resourceFieldRef \"limits.cpu\": limits or requests of cpu, "
         "memory, ephemeral-storage, a quantity as divisor"}},
-      {"pod monitor", "[[spec.ports]]\nname = \"M\"\nport = 9\n"
-                      "[spec.podMonitor]\nport = \"M\"\npath = \"metrics\"\ninterval = \"1.5s\"\nscrapeTimeout = \"1m30s\"",
+      {"pod monitor",
+       "[[spec.ports]]\nname = \"M\"\nport = 9\n"
+       "[spec.podMonitor]\nport = \"M\"\npath = \"metrics\"\ninterval = \"1.5s\"\nscrapeTimeout = \"1m30s\"",
        {"workload.port|spec.ports|port name \"M\" must be a unique DNS label of at most 15 characters",
         "workload.pod_monitor|spec.podMonitor.port|podMonitor port \"M\" is not one of the Workload's ports",
         "workload.pod_monitor|spec.podMonitor.path|podMonitor path is an absolute URL path",
@@ -182,7 +214,8 @@ TEST(CheckWorkload, VolumesTolerationsPriority) {
         "workload.volume|spec.volumes|volume \"data\" names exactly one of configMap, secret, "
         "persistentVolumeClaim, emptyDir, projected",
         "workload.volume|spec.volumes|volume \"data\": the object is a DNS name"}},
-      {"emptyDir medium", "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/d\"\nemptyDir = { medium = \"memory\" }",
+      {"emptyDir medium",
+       "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/d\"\nemptyDir = { medium = \"memory\" }",
        {"workload.volume|spec.volumes|volume \"a\": emptyDir medium is Memory or left out"}},
       {"projected first failing source",
        "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/d\"\n"
@@ -190,11 +223,13 @@ TEST(CheckWorkload, VolumesTolerationsPriority) {
        " { secret = { name = \"s\", items = [{ key = \"k\", path = \"../x\" }] } }, {}] }",
        {"workload.volume|spec.volumes|volume \"a\": projected \"s\": an object name, keys and relative "
         "paths without .."}},
-      {"projected downward field", "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/d\"\n"
+      {"projected downward field",
+       "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/d\"\n"
        "projected = { sources = [{ downwardAPI = { items = [{ path = \"l\", fieldPath = \"status.podIP\" }] } }] }",
        {"workload.volume|spec.volumes|volume \"a\": projected downwardAPI: relative paths and metadata "
         "fields (name, namespace, uid, labels, annotations)"}},
-      {"projected without sources", "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/d\"\nprojected = { sources = [] }",
+      {"projected without sources",
+       "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/d\"\nprojected = { sources = [] }",
        {"workload.volume|spec.volumes|volume \"a\": projected has no sources"}},
       {"mount paths",
        "[[spec.volumes]]\nname = \"a\"\nmountPath = \"/etc/vector\"\nsecret = \"s\"\n"

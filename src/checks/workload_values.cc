@@ -68,8 +68,7 @@ bool is_quantity(std::string_view text) {
   std::string_view number = text.substr(0, split);
   std::string_view suffix = text.substr(split);
   if (!is_decimal_number(number)) return false;
-  static constexpr std::array<std::string_view, 10> kSuffixes = {
-      "", "m", "k", "M", "G", "T", "Ki", "Mi", "Gi", "Ti"};
+  static constexpr std::array<std::string_view, 10> kSuffixes = {"", "m", "k", "M", "G", "T", "Ki", "Mi", "Gi", "Ti"};
   bool suffix_ok = false;
   for (std::string_view s : kSuffixes) suffix_ok = suffix_ok || s == suffix;
   if (!suffix_ok) return false;
@@ -128,8 +127,7 @@ bool is_relative_item_path(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     std::size_t slash = text.find('/', start);
-    std::string_view part =
-        text.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    std::string_view part = text.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (part.empty() || part == "..") return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
@@ -138,9 +136,8 @@ bool is_relative_item_path(std::string_view text) {
 
 bool is_downward_api_env_field(std::string_view text) {
   static constexpr std::array<std::string_view, 9> kFields = {
-      "metadata.name", "metadata.namespace", "metadata.uid",  "spec.nodeName",
-      "spec.serviceAccountName", "status.hostIP", "status.hostIPs", "status.podIP",
-      "status.podIPs"};
+      "metadata.name", "metadata.namespace", "metadata.uid", "spec.nodeName", "spec.serviceAccountName",
+      "status.hostIP", "status.hostIPs",     "status.podIP", "status.podIPs"};
   for (std::string_view f : kFields) {
     if (f == text) return true;
   }
@@ -155,8 +152,7 @@ bool is_downward_api_volume_field(std::string_view text) {
 
 bool is_reserved_pod_annotation(std::string_view key) {
   static constexpr std::array<std::string_view, 3> kSecurityPrefixes = {
-      "seccomp.security.alpha.kubernetes.io/",
-      "container.seccomp.security.alpha.kubernetes.io/",
+      "seccomp.security.alpha.kubernetes.io/", "container.seccomp.security.alpha.kubernetes.io/",
       "container.apparmor.security.beta.kubernetes.io/"};
   if (key.starts_with(kProductAnnotationDomain) && key.size() > kProductAnnotationDomain.size() &&
       key[kProductAnnotationDomain.size()] == '/') {

@@ -4,8 +4,8 @@
 
 #include "cli/commands_command.h"
 #include "cli/context_command.h"
-#include "cli/login.h"
 #include "cli/family_table.h"
+#include "cli/login.h"
 #include "core/client_version.h"
 #include "grammar/reader_errors.h"
 
@@ -14,14 +14,11 @@ namespace {
 
 void add_login_args(CommandDef& cmd) {
   cmd.with_effect(CommandEffect::RemoteRead);
-  cmd.arg(ArgDef::option("server")
-              .make_required()
-              .with_help("Tenant (or platform) URL, e.g. " + std::string(kExampleTenantUrl)));
+  cmd.arg(ArgDef::option("server").make_required().with_help("Tenant (or platform) URL, e.g. " +
+                                                             std::string(kExampleTenantUrl)));
   cmd.arg(ArgDef::option("name").with_help("Context name (default: the server's host name)"));
-  cmd.arg(ArgDef::option("ca_cert")
-              .with_value_name("FILE")
-              .path()
-              .with_help("CA certificates (PEM) to trust for the server, kept with the context (a private CA)"));
+  cmd.arg(ArgDef::option("ca_cert").with_value_name("FILE").path().with_help(
+      "CA certificates (PEM) to trust for the server, kept with the context (a private CA)"));
 }
 
 void add_context_commands(CommandDef& cmd) {
@@ -147,9 +144,8 @@ CommandDef cli_root() {
                .with_default(default_value_text(DefaultText::Output))
                .make_global()
                .with_help("Output format: tables for people, or the API response unchanged"));
-  root.arg(ArgDef::flag("no_wait")
-               .make_global()
-               .with_help("Print the operation id instead of waiting for long operations"));
+  root.arg(
+      ArgDef::flag("no_wait").make_global().with_help("Print the operation id instead of waiting for long operations"));
   root.arg(ArgDef::option("context")
                .with_env("WICKCTL_CONTEXT")
                .make_global()

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/registry.h"
 #include "cli/family_table.h"
+#include "cli/registry.h"
 #include "commands/validate/validate_family.h"
 #include "core/json.h"
 #include "grammar/parser.h"
@@ -67,9 +67,10 @@ TEST(CliGrammar, FamiliesWithSubcommandsShowTheirHelpWhenGivenNothing) {
 }
 
 TEST(CliGrammar, OutputBeforeAndAfterCommandWords) {
-  const std::vector<std::vector<std::string>> lines = {
-      {"-o", "json", "context", "list"}, {"context", "list", "-o", "json"},
-      {"context", "-o", "json", "list"}, {"--output=json", "commands"}};
+  const std::vector<std::vector<std::string>> lines = {{"-o", "json", "context", "list"},
+                                                       {"context", "list", "-o", "json"},
+                                                       {"context", "-o", "json", "list"},
+                                                       {"--output=json", "commands"}};
   for (const auto& line : lines) {
     auto cli = parse_cli(line);
     ASSERT_TRUE(cli) << line[0];
@@ -179,11 +180,27 @@ TEST(CliGrammar, OnDemandGrammarParsesAsTheCompleteOne) {
   const CommandDef complete = cli_command();
   const CommandDef on_demand = cli_command_on_demand();
   std::vector<std::vector<std::string>> lines = {
-      {}, {"--help"}, {"--version"}, {"-V"}, {"help"}, {"help", "help"}, {"help", "nosuch"},
-      {"hostz"}, {"-o", "json", "hosts", "--kind", "x"}, {"hosts", "--kind"}, {"agents", "--kind", "x", "summary"},
-      {"mib", "a.txt", "--object", "ifTable", "-o", "json"}, {"context"}, {"context", "use"},
-      {"changeset"}, {"changeset", "nosuch"}, {"--output", "json"}, {"--no-wait", "status", "extra"},
-      {"--", "status"}, {"commands", "--json"}, {"login"},
+      {},
+      {"--help"},
+      {"--version"},
+      {"-V"},
+      {"help"},
+      {"help", "help"},
+      {"help", "nosuch"},
+      {"hostz"},
+      {"-o", "json", "hosts", "--kind", "x"},
+      {"hosts", "--kind"},
+      {"agents", "--kind", "x", "summary"},
+      {"mib", "a.txt", "--object", "ifTable", "-o", "json"},
+      {"context"},
+      {"context", "use"},
+      {"changeset"},
+      {"changeset", "nosuch"},
+      {"--output", "json"},
+      {"--no-wait", "status", "extra"},
+      {"--", "status"},
+      {"commands", "--json"},
+      {"login"},
   };
   for (const CommandEntry& entry : collect_command_entries()) {
     std::vector<std::string> path;

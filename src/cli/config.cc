@@ -282,8 +282,7 @@ std::optional<std::filesystem::path> resolve_ca_cert(const Config& config,
   return std::nullopt;
 }
 
-Result<ServerAndToken> resolve_server_and_token(const Config& config,
-                                                const std::optional<std::string>& context_name,
+Result<ServerAndToken> resolve_server_and_token(const Config& config, const std::optional<std::string>& context_name,
                                                 const Environment& env) {
   const Ctx* ctx = chosen_context(config, context_name);
   if (context_name && !ctx) return no_context_error(*context_name);

@@ -73,8 +73,7 @@ struct ServerAndToken {
 
 // Each of server and token: the environment's, else the chosen context's.
 // An explicit context name that the file does not hold fails.
-Result<ServerAndToken> resolve_server_and_token(const Config& config,
-                                                const std::optional<std::string>& context_name,
+Result<ServerAndToken> resolve_server_and_token(const Config& config, const std::optional<std::string>& context_name,
                                                 const Environment& env);
 
 }  // namespace wick

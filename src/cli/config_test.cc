@@ -68,8 +68,7 @@ TEST(ParseConfig, Refusals) {
       {"key of 40,000 segments", dotted(40000) + " = 1\n", "nesting deeper than 32 levels"},
       {"header of 40,000 segments", "[" + dotted(40000) + "]\n", "nesting deeper than 32 levels"},
       {"one level past the bound", dotted(33) + " = 1\n", "nesting deeper than 32 levels"},
-      {"arrays nest too", "x = " + std::string(40, '[') + std::string(40, ']') + "\n",
-       "nesting deeper than 32 levels"},
+      {"arrays nest too", "x = " + std::string(40, '[') + std::string(40, ']') + "\n", "nesting deeper than 32 levels"},
       {"text past the size bound", "# " + std::string(kConfigFileLimit, 'x') + "\n", "file is larger than 1 MiB"},
   };
   for (const Case& c : cases) {
@@ -81,7 +80,8 @@ TEST(ParseConfig, Refusals) {
   EXPECT_TRUE(at_bound) << at_bound.error().to_string();
   auto syntax = parse_config("current = \n");
   ASSERT_FALSE(syntax);
-  EXPECT_TRUE(syntax.error().to_string().starts_with("TOML parse error at line 1, column")) << syntax.error().to_string();
+  EXPECT_TRUE(syntax.error().to_string().starts_with("TOML parse error at line 1, column"))
+      << syntax.error().to_string();
 }
 
 TEST(ConfigText, WritesCurrentThenContextsInNameOrder) {
@@ -131,7 +131,8 @@ TEST(LoadConfig, MissingFileUnknownKeysAndErrors) {
   std::filesystem::create_symlink("/dev/zero", dir.path() / "endless.toml");
   auto endless = load_config(dir.path() / "endless.toml");
   ASSERT_FALSE(endless);
-  EXPECT_EQ(endless.error().to_string(), "reading " + (dir.path() / "endless.toml").string() + ": file is larger than 1 MiB");
+  EXPECT_EQ(endless.error().to_string(),
+            "reading " + (dir.path() / "endless.toml").string() + ": file is larger than 1 MiB");
 
   auto directory = load_config(dir.path());
   ASSERT_FALSE(directory);

@@ -16,8 +16,8 @@ Config sample() {
 }
 
 TEST(ContextRows, TableMarksTheCurrentContextInNameOrder) {
-  EXPECT_EQ(context_table_rows(sample()), (std::vector<TableRow>{{"", "a", "https://a.example"},
-                                                                 {"*", "b", "https://b.example"}}));
+  EXPECT_EQ(context_table_rows(sample()),
+            (std::vector<TableRow>{{"", "a", "https://a.example"}, {"*", "b", "https://b.example"}}));
   Config gone = sample();
   gone.current = "c";
   for (const TableRow& row : context_table_rows(gone)) EXPECT_EQ(row[0], "");

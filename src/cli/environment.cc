@@ -34,17 +34,14 @@ std::filesystem::path config_path(const EnvLookup& env) {
   return base_dir(env, "XDG_CONFIG_HOME", ".config") / "wickctl" / "config.toml";
 }
 
-std::filesystem::path cache_dir(const EnvLookup& env) {
-  return base_dir(env, "XDG_CACHE_HOME", ".cache") / "wickctl";
-}
+std::filesystem::path cache_dir(const EnvLookup& env) { return base_dir(env, "XDG_CACHE_HOME", ".cache") / "wickctl"; }
 
 Environment capture_environment(const EnvLookup& env) {
   Environment out;
   out.config_path = config_path(env);
   auto xdg = env("XDG_CONFIG_HOME");
   auto home = env("HOME");
-  out.config_path_writable =
-      env("WICKCTL_CONFIG").has_value() || (xdg && !xdg->empty()) || (home && !home->empty());
+  out.config_path_writable = env("WICKCTL_CONFIG").has_value() || (xdg && !xdg->empty()) || (home && !home->empty());
   out.cache_dir = cache_dir(env);
   out.server = utf8_setting(env, "WICKCTL_SERVER");
   out.token = utf8_setting(env, "WICKCTL_TOKEN");

@@ -24,13 +24,22 @@ TEST(Environment, ConfigurationPathAndCacheDirectory) {
     bool writable;
   };
   const Case cases[] = {
-      {"WICKCTL_CONFIG wins", {{"WICKCTL_CONFIG", "/c.toml"}, {"XDG_CONFIG_HOME", "/x"}, {"HOME", "/h"}},
-       "/c.toml", "/h/.cache/wickctl", true},
-      {"XDG directories", {{"XDG_CONFIG_HOME", "/x"}, {"XDG_CACHE_HOME", "/y"}, {"HOME", "/h"}},
-       "/x/wickctl/config.toml", "/y/wickctl", true},
+      {"WICKCTL_CONFIG wins",
+       {{"WICKCTL_CONFIG", "/c.toml"}, {"XDG_CONFIG_HOME", "/x"}, {"HOME", "/h"}},
+       "/c.toml",
+       "/h/.cache/wickctl",
+       true},
+      {"XDG directories",
+       {{"XDG_CONFIG_HOME", "/x"}, {"XDG_CACHE_HOME", "/y"}, {"HOME", "/h"}},
+       "/x/wickctl/config.toml",
+       "/y/wickctl",
+       true},
       {"HOME only", {{"HOME", "/h"}}, "/h/.config/wickctl/config.toml", "/h/.cache/wickctl", true},
-      {"empty XDG counts as unset", {{"XDG_CONFIG_HOME", ""}, {"XDG_CACHE_HOME", ""}, {"HOME", "/h"}},
-       "/h/.config/wickctl/config.toml", "/h/.cache/wickctl", true},
+      {"empty XDG counts as unset",
+       {{"XDG_CONFIG_HOME", ""}, {"XDG_CACHE_HOME", ""}, {"HOME", "/h"}},
+       "/h/.config/wickctl/config.toml",
+       "/h/.cache/wickctl",
+       true},
       {"nothing set: relative and not writable", {}, ".config/wickctl/config.toml", ".cache/wickctl", false},
       {"empty WICKCTL_CONFIG is taken as it is", {{"WICKCTL_CONFIG", ""}}, "", ".cache/wickctl", true},
   };
@@ -43,14 +52,15 @@ TEST(Environment, ConfigurationPathAndCacheDirectory) {
 }
 
 TEST(Environment, ServerTokenAndCaOverrides) {
-  Environment set = capture_environment(fake(
-      {{"WICKCTL_SERVER", "https://s"}, {"WICKCTL_TOKEN", "wkt_t"}, {"WICKCTL_CA_CERT", "/ca\xff.pem"}}));
+  Environment set = capture_environment(
+      fake({{"WICKCTL_SERVER", "https://s"}, {"WICKCTL_TOKEN", "wkt_t"}, {"WICKCTL_CA_CERT", "/ca\xff.pem"}}));
   EXPECT_EQ(set.server, "https://s");
   EXPECT_EQ(set.token, "wkt_t");
   EXPECT_EQ(set.ca_cert, std::filesystem::path("/ca\xff.pem"));
   EXPECT_EQ(set.poll_interval, std::chrono::seconds(2));
 
-  Environment empty = capture_environment(fake({{"WICKCTL_SERVER", ""}, {"WICKCTL_TOKEN", ""}, {"WICKCTL_CA_CERT", ""}}));
+  Environment empty =
+      capture_environment(fake({{"WICKCTL_SERVER", ""}, {"WICKCTL_TOKEN", ""}, {"WICKCTL_CA_CERT", ""}}));
   EXPECT_EQ(empty.server, std::nullopt);
   EXPECT_EQ(empty.token, std::nullopt);
   EXPECT_EQ(empty.ca_cert, std::nullopt);

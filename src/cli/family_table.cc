@@ -12,6 +12,7 @@
 #include "commands/diff/diff_family.h"
 #include "commands/enrollment_token/enrollment_token_family.h"
 #include "commands/explain/explain_family.h"
+#include "commands/framework/command_family.h"
 #include "commands/host/host_family.h"
 #include "commands/impact/impact_family.h"
 #include "commands/import/import_family.h"
@@ -43,7 +44,6 @@
 #include "commands/validate/validate_family.h"
 #include "commands/vector_vrl/vector_vrl_family.h"
 #include "commands/zone/zone_family.h"
-#include "commands/framework/command_family.h"
 
 namespace wick {
 namespace {

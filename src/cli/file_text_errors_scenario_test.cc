@@ -41,8 +41,9 @@ TEST(FileTextErrorScenarios, VectorVrlEventFilesInTheReadersWords) {
   run_scenarios({
       row("text after a value", "{} x\n", "1: trailing characters at line 1 column 4"),
       row("a bad line after blank ones", "{}\n\n  \n[1,]\n", "4: trailing comma at line 1 column 4"),
-      row("a raw control character in a string", "\"a\tb\"\n", "1: control character (\\u0000-\\u001F) found "
-                                                              "while parsing a string at line 1 column 3"),
+      row("a raw control character in a string", "\"a\tb\"\n",
+          "1: control character (\\u0000-\\u001F) found "
+          "while parsing a string at line 1 column 3"),
       row("a line nested past the bound", "{}\n" + std::string(128, '[') + std::string(128, ']') + "\n",
           "2: recursion limit exceeded at line 1 column 128"),
   });

@@ -40,7 +40,9 @@ TEST(HostileTextScenario, TablesAndDetailBlocks) {
                       .reply = json_reply(200, R"({"items": []})")}},
        .out = "name:      h\n"
               "kind:      vm\n"
-              "owner:     " + kShown + "\n"
+              "owner:     " +
+              kShown +
+              "\n"
               "last seen: -\n"
               "\n"
               "labels:\n"
@@ -57,9 +59,11 @@ TEST(HostileTextScenario, TablesAndDetailBlocks) {
                       .reply = json_reply(200, R"({"number": 12, "title": ")" + kHostileJson +
                                                    R"(", "state": "open", "validation": {"diagnostics": [)"
                                                    R"({"level": "syntax", "severity": "error", "code": "spec.x",)"
-                                                   R"( "message": ")" + kHostileJson + R"("}]}})")},
+                                                   R"( "message": ")" +
+                                                   kHostileJson + R"("}]}})")},
                      {.target = "/api/v1/change-sets/12/reviews", .reply = json_reply(200, R"({"items": []})")}},
-       .out = "change set:   CS-12 " + kShown + "\n"
+       .out = "change set:   CS-12 " + kShown +
+              "\n"
               "state:        open\n"
               "external ref: -\n"
               "author:       -\n"
@@ -70,12 +74,12 @@ TEST(HostileTextScenario, TablesAndDetailBlocks) {
               "link:         {server}/change-sets/12\n"
               "\n"
               "validation:\n"
-              "  error [syntax] " + kShown + " (spec.x)\n"},
+              "  error [syntax] " +
+              kShown + " (spec.x)\n"},
       {.name = "JSON keeps the reply's text, C0 and C1 controls as JSON escapes",
        .args = {"-o", "json", "host", "show", "h"},
        .exchanges = {{.target = "/api/v1/hosts/h", .reply = json_reply(200, R"({"name": ")" + kHostileJson + R"("})")},
-                     {.target = "/api/v1/spec/revisions/latest/files?matches_host=h",
-                      .reply = json_reply(200, "[]")}},
+                     {.target = "/api/v1/spec/revisions/latest/files?matches_host=h", .reply = json_reply(200, "[]")}},
        .out = "{\n  \"files\": [],\n  \"host\": {\n    \"name\": \"A\\u001b[2J\\u0007\\rB\\b\x7f\\u009bZ\"\n  }\n}\n"},
   });
 }
@@ -161,8 +165,8 @@ TEST(HostileTextScenario, LoginLine) {
        .args = {"login", "--server", "{server}", "--name", "mine"},
        .stdin_text = "wkt_abc\n",
        .exchanges = {{.target = "/api/v1/me",
-                      .reply = json_reply(200, R"({"display_name": ")" + kHostileJson +
-                                                   R"(", "tenant": {"slug": "ac\u001bme"}})")}},
+                      .reply = json_reply(
+                          200, R"({"display_name": ")" + kHostileJson + R"(", "tenant": {"slug": "ac\u001bme"}})")}},
        .out = "logged in to {server} as " + kShown + " in tenant ac\\x1bme; context mine\n"},
   });
 }
@@ -174,7 +178,9 @@ TEST(HostileTextScenario, MibUnits) {
       "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n"
       "hostileObject OBJECT-TYPE\n"
       "    SYNTAX Integer32\n"
-      "    UNITS \"" + kHostile + "\"\n"
+      "    UNITS \"" +
+      kHostile +
+      "\"\n"
       "    MAX-ACCESS read-only\n"
       "    STATUS current\n"
       "    DESCRIPTION \"x\"\n"

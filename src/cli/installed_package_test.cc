@@ -81,14 +81,11 @@ TEST_F(InstalledPackageTest, TheProgramItsModulesTheLinkAndItsDocuments) {
     }
   }
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"usr/bin/wickctl", "usr/lib/wickctl/wickctl",
-                                               "usr/lib/wickctl/wickctl-engine.so",
-                                               "usr/lib/wickctl/wickctl-https.so",
-                                               "usr/share/doc/wickctl/README.md.gz",
-                                               "usr/share/doc/wickctl/changelog.gz",
-                                               "usr/share/doc/wickctl/copyright",
-                                               "usr/share/lintian/overrides/wickctl",
-                                               "usr/share/man/man1/wickctl.1.gz"}));
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"usr/bin/wickctl", "usr/lib/wickctl/wickctl", "usr/lib/wickctl/wickctl-engine.so",
+                                      "usr/lib/wickctl/wickctl-https.so", "usr/share/doc/wickctl/README.md.gz",
+                                      "usr/share/doc/wickctl/changelog.gz", "usr/share/doc/wickctl/copyright",
+                                      "usr/share/lintian/overrides/wickctl", "usr/share/man/man1/wickctl.1.gz"}));
   ASSERT_TRUE(fs::is_symlink(link));
   // Relative, so that the tree works wherever it is unpacked.
   EXPECT_EQ(fs::read_symlink(link), "../lib/wickctl/wickctl");

@@ -117,8 +117,7 @@ Status run_login(const LoginArgs& args, ProcessIo& io, const Environment& env) {
   // The name and the tenant are the server's; the URL and the context name
   // were typed here.
   return io.stdout->write_all("logged in to " + url_for_display(server) + " as " +
-                              terminal_text(who + whose_suffix(me)) +
-                              "; context " + name + "\n");
+                              terminal_text(who + whose_suffix(me)) + "; context " + name + "\n");
 }
 
 }  // namespace wick

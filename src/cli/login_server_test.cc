@@ -119,7 +119,8 @@ TEST_F(LoginServerTest, RefusalsBeforeAnyNetworkUse) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"login", "--server", "ftp://127.0.0.1:" + std::to_string(server.port())}, "wkt_abc",
+      {{"login", "--server", "ftp://127.0.0.1:" + std::to_string(server.port())},
+       "wkt_abc",
        "error: --server must be an http(s) URL\n"},
       {{"login", "--server", server.url()}, "abc_wkt_", "error: an API token starts with wkt_\n"},
   };
@@ -170,8 +171,8 @@ TEST_F(LoginServerTest, TokenTypedAtATerminalIsNotEchoed) {
   const std::string prompt = "API token (wkt_\xE2\x80\xA6): ";
   const TerminalRun run = run_on_terminal(
       {"login", "--server", server.url(), "--name", "tty"},
-      {"PATH=/usr/bin:/bin", "HOME=" + wickctl.dir().string(),
-       "WICKCTL_CONFIG=" + wickctl.config_path().string(), "WICKCTL_CA_CERT=" + test_pki().ca.cert().string()},
+      {"PATH=/usr/bin:/bin", "HOME=" + wickctl.dir().string(), "WICKCTL_CONFIG=" + wickctl.config_path().string(),
+       "WICKCTL_CA_CERT=" + test_pki().ca.cert().string()},
       prompt, "  wkt_typed  \n");
   EXPECT_EQ(run.status, 0) << run.shown;
   EXPECT_EQ(run.shown.rfind(prompt, 0), 0u) << run.shown;

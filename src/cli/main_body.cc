@@ -20,15 +20,11 @@ namespace {
 
 // An error's text can quote a server, a file or a plug-in module: it is
 // shown escaped, its line breaks kept (some errors are several lines).
-std::string error_line(const Error& error) {
-  return "error: " + terminal_text(error.to_string(), LineFeeds::Keep);
-}
+std::string error_line(const Error& error) { return "error: " + terminal_text(error.to_string(), LineFeeds::Keep); }
 
 // "error: " and the message with all its causes, in one write; a failure
 // of the write is ignored.
-void report_plain_error(ByteWriter& stderr, const Error& error) {
-  (void)stderr.write_all(error_line(error) + "\n");
-}
+void report_plain_error(ByteWriter& stderr, const Error& error) { (void)stderr.write_all(error_line(error) + "\n"); }
 
 // The report of an error that the command returned. A refusal's message
 // and diagnostics are the server's text, one line each.

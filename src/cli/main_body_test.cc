@@ -88,8 +88,7 @@ TEST(FinishCommand, LinesPrintedBeforeALaterFailureStay) {
     bool json;
     std::string out;
   };
-  for (const Case& c : {Case{false, "created team a\n"},
-                        Case{true, "created team a\n{\n  \"title\": \"Gone\"\n}\n"}}) {
+  for (const Case& c : {Case{false, "created team a\n"}, Case{true, "created team a\n{\n  \"title\": \"Gone\"\n}\n"}}) {
     TestContext t;
     t.ctx.json = c.json;
     (void)t.ctx.stdout.write_all("created team a\n");

@@ -32,28 +32,57 @@ TEST_F(Wickctl, ParserOutcomesNeverReadTheConfiguration) {
     std::string starts_with;
   };
   const Case cases[] = {
-      {"no arguments", {}, 2, false,
+      {"no arguments",
+       {},
+       2,
+       false,
        "Command-line client of the Glimmerwick management API\n\nUsage: wickctl [OPTIONS] <COMMAND>\n"},
       {"version", {"--version"}, 0, true, "wickctl 1.0.0-rc.6 (0420129c8f84)\n"},
       {"short version", {"-V"}, 0, true, "wickctl 1.0.0-rc.6 (0420129c8f84)\n"},
       {"help", {"--help"}, 0, true, "Command-line client of the Glimmerwick management API\n"},
       {"help subcommand", {"help", "login"}, 0, true, "Store a context (server and API token) and make it current\n"},
       {"help of login", {"login", "--help"}, 0, true, "Store a context"},
-      {"context alone", {"context"}, 2, false, "List or switch contexts\n\nUsage: wickctl context [OPTIONS] <COMMAND>\n"},
+      {"context alone",
+       {"context"},
+       2,
+       false,
+       "List or switch contexts\n\nUsage: wickctl context [OPTIONS] <COMMAND>\n"},
       {"tenant alone", {"tenant"}, 2, false, "The tenant\n\nUsage: wickctl tenant [OPTIONS] <COMMAND>\n"},
-      {"output without command", {"--output", "json"}, 2, false,
+      {"output without command",
+       {"--output", "json"},
+       2,
+       false,
        "error: 'wickctl' requires a subcommand but one was not provided\n"},
-      {"output in capitals", {"--output", "JSON", "commands"}, 2, false,
+      {"output in capitals",
+       {"--output", "JSON", "commands"},
+       2,
+       false,
        "error: invalid value 'JSON' for '--output <OUTPUT>'\n  [possible values: table, json]\n"},
-      {"empty output", {"--output", "", "commands"}, 2, false,
+      {"empty output",
+       {"--output", "", "commands"},
+       2,
+       false,
        "error: a value is required for '--output <OUTPUT>' but none was supplied\n"},
       {"unknown option", {"commands", "--bogus"}, 2, false, "error: unexpected argument '--bogus' found\n"},
-      {"version after a command", {"placements", "--version"}, 2, false, "error: unexpected argument '--version' found\n"},
-      {"login without server", {"login"}, 2, false,
+      {"version after a command",
+       {"placements", "--version"},
+       2,
+       false,
+       "error: unexpected argument '--version' found\n"},
+      {"login without server",
+       {"login"},
+       2,
+       false,
        "error: the following required arguments were not provided:\n  --server <SERVER>\n"},
-      {"empty CA path", {"login", "--server", "https://x", "--ca-cert", ""}, 2, false,
+      {"empty CA path",
+       {"login", "--server", "https://x", "--ca-cert", ""},
+       2,
+       false,
        "error: a value is required for '--ca-cert <FILE>' but none was supplied\n"},
-      {"argument not UTF-8", {"context", "use", "\xff"}, 2, false,
+      {"argument not UTF-8",
+       {"context", "use", "\xff"},
+       2,
+       false,
        "error: invalid UTF-8 was detected in one or more arguments\n"},
   };
   for (const Case& c : cases) {
@@ -116,12 +145,19 @@ TEST_F(Wickctl, ContextNamingNoContextFails) {
   RunResult by_env = runner.run({"commands"});
   EXPECT_EQ(by_env.status, 1);
   EXPECT_EQ(by_env.err, "error: no context gone\n");
-  runner.set_env("WICKCTL_CONTEXT", "a\xff" "b\n");
+  runner.set_env("WICKCTL_CONTEXT",
+                 "a\xff"
+                 "b\n");
   RunResult not_utf8 = runner.run({"commands"});
   EXPECT_EQ(not_utf8.status, 1);
-  EXPECT_EQ(not_utf8.err, "error: no context \"a\xEF\xBF\xBD" "b\\n\"\n");
+  EXPECT_EQ(not_utf8.err,
+            "error: no context \"a\xEF\xBF\xBD"
+            "b\\n\"\n");
   RunResult help = runner.run({"--help"});
-  EXPECT_NE(help.out.find("[env: WICKCTL_CONTEXT=\"a\xEF\xBF\xBD" "b\\n\"]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("[env: WICKCTL_CONTEXT=\"a\xEF\xBF\xBD"
+                          "b\\n\"]"),
+            std::string::npos)
+      << help.out;
   RunResult option_wins = runner.run({"commands", "--context", "a"});
   EXPECT_EQ(option_wins.status, 0) << option_wins.err;
 }

@@ -41,9 +41,9 @@ constexpr const char* kTourHome = "/home/ann";
 const fs::path kTourData = fs::path(WICK_SOURCE_DIR) / "src/cli/testdata/tour";
 
 struct TourStep {
-  int line = 0;          // of the "$ " line in README.md
-  std::string command;   // after the "$ "
-  std::string shown;     // the lines under it, each with its newline
+  int line = 0;         // of the "$ " line in README.md
+  std::string command;  // after the "$ "
+  std::string shown;    // the lines under it, each with its newline
 };
 
 std::vector<TourStep> tour_steps(const std::string& readme) {
@@ -116,25 +116,28 @@ std::map<std::string, std::vector<TourReply>> tour_replies() {
        {tour_get("/api/v1/me", R"({"display_name": "Ann Operator", "tenant": {"slug": "acme"}})")}},
       {"wickctl spec pull ops",
        {tour_get("/api/v1/spec/revisions/latest", R"({"revision": 42})"),
-        {"GET", "/api/v1/spec/revisions/42/archive",
+        {"GET",
+         "/api/v1/spec/revisions/42/archive",
          {.status = 200, .headers = {{"content-type", "application/gzip"}}, .body = tour_archive(42)}}}},
       {"wickctl changeset submit -m \"Collect every 30 s on Linux hosts\"",
-       {tour_post("/api/v1/change-sets", 201,
-             R"({"id": "3c1e9a52-7d41-4f0b-9a6e-51d2c08e4b17", "number": 12, "state": "draft", "files_changed": 1})"),
+       {tour_post(
+            "/api/v1/change-sets", 201,
+            R"({"id": "3c1e9a52-7d41-4f0b-9a6e-51d2c08e4b17", "number": 12, "state": "draft", "files_changed": 1})"),
         tour_post(change_set + "/validate", 202, R"({"id": "op-4417", "state": "succeeded"})"),
-        tour_get(change_set, R"({"number": 12, "validation": {"ok": true}, "validated": true, "digest": "sha256:9f2c"})"),
+        tour_get(change_set,
+                 R"({"number": 12, "validation": {"ok": true}, "validated": true, "digest": "sha256:9f2c"})"),
         tour_post(change_set + "/submit", 200, R"({"number": 12, "state": "in_review", "approved": false})")}},
       {"wickctl changeset merge 12 --rollout",
        {tour_get("/api/v1/change-sets/12", R"({"number": 12, "state": "approved", "digest": "sha256:9f2c"})"),
         tour_post("/api/v1/change-sets/12/merge", 200,
-             R"({"revision": 43, "rollouts": [{"number": 7, "agent_kind": "telegraf", "state": "running"}]})")}},
+                  R"({"revision": 43, "rollouts": [{"number": 7, "agent_kind": "telegraf", "state": "running"}]})")}},
       {"wickctl rollout wait RO-7",
        {tour_get("/api/v1/rollouts/RO-7",
-            R"({"number": 7, "state": "running", "current_stage": 1, "stages": [
+                 R"({"number": 7, "state": "running", "current_stage": 1, "stages": [
                   {"name": "canary", "state": "done", "agents_applied": 4, "agents_total": 4},
                   {"name": "fleet", "state": "applying", "agents_applied": 37, "agents_total": 120}]})"),
         tour_get("/api/v1/rollouts/RO-7",
-            R"({"number": 7, "agent_kind": "telegraf", "state": "completed", "from_revision": 42,
+                 R"({"number": 7, "agent_kind": "telegraf", "state": "completed", "from_revision": 42,
                 "to_revision": 43, "change_sets": [12], "policy": "canary-first",
                 "created_at": "2025-03-04T09:12:30Z", "created_by": "ann", "current_stage": 1, "stages": [
                   {"idx": 0, "name": "canary", "state": "done", "agents_applied": 4, "agents_total": 4,
@@ -145,14 +148,15 @@ std::map<std::string, std::vector<TourReply>> tour_replies() {
       {"wickctl rebase",
        {tour_get("/api/v1/spec/revisions/latest", R"({"revision": 43})"),
         tour_get(change_set, R"({"id": "3c1e9a52-7d41-4f0b-9a6e-51d2c08e4b17", "number": 12, "state": "merged"})"),
-        {"GET", "/api/v1/spec/revisions/43/archive",
+        {"GET",
+         "/api/v1/spec/revisions/43/archive",
          {.status = 200, .headers = {{"content-type", "application/gzip"}}, .body = tour_archive(43)}}}},
       {"wickctl agent enroll telegraf --token wke_Vd8sQ1nT6yWm",
        {tour_post("/agent/v1/telegraf/enroll", 200,
-             R"({"token": "wat_b72Xk9fQe4LmZ0sd", "instance_id": "a9d4c3e2-5b1f-4e0a-8c7d-2f6e1b3a9c80"})")}},
+                  R"({"token": "wat_b72Xk9fQe4LmZ0sd", "instance_id": "a9d4c3e2-5b1f-4e0a-8c7d-2f6e1b3a9c80"})")}},
       {"wickctl rollout wait RO-8; echo \"exit status $?\"",
        {tour_get("/api/v1/rollouts/RO-8",
-            R"({"number": 8, "agent_kind": "vector", "state": "halted", "halt_reason": "guardrail unhealthy_pct",
+                 R"({"number": 8, "agent_kind": "vector", "state": "halted", "halt_reason": "guardrail unhealthy_pct",
                 "from_revision": 43, "to_revision": 44, "change_sets": [13], "policy": "canary-first",
                 "created_at": "2025-03-04T10:02:11Z", "created_by": "ann", "current_stage": 0, "stages": [
                   {"idx": 0, "name": "canary", "state": "halted", "agents_applied": 3, "agents_total": 4,
@@ -191,13 +195,13 @@ class TourShell {
   std::string run(const std::string& command) {
     const fs::path pwd_file = shell_.dir() / "pwd";
     shell_.set_working_directory(cwd_);
-    const RunResult result = shell_.run(
-        {"-c", "exec 2>&1\n" + tour_text_with(command, kTourTenant, server_url_) + "\nstatus=$?\npwd > '" +
-                   pwd_file.string() + "'\nexit $status\n"});
+    const RunResult result = shell_.run({"-c", "exec 2>&1\n" + tour_text_with(command, kTourTenant, server_url_) +
+                                                   "\nstatus=$?\npwd > '" + pwd_file.string() + "'\nexit $status\n"});
     std::string pwd = read_test_file(pwd_file);
     if (pwd.ends_with('\n')) pwd.pop_back();
     if (!pwd.empty()) cwd_ = pwd;
-    return tour_text_with(tour_text_with(result.out + result.err, server_url_, kTourTenant), home().string(), kTourHome);
+    return tour_text_with(tour_text_with(result.out + result.err, server_url_, kTourTenant), home().string(),
+                          kTourHome);
   }
 
  private:
@@ -327,7 +331,8 @@ TEST(ReadmeJsonShapes, EachDocumentedShapeIsWhatTheProgramPrints) {
     }
     for (const std::string& member : row.members) {
       EXPECT_TRUE(printed_members.contains(member) || row.optional.contains(member))
-          << row.command << ": `" << member << "` was not printed:\n" << shown;
+          << row.command << ": `" << member << "` was not printed:\n"
+          << shown;
     }
   }
 }

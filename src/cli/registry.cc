@@ -15,8 +15,9 @@ bool offered_to_assistant(const std::string& path, CommandEffect effect) {
 }
 
 Json arg_json(const ArgEntry& a) {
-  Json out = {{"name", a.name},         {"positional", a.positional},   {"required", a.required},
-              {"takes_value", a.takes_value}, {"multiple", a.multiple}, {"help", a.help}};
+  Json out = {{"name", a.name},         {"positional", a.positional},
+              {"required", a.required}, {"takes_value", a.takes_value},
+              {"multiple", a.multiple}, {"help", a.help}};
   if (a.long_name) out["long"] = *a.long_name;
   if (a.short_name) out["short"] = std::string(1, *a.short_name);
   if (!a.values.empty()) out["values"] = a.values;
@@ -42,8 +43,7 @@ std::vector<CommandEntry> entries_of(const CommandDef& root) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, CommandView>> walk_command_tree(const std::string& prefix,
-                                                                   const CommandView& view) {
+std::vector<std::pair<std::string, CommandView>> walk_command_tree(const std::string& prefix, const CommandView& view) {
   std::vector<std::pair<std::string, CommandView>> out;
   for (const CommandDef& sub : view.cmd->subcommands) {
     if (sub.name == "help") continue;

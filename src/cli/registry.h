@@ -40,8 +40,7 @@ struct CommandEntry {
 
 // The runnable commands below `view`, parents before children, each with
 // its path: a command is runnable unless it requires a subcommand.
-std::vector<std::pair<std::string, CommandView>> walk_command_tree(const std::string& prefix,
-                                                                   const CommandView& view);
+std::vector<std::pair<std::string, CommandView>> walk_command_tree(const std::string& prefix, const CommandView& view);
 CommandEntry build_command_entry(const std::string& path, const CommandView& view);
 ArgEntry build_arg_entry(const ArgDef& arg);
 

@@ -95,21 +95,22 @@ TEST(ScenarioHarness, CatchesEveryDifference) {
       {"a request that the row does not list", [](Scenario& r) { r.exchanges.push_back(me_exchange()); },
        "requests in order"},
       {"a listed request never sent",
-       [](Scenario& r) {
-         r.exchanges.insert(r.exchanges.begin(), {.target = "/api/v1/tenant"});
-       },
-       "requests in order"},
+       [](Scenario& r) { r.exchanges.insert(r.exchanges.begin(), {.target = "/api/v1/tenant"}); }, "requests in order"},
       {"another header value", [](Scenario& r) { r.exchanges[0].headers[0].value = "Bearer wkt_other"; },
        "header authorization of GET /api/v1/me"},
       {"a header that must be absent",
-       [](Scenario& r) { r.exchanges[0].headers.push_back({"User-Agent", std::nullopt}); },
+       [](Scenario& r) {
+         r.exchanges[0].headers.push_back({"User-Agent", std::nullopt});
+       },
        "header User-Agent of GET /api/v1/me"},
-      {"a header that must be present", [](Scenario& r) { r.exchanges[0].headers.push_back({"x-extra", kAnyValue}); },
+      {"a header that must be present",
+       [](Scenario& r) {
+         r.exchanges[0].headers.push_back({"x-extra", kAnyValue});
+       },
        "header x-extra of GET /api/v1/me"},
       {"a JSON body where none was sent", [](Scenario& r) { r.exchanges[0].json_body = "{}"; },
        "body of GET /api/v1/me"},
-      {"raw bytes where none were sent", [](Scenario& r) { r.exchanges[0].raw_body = "x"; },
-       "body of GET /api/v1/me"},
+      {"raw bytes where none were sent", [](Scenario& r) { r.exchanges[0].raw_body = "x"; }, "body of GET /api/v1/me"},
       {"another standard output", [](Scenario& r) { r.out = "logged in to {server} as Bob; context 127.0.0.1\n"; },
        "standard output"},
       {"another standard error", [](Scenario& r) { r.err = "note\n"; }, "standard error"},

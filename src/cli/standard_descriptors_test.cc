@@ -20,11 +20,7 @@ const std::string kEnrollmentTokenBody =
 
 TEST(StandardDescriptors, ClosedStandardOutputFailsTheWrite) {
   run_scenarios({
-      {.name = "an offline command",
-       .args = {"commands"},
-       .err = kClosedOutput,
-       .status = 1,
-       .stdout_closed = true},
+      {.name = "an offline command", .args = {"commands"}, .err = kClosedOutput, .status = 1, .stdout_closed = true},
   });
 }
 
@@ -32,23 +28,37 @@ TEST(StandardDescriptors, ClosedStandardOutputFailsTheWrite) {
 // when standard output cannot take it, and a write that fails once it is
 // made names it, so that it can be revoked.
 TEST(StandardDescriptors, OneTimeTokensAreNotMadeUnseen) {
-  const Exchange token = {.method = "POST", .target = "/api/v1/tokens",
+  const Exchange token = {.method = "POST",
+                          .target = "/api/v1/tokens",
                           .json_body = R"({"expires_at":null,"name":"ci","service_account_id":null})",
                           .reply = json_reply(201, R"({"token":"wkt_new","name":"ci","id":"k1"})")};
-  const Exchange enrollment = {.method = "POST", .target = "/api/v1/enrollment-tokens",
+  const Exchange enrollment = {.method = "POST",
+                               .target = "/api/v1/enrollment-tokens",
                                .json_body = kEnrollmentTokenBody,
                                .reply = json_reply(201, R"({"token":"wke_s","name":"ci","id":"e1"})")};
   const std::vector<std::string> create_token = {"token", "create", "ci"};
   const std::vector<std::string> create_enrollment = {"enrollment-token", "create", "ci", "--kind", "telegraf"};
   run_scenarios({
       {.name = "token create, standard output closed: no request",
-       .args = create_token, .err = kClosedOutput, .status = 1, .stdout_closed = true},
+       .args = create_token,
+       .err = kClosedOutput,
+       .status = 1,
+       .stdout_closed = true},
       {.name = "token create, standard output read-only: no request",
-       .args = create_token, .err = kClosedOutput, .status = 1, .stdout_read_only = true},
+       .args = create_token,
+       .err = kClosedOutput,
+       .status = 1,
+       .stdout_read_only = true},
       {.name = "token create, standard output full: no request",
-       .args = create_token, .err = kFullOutput, .status = 1, .stdout_path = "/dev/full"},
+       .args = create_token,
+       .err = kFullOutput,
+       .status = 1,
+       .stdout_path = "/dev/full"},
       {.name = "token create -o json, standard output closed: no request",
-       .args = {"-o", "json", "token", "create", "ci"}, .err = kClosedOutput, .status = 1, .stdout_closed = true},
+       .args = {"-o", "json", "token", "create", "ci"},
+       .err = kClosedOutput,
+       .status = 1,
+       .stdout_closed = true},
       {.name = "token create, the write fails after the request: the token is named, even for a broken pipe",
        .args = create_token,
        .exchanges = {token},
@@ -64,11 +74,20 @@ TEST(StandardDescriptors, OneTimeTokensAreNotMadeUnseen) {
        .status = 1,
        .stdout_reader_gone = true},
       {.name = "enrollment-token create, standard output closed: no request",
-       .args = create_enrollment, .err = kClosedOutput, .status = 1, .stdout_closed = true},
+       .args = create_enrollment,
+       .err = kClosedOutput,
+       .status = 1,
+       .stdout_closed = true},
       {.name = "enrollment-token create, standard output read-only: no request",
-       .args = create_enrollment, .err = kClosedOutput, .status = 1, .stdout_read_only = true},
+       .args = create_enrollment,
+       .err = kClosedOutput,
+       .status = 1,
+       .stdout_read_only = true},
       {.name = "enrollment-token create, standard output full: no request",
-       .args = create_enrollment, .err = kFullOutput, .status = 1, .stdout_path = "/dev/full"},
+       .args = create_enrollment,
+       .err = kFullOutput,
+       .status = 1,
+       .stdout_path = "/dev/full"},
       {.name = "enrollment-token create, the write fails after the request",
        .args = create_enrollment,
        .exchanges = {enrollment},
@@ -85,7 +104,9 @@ TEST(StandardDescriptors, OneTimeTokensAreNotMadeUnseen) {
 TEST(StandardDescriptors, AReaderThatWentAwayIsNoError) {
   const std::string smi = std::string(WICK_SOURCE_DIR) + "/src/mib/testdata/mibs/SNMPv2-SMI.txt";
   run_scenarios({
-      {.name = "commands --json, reader gone", .args = {"commands", "--json"}, .status = 141,
+      {.name = "commands --json, reader gone",
+       .args = {"commands", "--json"},
+       .status = 141,
        .stdout_reader_gone = true},
       {.name = "commands, reader gone", .args = {"commands"}, .status = 141, .stdout_reader_gone = true},
       {.name = "mib, reader gone", .args = {"mib", smi}, .status = 141, .stdout_reader_gone = true},
@@ -94,10 +115,16 @@ TEST(StandardDescriptors, AReaderThatWentAwayIsNoError) {
        .exchanges = {{.target = "/api/v1/hosts?limit=1000", .reply = json_reply(200, R"({"items": []})")}},
        .status = 141,
        .stdout_reader_gone = true},
-      {.name = "commands --json, full", .args = {"commands", "--json"}, .err = kFullOutput, .status = 1,
+      {.name = "commands --json, full",
+       .args = {"commands", "--json"},
+       .err = kFullOutput,
+       .status = 1,
        .stdout_path = "/dev/full"},
       {.name = "mib, full", .args = {"mib", smi}, .err = kFullOutput, .status = 1, .stdout_path = "/dev/full"},
-      {.name = "commands, read-only", .args = {"commands"}, .err = kClosedOutput, .status = 1,
+      {.name = "commands, read-only",
+       .args = {"commands"},
+       .err = kClosedOutput,
+       .status = 1,
        .stdout_read_only = true},
   });
 }

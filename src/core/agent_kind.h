@@ -18,13 +18,12 @@ enum class AgentKind : std::uint8_t {
 };
 
 inline constexpr std::array<AgentKind, 5> kAgentKinds = {
-    AgentKind::Telegraf, AgentKind::ElasticAgent, AgentKind::GlimmerwickAgent,
-    AgentKind::Vector, AgentKind::Logstash};
+    AgentKind::Telegraf, AgentKind::ElasticAgent, AgentKind::GlimmerwickAgent, AgentKind::Vector, AgentKind::Logstash};
 
 // The kind's name: telegraf, elastic-agent, glimmerwick-agent, vector, logstash.
 // The names of the kinds, in the order of the enumeration.
-inline constexpr std::array<std::string_view, 5> kAgentKindNames = {"telegraf", "elastic-agent",
-                                                                    "glimmerwick-agent", "vector", "logstash"};
+inline constexpr std::array<std::string_view, 5> kAgentKindNames = {"telegraf", "elastic-agent", "glimmerwick-agent",
+                                                                    "vector", "logstash"};
 
 std::string_view fmt_agent_kind(AgentKind kind);
 

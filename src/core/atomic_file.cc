@@ -122,8 +122,7 @@ Result<std::filesystem::path> write_temporary(const std::filesystem::path& path,
 
 }  // namespace
 
-Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                               std::optional<mode_t> mode) {
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
   const std::optional<FileLock> dir_lock = FileLock::lock_directory(path.parent_path(), kDirectoryLockWait);
   if (dir_lock) remove_leftover_temporaries(path);
   WICK_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode));

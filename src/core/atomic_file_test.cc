@@ -134,14 +134,12 @@ TEST_F(AtomicFileTest, AWriterRemovesTheLeftoversOfItsOwnTargetOnly) {
     bool removed;
   };
   const std::vector<Case> cases = {
-      {".f.toml.abcdefghij12.tmp", true},
-      {".f.toml.000000000000.tmp", true},
+      {".f.toml.abcdefghij12.tmp", true},   {".f.toml.000000000000.tmp", true},
       {".f.toml.ABCDEFGHIJ12.tmp", false},   // not a suffix we make
       {".f.toml.abcdefghij1.tmp", false},    // one short
       {".f.toml.abcdefghij123.tmp", false},  // one long
       {".g.toml.abcdefghij12.tmp", false},   // another file's
-      {".f.tomlx.abcdefghij12.tmp", false},
-      {"f.toml.abcdefghij12.tmp", false},
+      {".f.tomlx.abcdefghij12.tmp", false}, {"f.toml.abcdefghij12.tmp", false},
       {".f.toml.abcdefghij12.tmpx", false},
   };
   for (const Case& c : cases) std::ofstream(dir_ / c.name) << "left";
@@ -223,7 +221,7 @@ TEST(WritePrivateFile, UnwritableDirectoryFailsWithTheSystemsMessage) {
 namespace fs = std::filesystem;
 
 struct stat stat_of(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st;
 }
@@ -278,8 +276,8 @@ TEST(WriteHostFile, ExistingFileKeepsItsModeAndOwnerWhenAsked) {
   const gid_t group = can_change_owners() ? 2345 : ::getegid();
   ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
 
-  ASSERT_TRUE(write_host_file(path, "new: 2\n",
-                              HostFileRights{.mode = 0640, .group = ::getegid() + 1, .keep_existing = true}));
+  ASSERT_TRUE(
+      write_host_file(path, "new: 2\n", HostFileRights{.mode = 0640, .group = ::getegid() + 1, .keep_existing = true}));
   EXPECT_EQ(read_test_file(path), "new: 2\n");
   EXPECT_EQ(mode_bits(path), 0604u);
   EXPECT_EQ(stat_of(path).st_uid, owner);
@@ -351,10 +349,10 @@ TEST(RefuseLinksOutOf, OnlyLinksLeadingOutOfTheRootAreRefused) {
   fs::create_directories(root / "srv");
   fs::create_directories(dir.path() / "host/etc");
   write_test_file(dir.path() / "host/etc/env", "HOST\n");
-  fs::create_symlink("../../srv/vector.env", root / "etc/default/vector");      // stays inside
-  fs::create_symlink("../../../host/etc/env", root / "etc/default/logstash");   // leads out, relative
+  fs::create_symlink("../../srv/vector.env", root / "etc/default/vector");     // stays inside
+  fs::create_symlink("../../../host/etc/env", root / "etc/default/logstash");  // leads out, relative
   fs::create_symlink(dir.path() / "host/etc", root / "etc/vector");            // a directory out
-  fs::create_symlink("vector", root / "etc/hop");                               // inside, then out
+  fs::create_symlink("vector", root / "etc/hop");                              // inside, then out
   fs::create_symlink(dir.path() / "host/missing", root / "etc/default/dangling");
   fs::create_symlink(root, dir.path() / "image-link");
   fs::create_symlink("loop", root / "etc/loop");
@@ -462,7 +460,8 @@ std::string write_without_privileges(const fs::path& path) {
   ::close(pipe_fds[1]);
   std::string text;
   char buffer[512];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -86,7 +86,6 @@ TEST(ReadFileWithin, FifosNeverWaitForAWriter) {
   EXPECT_EQ(*written, "PEM");
 }
 
-
 // Every kind of local file is read within its bound: a sparse file or a
 // FIFO fed without end past the bound is refused, and the reader's memory
 // never rises much above the bound on the way.

@@ -20,9 +20,7 @@ inline constexpr std::array<std::string_view, 4> kLevelNames = {"syntax", "spec"
 inline constexpr std::array<std::string_view, 3> kSeverityNames = {"error", "warning", "info"};
 
 inline std::string_view level_name(Level level) { return kLevelNames[static_cast<std::size_t>(level)]; }
-inline std::string_view severity_name(Severity severity) {
-  return kSeverityNames[static_cast<std::size_t>(severity)];
-}
+inline std::string_view severity_name(Severity severity) { return kSeverityNames[static_cast<std::size_t>(severity)]; }
 
 struct Diagnostic {
   Level level = Level::Syntax;

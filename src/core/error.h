@@ -31,10 +31,8 @@ class Error {
   explicit Error(std::string message);
 
   template <class Cause>
-    requires std::derived_from<Cause, ErrorCause>
-  explicit Error(Cause cause) : cause_(std::make_shared<const Cause>(std::move(cause))) {
-    root_ = cause_->message();
-  }
+  requires std::derived_from<Cause, ErrorCause>
+  explicit Error(Cause cause) : cause_(std::make_shared<const Cause>(std::move(cause))) { root_ = cause_->message(); }
 
   // Adds an outer context message ("reading {path}").
   Error& context(std::string message) &;
@@ -105,9 +103,9 @@ using Status = Result<void>;
 }  // namespace wick
 
 // Returns the error of a failed Status or Result from the enclosing function.
-#define WICK_TRY(expr)                                 \
-  do {                                                 \
-    auto wick_try_result_ = (expr);                    \
+#define WICK_TRY(expr)                                                 \
+  do {                                                                 \
+    auto wick_try_result_ = (expr);                                    \
     if (!wick_try_result_) return std::move(wick_try_result_).error(); \
   } while (0)
 
@@ -116,7 +114,7 @@ using Status = Result<void>;
 
 // WICK_ASSIGN(auto x, f()); declares x from a successful Result or returns its error.
 #define WICK_ASSIGN(lhs, expr) WICK_ASSIGN_IMPL_(WICK_CONCAT_(wick_assign_, __LINE__), lhs, expr)
-#define WICK_ASSIGN_IMPL_(tmp, lhs, expr)              \
-  auto tmp = (expr);                                   \
-  if (!tmp) return std::move(tmp).error();             \
+#define WICK_ASSIGN_IMPL_(tmp, lhs, expr)  \
+  auto tmp = (expr);                       \
+  if (!tmp) return std::move(tmp).error(); \
   lhs = std::move(tmp).value()

@@ -94,7 +94,8 @@ TEST(FileLockTest, ReadOnlyPlaces) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "ro");
-  std::filesystem::permissions(dir.path() / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(dir.path() / "ro",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   auto lock = FileLock::lock(dir.path() / "ro/lock", LockKind::Shared, kNoWait, true);
   ASSERT_TRUE(lock.ok());
   ASSERT_TRUE(lock->has_value());

@@ -21,8 +21,7 @@ namespace wick {
 struct MappedText {
   // Built in place (its flag cannot move), by a constructor rather than as an
   // aggregate: not every compiler builds aggregates from parentheses.
-  MappedText(char* begin, std::size_t length, std::size_t index, std::filesystem::path path, dev_t device,
-             ino_t inode)
+  MappedText(char* begin, std::size_t length, std::size_t index, std::filesystem::path path, dev_t device, ino_t inode)
       : begin(begin), length(length), index(index), path(std::move(path)), device(device), inode(inode) {}
 
   char* begin;
@@ -114,7 +113,8 @@ bool map_file(const std::filesystem::path& path, std::size_t size, char* at, str
     mapped = ::mmap(at, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
     // A failed fixed mapping may have left a hole in the reserved range,
     // which another mapping could take and the set's unmapping then remove.
-    if (mapped == MAP_FAILED) ::mmap(at, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
+      ::mmap(at, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
   }
   ::close(fd);
   return mapped != MAP_FAILED;
@@ -138,7 +138,7 @@ FileTextSet::Mappings::~Mappings() {
 }
 
 std::variant<FileTextSet, FileTextSet::Failure> FileTextSet::read(std::span<const std::filesystem::path> paths,
-                                                                   std::size_t max_bytes) {
+                                                                  std::size_t max_bytes) {
   FileTextSet set;
   set.texts_.resize(paths.size());
   auto mappings = std::make_unique<Mappings>();

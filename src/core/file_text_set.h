@@ -33,8 +33,7 @@ class FileTextSet {
   // Every file of `paths`, each within `max_bytes` as read_file_within reads
   // it. Files that are not regular are read into memory; so are all files of
   // a set made while another set lives.
-  static std::variant<FileTextSet, Failure> read(std::span<const std::filesystem::path> paths,
-                                                 std::size_t max_bytes);
+  static std::variant<FileTextSet, Failure> read(std::span<const std::filesystem::path> paths, std::size_t max_bytes);
 
   FileTextSet();
   FileTextSet(FileTextSet&& other) noexcept;

@@ -15,9 +15,9 @@ namespace wick {
 struct GlobToken {
   enum class Kind { Literal, AnyChar, AnySequence, Class };
   Kind kind = Kind::Literal;
-  char32_t literal = 0;                                  // Literal
-  std::vector<std::pair<char32_t, char32_t>> ranges;     // Class, inclusive, in pattern order
-  bool negated = false;                                  // Class
+  char32_t literal = 0;                               // Literal
+  std::vector<std::pair<char32_t, char32_t>> ranges;  // Class, inclusive, in pattern order
+  bool negated = false;                               // Class
 
   bool operator==(const GlobToken&) const = default;
 };

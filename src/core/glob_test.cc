@@ -51,18 +51,12 @@ TEST(CompileGlob, Refusals) {
     const char* message;
   };
   const Case cases[] = {
-      {"abc\\", "trailing backslash"},
-      {"[a\\", "trailing backslash"},
-      {"[a-\\", "trailing backslash"},
-      {"[abc", "unterminated ["},
-      {"[", "unterminated ["},
-      {"[!", "unterminated ["},
-      {"[]", "unterminated ["},
-      {"[a-", "unterminated ["},
-      {"[z-a]", "reversed range z-a"},
-      {"[\u00ff-\u00e0]", "reversed range \u00ff-\u00e0"},
-      {"[z-a", "reversed range z-a"},
-      {"[a-\\]]", "reversed range a-]"},
+      {"abc\\", "trailing backslash"}, {"[a\\", "trailing backslash"},
+      {"[a-\\", "trailing backslash"}, {"[abc", "unterminated ["},
+      {"[", "unterminated ["},         {"[!", "unterminated ["},
+      {"[]", "unterminated ["},        {"[a-", "unterminated ["},
+      {"[z-a]", "reversed range z-a"}, {"[\u00ff-\u00e0]", "reversed range \u00ff-\u00e0"},
+      {"[z-a", "reversed range z-a"},  {"[a-\\]]", "reversed range a-]"},
   };
   for (const auto& c : cases) {
     auto glob = compile_glob(c.pattern);

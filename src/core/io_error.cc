@@ -7,8 +7,8 @@
 namespace wick {
 
 std::string io_error_text(int errno_value) {
-  return std::error_code(errno_value, std::system_category()).message() + " (os error " +
-         std::to_string(errno_value) + ")";
+  return std::error_code(errno_value, std::system_category()).message() + " (os error " + std::to_string(errno_value) +
+         ")";
 }
 
 std::string io_error_text(const std::error_code& code) {

@@ -16,5 +16,4 @@ namespace wick {
 // "integer `3`", "floating point `12.0`", "string \"x\"", "sequence", "map".
 std::string unexpected_text(const Json& value);
 
-
 }  // namespace wick

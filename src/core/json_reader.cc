@@ -205,7 +205,9 @@ class QuickReader {
   bool string_pairs() {
     const char* const start = at_;
     pairs_.clear();
-    const auto plain_string = [&](std::string_view& out) { return at_ != end_ && *at_ == '"' && unescaped_string(out); };
+    const auto plain_string = [&](std::string_view& out) {
+      return at_ != end_ && *at_ == '"' && unescaped_string(out);
+    };
     ++at_;
     const bool read = elements('}', [&] {
       std::string_view key;
@@ -340,9 +342,7 @@ class BoundedSax {
     return dom_.number_integer(v);
   }
   bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
-  bool number_float(number_float_t v, const string_t& s) {
-    return std::isfinite(v) && dom_.number_float(v, s);
-  }
+  bool number_float(number_float_t v, const string_t& s) { return std::isfinite(v) && dom_.number_float(v, s); }
   bool string(string_t& v) { return dom_.string(v); }
   bool binary(binary_t& v) { return dom_.binary(v); }
   bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }

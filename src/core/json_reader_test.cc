@@ -18,7 +18,7 @@ std::string nested(int depth) { return std::string(depth, '[') + std::string(dep
 TEST(ReadJsonQuickly, ReadsWhatTheFullReaderReads) {
   const std::string cases[] = {
       R"({"items": [{"name": "host-1", "labels": {"env": "prod"}}], "next_cursor": "p1"})",
-      R"({"b":1,"a":2,"c":{}})",  // members out of order
+      R"({"b":1,"a":2,"c":{}})",         // members out of order
       R"({"a":1,"a":[2],"a":{"x":3}})",  // the last repeated member counts
       " \t\r\n[ 1 , [ ] , { } , \"\" ] \n",
       "[true,false,null]",
@@ -175,7 +175,8 @@ TEST(ReadListingPageQuickly, HandsOnWhatTheWholeValueHolds) {
     ASSERT_TRUE(whole.has_value()) << text;
 
     std::vector<Json> items;
-    const auto rest = read_streamed_object_quickly(text, "items", [&](Json&& item) { items.push_back(std::move(item)); });
+    const auto rest =
+        read_streamed_object_quickly(text, "items", [&](Json&& item) { items.push_back(std::move(item)); });
     ASSERT_TRUE(rest.has_value()) << text;
     EXPECT_TRUE(same_json(*rest, whole->rest)) << text << "\n" << to_json_compact(*rest);
     ASSERT_EQ(items.size(), whole->items.size()) << text;
@@ -188,7 +189,8 @@ TEST(ReadListingPageQuickly, HandsOnWhatTheWholeValueHolds) {
     ASSERT_EQ(fields.items.size(), whole->items.size()) << text;
     for (std::size_t i = 0; i < fields.items.size(); ++i) {
       EXPECT_TRUE(same_json(fields.items[i], wanted_members(whole->items[i], wanted)))
-          << text << "\n" << to_json_compact(fields.items[i]);
+          << text << "\n"
+          << to_json_compact(fields.items[i]);
     }
   }
 }

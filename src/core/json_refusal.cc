@@ -30,8 +30,10 @@ std::size_t too_deep_offset(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '\0') {
       break;
     } else if (c == '"') {
@@ -72,8 +74,7 @@ class RefusalSax {
   bool start_array(std::size_t) { return true; }
   bool end_array() { return true; }
   template <class Exception>
-  bool parse_error(const nlohmann::detail::position_t& position, const std::string&,
-                   const Exception& e) {
+  bool parse_error(const nlohmann::detail::position_t& position, const std::string&, const Exception& e) {
     message = without_tag(e.what());
     if constexpr (!std::is_same_v<Exception, Json::parse_error>) {
       message = "parse error at line " + std::to_string(position.lines_read + 1) + ", column " +
@@ -100,8 +101,8 @@ std::optional<std::string> json_depth_refusal(std::string_view text) {
   if (!Json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
   const std::size_t deep = too_deep_offset(text);
   if (deep == std::string_view::npos) return std::nullopt;
-  return "parse error at " + position_text(text, deep) + ": nesting deeper than " +
-         std::to_string(kMaxJsonDepth) + " levels";
+  return "parse error at " + position_text(text, deep) + ": nesting deeper than " + std::to_string(kMaxJsonDepth) +
+         " levels";
 }
 
 std::string json_refusal(std::string_view text) {

@@ -13,13 +13,13 @@ namespace wick {
 // Why a token is no JSON.
 enum class JsonScanFailure {
   kNone,
-  kEndOfText,             // the text ends inside the token
-  kInvalidEscape,         // a backslash without one of "\/bfnrtu after it, or \u without four hex digits
-  kLoneSurrogate,         // \u of a low surrogate, or of a high one paired with no low one
-  kUnpairedHighSurrogate, // \u of a high surrogate followed by anything but \u
-  kControlCharacter,      // a byte below 0x20 inside a string
-  kInvalidUtf8,           // string bytes that are no UTF-8
-  kUnexpectedByte,        // a number's byte where a digit must be
+  kEndOfText,              // the text ends inside the token
+  kInvalidEscape,          // a backslash without one of "\/bfnrtu after it, or \u without four hex digits
+  kLoneSurrogate,          // \u of a low surrogate, or of a high one paired with no low one
+  kUnpairedHighSurrogate,  // \u of a high surrogate followed by anything but \u
+  kControlCharacter,       // a byte below 0x20 inside a string
+  kInvalidUtf8,            // string bytes that are no UTF-8
+  kUnexpectedByte,         // a number's byte where a digit must be
 };
 
 // A failed scan ends at the text's length for kEndOfText, else just past

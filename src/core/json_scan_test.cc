@@ -69,14 +69,9 @@ TEST(SkipJsonString, ChecksTheGrammarOnly) {
     std::size_t end;
   };
   const Case cases[] = {
-      {R"("\udc00")", F::kNone, 8},
-      {R"("\ud83dx")", F::kNone, 9},
-      {"\"a\xFF\"", F::kNone, 4},
-      {R"("a\"b" ,)", F::kNone, 6},
-      {R"("a\x")", F::kInvalidEscape, 4},
-      {R"("\u00g0")", F::kInvalidEscape, 6},
-      {"\"ab\tc\"", F::kControlCharacter, 4},
-      {R"("abc)", F::kEndOfText, 4},
+      {R"("\udc00")", F::kNone, 8},           {R"("\ud83dx")", F::kNone, 9},      {"\"a\xFF\"", F::kNone, 4},
+      {R"("a\"b" ,)", F::kNone, 6},           {R"("a\x")", F::kInvalidEscape, 4}, {R"("\u00g0")", F::kInvalidEscape, 6},
+      {"\"ab\tc\"", F::kControlCharacter, 4}, {R"("abc)", F::kEndOfText, 4},
   };
   for (const Case& c : cases) {
     const JsonStringScan scan = skip_json_string(c.json, 1);
@@ -163,24 +158,15 @@ TEST(ScanJsonNumber, FindsTheExtentOrTheByteThatIsNoDigit) {
     bool is_float;
   };
   const Case cases[] = {
-      {"0", F::kNone, 1, 1, false},
-      {"0,", F::kNone, 1, 1, false},
-      {"123]", F::kNone, 3, 3, false},
-      {"12.50", F::kNone, 5, 2, true},
-      {"1e9", F::kNone, 3, 1, true},
-      {"0.5E-3x", F::kNone, 6, 1, true},
-      {"7e+10", F::kNone, 5, 1, true},
-      {"123456789012345678901234567890", F::kNone, 30, 30, false},
-      {"", F::kEndOfText, 0},
-      {"x", F::kUnexpectedByte, 1},
-      {"-1", F::kUnexpectedByte, 1},
-      {"01", F::kUnexpectedByte, 2},
-      {"1.", F::kEndOfText, 2},
-      {"1.x", F::kUnexpectedByte, 3},
-      {"1e", F::kEndOfText, 2},
-      {"1e+", F::kEndOfText, 3},
-      {"1E-x", F::kUnexpectedByte, 4},
-      {".5", F::kUnexpectedByte, 1},
+      {"0", F::kNone, 1, 1, false},    {"0,", F::kNone, 1, 1, false},
+      {"123]", F::kNone, 3, 3, false}, {"12.50", F::kNone, 5, 2, true},
+      {"1e9", F::kNone, 3, 1, true},   {"0.5E-3x", F::kNone, 6, 1, true},
+      {"7e+10", F::kNone, 5, 1, true}, {"123456789012345678901234567890", F::kNone, 30, 30, false},
+      {"", F::kEndOfText, 0},          {"x", F::kUnexpectedByte, 1},
+      {"-1", F::kUnexpectedByte, 1},   {"01", F::kUnexpectedByte, 2},
+      {"1.", F::kEndOfText, 2},        {"1.x", F::kUnexpectedByte, 3},
+      {"1e", F::kEndOfText, 2},        {"1e+", F::kEndOfText, 3},
+      {"1E-x", F::kUnexpectedByte, 4}, {".5", F::kUnexpectedByte, 1},
   };
   for (const Case& c : cases) {
     const JsonNumberScan scan = scan_json_number(c.json, 0);

@@ -12,8 +12,7 @@ namespace {
 
 TEST(CanonicalJson, OrdersObjectsAtEveryDepthAndKeepsArrays) {
   Json value = Json::parse(R"({"z":[{"b":1,"a":{"y":2,"x":1.50}},3,1],"a":null})");
-  EXPECT_EQ(to_json_compact(canonical_json(value)),
-            R"({"a":null,"z":[{"a":{"x":1.5,"y":2},"b":1},3,1]})");
+  EXPECT_EQ(to_json_compact(canonical_json(value)), R"({"a":null,"z":[{"a":{"x":1.5,"y":2},"b":1},3,1]})");
 }
 
 TEST(MemberOrNull, NeverThrows) {
@@ -89,7 +88,10 @@ TEST(ParseJson, AcceptsAndRefuses) {
       {"two values", "1 2", std::nullopt},
       {"trailing comma", "[1,]", std::nullopt},
       {"comment", "/* c */ 1", std::nullopt},
-      {"byte order mark", "\xEF\xBB\xBF" "1", std::nullopt},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "1",
+       std::nullopt},
       {"invalid UTF-8", "\"\xff\"", std::nullopt},
       {"lone surrogate escape", R"("\ud800")", std::nullopt},
       {"127 nested containers", nested_arrays(127), nested_arrays(127)},

@@ -24,15 +24,13 @@ bool fits(std::string_view text, std::size_t max, bool ends, Allowed allowed) {
 }  // namespace
 
 bool is_valid_slug(std::string_view text) {
-  return fits(text, 63, false, [](char c) { return is_lower_or_digit(c) || c == '-'; }) &&
-         text.front() != '-';
+  return fits(text, 63, false, [](char c) { return is_lower_or_digit(c) || c == '-'; }) && text.front() != '-';
 }
 
 bool is_valid_object_name(SpecKind kind, std::string_view name) {
   if (kind == SpecKind::Secret) {
-    return fits(name, std::string_view::npos, false, [](char c) {
-      return is_ascii_upper(c) || is_lower_or_digit(c) || c == '_';
-    });
+    return fits(name, std::string_view::npos, false,
+                [](char c) { return is_ascii_upper(c) || is_lower_or_digit(c) || c == '_'; });
   }
   return fits(name, 253, true, [](char c) { return is_lower_or_digit(c) || c == '.' || c == '-'; });
 }
@@ -52,9 +50,8 @@ bool is_valid_label_value(std::string_view text) {
 }
 
 Status check_label_key(std::string_view key) {
-  bool ok = fits(key, 128, true, [](char c) {
-    return is_lower_or_digit(c) || c == '-' || c == '.' || c == '/' || c == '_';
-  });
+  bool ok =
+      fits(key, 128, true, [](char c) { return is_lower_or_digit(c) || c == '-' || c == '.' || c == '/' || c == '_'; });
   if (!ok) return Error("invalid label key " + std::string(key));
   return {};
 }

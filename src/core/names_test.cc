@@ -14,9 +14,16 @@ struct Case {
 
 TEST(Names, Slug) {
   const Case cases[] = {
-      {"", false},          {"team", true},  {"team-", true},          {"-team", false},
-      {"a1-b2", true},      {"9lives", true}, {"Team", false},         {"te_am", false},
-      {std::string(63, 'a'), true},          {std::string(64, 'a'), false},
+      {"", false},
+      {"team", true},
+      {"team-", true},
+      {"-team", false},
+      {"a1-b2", true},
+      {"9lives", true},
+      {"Team", false},
+      {"te_am", false},
+      {std::string(63, 'a'), true},
+      {std::string(64, 'a'), false},
       {"t\u00e9am", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_slug(c.text), c.valid) << c.text;
@@ -24,10 +31,20 @@ TEST(Names, Slug) {
 
 TEST(Names, ObjectNameOfOrdinaryKinds) {
   const Case cases[] = {
-      {"", false},        {"a", true},        {"a.b-c", true},      {"a..b", true},
-      {"a--b", true},     {"a.", false},      {".a", false},        {"-a", false},
-      {"a-", false},      {"My-app", false},  {"a_b", false},       {"0", true},
-      {std::string(253, 'a'), true},          {std::string(254, 'a'), false},
+      {"", false},
+      {"a", true},
+      {"a.b-c", true},
+      {"a..b", true},
+      {"a--b", true},
+      {"a.", false},
+      {".a", false},
+      {"-a", false},
+      {"a-", false},
+      {"My-app", false},
+      {"a_b", false},
+      {"0", true},
+      {std::string(253, 'a'), true},
+      {std::string(254, 'a'), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_valid_object_name(SpecKind::Layer, c.text), c.valid) << c.text;
@@ -37,17 +54,30 @@ TEST(Names, ObjectNameOfOrdinaryKinds) {
 
 TEST(Names, SecretName) {
   const Case cases[] = {
-      {"", false},       {"DB_USER_1", true}, {"_", true},  {"db-user", false},
-      {"db.user", false}, {"x\u00e9", false}, {std::string(1000, 'A'), true},
+      {"", false},
+      {"DB_USER_1", true},
+      {"_", true},
+      {"db-user", false},
+      {"db.user", false},
+      {"x\u00e9", false},
+      {std::string(1000, 'A'), true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_object_name(SpecKind::Secret, c.text), c.valid) << c.text;
 }
 
 TEST(Names, LabelKey) {
   const Case cases[] = {
-      {"", false},      {"team/db", true}, {"a.b-c_d", true}, {"Team", false}, {"_x", false},
-      {"x/", false},    {"a:b", false},    {"x_", false},     {"1", true},
-      {std::string(128, 'k'), true},       {std::string(129, 'k'), false},
+      {"", false},
+      {"team/db", true},
+      {"a.b-c_d", true},
+      {"Team", false},
+      {"_x", false},
+      {"x/", false},
+      {"a:b", false},
+      {"x_", false},
+      {"1", true},
+      {std::string(128, 'k'), true},
+      {std::string(129, 'k'), false},
   };
   for (const auto& c : cases) {
     Status status = check_label_key(c.text);

@@ -10,8 +10,8 @@
 namespace wick {
 namespace {
 
-constexpr std::array<std::string_view, 8> kOperatorNames = {
-    "In", "NotIn", "Exists", "DoesNotExist", "Glob", "NotGlob", "Gt", "Lt"};
+constexpr std::array<std::string_view, 8> kOperatorNames = {"In",   "NotIn",   "Exists", "DoesNotExist",
+                                                            "Glob", "NotGlob", "Gt",     "Lt"};
 
 // An optional '-' and one or more ASCII digits; leading zeros allowed.
 bool is_integer_text(std::string_view text) {
@@ -23,8 +23,7 @@ bool is_integer_text(std::string_view text) {
   return true;
 }
 
-Status check_operands(SelectorOperator op, std::string_view name,
-                      const std::vector<std::string>& values) {
+Status check_operands(SelectorOperator op, std::string_view name, const std::vector<std::string>& values) {
   switch (op) {
     case SelectorOperator::In:
     case SelectorOperator::NotIn:
@@ -93,8 +92,7 @@ Result<std::vector<std::string>> read_value_set(std::string_view text) {
 
 // "key in (a,b)" and "key notin (a)": the text before the word must be a
 // plain key, so that "a=b in (c)" stays an equality.
-std::optional<Result<SelectorExpression>> read_set_term(std::string_view term,
-                                                        std::string_view word,
+std::optional<Result<SelectorExpression>> read_set_term(std::string_view term, std::string_view word,
                                                         std::string_view operator_name) {
   std::size_t at = term.find(word);
   if (at == std::string_view::npos) return std::nullopt;
@@ -196,8 +194,8 @@ Result<SelectorExpression> read_expression(const Json& value) {
   if (value.contains("values")) {
     WICK_ASSIGN(values, read_values(value["values"]));
   }
-  return make_selector_expression(key.get_ref<const std::string&>(),
-                                  op.get_ref<const std::string&>(), std::move(values));
+  return make_selector_expression(key.get_ref<const std::string&>(), op.get_ref<const std::string&>(),
+                                  std::move(values));
 }
 
 Status read_match_expressions(const Json& value, Selector& selector) {
@@ -211,12 +209,9 @@ Status read_match_expressions(const Json& value, Selector& selector) {
 
 }  // namespace
 
-std::string_view selector_operator_name(SelectorOperator op) {
-  return kOperatorNames[static_cast<std::size_t>(op)];
-}
+std::string_view selector_operator_name(SelectorOperator op) { return kOperatorNames[static_cast<std::size_t>(op)]; }
 
-Result<SelectorExpression> make_selector_expression(std::string_view key,
-                                                    std::string_view operator_name,
+Result<SelectorExpression> make_selector_expression(std::string_view key, std::string_view operator_name,
                                                     std::vector<std::string> values) {
   auto index = index_of_name(kOperatorNames, operator_name);
   if (!index) return Error("unknown operator " + std::string(operator_name));
@@ -231,8 +226,7 @@ Result<SelectorExpression> make_selector_expression(std::string_view key,
     }
   }
   WICK_TRY(check_label_key(key));
-  return SelectorExpression{
-      .key = std::string(key), .op = op, .values = std::move(values), .globs = std::move(globs)};
+  return SelectorExpression{.key = std::string(key), .op = op, .values = std::move(values), .globs = std::move(globs)};
 }
 
 Result<Selector> parse_label_selector(std::string_view text) {

@@ -52,16 +52,13 @@ Result<Selector> label_selector_from_table(const Json& value);
 
 // Checks the operator name, its operands and the key, in that order, and
 // builds the expression (compiling glob patterns).
-Result<SelectorExpression> make_selector_expression(std::string_view key,
-                                                    std::string_view operator_name,
+Result<SelectorExpression> make_selector_expression(std::string_view key, std::string_view operator_name,
                                                     std::vector<std::string> values);
 
 // The object form; members only when not empty, so the empty selector is {}.
 Json label_selector_to_json(const Selector& selector);
 
 // How a selector field of a spec record is written: its object form.
-inline Json serialize_selector_json(const Selector& selector) {
-  return label_selector_to_json(selector);
-}
+inline Json serialize_selector_json(const Selector& selector) { return label_selector_to_json(selector); }
 
 }  // namespace wick

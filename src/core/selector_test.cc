@@ -12,8 +12,7 @@ namespace {
 
 // Selectors are compared through their object form.
 std::string object_form(const Result<Selector>& selector) {
-  return selector.ok() ? to_json_compact(label_selector_to_json(*selector))
-                       : "error: " + selector.error().to_string();
+  return selector.ok() ? to_json_compact(label_selector_to_json(*selector)) : "error: " + selector.error().to_string();
 }
 
 TEST(ParseLabelSelector, ShortForm) {
@@ -31,16 +30,13 @@ TEST(ParseLabelSelector, ShortForm) {
        R"({"matchExpressions":[{"key":"env","operator":"In","values":["dev"]}],"matchLabels":{"env":"prod"}})"},
       {"a=", R"({"matchExpressions":[{"key":"a","operator":"In","values":[""]}]})"},
       {"env!=prod", R"({"matchExpressions":[{"key":"env","operator":"NotIn","values":["prod"]}]})"},
-      {"tier in (web, db)",
-       R"({"matchExpressions":[{"key":"tier","operator":"In","values":["web","db"]}]})"},
-      {"tier notin (web)",
-       R"({"matchExpressions":[{"key":"tier","operator":"NotIn","values":["web"]}]})"},
+      {"tier in (web, db)", R"({"matchExpressions":[{"key":"tier","operator":"In","values":["web","db"]}]})"},
+      {"tier notin (web)", R"({"matchExpressions":[{"key":"tier","operator":"NotIn","values":["web"]}]})"},
       {"tier in (a),x=y",
        R"({"matchExpressions":[{"key":"tier","operator":"In","values":["a"]}],"matchLabels":{"x":"y"}})"},
       {"a=b in (c)", R"x({"matchLabels":{"a":"b in (c)"}})x"},
       {"name ~= web-*", R"({"matchExpressions":[{"key":"name","operator":"Glob","values":["web-*"]}]})"},
-      {"name !~= web-*",
-       R"({"matchExpressions":[{"key":"name","operator":"NotGlob","values":["web-*"]}]})"},
+      {"name !~= web-*", R"({"matchExpressions":[{"key":"name","operator":"NotGlob","values":["web-*"]}]})"},
       {"cpu > 4", R"({"matchExpressions":[{"key":"cpu","operator":"Gt","values":["4"]}]})"},
       {"cpu < -1", R"({"matchExpressions":[{"key":"cpu","operator":"Lt","values":["-1"]}]})"},
       {"cpu>007", R"({"matchExpressions":[{"key":"cpu","operator":"Gt","values":["007"]}]})"},
@@ -115,16 +111,11 @@ TEST(LabelSelectorFromTable, ObjectForm) {
       {R"({"matchExpressions":[{"operator":"In"}]})", "error: expression needs key"},
       {R"({"matchExpressions":[{"key":1,"operator":"In"}]})", "error: expression needs key"},
       {R"({"matchExpressions":[{"key":"a"}]})", "error: expression needs operator"},
-      {R"({"matchExpressions":[{"key":"a","operator":"In","values":"x"}]})",
-       "error: values must be an array"},
-      {R"({"matchExpressions":[{"key":"a","operator":"Gt","values":[4.5]}]})",
-       "error: values must be strings"},
-      {R"({"matchExpressions":[{"key":"a","operator":"In","values":[null]}]})",
-       "error: values must be strings"},
-      {R"({"matchExpressions":[{"key":"a","operator":"in","values":["x"]}]})",
-       "error: unknown operator in"},
-      {R"({"matchExpressions":[{"key":"a","operator":"In"}]})",
-       "error: operator In needs at least one value"},
+      {R"({"matchExpressions":[{"key":"a","operator":"In","values":"x"}]})", "error: values must be an array"},
+      {R"({"matchExpressions":[{"key":"a","operator":"Gt","values":[4.5]}]})", "error: values must be strings"},
+      {R"({"matchExpressions":[{"key":"a","operator":"In","values":[null]}]})", "error: values must be strings"},
+      {R"({"matchExpressions":[{"key":"a","operator":"in","values":["x"]}]})", "error: unknown operator in"},
+      {R"({"matchExpressions":[{"key":"a","operator":"In"}]})", "error: operator In needs at least one value"},
       {R"({"matchExpressions":[{"key":"a","operator":"DoesNotExist","values":["x"]}]})",
        "error: operator DoesNotExist takes no values"},
       {R"({"matchExpressions":[{"key":"Bad","operator":"Gt","values":["1","2"]}]})",

@@ -29,8 +29,7 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 bool is_sha256_hex(std::string_view text) {
-  return text.size() == 2 * std::tuple_size_v<Sha256Digest> &&
-         std::ranges::all_of(text, is_lower_hex_digit);
+  return text.size() == 2 * std::tuple_size_v<Sha256Digest> && std::ranges::all_of(text, is_lower_hex_digit);
 }
 
 void append_hex(std::string& sink, std::span<const std::uint8_t> bytes) {

@@ -8,9 +8,9 @@
 namespace wick {
 namespace {
 
-constexpr std::array<std::string_view, 12> kNames = {
-    "Layer",          "Route",    "Secret",    "Journey",  "Usage",    "Workload", "RolloutPolicy",
-    "ApprovalPolicy", "Settings", "Placement", "Template", "Targets"};
+constexpr std::array<std::string_view, 12> kNames = {"Layer",    "Route",     "Secret",        "Journey",
+                                                     "Usage",    "Workload",  "RolloutPolicy", "ApprovalPolicy",
+                                                     "Settings", "Placement", "Template",      "Targets"};
 
 }  // namespace
 

@@ -25,10 +25,9 @@ enum class SpecKind : std::uint8_t {
 };
 
 inline constexpr std::array<SpecKind, 12> kSpecKinds = {
-    SpecKind::Layer,         SpecKind::Route,          SpecKind::Secret,   SpecKind::Journey,
-    SpecKind::Usage,         SpecKind::Workload,       SpecKind::RolloutPolicy,
-    SpecKind::ApprovalPolicy, SpecKind::Settings,      SpecKind::Placement,
-    SpecKind::Template,      SpecKind::Targets};
+    SpecKind::Layer,    SpecKind::Route,     SpecKind::Secret,        SpecKind::Journey,
+    SpecKind::Usage,    SpecKind::Workload,  SpecKind::RolloutPolicy, SpecKind::ApprovalPolicy,
+    SpecKind::Settings, SpecKind::Placement, SpecKind::Template,      SpecKind::Targets};
 
 // The kind's name, written as the enumerator is (Layer, RolloutPolicy, ...).
 std::string_view fmt_spec_kind(SpecKind kind);

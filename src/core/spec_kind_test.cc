@@ -6,9 +6,8 @@ namespace wick {
 namespace {
 
 TEST(SpecKind, NamesRoundTripInOrder) {
-  const char* names[] = {"Layer",          "Route",    "Secret",    "Journey",
-                         "Usage",          "Workload", "RolloutPolicy",
-                         "ApprovalPolicy", "Settings", "Placement", "Template", "Targets"};
+  const char* names[] = {"Layer",         "Route",          "Secret",   "Journey",   "Usage",    "Workload",
+                         "RolloutPolicy", "ApprovalPolicy", "Settings", "Placement", "Template", "Targets"};
   for (std::size_t i = 0; i < kSpecKinds.size(); ++i) {
     EXPECT_EQ(static_cast<std::size_t>(kSpecKinds[i]), i);
     EXPECT_EQ(fmt_spec_kind(kSpecKinds[i]), names[i]);

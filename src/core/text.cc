@@ -43,8 +43,8 @@ std::vector<std::string_view> split_text(std::string_view text, char separator) 
 
 std::string to_lower_full(std::string_view text) {
   std::string valid = lossy_utf8(text);
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(),
-                                                                         static_cast<int32_t>(valid.size())));
+  icu::UnicodeString wide =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())));
   // The root locale gives the language-neutral full mapping.
   wide.toLower(icu::Locale::getRoot());
   std::string out;
@@ -53,8 +53,8 @@ std::string to_lower_full(std::string_view text) {
 }
 
 std::string upper_case(std::string_view text) {
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  icu::UnicodeString wide =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
   wide.toUpper(icu::Locale::getRoot());
   std::string out;
   wide.toUTF8String(out);

@@ -79,9 +79,7 @@ void append_utf8(std::string& out, char32_t c) {
 
 namespace {
 
-bool is_white_space(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
+bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
 // Start of the character that ends at `end` (exclusive), when the bytes
 // before `end` form one.
@@ -134,12 +132,23 @@ bool needs_unicode_escape(char32_t c) {
 
 void append_quoted_char(std::string& out, char32_t c, char quote) {
   switch (c) {
-    case U'\t': out += "\\t"; return;
-    case U'\r': out += "\\r"; return;
-    case U'\n': out += "\\n"; return;
-    case U'\0': out += "\\0"; return;
-    case U'\\': out += "\\\\"; return;
-    default: break;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'\r':
+      out += "\\r";
+      return;
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\0':
+      out += "\\0";
+      return;
+    case U'\\':
+      out += "\\\\";
+      return;
+    default:
+      break;
   }
   if (c == static_cast<char32_t>(quote)) {
     out.push_back('\\');

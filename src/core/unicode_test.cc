@@ -8,10 +8,9 @@ namespace wick {
 namespace {
 
 TEST(Trim, RemovesEveryWhiteSpaceCodePointAndNothingElse) {
-  const char* white[] = {"\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00a0", "\u1680",
-                         "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-                         "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f",
-                         "\u205f", "\u3000"};
+  const char* white[] = {"\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085", "\u00a0", "\u1680",
+                         "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
+                         "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
   for (const char* w : white) {
     std::string text = std::string(w) + "a" + w + "b" + w;
     EXPECT_EQ(trim(text), std::string("a") + w + "b") << text;
@@ -53,7 +52,10 @@ TEST(LossyUtf8, OneReplacementPerMaximalInvalidSubpart) {
       {"truncated four-byte form is one subpart", "\xf0\x9f\x98z", r + "z"},
       {"truncated three-byte form at the end", "a\xe2\x82", "a" + r},
       {"invalid byte after eight ASCII bytes", "abcdefghijklmnop\x80q", "abcdefghijklmnop" + r + "q"},
-      {"invalid byte among the first eight", "abc\xff" "defghijk", "abc" + r + "defghijk"},
+      {"invalid byte among the first eight",
+       "abc\xff"
+       "defghijk",
+       "abc" + r + "defghijk"},
       {"valid text after a long ASCII run", "abcdefghijklmnopq\u00e9", "abcdefghijklmnopq\u00e9"},
       {"Unicode's example", "\x61\xf1\x80\x80\xe1\x80\xc2\x62\x80\x63\x80\xbf\x64",
        "a" + r + r + r + "b" + r + "c" + r + r + "d"},
@@ -109,11 +111,11 @@ TEST(Utf8CharLengthAt, ValidCharactersAndEverythingElse) {
     std::size_t at;
     std::size_t want;
   } cases[] = {
-      {"a\xc3\xa9", 0, 1},           {"a\xc3\xa9", 1, 2},        {"\xe2\x82\xac", 0, 3},
-      {"\xf0\x9f\x98\x80", 0, 4},    {"\xc0\x80", 0, 0},         {"\xc1\xbf", 0, 0},
-      {"\xe0\x9f\xbf", 0, 0},        {"\xed\xa0\x80", 0, 0},     {"\xf4\x90\x80\x80", 0, 0},
-      {"\xf5\x80\x80\x80", 0, 0},    {"\xe2\x82", 0, 0},         {"\x80", 0, 0},
-      {"\xe2\x82\xac", 1, 0},        {"ab", 2, 0},
+      {"a\xc3\xa9", 0, 1},        {"a\xc3\xa9", 1, 2},    {"\xe2\x82\xac", 0, 3},
+      {"\xf0\x9f\x98\x80", 0, 4}, {"\xc0\x80", 0, 0},     {"\xc1\xbf", 0, 0},
+      {"\xe0\x9f\xbf", 0, 0},     {"\xed\xa0\x80", 0, 0}, {"\xf4\x90\x80\x80", 0, 0},
+      {"\xf5\x80\x80\x80", 0, 0}, {"\xe2\x82", 0, 0},     {"\x80", 0, 0},
+      {"\xe2\x82\xac", 1, 0},     {"ab", 2, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(utf8_char_length_at(c.bytes, c.at), c.want)

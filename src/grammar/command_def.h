@@ -84,32 +84,75 @@ struct ArgDef {
   bool is_positional() const { return !long_name && !short_name; }
   bool takes_value() const { return action != ArgAction::kSetTrue; }
 
-  ArgDef& with_short(char c) { short_name = c; return *this; }
-  ArgDef& with_long(std::string name) { long_name = std::move(name); return *this; }
-  ArgDef& with_value_name(std::string name) { value_name = std::move(name); return *this; }
-  ArgDef& with_help(std::string text) { help = std::move(text); return *this; }
-  ArgDef& make_required(bool value = true) { required = value; return *this; }
-  ArgDef& make_global() { global = true; return *this; }
-  ArgDef& repeated() { action = ArgAction::kAppend; return *this; }
-  ArgDef& path() { type = ValueType::kPath; return *this; }
+  ArgDef& with_short(char c) {
+    short_name = c;
+    return *this;
+  }
+  ArgDef& with_long(std::string name) {
+    long_name = std::move(name);
+    return *this;
+  }
+  ArgDef& with_value_name(std::string name) {
+    value_name = std::move(name);
+    return *this;
+  }
+  ArgDef& with_help(std::string text) {
+    help = std::move(text);
+    return *this;
+  }
+  ArgDef& make_required(bool value = true) {
+    required = value;
+    return *this;
+  }
+  ArgDef& make_global() {
+    global = true;
+    return *this;
+  }
+  ArgDef& repeated() {
+    action = ArgAction::kAppend;
+    return *this;
+  }
+  ArgDef& path() {
+    type = ValueType::kPath;
+    return *this;
+  }
   ArgDef& one_of(std::vector<std::string> names) {
     type = ValueType::kEnum;
     possible_values = std::move(names);
     return *this;
   }
-  ArgDef& integer(IntegerRange r) { type = ValueType::kInteger; range = r; return *this; }
-  ArgDef& with_default(std::string text) { default_value = std::move(text); return *this; }
+  ArgDef& integer(IntegerRange r) {
+    type = ValueType::kInteger;
+    range = r;
+    return *this;
+  }
+  ArgDef& with_default(std::string text) {
+    default_value = std::move(text);
+    return *this;
+  }
   // Reads the variable now, as the grammar is built.
   ArgDef& with_env(std::string name, bool hide_value = false);
-  ArgDef& split_at(char delimiter) { value_delimiter = delimiter; return *this; }
-  ArgDef& requires_arg(std::string id) { requires_args.push_back(std::move(id)); return *this; }
-  ArgDef& conflicts_with_arg(std::string id) { conflicts_with.push_back(std::move(id)); return *this; }
+  ArgDef& split_at(char delimiter) {
+    value_delimiter = delimiter;
+    return *this;
+  }
+  ArgDef& requires_arg(std::string id) {
+    requires_args.push_back(std::move(id));
+    return *this;
+  }
+  ArgDef& conflicts_with_arg(std::string id) {
+    conflicts_with.push_back(std::move(id));
+    return *this;
+  }
   ArgDef& make_required_unless(std::string id) {
     required = true;
     required_unless.push_back(std::move(id));
     return *this;
   }
-  ArgDef& allow_leading_hyphen() { allow_hyphen_values = true; return *this; }
+  ArgDef& allow_leading_hyphen() {
+    allow_hyphen_values = true;
+    return *this;
+  }
   // Repeated, and each use takes the words up to the next option.
   ArgDef& values_up_to_next_option() {
     action = ArgAction::kAppend;
@@ -150,13 +193,24 @@ struct CommandDef {
   // one command does not build every other.
   CommandDef (*build)(std::string_view name) = nullptr;
 
-  explicit CommandDef(std::string name, std::string about = {})
-      : name(std::move(name)), about(std::move(about)) {}
+  explicit CommandDef(std::string name, std::string about = {}) : name(std::move(name)), about(std::move(about)) {}
 
-  CommandDef& arg(ArgDef a) { args.push_back(std::move(a)); return *this; }
-  CommandDef& group(ArgGroup g) { groups.push_back(std::move(g)); return *this; }
-  CommandDef& subcommand(CommandDef c) { subcommands.push_back(std::move(c)); return *this; }
-  CommandDef& with_effect(CommandEffect e) { effect = e; return *this; }
+  CommandDef& arg(ArgDef a) {
+    args.push_back(std::move(a));
+    return *this;
+  }
+  CommandDef& group(ArgGroup g) {
+    groups.push_back(std::move(g));
+    return *this;
+  }
+  CommandDef& subcommand(CommandDef c) {
+    subcommands.push_back(std::move(c));
+    return *this;
+  }
+  CommandDef& with_effect(CommandEffect e) {
+    effect = e;
+    return *this;
+  }
   // Sets the two settings of a command that must be given a subcommand.
   CommandDef& require_subcommand() {
     subcommand_required = true;

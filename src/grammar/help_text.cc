@@ -21,9 +21,7 @@ std::vector<const ArgDef*> CommandView::all_args() const {
   return out;
 }
 
-bool CommandView::has_subcommands() const {
-  return !cmd->subcommands.empty() || cmd->subcommand_required;
-}
+bool CommandView::has_subcommands() const { return !cmd->subcommands.empty() || cmd->subcommand_required; }
 
 namespace {
 
@@ -104,9 +102,8 @@ std::string arg_display(const ArgDef& a) {
 std::string usage_line(const CommandView& view) {
   std::string out = view.bin_name;
   std::vector<const ArgDef*> args = view.all_args();
-  bool optional_options = std::any_of(args.begin(), args.end(), [](const ArgDef* a) {
-    return !a->is_positional() && !a->required;
-  });
+  bool optional_options =
+      std::any_of(args.begin(), args.end(), [](const ArgDef* a) { return !a->is_positional() && !a->required; });
   if (optional_options) out += " [OPTIONS]";
   for (const ArgDef* a : args) {
     if (!a->is_positional() && a->required) out += " " + arg_display(*a);

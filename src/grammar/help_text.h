@@ -37,7 +37,6 @@ std::string usage_line(const CommandView& view);
 // The full help text of the command.
 std::string help_text(const CommandView& view);
 
-inline constexpr std::string_view kHelpCommandAbout =
-    "Print this message or the help of the given subcommand(s)";
+inline constexpr std::string_view kHelpCommandAbout = "Print this message or the help of the given subcommand(s)";
 
 }  // namespace wick

@@ -47,7 +47,8 @@ TEST(HelpText, SectionsAndArgumentDetails) {
   ArgDef context = ArgDef::option("context");
   context.env = "PROG_CONTEXT";
   context.env_value = "prod";
-  root.arg(ArgDef::option("output").with_short('o').one_of({"table", "json"}).with_default("table").with_help("Format"));
+  root.arg(
+      ArgDef::option("output").with_short('o').one_of({"table", "json"}).with_default("table").with_help("Format"));
   root.arg(token);
   root.arg(context);
   root.arg(ArgDef::option("teams").values_up_to_next_option());

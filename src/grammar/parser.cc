@@ -63,9 +63,7 @@ bool is_negative_number(std::string_view token) {
          std::all_of(token.begin() + 1, token.end(), [](char c) { return is_ascii_digit(c); });
 }
 
-bool takes_negative_numbers(const ArgDef& a) {
-  return a.type == ValueType::kInteger && a.range.min < 0;
-}
+bool takes_negative_numbers(const ArgDef& a) { return a.type == ValueType::kInteger && a.range.min < 0; }
 
 // One command level of the command line being parsed.
 struct Level {
@@ -103,9 +101,7 @@ class Parser {
     return Error(ParseError(kind, std::move(text)));
   }
 
-  Error help_request(const CommandView& view) {
-    return Error(ParseError(ParseErrorKind::kHelp, help_text(view)));
-  }
+  Error help_request(const CommandView& view) { return Error(ParseError(ParseErrorKind::kHelp, help_text(view))); }
 
   std::optional<Visible> find(auto&& pred) {
     // The innermost command's own arguments first, then the globals of the
@@ -176,8 +172,8 @@ Status Parser::check_value(const ArgDef& a, const std::string& value) {
     if (std::find(a.possible_values.begin(), a.possible_values.end(), value) != a.possible_values.end()) {
       return {};
     }
-    std::string message = "invalid value '" + value + "' for '" + arg_display(a) + "'\n  [possible values: " +
-                          joined(a.possible_values, ", ") + "]";
+    std::string message = "invalid value '" + value + "' for '" + arg_display(a) +
+                          "'\n  [possible values: " + joined(a.possible_values, ", ") + "]";
     std::vector<std::string> tips;
     if (auto near = closest(value, a.possible_values)) tips.push_back("a similar value exists: '" + *near + "'");
     return failure(ParseErrorKind::kInvalidValue, message, tips);
@@ -286,8 +282,8 @@ Status Parser::long_option(const std::string& token) {
   }
   if (name == "help") return help_request(current().view);
   if (name == "version" && levels_.size() == 1) {
-    return Error(ParseError(ParseErrorKind::kVersion, current().view.cmd->name + " " +
-                                                          current().view.cmd->version + "\n"));
+    return Error(
+        ParseError(ParseErrorKind::kVersion, current().view.cmd->name + " " + current().view.cmd->version + "\n"));
   }
   auto v = find([&](const ArgDef& a) { return a.long_name == name; });
   if (!v) {
@@ -310,8 +306,8 @@ Status Parser::short_options(const std::string& token) {
     char c = token[j];
     if (c == 'h') return help_request(current().view);
     if (c == 'V' && levels_.size() == 1) {
-      return Error(ParseError(ParseErrorKind::kVersion, current().view.cmd->name + " " +
-                                                            current().view.cmd->version + "\n"));
+      return Error(
+          ParseError(ParseErrorKind::kVersion, current().view.cmd->name + " " + current().view.cmd->version + "\n"));
     }
     auto v = find([&](const ArgDef& a) { return a.short_name == c; });
     if (!v) {
@@ -335,8 +331,7 @@ Status Parser::short_options(const std::string& token) {
 const CommandDef& help_command() {
   static const CommandDef help = [] {
     CommandDef c("help", std::string(kHelpCommandAbout));
-    c.arg(ArgDef::positional("command").repeated().make_required(false).with_help(
-        "Print help for the subcommand(s)"));
+    c.arg(ArgDef::positional("command").repeated().make_required(false).with_help("Print help for the subcommand(s)"));
     return c;
   }();
   return help;
@@ -432,9 +427,9 @@ Status Parser::validate(Level& level) {
     std::vector<std::string> names;
     for (const CommandDef& s : cmd.subcommands) names.push_back(s.name);
     names.push_back("help");
-    return failure(ParseErrorKind::kMissingSubcommand,
-                   "'" + level.view.bin_name + "' requires a subcommand but one was not provided\n" +
-                       "  [subcommands: " + joined(names, ", ") + "]");
+    return failure(ParseErrorKind::kMissingSubcommand, "'" + level.view.bin_name +
+                                                           "' requires a subcommand but one was not provided\n" +
+                                                           "  [subcommands: " + joined(names, ", ") + "]");
   }
   for (const ArgDef& a : cmd.args) {
     if (!level.matches.given(a.id)) continue;

@@ -30,10 +30,9 @@ struct ValueEnum<OutputFormat> {
 };
 template <>
 struct ValueEnum<EnrollKind> {
-  static constexpr std::array<EnrollKind, 4> values = {EnrollKind::Telegraf, EnrollKind::Vector,
-                                                       EnrollKind::Logstash, EnrollKind::GlimmerwickAgent};
-  static constexpr std::array<std::string_view, 4> names = {"telegraf", "vector", "logstash",
-                                                            "glimmerwick-agent"};
+  static constexpr std::array<EnrollKind, 4> values = {EnrollKind::Telegraf, EnrollKind::Vector, EnrollKind::Logstash,
+                                                       EnrollKind::GlimmerwickAgent};
+  static constexpr std::array<std::string_view, 4> names = {"telegraf", "vector", "logstash", "glimmerwick-agent"};
   static std::string_view name(EnrollKind v) { return names[static_cast<std::size_t>(v)]; }
 };
 template <>

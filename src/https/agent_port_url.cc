@@ -24,8 +24,8 @@ std::string agent_port_url(const std::string& text) {
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   // Blanks and other bytes a URL cannot hold are percent-encoded, as a
   // browser's URL parser does.
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(),
-                           CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK) {
+  if (!url ||
+      curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK) {
     return {};
   }
   char* raw_port = nullptr;
@@ -45,6 +45,5 @@ std::string agent_port_url(const std::string& text) {
   std::unique_ptr<char, CurlTextDeleter> written(raw_url);
   return written.get();
 }
-
 
 }  // namespace wick

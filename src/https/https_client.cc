@@ -71,8 +71,8 @@ struct ProxySettings {
       auto v = env_value(a);
       return v ? v : env_value(b);
     };
-    return {first("HTTP_PROXY", "http_proxy"), first("HTTPS_PROXY", "https_proxy"),
-            first("ALL_PROXY", "all_proxy"), first("NO_PROXY", "no_proxy")};
+    return {first("HTTP_PROXY", "http_proxy"), first("HTTPS_PROXY", "https_proxy"), first("ALL_PROXY", "all_proxy"),
+            first("NO_PROXY", "no_proxy")};
   }
 
   std::string proxy_for(std::string_view url) const {
@@ -180,8 +180,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
-  return install_tls_config(*static_cast<const TlsConfig*>(user), ssl_ctx) ? CURLE_OK
-                                                                          : CURLE_SSL_CERTPROBLEM;
+  return install_tls_config(*static_cast<const TlsConfig*>(user), ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
 }
 
 // Everything one exchange needs to be set up on a handle.
@@ -266,8 +265,7 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
 
   const CURLcode code = curl_easy_perform(h);
   if (exchange.body_too_large) {
-    return context_request_line(Error(ReplyTooLarge(request.reply_limit)), request.method, out.base_url,
-                                request.path);
+    return context_request_line(Error(ReplyTooLarge(request.reply_limit)), request.method, out.base_url, request.path);
   }
   if (code != CURLE_OK) {
     std::string message = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
@@ -338,8 +336,13 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
     if (!valid_header_value(value)) return with_request_line(Error("invalid value of header " + name));
   }
 
-  Outgoing out{base_url, base_url + request.path, &request, authorization ? &*authorization : nullptr,
-               own_tls ? &*own_tls : &impl_->tls, "", impl_->proxies.no_proxy.value_or("")};
+  Outgoing out{base_url,
+               base_url + request.path,
+               &request,
+               authorization ? &*authorization : nullptr,
+               own_tls ? &*own_tls : &impl_->tls,
+               "",
+               impl_->proxies.no_proxy.value_or("")};
   out.proxy = impl_->proxies.proxy_for(out.url);
 
   if (own_tls) {

@@ -47,9 +47,8 @@ class ScopedEnv {
 // No proxy from the machine's environment reaches these tests.
 class HttpClientTest : public ::testing::Test {
  protected:
-  ScopedEnv no_proxies{{"HTTP_PROXY", std::nullopt},  {"http_proxy", std::nullopt},
-                       {"HTTPS_PROXY", std::nullopt}, {"https_proxy", std::nullopt},
-                       {"ALL_PROXY", std::nullopt},   {"all_proxy", std::nullopt},
+  ScopedEnv no_proxies{{"HTTP_PROXY", std::nullopt},  {"http_proxy", std::nullopt}, {"HTTPS_PROXY", std::nullopt},
+                       {"https_proxy", std::nullopt}, {"ALL_PROXY", std::nullopt},  {"all_proxy", std::nullopt},
                        {"NO_PROXY", std::nullopt},    {"no_proxy", std::nullopt}};
   TestServer server;
 
@@ -94,7 +93,8 @@ TEST_F(HttpClientTest, ServerRequestCarriesTokenAndUserAgent) {
 TEST_F(HttpClientTest, BodiesAndHeadersGoAsGiven) {
   auto http = client(server.url());
   ApiRequest put(HttpMethod::Put, "/api/v1/secrets/a%20b");
-  put.headers = {{"content-type", "application/json"}, {"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}, {"x-blank", " \t"}};
+  put.headers = {
+      {"content-type", "application/json"}, {"x-twice", "1"}, {"x-twice", "2"}, {"x-empty", ""}, {"x-blank", " \t"}};
   put.body = std::string("{\"v\":\"\x00\"}", 8);
   ASSERT_TRUE(http->send(put).ok());
   ASSERT_TRUE(http->send(ApiRequest(HttpMethod::Post, "/api/v1/x")).ok());
@@ -128,8 +128,10 @@ TEST_F(HttpClientTest, PathsAreSentUnchanged) {
 
 TEST_F(HttpClientTest, ReplyHeadersAndStatuses) {
   server.on("GET", "/x",
-            ScriptedReply{500, {{"X-Twice", "a"}, {"x-twice", "b"}, {"x-high", "caf\xC3\xA9"}, {"x-tab", "a\tb"}},
-                          "boom", ScriptedReply::Fault::None});
+            ScriptedReply{500,
+                          {{"X-Twice", "a"}, {"x-twice", "b"}, {"x-high", "caf\xC3\xA9"}, {"x-tab", "a\tb"}},
+                          "boom",
+                          ScriptedReply::Fault::None});
   server.on("GET", "/moved", ScriptedReply{302, {{"location", "/x"}}, "", ScriptedReply::Fault::None});
   auto http = client(server.url());
   auto response = http->send(ApiRequest(HttpMethod::Get, "/x"));
@@ -349,8 +351,8 @@ TEST_F(HttpClientTest, SystemCertificatesFromAHashedDirectory) {
   const auto unhashed = ca_directory("unhashed", pki.other_ca.cert(), false);
   struct Case {
     std::string name;
-    std::filesystem::path system_dir;                 // SSL_CERT_DIR
-    std::optional<std::string> system_file;           // SSL_CERT_FILE
+    std::filesystem::path system_dir;        // SSL_CERT_DIR
+    std::optional<std::string> system_file;  // SSL_CERT_FILE
     std::optional<std::filesystem::path> extra;
     bool ours_verifies;
     bool other_verifies;
@@ -435,7 +437,8 @@ TEST_F(HttpClientTest, UnusableCaFiles) {
   // A bundle with text around its certificates is fine.
   std::ifstream in(test_pki().ca.cert());
   const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(build_https_client("https://h", "wkt_t", write_temp("with-text.pem", "# our CA\n" + pem + "\nend\n")).ok());
+  EXPECT_TRUE(
+      build_https_client("https://h", "wkt_t", write_temp("with-text.pem", "# our CA\n" + pem + "\nend\n")).ok());
   // Only certificates count in a CA bundle: a key block there is not decoded.
   const std::string odd_key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
   EXPECT_TRUE(build_https_client("https://h", "wkt_t", write_temp("with-key.pem", odd_key + pem)).ok());

@@ -1,6 +1,6 @@
 // The importers on large inputs: a sample telegraf.conf with 1,000 files in
-// telegraf.d, one telegraf.conf of 1,000 and of 10,000 inputs, a 20,000-line pipeline, and a Hiera tree of 5,000 node files.
-// Peak memory is the process's resident high-water mark after the runs.
+// telegraf.d, one telegraf.conf of 1,000 and of 10,000 inputs, a 20,000-line pipeline, and a Hiera tree of 5,000 node
+// files. Peak memory is the process's resident high-water mark after the runs.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -20,10 +20,13 @@ void BM_TelegrafDirectory(benchmark::State& state) {
   std::map<std::string, std::string> files;
   files["telegraf.conf"] = read_test_file(importer_testdata("telegraf/testdata/etc/telegraf.conf"));
   for (int i = 0; i < 1000; ++i) {
-    files["telegraf.d/app" + std::to_string(i) + ".conf"] =
-        "[[inputs.procstat]]\n  pattern = \"app" + std::to_string(i) + "\"\n  pid_tag = true\n"
-        "[[inputs.http_response]]\n  urls = [\"http://localhost:" + std::to_string(8000 + i) + "/health\"]\n"
-        "  response_timeout = \"5s\"\n";
+    files["telegraf.d/app" + std::to_string(i) + ".conf"] = "[[inputs.procstat]]\n  pattern = \"app" +
+                                                            std::to_string(i) +
+                                                            "\"\n  pid_tag = true\n"
+                                                            "[[inputs.http_response]]\n  urls = [\"http://localhost:" +
+                                                            std::to_string(8000 + i) +
+                                                            "/health\"]\n"
+                                                            "  response_timeout = \"5s\"\n";
   }
   write_input_tree(dir.path(), files);
   for (auto _ : state) {
@@ -50,9 +53,8 @@ void BM_TelegrafInputs(benchmark::State& state) {
     if (!layers) state.SkipWithError(layers.error().to_string().c_str());
     benchmark::DoNotOptimize(layers);
   }
-  state.counters["us_per_input"] =
-      benchmark::Counter(static_cast<double>(inputs) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+  state.counters["us_per_input"] = benchmark::Counter(
+      static_cast<double>(inputs) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TelegrafInputs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -60,9 +62,12 @@ void BM_LogstashPipeline20kLines(benchmark::State& state) {
   std::string text = "input { beats { port => 5044 } }\nfilter {\n";
   int lines = 2;
   for (int i = 0; lines < 20000; ++i) {
-    text += "  if [fields][app] == \"app" + std::to_string(i) + "\" {\n"
+    text += "  if [fields][app] == \"app" + std::to_string(i) +
+            "\" {\n"
             "    grok {\n      match => { \"message\" => \"%{COMBINEDAPACHELOG}\" }\n"
-            "      add_tag => [ \"app" + std::to_string(i) + "\" ]\n    }\n"
+            "      add_tag => [ \"app" +
+            std::to_string(i) +
+            "\" ]\n    }\n"
             "    mutate { rename => { \"host\" => \"[host][name]\" } }\n  }\n";
     lines += 7;
   }
@@ -85,9 +90,9 @@ void BM_HieraTree5000Nodes(benchmark::State& state) {
       "  - name: Common\n    path: common.yaml\n";
   files["data/common.yaml"] = "telegraf::interval: 10s\ntelegraf::inputs:\n  cpu: [{percpu: true}]\n";
   for (int i = 0; i < 5000; ++i) {
-    files["data/nodes/web" + std::to_string(i) + ".example.com.yaml"] =
-        "telegraf::hostname: web" + std::to_string(i) + "\ntelegraf::inputs:\n  nginx:\n    - urls: "
-        "[\"http://localhost/status\"]\n";
+    files["data/nodes/web" + std::to_string(i) + ".example.com.yaml"] = "telegraf::hostname: web" + std::to_string(i) +
+                                                                        "\ntelegraf::inputs:\n  nginx:\n    - urls: "
+                                                                        "[\"http://localhost/status\"]\n";
   }
   write_input_tree(dir.path(), files);
   for (auto _ : state) {

@@ -90,9 +90,8 @@ Result<ImportedLayer> build_imported_layer(LayerParts parts, const ImportOptions
   Json document = Json::object();
   document["apiVersion"] = "v1";
   document["kind"] = "Layer";
-  document["metadata"] = Json{{"name", parts.name},
-                              {"owner", options.owner},
-                              {"description", "Imported from " + parts.source}};
+  document["metadata"] =
+      Json{{"name", parts.name}, {"owner", options.owner}, {"description", "Imported from " + parts.source}};
   document["spec"] = std::move(spec);
 
   WICK_ASSIGN(RenderedFile file,

@@ -59,7 +59,8 @@ TEST(BuildImportedLayer, WritesTheCanonicalLayerWithTheOptions) {
   auto read = read_toml_input("layer", layer->content);
   ASSERT_TRUE(read);
   const Json& doc = *read;
-  EXPECT_EQ(doc["metadata"], (Json{{"name", "imported-web"}, {"owner", "ops"}, {"description", "Imported from web.conf"}}));
+  EXPECT_EQ(doc["metadata"],
+            (Json{{"name", "imported-web"}, {"owner", "ops"}, {"description", "Imported from web.conf"}}));
   EXPECT_EQ(doc["spec"]["precedence"], -7);
   EXPECT_EQ(doc["spec"]["agentKind"], "telegraf");
   EXPECT_EQ(doc["spec"]["selector"], Json::object());

@@ -14,8 +14,8 @@
 
 namespace wick {
 
-ImportParseError toml_error_text(std::string_view file, std::string_view text,
-                           std::optional<std::size_t> offset, std::string_view description) {
+ImportParseError toml_error_text(std::string_view file, std::string_view text, std::optional<std::size_t> offset,
+                                 std::string_view description) {
   std::string location;
   std::optional<std::uint32_t> line;
   if (offset) {
@@ -29,8 +29,8 @@ ImportParseError toml_error_text(std::string_view file, std::string_view text,
     line = static_cast<std::uint32_t>(1 + newlines);
     location = " at line " + std::to_string(*line) + ", column " + std::to_string(column);
   }
-  return ImportParseError(line, std::string(file) + ": not valid TOML" + location + ": " +
-                              std::string(trim(description)));
+  return ImportParseError(line,
+                          std::string(file) + ": not valid TOML" + location + ": " + std::string(trim(description)));
 }
 
 namespace {
@@ -39,9 +39,9 @@ namespace {
 // single quotes as a multi-line literal string, which those quotes end
 // early, and the rest of the text is read as TOML; and a text that begins
 // with a line break as a multi-line string, whose first line break TOML drops.
-constexpr toml::format_flags kTomlFormat =
-    toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings &
-    ~toml::format_flags::allow_multi_line_strings;
+constexpr toml::format_flags kTomlFormat = toml::toml_formatter::default_flags &
+                                           ~toml::format_flags::allow_literal_strings &
+                                           ~toml::format_flags::allow_multi_line_strings;
 
 // The formatter writes a key whose only characters outside a bare key's are
 // single quotes, tabs and line feeds bare, as it stands, where TOML needs it

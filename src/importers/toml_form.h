@@ -19,8 +19,8 @@ inline constexpr std::string_view kTomlDatetimeMember = "$__toml_private_datetim
 
 // "{file}: not valid TOML{ at line L, column C}: {description}", the line and
 // column taken from the byte `offset` (clamped to the text) when there is one.
-ImportParseError toml_error_text(std::string_view file, std::string_view text,
-                           std::optional<std::size_t> offset, std::string_view description);
+ImportParseError toml_error_text(std::string_view file, std::string_view text, std::optional<std::size_t> offset,
+                                 std::string_view description);
 
 // A TOML input as a JSON object; dates and times become datetime objects.
 // A failure is a ImportParseError made by toml_error_text.

@@ -133,8 +133,7 @@ class Converter {
   Result<Json> convert_node(const YAML::Node& node) {
     deepest_ = std::max(deepest_, path_.size());
     if (++nodes_ > kMaxYamlNodes) {
-      return Error(at(node.Mark(), "more than " + std::to_string(kMaxYamlNodes) +
-                                       " nodes once aliases are expanded"));
+      return Error(at(node.Mark(), "more than " + std::to_string(kMaxYamlNodes) + " nodes once aliases are expanded"));
     }
     if (path_.size() >= kMaxYamlDepth) {
       return Error(at(node.Mark(), "nested deeper than " + std::to_string(kMaxYamlDepth) + " levels"));

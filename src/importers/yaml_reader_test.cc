@@ -221,7 +221,9 @@ TEST(ReadYaml, BlockScalarsAsEveryYamlReaderGivesThem) {
 TEST(ReadYaml, CharactersBeyondTheBasicPlane) {
   auto pair = read_yaml("k: \"a\\ud83d\\ude00b \\uD83D\\uDE01\"\nj: \"\\ud83d\\ude02\"\n");
   ASSERT_TRUE(pair) << pair.error().to_string();
-  EXPECT_EQ((*pair)["k"], "a\xF0\x9F\x98\x80" "b \xF0\x9F\x98\x81");
+  EXPECT_EQ((*pair)["k"],
+            "a\xF0\x9F\x98\x80"
+            "b \xF0\x9F\x98\x81");
   EXPECT_EQ((*pair)["j"], "\xF0\x9F\x98\x82");
   // Outside double quotes an escape is text as written.
   auto plain = read_yaml("k: a\\ud83d\\ude00\nj: '\\ud83d\\ude00'\n");

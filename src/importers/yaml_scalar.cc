@@ -149,9 +149,10 @@ std::optional<PlainScalar> beats_integer(std::string_view text, std::string_view
   std::string_view body = (!plain.empty() && (plain[0] == '-' || plain[0] == '+')) ? plain.substr(1) : plain;
   if (body.size() > 2 && body[0] == '0') {
     char prefix = body[1];
-    int base = (prefix == 'x' || prefix == 'X') ? 16 : (prefix == 'o' || prefix == 'O') ? 8
-                                                   : (prefix == 'b' || prefix == 'B') ? 2
-                                                                                      : 0;
+    int base = (prefix == 'x' || prefix == 'X')   ? 16
+               : (prefix == 'o' || prefix == 'O') ? 8
+               : (prefix == 'b' || prefix == 'B') ? 2
+                                                  : 0;
     if (base != 0) {
       if (!all_digits(body.substr(2), base)) return std::nullopt;
       return integer_or_refusal(text, body.substr(2), base, negative);

@@ -10,8 +10,8 @@ namespace wick {
 namespace {
 
 bool ends_token(std::string_view text, std::size_t at) {
-  return at >= text.size() || is_blank_or_line_end(text[at]) || text[at] == ':' || text[at] == ',' ||
-         text[at] == '}' || text[at] == ']' || text[at] == '#';
+  return at >= text.size() || is_blank_or_line_end(text[at]) || text[at] == ':' || text[at] == ',' || text[at] == '}' ||
+         text[at] == ']' || text[at] == '#';
 }
 
 // Past the anchor ("&a") and tag ("!t", "!!str", "!<uri>") at `pos`.

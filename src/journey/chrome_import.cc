@@ -22,7 +22,7 @@
 namespace wick {
 namespace {
 
-constexpr std::string_view kPasswordWords[] = {"password", "passwort", "passwd",     "pwd",
+constexpr std::string_view kPasswordWords[] = {"password", "passwort",     "passwd",    "pwd",
                                                "kennwort", "mot de passe", "contraseña"};
 
 std::string js_string_literal(std::string_view text) { return json_string_literal(text); }
@@ -352,13 +352,15 @@ Result<ChromeImport> RecordingImport::finish(const ChromeImportOptions& options,
                "in its output");
   const std::string script = writer_.script();
   if (!options.selector) {
-    writer_.warn("selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should run "
-                 "this journey");
+    writer_.warn(
+        "selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should run "
+        "this journey");
   }
 
   Json metadata = {{"name", options.name}, {"owner", options.owner}};
   if (!title.empty()) metadata["description"] = "Imported from Chrome Recorder: " + title;
-  Json browser = {{"startUrl", *start_url_}, {"allowHosts", Json(std::vector<std::string>(hosts_.begin(), hosts_.end()))}};
+  Json browser = {{"startUrl", *start_url_},
+                  {"allowHosts", Json(std::vector<std::string>(hosts_.begin(), hosts_.end()))}};
   if (viewport_) browser["viewport"] = {{"width", viewport_->first}, {"height", viewport_->second}};
   const Json spec = {
       {"interval", options.interval.value_or("5m")},

@@ -33,8 +33,8 @@ struct TypedValue {
 Json typed_value_json(const TypedValue& value);
 
 struct ChromeImport {
-  std::string path;  // "journeys/<name>.toml"
-  std::string file;  // canonical spec file text
+  std::string path;                   // "journeys/<name>.toml"
+  std::string file;                   // canonical spec file text
   std::vector<std::string> warnings;  // in the order they arose
   std::vector<TypedValue> typed_values;
   std::uint32_t dropped_passwords = 0;
@@ -47,9 +47,7 @@ class ChromeImportError final : public ErrorCause {
   static ChromeImportError recording(std::string message) {
     return ChromeImportError(Kind::Recording, std::move(message));
   }
-  static ChromeImportError journey(std::string message) {
-    return ChromeImportError(Kind::Journey, std::move(message));
-  }
+  static ChromeImportError journey(std::string message) { return ChromeImportError(Kind::Journey, std::move(message)); }
 
   Kind kind() const { return kind_; }
   const std::string& text() const { return text_; }
@@ -65,7 +63,6 @@ class ChromeImportError final : public ErrorCause {
 
 // The file's path and canonical text, or an Error whose cause is a
 // ChromeImportError. Never throws.
-Result<ChromeImport> import_chrome_recording(const ChromeImportOptions& options,
-                                             const Json& recording);
+Result<ChromeImport> import_chrome_recording(const ChromeImportOptions& options, const Json& recording);
 
 }  // namespace wick

@@ -140,11 +140,14 @@ TEST(ChromeImport, NavigationAndStepMarkers) {
         "app.navigate(\"https://app.example/home\");"},
        {}},
       {"a numbered name is not counted as one",
-       Json::array({Json{{"type", "navigate"}, {"url", "https://app.example/a"},
+       Json::array({Json{{"type", "navigate"},
+                         {"url", "https://app.example/a"},
                          {"assertedEvents", {{{"type", "navigation"}, {"title", "Home"}}}}},
-                    Json{{"type", "navigate"}, {"url", "https://app.example/b"},
+                    Json{{"type", "navigate"},
+                         {"url", "https://app.example/b"},
                          {"assertedEvents", {{{"type", "navigation"}, {"title", "Home"}}}}},
-                    Json{{"type", "navigate"}, {"url", "https://app.example/c"},
+                    Json{{"type", "navigate"},
+                         {"url", "https://app.example/c"},
                          {"assertedEvents", {{{"type", "navigation"}, {"title", "Home (2)"}}}}}}),
        {"", "app.step(\"Home\");", "", "app.step(\"Home (2)\");", "app.navigate(\"https://app.example/b\");", "",
         "app.step(\"Home (2)\");", "app.navigate(\"https://app.example/c\");"},
@@ -157,16 +160,12 @@ TEST(ChromeImport, NavigationAndStepMarkers) {
        Json::array({Json{{"type", "navigate"}, {"url", "https://app.example/"}, {"frame", {1}}}}),
        {"", "app.step(\"app.example/\");"},
        {}},
-      {"a url without a host adds none",
-       Json::array({navigate("https://")}),
-       {"", "app.step(\"https://\");"},
-       {},
-       ""},
+      {"a url without a host adds none", Json::array({navigate("https://")}), {"", "app.step(\"https://\");"}, {}, ""},
       {"the asserted title names the page",
-       Json::array({Json{{"type", "navigate"},
-                         {"url", "https://app.example/"},
-                         {"assertedEvents", {{{"type", "other"}, {"title", "No"}},
-                                             {{"type", "navigation"}, {"title", " Home "}}}}}}),
+       Json::array({Json{
+           {"type", "navigate"},
+           {"url", "https://app.example/"},
+           {"assertedEvents", {{{"type", "other"}, {"title", "No"}}, {{"type", "navigation"}, {"title", " Home "}}}}}}),
        {"", "app.step(\"Home\");"},
        {}},
   });
@@ -176,8 +175,7 @@ TEST(ChromeImport, SelectorSteps) {
   const Json css = Json::array({Json::array({"#buy"})});
   expect_import_cases({
       {"input before the first navigation, warned once",
-       Json::array({Json{{"type", "click"}, {"selectors", css}}, Json{{"type", "click"}, {"selectors", css}},
-                    kHome}),
+       Json::array({Json{{"type", "click"}, {"selectors", css}}, Json{{"type", "click"}, {"selectors", css}}, kHome}),
        {"app.click({ css: \"#buy\" });", "app.click({ css: \"#buy\" });", "", "app.step(\"app.example/home\");"},
        {"step 1: input before the first navigation"}},
       {"no selector",
@@ -206,7 +204,8 @@ TEST(ChromeImport, SelectorSteps) {
        {"", "app.step(\"app.example/home\");", "app.click({ css: \"aria/\" });"},
        {"step 2: only an XPath or pierce selector ({ css: \"aria/\" }); prefer a role and name"}},
       {"a selector through a frame is warned, and loses to XPath",
-       Json::array({kHome, Json{{"type", "click"}, {"selectors", Json::array({Json::array({"iframe", "pierce/#send"})})}},
+       Json::array({kHome,
+                    Json{{"type", "click"}, {"selectors", Json::array({Json::array({"iframe", "pierce/#send"})})}},
                     Json{{"type", "click"}, {"selectors", {{"iframe", "pierce/#send"}, {"xpath///b"}}}}}),
        {"", "app.step(\"app.example/home\");", "app.click({ pierce: \"#send\" });",
         "// alternatives: iframe >> pierce/#send", "app.click({ xpath: \"//b\" });"},
@@ -231,9 +230,9 @@ TEST(ChromeImport, SelectorSteps) {
        {},
        "app.example, pay.example"},
       {"a navigation without url waits for nothing",
-       Json::array({kHome, Json{{"type", "click"},
-                                {"selectors", css},
-                                {"assertedEvents", {{{"type", "navigation"}, {"url", ""}}}}}}),
+       Json::array(
+           {kHome,
+            Json{{"type", "click"}, {"selectors", css}, {"assertedEvents", {{{"type", "navigation"}, {"url", ""}}}}}}),
        {"", "app.step(\"app.example/home\");", "app.click({ css: \"#buy\" });", "", "app.step(\"page\");"},
        {}},
   });
@@ -302,7 +301,8 @@ TEST(ChromeImport, OtherSteps) {
        Json::array({kHome, Json{{"z", 1}, {"a", {{"y", 2}, {"b", 3}}}}}),
        {"", "app.step(\"app.example/home\");", "// TODO(import): {\"a\":{\"b\":3,\"y\":2},\"z\":1}"},
        {"step 2: this step is not converted"}},
-      {"a step that is no object", Json::array({kHome, 5}),
+      {"a step that is no object",
+       Json::array({kHome, 5}),
        {"", "app.step(\"app.example/home\");", "// TODO(import): 5"},
        {"step 2: this step is not converted"}},
       {"viewports without a size",
@@ -310,8 +310,7 @@ TEST(ChromeImport, OtherSteps) {
                     Json{{"type", "setViewport"}, {"width", -5}, {"height", 5}},
                     Json{{"type", "setViewport"}, {"width", 2.5}, {"height", 5}},
                     Json{{"type", "setViewport"}, {"width", 5}}}),
-       {"", "app.step(\"app.example/home\");",
-        "// TODO(import): {\"height\":5,\"type\":\"setViewport\",\"width\":0}",
+       {"", "app.step(\"app.example/home\");", "// TODO(import): {\"height\":5,\"type\":\"setViewport\",\"width\":0}",
         "// TODO(import): {\"height\":5,\"type\":\"setViewport\",\"width\":-5}",
         "// TODO(import): {\"height\":5,\"type\":\"setViewport\",\"width\":2.5}",
         "// TODO(import): {\"type\":\"setViewport\",\"width\":5}"},
@@ -356,11 +355,10 @@ TEST(ChromeImport, RecordedTextNeverEndsAComment) {
   // Each of these ends a line comment in JavaScript; raw, the rest of the
   // line would run as code.
   for (const std::string terminator : {"\r", "\n", "\u2028", "\u2029"}) {
-    const Json steps = Json::array(
-        {kHome, Json{{"type", "hover"}, {"label", "x" + terminator + "fetch(1)"}},
-         Json{{"type", "click"}, {"selectors", {{"#a"}, {"#b" + terminator + "fetch(2)"}}}}});
-    const ChromeImport imported =
-        import_ok(Json{{"title", "t" + terminator + "fetch(3)"}, {"steps", steps}});
+    const Json steps =
+        Json::array({kHome, Json{{"type", "hover"}, {"label", "x" + terminator + "fetch(1)"}},
+                     Json{{"type", "click"}, {"selectors", {{"#a"}, {"#b" + terminator + "fetch(2)"}}}}});
+    const ChromeImport imported = import_ok(Json{{"title", "t" + terminator + "fetch(3)"}, {"steps", steps}});
     const std::string script = loaded_journey(imported).script;
     for (const std::string raw : {"\r", "\u2028", "\u2029"}) EXPECT_EQ(script.find(raw), std::string::npos);
     const auto lines = script_lines(imported);
@@ -373,9 +371,7 @@ TEST(ChromeImport, RecordedTextNeverEndsAComment) {
 }
 
 TEST(ChromeImport, TitleAndTypedValues) {
-  const Json steps = Json::array({kHome, Json{{"type", "change"},
-                                              {"selectors", {{"#q"}}},
-                                              {"value", "a\tü"}}});
+  const Json steps = Json::array({kHome, Json{{"type", "change"}, {"selectors", {{"#q"}}}, {"value", "a\tü"}}});
   ChromeImport imported = import_ok(Json{{"steps", steps}});
   auto lines = script_lines(imported);
   EXPECT_EQ(lines[0], "// Imported from Chrome Recorder: \"\"");
@@ -417,15 +413,15 @@ TEST(ChromeImport, Failures) {
        "invalid journey: invalid journey name Checkout"},
       {"underscore in the name", options("check_out"), home_only, ChromeImportError::Kind::Journey,
        "invalid journey: invalid journey name check_out"},
-      {"no steps", options(), Json{{"title", "x"}}, ChromeImportError::Kind::Recording,
-       "invalid recording: no steps"},
+      {"no steps", options(), Json{{"title", "x"}}, ChromeImportError::Kind::Recording, "invalid recording: no steps"},
       {"steps not an array", options(), Json{{"steps", {{"type", "navigate"}}}}, ChromeImportError::Kind::Recording,
        "invalid recording: no steps"},
       {"recording not an object", options(), Json::array({kHome}), ChromeImportError::Kind::Recording,
        "invalid recording: no steps"},
       {"empty steps", options(), Json{{"steps", Json::array()}}, ChromeImportError::Kind::Recording,
        "invalid recording: the recording has no navigate step"},
-      {"no navigate converted", options(), Json{{"steps", {Json{{"type", "navigate"}}, Json{{"type", "click"}, {"url", "https://a.example/"}}}}},
+      {"no navigate converted", options(),
+       Json{{"steps", {Json{{"type", "navigate"}}, Json{{"type", "click"}, {"url", "https://a.example/"}}}}},
        ChromeImportError::Kind::Recording, "invalid recording: the recording has no navigate step"},
       {"interval not a duration", bad_interval, home_only, ChromeImportError::Kind::Journey,
        "invalid journey: invalid duration \"soon\""},

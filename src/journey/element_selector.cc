@@ -29,7 +29,9 @@ std::string one_item(const char* key, const std::string& value) {
 }
 
 struct Render {
-  std::string operator()(const RoleNameSelector& s) const { return object_text({{"role", &s.role}, {"name", &s.name}}); }
+  std::string operator()(const RoleNameSelector& s) const {
+    return object_text({{"role", &s.role}, {"name", &s.name}});
+  }
   std::string operator()(const TextSelector& s) const { return one_item("text", s.text); }
   std::string operator()(const CssSelector& s) const { return one_item("css", s.css); }
   std::string operator()(const XPathSelector& s) const { return one_item("xpath", s.xpath); }

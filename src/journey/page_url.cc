@@ -15,8 +15,7 @@ namespace {
 std::string percent_decode(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) &&
-        is_ascii_hex_digit(text[i + 2])) {
+    if (text[i] == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) && is_ascii_hex_digit(text[i + 2])) {
       out.push_back(static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2])));
       i += 2;
     } else {
@@ -34,8 +33,8 @@ void percent_encode_byte(std::string& out, unsigned char b) {
 }
 
 bool in_path_set(unsigned char b) {
-  return b < 0x20 || b >= 0x7F || b == ' ' || b == '"' || b == '#' || b == '<' || b == '>' || b == '?' ||
-         b == '`' || b == '{' || b == '}';
+  return b < 0x20 || b >= 0x7F || b == ' ' || b == '"' || b == '#' || b == '<' || b == '>' || b == '?' || b == '`' ||
+         b == '{' || b == '}';
 }
 
 // Outside the C0 control set: kept as is.
@@ -153,15 +152,20 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
       while (i < input.size()) {
         int ipv4_piece = -1;
         if (seen > 0) {
-          if (c(i) == '.' && seen < 4) ++i;
-          else return std::nullopt;
+          if (c(i) == '.' && seen < 4)
+            ++i;
+          else
+            return std::nullopt;
         }
         if (!is_ascii_digit(c(i)) || i >= input.size()) return std::nullopt;
         while (i < input.size() && is_ascii_digit(c(i))) {
           const int n = c(i) - '0';
-          if (ipv4_piece == -1) ipv4_piece = n;
-          else if (ipv4_piece == 0) return std::nullopt;
-          else ipv4_piece = ipv4_piece * 10 + n;
+          if (ipv4_piece == -1)
+            ipv4_piece = n;
+          else if (ipv4_piece == 0)
+            return std::nullopt;
+          else
+            ipv4_piece = ipv4_piece * 10 + n;
           if (ipv4_piece > 255) return std::nullopt;
           ++i;
         }
@@ -228,8 +232,23 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
 
 bool is_forbidden_host_byte(unsigned char b) {
   switch (b) {
-    case 0: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<': case '>':
-    case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -244,8 +263,7 @@ bool is_forbidden_domain_byte(unsigned char b) {
 // without the hyphen and DNS length rules.
 std::optional<std::string> domain_to_ascii(const std::string& domain) {
   UErrorCode status = U_ZERO_ERROR;
-  UIDNA* idna =
-      uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
+  UIDNA* idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
   if (U_FAILURE(status)) return std::nullopt;
   std::string out(domain.size() * 4 + 64, '\0');
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
@@ -277,8 +295,10 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
     std::string out;
     for (unsigned char b : input) {
       if (is_forbidden_host_byte(b)) return std::nullopt;
-      if (in_c0_set(b)) percent_encode_byte(out, b);
-      else out.push_back(static_cast<char>(b));
+      if (in_c0_set(b))
+        percent_encode_byte(out, b);
+      else
+        out.push_back(static_cast<char>(b));
     }
     return out;
   }
@@ -303,8 +323,10 @@ bool is_double_dot(std::string_view s) {
 std::string parse_path(std::string_view input, bool special) {
   std::vector<std::string> segments;
   std::size_t start = 0;
-  if (!input.empty() && (input[0] == '/' || (special && input[0] == '\\'))) start = 1;
-  else if (input.empty()) return special ? "/" : "";
+  if (!input.empty() && (input[0] == '/' || (special && input[0] == '\\')))
+    start = 1;
+  else if (input.empty())
+    return special ? "/" : "";
   for (std::size_t i = start; i <= input.size(); ++i) {
     if (i < input.size() && !(input[i] == '/' || (special && input[i] == '\\'))) continue;
     const std::string_view raw = input.substr(start, i - start);
@@ -317,8 +339,10 @@ std::string parse_path(std::string_view input, bool special) {
     } else {
       std::string segment;
       for (unsigned char b : raw) {
-        if (in_path_set(b)) percent_encode_byte(segment, b);
-        else segment.push_back(static_cast<char>(b));
+        if (in_path_set(b))
+          percent_encode_byte(segment, b);
+        else
+          segment.push_back(static_cast<char>(b));
       }
       segments.push_back(std::move(segment));
     }
@@ -342,8 +366,8 @@ std::optional<PageUrl> parse_page_url(std::string_view text) {
   }
   if (input.empty() || !is_ascii_letter(input[0])) return std::nullopt;
   std::size_t colon = 1;
-  while (colon < input.size() && (is_ascii_alnum(input[colon]) || input[colon] == '+' ||
-                                  input[colon] == '-' || input[colon] == '.')) {
+  while (colon < input.size() &&
+         (is_ascii_alnum(input[colon]) || input[colon] == '+' || input[colon] == '-' || input[colon] == '.')) {
     ++colon;
   }
   if (colon >= input.size() || input[colon] != ':') return std::nullopt;
@@ -363,8 +387,10 @@ std::optional<PageUrl> parse_page_url(std::string_view text) {
     if (!rest.empty() && rest[0] == '/') return PageUrl{std::nullopt, parse_path(rest, false)};
     std::string path;
     for (unsigned char b : rest) {
-      if (in_c0_set(b)) percent_encode_byte(path, b);
-      else path.push_back(static_cast<char>(b));
+      if (in_c0_set(b))
+        percent_encode_byte(path, b);
+      else
+        path.push_back(static_cast<char>(b));
     }
     return PageUrl{std::nullopt, path};
   }

@@ -20,7 +20,9 @@ TEST(ConvertRecorderSelector, VariantRankAndScriptText) {
       {{"aria/Save"}, 0, "{ name: \"Save\" }", "aria/Save"},
       {{"aria/x"}, 0, "{ name: \"x\" }", "aria/x"},
       {{"aria/Cancel[role=\"\"]"}, 0, "{ role: \"\", name: \"Cancel\" }", "aria/Cancel[role=\"\"]"},
-      {{"aria/a[role=\"x\"] b[role=\"y\"]"}, 0, "{ role: \"y\", name: \"a[role=\\\"x\\\"] b\" }",
+      {{"aria/a[role=\"x\"] b[role=\"y\"]"},
+       0,
+       "{ role: \"y\", name: \"a[role=\\\"x\\\"] b\" }",
        "aria/a[role=\"x\"] b[role=\"y\"]"},
       // The marker's own quote closes it: no role, and no slice past the end.
       {{"aria/[role=\"]"}, 0, "{ name: \"[role=\\\"]\" }", "aria/[role=\"]"},
@@ -67,7 +69,9 @@ TEST(ChooseStepSelector, PreferenceThenRecordingOrder) {
   const Case cases[] = {
       {"aria beats css", Json::parse(R"([["#buy"], ["aria/Buy"]])"), "aria/Buy", {"#buy"}},
       {"equal ranks keep their order", Json::parse(R"([["#a"], ["#b"]])"), "#a", {"#b"}},
-      {"text beats css, css beats xpath", Json::parse(R"([["xpath//a"], ["#a"], ["text/A"]])"), "text/A",
+      {"text beats css, css beats xpath",
+       Json::parse(R"([["xpath//a"], ["#a"], ["text/A"]])"),
+       "text/A",
        {"#a", "xpath//a"}},
       {"a lone string is one part", Json::parse(R"(["#a", ["iframe", "#b"]])"), "#a", {"iframe >> #b"}},
       {"non-strings skipped", Json::parse(R"([[1, "#a", null], 5, {"x": 1}])"), "#a", {}},

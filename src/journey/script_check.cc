@@ -14,14 +14,32 @@ constexpr std::string_view kApiTypes = "see /catalog/journey/api.d.ts";
 
 constexpr std::string_view kFrameworkNames[] = {"cy", "page", "driver", "browser", "puppeteer", "playwright"};
 
-constexpr std::string_view kForbiddenNames[] = {
-    "fetch",         "XMLHttpRequest", "WebSocket",  "EventSource", "Worker",   "setTimeout",
-    "setInterval",   "setImmediate",   "clearTimeout", "clearInterval", "queueMicrotask", "require",
-    "Function",      "globalThis",     "std",        "os",          "process",  "eval",
-    "Deno",          "Bun",            "WebAssembly", "Atomics",    "SharedArrayBuffer"};
+constexpr std::string_view kForbiddenNames[] = {"fetch",
+                                                "XMLHttpRequest",
+                                                "WebSocket",
+                                                "EventSource",
+                                                "Worker",
+                                                "setTimeout",
+                                                "setInterval",
+                                                "setImmediate",
+                                                "clearTimeout",
+                                                "clearInterval",
+                                                "queueMicrotask",
+                                                "require",
+                                                "Function",
+                                                "globalThis",
+                                                "std",
+                                                "os",
+                                                "process",
+                                                "eval",
+                                                "Deno",
+                                                "Bun",
+                                                "WebAssembly",
+                                                "Atomics",
+                                                "SharedArrayBuffer"};
 
-constexpr std::string_view kAppMethods[] = {"step",   "find",     "fill",       "click",    "clickAt", "clear",
-                                            "press",  "wait",     "waitFor",    "drag",     "typeText", "snapshot",
+constexpr std::string_view kAppMethods[] = {"step",       "find",     "fill",     "click",  "clickAt",  "clear",
+                                            "press",      "wait",     "waitFor",  "drag",   "typeText", "snapshot",
                                             "screenshot", "readText", "navigate", "assert", "secret"};
 
 template <std::size_t N>
@@ -73,8 +91,10 @@ class RuleWalk {
     const std::string& name = t.text;
     if (one_of(name, kFrameworkNames)) {
       if ((is_punct(next, ".") || is_punct(next, "(")) && !declared_by(name, i)) {
-        report(t.line, name + " is not defined: journey scripts use the journey API, app.* (app.click({ role: "
-                              "\"button\", name: \"\u2026\" }); " + std::string(kApiTypes) + ")");
+        report(t.line, name +
+                           " is not defined: journey scripts use the journey API, app.* (app.click({ role: "
+                           "\"button\", name: \"\u2026\" }); " +
+                           std::string(kApiTypes) + ")");
       }
       return;
     }
@@ -155,7 +175,8 @@ std::vector<std::string> check_journey_script(std::string_view script) {
         if (t.kind == ScriptTokenKind::Identifier && (t.text == "async" || t.text == "await")) {
           messages.push_back(line_prefix(t.line) +
                              "the journey API is synchronous: no async or await (app.click(sel), not await "
-                             "page.click(sel); " + std::string(kApiTypes) + ")");
+                             "page.click(sel); " +
+                             std::string(kApiTypes) + ")");
           break;
         }
       }

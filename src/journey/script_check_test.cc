@@ -35,7 +35,8 @@ TEST(ScriptCheck, MembersAndObjectKeysAreNotSubjects) {
       {"member after optional chaining", "x?.eval(1);", {}},
       {"spread is three dots", "f(...fetch);", {}},
       {"bare global", "fetch(url);", {"line 1: fetch is not available in journey scripts"}},
-      {"bare global on a later line", "let a = 1;\n\nsetTimeout(f, 1);",
+      {"bare global on a later line",
+       "let a = 1;\n\nsetTimeout(f, 1);",
        {"line 3: setTimeout is not available in journey scripts"}},
       {"object key", "const o = { fetch: 1 };", {}},
       {"key after a comma", "const o = { a: 1, eval: 2 };", {}},
@@ -47,17 +48,23 @@ TEST(ScriptCheck, MembersAndObjectKeysAreNotSubjects) {
        "Bun; WebAssembly; Atomics; SharedArrayBuffer;",
        {"line 1: XMLHttpRequest is not available in journey scripts",
         "line 1: WebSocket is not available in journey scripts",
-        "line 1: EventSource is not available in journey scripts", "line 1: Worker is not available in journey scripts",
+        "line 1: EventSource is not available in journey scripts",
+        "line 1: Worker is not available in journey scripts",
         "line 1: setInterval is not available in journey scripts",
         "line 1: setImmediate is not available in journey scripts",
         "line 1: clearTimeout is not available in journey scripts",
         "line 2: clearInterval is not available in journey scripts",
         "line 2: queueMicrotask is not available in journey scripts",
-        "line 2: require is not available in journey scripts", "line 2: Function is not available in journey scripts",
-        "line 2: globalThis is not available in journey scripts", "line 2: std is not available in journey scripts",
-        "line 2: os is not available in journey scripts", "line 2: process is not available in journey scripts",
-        "line 2: eval is not available in journey scripts", "line 2: Deno is not available in journey scripts",
-        "line 3: Bun is not available in journey scripts", "line 3: WebAssembly is not available in journey scripts",
+        "line 2: require is not available in journey scripts",
+        "line 2: Function is not available in journey scripts",
+        "line 2: globalThis is not available in journey scripts",
+        "line 2: std is not available in journey scripts",
+        "line 2: os is not available in journey scripts",
+        "line 2: process is not available in journey scripts",
+        "line 2: eval is not available in journey scripts",
+        "line 2: Deno is not available in journey scripts",
+        "line 3: Bun is not available in journey scripts",
+        "line 3: WebAssembly is not available in journey scripts",
         "line 3: Atomics is not available in journey scripts",
         "line 3: SharedArrayBuffer is not available in journey scripts"}},
   });
@@ -67,7 +74,8 @@ TEST(ScriptCheck, FrameworkNamesUnlessDeclaredBefore) {
   expect_cases({
       {"page call", "page.click(\"#buy\");", {"line 1: page" + kFramework}},
       {"called directly", "cy(1);", {"line 1: cy" + kFramework}},
-      {"every framework name", "driver.a; browser.b; puppeteer.c; playwright.d;",
+      {"every framework name",
+       "driver.a; browser.b; puppeteer.c; playwright.d;",
        {"line 1: driver" + kFramework, "line 1: browser" + kFramework, "line 1: puppeteer" + kFramework,
         "line 1: playwright" + kFramework}},
       {"declared before", "const page = x;\npage.click(\"#buy\");", {}},
@@ -119,26 +127,32 @@ TEST(ScriptCheck, LiteralAsserts) {
 
 TEST(ScriptCheck, AsyncAndModules) {
   expect_cases({
-      {"async function with await", "async function f() {\n  await app.click(x);\n}",
+      {"async function with await",
+       "async function f() {\n  await app.click(x);\n}",
        {"line 1: async is not supported; the journey API is synchronous",
         "line 2: await is not supported; the journey API is synchronous"}},
       {"async function", "async function f() {}", {"line 1: async is not supported; the journey API is synchronous"}},
-      {"await as an object key", "const o = { await: 1 };",
+      {"await as an object key",
+       "const o = { await: 1 };",
        {"line 1: await is not supported; the journey API is synchronous"}},
       {"import call", "import(\"x\");", {"line 1: modules are not available in journey scripts"}},
-      {"export as an object key", "const o = { export: 1 };",
-       {"line 1: modules are not available in journey scripts"}},
+      {"export as an object key", "const o = { export: 1 };", {"line 1: modules are not available in journey scripts"}},
   });
 }
 
 TEST(ScriptCheck, CompileFailures) {
   expect_cases({
-      {"syntax error then one hint", "\nconst x = ;\nawait app.click(a);\nawait b;",
+      {"syntax error then one hint",
+       "\nconst x = ;\nawait app.click(a);\nawait b;",
        {"line 2: syntax error: SyntaxError: expected expression, got ';'", "line 3: " + kSynchronousHint}},
-      {"no await, no hint", "app.click(", {"line 1: syntax error: SyntaxError: expected expression, got end of script"}},
-      {"no hint when the script does not tokenize", "await x(\n'abc\n",
+      {"no await, no hint",
+       "app.click(",
+       {"line 1: syntax error: SyntaxError: expected expression, got end of script"}},
+      {"no hint when the script does not tokenize",
+       "await x(\n'abc\n",
        {"line 1: syntax error: SyntaxError: await is only valid in async functions, async generators and modules"}},
-      {"NUL byte", std::string("app.click(x);\0await y;", 22),
+      {"NUL byte",
+       std::string("app.click(x);\0await y;", 22),
        {"syntax error: script contains a NUL byte", "line 1: " + kSynchronousHint}},
   });
 }
@@ -152,19 +166,24 @@ TEST(ScriptCheck, CompiledScriptsAreNeverRun) {
 
 TEST(ScriptCheck, TokenizerFailureReplacesRuleMessages) {
   expect_cases({
-      {"regular expression after a punctuator", "let a = 1;\na++ / 2;\nfetch(1);\nlet b = 4 / 2;",
+      {"regular expression after a punctuator",
+       "let a = 1;\na++ / 2;\nfetch(1);\nlet b = 4 / 2;",
        {"line 2: unterminated regular expression"}},
-      {"continuation with carriage-return line ends", "var s = 'a\\\r\nb';\r\nfetch(1);",
+      {"continuation with carriage-return line ends",
+       "var s = 'a\\\r\nb';\r\nfetch(1);",
        {"line 1: unterminated string"}},
   });
 }
 
 TEST(ScriptCheck, LinesCountLineFeedsOnly) {
   expect_cases({
-      {"string across lines", "var s = 'a\\\nb'; fetch(1);\nfetch(2);",
+      {"string across lines",
+       "var s = 'a\\\nb'; fetch(1);\nfetch(2);",
        {"line 2: fetch is not available in journey scripts", "line 3: fetch is not available in journey scripts"}},
       {"template across lines", "var t = `a\nb`; eval(1);", {"line 2: eval is not available in journey scripts"}},
-      {"carriage returns are not lines", "var a = 1;\rfetch(1);", {"line 1: fetch is not available in journey scripts"}},
+      {"carriage returns are not lines",
+       "var a = 1;\rfetch(1);",
+       {"line 1: fetch is not available in journey scripts"}},
   });
 }
 

@@ -28,7 +28,9 @@ TEST(TakeDigits, LeadingAsciiDigits) {
   EXPECT_EQ(take_digits("123abc"), "123");
   EXPECT_EQ(take_digits("abc"), "");
   EXPECT_EQ(take_digits(""), "");
-  EXPECT_EQ(take_digits("\u0661" "2"), "");  // Arabic-Indic digits are not ASCII
+  EXPECT_EQ(take_digits("\u0661"
+                        "2"),
+            "");  // Arabic-Indic digits are not ASCII
 }
 
 }  // namespace

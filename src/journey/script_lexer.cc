@@ -12,8 +12,7 @@ namespace {
 
 bool is_white_space(char32_t c) {
   return c == 0x09 || (c >= 0x0B && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Where a line comment stops. Lines still count line feeds only, but no
@@ -43,7 +42,7 @@ bool is_number_part(char32_t c) { return c == '_' || c == '.' || is_alphanumeric
 // After these keywords an expression starts, so "/" opens a regular
 // expression rather than dividing.
 bool keyword_before_expression(std::string_view word) {
-  static constexpr std::string_view kWords[] = {"do",   "in",   "of",    "new",    "case",   "else",
+  static constexpr std::string_view kWords[] = {"do",   "in",    "of",     "new",    "case",  "else",
                                                 "void", "throw", "return", "typeof", "delete"};
   for (auto w : kWords) {
     if (w == word) return true;
@@ -202,9 +201,12 @@ class Lexer {
         continue;
       }
       ++i_;
-      if (c == U'[') in_class = true;
-      else if (c == U']') in_class = false;
-      else if (c == U'/' && !in_class) break;
+      if (c == U'[')
+        in_class = true;
+      else if (c == U']')
+        in_class = false;
+      else if (c == U'/' && !in_class)
+        break;
     }
     while (i_ < cps_.size() && is_alphanumeric(cps_[i_])) ++i_;
     push(ScriptTokenKind::Other, {}, start);

@@ -8,9 +8,11 @@ namespace wick {
 namespace {
 
 constexpr EngineModule kEngineModule{
-    jsengine::compile_journey_script, jsengine::wasm_ready,           jsengine::thread_context,
-    jsengine::interrupt,              jsengine::compile_wasm,         jsengine::compile_wasm_serialised,
-    jsengine::load_wasm_serialised,   jsengine::wasm_engine_build_id, jsengine::run_wasm_start,
+    jsengine::compile_journey_script, jsengine::wasm_ready,
+    jsengine::thread_context,         jsengine::interrupt,
+    jsengine::compile_wasm,           jsengine::compile_wasm_serialised,
+    jsengine::load_wasm_serialised,   jsengine::wasm_engine_build_id,
+    jsengine::run_wasm_start,
 };
 
 }  // namespace

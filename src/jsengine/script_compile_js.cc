@@ -41,8 +41,8 @@ using StackLine = std::optional<std::uint32_t> (*)(std::string_view);
 
 constexpr const char* kCouldNotStart = "the script engine could not start";
 
-const JSClass kJourneyGlobalClass = {"JourneyCheck", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr,
-                              nullptr,        nullptr};
+const JSClass kJourneyGlobalClass = {"JourneyCheck", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
+                                     nullptr};
 
 std::optional<std::string> string_text(JSContext* cx, JS::HandleValue value) {
   if (!value.isString()) return std::nullopt;
@@ -130,7 +130,8 @@ ScriptError describe_script_exception(JSContext* cx, StackLine stack_line) {
   if (exception.isObject()) {
     JS::RootedObject obj(cx, &exception.toObject());
     js::ESClass cls = js::ESClass::Other;
-    if (JS::GetBuiltinClass(cx, obj, &cls) && cls == js::ESClass::Error) return describe_error_object(cx, obj, stack_line);
+    if (JS::GetBuiltinClass(cx, obj, &cls) && cls == js::ESClass::Error)
+      return describe_error_object(cx, obj, stack_line);
     JS_ClearPendingException(cx);
   }
   if (auto text = string_text(cx, exception)) return ScriptError{std::move(*text), std::nullopt};

@@ -71,7 +71,7 @@ bool plugin_engine_ready() {
 }
 
 const JSClass kPluginGlobalClass = {"PluginHost", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
-                              nullptr};
+                                    nullptr};
 
 // Set by the epoch thread once the current run's deadline passed; null
 // between runs.
@@ -341,8 +341,8 @@ bool imports_host_memory(JSContext* cx, JS::HandleObject global, JS::HandleObjec
   auto equals = [&](JS::HandleObject entry, const char* key, const char* want) {
     JS::RootedValue v(cx);
     bool same = false;
-    return JS_GetProperty(cx, entry, key, &v) && v.isString() &&
-           JS_StringEqualsAscii(cx, v.toString(), want, &same) && same;
+    return JS_GetProperty(cx, entry, key, &v) && v.isString() && JS_StringEqualsAscii(cx, v.toString(), want, &same) &&
+           same;
   };
   for (uint32_t i = 0; i < length; ++i) {
     JS::RootedValue item(cx);

@@ -86,13 +86,20 @@ int compare_oids(std::string_view a, std::string_view b) {
 
 std::string_view mib_object_kind_text(MibObjectKind kind) {
   switch (kind) {
-    case MibObjectKind::node: return "node";
-    case MibObjectKind::scalar: return "scalar";
-    case MibObjectKind::table: return "table";
-    case MibObjectKind::row: return "row";
-    case MibObjectKind::column: return "column";
-    case MibObjectKind::notification: return "notification";
-    case MibObjectKind::conformance: return "conformance";
+    case MibObjectKind::node:
+      return "node";
+    case MibObjectKind::scalar:
+      return "scalar";
+    case MibObjectKind::table:
+      return "table";
+    case MibObjectKind::row:
+      return "row";
+    case MibObjectKind::column:
+      return "column";
+    case MibObjectKind::notification:
+      return "notification";
+    case MibObjectKind::conformance:
+      return "conformance";
   }
   return "node";
 }

@@ -36,8 +36,7 @@ MibRootMap mib_root_oid_map() {
 }
 
 MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::span<const std::uint32_t> sub_ids,
-                               std::span<const MibImport> imports, std::span<MibObject> objects,
-                               TextStore& texts)
+                               std::span<const MibImport> imports, std::span<MibObject> objects, TextStore& texts)
     : definitions_(definitions), sub_ids_(sub_ids), roots_(mib_root_oid_map()), objects_(objects), texts_(texts) {
   const std::size_t n = definitions.size();
   std::unordered_map<std::string_view, std::uint32_t> module_ids;
@@ -93,14 +92,14 @@ MibOidResolver::MibOidResolver(std::span<const MibDefinition> definitions, std::
 
 std::uint32_t MibOidResolver::own_in(const std::uint32_t* first, const std::uint32_t* last,
                                      std::uint32_t module) const {
-  const auto found = std::lower_bound(first, last, module,
-                                      [&](std::uint32_t k, std::uint32_t m) { return module_of_[k] < m; });
+  const auto found =
+      std::lower_bound(first, last, module, [&](std::uint32_t k, std::uint32_t m) { return module_of_[k] < m; });
   return found != last && module_of_[*found] == module ? own_[*found] : kNone;
 }
 
 std::uint32_t MibOidResolver::definition_of(std::uint32_t module, std::string_view name) const {
-  const auto [first, last] = std::equal_range(
-      by_name_.begin(), by_name_.end(), name, [&](const auto& left, const auto& right) {
+  const auto [first, last] =
+      std::equal_range(by_name_.begin(), by_name_.end(), name, [&](const auto& left, const auto& right) {
         const auto text = [&](const auto& side) -> std::string_view {
           if constexpr (std::is_same_v<std::decay_t<decltype(side)>, std::string_view>) {
             return side;

@@ -108,15 +108,17 @@ TEST(ResolveMibOid, NamesMeanTheirModulesOwnOrImportedDefinition) {
        {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10"}},
       {"an imported name comes from the module named, not from the last definition",
        {{"a", kNetSnmpTc},
-        {"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM NET-SNMP-TC;"
-              " kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
+        {"u",
+         "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM NET-SNMP-TC;"
+         " kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
         {"b", kUcdSnmp}},
        {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10",
         "USER-MIB kernel 1.3.6.1.4.1.8072.3.2.10.1"}},
       {"the module named after FROM, over a braced value and several lists",
        {{"a", kNetSnmpTc},
-        {"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS ucdavis, OBJECT-TYPE FROM UCD-SNMP-MIB { iso 3 }"
-              " linux FROM NET-SNMP-TC; kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
+        {"u",
+         "USER-MIB DEFINITIONS ::= BEGIN IMPORTS ucdavis, OBJECT-TYPE FROM UCD-SNMP-MIB { iso 3 }"
+         " linux FROM NET-SNMP-TC; kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
         {"b", kUcdSnmp}},
        {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10",
         "USER-MIB kernel 1.3.6.1.4.1.8072.3.2.10.1"}},
@@ -127,18 +129,21 @@ TEST(ResolveMibOid, NamesMeanTheirModulesOwnOrImportedDefinition) {
        {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "UCD-SNMP-MIB linux 1.3.6.1.4.1.2021.250.10",
         "USER-MIB kernel 1.3.6.1.4.1.2021.250.10.1"}},
       {"imported from a module not given: the last definition in any module",
-       {{"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM ABSENT-MIB;"
-              " kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
+       {{"u",
+         "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM ABSENT-MIB;"
+         " kernel OBJECT IDENTIFIER ::= { linux 1 } END"},
         {"a", kNetSnmpTc}},
        {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "USER-MIB kernel 1.3.6.1.4.1.8072.3.2.10.1"}},
       {"the module's own definition wins over its imports",
        {{"a", kNetSnmpTc},
-        {"u", "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM NET-SNMP-TC;"
-              " linux OBJECT IDENTIFIER ::= { iso 7 } kernel OBJECT IDENTIFIER ::= { linux 1 } END"}},
+        {"u",
+         "USER-MIB DEFINITIONS ::= BEGIN IMPORTS linux FROM NET-SNMP-TC;"
+         " linux OBJECT IDENTIFIER ::= { iso 7 } kernel OBJECT IDENTIFIER ::= { linux 1 } END"}},
        {"NET-SNMP-TC linux 1.3.6.1.4.1.8072.3.2.10", "USER-MIB kernel 1.7.1", "USER-MIB linux 1.7"}},
       {"within one module the last definition decides for all",
-       {{"u", "USER-MIB DEFINITIONS ::= BEGIN linux OBJECT IDENTIFIER ::= { iso 1 }"
-              " kernel OBJECT IDENTIFIER ::= { linux 1 } linux OBJECT IDENTIFIER ::= { iso 2 } END"}},
+       {{"u",
+         "USER-MIB DEFINITIONS ::= BEGIN linux OBJECT IDENTIFIER ::= { iso 1 }"
+         " kernel OBJECT IDENTIFIER ::= { linux 1 } linux OBJECT IDENTIFIER ::= { iso 2 } END"}},
        {"USER-MIB kernel 1.2.1", "USER-MIB linux 1.2", "USER-MIB linux 1.2"}},
       {"without headers, each file is a module of its own",
        {{"one", "linux OBJECT IDENTIFIER ::= { iso 1 }"},

@@ -18,16 +18,14 @@ namespace wick {
 namespace {
 
 constexpr std::array<std::string_view, 9> kOneWordMacros = {
-    "OBJECT-TYPE",       "MODULE-IDENTITY",   "OBJECT-IDENTITY",
-    "NOTIFICATION-TYPE", "TRAP-TYPE",         "OBJECT-GROUP",
-    "NOTIFICATION-GROUP", "MODULE-COMPLIANCE", "AGENT-CAPABILITIES",
+    "OBJECT-TYPE",  "MODULE-IDENTITY",    "OBJECT-IDENTITY",   "NOTIFICATION-TYPE",  "TRAP-TYPE",
+    "OBJECT-GROUP", "NOTIFICATION-GROUP", "MODULE-COMPLIANCE", "AGENT-CAPABILITIES",
 };
 
 constexpr std::array<std::string_view, 21> kClauseKeywords = {
-    "SYNTAX",      "ACCESS",       "MAX-ACCESS", "MIN-ACCESS",   "STATUS",       "DEFVAL",
-    "DESCRIPTION", "UNITS",        "INDEX",      "AUGMENTS",     "REFERENCE",    "ENTERPRISE",
-    "DISPLAY-HINT", "OBJECTS",     "VARIABLES",  "LAST-UPDATED", "ORGANIZATION", "CONTACT-INFO",
-    "REVISION",    "MODULE",       "NOTIFICATIONS",
+    "SYNTAX",    "ACCESS",       "MAX-ACCESS",   "MIN-ACCESS",   "STATUS",     "DEFVAL",       "DESCRIPTION",
+    "UNITS",     "INDEX",        "AUGMENTS",     "REFERENCE",    "ENTERPRISE", "DISPLAY-HINT", "OBJECTS",
+    "VARIABLES", "LAST-UPDATED", "ORGANIZATION", "CONTACT-INFO", "REVISION",   "MODULE",       "NOTIFICATIONS",
 };
 
 // The clause keywords by first letter (at most three share one), so that a
@@ -141,9 +139,7 @@ void read_object(std::string_view module, std::string_view name, std::string_vie
 // the buffer holds about one definition instead of a whole module.
 class TokenWindow {
  public:
-  TokenWindow(std::string_view text, std::vector<MibToken>& buffer) : text_(text), tokens_(buffer) {
-    tokens_.clear();
-  }
+  TokenWindow(std::string_view text, std::vector<MibToken>& buffer) : text_(text), tokens_(buffer) { tokens_.clear(); }
 
   // Whether the source has a token at `i`; it is read when it has not been.
   // Reading may move the tokens: references to them do not last past it.
@@ -175,9 +171,8 @@ class TokenWindow {
 // tokens. The objects are made as the definitions are read, so that no
 // definition holds their texts until they are made.
 void read_source(const MibSourceView& source, MibDescriptions descriptions, std::vector<MibToken>& tokens,
-                 std::vector<MibDefinition>& definitions, std::vector<std::uint32_t>& sub_ids,
-                 TextStore& texts, std::vector<MibObject>& objects, std::vector<MibImport>& imports,
-                 std::vector<std::string>& modules) {
+                 std::vector<MibDefinition>& definitions, std::vector<std::uint32_t>& sub_ids, TextStore& texts,
+                 std::vector<MibObject>& objects, std::vector<MibImport>& imports, std::vector<std::string>& modules) {
   std::vector<std::uint32_t> own_sub_ids;
   std::optional<std::string_view> parent;
   TokenWindow w(source.text, tokens);
@@ -371,9 +366,8 @@ MibObjectKind kind_of(std::string_view macro, const std::optional<std::string_vi
 void sort_in_place(std::vector<MibObject>& objects) {
   std::vector<std::uint32_t> order(objects.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return compare_mib_objects(objects[a], objects[b]);
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return compare_mib_objects(objects[a], objects[b]); });
   // order[k] is the object that belongs at k; a settled place points at
   // itself.
   for (std::uint32_t k = 0; k < order.size(); ++k) {
@@ -514,9 +508,8 @@ std::string join_syntax_tokens(std::span<const MibToken> tokens) {
       space = false;
     } else if (piece == "(") {
       const std::size_t last_space = out.rfind(' ');
-      const std::string_view last = last_space == std::string::npos
-                                        ? std::string_view(out)
-                                        : std::string_view(out).substr(last_space + 1);
+      const std::string_view last =
+          last_space == std::string::npos ? std::string_view(out) : std::string_view(out).substr(last_space + 1);
       if (!last.empty() && is_ascii_lower(last[0])) space = false;
     }
     if (space) out += ' ';
@@ -547,8 +540,7 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   {
     std::vector<MibToken> tokens;
     for (const MibSourceView& source : sources) {
-      read_source(source, descriptions, tokens, definitions, sub_ids, result.texts, objects, imports,
-                  result.modules);
+      read_source(source, descriptions, tokens, definitions, sub_ids, result.texts, objects, imports, result.modules);
     }
   }
 
@@ -586,8 +578,7 @@ MibParseResult parse_mib_modules(std::span<const MibSourceView> sources, MibDesc
   }
   for (const auto& [name, target] : augments_map) {
     auto found = row_index_map.find(target);
-    std::vector<std::string_view> list =
-        found == row_index_map.end() ? std::vector<std::string_view>{} : found->second;
+    std::vector<std::string_view> list = found == row_index_map.end() ? std::vector<std::string_view>{} : found->second;
     row_index_map[name] = std::move(list);
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -10,13 +10,13 @@ namespace {
 // The objects view the text: a literal, which outlives them.
 MibParseResult sample() {
   const MibSourceView sources[] = {{"m",
-                                           "sysDescr OBJECT-TYPE SYNTAX X ::= { system 1 }\n"
-                                           "ifTable OBJECT-TYPE SYNTAX SEQUENCE OF E ::= { interfaces 2 }\n"
-                                           "ifEntry OBJECT-TYPE SYNTAX E INDEX { ifIndex } ::= { ifTable 1 }\n"
-                                           "ifIndex OBJECT-TYPE SYNTAX I ::= { ifEntry 1 }\n"
-                                           "other OBJECT IDENTIFIER ::= { transmission 1 }\n"
-                                           "ifStack OBJECT IDENTIFIER ::= { interfaces 20 }\n"
-                                           "lost OBJECT IDENTIFIER ::= { nowhere 1 }\n"}};
+                                    "sysDescr OBJECT-TYPE SYNTAX X ::= { system 1 }\n"
+                                    "ifTable OBJECT-TYPE SYNTAX SEQUENCE OF E ::= { interfaces 2 }\n"
+                                    "ifEntry OBJECT-TYPE SYNTAX E INDEX { ifIndex } ::= { ifTable 1 }\n"
+                                    "ifIndex OBJECT-TYPE SYNTAX I ::= { ifEntry 1 }\n"
+                                    "other OBJECT IDENTIFIER ::= { transmission 1 }\n"
+                                    "ifStack OBJECT IDENTIFIER ::= { interfaces 20 }\n"
+                                    "lost OBJECT IDENTIFIER ::= { nowhere 1 }\n"}};
   return parse_mib_modules(sources);
 }
 

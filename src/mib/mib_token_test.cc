@@ -10,9 +10,15 @@ std::string show(const std::vector<MibToken>& tokens) {
   for (const MibToken& t : tokens) {
     if (!out.empty()) out += ' ';
     switch (t.kind()) {
-      case MibTokenKind::word: out += "w:" + std::string(t.text()); break;
-      case MibTokenKind::string: out += "s:" + std::string(t.text()); break;
-      case MibTokenKind::punct: out += "p:" + std::string(t.text()); break;
+      case MibTokenKind::word:
+        out += "w:" + std::string(t.text());
+        break;
+      case MibTokenKind::string:
+        out += "s:" + std::string(t.text());
+        break;
+      case MibTokenKind::punct:
+        out += "p:" + std::string(t.text());
+        break;
     }
   }
   return out;

@@ -72,8 +72,7 @@ std::string quote_string(std::string_view text) {
   return literal;
 }
 
-void write_snmp_field(std::string& out, const std::string& header, const MibObject& object, bool scalar,
-                      bool column) {
+void write_snmp_field(std::string& out, const std::string& header, const MibObject& object, bool scalar, bool column) {
   const std::string oid = std::string(object.oid).append(scalar ? ".0" : "");
   out += header + "\nname = " + quote_string(object.name) + "\noid = " + quote_string(oid) + "\n";
   const std::string base = base_type(object);
@@ -92,8 +91,8 @@ void write_snmp_field(std::string& out, const std::string& header, const MibObje
 }
 
 std::variant<std::string, UnknownMibObjects> write_telegraf_snmp(const MibParseResult& result,
-                                                                const std::vector<std::string>& names,
-                                                                const std::string& instance_key) {
+                                                                 const std::vector<std::string>& names,
+                                                                 const std::string& instance_key) {
   std::unordered_map<std::string_view, const MibObject*> by_name;
   for (const MibObject& o : result.objects) by_name[o.name] = &o;
 

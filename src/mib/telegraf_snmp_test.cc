@@ -92,7 +92,9 @@ TEST(WriteTelegrafSnmp, InstanceKeyIsQuotedInEveryHeader) {
 }
 
 TEST(QuoteString, EveryControlCharacterIsEscaped) {
-  EXPECT_EQ(quote_string("a\x7f" "b\x01\t\"\\"), "\"a\\u007fb\\u0001\\t\\\"\\\\\"");
+  EXPECT_EQ(quote_string("a\x7f"
+                         "b\x01\t\"\\"),
+            "\"a\\u007fb\\u0001\\t\\\"\\\\\"");
   EXPECT_NE(write({"zName"}, "inputs.snmp\x7f").find("[[spec.instances.\"inputs.snmp\\u007f\".options.table]]"),
             std::string::npos);
 }
@@ -129,8 +131,7 @@ TEST(WriteSnmpField, CommentStaysOnOneLine) {
       {"quotes and $()", "UNITS \"'$(id)'\"", "# units: '$(id)'\n"},
   };
   for (const auto& c : cases) {
-    const std::vector<MibSource> sources = {
-        {"m", std::string("x OBJECT-TYPE ") + c.clauses + " ::= { iso 1 }"}};
+    const std::vector<MibSource> sources = {{"m", std::string("x OBJECT-TYPE ") + c.clauses + " ::= { iso 1 }"}};
     const auto r = parse_mib_modules(sources);
     ASSERT_EQ(r.objects.size(), 1u) << c.name;
     std::string out;

@@ -40,8 +40,8 @@ TEST(ValueText, ByKindOfValue) {
 }
 
 TEST(FieldText, MemberNamesAndPointers) {
-  const Json record = Json::parse(
-      R"({"name":"web","labels":{"team":"db"},"items":[{"name":"first"}],"a/b":1,"n":null,"e":""})");
+  const Json record =
+      Json::parse(R"({"name":"web","labels":{"team":"db"},"items":[{"name":"first"}],"a/b":1,"n":null,"e":""})");
   struct Case {
     const char* field;
     const char* text;

@@ -33,8 +33,7 @@ TEST(FormatDiagnostic, LocationParts) {
        "error [schema] a.toml:0: wrong (spec.bad)"},
       {"path alone has no leading space", [](Diagnostic& d) { d.path = "spec.x"; },
        "error [schema] spec.x: wrong (spec.bad)"},
-      {"line without file is not shown", [](Diagnostic& d) { d.line = 3; },
-       "error [schema] wrong (spec.bad)"},
+      {"line without file is not shown", [](Diagnostic& d) { d.line = 3; }, "error [schema] wrong (spec.bad)"},
       {"host alone keeps its leading space", [](Diagnostic& d) { d.host = "web-1"; },
        "error [schema]  [web-1]: wrong (spec.bad)"},
       {"agent kind and version",
@@ -46,8 +45,7 @@ TEST(FormatDiagnostic, LocationParts) {
        "error [schema] p [vector 0.40]: wrong (spec.bad)"},
       {"agent kind without version adds nothing", [](Diagnostic& d) { d.agent_kind = "vector"; },
        "error [schema] wrong (spec.bad)"},
-      {"artifact hash is not shown", [](Diagnostic& d) { d.artifact_hash = "abc"; },
-       "error [schema] wrong (spec.bad)"},
+      {"artifact hash is not shown", [](Diagnostic& d) { d.artifact_hash = "abc"; }, "error [schema] wrong (spec.bad)"},
       {"severity and level names",
        [](Diagnostic& d) {
          d.severity = Severity::Warning;

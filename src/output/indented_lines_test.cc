@@ -11,11 +11,7 @@ TEST(AppendIndentedLines, SplitsAtLineFeeds) {
     const char* out;
   };
   const Case cases[] = {
-      {"", ""},
-      {"a\n", "  a\n"},
-      {"a\r\nb", "  a\n  b\n"},
-      {"a\n\nb\n", "  a\n  \n  b\n"},
-      {"a\rb\n", "  a\rb\n"},
+      {"", ""}, {"a\n", "  a\n"}, {"a\r\nb", "  a\n  b\n"}, {"a\n\nb\n", "  a\n  \n  b\n"}, {"a\rb\n", "  a\rb\n"},
   };
   for (const Case& c : cases) {
     std::string out = "x\n";

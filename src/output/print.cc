@@ -8,9 +8,7 @@
 
 namespace wick {
 
-Status print_text(const PrintTarget& ctx, std::string_view text) {
-  return ctx.stdout.write_all(text);
-}
+Status print_text(const PrintTarget& ctx, std::string_view text) { return ctx.stdout.write_all(text); }
 
 Status print_outside_text(const PrintTarget& ctx, std::string_view text) {
   std::string escaped;
@@ -37,9 +35,7 @@ void print_stderr_line(ByteWriter& stderr, std::string_view text) {
   (void)stderr.write_all("\n");
 }
 
-void print_stderr_line(const PrintTarget& ctx, std::string_view text) {
-  print_stderr_line(ctx.stderr, text);
-}
+void print_stderr_line(const PrintTarget& ctx, std::string_view text) { print_stderr_line(ctx.stderr, text); }
 
 Status print_json(ByteWriter& stdout, const Json& value) {
   std::string text = to_json_pretty(value);
@@ -47,9 +43,7 @@ Status print_json(ByteWriter& stdout, const Json& value) {
   return stdout.write_all(text);
 }
 
-Status print_json(const PrintTarget& ctx, const Json& value) {
-  return print_json(ctx.stdout, value);
-}
+Status print_json(const PrintTarget& ctx, const Json& value) { return print_json(ctx.stdout, value); }
 
 Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_view message) {
   if (ctx.json) {

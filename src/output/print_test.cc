@@ -62,11 +62,12 @@ TEST(PrintOneLineResults, JsonModeDocumentAndTableModeLine) {
       {"ok message, empty text", [](const PrintTarget& ctx) { return print_ok_message(ctx, ""); },
        "{\n  \"message\": \"\",\n  \"ok\": true\n}\n", "\n"},
       {"json or text, object",
-       [](const PrintTarget& ctx) { return print_json_or_text(ctx, Json{{"id", "i-1"}}, "enrolled h"); },
+       [](const PrintTarget& ctx) {
+         return print_json_or_text(ctx, Json{{"id", "i-1"}}, "enrolled h");
+       },
        "{\n  \"id\": \"i-1\"\n}\n", "enrolled h\n"},
-      {"json or text, null value",
-       [](const PrintTarget& ctx) { return print_json_or_text(ctx, Json(), "wrote f"); }, "null\n",
-       "wrote f\n"},
+      {"json or text, null value", [](const PrintTarget& ctx) { return print_json_or_text(ctx, Json(), "wrote f"); },
+       "null\n", "wrote f\n"},
   };
   for (const Case& c : cases) {
     for (bool json : {true, false}) {
@@ -152,8 +153,7 @@ TEST(UsageItems, KeepsItemsWhoseRunnerHoldsAUsage) {
        R"({"items": [{"id": 1, "runner": {"usage": null}}, {"id": 2, "runner": {}},
                      {"id": 3, "runner": "r"}, {"id": 4}, {"id": 5, "runner": {"usage": {}}},
                      {"id": 6, "runner": {"usage": false}}]})",
-       {Json::parse(R"({"id": 5, "runner": {"usage": {}}})"),
-        Json::parse(R"({"id": 6, "runner": {"usage": false}})")}},
+       {Json::parse(R"({"id": 5, "runner": {"usage": {}}})"), Json::parse(R"({"id": 6, "runner": {"usage": false}})")}},
   };
   for (const Case& c : cases) EXPECT_EQ(usage_items(Json::parse(c.reply)), c.want) << c.name;
 }

@@ -5,8 +5,7 @@
 
 namespace wick {
 
-Status render_reply(const PrintTarget& ctx, const Json& reply,
-                    const std::function<std::string()>& text) {
+Status render_reply(const PrintTarget& ctx, const Json& reply, const std::function<std::string()>& text) {
   if (ctx.json) return print_json(ctx, reply);
   // The text weaves server text into its lines: whatever a renderer builds
   // reaches the terminal escaped, its own line breaks kept.

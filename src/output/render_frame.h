@@ -21,8 +21,7 @@ namespace wick {
 // JSON mode prints `reply` unchanged; table mode prints the text that
 // `text` builds (only then is it called) through terminal_text, its line
 // feeds kept.
-Status render_reply(const PrintTarget& ctx, const Json& reply,
-                    const std::function<std::string()>& text);
+Status render_reply(const PrintTarget& ctx, const Json& reply, const std::function<std::string()>& text);
 
 // A list result: the table of the reply's "items" under `columns`.
 Status render_items(const PrintTarget& ctx, const Json& reply, std::span<const Column> columns);

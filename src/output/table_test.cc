@@ -33,8 +33,7 @@ TEST(TableOfItems, RowsOnlyFromAnArray) {
 }
 
 TEST(TableOfItems, TimestampColumnsByFieldSuffix) {
-  constexpr Column columns[] = {
-      {"CREATED", "created_at"}, {"UPDATED", "/status/updated_at"}, {"AT", "at"}};
+  constexpr Column columns[] = {{"CREATED", "created_at"}, {"UPDATED", "/status/updated_at"}, {"AT", "at"}};
   Json items = Json::parse(
       R"([{"created_at":"2024-05-01T12:34:56.7Z","status":{"updated_at":"2024-05-02T01:02:03+01:00"},"at":"2024-05-01T12:34:56.7Z"}])");
   EXPECT_EQ(table_of_items(items, columns),
@@ -65,10 +64,7 @@ TEST(FormatTable, Layout) {
        {"A", "B", "C"},
        {{"x  ", "", ""}, {"y", "b", ""}},
        "A    B  C\nx\ny    b\n"},
-      {"cells past the headers widen nothing",
-       {"A"},
-       {{"x", "long-extra", "z"}},
-       "A\nx  long-extra  z\n"},
+      {"cells past the headers widen nothing", {"A"}, {{"x", "long-extra", "z"}}, "A\nx  long-extra  z\n"},
       {"no rows", {"NAME", "KIND"}, {}, "NAME  KIND\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_table(c.headers, c.rows), c.table) << c.name;

@@ -27,8 +27,7 @@ bool needs_terminal_escape(std::string_view text, LineFeeds line_feeds = LineFee
 
 // The text itself when it needs no escape, else its escaped form kept in
 // `storage`: no copy for the clean cells of a long table.
-std::string_view terminal_view(std::string_view text, std::string& storage,
-                               LineFeeds line_feeds = LineFeeds::Escape);
+std::string_view terminal_view(std::string_view text, std::string& storage, LineFeeds line_feeds = LineFeeds::Escape);
 
 // Escapes `text` where it is, when it needs it.
 void escape_for_terminal(std::string& text, LineFeeds line_feeds = LineFeeds::Escape);

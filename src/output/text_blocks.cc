@@ -13,9 +13,7 @@ void TextBlocks::append(std::string_view piece) {
   blocks_.back() += piece;
 }
 
-TextBlocks::Mark TextBlocks::mark() const {
-  return {blocks_.size(), blocks_.empty() ? 0 : blocks_.back().size()};
-}
+TextBlocks::Mark TextBlocks::mark() const { return {blocks_.size(), blocks_.empty() ? 0 : blocks_.back().size()}; }
 
 void TextBlocks::rollback(const Mark& mark) {
   if (mark.blocks > blocks_.size()) return;

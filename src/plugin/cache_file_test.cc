@@ -47,8 +47,8 @@ TEST(CacheTemp, NamesCarryTheProcessAndACounter) {
     const char* name;
     std::optional<long> pid;
   } cases[] = {
-      {"tmp123-4", 123}, {"tmp123-", std::nullopt}, {"tmp-4", std::nullopt}, {"tmpx-4", std::nullopt},
-      {"tmp12", std::nullopt}, {"key", std::nullopt}, {"tmp0-1", std::nullopt}, {"tmp1-2.cwasm", std::nullopt},
+      {"tmp123-4", 123},       {"tmp123-", std::nullopt}, {"tmp-4", std::nullopt},  {"tmpx-4", std::nullopt},
+      {"tmp12", std::nullopt}, {"key", std::nullopt},     {"tmp0-1", std::nullopt}, {"tmp1-2.cwasm", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(cache_temp_pid(c.name), c.pid) << c.name;
 }
@@ -90,8 +90,8 @@ TEST(CacheTemp, AFailedWriteLeavesNoTemporaryAndNamesItOnce) {
     Status written = write_cache_file(dir / "module.cwasm", bytes, true);
     return written ? std::string("written") : written.error().to_string();
   });
-  EXPECT_TRUE(std::regex_match(run.result, std::regex("module cache " + dir.string() +
-                                                      "/tmp[0-9]+-[0-9]+: File too large \\(os error 27\\)")))
+  EXPECT_TRUE(std::regex_match(
+      run.result, std::regex("module cache " + dir.string() + "/tmp[0-9]+-[0-9]+: File too large \\(os error 27\\)")))
       << run.result;
   EXPECT_TRUE(names_in(dir).empty());
 }

@@ -75,8 +75,8 @@ Result<CacheKey> cache_key(const std::filesystem::path& dir) {
   const std::filesystem::path temp = dir / cache_temp_name();
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail(temp, errno);
-  const bool written = ::write(fd, fresh->data(), fresh->size()) == static_cast<ssize_t>(fresh->size()) &&
-                       ::fchmod(fd, 0600) == 0;
+  const bool written =
+      ::write(fd, fresh->data(), fresh->size()) == static_cast<ssize_t>(fresh->size()) && ::fchmod(fd, 0600) == 0;
   const int write_errno = errno;
   ::close(fd);
   if (!written) {

@@ -39,8 +39,8 @@ TEST(CacheKey, SignaturesAreHmacSha256) {
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
   for (const std::string& message : {std::string(), std::string("module"), std::string(300, 'x')}) {
     std::ofstream(dir / "m", std::ios::binary) << message;
-    const std::string command = "openssl dgst -sha256 -mac HMAC -macopt hexkey:" + hex(key) + " -r " +
-                                (dir / "m").string();
+    const std::string command =
+        "openssl dgst -sha256 -mac HMAC -macopt hexkey:" + hex(key) + " -r " + (dir / "m").string();
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
       char buffer[256];

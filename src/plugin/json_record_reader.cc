@@ -43,14 +43,21 @@ void append_string(std::string& out, std::string_view text, bool escaped) {
 // The words serde_json refuses a string in.
 std::string_view string_refusal(JsonScanFailure failure) {
   switch (failure) {
-    case JsonScanFailure::kEndOfText: return "EOF while parsing a string";
-    case JsonScanFailure::kInvalidEscape: return "invalid escape";
-    case JsonScanFailure::kLoneSurrogate: return "lone leading surrogate in hex escape";
-    case JsonScanFailure::kUnpairedHighSurrogate: return "unexpected end of hex escape";
-    case JsonScanFailure::kControlCharacter: return "control character (\\u0000-\\u001F) found while parsing a string";
-    case JsonScanFailure::kInvalidUtf8: return "invalid unicode code point";
+    case JsonScanFailure::kEndOfText:
+      return "EOF while parsing a string";
+    case JsonScanFailure::kInvalidEscape:
+      return "invalid escape";
+    case JsonScanFailure::kLoneSurrogate:
+      return "lone leading surrogate in hex escape";
+    case JsonScanFailure::kUnpairedHighSurrogate:
+      return "unexpected end of hex escape";
+    case JsonScanFailure::kControlCharacter:
+      return "control character (\\u0000-\\u001F) found while parsing a string";
+    case JsonScanFailure::kInvalidUtf8:
+      return "invalid unicode code point";
     case JsonScanFailure::kNone:
-    case JsonScanFailure::kUnexpectedByte: break;
+    case JsonScanFailure::kUnexpectedByte:
+      break;
   }
   return "invalid escape";
 }
@@ -89,8 +96,7 @@ bool JsonRecordReader::fail_at(std::size_t index, std::string_view message) {
       line_start = i + 1;
     }
   }
-  error_ = std::string(message) + " at line " + std::to_string(line) + " column " +
-           std::to_string(index - line_start);
+  error_ = std::string(message) + " at line " + std::to_string(line) + " column " + std::to_string(index - line_start);
   pending_.reset();
   return false;
 }
@@ -141,7 +147,7 @@ bool JsonRecordReader::parse_number(bool positive, Number& out) {
     if (significand != 0 && significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
       out.kind = Number::Signed;
       out.i = significand == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN
-                                                                      : -static_cast<std::int64_t>(significand);
+                                                                       : -static_cast<std::int64_t>(significand);
       return true;
     }
   }
@@ -156,9 +162,15 @@ bool JsonRecordReader::parse_number(bool positive, Number& out) {
 bool JsonRecordReader::unexpected_of_number(const Number& n, std::string_view expected) {
   std::string what;
   switch (n.kind) {
-    case Number::Unsigned: what = "integer `" + std::to_string(n.u) + "`"; break;
-    case Number::Signed: what = "integer `" + std::to_string(n.i) + "`"; break;
-    case Number::Float: what = "floating point `" + float_text(n.f) + "`"; break;
+    case Number::Unsigned:
+      what = "integer `" + std::to_string(n.u) + "`";
+      break;
+    case Number::Signed:
+      what = "integer `" + std::to_string(n.i) + "`";
+      break;
+    case Number::Float:
+      what = "floating point `" + float_text(n.f) + "`";
+      break;
   }
   return fail(invalid_type_error(what, expected));
 }
@@ -189,8 +201,12 @@ bool JsonRecordReader::invalid_type_here(std::string_view expected) {
       what = "string " + wick::quoted(s);
       break;
     }
-    case '[': what = "sequence"; break;
-    case '{': what = "map"; break;
+    case '[':
+      what = "sequence";
+      break;
+    case '{':
+      what = "map";
+      break;
     default: {
       if (c != '-' && !is_ascii_digit(c)) return fail_peek("expected value");
       Number n;
@@ -386,11 +402,26 @@ bool JsonRecordReader::skip_value() {
     if (!c) return fail_peek("EOF while parsing a value");
     bool opened = false;
     switch (*c) {
-      case 'n': ++index_; if (!parse_ident("ull")) return false; break;
-      case 't': ++index_; if (!parse_ident("rue")) return false; break;
-      case 'f': ++index_; if (!parse_ident("alse")) return false; break;
-      case '"': ++index_; if (!ignore_string()) return false; break;
-      case '-': ++index_; if (!ignore_number()) return false; break;
+      case 'n':
+        ++index_;
+        if (!parse_ident("ull")) return false;
+        break;
+      case 't':
+        ++index_;
+        if (!parse_ident("rue")) return false;
+        break;
+      case 'f':
+        ++index_;
+        if (!parse_ident("alse")) return false;
+        break;
+      case '"':
+        ++index_;
+        if (!ignore_string()) return false;
+        break;
+      case '-':
+        ++index_;
+        if (!ignore_number()) return false;
+        break;
       case '[':
       case '{':
         if (!enter()) return false;
@@ -474,8 +505,7 @@ bool JsonRecordReader::short_array(const char* name, std::size_t fields, std::si
   return false;
 }
 
-bool JsonRecordReader::next_field(bool& first, std::span<const Field> fields, std::uint64_t& seen,
-                                  std::size_t& index) {
+bool JsonRecordReader::next_field(bool& first, std::span<const Field> fields, std::uint64_t& seen, std::size_t& index) {
   for (;;) {
     bool has_key = false, escaped = false;
     std::string_view key;
@@ -562,9 +592,15 @@ Status JsonRecordReader::read_value(Json& out) {
       if (*c == '-') ++index_;
       if (!parse_number(*c != '-', n)) return status(false);
       switch (n.kind) {
-        case Number::Unsigned: out = n.u; break;
-        case Number::Signed: out = n.i; break;
-        case Number::Float: out = n.f; break;
+        case Number::Unsigned:
+          out = n.u;
+          break;
+        case Number::Signed:
+          out = n.i;
+          break;
+        case Number::Float:
+          out = n.f;
+          break;
       }
       return {};
     }
@@ -616,9 +652,15 @@ bool JsonRecordReader::compact_value(std::string& out) {
       if (*c == '-') ++index_;
       if (!parse_number(*c != '-', n)) return false;
       switch (n.kind) {
-        case Number::Unsigned: append_integer(out, n.u); break;
-        case Number::Signed: append_integer(out, n.i); break;
-        case Number::Float: out += json_float_text(n.f); break;
+        case Number::Unsigned:
+          append_integer(out, n.u);
+          break;
+        case Number::Signed:
+          append_integer(out, n.i);
+          break;
+        case Number::Float:
+          out += json_float_text(n.f);
+          break;
       }
       return true;
     }
@@ -633,7 +675,8 @@ bool JsonRecordReader::compact_object(std::string& out, bool texts_only) {
   const std::size_t members_begin = compact_members_.size();
   const std::size_t keys_begin = compact_keys_.size();
   const auto key_of = [&](const CompactMember& m) {
-    return m.key_in_input ? in_.substr(m.key_at, m.key_size) : std::string_view(compact_keys_).substr(m.key_at, m.key_size);
+    return m.key_in_input ? in_.substr(m.key_at, m.key_size)
+                          : std::string_view(compact_keys_).substr(m.key_at, m.key_size);
   };
   bool first = true, ok = true, has_key = false, escaped = false, ascending = true;
   std::string_view key;

@@ -109,7 +109,8 @@ TEST(JsonRecordReader, StringsAndEscapes) {
       {R"({"id":7,"tags":["a\x"]})", "invalid escape at line 1 column 20"},
       {R"({"id":7,"tags":["\udc00"]})", "lone leading surrogate in hex escape at line 1 column 23"},
       {R"({"id":7,"tags":["\ud800x"]})", "unexpected end of hex escape at line 1 column 24"},
-      {"{\"id\":7,\"tags\":[\"a\tb\"]}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 19"},
+      {"{\"id\":7,\"tags\":[\"a\tb\"]}",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 19"},
       {R"({"id":7,"tags":["abc)", "EOF while parsing a string at line 1 column 20"},
       {R"({"id":7,"tags":[1]})", "invalid type: integer `1`, expected a string at line 1 column 17"},
       {"{\"id\":7,\"tags\":[\"\xff\"]}", "invalid unicode code point at line 1 column 19"},
@@ -204,8 +205,8 @@ TEST(JsonRecordReader, StringBytesFoundAtEveryPosition) {
       const Status read = reader.read_string(out);
       if (c.decoded.empty()) {
         ASSERT_FALSE(read.ok()) << c.name << " at " << at;
-        EXPECT_TRUE(read.error().to_string().starts_with(c.refusal)) << c.name << " at " << at << ": "
-                                                                      << read.error().to_string();
+        EXPECT_TRUE(read.error().to_string().starts_with(c.refusal))
+            << c.name << " at " << at << ": " << read.error().to_string();
       } else {
         ASSERT_TRUE(read.ok()) << c.name << " at " << at << ": " << read.error().to_string();
         EXPECT_EQ(out, before + c.decoded + after) << c.name << " at " << at;

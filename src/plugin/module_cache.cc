@@ -186,9 +186,9 @@ Result<Compiled> compile_for_file(const PluginLimits& limits, const ModuleId& id
   const bool engine_form = compiled->encoding.has_value();
   const std::span<const std::uint8_t> payload =
       engine_form ? std::span<const std::uint8_t>(*compiled->encoding) : std::span<const std::uint8_t>(prepared);
-  Compiled out{compiled->module,
-               encode_compiled_file(id, engine_form ? PayloadKind::EngineSerialised : PayloadKind::PreparedModule,
-                                    payload)};
+  Compiled out{
+      compiled->module,
+      encode_compiled_file(id, engine_form ? PayloadKind::EngineSerialised : PayloadKind::PreparedModule, payload)};
   if (key) sign_compiled_file(out.file, payload.size(), *key, compatibility_hash(limits));
   return out;
 }
@@ -209,7 +209,7 @@ std::optional<std::shared_ptr<const CompiledWasm>> load_compiled_file(const Plug
   auto payload = decode_compiled_file(bytes, id, key, compatibility_hash(limits));
   if (!payload) return std::nullopt;
   auto module = payload->kind == PayloadKind::EngineSerialised ? load_wasm_serialised(payload->bytes)
-                                                                : compile_wasm(payload->bytes);
+                                                               : compile_wasm(payload->bytes);
   if (!module) return std::nullopt;
   return std::move(module).value();
 }
@@ -246,8 +246,7 @@ std::uint64_t compatibility_hash(const PluginLimits& limits) {
   return siphash13(0, 0, {reinterpret_cast<const std::uint8_t*>(fingerprint.data()), fingerprint.size()});
 }
 
-std::filesystem::path compiled_module_path(const std::filesystem::path& dir, const ModuleId& id,
-                                           std::uint64_t hash) {
+std::filesystem::path compiled_module_path(const std::filesystem::path& dir, const ModuleId& id, std::uint64_t hash) {
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, "-%016llx.cwasm", static_cast<unsigned long long>(hash));
   return dir / (to_string(id) + suffix);

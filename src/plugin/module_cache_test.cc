@@ -114,8 +114,8 @@ TEST(ModuleCache, CompiledFileNameCarriesIdAndCompatibilityHash) {
   ASSERT_TRUE(load_or_compile_module(*runtime, bytes).ok());
   const auto files = files_in(dir);
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(to_string(module_id_of(bytes)) +
-                                                                         "-[0-9a-f]{16}\\.cwasm")))
+  EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                               std::regex(to_string(module_id_of(bytes)) + "-[0-9a-f]{16}\\.cwasm")))
       << files[0];
   EXPECT_EQ(files[0], compiled_module_path(dir, module_id_of(bytes), compatibility_hash(limits)));
 
@@ -336,8 +336,8 @@ TEST(ModuleCache, FileFailuresNameThePath) {
     auto e = testing::plugin_failure(id);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->kind(), PluginError::Kind::Cache);
-    EXPECT_TRUE(std::regex_match(e->path().filename().string(),
-                                 std::regex("tmp" + std::to_string(::getpid()) + "-[0-9]+")))
+    EXPECT_TRUE(
+        std::regex_match(e->path().filename().string(), std::regex("tmp" + std::to_string(::getpid()) + "-[0-9]+")))
         << e->path();
     EXPECT_EQ(e->message(), "module cache " + e->path().string() + ": No such file or directory (os error 2)");
   }
@@ -403,7 +403,8 @@ TEST(EnsureDir, CreatesParentsAndAcceptsExisting) {
   std::ofstream(dir / "file") << "x";
   Status s = ensure_dir(dir / "file" / "sub");
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().to_string(), "module cache " + (dir / "file" / "sub").string() + ": Not a directory (os error 20)");
+  EXPECT_EQ(s.error().to_string(),
+            "module cache " + (dir / "file" / "sub").string() + ": Not a directory (os error 20)");
 }
 
 }  // namespace

@@ -6,13 +6,9 @@
 
 namespace wick {
 
-ModuleId module_id_of(std::span<const std::uint8_t> bytes) {
-  return ModuleId{sha256(bytes)};
-}
+ModuleId module_id_of(std::span<const std::uint8_t> bytes) { return ModuleId{sha256(bytes)}; }
 
-void fmt_module_id_hex(std::string& sink, const ModuleId& id) {
-  append_hex(sink, id.digest);
-}
+void fmt_module_id_hex(std::string& sink, const ModuleId& id) { append_hex(sink, id.digest); }
 
 std::string to_string(const ModuleId& id) {
   std::string out;

@@ -39,8 +39,9 @@ TEST(CompactDuration, LargestUnitWithTheFractionNeeded) {
     nanoseconds d;
     const char* text;
   } cases[] = {
-      {seconds(5), "5s"},        {milliseconds(1500), "1.5s"}, {milliseconds(300), "300ms"},
-      {microseconds(1250), "1.25ms"}, {nanoseconds(1500), "1.5µs"}, {nanoseconds(7), "7ns"},
+      {seconds(5), "5s"},           {milliseconds(1500), "1.5s"},
+      {milliseconds(300), "300ms"}, {microseconds(1250), "1.25ms"},
+      {nanoseconds(1500), "1.5µs"}, {nanoseconds(7), "7ns"},
       {nanoseconds(0), "0ns"},
   };
   for (const Case& c : cases) EXPECT_EQ(compact_duration(c.d), c.text);

@@ -18,8 +18,7 @@ constexpr std::uint32_t kMaxMemories = 1;
 // The store's limits, checked as the module is instantiated.
 std::optional<std::string> instantiation_refusal(const WasmModuleInfo& info, const PluginLimits& limits) {
   if (info.memory_min_pages && *info.memory_min_pages > memory_limit_pages(limits)) {
-    return "memory minimum size of " + std::to_string(*info.memory_min_pages) +
-           " pages exceeds memory limits";
+    return "memory minimum size of " + std::to_string(*info.memory_min_pages) + " pages exceeds memory limits";
   }
   if (info.table_count > kMaxTables) {
     return "resource limit exceeded: table count too high at " + std::to_string(info.table_count);
@@ -50,7 +49,8 @@ WasmHostMemory host_memory(const WasmModuleInfo& info, const PluginLimits& limit
 
 // Epochs a run may use: one per 10 ms of the limit, at least one.
 std::uint64_t deadline_ticks(std::chrono::nanoseconds limit) {
-  const std::uint64_t ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
+  const std::uint64_t ms =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
   return std::max<std::uint64_t>(1, ms / 10);
 }
 
@@ -58,8 +58,7 @@ std::uint64_t deadline_ticks(std::chrono::nanoseconds limit) {
 
 Error unsupported_abi(std::uint32_t abi) {
   return plugin_error(PluginError::invalid_request("abi " + std::to_string(abi) +
-                                                   " is not supported, this host speaks " +
-                                                   std::to_string(HOST_ABI)));
+                                                   " is not supported, this host speaks " + std::to_string(HOST_ABI)));
 }
 
 std::string stderr_text(const std::string& pipe_contents) { return lossy_utf8(pipe_contents); }
@@ -73,16 +72,15 @@ Result<std::string> run_module_output(PluginRuntime& runtime, const ModuleRef& m
   }
   WICK_ASSIGN(std::shared_ptr<const PreparedModule> prepared, get_module(runtime, module));
 
-  WasiContext wasi(std::move(request), limits.stdout_bytes, time_since_epoch(request_time),
-                   sleep_within_deadline);
+  WasiContext wasi(std::move(request), limits.stdout_bytes, time_since_epoch(request_time), sleep_within_deadline);
   const std::uint64_t deadline = runtime.engine().epoch() + deadline_ticks(limits.time_limit);
 
   WasmRunOutcome outcome;
   if (auto refusal = instantiation_refusal(prepared->info, limits)) {
     outcome = {WasmRunEnd::Failed, *refusal};
   } else {
-    outcome = run_wasm_start(runtime.engine(), *prepared->compiled, wasi, host_memory(prepared->info, limits),
-                             deadline, start_problem(prepared->info), limits.fuel.has_value());
+    outcome = run_wasm_start(runtime.engine(), *prepared->compiled, wasi, host_memory(prepared->info, limits), deadline,
+                             start_problem(prepared->info), limits.fuel.has_value());
   }
 
   switch (outcome.end) {

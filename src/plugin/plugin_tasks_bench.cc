@@ -160,8 +160,9 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
       std::string answer;
       const auto module_run = [&] {
         std::string request = w.request_json;
-        f.module_run.push_back(seconds_of(
-            [&] { answer = must(run_module_output(*runtime, ModuleRef::id(id), std::move(request), time), "module run"); }));
+        f.module_run.push_back(seconds_of([&] {
+          answer = must(run_module_output(*runtime, ModuleRef::id(id), std::move(request), time), "module run");
+        }));
       };
       const auto host_run = [&] { f.host_run.push_back(seconds_of([&] { w.host_run(*runtime, w.module); })); };
       if (round % 2 == 0) {
@@ -180,9 +181,7 @@ void measure(const Workload& w, int rounds, const fs::path& scratch) {
       f.answer_faults.push_back(static_cast<double>(minor_faults() - faults));
       f.task.push_back(seconds_of([&] { w.task(dir, w.module); }));
     };
-    const auto native_side = [&] {
-      f.native.push_back(seconds_of([&] { native_answer(w.native, w.request_json); }));
-    };
+    const auto native_side = [&] { f.native.push_back(seconds_of([&] { native_answer(w.native, w.request_json); })); };
     if (round % 2 == 0) {
       wasm_side();
       native_side();
@@ -239,8 +238,8 @@ VrlRequest vrl_request() {
   std::string lines;
   for (int i = 0; i < kItems; ++i) {
     lines += "{\"level\":\"" + std::string(i % 10 == 0 ? "debug" : "info") + "\",\"host\":\"web-" +
-             std::to_string(i % 50) + "\",\"message\":\"GET /p/" + std::to_string(i) +
-             " 200\",\"count\":\"" + std::to_string(i) + "\",\"secret\":\"s3\"}\n";
+             std::to_string(i % 50) + "\",\"message\":\"GET /p/" + std::to_string(i) + " 200\",\"count\":\"" +
+             std::to_string(i) + "\",\"secret\":\"s3\"}\n";
   }
   VrlRequest request;
   request.program =

@@ -16,13 +16,20 @@ enum class TimeFault { OutOfRange, Impossible, NotEnough, Invalid, TooShort, Too
 
 const char* reason_text(TimeFault f) {
   switch (f) {
-    case TimeFault::OutOfRange: return "input is out of range";
-    case TimeFault::Impossible: return "no possible date and time matching input";
-    case TimeFault::NotEnough: return "input is not enough for unique date and time";
-    case TimeFault::Invalid: return "input contains invalid characters";
-    case TimeFault::TooShort: return "premature end of input";
-    case TimeFault::TooLong: return "trailing input";
-    case TimeFault::BadFormat: return "bad or unsupported format string";
+    case TimeFault::OutOfRange:
+      return "input is out of range";
+    case TimeFault::Impossible:
+      return "no possible date and time matching input";
+    case TimeFault::NotEnough:
+      return "input is not enough for unique date and time";
+    case TimeFault::Invalid:
+      return "input contains invalid characters";
+    case TimeFault::TooShort:
+      return "premature end of input";
+    case TimeFault::TooLong:
+      return "trailing input";
+    case TimeFault::BadFormat:
+      return "bad or unsupported format string";
   }
   return "";
 }
@@ -97,8 +104,8 @@ class Scanner {
     const std::size_t before = s_.size();
     std::int64_t v;
     if (!number(1, 9, v)) return false;
-    static constexpr std::int64_t kScale[] = {0, 100'000'000, 10'000'000, 1'000'000, 100'000,
-                                              10'000, 1'000, 100, 10, 1};
+    static constexpr std::int64_t kScale[] = {0,      100'000'000, 10'000'000, 1'000'000, 100'000,
+                                              10'000, 1'000,       100,        10,        1};
     out = v * kScale[before - s_.size()];
     while (!s_.empty() && is_ascii_digit(s_.front())) s_.remove_prefix(1);
     return true;
@@ -215,8 +222,7 @@ Result<UtcTime> parse_default_time(std::string_view text) {
   UtcTime t;
   TimeFault fault;
   if (!read_rfc3339(text, t, fault)) {
-    return plugin_error(PluginError::invalid_request("default_time " + std::string(text) + ": " +
-                                                     reason_text(fault)));
+    return plugin_error(PluginError::invalid_request("default_time " + std::string(text) + ": " + reason_text(fault)));
   }
   return t;
 }
@@ -236,8 +242,8 @@ std::string format_rfc3339(UtcTime time) {
     std::snprintf(year, sizeof year, "%+05lld", static_cast<long long>(c.year));
   }
   char buf[80];
-  std::snprintf(buf, sizeof buf, "%s-%02u-%02uT%02d:%02d:%02d", year, c.month, c.day,
-                static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+  std::snprintf(buf, sizeof buf, "%s-%02u-%02uT%02d:%02d:%02d", year, c.month, c.day, static_cast<int>(secs / 3600),
+                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
   std::string out = buf;
   if (time.nanos != 0) {
     char frac[16];

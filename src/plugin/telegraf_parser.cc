@@ -29,10 +29,14 @@ Status read_metric(JsonRecordReader& r, Metric& m) {
       {"name", false, false}, {"tags", true, true}, {"fields", true, true}, {"time", false, false}};
   return r.read_record("Metric", kFields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_text(m.name);
-      case 1: return r.read_compact_map(m.tags, true);
-      case 2: return r.read_compact_map(m.fields, false);
-      default: return r.read_text(m.time);
+      case 0:
+        return r.read_text(m.name);
+      case 1:
+        return r.read_compact_map(m.tags, true);
+      case 2:
+        return r.read_compact_map(m.fields, false);
+      default:
+        return r.read_text(m.time);
     }
   });
 }
@@ -48,22 +52,25 @@ Status read_sample_result(JsonRecordReader& r, SampleResult& s, std::vector<Metr
                                       {"error", true, true}};
   return r.read_record("SampleResult", kFields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_text(s.sample);
+      case 0:
+        return r.read_text(s.sample);
       case 1: {
         range.first = store.size();
         Status read = r.read_list([&] { return read_metric(r, store.emplace_back()); });
         range.second = store.size() - range.first;
         return read;
       }
-      case 2: return r.read_text(s.line_protocol);
-      case 3: return read_text_list(r, s.warnings);
-      default: return r.read_optional_text(s.error);
+      case 2:
+        return r.read_text(s.line_protocol);
+      case 3:
+        return read_text_list(r, s.warnings);
+      default:
+        return r.read_optional_text(s.error);
     }
   });
 }
 
-Status read_raw(JsonRecordReader& r, RawResponse& raw, std::vector<Metric>& store,
-                std::size_t expected_results) {
+Status read_raw(JsonRecordReader& r, RawResponse& raw, std::vector<Metric>& store, std::size_t expected_results) {
   static constexpr Field kFields[] = {{"abi", false, false},
                                       {"telegraf_version", true, true},
                                       {"results", true, true},
@@ -71,26 +78,27 @@ Status read_raw(JsonRecordReader& r, RawResponse& raw, std::vector<Metric>& stor
                                       {"error", true, true}};
   return r.read_record("RawResponse", kFields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_u32(raw.abi);
-      case 1: return r.read_string(raw.telegraf_version);
+      case 0:
+        return r.read_u32(raw.abi);
+      case 1:
+        return r.read_string(raw.telegraf_version);
       case 2:
         return r.read_optional_into(raw.results, [&](std::vector<SampleResult>& results) -> Status {
           results.reserve(expected_results);
           std::vector<std::pair<std::size_t, std::size_t>> ranges;
           ranges.reserve(expected_results);
-          WICK_TRY(r.read_list([&] {
-            return read_sample_result(r, results.emplace_back(), store, ranges.emplace_back(0, 0));
-          }));
+          WICK_TRY(r.read_list(
+              [&] { return read_sample_result(r, results.emplace_back(), store, ranges.emplace_back(0, 0)); }));
           for (std::size_t i = 0; i < results.size(); ++i) {
             results[i].metrics = std::span<const Metric>(store).subspan(ranges[i].first, ranges[i].second);
           }
           return {};
         });
       case 3:
-        return r.read_optional_into(raw.parsers, [&](std::vector<std::string>& parsers) {
-          return read_string_list(r, parsers);
-        });
-      default: return r.read_optional_string(raw.error);
+        return r.read_optional_into(raw.parsers,
+                                    [&](std::vector<std::string>& parsers) { return read_string_list(r, parsers); });
+      default:
+        return r.read_optional_string(raw.error);
     }
   });
 }
@@ -130,8 +138,7 @@ void append_sample_result_compact(std::string& out, const SampleResult& s) {
 
 }  // namespace
 
-std::string telegraf_request_text(const TelegrafParseRequest& request,
-                                  const std::optional<std::string>& default_time) {
+std::string telegraf_request_text(const TelegrafParseRequest& request, const std::optional<std::string>& default_time) {
   // The request's size but for escapes: one allocation, no regrowth.
   std::size_t size = 128 + request.parser.size() + request.config_toml.size() +
                      request.metric_name.value_or("").size() + default_time.value_or("").size();
@@ -191,20 +198,18 @@ Result<TelegrafParseResponse> run_telegraf_parser(PluginRuntime& runtime, std::s
   std::optional<std::string> default_time = request.default_time;
   WICK_ASSIGN(UtcTime time, settle_request_time(default_time));
   // Modules answer each sample with one result.
-  WICK_ASSIGN(RawResponse raw, run_module(runtime, ModuleRef::bytes(module), telegraf_request_text(request, default_time),
-                                          time, request.samples.size()));
+  WICK_ASSIGN(RawResponse raw, run_module(runtime, ModuleRef::bytes(module),
+                                          telegraf_request_text(request, default_time), time, request.samples.size()));
   if (!raw.results) return plugin_error(PluginError::response("no results"));
-  return TelegrafParseResponse{raw.abi, std::move(raw.telegraf_version), std::move(*raw.results),
-                               std::move(raw.texts), std::move(raw.metrics)};
+  return TelegrafParseResponse{raw.abi, std::move(raw.telegraf_version), std::move(*raw.results), std::move(raw.texts),
+                               std::move(raw.metrics)};
 }
 
 std::string telegraf_response_json_text(const TelegrafParseResponse& response, const Json& more) {
   // The members in key order: the response's own and those of `more`.
   std::map<std::string, std::function<void(std::string&)>> members;
   members["abi"] = [&](std::string& out) { out += std::to_string(response.abi); };
-  members["telegraf_version"] = [&](std::string& out) {
-    append_json_string_literal(out, response.telegraf_version);
-  };
+  members["telegraf_version"] = [&](std::string& out) { append_json_string_literal(out, response.telegraf_version); };
   members["results"] = [&](std::string& out) {
     append_pretty_records(out, response.results, append_sample_result_compact);
   };

@@ -67,24 +67,29 @@ TEST(RawResponseReader, AnswerShapes) {
       {"error beside results", R"({"abi":1,"results":[],"error":"boom"})", "abi 1 version '' results 0 error 'boom'"},
       {"version null", R"({"abi":1,"telegraf_version":null})",
        "invalid type: null, expected a string at line 1 column 32"},
-      {"parsers typed", R"({"abi":1,"parsers":[1]})", "invalid type: integer `1`, expected a string at line 1 column 21"},
+      {"parsers typed", R"({"abi":1,"parsers":[1]})",
+       "invalid type: integer `1`, expected a string at line 1 column 21"},
       {"metric without time", R"({"abi":1,"results":[{"sample":"s","metrics":[{"name":"m"}]}]})",
        "missing field `time` at line 1 column 57"},
-      {"number among tags", R"({"abi":1,"results":[{"sample":"s","metrics":[{"name":"m","tags":{"a":1},"time":"t"}]}]})",
+      {"number among tags",
+       R"({"abi":1,"results":[{"sample":"s","metrics":[{"name":"m","tags":{"a":1},"time":"t"}]}]})",
        "invalid type: integer `1`, expected a string at line 1 column 70"},
       {"tags not a map", R"({"abi":1,"results":[{"sample":"s","metrics":[{"name":"m","tags":[],"time":"t"}]}]})",
        "invalid type: sequence, expected a map at line 1 column 64"},
       {"warnings null", R"({"abi":1,"results":[{"sample":"s","warnings":null}]})",
        "invalid type: null, expected a sequence at line 1 column 49"},
       {"abi negative", R"({"abi":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 9"},
-      {"abi too large", R"({"abi":4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 17"},
+      {"abi too large", R"({"abi":4294967296})",
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 17"},
       {"abi with fraction", R"({"abi":1.0})", "invalid type: floating point `1.0`, expected u32 at line 1 column 10"},
       {"abi with exponent", R"({"abi":1e0})", "invalid type: floating point `1.0`, expected u32 at line 1 column 10"},
       {"duplicate", R"({"abi":1,"abi":1})", "duplicate field `abi` at line 1 column 14"},
       {"as array", R"([1,"1.30",[["s",[["m",{},{},"t"]]]]])", "abi 1 version '1.30' results 1"},
       {"empty array", "[]", "invalid length 0, expected struct RawResponse with 5 elements at line 1 column 2"},
-      {"short sample result", R"([1,"",[[]]])", "invalid length 0, expected struct SampleResult with 5 elements at line 1 column 9"},
-      {"short metric", R"([1,"",[["s",[["m"]]]]])", "invalid length 3, expected struct Metric with 4 elements at line 1 column 18"},
+      {"short sample result", R"([1,"",[[]]])",
+       "invalid length 0, expected struct SampleResult with 5 elements at line 1 column 9"},
+      {"short metric", R"([1,"",[["s",[["m"]]]]])",
+       "invalid length 3, expected struct Metric with 4 elements at line 1 column 18"},
       {"long array", R"([1,"",null,null,null,6])", "trailing characters at line 1 column 22"},
       {"not an object", R"("ok")", "invalid type: string \"ok\", expected struct RawResponse at line 1 column 4"},
       {"trailing text", "{\"abi\":1}\nok", "trailing characters at line 2 column 1"},
@@ -166,7 +171,8 @@ TEST(RunTelegrafParser, RunsTheModuleWithTheRequestTime) {
   ASSERT_TRUE(response.ok()) << response.error().to_string();
   ASSERT_EQ(response->results[0].metrics.size(), 1u);
   const Metric& now = response->results[0].metrics[0];
-  EXPECT_TRUE(std::regex_match(std::string(now.time), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?Z)")))
+  EXPECT_TRUE(std::regex_match(std::string(now.time),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?Z)")))
       << now.time;
   EXPECT_EQ(parse_default_time(std::string(now.time))->seconds,
             testing::value_of_compact(now.fields)["clock"].get<std::int64_t>());
@@ -183,12 +189,28 @@ TEST(RunTelegrafParser, Refusals) {
     Kind kind;
     std::string display;
   } cases[] = {
-      {"abi before anything runs", [] { auto r = sample_request(); r.abi = 2; r.default_time = "junk"; return r; }(),
+      {"abi before anything runs",
+       [] {
+         auto r = sample_request();
+         r.abi = 2;
+         r.default_time = "junk";
+         return r;
+       }(),
        false, Kind::InvalidRequest, "invalid request: abi 2 is not supported, this host speaks 1"},
-      {"unreadable default_time", [] { auto r = sample_request(); r.default_time = "noon"; return r; }(), false,
-       Kind::InvalidRequest, "invalid request: default_time noon: input contains invalid characters"},
-      {"no results", [] { auto r = sample_request(); r.parser = "no-results"; return r; }(), true, Kind::Response,
-       "invalid module response: no results"},
+      {"unreadable default_time",
+       [] {
+         auto r = sample_request();
+         r.default_time = "noon";
+         return r;
+       }(),
+       false, Kind::InvalidRequest, "invalid request: default_time noon: input contains invalid characters"},
+      {"no results",
+       [] {
+         auto r = sample_request();
+         r.parser = "no-results";
+         return r;
+       }(),
+       true, Kind::Response, "invalid module response: no results"},
   };
   for (const Case& c : cases) {
     auto r = run_telegraf_parser(*runtime, c.real_module ? module : not_wasm, c.request);
@@ -213,10 +235,11 @@ TEST(SerializeTelegrafParseResponse, PrintedForm) {
   SampleResult bare;
   bare.sample = "b";
   response.results = {full, bare};
-  EXPECT_EQ(to_json_compact(serialize_telegraf_parse_response(response)),
-            R"({"abi":1,"results":[)"
-            R"({"error":"partly","line_protocol":"cpu v=1.5","metrics":[{"fields":{"n":null,"v":1.5},"name":"cpu","tags":{"host":"h"},"time":"t"}],"sample":"a","warnings":["w"]},)"
-            R"({"error":null,"line_protocol":"","metrics":[],"sample":"b","warnings":[]}],"telegraf_version":"1.30.0"})");
+  EXPECT_EQ(
+      to_json_compact(serialize_telegraf_parse_response(response)),
+      R"({"abi":1,"results":[)"
+      R"({"error":"partly","line_protocol":"cpu v=1.5","metrics":[{"fields":{"n":null,"v":1.5},"name":"cpu","tags":{"host":"h"},"time":"t"}],"sample":"a","warnings":["w"]},)"
+      R"({"error":null,"line_protocol":"","metrics":[],"sample":"b","warnings":[]}],"telegraf_version":"1.30.0"})");
   // The command prints it without building the value, with members added.
   EXPECT_EQ(telegraf_response_json_text(response, Json::object()),
             to_json_pretty(serialize_telegraf_parse_response(response)) + "\n");

@@ -20,10 +20,14 @@ Status read_label(JsonRecordReader& r, VrlLabel& l) {
       {"message", false, false}, {"primary", false, false}, {"start", false, false}, {"end", false, false}};
   return r.read_record("VrlLabel", kFields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_string(l.message);
-      case 1: return r.read_bool(l.primary);
-      case 2: return r.read_u64(l.start);
-      default: return r.read_u64(l.end);
+      case 0:
+        return r.read_string(l.message);
+      case 1:
+        return r.read_bool(l.primary);
+      case 2:
+        return r.read_u64(l.start);
+      default:
+        return r.read_u64(l.end);
     }
   });
 }
@@ -36,11 +40,16 @@ Status read_diagnostic(JsonRecordReader& r, VrlDiagnostic& d) {
                                       {"notes", true, true}};
   return r.read_record("VrlDiagnostic", kFields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_string(d.severity);
-      case 1: return r.read_u64(d.code);
-      case 2: return r.read_string(d.message);
-      case 3: return r.read_list([&] { return read_label(r, d.labels.emplace_back()); });
-      default: return r.read_list([&] { return r.read_string(d.notes.emplace_back()); });
+      case 0:
+        return r.read_string(d.severity);
+      case 1:
+        return r.read_u64(d.code);
+      case 2:
+        return r.read_string(d.message);
+      case 3:
+        return r.read_list([&] { return read_label(r, d.labels.emplace_back()); });
+      default:
+        return r.read_list([&] { return r.read_string(d.notes.emplace_back()); });
     }
   });
 }
@@ -51,11 +60,14 @@ Status read_result(JsonRecordReader& r, VrlResult& v) {
       {"event", false, false}, {"output", true, false}, {"dropped", false, false}, {"error", true, false}};
   return r.read_record("VrlResult", kFields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_compact_text(v.event);
+      case 0:
+        return r.read_compact_text(v.event);
       case 1:
         return r.read_optional_into(v.output, [&](std::string_view& value) { return r.read_compact_text(value); });
-      case 2: return r.read_bool(v.dropped);
-      default: return r.read_optional_text(v.error);
+      case 2:
+        return r.read_bool(v.dropped);
+      default:
+        return r.read_optional_text(v.error);
     }
   });
 }
@@ -63,25 +75,29 @@ Status read_result(JsonRecordReader& r, VrlResult& v) {
 // With `error`, the record also takes the `error` member of Raw: an answer
 // object read once for both readers.
 Status read_response(JsonRecordReader& r, VrlResponse& v, std::optional<std::string>* error = nullptr) {
-  static constexpr Field kFields[] = {{"abi", false, false},
-                                      {"vector_version", false, false},
-                                      {"vrl_version", false, false},
-                                      {"compiled", false, false},
-                                      {"diagnostics", true, true},
-                                      {"diagnostics_text", true, true},
-                                      {"results", true, true},
-                                      {"error", true, false}};
+  static constexpr Field kFields[] = {{"abi", false, false},         {"vector_version", false, false},
+                                      {"vrl_version", false, false}, {"compiled", false, false},
+                                      {"diagnostics", true, true},   {"diagnostics_text", true, true},
+                                      {"results", true, true},       {"error", true, false}};
   const std::span<const Field> fields(kFields, error ? 8 : 7);
   return r.read_record("VrlResponse", fields, [&](std::size_t i) {
     switch (i) {
-      case 0: return r.read_u32(v.abi);
-      case 1: return r.read_string(v.vector_version);
-      case 2: return r.read_string(v.vrl_version);
-      case 3: return r.read_bool(v.compiled);
-      case 4: return r.read_list([&] { return read_diagnostic(r, v.diagnostics.emplace_back()); });
-      case 5: return r.read_string(v.diagnostics_text);
-      case 6: return r.read_list([&] { return read_result(r, v.results.emplace_back()); });
-      default: return r.read_optional_string(*error);
+      case 0:
+        return r.read_u32(v.abi);
+      case 1:
+        return r.read_string(v.vector_version);
+      case 2:
+        return r.read_string(v.vrl_version);
+      case 3:
+        return r.read_bool(v.compiled);
+      case 4:
+        return r.read_list([&] { return read_diagnostic(r, v.diagnostics.emplace_back()); });
+      case 5:
+        return r.read_string(v.diagnostics_text);
+      case 6:
+        return r.read_list([&] { return read_result(r, v.results.emplace_back()); });
+      default:
+        return r.read_optional_string(*error);
     }
   });
 }

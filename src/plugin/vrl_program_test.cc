@@ -51,8 +51,7 @@ std::string answer_verdict(const std::string& text) {
     return "raw: " + raw.error().to_string();
   }
   if (raw->error) {
-    EXPECT_TRUE(answer_failure && answer_failure->kind() == Kind::Rejected &&
-                answer_failure->message() == *raw->error)
+    EXPECT_TRUE(answer_failure && answer_failure->kind() == Kind::Rejected && answer_failure->message() == *raw->error)
         << text;
     return "rejected: " + *raw->error;
   }
@@ -92,7 +91,8 @@ TEST(VrlAnswerReader, AnswerShapes) {
       {"abi too large", R"({"abi":4294967296,"vector_version":"v","vrl_version":"w","compiled":true})",
        "invalid value: integer `4294967296`, expected u32 at line 1 column 17"},
       {"results: null output and error, null event, unknown members",
-       "{" + full + R"(,"x":{"y":1},"results":[{"event":null,"dropped":false,"z":[]},{"event":{"a":1},"output":null,"error":null,"dropped":true}]})",
+       "{" + full +
+           R"(,"x":{"y":1},"results":[{"event":null,"dropped":false,"z":[]},{"event":{"a":1},"output":null,"error":null,"dropped":true}]})",
        R"({"abi":1,"compiled":true,"diagnostics":[],"diagnostics_text":"","results":[{"dropped":false,"error":null,"event":null,"output":null},{"dropped":true,"error":null,"event":{"a":1},"output":null}],"vector_version":"0.38.0","vrl_version":"0.16.0"})"},
       {"result without event", "{" + full + R"(,"results":[{"dropped":false}]})",
        "missing field `event` at line 1 column 102"},
@@ -100,13 +100,19 @@ TEST(VrlAnswerReader, AnswerShapes) {
        "invalid length 3, expected struct VrlResult with 4 elements at line 1 column 99"},
       {"result as a full array", "{" + full + R"(,"results":[[1,2,false,"e"]]})",
        R"({"abi":1,"compiled":true,"diagnostics":[],"diagnostics_text":"","results":[{"dropped":false,"error":"e","event":1,"output":2}],"vector_version":"0.38.0","vrl_version":"0.16.0"})"},
-      {"diagnostic", "{" + full + R"(,"diagnostics":[{"severity":"error","code":103,"message":"m","labels":[{"message":"here","primary":true,"start":0,"end":4}],"notes":["n"]}],"diagnostics_text":"error[E103]"})",
+      {"diagnostic",
+       "{" + full +
+           R"(,"diagnostics":[{"severity":"error","code":103,"message":"m","labels":[{"message":"here","primary":true,"start":0,"end":4}],"notes":["n"]}],"diagnostics_text":"error[E103]"})",
        R"({"abi":1,"compiled":true,"diagnostics":[{"code":103,"labels":[{"end":4,"message":"here","primary":true,"start":0}],"message":"m","notes":["n"],"severity":"error"}],"diagnostics_text":"error[E103]","results":[],"vector_version":"0.38.0","vrl_version":"0.16.0"})"},
       {"negative code", "{" + full + R"(,"diagnostics":[{"severity":"e","code":-1,"message":"m"}]})",
        "invalid value: integer `-1`, expected u64 at line 1 column 114"},
-      {"fractional start", "{" + full + R"(,"diagnostics":[{"severity":"e","code":1,"message":"m","labels":[{"message":"l","primary":false,"start":1.5,"end":2}]}]})",
+      {"fractional start",
+       "{" + full +
+           R"(,"diagnostics":[{"severity":"e","code":1,"message":"m","labels":[{"message":"l","primary":false,"start":1.5,"end":2}]}]})",
        "invalid type: floating point `1.5`, expected u64 at line 1 column 180"},
-      {"primary as text", "{" + full + R"(,"diagnostics":[{"severity":"e","code":1,"message":"m","labels":[{"message":"l","primary":"yes","start":1,"end":2}]}]})",
+      {"primary as text",
+       "{" + full +
+           R"(,"diagnostics":[{"severity":"e","code":1,"message":"m","labels":[{"message":"l","primary":"yes","start":1,"end":2}]}]})",
        "invalid type: string \"yes\", expected a boolean at line 1 column 168"},
       {"two documents", "{" + full + "}{" + full + "}", "raw: trailing characters at line 1 column 75"},
       {"empty output", "", "raw: EOF while parsing a value at line 1 column 0"},
@@ -115,7 +121,9 @@ TEST(VrlAnswerReader, AnswerShapes) {
       {"error given twice", R"({"error":null,)" + full + R"(,"error":"x"})",
        "raw: duplicate field `error` at line 1 column 94"},
       {"error in an array answer", R"(["no"])", "rejected: no"},
-      {"events and outputs printed in key order", "{" + full + R"(,"results":[{"event":{"b":[{}],"a":"x:{,\"}"},"output":{"z":1,"y":{"q":[]}},"dropped":false,"error":"e,:"}]})",
+      {"events and outputs printed in key order",
+       "{" + full +
+           R"(,"results":[{"event":{"b":[{}],"a":"x:{,\"}"},"output":{"z":1,"y":{"q":[]}},"dropped":false,"error":"e,:"}]})",
        R"({"abi":1,"compiled":true,"diagnostics":[],"diagnostics_text":"","results":[{"dropped":false,"error":"e,:","event":{"a":"x:{,\"}","b":[{}]},"output":{"y":{"q":[]},"z":1}}],"vector_version":"0.38.0","vrl_version":"0.16.0"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(answer_verdict(c.text), c.want) << c.name;
@@ -157,15 +165,31 @@ TEST(RunVrlProgram, Refusals) {
     Kind kind;
     std::string display;
   } cases[] = {
-      {"abi", [&] { auto r = base; r.abi = 2; r.default_time = "junk"; return r; }(), request_size, false,
-       Kind::InvalidRequest, "invalid request: abi 2 is not supported, this host speaks 1"},
-      {"default_time", [&] { auto r = base; r.default_time = "2024-05-01"; return r; }(), request_size, false,
-       Kind::InvalidRequest, "invalid request: default_time 2024-05-01: premature end of input"},
+      {"abi",
+       [&] {
+         auto r = base;
+         r.abi = 2;
+         r.default_time = "junk";
+         return r;
+       }(),
+       request_size, false, Kind::InvalidRequest, "invalid request: abi 2 is not supported, this host speaks 1"},
+      {"default_time",
+       [&] {
+         auto r = base;
+         r.default_time = "2024-05-01";
+         return r;
+       }(),
+       request_size, false, Kind::InvalidRequest, "invalid request: default_time 2024-05-01: premature end of input"},
       {"one byte over the limit", base, request_size - 1, false, Kind::InvalidRequest,
        "invalid request: request larger than " + std::to_string(request_size - 1) + " bytes"},
       {"exactly the limit runs", base, request_size, true, Kind::Rejected, "unknown function `foo`"},
-      {"unreadable answer", [&] { auto r = base; r.program = "{\"abi\":1}"; return r; }(), 1 << 20, true,
-       Kind::Response, "invalid module response: missing field `vector_version` at line 1 column 9"},
+      {"unreadable answer",
+       [&] {
+         auto r = base;
+         r.program = "{\"abi\":1}";
+         return r;
+       }(),
+       1 << 20, true, Kind::Response, "invalid module response: missing field `vector_version` at line 1 column 9"},
   };
   for (const Case& c : cases) {
     PluginLimits limits;

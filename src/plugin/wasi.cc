@@ -112,9 +112,7 @@ std::optional<WasiContext::Stream> stream_of(const WasiContext& ctx, std::uint32
 
 // The answer of an operation on a file or directory: an open standard stream
 // is no directory, anything else is no descriptor at all.
-std::int32_t not_a_directory(const WasiContext& ctx, std::uint32_t fd) {
-  return stream_of(ctx, fd) ? kNotdir : kBadf;
-}
+std::int32_t not_a_directory(const WasiContext& ctx, std::uint32_t fd) { return stream_of(ctx, fd) ? kNotdir : kBadf; }
 
 // The answer of an operation the in-memory streams do not support: `IfOpen`
 // for an open descriptor, BADF for any other.
@@ -146,9 +144,9 @@ std::int32_t environ_sizes_get(WasiContext&, WasiMemory m, const std::uint64_t* 
 }
 
 std::uint64_t monotonic_ns() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 std::int32_t clock_res_get(WasiContext&, WasiMemory m, const std::uint64_t* a) {
@@ -289,9 +287,7 @@ std::int32_t fd_renumber(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
   return kSuccess;
 }
 
-std::int32_t path_op(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
-  return not_a_directory(ctx, a32(a, 0));
-}
+std::int32_t path_op(WasiContext& ctx, WasiMemory, const std::uint64_t* a) { return not_a_directory(ctx, a32(a, 0)); }
 // path_symlink names its directory in the third argument, path_link and
 // path_rename in the first (and the fifth or fourth, also refused).
 std::int32_t path_symlink(WasiContext& ctx, WasiMemory, const std::uint64_t* a) {
@@ -360,8 +356,8 @@ std::int32_t poll_oneoff(WasiContext& ctx, WasiMemory m, const std::uint64_t* a)
       if (!earliest_wait_ns || wait < *earliest_wait_ns) earliest_wait_ns = wait;
     }
     if (earliest_wait_ns && *earliest_wait_ns > 0) {
-      const auto wait = std::chrono::nanoseconds(
-          static_cast<std::int64_t>(std::min<std::uint64_t>(*earliest_wait_ns, INT64_MAX)));
+      const auto wait =
+          std::chrono::nanoseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(*earliest_wait_ns, INT64_MAX)));
       if (!ctx.sleep(wait)) {
         ctx.interrupted = true;
         return kWasiUnwind;
@@ -452,11 +448,16 @@ std::vector<std::uint8_t> value_types(const char* letters) {
 
 const char* kind_name(WasmExternKind k) {
   switch (k) {
-    case WasmExternKind::Func: return "function";
-    case WasmExternKind::Table: return "table";
-    case WasmExternKind::Memory: return "memory";
-    case WasmExternKind::Global: return "global";
-    case WasmExternKind::Tag: return "tag";
+    case WasmExternKind::Func:
+      return "function";
+    case WasmExternKind::Table:
+      return "table";
+    case WasmExternKind::Memory:
+      return "memory";
+    case WasmExternKind::Global:
+      return "global";
+    case WasmExternKind::Tag:
+      return "tag";
   }
   return "item";
 }
@@ -472,9 +473,7 @@ const WasiFunction* find_wasi_function(std::string_view name) {
   return nullptr;
 }
 
-WasmFuncType wasi_function_type(const WasiFunction& f) {
-  return {value_types(f.params), value_types(f.results)};
-}
+WasmFuncType wasi_function_type(const WasiFunction& f) { return {value_types(f.params), value_types(f.results)}; }
 
 Status check_wasi_imports(const WasmModuleInfo& info) {
   for (const WasmImport& imp : info.imports) {

@@ -43,8 +43,7 @@ TEST(Wasi, EveryPreview1FunctionOnce) {
   std::set<std::string> names;
   for (const WasiFunction& f : wasi_functions()) names.insert(f.name);
   EXPECT_EQ(names.size(), 46u);
-  EXPECT_EQ(wasi_function_type(*find_wasi_function("clock_time_get")),
-            (WasmFuncType{{0x7f, 0x7e, 0x7f}, {0x7f}}));
+  EXPECT_EQ(wasi_function_type(*find_wasi_function("clock_time_get")), (WasmFuncType{{0x7f, 0x7e, 0x7f}, {0x7f}}));
   EXPECT_EQ(wasi_function_type(*find_wasi_function("proc_exit")), (WasmFuncType{{0x7f}, {}}));
 }
 

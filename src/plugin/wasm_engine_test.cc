@@ -44,8 +44,8 @@ TEST(WasmEngine, TheMemoryIsTheHostsWhateverTheCompiledCode) {
   auto own = compile_wasm(raw);
   ASSERT_TRUE(own.ok()) << own.error().to_string();
   WasiContext wasi("echo x", 1024, EpochDuration{}, [](std::chrono::nanoseconds) { return true; });
-  const WasmRunOutcome refused = run_wasm_start(engine, **own, wasi, WasmHostMemory{16, 8192},
-                                                engine.epoch() + 500, std::nullopt, false);
+  const WasmRunOutcome refused =
+      run_wasm_start(engine, **own, wasi, WasmHostMemory{16, 8192}, engine.epoch() + 500, std::nullopt, false);
   EXPECT_EQ(refused.end, WasmRunEnd::Failed);
   EXPECT_EQ(refused.failure, "the compiled module does not take its memory from the host");
 
@@ -56,9 +56,8 @@ TEST(WasmEngine, TheMemoryIsTheHostsWhateverTheCompiledCode) {
   const auto info = read_wasm_module_info(raw);
   ASSERT_TRUE(info.ok());
   WasiContext ran("echo x", 1024, EpochDuration{}, [](std::chrono::nanoseconds) { return true; });
-  const WasmRunOutcome outcome =
-      run_wasm_start(engine, **hosted, ran, WasmHostMemory{*info->memory_min_pages, 8192}, engine.epoch() + 500,
-                     std::nullopt, false);
+  const WasmRunOutcome outcome = run_wasm_start(engine, **hosted, ran, WasmHostMemory{*info->memory_min_pages, 8192},
+                                                engine.epoch() + 500, std::nullopt, false);
   EXPECT_EQ(outcome.end, WasmRunEnd::Returned) << outcome.failure;
   EXPECT_EQ(ran.stdout_pipe().contents(), "x");
 }
@@ -70,8 +69,7 @@ TEST(WasmEngine, ATruncatedModuleIsRefusedNotAwaited) {
   bytes.resize(bytes.size() / 2);
   auto compiled = compile_wasm_serialised(bytes);
   ASSERT_FALSE(compiled.ok());
-  EXPECT_TRUE(compiled.error().to_string().starts_with("CompileError: at offset "))
-      << compiled.error().to_string();
+  EXPECT_TRUE(compiled.error().to_string().starts_with("CompileError: at offset ")) << compiled.error().to_string();
   auto whole = compile_wasm_serialised(testing::fixture_module("line_protocol_parser"));
   EXPECT_TRUE(whole.ok()) << whole.error().to_string();
 }

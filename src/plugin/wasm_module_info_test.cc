@@ -152,7 +152,9 @@ TEST(ReadWasmModuleInfo, WhatTheHostChecks) {
   ASSERT_TRUE(typed.ok());
   EXPECT_EQ(typed->start_type, (WasmFuncType{{0x7f}, {}}));
 
-  EXPECT_FALSE(read_wasm_module_info(std::vector<std::uint8_t>{0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x07, 0x09}).ok());
+  EXPECT_FALSE(
+      read_wasm_module_info(std::vector<std::uint8_t>{0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x07, 0x09})
+          .ok());
 }
 
 }  // namespace

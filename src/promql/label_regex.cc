@@ -71,8 +71,16 @@ std::size_t utf8_length(char lead) {
 // the size of its compiled program, and whether it matches the empty text
 // (there, every empty-width assertion but \b holds).
 enum class ShapeOp : std::uint8_t {
-  Literal, CharClass, EmptyWidth, EmptyMatch, Capture, Repeat, Concat, Alternate,
-  LeftParen, VerticalBar,  // marks on the parse stack
+  Literal,
+  CharClass,
+  EmptyWidth,
+  EmptyMatch,
+  Capture,
+  Repeat,
+  Concat,
+  Alternate,
+  LeftParen,
+  VerticalBar,  // marks on the parse stack
 };
 
 // How an alternation begins and ends: Go merges runs of alternatives that
@@ -84,11 +92,11 @@ struct Shape {
   std::int64_t height = 1;
   std::int64_t size = 1;
   bool empty = false;
-  std::int64_t runes = 0;  // Literal
-  bool fold = false;       // Literal: case-folded; LeftParen: the (?i) flag before the group
+  std::int64_t runes = 0;        // Literal
+  bool fold = false;             // Literal: case-folded; LeftParen: the (?i) flag before the group
   std::int64_t class_runes = 0;  // CharClass, as pushed
-  bool capture = false;    // LeftParen
-  bool wrapper = false;    // LeftParen: the group ^(?: ... )$ puts around the pattern
+  bool capture = false;          // LeftParen
+  bool wrapper = false;          // LeftParen: the group ^(?: ... )$ puts around the pattern
   // Concat and Alternate, for hoisting into a parent of the same op: the
   // number of operands, the tallest, the sum of their sizes.
   std::int64_t count = 0;
@@ -453,7 +461,9 @@ class GoTree {
   void escape() {
     const char c = at_ + 1 < p_.size() ? p_[at_ + 1] : '\0';
     switch (c) {
-      case 'A': case 'z': case 'B':
+      case 'A':
+      case 'z':
+      case 'B':
         push(leaf(ShapeOp::EmptyWidth, true));
         at_ += 2;
         return;
@@ -471,7 +481,8 @@ class GoTree {
         at_ = close == std::string_view::npos ? end : end + 2;
         return;
       }
-      case 'p': case 'P': {
+      case 'p':
+      case 'P': {
         const bool negated = c == 'P' || (at_ + 3 < p_.size() && p_[at_ + 2] == '{' && p_[at_ + 3] == '^');
         const std::string_view name = unicode_class(at_);
         // The line and paragraph separators are one character each.
@@ -484,7 +495,12 @@ class GoTree {
         }
         return;
       }
-      case 'd': case 'D': case 's': case 'S': case 'w': case 'W':
+      case 'd':
+      case 'D':
+      case 's':
+      case 'S':
+      case 'w':
+      case 'W':
         push_class(kSmallClassRunes);
         at_ += 2;
         return;
@@ -614,7 +630,8 @@ class GoTree {
         right_paren();
         ++at_;
         return;
-      case '^': case '$':
+      case '^':
+      case '$':
         push(leaf(ShapeOp::EmptyWidth, true));
         ++at_;
         return;
@@ -625,7 +642,9 @@ class GoTree {
       case '[':
         bracket_class();
         return;
-      case '*': case '+': case '?': {
+      case '*':
+      case '+':
+      case '?': {
         const char op = p_[at_];
         repeat(op == '+' ? 1 : 0, op == '?' ? 1 : -1, true);
         ++at_;

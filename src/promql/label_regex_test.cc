@@ -25,12 +25,20 @@ TEST(CheckLabelRegex, WhetherTheAnchoredFormMatchesTheEmptyText) {
     bool empty;
   };
   const Case cases[] = {
-      {"", true},          {"a", false},         {"a*", true},        {"a+", false},     {"a?", true},
-      {"a{0}", true},      {"a{0,2}", true},     {"a{1,}", false},    {"a|", true},      {"|a", true},
-      {"(a|b)c", false},   {"(a*)(b?)", true},   {"(?:)", true},      {"()", true},      {"^$", true},
-      {"\\A\\z", true},    {"\\b", false},       {"\\B", true},       {"(?m)^$", true},  {".", false},
-      {"[^a]*", true},     {"\\pL{0}", true},    {"\\Q\\E", true},    {"\\Qa\\E", false}, {"(?i)", true},
-      {"[^\\x00-\\x{10FFFF}]", false},             {"(?:a|b|)+", true}, {"x*?", true},
+      {"", true},          {"a", false},
+      {"a*", true},        {"a+", false},
+      {"a?", true},        {"a{0}", true},
+      {"a{0,2}", true},    {"a{1,}", false},
+      {"a|", true},        {"|a", true},
+      {"(a|b)c", false},   {"(a*)(b?)", true},
+      {"(?:)", true},      {"()", true},
+      {"^$", true},        {"\\A\\z", true},
+      {"\\b", false},      {"\\B", true},
+      {"(?m)^$", true},    {".", false},
+      {"[^a]*", true},     {"\\pL{0}", true},
+      {"\\Q\\E", true},    {"\\Qa\\E", false},
+      {"(?i)", true},      {"[^\\x00-\\x{10FFFF}]", false},
+      {"(?:a|b|)+", true}, {"x*?", true},
   };
   for (const Case& c : cases) {
     auto checked = check_label_regex(c.pattern);
@@ -80,8 +88,9 @@ TEST(CheckLabelRegex, RefusesWhatGoRefuses) {
 // Random patterns over the syntax: wherever RE2 compiles the anchored form,
 // its match of the empty text agrees.
 TEST(CheckLabelRegex, EmptyTextAgreesWithRe2) {
-  const char* atoms[] = {"a", "b", ".", "\\d", "\\pL", "[a]", "[^a]", "[Aa]", "\\x41", "\\Qa\\E", "\\Q\\E",
-                         "\\A", "\\z", "\\b", "\\B", "^", "$", "(?i)", "(?m)", "(?:)", "()", "|", "\\p{Zl}"};
+  const char* atoms[] = {"a",     "b",       ".",      "\\d",  "\\pL", "[a]", "[^a]",   "[Aa]",
+                         "\\x41", "\\Qa\\E", "\\Q\\E", "\\A",  "\\z",  "\\b", "\\B",    "^",
+                         "$",     "(?i)",    "(?m)",   "(?:)", "()",   "|",   "\\p{Zl}"};
   const char* repeats[] = {"", "", "*", "+", "?", "{2}", "{0}", "{0,1}", "{1,}", "*?"};
   std::mt19937 random(35);
   int compared = 0;

@@ -25,15 +25,32 @@ struct KeywordName {
 };
 
 constexpr std::array<KeywordName, 26> kKeywords{{
-    {"and", Keyword::And}, {"or", Keyword::Or}, {"unless", Keyword::Unless},
-    {"atan2", Keyword::Atan2}, {"by", Keyword::By}, {"without", Keyword::Without},
-    {"on", Keyword::On}, {"ignoring", Keyword::Ignoring}, {"group_left", Keyword::GroupLeft},
-    {"group_right", Keyword::GroupRight}, {"bool", Keyword::Bool}, {"offset", Keyword::Offset},
-    {"start", Keyword::Start}, {"end", Keyword::End}, {"sum", Keyword::Sum},
-    {"avg", Keyword::Avg}, {"count", Keyword::Count}, {"min", Keyword::Min},
-    {"max", Keyword::Max}, {"group", Keyword::Group}, {"stddev", Keyword::Stddev},
-    {"stdvar", Keyword::Stdvar}, {"topk", Keyword::Topk}, {"bottomk", Keyword::Bottomk},
-    {"count_values", Keyword::CountValues}, {"quantile", Keyword::Quantile},
+    {"and", Keyword::And},
+    {"or", Keyword::Or},
+    {"unless", Keyword::Unless},
+    {"atan2", Keyword::Atan2},
+    {"by", Keyword::By},
+    {"without", Keyword::Without},
+    {"on", Keyword::On},
+    {"ignoring", Keyword::Ignoring},
+    {"group_left", Keyword::GroupLeft},
+    {"group_right", Keyword::GroupRight},
+    {"bool", Keyword::Bool},
+    {"offset", Keyword::Offset},
+    {"start", Keyword::Start},
+    {"end", Keyword::End},
+    {"sum", Keyword::Sum},
+    {"avg", Keyword::Avg},
+    {"count", Keyword::Count},
+    {"min", Keyword::Min},
+    {"max", Keyword::Max},
+    {"group", Keyword::Group},
+    {"stddev", Keyword::Stddev},
+    {"stdvar", Keyword::Stdvar},
+    {"topk", Keyword::Topk},
+    {"bottomk", Keyword::Bottomk},
+    {"count_values", Keyword::CountValues},
+    {"quantile", Keyword::Quantile},
 }};
 
 Keyword keyword_of(std::string_view word) {
@@ -51,14 +68,16 @@ struct Unit {
 };
 constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr std::array<Unit, 7> kUnits{{
-    {"y", 365 * 24 * 3600 * kSecond}, {"w", 7 * 24 * 3600 * kSecond},
-    {"d", 24 * 3600 * kSecond}, {"h", 3600 * kSecond}, {"m", 60 * kSecond},
-    {"s", kSecond}, {"ms", 1'000'000},
+    {"y", 365 * 24 * 3600 * kSecond},
+    {"w", 7 * 24 * 3600 * kSecond},
+    {"d", 24 * 3600 * kSecond},
+    {"h", 3600 * kSecond},
+    {"m", 60 * kSecond},
+    {"s", kSecond},
+    {"ms", 1'000'000},
 }};
 
-bool is_unit_start(char c) {
-  return c == 'y' || c == 'w' || c == 'd' || c == 'h' || c == 'm' || c == 's';
-}
+bool is_unit_start(char c) { return c == 'y' || c == 'w' || c == 'd' || c == 'h' || c == 'm' || c == 's'; }
 
 class Lexer {
  public:
@@ -95,9 +114,7 @@ class Lexer {
 
   Error fail(std::size_t pos, std::string_view message) const { return error_at(text_, pos, message); }
 
-  char peek(std::size_t ahead = 0) const {
-    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-  }
+  char peek(std::size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
 
   void skip_space_and_comments() {
     while (pos_ < text_.size()) {
@@ -131,21 +148,35 @@ class Lexer {
       return {};
     }
     switch (c) {
-      case ',': push(TokenKind::Comma, start, start + 1); return {};
+      case ',':
+        push(TokenKind::Comma, start, start + 1);
+        return {};
       case '}':
         --brace_depth_;
         push(TokenKind::RightBrace, start, start + 1);
         return {};
-      case '"': case '\'': case '`': return lex_string();
+      case '"':
+      case '\'':
+      case '`':
+        return lex_string();
       case '=':
-        if (peek(1) == '~') push(TokenKind::RegexMatch, start, start + 2);
-        else push(TokenKind::Assign, start, start + 1);
+        if (peek(1) == '~')
+          push(TokenKind::RegexMatch, start, start + 2);
+        else
+          push(TokenKind::Assign, start, start + 1);
         return {};
       case '!':
-        if (peek(1) == '=') { push(TokenKind::NotEqual, start, start + 2); return {}; }
-        if (peek(1) == '~') { push(TokenKind::RegexNoMatch, start, start + 2); return {}; }
+        if (peek(1) == '=') {
+          push(TokenKind::NotEqual, start, start + 2);
+          return {};
+        }
+        if (peek(1) == '~') {
+          push(TokenKind::RegexNoMatch, start, start + 2);
+          return {};
+        }
         break;
-      default: break;
+      default:
+        break;
     }
     return fail(start, "unexpected character inside braces: " + quoted_char(start));
   }
@@ -161,12 +192,23 @@ class Lexer {
     char c = text_[pos_];
     if (is_ascii_digit(c) || (c == '.' && is_ascii_digit(peek(1)))) return lex_number_or_duration();
     if (is_alpha(c) || (c == ':' && bracket_depth_ == 0)) return lex_word();
-    auto one = [&](TokenKind kind) { push(kind, start, start + 1); return Status{}; };
-    auto two = [&](TokenKind kind) { push(kind, start, start + 2); return Status{}; };
+    auto one = [&](TokenKind kind) {
+      push(kind, start, start + 1);
+      return Status{};
+    };
+    auto two = [&](TokenKind kind) {
+      push(kind, start, start + 2);
+      return Status{};
+    };
     switch (c) {
-      case '"': case '\'': case '`': return lex_string();
-      case '(': return one(TokenKind::LeftParen);
-      case ')': return one(TokenKind::RightParen);
+      case '"':
+      case '\'':
+      case '`':
+        return lex_string();
+      case '(':
+        return one(TokenKind::LeftParen);
+      case ')':
+        return one(TokenKind::RightParen);
       case '{':
         ++brace_depth_;
         return one(TokenKind::LeftBrace);
@@ -185,16 +227,26 @@ class Lexer {
       case ']':
         if (bracket_depth_ > 0) --bracket_depth_;
         return one(TokenKind::RightBracket);
-      case '}': return fail(start, "unexpected character: '}'");
-      case ',': return one(TokenKind::Comma);
-      case ':': return one(TokenKind::Colon);
-      case '@': return one(TokenKind::At);
-      case '+': return one(TokenKind::Add);
-      case '-': return one(TokenKind::Sub);
-      case '*': return one(TokenKind::Mul);
-      case '/': return one(TokenKind::Div);
-      case '%': return one(TokenKind::Mod);
-      case '^': return one(TokenKind::Pow);
+      case '}':
+        return fail(start, "unexpected character: '}'");
+      case ',':
+        return one(TokenKind::Comma);
+      case ':':
+        return one(TokenKind::Colon);
+      case '@':
+        return one(TokenKind::At);
+      case '+':
+        return one(TokenKind::Add);
+      case '-':
+        return one(TokenKind::Sub);
+      case '*':
+        return one(TokenKind::Mul);
+      case '/':
+        return one(TokenKind::Div);
+      case '%':
+        return one(TokenKind::Mod);
+      case '^':
+        return one(TokenKind::Pow);
       case '=':
         if (peek(1) == '=') return two(TokenKind::Equal);
         if (peek(1) == '~') return two(TokenKind::RegexMatch);
@@ -209,7 +261,8 @@ class Lexer {
       case '>':
         if (peek(1) == '=') return two(TokenKind::GreaterEqual);
         return one(TokenKind::Greater);
-      default: break;
+      default:
+        break;
     }
     return fail(start, "unexpected character: " + quoted_char(start));
   }
@@ -226,7 +279,7 @@ class Lexer {
     if (!colon && (equal_ignoring_ascii_case(word, "inf") || equal_ignoring_ascii_case(word, "nan"))) {
       push(TokenKind::Number, start, end);
       tokens_.back().number = equal_ignoring_ascii_case(word, "inf") ? std::numeric_limits<double>::infinity()
-                                                        : std::numeric_limits<double>::quiet_NaN();
+                                                                     : std::numeric_limits<double>::quiet_NaN();
       return {};
     }
     push(TokenKind::Word, start, end);
@@ -400,9 +453,18 @@ class Lexer {
     int digits = 0;
     int base = 16;
     switch (c) {
-      case 'x': digits = 2; ++i; break;
-      case 'u': digits = 4; ++i; break;
-      case 'U': digits = 8; ++i; break;
+      case 'x':
+        digits = 2;
+        ++i;
+        break;
+      case 'u':
+        digits = 4;
+        ++i;
+        break;
+      case 'U':
+        digits = 8;
+        ++i;
+        break;
       default:
         if (is_octal_digit(c)) {
           digits = 3;
@@ -447,14 +509,19 @@ Result<std::vector<Token>> lex_promql(std::string_view text) { return Lexer(text
 
 std::string describe_token(const Token& token) {
   switch (token.kind) {
-    case TokenKind::End: return "end of input";
+    case TokenKind::End:
+      return "end of input";
     case TokenKind::Word:
       if (token.keyword != Keyword::None) return "keyword \"" + std::string(token.text) + "\"";
       return (token.has_colon ? "metric identifier \"" : "identifier \"") + std::string(token.text) + "\"";
-    case TokenKind::Number: return "number \"" + std::string(token.text) + "\"";
-    case TokenKind::Duration: return "duration \"" + std::string(token.text) + "\"";
-    case TokenKind::String: return "string " + std::string(token.text);
-    default: return "\"" + std::string(token.text) + "\"";
+    case TokenKind::Number:
+      return "number \"" + std::string(token.text) + "\"";
+    case TokenKind::Duration:
+      return "duration \"" + std::string(token.text) + "\"";
+    case TokenKind::String:
+      return "string " + std::string(token.text);
+    default:
+      return "\"" + std::string(token.text) + "\"";
   }
 }
 

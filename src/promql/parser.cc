@@ -18,9 +18,18 @@ using NodeId = std::uint32_t;
 
 bool is_aggregator(Keyword k) {
   switch (k) {
-    case Keyword::Sum: case Keyword::Avg: case Keyword::Count: case Keyword::Min:
-    case Keyword::Max: case Keyword::Group: case Keyword::Stddev: case Keyword::Stdvar:
-    case Keyword::Topk: case Keyword::Bottomk: case Keyword::CountValues: case Keyword::Quantile:
+    case Keyword::Sum:
+    case Keyword::Avg:
+    case Keyword::Count:
+    case Keyword::Min:
+    case Keyword::Max:
+    case Keyword::Group:
+    case Keyword::Stddev:
+    case Keyword::Stdvar:
+    case Keyword::Topk:
+    case Keyword::Bottomk:
+    case Keyword::CountValues:
+    case Keyword::Quantile:
       return true;
     default:
       return false;
@@ -28,15 +37,20 @@ bool is_aggregator(Keyword k) {
 }
 
 bool aggregator_takes_parameter(Keyword k) {
-  return k == Keyword::Topk || k == Keyword::Bottomk || k == Keyword::CountValues ||
-         k == Keyword::Quantile;
+  return k == Keyword::Topk || k == Keyword::Bottomk || k == Keyword::CountValues || k == Keyword::Quantile;
 }
 
 // Keywords that still read as a metric name where an expression starts.
 bool keyword_can_name_metric(Keyword k) {
   switch (k) {
-    case Keyword::None: case Keyword::And: case Keyword::Or: case Keyword::Unless:
-    case Keyword::By: case Keyword::Without: case Keyword::Offset: case Keyword::Start:
+    case Keyword::None:
+    case Keyword::And:
+    case Keyword::Or:
+    case Keyword::Unless:
+    case Keyword::By:
+    case Keyword::Without:
+    case Keyword::Offset:
+    case Keyword::Start:
     case Keyword::End:
       return true;
     default:
@@ -45,8 +59,8 @@ bool keyword_can_name_metric(Keyword k) {
 }
 
 bool is_comparison(TokenKind k) {
-  return k == TokenKind::Equal || k == TokenKind::NotEqual || k == TokenKind::Less ||
-         k == TokenKind::LessEqual || k == TokenKind::Greater || k == TokenKind::GreaterEqual;
+  return k == TokenKind::Equal || k == TokenKind::NotEqual || k == TokenKind::Less || k == TokenKind::LessEqual ||
+         k == TokenKind::Greater || k == TokenKind::GreaterEqual;
 }
 
 bool is_set_operator(Keyword k) { return k == Keyword::And || k == Keyword::Or || k == Keyword::Unless; }
@@ -57,17 +71,28 @@ bool is_scalar_or_vector(ValueType t) { return t == ValueType::Scalar || t == Va
 // handled apart); 0 when the token is no binary operator.
 int binary_precedence(const Token& t) {
   switch (t.kind) {
-    case TokenKind::Add: case TokenKind::Sub: return 4;
-    case TokenKind::Mul: case TokenKind::Div: case TokenKind::Mod: return 5;
-    default: break;
+    case TokenKind::Add:
+    case TokenKind::Sub:
+      return 4;
+    case TokenKind::Mul:
+    case TokenKind::Div:
+    case TokenKind::Mod:
+      return 5;
+    default:
+      break;
   }
   if (is_comparison(t.kind)) return 3;
   if (t.kind != TokenKind::Word) return 0;
   switch (t.keyword) {
-    case Keyword::Or: return 1;
-    case Keyword::And: case Keyword::Unless: return 2;
-    case Keyword::Atan2: return 5;
-    default: return 0;
+    case Keyword::Or:
+      return 1;
+    case Keyword::And:
+    case Keyword::Unless:
+      return 2;
+    case Keyword::Atan2:
+      return 5;
+    default:
+      return 0;
   }
 }
 
@@ -261,8 +286,9 @@ class Parser {
   Result<NodeId> make_unary(const Token& sign, NodeId operand) {
     ValueType type = node(operand).type;
     if (!is_scalar_or_vector(type)) {
-      return fail(sign.pos, std::string("unary expression only allowed on expressions of type scalar or instant vector, got ") +
-                                value_type_name(type));
+      return fail(sign.pos,
+                  std::string("unary expression only allowed on expressions of type scalar or instant vector, got ") +
+                      value_type_name(type));
     }
     Node unary;
     unary.kind = NodeKind::Unary;
@@ -340,7 +366,8 @@ class Parser {
     Node& n = node(id);
     if (n.kind == NodeKind::VectorSelector || n.kind == NodeKind::Subquery) return &n;
     if (n.kind == NodeKind::MatrixSelector) return &node(n.children[0]);
-    return fail(pos, std::string(modifier) + " modifier must follow an instant vector selector, a range vector selector or a subquery");
+    return fail(pos, std::string(modifier) +
+                         " modifier must follow an instant vector selector, a range vector selector or a subquery");
   }
 
   Status parse_offset(NodeId id) {
@@ -404,15 +431,19 @@ class Parser {
         n.text = t.string_value;
         return add(std::move(n));
       }
-      case TokenKind::LeftParen: return parse_paren();
-      case TokenKind::LeftBrace: return parse_vector_selector(nullptr);
-      case TokenKind::Word: break;
-      default: return unexpected("");
+      case TokenKind::LeftParen:
+        return parse_paren();
+      case TokenKind::LeftBrace:
+        return parse_vector_selector(nullptr);
+      case TokenKind::Word:
+        break;
+      default:
+        return unexpected("");
     }
     if (is_aggregator(t.keyword)) {
       const Token& next = peek(1);
-      bool by_or_without = next.kind == TokenKind::Word &&
-                           (next.keyword == Keyword::By || next.keyword == Keyword::Without);
+      bool by_or_without =
+          next.kind == TokenKind::Word && (next.keyword == Keyword::By || next.keyword == Keyword::Without);
       if (next.kind == TokenKind::LeftParen || by_or_without) return parse_aggregation();
     }
     if (!keyword_can_name_metric(t.keyword)) return unexpected("");
@@ -461,11 +492,20 @@ class Parser {
       m.name = std::string(take().text);
       const Token& op = peek();
       switch (op.kind) {
-        case TokenKind::Assign: m.op = MatchOp::Equal; break;
-        case TokenKind::NotEqual: m.op = MatchOp::NotEqual; break;
-        case TokenKind::RegexMatch: m.op = MatchOp::Regex; break;
-        case TokenKind::RegexNoMatch: m.op = MatchOp::NotRegex; break;
-        default: return unexpected("label matching", "label matching operator");
+        case TokenKind::Assign:
+          m.op = MatchOp::Equal;
+          break;
+        case TokenKind::NotEqual:
+          m.op = MatchOp::NotEqual;
+          break;
+        case TokenKind::RegexMatch:
+          m.op = MatchOp::Regex;
+          break;
+        case TokenKind::RegexNoMatch:
+          m.op = MatchOp::NotRegex;
+          break;
+        default:
+          return unexpected("label matching", "label matching operator");
       }
       take();
       if (peek().kind != TokenKind::String) return unexpected("label matching", "string");
@@ -486,8 +526,12 @@ class Parser {
     for (const auto& m : n.matchers) {
       bool matches_empty = false;
       switch (m.op) {
-        case MatchOp::Equal: matches_empty = m.value.empty(); break;
-        case MatchOp::NotEqual: matches_empty = !m.value.empty(); break;
+        case MatchOp::Equal:
+          matches_empty = m.value.empty();
+          break;
+        case MatchOp::NotEqual:
+          matches_empty = !m.value.empty();
+          break;
         case MatchOp::Regex:
         case MatchOp::NotRegex: {
           WICK_ASSIGN(bool full, regex_matches_empty(n.pos, m.value));
@@ -525,7 +569,8 @@ class Parser {
       call.children.push_back(arg);
       if (peek().kind == TokenKind::Comma) {
         const Token& comma = take();
-        if (peek().kind == TokenKind::RightParen) return fail(comma.pos, "trailing commas not allowed in function call args");
+        if (peek().kind == TokenKind::RightParen)
+          return fail(comma.pos, "trailing commas not allowed in function call args");
       } else if (peek().kind != TokenKind::RightParen) {
         return unexpected("call to \"" + call.name + "\"", "\",\" or \")\"");
       }
@@ -572,7 +617,8 @@ class Parser {
       agg.children.push_back(arg);
       if (peek().kind == TokenKind::Comma) {
         const Token& comma = take();
-        if (peek().kind == TokenKind::RightParen) return fail(comma.pos, "trailing commas not allowed in function call args");
+        if (peek().kind == TokenKind::RightParen)
+          return fail(comma.pos, "trailing commas not allowed in function call args");
       } else if (peek().kind != TokenKind::RightParen) {
         return unexpected("aggregation", "\",\" or \")\"");
       }
@@ -647,10 +693,14 @@ class Parser {
 
 const char* value_type_name(ValueType type) {
   switch (type) {
-    case ValueType::Scalar: return "scalar";
-    case ValueType::String: return "string";
-    case ValueType::InstantVector: return "instant vector";
-    case ValueType::RangeVector: return "range vector";
+    case ValueType::Scalar:
+      return "scalar";
+    case ValueType::String:
+      return "string";
+    case ValueType::InstantVector:
+      return "instant vector";
+    case ValueType::RangeVector:
+      return "range vector";
   }
   return "";
 }

@@ -31,8 +31,7 @@ TEST(ParsePromql, BuildsTheTreeOfEachForm) {
        "(- (^ ignoring(x) a (- (^ on() b c))))"},
       {"comment ended by a lone CR", "sum(x #c\r) by (a #d\r)", "sum(x) by(a)"},
       {"sign above *", "-a * b", "(* (- a) b)"},
-      {"or below and below comparison", "a or b and c > d",
-       "(or a (and b (> c d)))"},
+      {"or below and below comparison", "a or b and c > d", "(or a (and b (> c d)))"},
       {"unless with and above or, left to right", "a or b unless c and d", "(or a (and (unless b c) d))"},
       {"atan2 with the products", "a + b atan2 c", "(+ a (atan2 b c))"},
       {"keywords are matched without regard to case", "a AND b Or c", "(Or (AND a b) c)"},
@@ -113,8 +112,10 @@ TEST(ParsePromql, RefusesWithOneMessage) {
       {"1 ^ on(x) 2", "1:3: vector matching only allowed between instant vectors"},
       {"a ^ bool b", "1:3: bool modifier can only be used on comparison operators"},
       {"x{a=~\"a)|(b\"}", "1:1: invalid regular expression \"a)|(b\": unexpected ): a)|(b"},
-      {"x{a=~\"(?P<\u00e9>x)\"}", "1:1: invalid regular expression \"(?P<\u00e9>x)\": invalid named capture group: (?P<\u00e9>"},
-      {"x{a=~\"\\\\p{Toto}\"}", "1:1: invalid regular expression \"\\p{Toto}\": invalid character class range: \\p{Toto}"},
+      {"x{a=~\"(?P<\u00e9>x)\"}",
+       "1:1: invalid regular expression \"(?P<\u00e9>x)\": invalid named capture group: (?P<\u00e9>"},
+      {"x{a=~\"\\\\p{Toto}\"}",
+       "1:1: invalid regular expression \"\\p{Toto}\": invalid character class range: \\p{Toto}"},
       {"x[30m1h]", "1:3: not a valid duration: \"30m1h\""},
       {"x[5m5m]", "1:3: not a valid duration: \"5m5m\""},
       {"x[5M]", "1:3: bad number or duration syntax: \"5M\""},
@@ -139,7 +140,8 @@ TEST(ParsePromql, RefusesWithOneMessage) {
       {"x @ 9223372036854775808", "1:3: timestamp out of bounds for @ modifier"},
       {"x @ start", "1:10: unexpected end of input in @, expected \"(\""},
       {"x @ \"1\"", "1:5: unexpected string \"1\" in @, expected timestamp"},
-      {"-x[5m]", "1:1: unary expression only allowed on expressions of type scalar or instant vector, got range vector"},
+      {"-x[5m]",
+       "1:1: unary expression only allowed on expressions of type scalar or instant vector, got range vector"},
       {"1 > 1", "1:3: comparisons between scalars must use the bool modifier"},
       {"x + bool y", "1:3: bool modifier can only be used on comparison operators"},
       {"x and 1", "1:3: set operator \"and\" not allowed in binary scalar expression"},
@@ -210,8 +212,8 @@ TEST(ParsePromql, BoundsNesting) {
   // A long run of "(" alone ends at the bound, not at the end of the stack.
   auto run = parse_promql(std::string(200'000, '('));
   ASSERT_FALSE(run.ok());
-  EXPECT_EQ(run.error().to_string(), "1:" + std::to_string(kMaxNesting + 1) + ": expression nested deeper than " +
-                                         limit + " levels");
+  EXPECT_EQ(run.error().to_string(),
+            "1:" + std::to_string(kMaxNesting + 1) + ": expression nested deeper than " + limit + " levels");
 }
 
 TEST(ParsePromql, LongChainsNeedNoNesting) {

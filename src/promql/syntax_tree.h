@@ -19,8 +19,16 @@ enum class ValueType { Scalar, String, InstantVector, RangeVector };
 const char* value_type_name(ValueType type);
 
 enum class NodeKind {
-  NumberLiteral, StringLiteral, VectorSelector, MatrixSelector, Subquery,
-  Paren, Unary, Binary, Call, Aggregate,
+  NumberLiteral,
+  StringLiteral,
+  VectorSelector,
+  MatrixSelector,
+  Subquery,
+  Paren,
+  Unary,
+  Binary,
+  Call,
+  Aggregate,
 };
 
 enum class MatchOp { Equal, NotEqual, Regex, NotRegex };
@@ -52,14 +60,14 @@ struct Node {
   TokenKind op = TokenKind::End;
   Keyword op_keyword = Keyword::None;  // `and`, `or`, `unless`, `atan2`
   std::vector<std::uint32_t> children;
-  std::string name;                    // metric, function or aggregator name
-  std::vector<LabelMatcher> matchers;  // VectorSelector
-  Grouping grouping;                   // Aggregate, Binary
-  bool return_bool = false;            // Binary with `bool`
-  double number = 0;                   // NumberLiteral
-  std::string text;                    // StringLiteral
-  std::int64_t range_ns = 0;           // MatrixSelector, Subquery
-  std::int64_t step_ns = 0;            // Subquery; 0 when not given
+  std::string name;                       // metric, function or aggregator name
+  std::vector<LabelMatcher> matchers;     // VectorSelector
+  Grouping grouping;                      // Aggregate, Binary
+  bool return_bool = false;               // Binary with `bool`
+  double number = 0;                      // NumberLiteral
+  std::string text;                       // StringLiteral
+  std::int64_t range_ns = 0;              // MatrixSelector, Subquery
+  std::int64_t step_ns = 0;               // Subquery; 0 when not given
   std::optional<std::int64_t> offset_ns;  // selectors and subqueries
   AtKind at = AtKind::None;
   double at_seconds = 0;

@@ -8,8 +8,7 @@
 namespace wick {
 namespace {
 
-constexpr const char* kKindList =
-    "one of `telegraf`, `elastic-agent`, `glimmerwick-agent`, `vector`, `logstash`";
+constexpr const char* kKindList = "one of `telegraf`, `elastic-agent`, `glimmerwick-agent`, `vector`, `logstash`";
 
 TEST(AgentKindJson, NamesMatchExactly) {
   for (AgentKind kind : kAgentKinds) {

@@ -19,10 +19,10 @@ const KeyList kParamOrder = {"type", "required", "default", "values", "alert", "
 
 // Tables under these keys are written inline; arrays of tables under them
 // (and under matchExpressions) stay on their key line.
-const KeyList kInlineTableKeys = {
-    "grant",  "among",       "label",      "hosts",       "attrs",       "anyHost",  "browser",
-    "forEach", "selector",   "usableBy",   "viewport",    "appliesTo",   "heartbeat",
-    "constraints", "matchLabels", "alertLabels", "labels", "limits", "networkAttrs"};
+const KeyList kInlineTableKeys = {"grant",       "among",     "label",     "hosts",       "attrs",
+                                  "anyHost",     "browser",   "forEach",   "selector",    "usableBy",
+                                  "viewport",    "appliesTo", "heartbeat", "constraints", "matchLabels",
+                                  "alertLabels", "labels",    "limits",    "networkAttrs"};
 
 // Below these keys small tables are written inline.
 const KeyList kSmallTableKeys = {"tags", "with", "output", "options"};
@@ -36,42 +36,55 @@ bool contains(const KeyList& list, std::string_view key) {
 }
 
 const KeyList& spec_order(SpecKind kind) {
-  static const KeyList kLayer = {"precedence", "agentKind", "agentVersions", "routes",
-                                 "selector", "tags", "tagsFromLabels", "upgradeTo",
-                                 "useDefaults", "uses", "instances"};
+  static const KeyList kLayer = {"precedence",     "agentKind", "agentVersions", "routes", "selector", "tags",
+                                 "tagsFromLabels", "upgradeTo", "useDefaults",   "uses",   "instances"};
   static const KeyList kRoute = {"agentKind", "usableBy", "output"};
   static const KeyList kSecret = {"minAssurance", "grant", "constraints", "source"};
-  static const KeyList kJourney = {"interval", "timeout", "selector", "browser",
-                                   "desktop",  "evidence", "secrets", "script"};
+  static const KeyList kJourney = {"interval", "timeout",  "selector", "browser",
+                                   "desktop",  "evidence", "secrets",  "script"};
   static const KeyList kUsage = {"selector", "interval", "port", "apps", "web", "products"};
   static const KeyList kWorkload = {
-      "connector", "agentKind", "version", "image", "replicas", "labels", "podAnnotations",
-      "ports", "resources", "persistence", "volumes", "maxUnavailable", "nodeSelector",
-      "tolerations", "priorityClassName", "topologySpread", "env", "podMonitor"};
+      "connector",      "agentKind",   "version",           "image",          "replicas", "labels",
+      "podAnnotations", "ports",       "resources",         "persistence",    "volumes",  "maxUnavailable",
+      "nodeSelector",   "tolerations", "priorityClassName", "topologySpread", "env",      "podMonitor"};
   static const KeyList kRolloutPolicy = {"appliesTo", "stages", "guardrails"};
   static const KeyList kApprovalPolicy = {"anyHost", "requireExternalRef", "externalRefPattern"};
-  static const KeyList kSettings = {
-      "projectedLabels", "watchInterval", "pollTimeout", "upgradeSourceUri", "heartbeat",
-      "status", "metricLabels", "failedRunsKept", "passedRunsKept", "statusEvents", "agentLogs",
-      "secretDeliveries", "artifactsUnreferenced", "silentAgents", "diagnostics", "defaultModel",
-      "promptAddendum", "labels", "requiredTags", "requiredAnyTags", "forbiddenTags",
-      "forbiddenAlertLabels"};
+  static const KeyList kSettings = {"projectedLabels",       "watchInterval",   "pollTimeout",
+                                    "upgradeSourceUri",      "heartbeat",       "status",
+                                    "metricLabels",          "failedRunsKept",  "passedRunsKept",
+                                    "statusEvents",          "agentLogs",       "secretDeliveries",
+                                    "artifactsUnreferenced", "silentAgents",    "diagnostics",
+                                    "defaultModel",          "promptAddendum",  "labels",
+                                    "requiredTags",          "requiredAnyTags", "forbiddenTags",
+                                    "forbiddenAlertLabels"};
   static const KeyList kPlacement = {"among", "count", "spread", "label", "grace"};
   static const KeyList kTemplate = {"agentKind", "usableBy", "useTag", "params", "instances", "alerts"};
   static const KeyList kTargets = {"usableBy", "key", "attrs", "max", "limits", "source"};
   switch (kind) {
-    case SpecKind::Layer: return kLayer;
-    case SpecKind::Route: return kRoute;
-    case SpecKind::Secret: return kSecret;
-    case SpecKind::Journey: return kJourney;
-    case SpecKind::Usage: return kUsage;
-    case SpecKind::Workload: return kWorkload;
-    case SpecKind::RolloutPolicy: return kRolloutPolicy;
-    case SpecKind::ApprovalPolicy: return kApprovalPolicy;
-    case SpecKind::Settings: return kSettings;
-    case SpecKind::Placement: return kPlacement;
-    case SpecKind::Template: return kTemplate;
-    case SpecKind::Targets: return kTargets;
+    case SpecKind::Layer:
+      return kLayer;
+    case SpecKind::Route:
+      return kRoute;
+    case SpecKind::Secret:
+      return kSecret;
+    case SpecKind::Journey:
+      return kJourney;
+    case SpecKind::Usage:
+      return kUsage;
+    case SpecKind::Workload:
+      return kWorkload;
+    case SpecKind::RolloutPolicy:
+      return kRolloutPolicy;
+    case SpecKind::ApprovalPolicy:
+      return kApprovalPolicy;
+    case SpecKind::Settings:
+      return kSettings;
+    case SpecKind::Placement:
+      return kPlacement;
+    case SpecKind::Template:
+      return kTemplate;
+    case SpecKind::Targets:
+      return kTargets;
   }
   return kLayer;
 }
@@ -90,8 +103,7 @@ bool is_plain_object(const Json& value) { return value.is_object() && !is_refere
 
 // A non-empty array of objects none of which is a reference table.
 bool is_table_array(const Json& value) {
-  return value.is_array() && !value.empty() &&
-         std::all_of(value.begin(), value.end(), [](const Json& item) {
+  return value.is_array() && !value.empty() && std::all_of(value.begin(), value.end(), [](const Json& item) {
            return item.is_object() && !is_reference_table(item);
          });
 }
@@ -139,8 +151,7 @@ struct Entry {
   std::string value_text;  // for a key line
 };
 
-Entry classify(const KeyList& table_key_path, const std::string& key, const Json& value,
-               bool small) {
+Entry classify(const KeyList& table_key_path, const std::string& key, const Json& value, bool small) {
   if (is_table_array(value)) {
     if (contains(kInlineTableKeys, key) || key == "matchExpressions") {
       return {Entry::kKeyLine, write_inline_value(value)};
@@ -237,8 +248,7 @@ class CanonicalWriter {
     held_.clear();
   }
 
-  void write_key_line(const KeyList& key_path, const std::string& key,
-                      const std::string& value_text) {
+  void write_key_line(const KeyList& key_path, const std::string& key, const std::string& value_text) {
     write_leading(key_path);
     out_ += key_text(key) + " = " + value_text;
     if (auto it = comments_.trailing.find(key_path); it != comments_.trailing.end()) {
@@ -247,8 +257,8 @@ class CanonicalWriter {
     out_ += "\n";
   }
 
-  void write_table_body(const KeyList& header_path, const KeyList& key_path, const Json& table,
-                        const KeyList* order, bool small) {
+  void write_table_body(const KeyList& header_path, const KeyList& key_path, const Json& table, const KeyList* order,
+                        bool small) {
     std::vector<std::string> deferred;
     for (const std::string& key : ordered_keys(table, order ? *order : KeyList{})) {
       const Json& value = table.at(key);
@@ -294,8 +304,7 @@ class CanonicalWriter {
 
 }  // namespace
 
-std::string write_canonical_spec(const Json& document, SpecKind kind,
-                                 const SourceComments& comments) {
+std::string write_canonical_spec(const Json& document, SpecKind kind, const SourceComments& comments) {
   return CanonicalWriter(comments).write(document, kind);
 }
 

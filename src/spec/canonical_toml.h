@@ -14,7 +14,6 @@ namespace wick {
 // The canonical text of `document` (an object with `apiVersion`, `kind`,
 // `metadata` and `spec`), with `comments` put back by key path. Every line,
 // the last included, ends with a line feed. Never fails.
-std::string write_canonical_spec(const Json& document, SpecKind kind,
-                                 const SourceComments& comments);
+std::string write_canonical_spec(const Json& document, SpecKind kind, const SourceComments& comments);
 
 }  // namespace wick

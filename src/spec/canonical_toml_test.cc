@@ -72,8 +72,7 @@ TEST(WriteCanonicalSpec, SpecHeaderLine) {
     std::string source;
     std::string expected;
   } cases[] = {
-      {"empty_spec_keeps_its_header", std::string(kHead) + "[spec]\n",
-       std::string(kHead) + "\n[spec]\n"},
+      {"empty_spec_keeps_its_header", std::string(kHead) + "[spec]\n", std::string(kHead) + "\n[spec]\n"},
       {"every_entry_deferred", std::string(kHead) + "[spec.instances.x]\nraw = \"r\"\n",
        std::string(kHead) + "\n[spec.instances.x]\nraw = \"r\"\n"},
       // The comments of a left-out header go above the first header written
@@ -83,11 +82,10 @@ TEST(WriteCanonicalSpec, SpecHeaderLine) {
        std::string(kHead) + "\n# about spec\n# about x\n[spec.instances.x]\nraw = \"r\"\n"},
       {"nested_section_without_header",
        std::string(kHead) + "[spec]\nprecedence = 1\n# about uses\nuses.u.template = \"t\"\n",
-       std::string(kHead) +
-           "\n[spec]\nprecedence = 1\n\n# about uses\n[spec.uses.u]\ntemplate = \"t\"\n"},
+       std::string(kHead) + "\n[spec]\nprecedence = 1\n\n# about uses\n[spec.uses.u]\ntemplate = \"t\"\n"},
       {"left_out_headers_nested",
        std::string(kHead) + "[spec]\nprecedence = 1\n# a\n[spec.instances]\n# b\n[spec.instances.x]\n# c\n"
-           "[spec.instances.x.options.deep]\nk = 1\n",
+                            "[spec.instances.x.options.deep]\nk = 1\n",
        std::string(kHead) +
            "\n[spec]\nprecedence = 1\n\n# a\n# b\n[spec.instances.x.options]\n# c\ndeep = { k = 1 }\n"},
   };
@@ -95,33 +93,36 @@ TEST(WriteCanonicalSpec, SpecHeaderLine) {
 }
 
 // A `with` table of one string member whose inline text is `bytes` long.
-std::string with_of_bytes(std::size_t bytes) {
-  return "{ a = \"" + std::string(bytes - 10, 'x') + "\" }";
-}
+std::string with_of_bytes(std::size_t bytes) { return "{ a = \"" + std::string(bytes - 10, 'x') + "\" }"; }
 
 TEST(WriteCanonicalSpec, SmallTablesGoInlineUpTo80BytesAnd4Entries) {
-  std::string source = std::string(kHead) +
-                       "[spec.uses.at80]\nwith = " + with_of_bytes(80) + "\n"
-                       "[spec.uses.at81]\nwith = " + with_of_bytes(81) + "\n"
+  std::string source = std::string(kHead) + "[spec.uses.at80]\nwith = " + with_of_bytes(80) +
+                       "\n"
+                       "[spec.uses.at81]\nwith = " +
+                       with_of_bytes(81) +
+                       "\n"
                        "[spec.uses.five]\nwith = { a = 1, b = 2, c = 3, d = 4, e = 5 }\n"
                        "[spec.uses.four]\nwith = { a = 1, b = 2, c = 3, d = 4 }\n"
                        "[spec.uses.nested]\nwith = { a = 1, sub = { x = 1 }, list = [{ y = 1 }] }\n";
   std::string x70(70, 'x');
-  EXPECT_EQ(canonical(SpecKind::Layer, source),
-            std::string(kHead) +
-                "\n[spec.uses.at80]\n"
-                "with = { a = \"" + x70 + "\" }\n"
-                "\n[spec.uses.at81.with]\n"
-                "a = \"" + x70 + "x\"\n"
-                "\n[spec.uses.five.with]\n"
-                "a = 1\nb = 2\nc = 3\nd = 4\ne = 5\n"
-                "\n[spec.uses.four]\n"
-                "with = { a = 1, b = 2, c = 3, d = 4 }\n"
-                "\n[spec.uses.nested.with]\n"
-                "a = 1\n"
-                "sub = { x = 1 }\n"
-                "\n[[spec.uses.nested.with.list]]\n"
-                "y = 1\n");
+  EXPECT_EQ(canonical(SpecKind::Layer, source), std::string(kHead) +
+                                                    "\n[spec.uses.at80]\n"
+                                                    "with = { a = \"" +
+                                                    x70 +
+                                                    "\" }\n"
+                                                    "\n[spec.uses.at81.with]\n"
+                                                    "a = \"" +
+                                                    x70 +
+                                                    "x\"\n"
+                                                    "\n[spec.uses.five.with]\n"
+                                                    "a = 1\nb = 2\nc = 3\nd = 4\ne = 5\n"
+                                                    "\n[spec.uses.four]\n"
+                                                    "with = { a = 1, b = 2, c = 3, d = 4 }\n"
+                                                    "\n[spec.uses.nested.with]\n"
+                                                    "a = 1\n"
+                                                    "sub = { x = 1 }\n"
+                                                    "\n[[spec.uses.nested.with.list]]\n"
+                                                    "y = 1\n");
 }
 
 TEST(WriteCanonicalSpec, UseKeysInTheirOrderAndSmallTablesOnlyBelowTheFlaggedKeys) {
@@ -130,18 +131,17 @@ TEST(WriteCanonicalSpec, UseKeysInTheirOrderAndSmallTablesOnlyBelowTheFlaggedKey
                        "alertLabels = { x = \"y\" }\ntemplate = \"t\"\n"
                        "[spec.useDefaults]\ntags = { a = \"1\" }\n"
                        "[spec.other]\nsmall = { a = 1 }\n";
-  EXPECT_EQ(canonical(SpecKind::Layer, source),
-            std::string(kHead) +
-                "\n[spec.useDefaults.tags]\n"
-                "a = \"1\"\n"
-                "\n[spec.uses.u]\n"
-                "template = \"t\"\n"
-                "alertLabels = { x = \"y\" }\n"
-                "notes = \"n\"\n"
-                "\n[spec.uses.u.tags]\n"
-                "b = \"1\"\n"
-                "\n[spec.other.small]\n"
-                "a = 1\n");
+  EXPECT_EQ(canonical(SpecKind::Layer, source), std::string(kHead) +
+                                                    "\n[spec.useDefaults.tags]\n"
+                                                    "a = \"1\"\n"
+                                                    "\n[spec.uses.u]\n"
+                                                    "template = \"t\"\n"
+                                                    "alertLabels = { x = \"y\" }\n"
+                                                    "notes = \"n\"\n"
+                                                    "\n[spec.uses.u.tags]\n"
+                                                    "b = \"1\"\n"
+                                                    "\n[spec.other.small]\n"
+                                                    "a = 1\n");
 }
 
 TEST(WriteCanonicalSpec, TemplateParametersOnOneLineUpTo120Bytes) {
@@ -152,23 +152,31 @@ TEST(WriteCanonicalSpec, TemplateParametersOnOneLineUpTo120Bytes) {
   std::string source =
       "apiVersion = \"v1\"\nkind = \"Template\"\n[metadata]\nname = \"a\"\n[spec]\n"
       "agentKind = \"telegraf\"\n"
-      "params.at120 = " + param(120) + "\n"
-      "params.at121 = " + param(121) + "\n"
+      "params.at120 = " +
+      param(120) +
+      "\n"
+      "params.at121 = " +
+      param(121) +
+      "\n"
       "params.ref = { type = \"string\", default = { param = \"x\" } }\n";
   EXPECT_EQ(canonical(SpecKind::Template, source),
             "apiVersion = \"v1\"\nkind = \"Template\"\n\n[metadata]\nname = \"a\"\n"
             "\n[spec]\nagentKind = \"telegraf\"\n"
             "\n[spec.params]\n"
-            "at120 = { type = \"string\", description = \"" + std::string(83, 'd') + "\" }\n"
-            "\n[spec.params.at121]\n"
-            "description = \"" + std::string(84, 'd') + "\"\n"
-            "type = \"string\"\n"
-            // A reference fails the one-line rule, and outside the small
-            // tables only secret and target references stay inline.
-            "\n[spec.params.ref]\n"
-            "type = \"string\"\n"
-            "\n[spec.params.ref.default]\n"
-            "param = \"x\"\n");
+            "at120 = { type = \"string\", description = \"" +
+                std::string(83, 'd') +
+                "\" }\n"
+                "\n[spec.params.at121]\n"
+                "description = \"" +
+                std::string(84, 'd') +
+                "\"\n"
+                "type = \"string\"\n"
+                // A reference fails the one-line rule, and outside the small
+                // tables only secret and target references stay inline.
+                "\n[spec.params.ref]\n"
+                "type = \"string\"\n"
+                "\n[spec.params.ref.default]\n"
+                "param = \"x\"\n");
 }
 
 TEST(WriteCanonicalSpec, ArraysOfTablesAndReferenceTables) {

@@ -6,9 +6,7 @@
 #include "spec/read_messages.h"
 
 namespace wick {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Result<std::size_t> match_variant(std::string_view name, std::span<const std::string_view> names) {
   for (std::size_t i = 0; i < names.size(); ++i) {

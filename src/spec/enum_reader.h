@@ -20,7 +20,9 @@ template <class E>
 struct EnumNames;  // static constexpr std::string_view names[] = {...};
 
 template <class E>
-concept SpecEnum = requires { EnumNames<E>::names; };
+concept SpecEnum = requires {
+  EnumNames<E>::names;
+};
 
 template <SpecEnum E>
 std::span<const std::string_view> enum_names() {
@@ -45,8 +47,7 @@ Result<E> enum_from_name(std::string_view name) {
 
 template <SpecEnum E>
 Result<E> read_enum_tracked(Json&& value, const ReadPosition& at, PathRecorder& recorder) {
-  WICK_ASSIGN(std::size_t index,
-              read_enum_index_tracked(std::move(value), enum_names<E>(), at, recorder));
+  WICK_ASSIGN(std::size_t index, read_enum_index_tracked(std::move(value), enum_names<E>(), at, recorder));
   return static_cast<E>(index);
 }
 

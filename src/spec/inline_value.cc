@@ -15,10 +15,8 @@ namespace wick {
 namespace {
 
 bool is_bare_key(std::string_view key) {
-  return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-           return is_ascii_alnum(c) ||
-                  c == '-' || c == '_';
-         });
+  return !key.empty() &&
+         std::all_of(key.begin(), key.end(), [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; });
 }
 
 void append_unicode_escape(std::string& out, unsigned code) {
@@ -30,8 +28,7 @@ void append_unicode_escape(std::string& out, unsigned code) {
 // U+0080 to U+009F are the two bytes C2 80 to C2 9F.
 bool is_c1_control_at(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
-         static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-         static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+         static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
 }
 
 bool fits_multi_line_literal(std::string_view text) {
@@ -118,23 +115,36 @@ std::string write_inline_value(const Json& value) {
   return write_ordered_inline_table(value, {});
 }
 
-std::string key_text(std::string_view key) {
-  return is_bare_key(key) ? std::string(key) : quote_basic_string(key);
-}
+std::string key_text(std::string_view key) { return is_bare_key(key) ? std::string(key) : quote_basic_string(key); }
 
 std::string quote_basic_string(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '\b': out += "\\b"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\r': out += "\\r"; continue;
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      default: break;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7F) {
       append_unicode_escape(out, c);

@@ -16,11 +16,19 @@ TEST(FormatFloat, LayoutAtTheBoundaries) {
     double value;
     const char* text;
   } cases[] = {
-      {1.0, "1.0"},           {0.5, "0.5"},          {123.25, "123.25"},
-      {0.0001, "0.0001"},     {0.00001, "1e-5"},     {1e16, "1e16"},
-      {1e15, "1000000000000000.0"}, {9999999999999998.0, "9999999999999998.0"},
-      {0.0, "0.0"},           {-0.0, "-0.0"},        {-2.5e20, "-2.5e20"},
-      {1.5e-7, "1.5e-7"},     {0.1 + 0.2, "0.30000000000000004"},
+      {1.0, "1.0"},
+      {0.5, "0.5"},
+      {123.25, "123.25"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-5"},
+      {1e16, "1e16"},
+      {1e15, "1000000000000000.0"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {-2.5e20, "-2.5e20"},
+      {1.5e-7, "1.5e-7"},
+      {0.1 + 0.2, "0.30000000000000004"},
       {1.7976931348623157e308, "1.7976931348623157e308"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_float(c.value), c.text) << c.text;
@@ -40,7 +48,10 @@ TEST(WriteInlineValue, Scalars) {
       {"true", Json(true), "true"},
       {"tab", Json("a\tb"), "\"a\\tb\""},
       {"escape_char", Json("\x1b[0m"), "\"\\u001B[0m\""},
-      {"c1_control", Json("a\xc2\x85" "b"), "\"a\\u0085b\""},
+      {"c1_control",
+       Json("a\xc2\x85"
+            "b"),
+       "\"a\\u0085b\""},
       {"delete", Json("\x7f"), "\"\\u007F\""},
       {"short_escapes", Json("\b\f\"\\"), "\"\\b\\f\\\"\\\\\""},
       {"non_ascii", Json("h\xc3\xa9"), "\"h\xc3\xa9\""},
@@ -106,9 +117,8 @@ TEST(KeyText, BareOrBasicString) {
     const char* key;
     const char* text;
   } cases[] = {
-      {"abc-D_9", "abc-D_9"}, {"inputs.cpu", "\"inputs.cpu\""}, {"a b", "\"a b\""},
-      {"", "\"\""},           {"h\xc3\xa9", "\"h\xc3\xa9\""},   {"\x1b", "\"\\u001B\""},
-      {"\b", "\"\\b\""},
+      {"abc-D_9", "abc-D_9"},         {"inputs.cpu", "\"inputs.cpu\""}, {"a b", "\"a b\""}, {"", "\"\""},
+      {"h\xc3\xa9", "\"h\xc3\xa9\""}, {"\x1b", "\"\\u001B\""},          {"\b", "\"\\b\""},
   };
   for (const auto& c : cases) EXPECT_EQ(key_text(c.key), c.text) << c.key;
 }
@@ -116,8 +126,7 @@ TEST(KeyText, BareOrBasicString) {
 TEST(TomlKeyText, BareOrQuotedFormNotTomlEscapes) {
   // ESC and backspace read differently from key_text's basic strings.
   EXPECT_EQ(toml_key_text({"a", "b.c", "", "\x1b", "\b", "x\"y"}),
-            (std::vector<std::string>{"a", "\"b.c\"", "\"\"", "\"\\u{1b}\"", "\"\\u{8}\"",
-                                      "\"x\\\"y\""}));
+            (std::vector<std::string>{"a", "\"b.c\"", "\"\"", "\"\\u{1b}\"", "\"\\u{8}\"", "\"x\\\"y\""}));
 }
 
 }  // namespace

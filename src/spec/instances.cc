@@ -11,8 +11,7 @@ namespace {
 std::string entry_text(std::string_view key) { return "instances." + quoted(key); }
 
 Result<Instance> read_instance(const std::string& key, const Json& entry) {
-  if (auto known = expect_table_with_keys(entry, {"ensure", "options", "merge", "raw", "notes"});
-      !known) {
+  if (auto known = expect_table_with_keys(entry, {"ensure", "options", "merge", "raw", "notes"}); !known) {
     return Error(prefix_instance_error(entry, key, known.error().to_string()));
   }
   Instance instance;
@@ -31,8 +30,7 @@ Result<Instance> read_instance(const std::string& key, const Json& entry) {
     if (!merge->is_object()) return Error(entry_text(key) + ".merge must be a table");
     for (const auto& [merge_key, directive] : merge->items()) {
       if (directive != "append") {
-        return Error(entry_text(key) + ".merge." + quoted(merge_key) +
-                     ": the only directive is append");
+        return Error(entry_text(key) + ".merge." + quoted(merge_key) + ": the only directive is append");
       }
       auto path = split_quoted_key_path(merge_key);
       if (!path) return Error(entry_text(key) + ".merge: " + path.error().to_string());
@@ -144,8 +142,7 @@ Result<KeyPath> split_quoted_key_path(std::string_view text) {
         append_utf8(segment, chars[i]);
       }
       if (i + 1 < chars.size() && chars[i + 1] != '.') {
-        return Error("unexpected " + quoted_char(chars[i + 1]) + " after quoted segment in " +
-                     quoted(text));
+        return Error("unexpected " + quoted_char(chars[i + 1]) + " after quoted segment in " + quoted(text));
       }
     } else {
       append_utf8(segment, c);

@@ -42,16 +42,14 @@ TEST(ValidateInstances, ReadsAndWritesBack) {
        R"(instances."x".ensure must be "present" or "absent")"},
       {"ensure_boolean", "[spec.instances.x]\nensure = true\n",
        R"(instances."x".ensure must be "present" or "absent")"},
-      {"options_not_a_table", "[spec.instances.x]\noptions = 1\n",
-       R"(instances."x".options must be a table)"},
+      {"options_not_a_table", "[spec.instances.x]\noptions = 1\n", R"(instances."x".options must be a table)"},
       {"merge_not_a_table", "[spec.instances.x]\nmerge = []\n", R"(instances."x".merge must be a table)"},
       {"merge_other_directive", "[spec.instances.x]\nmerge = { \"a.b\" = \"prepend\" }\n",
        R"(instances."x".merge."a.b": the only directive is append)"},
       {"merge_bad_key", "[spec.instances.x]\nmerge = { \"a..b\" = \"append\" }\n",
        R"(instances."x".merge: empty segment in "a..b")"},
       {"raw_not_a_string", "[spec.instances.x]\nraw = 1\n", R"(instances."x".raw must be a string)"},
-      {"notes_not_a_string", "[spec.instances.x]\nnotes = []\n",
-       R"(instances."x".notes must be a string)"},
+      {"notes_not_a_string", "[spec.instances.x]\nnotes = []\n", R"(instances."x".notes must be a string)"},
       {"not_a_table", "[spec]\ninstances = []\n", "instances must be a table"},
       {"entry_not_a_table", "[spec.instances]\nx = 1\n", R"(instances."x": expected a table)"},
       {"nested_instance_key", "[spec.instances.inputs.cpu.options]\npercpu = true\n",
@@ -69,8 +67,9 @@ TEST(ReadTemplateInstances, TwoPasses) {
     const char* toml;
     const char* result;  // "key:param:tag" per instance with a forEach, or the error
   } cases[] = {
-      {"for_each_read", "[spec.instances.x]\nforEach = { param = \"p\", tag = \"t\" }\n"
-                        "[spec.instances.y]\noptions = {}\n",
+      {"for_each_read",
+       "[spec.instances.x]\nforEach = { param = \"p\", tag = \"t\" }\n"
+       "[spec.instances.y]\noptions = {}\n",
        "x:p:t;"},
       {"for_each_missing_param", "[spec.instances.x]\nforEach = { tag = \"t\" }\n",
        R"(instances."x".forEach: missing field `param`)"},
@@ -78,14 +77,12 @@ TEST(ReadTemplateInstances, TwoPasses) {
        R"(instances."x".forEach: param: invalid type: integer `1`, expected a string)"},
       {"ensure_refused_before_options", "[spec.instances.x]\nensure = \"present\"\noptions = 1\n",
        R"(instances."x": template instances take no ensure)"},
-      {"merge_refused", "[spec.instances.x]\nmerge = {}\n",
-       R"(instances."x": template instances take no merge)"},
+      {"merge_refused", "[spec.instances.x]\nmerge = {}\n", R"(instances."x": template instances take no merge)"},
       {"bad_for_each_last_beats_bad_options_first",
        "[spec.instances.a]\noptions = 1\n[spec.instances.z]\nforEach = 1\n",
        R"(instances."z".forEach: invalid type: integer `1`, expected struct ForEach)"},
       {"entry_not_a_table", "[spec.instances]\nx = 1\n", R"(instances."x" must be a table)"},
-      {"second_pass_options", "[spec.instances.x]\noptions = 1\n",
-       R"(instances."x".options must be a table)"},
+      {"second_pass_options", "[spec.instances.x]\noptions = 1\n", R"(instances."x".options must be a table)"},
   };
   for (const auto& c : cases) {
     Json value = instances_of(c.toml);
@@ -137,8 +134,7 @@ TEST(SplitQuotedKeyPath, Cases) {
       EXPECT_EQ(path.error().to_string(), c.error) << c.text;
     }
   }
-  EXPECT_EQ(split_quoted_key_path("\"a\"'").error().to_string(),
-            R"(unexpected '\'' after quoted segment in "\"a\"'")");
+  EXPECT_EQ(split_quoted_key_path("\"a\"'").error().to_string(), R"(unexpected '\'' after quoted segment in "\"a\"'")");
 }
 
 }  // namespace

@@ -13,12 +13,11 @@ const RecordTable& record_table(RecordTag<Viewport>) {
 }
 
 const RecordTable& record_table(RecordTag<Browser>) {
-  static const RecordTable table(
-      "Browser", {
-                     field<&Browser::startUrl>("startUrl").required(),
-                     field<&Browser::allowHosts>("allowHosts").always_written(),
-                     field<&Browser::viewport>("viewport"),
-                 });
+  static const RecordTable table("Browser", {
+                                                field<&Browser::startUrl>("startUrl").required(),
+                                                field<&Browser::allowHosts>("allowHosts").always_written(),
+                                                field<&Browser::viewport>("viewport"),
+                                            });
   return table;
 }
 
@@ -28,8 +27,7 @@ const RecordTable& record_table(RecordTag<Desktop>) {
 }
 
 const RecordTable& record_table(RecordTag<SecretRef>) {
-  static const RecordTable table("SecretRef",
-                                 {field<&SecretRef::secretRef>("secretRef").required()});
+  static const RecordTable table("SecretRef", {field<&SecretRef::secretRef>("secretRef").required()});
   return table;
 }
 

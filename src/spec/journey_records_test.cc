@@ -15,15 +15,15 @@ using testing::read_ok;
 TEST(JourneyRecords, Reading) {
   expect_read_outcomes<Journey>({
       {"empty object", "{}", "missing field `interval`"},
-      {"timeout and script missing", R"({"interval": "5m", "selector": {}})",
-       "missing field `timeout`"},
+      {"timeout and script missing", R"({"interval": "5m", "selector": {}})", "missing field `timeout`"},
       {"bad timeout beats the missing script", R"({"interval": "5m", "selector": {}, "timeout": 3})",
        "timeout: invalid type: integer `3`, expected a string"},
       {"null evidence", R"({"evidence": null, "interval": "5m", "script": "s", "selector": {},
            "timeout": "1m"})",
        "evidence: invalid type: null, expected a boolean"},
       {"null browser is absent", R"({"browser": null, "interval": "5m", "script": "s",
-           "selector": {}, "timeout": "1m"})", "ok"},
+           "selector": {}, "timeout": "1m"})",
+       "ok"},
       {"null secrets", R"({"interval": "5m", "script": "s", "secrets": null, "selector": {},
            "timeout": "1m"})",
        "secrets: invalid type: null, expected a map"},
@@ -31,9 +31,9 @@ TEST(JourneyRecords, Reading) {
            "secrets": {"db": {}}, "selector": {}, "timeout": "1m"})",
        "secrets.db: missing field `secretRef`"},
       {"short-form selector", R"({"interval": "5m", "script": "s", "selector": "role=web",
-           "timeout": "1m"})", "selector: selector must be a table"},
-      {"first three values only", R"(["5m", "1m", {}])",
-       "invalid length 6, expected struct Journey with 8 elements"},
+           "timeout": "1m"})",
+       "selector: selector must be a table"},
+      {"first three values only", R"(["5m", "1m", {}])", "invalid length 6, expected struct Journey with 8 elements"},
       {"first five values", R"(["5m", "1m", {}, null, null])",
        "invalid length 6, expected struct Journey with 8 elements"},
       {"whole float width", R"({"browser": {"startUrl": "u", "viewport": {"height": 1,
@@ -55,8 +55,7 @@ TEST(JourneyRecords, Reading) {
       {"foreign key", R"({"name": "x"})", "name: unknown field `name`, expected `secretRef`"},
   });
 
-  Journey minimal =
-      read_ok<Journey>(R"({"interval": "5m", "script": "s", "selector": {}, "timeout": "1m"})");
+  Journey minimal = read_ok<Journey>(R"({"interval": "5m", "script": "s", "selector": {}, "timeout": "1m"})");
   EXPECT_TRUE(minimal.evidence);
   EXPECT_FALSE(minimal.browser.has_value());
   EXPECT_FALSE(minimal.desktop.has_value());

@@ -20,8 +20,7 @@ Result<std::int64_t> read_precedence(const Json& spec) {
   const Json& value = member_or_null(spec, "precedence");
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned() &&
-      value.get<std::uint64_t>() <=
-          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return static_cast<std::int64_t>(value.get<std::uint64_t>());
   }
   return Error("missing or non-integer precedence");
@@ -70,9 +69,8 @@ Status read_member(const Json& spec, const char* key, Result<T> (*read)(const Js
 }
 
 Result<KindSpec> read_layer(const Json& spec) {
-  WICK_TRY(expect_table_with_keys(spec, {"precedence", "agentKind", "agentVersions", "routes",
-                                         "selector", "tags", "tagsFromLabels", "upgradeTo",
-                                         "useDefaults", "uses", "instances"}));
+  WICK_TRY(expect_table_with_keys(spec, {"precedence", "agentKind", "agentVersions", "routes", "selector", "tags",
+                                         "tagsFromLabels", "upgradeTo", "useDefaults", "uses", "instances"}));
   LayerSpec layer;
   WICK_ASSIGN(layer.precedence, read_precedence(spec));
   WICK_ASSIGN(layer.agentKind, read_agent_kind(spec));
@@ -86,16 +84,15 @@ Result<KindSpec> read_layer(const Json& spec) {
   if (!read_selector) return Error(prefix_selector_error(read_selector.error().to_string()));
   layer.selector = std::move(read_selector).value();
   WICK_ASSIGN(layer.tags, read_tags(spec));
-  WICK_TRY(read_member(spec, "tagsFromLabels", &from_value_string_map,
-                       &prefix_tags_from_labels_error, layer.tagsFromLabels));
+  WICK_TRY(read_member(spec, "tagsFromLabels", &from_value_string_map, &prefix_tags_from_labels_error,
+                       layer.tagsFromLabels));
   std::vector<std::string> label_tags;
   for (const auto& [tag, label] : layer.tagsFromLabels) label_tags.push_back(tag);
   if (auto both = find_table_key(label_tags, member_or_null(spec, "tags"))) {
     return Error("tag " + *both + " is both in tags and tagsFromLabels");
   }
   WICK_ASSIGN(layer.upgradeTo, read_upgrade_to(spec, layer.agentKind));
-  WICK_TRY(read_member(spec, "useDefaults", &from_value_use_defaults, &prefix_use_defaults_error,
-                       layer.useDefaults));
+  WICK_TRY(read_member(spec, "useDefaults", &from_value_use_defaults, &prefix_use_defaults_error, layer.useDefaults));
   WICK_TRY(read_member(spec, "uses", &from_value_use_map, &prefix_uses_error, layer.uses));
   WICK_ASSIGN(layer.routes, decode_routes_key(spec));
   WICK_ASSIGN(layer.instances, validate_instances(find_member(spec, "instances")));
@@ -116,18 +113,15 @@ Result<KindSpec> read_route(const Json& spec) {
 }
 
 Result<KindSpec> read_template(const Json& spec) {
-  WICK_TRY(expect_table_with_keys(
-      spec, {"agentKind", "usableBy", "useTag", "params", "instances", "alerts"}));
+  WICK_TRY(expect_table_with_keys(spec, {"agentKind", "usableBy", "useTag", "params", "instances", "alerts"}));
   TemplateSpec spec_of_template;
   WICK_ASSIGN(spec_of_template.agentKind, read_agent_kind(spec));
   if (const Json* use_tag = find_member(spec, "useTag")) {
     if (!use_tag->is_string()) return Error("useTag must be a string");
     spec_of_template.useTag = use_tag->get<std::string>();
   }
-  WICK_TRY(read_member(spec, "params", &from_value_param_map, &prefix_params_error,
-                       spec_of_template.params));
-  WICK_TRY(read_member(spec, "alerts", &from_value_alert_map, &prefix_alerts_error,
-                       spec_of_template.alerts));
+  WICK_TRY(read_member(spec, "params", &from_value_param_map, &prefix_params_error, spec_of_template.params));
+  WICK_TRY(read_member(spec, "alerts", &from_value_alert_map, &prefix_alerts_error, spec_of_template.alerts));
   WICK_ASSIGN(spec_of_template.usableBy.teams, read_usable_by(spec));
   WICK_ASSIGN(spec_of_template.instances, read_template_instances(find_member(spec, "instances")));
   return KindSpec(std::move(spec_of_template));
@@ -180,18 +174,30 @@ Result<KindSpec> whole(Result<T> (*read)(Json), const Json& spec) {
 
 Result<KindSpec> read_kind_spec(SpecKind kind, std::string_view name, const Json& spec) {
   switch (kind) {
-    case SpecKind::Layer: return read_layer(spec);
-    case SpecKind::Route: return read_route(spec);
-    case SpecKind::Template: return read_template(spec);
-    case SpecKind::Settings: return read_settings(name, spec);
-    case SpecKind::Secret: return whole(&deserialize_secret, spec);
-    case SpecKind::Journey: return whole(&deserialize_journey, spec);
-    case SpecKind::Usage: return whole(&deserialize_usage, spec);
-    case SpecKind::Workload: return whole(&deserialize_workload, spec);
-    case SpecKind::RolloutPolicy: return whole(&deserialize_rollout_policy, spec);
-    case SpecKind::ApprovalPolicy: return whole(&deserialize_approval_policy, spec);
-    case SpecKind::Placement: return whole(&deserialize_placement, spec);
-    case SpecKind::Targets: return whole(&deserialize_targets, spec);
+    case SpecKind::Layer:
+      return read_layer(spec);
+    case SpecKind::Route:
+      return read_route(spec);
+    case SpecKind::Template:
+      return read_template(spec);
+    case SpecKind::Settings:
+      return read_settings(name, spec);
+    case SpecKind::Secret:
+      return whole(&deserialize_secret, spec);
+    case SpecKind::Journey:
+      return whole(&deserialize_journey, spec);
+    case SpecKind::Usage:
+      return whole(&deserialize_usage, spec);
+    case SpecKind::Workload:
+      return whole(&deserialize_workload, spec);
+    case SpecKind::RolloutPolicy:
+      return whole(&deserialize_rollout_policy, spec);
+    case SpecKind::ApprovalPolicy:
+      return whole(&deserialize_approval_policy, spec);
+    case SpecKind::Placement:
+      return whole(&deserialize_placement, spec);
+    case SpecKind::Targets:
+      return whole(&deserialize_targets, spec);
   }
   return Error("unknown SpecKind");
 }
@@ -234,8 +240,7 @@ std::map<std::string, std::string> merge_default_tags(const Use& use, const UseD
   return tags;
 }
 
-std::map<std::string, std::string> merge_default_alert_labels(const Use& use,
-                                                              const UseDefaults& defaults) {
+std::map<std::string, std::string> merge_default_alert_labels(const Use& use, const UseDefaults& defaults) {
   std::map<std::string, std::string> labels = defaults.alertLabels;
   for (const auto& [key, value] : use.alertLabels) labels[key] = value;
   return labels;

@@ -69,15 +69,12 @@ struct TemplateSpec {
 // The record of a Settings object, in the order of the names that choose
 // them: telegraf, elastic-agent, vector, logstash, journeys, usage,
 // retention, assistant, alerting.
-using SettingsSpec =
-    std::variant<TelegrafSettings, ElasticSettings, VectorSettings, LogstashSettings,
-                 JourneySettings, UsageSettings, RetentionSettings, AssistantSettings,
-                 AlertingSettings>;
+using SettingsSpec = std::variant<TelegrafSettings, ElasticSettings, VectorSettings, LogstashSettings, JourneySettings,
+                                  UsageSettings, RetentionSettings, AssistantSettings, AlertingSettings>;
 
 // One alternative per SpecKind, in the kinds' order.
-using KindSpec = std::variant<LayerSpec, RouteSpec, Secret, Journey, Usage, Workload,
-                              RolloutPolicy, ApprovalPolicy, SettingsSpec, Placement,
-                              TemplateSpec, Targets>;
+using KindSpec = std::variant<LayerSpec, RouteSpec, Secret, Journey, Usage, Workload, RolloutPolicy, ApprovalPolicy,
+                              SettingsSpec, Placement, TemplateSpec, Targets>;
 
 // The typed spec of `kind`; `name` is the metadata name (it chooses the
 // record of a Settings object). Fails with the first problem, one line.
@@ -97,7 +94,6 @@ std::optional<std::string> find_table_key(const std::vector<std::string>& keys, 
 // The effective tags and alert labels of a use: the layer's defaults with the
 // use's own entries set over them.
 std::map<std::string, std::string> merge_default_tags(const Use& use, const UseDefaults& defaults);
-std::map<std::string, std::string> merge_default_alert_labels(const Use& use,
-                                                              const UseDefaults& defaults);
+std::map<std::string, std::string> merge_default_alert_labels(const Use& use, const UseDefaults& defaults);
 
 }  // namespace wick

@@ -11,8 +11,7 @@
 namespace wick {
 namespace {
 
-constexpr std::array<std::string_view, 4> kMetadataKeys = {"name", "owner", "description",
-                                                           "labels"};
+constexpr std::array<std::string_view, 4> kMetadataKeys = {"name", "owner", "description", "labels"};
 enum MetadataKey { kName, kOwner, kDescription, kLabels };
 
 Result<std::string> metadata_text(Json&& value) {

@@ -25,33 +25,26 @@ TEST(Metadata, ReadWithoutKeyPath) {
        "unknown field `kind`, expected one of `name`, `owner`, `description`, `labels`"},
       {"labels as text", R"({"labels": "a=b", "name": "n", "owner": "o"})",
        "invalid type: string \"a=b\", expected a map"},
-      {"labels null", R"({"labels": null, "name": "n", "owner": "o"})",
-       "invalid type: null, expected a map"},
+      {"labels null", R"({"labels": null, "name": "n", "owner": "o"})", "invalid type: null, expected a map"},
       {"label value a number", R"({"labels": {"app": 1}, "name": "n", "owner": "o"})",
        "invalid type: integer `1`, expected a string"},
-      {"description null is absent", R"({"description": null, "name": "n", "owner": "o"})",
-       "ok"},
+      {"description null is absent", R"({"description": null, "name": "n", "owner": "o"})", "ok"},
       {"description a number", R"({"description": 2, "name": "n", "owner": "o"})",
        "invalid type: integer `2`, expected a string"},
-      {"name a number", R"({"name": 1, "owner": "o"})",
-       "invalid type: integer `1`, expected a string"},
-      {"neither object nor array", "true",
-       "invalid type: boolean `true`, expected struct Metadata"},
+      {"name a number", R"({"name": 1, "owner": "o"})", "invalid type: integer `1`, expected a string"},
+      {"neither object nor array", "true", "invalid type: boolean `true`, expected struct Metadata"},
       {"array of two texts", R"(["n", "o"])", "ok"},
       {"array of one text", R"(["n"])", "invalid length 1, expected struct Metadata with 4 elements"},
       {"empty array", "[]", "invalid length 0, expected struct Metadata with 4 elements"},
-      {"array of five elements", R"(["n", "o", null, {}, 1])",
-       "invalid length 5, expected fewer elements in array"},
-      {"bad element before the leftover", R"(["n", 2, null, {}, 1])",
-       "invalid type: integer `2`, expected a string"},
+      {"array of five elements", R"(["n", "o", null, {}, 1])", "invalid length 5, expected fewer elements in array"},
+      {"bad element before the leftover", R"(["n", 2, null, {}, 1])", "invalid type: integer `2`, expected a string"},
       {"array labels null", R"(["n", "o", null, null])", "invalid type: null, expected a map"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.json), c.outcome) << c.name;
 }
 
 TEST(Metadata, ValuesAndWriting) {
-  auto read = dispatch_metadata_value(
-      Json::parse(R"({"description": "d", "labels": {"b": "1", "a": "2"}, "name": "n",
+  auto read = dispatch_metadata_value(Json::parse(R"({"description": "d", "labels": {"b": "1", "a": "2"}, "name": "n",
                       "owner": "o"})"));
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, (Metadata{"n", "o", "d", {{"a", "2"}, {"b", "1"}}}));

@@ -10,8 +10,12 @@ TEST(CamelToSnake, Cases) {
     const char* name;
     const char* snake;
   } cases[] = {
-      {"cpuUsage", "cpu_usage"}, {"HTTPCode", "h_t_t_p_code"}, {"Port", "port"},
-      {"a_B", "a__b"},           {"", ""},                     {"X", "x"},
+      {"cpuUsage", "cpu_usage"},
+      {"HTTPCode", "h_t_t_p_code"},
+      {"Port", "port"},
+      {"a_B", "a__b"},
+      {"", ""},
+      {"X", "x"},
       {"already_snake", "already_snake"},
       {"\xc3\x89t\xc3\xa9X", "\xc3\x89t\xc3\xa9_x"},  // a non-ASCII capital stays
   };

@@ -5,8 +5,8 @@
 namespace wick {
 
 const RecordTable& record_table(RecordTag<AppliesTo>) {
-  static const RecordTable table(
-      "AppliesTo", {field<&AppliesTo::agentKinds>("agentKinds").required().always_written()});
+  static const RecordTable table("AppliesTo",
+                                 {field<&AppliesTo::agentKinds>("agentKinds").required().always_written()});
   return table;
 }
 
@@ -32,33 +32,31 @@ const RecordTable& record_table(RecordTag<Stage>) {
 }
 
 const RecordTable& record_table(RecordTag<Guardrails>) {
-  static const RecordTable table(
-      "Guardrails", {
-                        field<&Guardrails::minInSyncRatio>("minInSyncRatio"),
-                        field<&Guardrails::maxHealthRegression>("maxHealthRegression"),
-                        field<&Guardrails::maxNotReporting>("maxNotReporting"),
-                    });
+  static const RecordTable table("Guardrails", {
+                                                   field<&Guardrails::minInSyncRatio>("minInSyncRatio"),
+                                                   field<&Guardrails::maxHealthRegression>("maxHealthRegression"),
+                                                   field<&Guardrails::maxNotReporting>("maxNotReporting"),
+                                               });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<RolloutPolicy>) {
-  static const RecordTable table(
-      "RolloutPolicy", {
-                           field<&RolloutPolicy::appliesTo>("appliesTo").required(),
-                           field<&RolloutPolicy::stages>("stages").required().always_written(),
-                           field<&RolloutPolicy::guardrails>("guardrails"),
-                       });
+  static const RecordTable table("RolloutPolicy",
+                                 {
+                                     field<&RolloutPolicy::appliesTo>("appliesTo").required(),
+                                     field<&RolloutPolicy::stages>("stages").required().always_written(),
+                                     field<&RolloutPolicy::guardrails>("guardrails"),
+                                 });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<ApprovalPolicy>) {
-  static const RecordTable table(
-      "ApprovalPolicy",
-      {
-          field<&ApprovalPolicy::anyHost>("anyHost").required(),
-          field<&ApprovalPolicy::requireExternalRef>("requireExternalRef").omit_false(),
-          field<&ApprovalPolicy::externalRefPattern>("externalRefPattern"),
-      });
+  static const RecordTable table("ApprovalPolicy",
+                                 {
+                                     field<&ApprovalPolicy::anyHost>("anyHost").required(),
+                                     field<&ApprovalPolicy::requireExternalRef>("requireExternalRef").omit_false(),
+                                     field<&ApprovalPolicy::externalRefPattern>("externalRefPattern"),
+                                 });
   return table;
 }
 

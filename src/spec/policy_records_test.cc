@@ -27,12 +27,10 @@ TEST(PolicyRecords, RolloutPolicyReading) {
       {"null approval", R"({"appliesTo": [[]], "stages": [{"approval": null, "name": "a",
            "selector": {}}]})",
        "stages[0].approval: invalid type: null, expected a boolean"},
-      {"snake case key",
-       R"({"appliesTo": [[]], "stages": [{"bake_time": "1h", "name": "a", "selector": {}}]})",
+      {"snake case key", R"({"appliesTo": [[]], "stages": [{"bake_time": "1h", "name": "a", "selector": {}}]})",
        "stages[0].bake_time: unknown field `bake_time`, expected one of `name`, `selector`, "
        "`bakeTime`, `windows`, `approval`"},
-      {"unknown agent kind at its index",
-       R"({"appliesTo": {"agentKinds": ["vector", "Telegraf"]}, "stages": []})",
+      {"unknown agent kind at its index", R"({"appliesTo": {"agentKinds": ["vector", "Telegraf"]}, "stages": []})",
        "appliesTo.agentKinds[1]: unknown variant `Telegraf`, expected one of `telegraf`, "
        "`elastic-agent`, `glimmerwick-agent`, `vector`, `logstash`"},
       {"selector in short form", R"({"appliesTo": [[]], "stages": [{"name": "a", "selector": "env=prod"}]})",
@@ -45,23 +43,19 @@ TEST(PolicyRecords, RolloutPolicyReading) {
       {"short window in array form",
        R"({"appliesTo": [[]], "stages": [{"name": "a", "selector": {}, "windows": [[["mon"]]]}]})",
        "stages[0].windows[0]: invalid length 1, expected struct Window with 4 elements"},
-      {"stage of a single text",
-       R"({"appliesTo": [[]], "stages": [["a"]]})",
+      {"stage of a single text", R"({"appliesTo": [[]], "stages": [["a"]]})",
        "stages[0]: invalid length 1, expected struct Stage with 5 elements"},
       {"guardrails null", R"({"appliesTo": [[]], "guardrails": null, "stages": []})",
        "guardrails: invalid type: null, expected struct Guardrails"},
-      {"array of one element", R"([[[]]])",
-       "invalid length 1, expected struct RolloutPolicy with 3 elements"},
+      {"array of one element", R"([[[]]])", "invalid length 1, expected struct RolloutPolicy with 3 elements"},
       {"empty stages are for the checks", R"({"appliesTo": [[]], "stages": []})", "ok"},
-      {"wrong shape at the root", R"("policy")",
-       "invalid type: string \"policy\", expected struct RolloutPolicy"},
+      {"wrong shape at the root", R"("policy")", "invalid type: string \"policy\", expected struct RolloutPolicy"},
   });
   expect_read_outcomes<Stage>({
       {"approval sorts before selector", R"({"approval": "x", "name": "a", "selector": "y"})",
        "approval: invalid type: string \"x\", expected a boolean"},
       {"null bake time then later fields", R"(["a", {}, null, [], true])", "ok"},
-      {"null approval in array form", R"(["a", {}, null, [], null])",
-       "[4]: invalid type: null, expected a boolean"},
+      {"null approval in array form", R"(["a", {}, null, [], null])", "[4]: invalid type: null, expected a boolean"},
   });
   expect_read_outcomes<Window>({
       {"days and from missing", R"({"to": "1"})", "missing field `days`"},

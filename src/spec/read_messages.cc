@@ -15,8 +15,7 @@ std::string describe_float(double value) {
   if (value == 0) return sign + "0.0";
 
   const FloatDigits f = shortest_float_digits(std::fabs(value));
-  const std::string text =
-      f.exponent < -5 || f.exponent > 15 ? exponent_float_text(f, true) : positional_float_text(f);
+  const std::string text = f.exponent < -5 || f.exponent > 15 ? exponent_float_text(f, true) : positional_float_text(f);
   return sign + text;
 }
 

@@ -68,19 +68,16 @@ TEST(Messages, FillTheTemplates) {
   std::string_view two[] = {"fail", "warn"};
   std::string_view four[] = {"enabled", "maxSeconds", "maxEvents", "redact"};
   EXPECT_EQ(unknown_field("team", one).to_string(), "unknown field `team`, expected `teams`");
-  EXPECT_EQ(unknown_field("error", two).to_string(),
-            "unknown field `error`, expected `fail` or `warn`");
+  EXPECT_EQ(unknown_field("error", two).to_string(), "unknown field `error`, expected `fail` or `warn`");
   EXPECT_EQ(unknown_field("MaxSeconds", four).to_string(),
             "unknown field `MaxSeconds`, expected one of `enabled`, `maxSeconds`, `maxEvents`, "
             "`redact`");
   EXPECT_EQ(unknown_field("", one).to_string(), "unknown field ``, expected `teams`");
-  EXPECT_EQ(unknown_variant("High", two).to_string(),
-            "unknown variant `High`, expected `fail` or `warn`");
+  EXPECT_EQ(unknown_variant("High", two).to_string(), "unknown variant `High`, expected `fail` or `warn`");
   EXPECT_EQ(missing_field("source").to_string(), "missing field `source`");
   EXPECT_EQ(invalid_type(Json("30s"), "struct Heartbeat").to_string(),
             "invalid type: string \"30s\", expected struct Heartbeat");
-  EXPECT_EQ(invalid_value("integer `-1`", "u32").to_string(),
-            "invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(invalid_value("integer `-1`", "u32").to_string(), "invalid value: integer `-1`, expected u32");
   EXPECT_EQ(invalid_length(5, struct_length_text("Targets", 6)).to_string(),
             "invalid length 5, expected struct Targets with 6 elements");
   EXPECT_EQ(struct_length_text("HostsSource", 1), "struct HostsSource with 1 element");

@@ -29,18 +29,12 @@ class ReadPosition {
   static ReadPosition root() { return ReadPosition(nullptr, Kind::kRoot, 0, {}); }
 
   // The element at `index` of the array at this position.
-  ReadPosition element(std::size_t index) const {
-    return ReadPosition(this, Kind::kElement, index, {});
-  }
+  ReadPosition element(std::size_t index) const { return ReadPosition(this, Kind::kElement, index, {}); }
   // The member under `key` of the object at this position; `key` must outlive
   // the returned position.
-  ReadPosition member(std::string_view key) const {
-    return ReadPosition(this, Kind::kMember, 0, key);
-  }
+  ReadPosition member(std::string_view key) const { return ReadPosition(this, Kind::kMember, 0, key); }
   // The content of the enumeration variant `name` given at this position.
-  ReadPosition variant(std::string_view name) const {
-    return ReadPosition(this, Kind::kVariant, 0, name);
-  }
+  ReadPosition variant(std::string_view name) const { return ReadPosition(this, Kind::kVariant, 0, name); }
   // The value inside an optional value; adds nothing to the path.
   ReadPosition optional() const { return ReadPosition(this, Kind::kOptional, 0, {}); }
 
@@ -52,11 +46,7 @@ class ReadPosition {
 
  private:
   ReadPosition(const ReadPosition* parent, Kind kind, std::size_t index, std::string_view text)
-      : parent_(parent),
-        kind_(kind),
-        depth_(parent ? parent->depth_ + 1 : 0),
-        index_(index),
-        text_(text) {}
+      : parent_(parent), kind_(kind), depth_(parent ? parent->depth_ + 1 : 0), index_(index), text_(text) {}
 
   const ReadPosition* parent_;
   Kind kind_;

@@ -18,10 +18,10 @@ struct Entry {
   std::string_view type;
   std::string (*read)(std::string_view json);
   const RecordTable& (*table)();
-  std::string key_list;            // as the unknown-key message prints it
+  std::string key_list;  // as the unknown-key message prints it
   std::optional<std::size_t> first_required;
-  std::string_view missing_key;    // reported for an empty object, "" when none
-  std::size_t fields;              // array-form length
+  std::string_view missing_key;  // reported for an empty object, "" when none
+  std::size_t fields;            // array-form length
 };
 
 template <class T>
@@ -34,27 +34,22 @@ const RecordTable& table_of() {
   return record_table(RecordTag<T>{});
 }
 
-#define RECORD(T) #T, &outcome<T>, &table_of<T>
+#define RECORD(T) #T, &outcome < T>, &table_of < T>
 
 constexpr std::nullopt_t kNone = std::nullopt;
 
 const Entry kCatalogue[] = {
     // Settings
-    {RECORD(TelegrafSettings), "one of `watchInterval`, `heartbeat`, `status`, `projectedLabels`",
-     kNone, "", 4},
+    {RECORD(TelegrafSettings), "one of `watchInterval`, `heartbeat`, `status`, `projectedLabels`", kNone, "", 4},
     {RECORD(Heartbeat), "one of `interval`, `logLevel`, `logLimit`", kNone, "", 3},
     {RECORD(HeartbeatStatus), "`fail` or `warn`", kNone, "", 2},
-    {RECORD(ElasticSettings), "one of `pollTimeout`, `projectedLabels`, `upgradeSourceUri`", kNone,
-     "", 3},
-    {RECORD(VectorSettings),
-     "one of `pollInterval`, `heartbeat`, `projectedLabels`, `telemetry`, `tap`", kNone, "", 5},
+    {RECORD(ElasticSettings), "one of `pollTimeout`, `projectedLabels`, `upgradeSourceUri`", kNone, "", 3},
+    {RECORD(VectorSettings), "one of `pollInterval`, `heartbeat`, `projectedLabels`, `telemetry`, `tap`", kNone, "", 5},
     {RECORD(VectorTelemetry), "one of `enabled`, `interval`, `selector`", kNone, "", 3},
     {RECORD(VectorTap), "one of `enabled`, `maxSeconds`, `maxEvents`, `redact`", kNone, "", 4},
-    {RECORD(LogstashSettings), "one of `pollInterval`, `heartbeat`, `projectedLabels`", kNone, "",
-     3},
+    {RECORD(LogstashSettings), "one of `pollInterval`, `heartbeat`, `projectedLabels`", kNone, "", 3},
     {RECORD(LogstashHeartbeat), "`interval` or `caFile`", kNone, "", 2},
-    {RECORD(JourneySettings), "one of `metricLabels`, `failedRunsKept`, `passedRunsKept`", kNone,
-     "", 3},
+    {RECORD(JourneySettings), "one of `metricLabels`, `failedRunsKept`, `passedRunsKept`", kNone, "", 3},
     {RECORD(UsageSettings), "`metricLabels`", kNone, "", 1},
     {RECORD(RetentionSettings),
      "one of `statusEvents`, `agentLogs`, `secretDeliveries`, `artifactsUnreferenced`, "
@@ -69,20 +64,15 @@ const Entry kCatalogue[] = {
     {RECORD(Use), "one of `template`, `with`, `tags`, `alertLabels`, `notes`", 0, "template", 5},
     {RECORD(UseDefaults), "`tags` or `alertLabels`", kNone, "", 2},
     {RECORD(ForEach), "`param` or `tag`", 0, "param", 2},
-    {RECORD(Param), "one of `type`, `required`, `default`, `values`, `alert`, `description`", 0,
-     "type", 6},
-    {RECORD(Alert),
-     "one of `expr`, `absent`, `window`, `for`, `summary`, `description`, `labels`", 2, "window",
-     7},
+    {RECORD(Param), "one of `type`, `required`, `default`, `values`, `alert`, `description`", 0, "type", 6},
+    {RECORD(Alert), "one of `expr`, `absent`, `window`, `for`, `summary`, `description`, `labels`", 2, "window", 7},
     // Policies
     {RECORD(RolloutPolicy), "one of `appliesTo`, `stages`, `guardrails`", 0, "appliesTo", 3},
     {RECORD(AppliesTo), "`agentKinds`", 0, "agentKinds", 1},
     {RECORD(Stage), "one of `name`, `selector`, `bakeTime`, `windows`, `approval`", 0, "name", 5},
     {RECORD(Window), "one of `days`, `from`, `to`, `timeZone`", 0, "days", 4},
-    {RECORD(Guardrails), "one of `minInSyncRatio`, `maxHealthRegression`, `maxNotReporting`",
-     kNone, "", 3},
-    {RECORD(ApprovalPolicy), "one of `anyHost`, `requireExternalRef`, `externalRefPattern`", 0,
-     "anyHost", 3},
+    {RECORD(Guardrails), "one of `minInSyncRatio`, `maxHealthRegression`, `maxNotReporting`", kNone, "", 3},
+    {RECORD(ApprovalPolicy), "one of `anyHost`, `requireExternalRef`, `externalRefPattern`", 0, "anyHost", 3},
     // Journeys
     {RECORD(Journey),
      "one of `interval`, `timeout`, `selector`, `browser`, `desktop`, `secrets`, `script`, "
@@ -101,18 +91,16 @@ const Entry kCatalogue[] = {
      0, "connector", 18},
     {RECORD(WorkloadPort), "one of `name`, `port`, `protocol`, `routes`", 0, "name", 4},
     {RECORD(WorkloadRoute), "`name` or `host`", kNone, "", 2},
-    {RECORD(WorkloadSpread), "one of `topologyKey`, `maxSkew`, `whenUnsatisfiable`", 0,
-     "topologyKey", 3},
+    {RECORD(WorkloadSpread), "one of `topologyKey`, `maxSkew`, `whenUnsatisfiable`", 0, "topologyKey", 3},
     {RECORD(WorkloadEnv), "one of `name`, `value`, `valueFrom`", 0, "name", 3},
-    {RECORD(WorkloadEnvSource),
-     "one of `configMapKeyRef`, `secretKeyRef`, `fieldRef`, `resourceFieldRef`", kNone, "", 4},
+    {RECORD(WorkloadEnvSource), "one of `configMapKeyRef`, `secretKeyRef`, `fieldRef`, `resourceFieldRef`", kNone, "",
+     4},
     {RECORD(WorkloadKeyRef), "one of `name`, `key`, `optional`", 0, "name", 3},
     {RECORD(WorkloadFieldRef), "`fieldPath`", 0, "fieldPath", 1},
     {RECORD(WorkloadResourceFieldRef), "`resource` or `divisor`", 0, "resource", 2},
     {RECORD(WorkloadResources), "`requests` or `limits`", kNone, "", 2},
     {RECORD(WorkloadPersistence), "`size` or `storageClass`", 0, "size", 2},
-    {RECORD(WorkloadPodMonitor), "one of `port`, `path`, `interval`, `scrapeTimeout`", 0, "port",
-     4},
+    {RECORD(WorkloadPodMonitor), "one of `port`, `path`, `interval`, `scrapeTimeout`", 0, "port", 4},
     {RECORD(WorkloadVolume),
      "one of `name`, `mountPath`, `readOnly`, `configMap`, `secret`, `persistentVolumeClaim`, "
      "`emptyDir`, `projected`",
@@ -130,14 +118,12 @@ const Entry kCatalogue[] = {
     {RECORD(SecretSource), "one of `connection`, `path`, `key`", 0, "connection", 3},
     {RECORD(SecretConstraints), "`charset` or `maxLength`", kNone, "", 2},
     // Usage
-    {RECORD(Usage), "one of `selector`, `interval`, `port`, `products`, `apps`, `web`", 0,
-     "selector", 6},
+    {RECORD(Usage), "one of `selector`, `interval`, `port`, `products`, `apps`, `web`", 0, "selector", 6},
     {RECORD(Product), "`name` or `match`", 0, "name", 2},
     {RECORD(UsageApps), "`unmapped`", kNone, "", 1},
     {RECORD(UsageWeb), "`domains` or `idleThreshold`", 0, "domains", 2},
     // Target sets
-    {RECORD(Targets), "one of `usableBy`, `key`, `attrs`, `max`, `limits`, `source`", 5, "source",
-     6},
+    {RECORD(Targets), "one of `usableBy`, `key`, `attrs`, `max`, `limits`, `source`", 5, "source", 6},
     {RECORD(UsableBy), "`teams`", kNone, "", 1},
     {RECORD(TargetLimits), "`removedPercent` or `removedMin`", kNone, "", 2},
     {RECORD(TargetSource),
@@ -172,8 +158,7 @@ TEST(RecordCatalogue, EveryRecordType) {
     EXPECT_EQ(e.read(R"({"?": 0})"), "?: unknown field `?`, expected " + e.key_list);
     if (e.first_required) {
       EXPECT_EQ(e.read("{}"), "missing field `" + std::string(e.missing_key) + "`");
-      EXPECT_EQ(e.read("[]"), "invalid length " + std::to_string(*e.first_required) +
-                                  ", expected " + length_text(e));
+      EXPECT_EQ(e.read("[]"), "invalid length " + std::to_string(*e.first_required) + ", expected " + length_text(e));
     } else {
       EXPECT_EQ(e.read("{}"), "ok");
       EXPECT_EQ(e.read("[]"), "ok");
@@ -196,8 +181,7 @@ TEST(RecordCatalogue, MetadataWithoutKeyPath) {
     return r ? std::string("ok") : r.error().to_string();
   };
   EXPECT_EQ(read("true"), "invalid type: boolean `true`, expected struct Metadata");
-  EXPECT_EQ(read(R"({"?": 0})"),
-            "unknown field `?`, expected one of `name`, `owner`, `description`, `labels`");
+  EXPECT_EQ(read(R"({"?": 0})"), "unknown field `?`, expected one of `name`, `owner`, `description`, `labels`");
   EXPECT_EQ(read("{}"), "missing field `name`");
   EXPECT_EQ(read("[]"), "invalid length 0, expected struct Metadata with 4 elements");
 }

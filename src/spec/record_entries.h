@@ -6,10 +6,8 @@
 #include "spec/record_table.h"
 
 // Result<Type> deserialize_<name>(Json value)
-#define WICK_DEFINE_READ_ENTRY(Type, name)                   \
-  Result<Type> deserialize_##name(Json value) {              \
-    return deserialize_spec_value<Type>(std::move(value));   \
-  }
+#define WICK_DEFINE_READ_ENTRY(Type, name) \
+  Result<Type> deserialize_##name(Json value) { return deserialize_spec_value<Type>(std::move(value)); }
 
 // Result<Type> from_value_<name>(const Json& value)
 #define WICK_DEFINE_TEXT_FORM(Type, name) \

@@ -29,30 +29,23 @@ TEST(RecordReader, ObjectFormFailuresAndTheirPaths) {
       {"required key missing at the root", "{}", "missing field `steps`"},
       {"wrong shape at the root", R"("x")", "invalid type: string \"x\", expected struct Plan"},
       {"number for a record", "2.0", "invalid type: floating point `2.0`, expected struct Plan"},
-      {"unknown key", R"({"foo": 1, "steps": []})",
-       std::string("foo: unknown field `foo`, expected ") + kPlanKeys},
+      {"unknown key", R"({"foo": 1, "steps": []})", std::string("foo: unknown field `foo`, expected ") + kPlanKeys},
       {"unknown key beats a missing key", R"({"foo": 1})",
        std::string("foo: unknown field `foo`, expected ") + kPlanKeys},
       {"snake case is unknown", R"({"steps": [{"name": "a", "ga_te": true}]})",
        "steps[0].ga_te: unknown field `ga_te`, expected one of `name`, `wait`, `spans`, `gate`"},
-      {"missing key of a list element", R"({"steps": [{"name": "a"}, {}]})",
-       "steps[1]: missing field `name`"},
+      {"missing key of a list element", R"({"steps": [{"name": "a"}, {}]})", "steps[1]: missing field `name`"},
       {"wrong kind deep down",
        R"({"steps": [{"name": "a", "spans": [{"from": "x", "to": "y"},
            {"from": "x", "to": "y"}, {"from": 5, "to": "y"}]}]})",
        "steps[0].spans[2].from: invalid type: integer `5`, expected a string"},
-      {"list given a single value", R"({"steps": "a"})",
-       "steps: invalid type: string \"a\", expected a sequence"},
-      {"list given null", R"({"steps": null})",
-       "steps: invalid type: null, expected a sequence"},
-      {"map given an array", R"({"steps": [], "tags": []})",
-       "tags: invalid type: sequence, expected a map"},
+      {"list given a single value", R"({"steps": "a"})", "steps: invalid type: string \"a\", expected a sequence"},
+      {"list given null", R"({"steps": null})", "steps: invalid type: null, expected a sequence"},
+      {"map given an array", R"({"steps": [], "tags": []})", "tags: invalid type: sequence, expected a map"},
       {"map member of the wrong kind", R"({"steps": [], "tags": {"app": 1}})",
        "tags.app: invalid type: integer `1`, expected a string"},
-      {"map of JSON given null", R"({"steps": [], "with": null})",
-       "with: invalid type: null, expected a map"},
-      {"empty map key", R"({"steps": [], "tags": {"": 5}})",
-       "tags.: invalid type: integer `5`, expected a string"},
+      {"map of JSON given null", R"({"steps": [], "with": null})", "with: invalid type: null, expected a map"},
+      {"empty map key", R"({"steps": [], "tags": {"": 5}})", "tags.: invalid type: integer `5`, expected a string"},
   });
 }
 
@@ -85,8 +78,7 @@ TEST(RecordReader, EnumerationsInsideRecords) {
   expect_read_outcomes<Plan>({
       {"unknown name in a list is at its index", R"({"steps": [], "tones": ["low", "Loud"]})",
        "tones[1]: unknown variant `Loud`, expected `low` or `high`"},
-      {"content of a unit variant is below the variant name",
-       R"({"steps": [], "tone": {"high": 1}})",
+      {"content of a unit variant is below the variant name", R"({"steps": [], "tone": {"high": 1}})",
        "tone.high: invalid type: integer `1`, expected unit"},
       {"object form of two members", R"({"steps": [], "tone": {"a": null, "b": null}})",
        "tone: invalid value: map, expected map with a single key"},
@@ -98,8 +90,7 @@ TEST(RecordReader, EnumerationsInsideRecords) {
 
 TEST(RecordReader, FirstMemberInKeyOrderDecides) {
   expect_read_outcomes<One>({
-      {"upper case sorts first", R"({"alpha": 1, "Zone": 1})",
-       "Zone: unknown field `Zone`, expected `only`"},
+      {"upper case sorts first", R"({"alpha": 1, "Zone": 1})", "Zone: unknown field `Zone`, expected `only`"},
       {"empty key", R"({"": 1})", ": unknown field ``, expected `only`"},
   });
   expect_read_outcomes<Plan>({
@@ -107,8 +98,7 @@ TEST(RecordReader, FirstMemberInKeyOrderDecides) {
        std::string("aaa: unknown field `aaa`, expected ") + kPlanKeys},
       {"bad value sorting first wins", R"({"zzz": 1, "count": "x", "steps": []})",
        "count: invalid type: string \"x\", expected u32"},
-      {"missing key only after every member", R"({"count": "x"})",
-       "count: invalid type: string \"x\", expected u32"},
+      {"missing key only after every member", R"({"count": "x"})", "count: invalid type: string \"x\", expected u32"},
   });
 }
 
@@ -122,25 +112,22 @@ TEST(RecordReader, ArrayForm) {
        "invalid length 5, expected fewer elements in array"},
       {"element error beats the leftover message", R"([5, [], 1, "d", 5])",
        "[0]: invalid type: integer `5`, expected a string"},
-      {"element error at its index", R"(["x", 5])",
-       "[1]: invalid type: integer `5`, expected a sequence"},
-      {"plain field refuses null", R"([null, [], null, "d"])",
-       "[2]: invalid type: null, expected u32"},
+      {"element error at its index", R"(["x", 5])", "[1]: invalid type: integer `5`, expected a sequence"},
+      {"plain field refuses null", R"([null, [], null, "d"])", "[2]: invalid type: null, expected u32"},
   });
   expect_read_outcomes<One>({
       {"singular length text", "[]", "invalid length 0, expected struct One with 1 element"},
       {"leftover", R"(["a", "b"])", "invalid length 2, expected fewer elements in array"},
   });
-  expect_read_outcomes<Loose>({{"nothing required, empty array", "[]", "ok"},
-                          {"nothing required, empty object", "{}", "ok"}});
+  expect_read_outcomes<Loose>(
+      {{"nothing required, empty array", "[]", "ok"}, {"nothing required, empty object", "{}", "ok"}});
   expect_read_outcomes<Plan>({
       {"record inside a list in array form", R"({"steps": [[]]})",
        "steps[0]: invalid length 0, expected struct Step with 4 elements"},
-      {"array-form record inside an array-form record",
-       R"({"steps": [["a", null, [["x"]]]]})",
+      {"array-form record inside an array-form record", R"({"steps": [["a", null, [["x"]]]]})",
        "steps[0][2][0]: invalid length 1, expected struct Span with 3 elements"},
-      {"null leaves an optional field absent and lets later ones follow",
-       R"({"steps": [["a", null, [], true]]})", "ok"},
+      {"null leaves an optional field absent and lets later ones follow", R"({"steps": [["a", null, [], true]]})",
+       "ok"},
       {"null for a plain flag", R"({"steps": [["a", null, [], null]]})",
        "steps[0][3]: invalid type: null, expected a boolean"},
   });
@@ -169,8 +156,7 @@ TEST(RecordReader, DefaultsComeFromMemberInitialisers) {
 
 TEST(Entries, ListsAndMapsAtTheRoot) {
   expect_read_outcomes<std::vector<std::string>>({
-      {"third element not text", R"(["a", "b", 5])",
-       "[2]: invalid type: integer `5`, expected a string"},
+      {"third element not text", R"(["a", "b", 5])", "[2]: invalid type: integer `5`, expected a string"},
       {"not an array", R"("a")", "invalid type: string \"a\", expected a sequence"},
   });
   using OneMap = std::map<std::string, One>;

@@ -26,8 +26,8 @@ namespace {
 // The object form: members in key order, each key matched against the
 // table, the first refusal ending the read; missing required keys are
 // judged only after every member was read.
-Status read_record_object(void* record, const RecordTable& table, Json::object_t& members,
-                          const ReadPosition& at, PathRecorder& recorder) {
+Status read_record_object(void* record, const RecordTable& table, Json::object_t& members, const ReadPosition& at,
+                          PathRecorder& recorder) {
   const std::vector<FieldSpec>& fields = table.fields();
   std::vector<bool> seen(fields.size(), false);
   for (auto& [key, value] : members) {
@@ -50,8 +50,8 @@ Status read_record_object(void* record, const RecordTable& table, Json::object_t
 // The array form: field i from element i; a required field past the end
 // fails with its own position, and elements left over after the last field
 // fail with the length of the whole array.
-Status read_record_array(void* record, const RecordTable& table, Json::array_t& elements,
-                         const ReadPosition& at, PathRecorder& recorder) {
+Status read_record_array(void* record, const RecordTable& table, Json::array_t& elements, const ReadPosition& at,
+                         PathRecorder& recorder) {
   const std::vector<FieldSpec>& fields = table.fields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i < elements.size()) {
@@ -67,8 +67,8 @@ Status read_record_array(void* record, const RecordTable& table, Json::array_t& 
 
 }  // namespace
 
-Status read_record_value(void* record, const RecordTable& table, Json&& value,
-                         const ReadPosition& at, PathRecorder& recorder) {
+Status read_record_value(void* record, const RecordTable& table, Json&& value, const ReadPosition& at,
+                         PathRecorder& recorder) {
   if (value.is_object()) {
     return read_record_object(record, table, value.get_ref<Json::object_t&>(), at, recorder);
   }

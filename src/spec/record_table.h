@@ -80,8 +80,7 @@ Json write_spec_value(const T& value) {
 
 // One key of a record.
 struct FieldSpec {
-  using ReadFn = Status (*)(void* record, Json&& value, const ReadPosition& at,
-                            PathRecorder& recorder);
+  using ReadFn = Status (*)(void* record, Json&& value, const ReadPosition& at, PathRecorder& recorder);
   using WriteFn = Json (*)(const void* record);
   using OmitFn = std::function<bool(const void* record)>;
 
@@ -115,8 +114,8 @@ class RecordTable {
 
 // The record-level read and write of a record through its table; `record`
 // points to a default-constructed record of the table's type.
-Status read_record_value(void* record, const RecordTable& table, Json&& value,
-                         const ReadPosition& at, PathRecorder& recorder);
+Status read_record_value(void* record, const RecordTable& table, Json&& value, const ReadPosition& at,
+                         PathRecorder& recorder);
 Json write_record_value(const void* record, const RecordTable& table);
 
 namespace record_detail {
@@ -149,15 +148,12 @@ class Field {
   using Record = typename record_detail::MemberOf<decltype(Member)>::Record;
   using Type = typename record_detail::MemberOf<decltype(Member)>::Type;
 
-  static const Type& value_of(const void* record) {
-    return static_cast<const Record*>(record)->*Member;
-  }
+  static const Type& value_of(const void* record) { return static_cast<const Record*>(record)->*Member; }
 
  public:
   explicit Field(std::string_view key) {
     spec_.key = key;
-    spec_.read = [](void* record, Json&& value, const ReadPosition& at,
-                    PathRecorder& recorder) -> Status {
+    spec_.read = [](void* record, Json&& value, const ReadPosition& at, PathRecorder& recorder) -> Status {
       auto result = read_tracked<Type>(std::move(value), at, recorder);
       if (!result) return std::move(result).error();
       static_cast<Record*>(record)->*Member = std::move(result).value();
@@ -181,17 +177,13 @@ class Field {
     return std::move(*this);
   }
   // A flag written only when true.
-  Field omit_false() &&
-    requires std::same_as<Type, bool>
-  {
+  Field omit_false() && requires std::same_as<Type, bool> {
     spec_.omit = [](const void* record) { return !value_of(record); };
     return std::move(*this);
   }
   // Left out when `leave_out(record)` holds.
   Field omit_when(bool (*leave_out)(const Record&)) && {
-    spec_.omit = [leave_out](const void* record) {
-      return leave_out(*static_cast<const Record*>(record));
-    };
+    spec_.omit = [leave_out](const void* record) { return leave_out(*static_cast<const Record*>(record)); };
     return std::move(*this);
   }
 
@@ -267,9 +259,7 @@ struct SpecValue<std::optional<T>> {
     if (!result) return std::move(result).error();
     return std::optional<T>(std::move(result).value());
   }
-  static Json write(const std::optional<T>& v) {
-    return v ? write_spec_value<T>(*v) : Json();
-  }
+  static Json write(const std::optional<T>& v) { return v ? write_spec_value<T>(*v) : Json(); }
 };
 
 // An array, each element at its index; anything else is "a sequence".
@@ -298,8 +288,7 @@ struct SpecValue<std::vector<T>> {
 // An object, each member at its key; anything else is "a map".
 template <class T>
 struct SpecValue<std::map<std::string, T>> {
-  static Result<std::map<std::string, T>> read(Json&& v, const ReadPosition& at,
-                                               PathRecorder& r) {
+  static Result<std::map<std::string, T>> read(Json&& v, const ReadPosition& at, PathRecorder& r) {
     if (!v.is_object()) return invalid_type(v, "a map");
     std::map<std::string, T> map;
     for (auto& [key, member_value] : v.get_ref<Json::object_t&>()) {
@@ -333,9 +322,7 @@ struct SpecValue<R> {
     if (!status) return std::move(status).error();
     return record;
   }
-  static Json write(const R& record) {
-    return write_record_value(&record, record_table(RecordTag<R>{}));
-  }
+  static Json write(const R& record) { return write_record_value(&record, record_table(RecordTag<R>{})); }
 };
 
 }  // namespace wick

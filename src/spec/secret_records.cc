@@ -5,21 +5,19 @@
 namespace wick {
 
 const RecordTable& record_table(RecordTag<SecretSource>) {
-  static const RecordTable table("SecretSource",
-                                 {
-                                     field<&SecretSource::connection>("connection").required(),
-                                     field<&SecretSource::path>("path").required(),
-                                     field<&SecretSource::key>("key"),
-                                 });
+  static const RecordTable table("SecretSource", {
+                                                     field<&SecretSource::connection>("connection").required(),
+                                                     field<&SecretSource::path>("path").required(),
+                                                     field<&SecretSource::key>("key"),
+                                                 });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<SecretConstraints>) {
-  static const RecordTable table("SecretConstraints",
-                                 {
-                                     field<&SecretConstraints::charset>("charset"),
-                                     field<&SecretConstraints::maxLength>("maxLength"),
-                                 });
+  static const RecordTable table("SecretConstraints", {
+                                                          field<&SecretConstraints::charset>("charset"),
+                                                          field<&SecretConstraints::maxLength>("maxLength"),
+                                                      });
   return table;
 }
 

@@ -15,8 +15,7 @@ using testing::read_ok;
 TEST(SecretRecords, Reading) {
   expect_read_outcomes<Secret>({
       {"empty object", "{}", "missing field `grant`"},
-      {"empty array fails at the grant", "[]",
-       "invalid length 1, expected struct Secret with 4 elements"},
+      {"empty array fails at the grant", "[]", "invalid length 1, expected struct Secret with 4 elements"},
       {"assurance alone", R"(["high"])", "invalid length 1, expected struct Secret with 4 elements"},
       {"assurance and grant", R"(["high", {}])", "ok"},
       {"assurance in capitals", R"({"grant": {}, "minAssurance": "HIGH"})",
@@ -35,25 +34,21 @@ TEST(SecretRecords, Reading) {
        "source.path: invalid type: integer `1`, expected a string"},
   });
   expect_read_outcomes<SecretConstraints>({
-      {"negative length", R"({"maxLength": -1})",
-       "maxLength: invalid value: integer `-1`, expected u32"},
+      {"negative length", R"({"maxLength": -1})", "maxLength: invalid value: integer `-1`, expected u32"},
       {"length too large", R"({"maxLength": 4294967296})",
        "maxLength: invalid value: integer `4294967296`, expected u32"},
-      {"fractional length", R"({"maxLength": 12.5})",
-       "maxLength: invalid type: floating point `12.5`, expected u32"},
+      {"fractional length", R"({"maxLength": 12.5})", "maxLength: invalid type: floating point `12.5`, expected u32"},
       {"largest length", R"({"maxLength": 4294967295})", "ok"},
   });
   expect_read_outcomes<SecretSource>({
       {"path and key only", R"({"key": "k", "path": "p"})", "missing field `connection`"},
-      {"array of one text", R"(["c"])",
-       "invalid length 1, expected struct SecretSource with 3 elements"},
+      {"array of one text", R"(["c"])", "invalid length 1, expected struct SecretSource with 3 elements"},
   });
 
   Secret secret = read_ok<Secret>(R"({"grant": {}})");
   EXPECT_EQ(secret.minAssurance, Assurance::Low);
   EXPECT_FALSE(secret.constraints.has_value()) << "no constraints is not default constraints";
-  EXPECT_EQ(read_ok<Secret>(R"({"grant": {}, "minAssurance": {"high": null}})").minAssurance,
-            Assurance::High);
+  EXPECT_EQ(read_ok<Secret>(R"({"grant": {}, "minAssurance": {"high": null}})").minAssurance, Assurance::High);
   SecretConstraints constraints = read_ok<SecretConstraints>("[]");
   EXPECT_EQ(constraints.charset, Charset::Any);
   EXPECT_FALSE(constraints.maxLength.has_value());

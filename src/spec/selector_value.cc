@@ -7,8 +7,7 @@
 
 namespace wick {
 
-Result<Selector> deserialize_selector_tracked(Json&& value, const ReadPosition& at,
-                                              PathRecorder& recorder) {
+Result<Selector> deserialize_selector_tracked(Json&& value, const ReadPosition& at, PathRecorder& recorder) {
   auto json = deserialize_json_value_tracked(std::move(value), at, recorder);
   if (!json) return std::move(json).error();
   auto selector = label_selector_from_table(*json);

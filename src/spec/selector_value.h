@@ -14,8 +14,7 @@ namespace wick {
 // Reads the whole value as any JSON value, then converts it with
 // label_selector_from_table; the conversion's message is the error, recorded
 // at `at`.
-Result<Selector> deserialize_selector_tracked(Json&& value, const ReadPosition& at,
-                                              PathRecorder& recorder);
+Result<Selector> deserialize_selector_tracked(Json&& value, const ReadPosition& at, PathRecorder& recorder);
 
 template <>
 struct SpecValue<Selector> {

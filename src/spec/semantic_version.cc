@@ -12,11 +12,16 @@ enum class Position { Major, Minor, Patch, Pre, Build };
 
 std::string_view position_name(Position position) {
   switch (position) {
-    case Position::Major: return "major version number";
-    case Position::Minor: return "minor version number";
-    case Position::Patch: return "patch version number";
-    case Position::Pre: return "pre-release identifier";
-    case Position::Build: return "build metadata";
+    case Position::Major:
+      return "major version number";
+    case Position::Minor:
+      return "minor version number";
+    case Position::Patch:
+      return "patch version number";
+    case Position::Pre:
+      return "pre-release identifier";
+    case Position::Build:
+      return "build metadata";
   }
   return "";
 }
@@ -24,9 +29,7 @@ std::string_view position_name(Position position) {
 std::string char_text(char c) { return quoted_char(static_cast<unsigned char>(c)); }
 
 // The next character of UTF-8 text, as messages show one character.
-std::string next_char_text(std::string_view text) {
-  return quoted_char(decode_utf8(text.substr(0, 4)).front());
-}
+std::string next_char_text(std::string_view text) { return quoted_char(decode_utf8(text.substr(0, 4)).front()); }
 
 Error unexpected_char(Position position, std::string_view rest) {
   return Error("unexpected character " + next_char_text(rest) + " while parsing " +
@@ -56,9 +59,7 @@ Result<std::uint64_t> numeric_identifier(std::string_view& text, Position positi
   return value;
 }
 
-bool is_identifier_char(char c) {
-  return is_ascii_alnum(c) || c == '-';
-}
+bool is_identifier_char(char c) { return is_ascii_alnum(c) || c == '-'; }
 
 // Dot-separated identifiers of the pre-release or build part; a numeric
 // pre-release identifier has no leading zero.
@@ -116,9 +117,8 @@ VersionComparator::Op take_op(std::string_view& text, bool& given) {
     std::string_view text;
     Op op;
   };
-  static constexpr Spelling kSpellings[] = {{">=", Op::GreaterEq}, {"<=", Op::LessEq},
-                                            {"=", Op::Exact},      {">", Op::Greater},
-                                            {"<", Op::Less},       {"~", Op::Tilde},
+  static constexpr Spelling kSpellings[] = {{">=", Op::GreaterEq}, {"<=", Op::LessEq}, {"=", Op::Exact},
+                                            {">", Op::Greater},    {"<", Op::Less},    {"~", Op::Tilde},
                                             {"^", Op::Caret}};
   for (const Spelling& spelling : kSpellings) {
     if (text.starts_with(spelling.text)) {
@@ -191,15 +191,14 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
     last = Position::Build;
   }
   if (!text.empty()) {
-    return Error("unexpected character " + next_char_text(text) + " after " +
-                 std::string(position_name(last)));
+    return Error("unexpected character " + next_char_text(text) + " after " + std::string(position_name(last)));
   }
   return version;
 }
 
 std::string to_string(const SemanticVersion& version) {
-  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                     std::to_string(version.patch);
+  std::string text =
+      std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
   if (!version.pre.empty()) text += "-" + version.pre;
   if (!version.build.empty()) text += "+" + version.build;
   return text;
@@ -213,8 +212,7 @@ Result<VersionRequirement> parse_version_requirement(std::string_view text) {
     rest = skip_spaces(rest);
     if (rest.empty()) return requirement;
     if (rest.starts_with(',')) {
-      return Error("wildcard req (" + char_text(text.front()) +
-                   ") must be the only comparator in the version req");
+      return Error("wildcard req (" + char_text(text.front()) + ") must be the only comparator in the version req");
     }
     return Error("unexpected character after wildcard in version req");
   }
@@ -223,8 +221,8 @@ Result<VersionRequirement> parse_version_requirement(std::string_view text) {
     requirement.comparators.push_back(next);
     if (text.empty()) return requirement;
     if (!text.starts_with(',')) {
-      return Error("expected comma after " + std::string(position_name(last_position(next))) +
-                   ", found " + next_char_text(text));
+      return Error("expected comma after " + std::string(position_name(last_position(next))) + ", found " +
+                   next_char_text(text));
     }
     text = skip_spaces(text.substr(1));
   }

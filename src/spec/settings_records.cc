@@ -22,23 +22,21 @@ const RecordTable& record_table(RecordTag<HeartbeatStatus>) {
 }
 
 const RecordTable& record_table(RecordTag<TelegrafSettings>) {
-  static const RecordTable table(
-      "TelegrafSettings", {
-                              field<&TelegrafSettings::watchInterval>("watchInterval"),
-                              field<&TelegrafSettings::heartbeat>("heartbeat"),
-                              field<&TelegrafSettings::status>("status"),
-                              field<&TelegrafSettings::projectedLabels>("projectedLabels"),
-                          });
+  static const RecordTable table("TelegrafSettings", {
+                                                         field<&TelegrafSettings::watchInterval>("watchInterval"),
+                                                         field<&TelegrafSettings::heartbeat>("heartbeat"),
+                                                         field<&TelegrafSettings::status>("status"),
+                                                         field<&TelegrafSettings::projectedLabels>("projectedLabels"),
+                                                     });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<ElasticSettings>) {
-  static const RecordTable table(
-      "ElasticSettings", {
-                             field<&ElasticSettings::pollTimeout>("pollTimeout"),
-                             field<&ElasticSettings::projectedLabels>("projectedLabels"),
-                             field<&ElasticSettings::upgradeSourceUri>("upgradeSourceUri"),
-                         });
+  static const RecordTable table("ElasticSettings", {
+                                                        field<&ElasticSettings::pollTimeout>("pollTimeout"),
+                                                        field<&ElasticSettings::projectedLabels>("projectedLabels"),
+                                                        field<&ElasticSettings::upgradeSourceUri>("upgradeSourceUri"),
+                                                    });
   return table;
 }
 
@@ -62,85 +60,77 @@ const RecordTable& record_table(RecordTag<VectorTap>) {
 }
 
 const RecordTable& record_table(RecordTag<VectorSettings>) {
-  static const RecordTable table(
-      "VectorSettings", {
-                            field<&VectorSettings::pollInterval>("pollInterval"),
-                            field<&VectorSettings::heartbeat>("heartbeat"),
-                            field<&VectorSettings::projectedLabels>("projectedLabels"),
-                            field<&VectorSettings::telemetry>("telemetry"),
-                            field<&VectorSettings::tap>("tap"),
-                        });
+  static const RecordTable table("VectorSettings", {
+                                                       field<&VectorSettings::pollInterval>("pollInterval"),
+                                                       field<&VectorSettings::heartbeat>("heartbeat"),
+                                                       field<&VectorSettings::projectedLabels>("projectedLabels"),
+                                                       field<&VectorSettings::telemetry>("telemetry"),
+                                                       field<&VectorSettings::tap>("tap"),
+                                                   });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<LogstashHeartbeat>) {
-  static const RecordTable table("LogstashHeartbeat",
-                                 {
-                                     field<&LogstashHeartbeat::interval>("interval"),
-                                     field<&LogstashHeartbeat::caFile>("caFile"),
-                                 });
+  static const RecordTable table("LogstashHeartbeat", {
+                                                          field<&LogstashHeartbeat::interval>("interval"),
+                                                          field<&LogstashHeartbeat::caFile>("caFile"),
+                                                      });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<LogstashSettings>) {
-  static const RecordTable table(
-      "LogstashSettings", {
-                              field<&LogstashSettings::pollInterval>("pollInterval"),
-                              field<&LogstashSettings::heartbeat>("heartbeat"),
-                              field<&LogstashSettings::projectedLabels>("projectedLabels"),
-                          });
+  static const RecordTable table("LogstashSettings", {
+                                                         field<&LogstashSettings::pollInterval>("pollInterval"),
+                                                         field<&LogstashSettings::heartbeat>("heartbeat"),
+                                                         field<&LogstashSettings::projectedLabels>("projectedLabels"),
+                                                     });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<JourneySettings>) {
-  static const RecordTable table(
-      "JourneySettings", {
-                             field<&JourneySettings::metricLabels>("metricLabels"),
-                             field<&JourneySettings::failedRunsKept>("failedRunsKept"),
-                             field<&JourneySettings::passedRunsKept>("passedRunsKept"),
-                         });
+  static const RecordTable table("JourneySettings", {
+                                                        field<&JourneySettings::metricLabels>("metricLabels"),
+                                                        field<&JourneySettings::failedRunsKept>("failedRunsKept"),
+                                                        field<&JourneySettings::passedRunsKept>("passedRunsKept"),
+                                                    });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<UsageSettings>) {
-  static const RecordTable table("UsageSettings",
-                                 {field<&UsageSettings::metricLabels>("metricLabels")});
+  static const RecordTable table("UsageSettings", {field<&UsageSettings::metricLabels>("metricLabels")});
   return table;
 }
 
 const RecordTable& record_table(RecordTag<RetentionSettings>) {
-  static const RecordTable table(
-      "RetentionSettings",
-      {
-          field<&RetentionSettings::statusEvents>("statusEvents"),
-          field<&RetentionSettings::agentLogs>("agentLogs"),
-          field<&RetentionSettings::secretDeliveries>("secretDeliveries"),
-          field<&RetentionSettings::artifactsUnreferenced>("artifactsUnreferenced"),
-          field<&RetentionSettings::silentAgents>("silentAgents"),
-          field<&RetentionSettings::diagnostics>("diagnostics"),
-      });
+  static const RecordTable table("RetentionSettings",
+                                 {
+                                     field<&RetentionSettings::statusEvents>("statusEvents"),
+                                     field<&RetentionSettings::agentLogs>("agentLogs"),
+                                     field<&RetentionSettings::secretDeliveries>("secretDeliveries"),
+                                     field<&RetentionSettings::artifactsUnreferenced>("artifactsUnreferenced"),
+                                     field<&RetentionSettings::silentAgents>("silentAgents"),
+                                     field<&RetentionSettings::diagnostics>("diagnostics"),
+                                 });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<AssistantSettings>) {
-  static const RecordTable table(
-      "AssistantSettings", {
-                               field<&AssistantSettings::defaultModel>("defaultModel"),
-                               field<&AssistantSettings::promptAddendum>("promptAddendum"),
-                           });
+  static const RecordTable table("AssistantSettings", {
+                                                          field<&AssistantSettings::defaultModel>("defaultModel"),
+                                                          field<&AssistantSettings::promptAddendum>("promptAddendum"),
+                                                      });
   return table;
 }
 
 const RecordTable& record_table(RecordTag<AlertingSettings>) {
-  static const RecordTable table(
-      "AlertingSettings",
-      {
-          field<&AlertingSettings::labels>("labels"),
-          field<&AlertingSettings::requiredTags>("requiredTags"),
-          field<&AlertingSettings::requiredAnyTags>("requiredAnyTags"),
-          field<&AlertingSettings::forbiddenTags>("forbiddenTags"),
-          field<&AlertingSettings::forbiddenAlertLabels>("forbiddenAlertLabels"),
-      });
+  static const RecordTable table("AlertingSettings",
+                                 {
+                                     field<&AlertingSettings::labels>("labels"),
+                                     field<&AlertingSettings::requiredTags>("requiredTags"),
+                                     field<&AlertingSettings::requiredAnyTags>("requiredAnyTags"),
+                                     field<&AlertingSettings::forbiddenTags>("forbiddenTags"),
+                                     field<&AlertingSettings::forbiddenAlertLabels>("forbiddenAlertLabels"),
+                                 });
   return table;
 }
 

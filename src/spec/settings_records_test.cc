@@ -33,8 +33,7 @@ TEST(SettingsRecords, ReadFailures) {
        "telemetry.selector: selector must be a table"},
       {"list item not text", R"({"projectedLabels": ["a", 1]})",
        "projectedLabels[1]: invalid type: integer `1`, expected a string"},
-      {"values judged later", R"({"tap": {"maxSeconds": 0}, "telemetry": {"interval": "1s"}})",
-       "ok"},
+      {"values judged later", R"({"tap": {"maxSeconds": 0}, "telemetry": {"interval": "1s"}})", "ok"},
   });
   expect_read_outcomes<LogstashSettings>({
       {"snake case key", R"({"heartbeat": {"ca_file": "x"}})",
@@ -42,8 +41,7 @@ TEST(SettingsRecords, ReadFailures) {
   });
   expect_read_outcomes<RetentionSettings>({
       {"null is absent", R"({"silentAgents": null})", "ok"},
-      {"number is no duration", R"({"agentLogs": 30})",
-       "agentLogs: invalid type: integer `30`, expected a string"},
+      {"number is no duration", R"({"agentLogs": 30})", "agentLogs: invalid type: integer `30`, expected a string"},
   });
   expect_read_outcomes<AlertingSettings>({
       {"null list", R"({"labels": null})", "labels: invalid type: null, expected a sequence"},
@@ -66,8 +64,7 @@ TEST(SettingsRecords, ValuesAndArrayForms) {
   EXPECT_EQ(tap, (VectorTap{true, 60, std::nullopt, {}}));
   // Two optional texts share one positional shape.
   EXPECT_EQ(read_ok<HeartbeatStatus>(R"(["bad", null])"), (HeartbeatStatus{"bad", std::nullopt}));
-  EXPECT_EQ(read_ok<LogstashHeartbeat>(R"([null, "ca.pem"])"),
-            (LogstashHeartbeat{std::nullopt, "ca.pem"}));
+  EXPECT_EQ(read_ok<LogstashHeartbeat>(R"([null, "ca.pem"])"), (LogstashHeartbeat{std::nullopt, "ca.pem"}));
   EXPECT_EQ(read_ok<AssistantSettings>(R"(["m"])"), (AssistantSettings{"m", std::nullopt}));
   // A record whose only key is a list of text takes that list first.
   EXPECT_EQ(read_ok<UsageSettings>(R"([["host"]])").metricLabels, std::vector<std::string>{"host"});
@@ -107,8 +104,7 @@ TEST(SettingsRecords, RoundTrips) {
   expect_round_trip<LogstashSettings>(
       R"({"pollInterval": "5s", "heartbeat": {"interval": "1m", "caFile": "/ca"},
           "projectedLabels": ["a"]})");
-  expect_round_trip<JourneySettings>(
-      R"({"metricLabels": ["team"], "failedRunsKept": 10, "passedRunsKept": 0})");
+  expect_round_trip<JourneySettings>(R"({"metricLabels": ["team"], "failedRunsKept": 10, "passedRunsKept": 0})");
   expect_round_trip<UsageSettings>(R"({"metricLabels": ["a", "a"]})");
   expect_round_trip<RetentionSettings>(R"(["1d", "2d", "3d", "4d", "5d", "6d"])");
   expect_round_trip<AssistantSettings>(R"({"defaultModel": "m", "promptAddendum": ""})");

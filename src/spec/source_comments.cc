@@ -80,9 +80,8 @@ class ItemCollector {
   static bool is_array_of_sections(const toml::node& node) {
     const toml::array* array = node.as_array();
     if (array == nullptr || array->empty()) return false;
-    return std::all_of(array->begin(), array->end(), [](const toml::node& item) {
-      return item.is_table() && !item.as_table()->is_inline();
-    });
+    return std::all_of(array->begin(), array->end(),
+                       [](const toml::node& item) { return item.is_table() && !item.as_table()->is_inline(); });
   }
 
   void add_header_candidate(const toml::table& table, const CommentPath& path) {

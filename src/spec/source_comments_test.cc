@@ -60,8 +60,7 @@ TEST(CollectSourceComments, FilesCommentsByKeyPath) {
 }
 
 TEST(CollectSourceComments, WindowsLineEndsGiveTheSameComments) {
-  std::string unix_text =
-      "# a\nkind = \"Layer\" # b\n[spec]\n# c\n[[spec.ports]]\nx = 1\n# d\n";
+  std::string unix_text = "# a\nkind = \"Layer\" # b\n[spec]\n# c\n[[spec.ports]]\nx = 1\n# d\n";
   std::string windows_text;
   for (char c : unix_text) {
     if (c == '\n') windows_text += '\r';
@@ -77,20 +76,25 @@ TEST(CollectSourceComments, WindowsLineEndsGiveTheSameComments) {
 }
 
 TEST(CollectSourceComments, NonAsciiKeysAndValuesKeepPositions) {
-  SourceComments comments =
-      collect_source_comments("\"h\xc3\xa9\" = \"\xc3\xa9\xc3\xa9\" # x\n# y\nb = 1\n");
+  SourceComments comments = collect_source_comments("\"h\xc3\xa9\" = \"\xc3\xa9\xc3\xa9\" # x\n# y\nb = 1\n");
   EXPECT_EQ(comments.trailing.at({"h\xc3\xa9"}), "# x");
   EXPECT_EQ(comments.leading.at({"b"}), Lines{"# y"});
 }
 
 TEST(CollectSourceComments, ByteOrderMarkKeepsPositions) {
-  SourceComments comments = collect_source_comments("\xEF\xBB\xBF" "a = 1 # x\n# y\nb = 2\n");
+  SourceComments comments = collect_source_comments(
+      "\xEF\xBB\xBF"
+      "a = 1 # x\n# y\nb = 2\n");
   EXPECT_EQ(comments.trailing.at({"a"}), "# x");
   EXPECT_EQ(comments.leading.at({"b"}), Lines{"# y"});
   // A comment on the mark's own line stands above the first key.
-  comments = collect_source_comments("\xEF\xBB\xBF" "# top\na = 1\n");
+  comments = collect_source_comments(
+      "\xEF\xBB\xBF"
+      "# top\na = 1\n");
   EXPECT_EQ(comments.leading[{"a"}], Lines{"# top"});
-  comments = collect_source_comments("\xEF\xBB\xBF" "# only\n");
+  comments = collect_source_comments(
+      "\xEF\xBB\xBF"
+      "# only\n");
   EXPECT_EQ(comments.closing, Lines{"# only"});
 }
 

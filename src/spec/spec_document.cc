@@ -9,9 +9,7 @@ namespace {
 
 Json agent_kind_value(AgentKind kind) { return Json(std::string(fmt_agent_kind(kind))); }
 
-Json teams_value(const UsableBy& usable_by) {
-  return Json{{"teams", Json(usable_by.teams)}};
-}
+Json teams_value(const UsableBy& usable_by) { return Json{{"teams", Json(usable_by.teams)}}; }
 
 Json string_map_value(const std::map<std::string, std::string>& map) { return Json(map); }
 
@@ -91,8 +89,7 @@ Result<SpecDocument> read_spec_document(const Json& value) {
   const Json& api_version = member_or_null(value, "apiVersion");
   if (!api_version.is_string()) return Error("missing apiVersion");
   if (api_version != "v1") {
-    return Error("unsupported apiVersion " + quoted(api_version.get<std::string>()) +
-                 ", expected " + quoted("v1"));
+    return Error("unsupported apiVersion " + quoted(api_version.get<std::string>()) + ", expected " + quoted("v1"));
   }
   const Json& kind_text = member_or_null(value, "kind");
   if (!kind_text.is_string()) return Error("missing kind");
@@ -104,8 +101,8 @@ Result<SpecDocument> read_spec_document(const Json& value) {
   if (!metadata) return Error(prefix_metadata_error(metadata.error().to_string()));
   document.metadata = std::move(metadata).value();
   auto spec_value = value.find("spec");
-  auto spec = read_kind_spec(document.kind, document.metadata.name,
-                             spec_value == value.end() ? Json::object() : *spec_value);
+  auto spec =
+      read_kind_spec(document.kind, document.metadata.name, spec_value == value.end() ? Json::object() : *spec_value);
   if (!spec) return Error(prefix_spec_error(spec.error().to_string()));
   document.spec = std::move(spec).value();
   return document;

@@ -20,8 +20,7 @@ Json toml(const std::string& text) {
 std::string canonical_text(const std::string& text) {
   auto document = read_spec_document(toml(text));
   if (!document) return "refused: " + document.error().to_string();
-  return write_canonical_spec(document_to_value(*document), document->kind,
-                              collect_source_comments(text));
+  return write_canonical_spec(document_to_value(*document), document->kind, collect_source_comments(text));
 }
 
 TEST(ReadSpecDocument, FirstProblemInCheckOrder) {
@@ -31,11 +30,9 @@ TEST(ReadSpecDocument, FirstProblemInCheckOrder) {
     const char* error;
   } cases[] = {
       {"not_a_table", R"([])", "document must be a table"},
-      {"unknown_key_before_api_version", R"({"zeta": 1, "kind": "Layer"})",
-       "unknown top-level key \"zeta\""},
+      {"unknown_key_before_api_version", R"({"zeta": 1, "kind": "Layer"})", "unknown top-level key \"zeta\""},
       {"api_version_number", R"({"apiVersion": 1})", "missing apiVersion"},
-      {"api_version_v2", R"({"apiVersion": "v2"})",
-       "unsupported apiVersion \"v2\", expected \"v1\""},
+      {"api_version_v2", R"({"apiVersion": "v2"})", "unsupported apiVersion \"v2\", expected \"v1\""},
       {"no_kind", R"({"apiVersion": "v1"})", "missing kind"},
       {"kind_lower_case", R"({"apiVersion": "v1", "kind": "layer"})", "unknown SpecKind \"layer\""},
       {"no_metadata", R"({"apiVersion": "v1", "kind": "Layer"})", "missing [metadata]"},
@@ -58,8 +55,8 @@ TEST(ReadSpecDocument, FirstProblemInCheckOrder) {
 }
 
 TEST(ReadSpecDocument, AbsentSpecReadsAsAnEmptyTable) {
-  auto document = read_spec_document(Json::parse(
-      R"({"apiVersion": "v1", "kind": "Settings", "metadata": {"name": "telegraf", "owner": "t"}})"));
+  auto document = read_spec_document(
+      Json::parse(R"({"apiVersion": "v1", "kind": "Settings", "metadata": {"name": "telegraf", "owner": "t"}})"));
   ASSERT_TRUE(document.ok()) << document.error().to_string();
   EXPECT_EQ(document->kind, SpecKind::Settings);
   EXPECT_TRUE(std::holds_alternative<TelegrafSettings>(std::get<SettingsSpec>(document->spec)));

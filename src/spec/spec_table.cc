@@ -46,26 +46,19 @@ Result<std::vector<std::string>> read_usable_by(const Json& spec) {
 
 std::string prefix_alerts_error(std::string_view message) { return joined("alerts: ", message); }
 std::string prefix_params_error(std::string_view message) { return joined("params: ", message); }
-std::string prefix_selector_error(std::string_view message) {
-  return joined("selector: ", message);
-}
+std::string prefix_selector_error(std::string_view message) { return joined("selector: ", message); }
 std::string prefix_tags_from_labels_error(std::string_view message) {
   return joined("tagsFromLabels: ", message) + " (a table of tag name = label key)";
 }
-std::string prefix_use_defaults_error(std::string_view message) {
-  return joined("useDefaults: ", message);
-}
+std::string prefix_use_defaults_error(std::string_view message) { return joined("useDefaults: ", message); }
 std::string prefix_uses_error(std::string_view message) { return joined("uses: ", message); }
-std::string prefix_metadata_error(std::string_view message) {
-  return joined("metadata: ", message);
-}
+std::string prefix_metadata_error(std::string_view message) { return joined("metadata: ", message); }
 std::string prefix_spec_error(std::string_view message) { return joined("spec: ", message); }
 std::string prefix_for_each_error(std::string_view instance_key, std::string_view message) {
   return "instances." + quoted(instance_key) + ".forEach: " + std::string(message);
 }
 
-std::string prefix_instance_error(const Json& entry, std::string_view instance_key,
-                                  std::string_view message) {
+std::string prefix_instance_error(const Json& entry, std::string_view instance_key, std::string_view message) {
   std::string plain = "instances." + quoted(instance_key) + ": " + std::string(message);
   if (instance_key.find('.') != std::string_view::npos || !entry.is_object() || entry.empty()) {
     return plain;

@@ -35,7 +35,6 @@ std::string prefix_for_each_error(std::string_view instance_key, std::string_vie
 // The message for a badly formed entry of `spec.instances`. When the entry
 // looks like an instance key spelled as nested tables ([spec.instances.
 // inputs.cpu]), it suggests the one quoted key.
-std::string prefix_instance_error(const Json& entry, std::string_view instance_key,
-                                  std::string_view message);
+std::string prefix_instance_error(const Json& entry, std::string_view instance_key, std::string_view message);
 
 }  // namespace wick

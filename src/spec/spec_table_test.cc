@@ -16,9 +16,7 @@ Json toml(const char* text) {
 
 TEST(ExpectTableWithKeys, Cases) {
   EXPECT_EQ(expect_table_with_keys(Json("x"), {"a"}).error().to_string(), "expected a table");
-  EXPECT_EQ(expect_table_with_keys(Json::parse(R"({"b": 1, "a": 2, "k": 3})"), {"k"})
-                .error()
-                .to_string(),
+  EXPECT_EQ(expect_table_with_keys(Json::parse(R"({"b": 1, "a": 2, "k": 3})"), {"k"}).error().to_string(),
             "unknown field \"a\"");
   EXPECT_TRUE(expect_table_with_keys(Json::parse(R"({"k": 1})"), {"k", "j"}).ok());
   EXPECT_TRUE(expect_table_with_keys(Json::object(), {}).ok());
@@ -67,12 +65,10 @@ TEST(PrefixInstanceError, PlainAndHintForms) {
     const char* inner;
     const char* message;
   } cases[] = {
-      {"nested_two_parts", "[instances.inputs.cpu.options]\npercpu = true\n",
-       "unknown field \"cpu\"",
+      {"nested_two_parts", "[instances.inputs.cpu.options]\npercpu = true\n", "unknown field \"cpu\"",
        "instances.\"inputs\": unknown field \"cpu\"; instance keys are one quoted key: "
        "[spec.instances.\"inputs.cpu\"]"},
-      {"nested_three_parts", "[instances.outputs.file.main.options]\nx = 1\n",
-       "unknown field \"file\"",
+      {"nested_three_parts", "[instances.outputs.file.main.options]\nx = 1\n", "unknown field \"file\"",
        "instances.\"outputs\": unknown field \"file\"; instance keys are one quoted key: "
        "[spec.instances.\"outputs.file.main\"]"},
       {"empty_inner_table", "[instances.inputs.cpu]\n", "unknown field \"cpu\"",
@@ -80,8 +76,7 @@ TEST(PrefixInstanceError, PlainAndHintForms) {
        "[spec.instances.\"inputs.cpu\"]"},
       {"key_with_a_dot", "[instances.\"inputs.cpu\".extra]\nx = 1\n", "unknown field \"extra\"",
        "instances.\"inputs.cpu\": unknown field \"extra\""},
-      {"entry_not_a_table", "instances.inputs = 1\n", "expected a table",
-       "instances.\"inputs\": expected a table"},
+      {"entry_not_a_table", "instances.inputs = 1\n", "expected a table", "instances.\"inputs\": expected a table"},
       {"empty_entry", "instances.inputs = {}\n", "m", "instances.\"inputs\": m"},
       {"first_member_not_a_table", "[instances.inputs]\na = 1\nz = {}\n", "unknown field \"a\"",
        "instances.\"inputs\": unknown field \"a\""},

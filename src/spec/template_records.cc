@@ -70,5 +70,4 @@ WICK_DEFINE_WRITER(UseMap, use_map)
 WICK_DEFINE_WRITER(AlertMap, alert_map)
 WICK_DEFINE_WRITER(ParamMap, param_map)
 
-
 }  // namespace wick

@@ -16,7 +16,7 @@
 namespace wick {
 
 struct Use {
-  std::string template_;  // key `template`
+  std::string template_;             // key `template`
   std::map<std::string, Json> with;  // parameter values, kept as given
   std::map<std::string, std::string> tags;
   std::map<std::string, std::string> alertLabels;
@@ -80,6 +80,5 @@ Json serialize_for_each(const ForEach& for_each);
 Json serialize_use_map(const UseMap& uses);
 Json serialize_alert_map(const AlertMap& alerts);
 Json serialize_param_map(const ParamMap& params);
-
 
 }  // namespace wick

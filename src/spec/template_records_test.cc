@@ -17,18 +17,15 @@ constexpr const char* kParamTypes =
 
 TEST(TemplateRecords, ParamReading) {
   expect_read_outcomes<Param>({
-      {"unknown type", R"({"type": "text"})",
-       std::string("type: unknown variant `text`, expected ") + kParamTypes},
+      {"unknown type", R"({"type": "text"})", std::string("type: unknown variant `text`, expected ") + kParamTypes},
       {"type in object form", R"({"type": {"secret": null}})", "ok"},
       {"array of the type alone", R"(["list"])", "ok"},
       {"empty array", "[]", "invalid length 0, expected struct Param with 6 elements"},
-      {"null flag", R"({"type": "string", "required": null})",
-       "required: invalid type: null, expected a boolean"},
+      {"null flag", R"({"type": "string", "required": null})", "required: invalid type: null, expected a boolean"},
   });
   Param only_type = read_ok<Param>(R"({"type": "integer"})");
   EXPECT_EQ(only_type, (Param{ParamType::Integer, false, std::nullopt, {}, false, std::nullopt}));
-  EXPECT_FALSE(read_ok<Param>(R"({"type": "string", "default": null})").default_.has_value())
-      << "null is no default";
+  EXPECT_FALSE(read_ok<Param>(R"({"type": "string", "default": null})").default_.has_value()) << "null is no default";
   for (const char* given : {"0", "false", "\"\"", "[]", "{}"}) {
     Param p = read_ok<Param>(std::string(R"({"type": "string", "default": )") + given + "}");
     ASSERT_TRUE(p.default_.has_value()) << given;
@@ -41,10 +38,10 @@ TEST(TemplateRecords, AlertForEachUseDefaultsAndUse) {
       {"neither window nor for", R"({"expr": "up"})", "missing field `window`"},
       {"window only", R"({"window": "5m"})", "missing field `for`"},
       {"both expr and absent are for the checks", R"({"absent": "a", "expr": "b",
-           "for": "1m", "window": "5m"})", "ok"},
+           "for": "1m", "window": "5m"})",
+       "ok"},
       {"array of one text", R"(["up"])", "invalid length 2, expected struct Alert with 7 elements"},
-      {"array of three", R"([null, null, "5m"])",
-       "invalid length 3, expected struct Alert with 7 elements"},
+      {"array of three", R"([null, null, "5m"])", "invalid length 3, expected struct Alert with 7 elements"},
       {"array of four", R"([null, null, "5m", "1m"])", "ok"},
   });
   expect_read_outcomes<ForEach>({
@@ -53,8 +50,7 @@ TEST(TemplateRecords, AlertForEachUseDefaultsAndUse) {
   });
   expect_read_outcomes<UseDefaults>({
       {"tags null", R"({"tags": null})", "tags: invalid type: null, expected a map"},
-      {"entry a number", R"({"tags": {"team": 5}})",
-       "tags.team: invalid type: integer `5`, expected a string"},
+      {"entry a number", R"({"tags": {"team": 5}})", "tags.team: invalid type: integer `5`, expected a string"},
       {"two maps by position", R"([{"a": "1"}, {"b": "2"}])", "ok"},
   });
   expect_read_outcomes<UseMap>({
@@ -68,8 +64,7 @@ TEST(TemplateRecords, AlertForEachUseDefaultsAndUse) {
       {"with as a text", R"({"cpu": {"template": "t", "with": "x"}})",
        "cpu.with: invalid type: string \"x\", expected a map"},
       {"empty template name is kept", R"({"cpu": {"template": ""}})", "ok"},
-      {"use as an empty array", R"({"cpu": []})",
-       "cpu: invalid length 0, expected struct Use with 5 elements"},
+      {"use as an empty array", R"({"cpu": []})", "cpu: invalid length 0, expected struct Use with 5 elements"},
   });
   Use use = read_ok<Use>(R"({"template": "t", "with": {"n": null, "i": 3, "t": {"b": 1, "a": [2.5]}}})");
   EXPECT_TRUE(use.with.at("n").is_null());
@@ -85,7 +80,8 @@ TEST(TemplateRecords, AlertForEachUseDefaultsAndUse) {
 }
 
 TEST(TemplateRecords, Writing) {
-  EXPECT_EQ(write_spec_value<Param>(Param{ParamType::Secret, false, std::nullopt, {}, false, std::nullopt}), Json::parse(R"({"type": "secret"})"));
+  EXPECT_EQ(write_spec_value<Param>(Param{ParamType::Secret, false, std::nullopt, {}, false, std::nullopt}),
+            Json::parse(R"({"type": "secret"})"));
   Param flagged{ParamType::List, true, Json::array(), {"a"}, true, "d"};
   EXPECT_EQ(write_spec_value<Param>(flagged), Json::parse(R"({"alert": true, "default": [],
       "description": "d", "required": true, "type": "list", "values": ["a"]})"));
@@ -102,7 +98,8 @@ TEST(TemplateRecords, Writing) {
   EXPECT_EQ(serialize_param_map({}), Json::object());
   EXPECT_EQ(serialize_alert_map({{"a", alert}}), Json::parse(R"({"a": {"for": "1m", "window": "5m"}})"));
   EXPECT_EQ(write_spec_value(ParamType::Duration), Json("duration"));
-  EXPECT_EQ(write_spec_value(std::map<std::string, Json>{{"b", Json(1)}, {"a", Json()}}), Json::parse(R"({"a": null, "b": 1})"));
+  EXPECT_EQ(write_spec_value(std::map<std::string, Json>{{"b", Json(1)}, {"a", Json()}}),
+            Json::parse(R"({"a": null, "b": 1})"));
 }
 
 TEST(TemplateRecords, RoundTrips) {

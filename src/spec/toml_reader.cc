@@ -19,15 +19,13 @@ std::string two_digits(unsigned value) {
 
 std::string date_text(const toml::date& date) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", unsigned{date.year}, unsigned{date.month},
-                unsigned{date.day});
+  std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", unsigned{date.year}, unsigned{date.month}, unsigned{date.day});
   return buffer;
 }
 
 // Seconds with the fraction's trailing zeros left out, as TOML writers do.
 std::string time_text(const toml::time& time) {
-  std::string text = two_digits(time.hour) + ":" + two_digits(time.minute) + ":" +
-                     two_digits(time.second);
+  std::string text = two_digits(time.hour) + ":" + two_digits(time.minute) + ":" + two_digits(time.second);
   if (time.nanosecond != 0) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%09u", unsigned{time.nanosecond});
@@ -43,8 +41,7 @@ std::string offset_text(const toml::time_offset& offset) {
   int minutes = offset.minutes;
   char sign = minutes < 0 ? '-' : '+';
   if (minutes < 0) minutes = -minutes;
-  return sign + two_digits(static_cast<unsigned>(minutes / 60)) + ":" +
-         two_digits(static_cast<unsigned>(minutes % 60));
+  return sign + two_digits(static_cast<unsigned>(minutes / 60)) + ":" + two_digits(static_cast<unsigned>(minutes % 60));
 }
 
 std::string date_time_text(const toml::node& node) {
@@ -57,14 +54,10 @@ std::string date_time_text(const toml::node& node) {
 }
 
 // A value a spec file cannot hold.
-Error limit_error(std::string message) {
-  return Error(SpecTomlError(std::move(message), std::nullopt));
-}
+Error limit_error(std::string message) { return Error(SpecTomlError(std::move(message), std::nullopt)); }
 
 // A text beyond the bounds of the work any file may cost.
-Error over_limit_error(std::string message) {
-  return Error(SpecTomlError(std::move(message), std::nullopt, true));
-}
+Error over_limit_error(std::string message) { return Error(SpecTomlError(std::move(message), std::nullopt, true)); }
 
 class Converter {
  public:
@@ -96,7 +89,7 @@ class Converter {
         const std::string& text = node.as_string()->get();
         if (text.size() > kSpecStringLimit) {
           return over_limit_error("string of " + std::to_string(text.size()) + " bytes, the limit is " +
-                             std::to_string(kSpecStringLimit));
+                                  std::to_string(kSpecStringLimit));
         }
         return Json(text);
       }
@@ -115,8 +108,7 @@ class Converter {
       case toml::node_type::date:
       case toml::node_type::time:
       case toml::node_type::date_time:
-        return limit_error("datetime " + date_time_text(node) +
-                           " is not supported; quote it as a string");
+        return limit_error("datetime " + date_time_text(node) + " is not supported; quote it as a string");
       case toml::node_type::none:
         break;
     }
@@ -132,7 +124,7 @@ class Converter {
 Result<Json> read_spec_toml(std::string_view text) {
   if (text.size() > kSpecTextLimit) {
     return over_limit_error("file is " + std::to_string(text.size()) + " bytes, the limit is " +
-                       std::to_string(kSpecTextLimit));
+                            std::to_string(kSpecTextLimit));
   }
   std::optional<Result<Json>> result;
   visit_parsed_toml(
@@ -142,8 +134,7 @@ Result<Json> read_spec_toml(std::string_view text) {
         if (syntax.begin.line > 0) {
           // The line is 1 plus the line feeds before the error's start.
           std::size_t offset = SourceOffsets(text).offset(syntax.begin);
-          line = 1 + static_cast<std::uint32_t>(
-                         std::count(text.begin(), text.begin() + offset, '\n'));
+          line = 1 + static_cast<std::uint32_t>(std::count(text.begin(), text.begin() + offset, '\n'));
         }
         result.emplace(Error(SpecTomlError(syntax.description, line)));
       });

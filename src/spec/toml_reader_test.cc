@@ -67,8 +67,7 @@ TEST(ReadSpecToml, LimitsAtAndPastEachBound) {
       {"nan", "x = nan\n", "nan and inf are not allowed"},
       {"plus_inf", "x = +inf\n", "nan and inf are not allowed"},
       {"minus_inf", "x = -inf\n", "nan and inf are not allowed"},
-      {"local_date", "x = 1979-05-27\n",
-       "datetime 1979-05-27 is not supported; quote it as a string"},
+      {"local_date", "x = 1979-05-27\n", "datetime 1979-05-27 is not supported; quote it as a string"},
       {"offset_date_time", "x = 1979-05-27 07:32:00Z\n",
        "datetime 1979-05-27T07:32:00Z is not supported; quote it as a string"},
       {"date_time_with_fraction_and_offset", "x = 1979-05-27T00:32:00.999000-07:30\n",
@@ -157,9 +156,12 @@ TEST(ReadSpecToml, LineEndingBackslashTrimsOnlyTomlWhiteSpace) {
     Json want;  // the value of `a`
   };
   std::vector<Case> cases;
-  const std::pair<const char*, const char*> blanks[] = {
-      {"U+00A0", kNbsp},   {"U+FEFF", kBom},           {"U+200B", kZeroWidthSpace},
-      {"U+2003", kEmSpace}, {"U+3000", kIdeographicSpace}, {"U+180E", kMongolianVowelSeparator}};
+  const std::pair<const char*, const char*> blanks[] = {{"U+00A0", kNbsp},
+                                                        {"U+FEFF", kBom},
+                                                        {"U+200B", kZeroWidthSpace},
+                                                        {"U+2003", kEmSpace},
+                                                        {"U+3000", kIdeographicSpace},
+                                                        {"U+180E", kMongolianVowelSeparator}};
   for (const auto& [name, blank] : blanks) {
     cases.push_back({std::string(name) + " after the line feed", "a = \"\"\"x\\\n" + std::string(blank) + "y\"\"\"\n",
                      "x" + std::string(blank) + "y"});
@@ -204,10 +206,10 @@ TEST(ReadSpecToml, LineEndingBackslashAgreesWithPythonTomllib) {
   if (std::system("python3 -c 'import tomllib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 with tomllib is needed";
   const char32_t characters[] = {0xA0,   0x1680, 0x180E, 0x2000, 0x2003, 0x200A, 0x200B, 0x2028, 0x2029,
                                  0x202F, 0x205F, 0x2060, 0x3000, 0xFEFF, 0x85,   0xE9,   0x4E00, 0x1F600};
-  const std::vector<std::string> layouts = {
-      "\\\n{}y",   "\\  \n \n\t{}y", "\\\r\n{}\ny", "\\{}\ny",        "\\ {}\ny",
-      "x{}\\\ny",  "\\\n{}{}y",      "\\\n{}\"\"", "\\\n{}\\\n y",   "\\\n\n{}",
-      "\\\\\n{}y", "\\\n\\\n{}",     "\\\n \t{}",  "\\\n{}\\u00e9", "\\\n{}\"\\\n{}"};
+  const std::vector<std::string> layouts = {"\\\n{}y",      "\\  \n \n\t{}y", "\\\r\n{}\ny",   "\\{}\ny",
+                                            "\\ {}\ny",     "x{}\\\ny",       "\\\n{}{}y",     "\\\n{}\"\"",
+                                            "\\\n{}\\\n y", "\\\n\n{}",       "\\\\\n{}y",     "\\\n\\\n{}",
+                                            "\\\n \t{}",    "\\\n{}\\u00e9",  "\\\n{}\"\\\n{}"};
   std::vector<std::string> texts;
   for (char32_t code : characters) {
     std::string character;

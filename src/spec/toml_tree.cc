@@ -124,8 +124,7 @@ std::size_t SourceOffsets::offset(const toml::source_position& position) const {
   return at;
 }
 
-void visit_parsed_toml(std::string_view text,
-                       const std::function<void(const toml::table&)>& visit,
+void visit_parsed_toml(std::string_view text, const std::function<void(const toml::table&)>& visit,
                        const std::function<void(const TomlSyntaxError&)>& refused) {
   ParseJob job{text, &visit, &refused, nullptr};
   if (fits_this_stack(text.size())) {
@@ -135,8 +134,7 @@ void visit_parsed_toml(std::string_view text,
   const std::size_t stack_bytes = kParseStackBase + text.size() * kParseStackPerTextByte;
   pthread_attr_t attr;
   pthread_t thread;
-  bool started = pthread_attr_init(&attr) == 0 &&
-                 pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
+  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
                  pthread_create(&thread, &attr, parse_thread, &job) == 0;
   pthread_attr_destroy(&attr);
   if (!started) {

@@ -20,7 +20,7 @@
 namespace wick {
 
 struct TomlSyntaxError {
-  std::string description;  // the parser's text, without any position
+  std::string description;      // the parser's text, without any position
   toml::source_position begin;  // line 0 when the parser gave no position
 };
 
@@ -43,8 +43,7 @@ class SourceOffsets {
 // callbacks run on the large-stack thread, so `visit` may walk the tree. An
 // exception of the parser (out of memory) or of either callback is thrown
 // again here, on the calling thread.
-void visit_parsed_toml(std::string_view text,
-                       const std::function<void(const toml::table&)>& visit,
+void visit_parsed_toml(std::string_view text, const std::function<void(const toml::table&)>& visit,
                        const std::function<void(const TomlSyntaxError&)>& refused);
 
 }  // namespace wick

@@ -21,8 +21,8 @@ TEST(VisitParsedToml, ExceptionsReachTheCaller) {
   EXPECT_THROW(visit_parsed_toml(
                    large, [](const toml::table&) { throw std::bad_alloc(); }, ignore_syntax),
                std::bad_alloc);
-  EXPECT_THROW(visit_parsed_toml(
-                   large + "b = \n", ignore_table, [](const TomlSyntaxError&) { throw std::runtime_error("refused"); }),
+  EXPECT_THROW(visit_parsed_toml(large + "b = \n", ignore_table,
+                                 [](const TomlSyntaxError&) { throw std::runtime_error("refused"); }),
                std::runtime_error);
 }
 
@@ -33,11 +33,12 @@ TEST(VisitParsedToml, SmallTextsReachTheCallbacks) {
   EXPECT_THROW(visit_parsed_toml(
                    "a = 1\n", [](const toml::table&) { throw std::bad_alloc(); }, ignore_syntax),
                std::bad_alloc);
-  EXPECT_THROW(visit_parsed_toml(
-                   "a = \n", ignore_table, [](const TomlSyntaxError&) { throw std::runtime_error("refused"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      visit_parsed_toml("a = \n", ignore_table, [](const TomlSyntaxError&) { throw std::runtime_error("refused"); }),
+      std::runtime_error);
   bool visited = false;
-  visit_parsed_toml("a = 1\n", [&](const toml::table& root) { visited = root.contains("a"); }, ignore_syntax);
+  visit_parsed_toml(
+      "a = 1\n", [&](const toml::table& root) { visited = root.contains("a"); }, ignore_syntax);
   EXPECT_TRUE(visited);
 }
 

@@ -18,11 +18,10 @@ const RecordTable& record_table(RecordTag<UsageApps>) {
 }
 
 const RecordTable& record_table(RecordTag<UsageWeb>) {
-  static const RecordTable table(
-      "UsageWeb", {
-                      field<&UsageWeb::domains>("domains").required().always_written(),
-                      field<&UsageWeb::idleThreshold>("idleThreshold"),
-                  });
+  static const RecordTable table("UsageWeb", {
+                                                 field<&UsageWeb::domains>("domains").required().always_written(),
+                                                 field<&UsageWeb::idleThreshold>("idleThreshold"),
+                                             });
   return table;
 }
 

@@ -10,8 +10,7 @@ namespace wick {
 namespace {
 
 // A spec number's range check for an unsigned integer of `max`.
-Result<std::uint64_t> unsigned_in_range(const Json& number, std::uint64_t max,
-                                        std::string_view expected) {
+Result<std::uint64_t> unsigned_in_range(const Json& number, std::uint64_t max, std::string_view expected) {
   if (number.is_number_unsigned()) {
     std::uint64_t n = number.get<std::uint64_t>();
     if (n <= max) return n;
@@ -25,9 +24,8 @@ Result<std::uint64_t> unsigned_in_range(const Json& number, std::uint64_t max,
   return invalid_type(number, expected);
 }
 
-Result<std::uint64_t> read_unsigned_tracked(const Json& value, std::uint64_t max,
-                                            std::string_view expected, const ReadPosition& at,
-                                            PathRecorder& recorder) {
+Result<std::uint64_t> read_unsigned_tracked(const Json& value, std::uint64_t max, std::string_view expected,
+                                            const ReadPosition& at, PathRecorder& recorder) {
   auto n = unsigned_in_range(value, max, expected);
   if (!n) return refused(std::move(n).error(), at, recorder);
   return n;
@@ -40,8 +38,7 @@ std::optional<Error> depth_refusal(const ReadPosition& at) {
   return Error("recursion limit exceeded");
 }
 
-Result<std::string> read_string_tracked(Json&& value, const ReadPosition& at,
-                                        PathRecorder& recorder) {
+Result<std::string> read_string_tracked(Json&& value, const ReadPosition& at, PathRecorder& recorder) {
   if (!value.is_string()) return refused(invalid_type(value, "a string"), at, recorder);
   return std::move(value.get_ref<std::string&>());
 }
@@ -51,28 +48,22 @@ Result<bool> read_bool_tracked(Json&& value, const ReadPosition& at, PathRecorde
   return value.get<bool>();
 }
 
-Result<std::uint16_t> deserialize_u16_value(const Json& number, const ReadPosition& at,
-                                            PathRecorder& recorder) {
-  WICK_ASSIGN(auto n, read_unsigned_tracked(number, std::numeric_limits<std::uint16_t>::max(),
-                                            "u16", at, recorder));
+Result<std::uint16_t> deserialize_u16_value(const Json& number, const ReadPosition& at, PathRecorder& recorder) {
+  WICK_ASSIGN(auto n, read_unsigned_tracked(number, std::numeric_limits<std::uint16_t>::max(), "u16", at, recorder));
   return static_cast<std::uint16_t>(n);
 }
 
-Result<std::uint32_t> deserialize_u32_value(const Json& number, const ReadPosition& at,
-                                            PathRecorder& recorder) {
-  WICK_ASSIGN(auto n, read_unsigned_tracked(number, std::numeric_limits<std::uint32_t>::max(),
-                                            "u32", at, recorder));
+Result<std::uint32_t> deserialize_u32_value(const Json& number, const ReadPosition& at, PathRecorder& recorder) {
+  WICK_ASSIGN(auto n, read_unsigned_tracked(number, std::numeric_limits<std::uint32_t>::max(), "u32", at, recorder));
   return static_cast<std::uint32_t>(n);
 }
 
-Result<std::uint16_t> track_u16_value(Json&& value, const ReadPosition& at,
-                                      PathRecorder& recorder) {
+Result<std::uint16_t> track_u16_value(Json&& value, const ReadPosition& at, PathRecorder& recorder) {
   if (!value.is_number()) return refused(invalid_type(value, "u16"), at, recorder);
   return deserialize_u16_value(value, at, recorder);
 }
 
-Result<std::uint32_t> read_u32_tracked(Json&& value, const ReadPosition& at,
-                                       PathRecorder& recorder) {
+Result<std::uint32_t> read_u32_tracked(Json&& value, const ReadPosition& at, PathRecorder& recorder) {
   if (!value.is_number()) return refused(invalid_type(value, "u32"), at, recorder);
   return deserialize_u32_value(value, at, recorder);
 }
@@ -84,8 +75,7 @@ Result<double> read_f64_tracked(Json&& value, const ReadPosition& at, PathRecord
   return refused(invalid_type(value, "f64"), at, recorder);
 }
 
-Result<Json> deserialize_json_value_tracked(Json&& value, const ReadPosition& at,
-                                            PathRecorder& recorder) {
+Result<Json> deserialize_json_value_tracked(Json&& value, const ReadPosition& at, PathRecorder& recorder) {
   if (auto error = depth_refusal(at)) return refused(std::move(*error), at, recorder);
   if (value.is_array()) {
     Json copy = Json::array();

@@ -90,8 +90,7 @@ const RecordTable& record_table(RecordTag<WorkloadFieldRef>);
 struct WorkloadResourceFieldRef {
   std::string resource;
   std::optional<std::string> divisor;
-  friend bool operator==(const WorkloadResourceFieldRef&, const WorkloadResourceFieldRef&) =
-      default;
+  friend bool operator==(const WorkloadResourceFieldRef&, const WorkloadResourceFieldRef&) = default;
 };
 const RecordTable& record_table(RecordTag<WorkloadResourceFieldRef>);
 
@@ -139,8 +138,7 @@ struct WorkloadProjectedObject {
   std::string name;
   std::vector<WorkloadKeyPath> items;
   std::optional<bool> optional;
-  friend bool operator==(const WorkloadProjectedObject&, const WorkloadProjectedObject&) =
-      default;
+  friend bool operator==(const WorkloadProjectedObject&, const WorkloadProjectedObject&) = default;
 };
 const RecordTable& record_table(RecordTag<WorkloadProjectedObject>);
 

@@ -22,17 +22,13 @@ TEST(WorkloadRecords, WorkloadReading) {
   expect_read_outcomes<Workload>({
       {"empty object", "{}", "missing field `connector`"},
       {"connector alone", R"({"connector": "c"})", "missing field `agentKind`"},
-      {"connector and kind", R"({"agentKind": "vector", "connector": "c"})",
-       "missing field `version`"},
-      {"two elements", R"(["c", "vector"])",
-       "invalid length 2, expected struct Workload with 18 elements"},
+      {"connector and kind", R"({"agentKind": "vector", "connector": "c"})", "missing field `version`"},
+      {"two elements", R"(["c", "vector"])", "invalid length 2, expected struct Workload with 18 elements"},
       {"unknown agent kind", R"({"agentKind": "fluentd", "connector": "c", "version": "1"})",
        "agentKind: unknown variant `fluentd`, expected one of `telegraf`, `elastic-agent`, "
        "`glimmerwick-agent`, `vector`, `logstash`"},
-      {"null replicas", workload(R"("replicas": null)").c_str(),
-       "replicas: invalid type: null, expected u32"},
-      {"null ports", workload(R"("ports": null)").c_str(),
-       "ports: invalid type: null, expected a sequence"},
+      {"null replicas", workload(R"("replicas": null)").c_str(), "replicas: invalid type: null, expected u32"},
+      {"null ports", workload(R"("ports": null)").c_str(), "ports: invalid type: null, expected a sequence"},
       {"snake case key", workload(R"("agent_kind": "vector")").c_str(),
        "agent_kind: unknown field `agent_kind`, expected one of `connector`, `agentKind`, "
        "`version`, `image`, `replicas`, `labels`, `podAnnotations`, `ports`, `resources`, "
@@ -40,23 +36,22 @@ TEST(WorkloadRecords, WorkloadReading) {
        "`priorityClassName`, `topologySpread`, `env`, `podMonitor`"},
       {"route host of the second port",
        workload(R"("ports": [{"name": "a", "port": 1}, {"name": "b", "port": 2,
-           "routes": [{"host": 5}]}])").c_str(),
+           "routes": [{"host": 5}]}])")
+           .c_str(),
        "ports[1].routes[0].host: invalid type: integer `5`, expected a string"},
-      {"skew of the first spread", workload(R"("topologySpread": [{"maxSkew": "1",
-           "topologyKey": "zone"}])").c_str(),
+      {"skew of the first spread",
+       workload(R"("topologySpread": [{"maxSkew": "1",
+           "topologyKey": "zone"}])")
+           .c_str(),
        "topologySpread[0].maxSkew: invalid type: string \"1\", expected u32"},
       {"env element as text", workload(R"("env": ["A"])").c_str(),
        "env[0]: invalid type: string \"A\", expected struct WorkloadEnv"},
   });
   expect_read_outcomes<WorkloadPort>({
-      {"port too large", R"({"name": "a", "port": 65536})",
-       "port: invalid value: integer `65536`, expected u16"},
-      {"negative port", R"({"name": "a", "port": -1})",
-       "port: invalid value: integer `-1`, expected u16"},
-      {"fractional port", R"({"name": "a", "port": 80.5})",
-       "port: invalid type: floating point `80.5`, expected u16"},
-      {"whole float port", R"({"name": "a", "port": 80.0})",
-       "port: invalid type: floating point `80.0`, expected u16"},
+      {"port too large", R"({"name": "a", "port": 65536})", "port: invalid value: integer `65536`, expected u16"},
+      {"negative port", R"({"name": "a", "port": -1})", "port: invalid value: integer `-1`, expected u16"},
+      {"fractional port", R"({"name": "a", "port": 80.5})", "port: invalid type: floating point `80.5`, expected u16"},
+      {"whole float port", R"({"name": "a", "port": 80.0})", "port: invalid type: floating point `80.0`, expected u16"},
       {"port zero", R"({"name": "a", "port": 0})", "ok"},
   });
   expect_read_outcomes<WorkloadSpread>({
@@ -70,10 +65,10 @@ TEST(WorkloadRecords, WorkloadReading) {
   EXPECT_EQ(minimal, positional);
   EXPECT_EQ(minimal.replicas, 1u);
   EXPECT_EQ(minimal.agentKind, AgentKind::Vector);
-  EXPECT_FALSE(minimal.image || minimal.resources || minimal.persistence ||
-               minimal.maxUnavailable || minimal.priorityClassName || minimal.podMonitor);
-  EXPECT_TRUE(minimal.ports.empty() && minimal.volumes.empty() && minimal.env.empty() &&
-              minimal.labels.empty() && minimal.nodeSelector.empty());
+  EXPECT_FALSE(minimal.image || minimal.resources || minimal.persistence || minimal.maxUnavailable ||
+               minimal.priorityClassName || minimal.podMonitor);
+  EXPECT_TRUE(minimal.ports.empty() && minimal.volumes.empty() && minimal.env.empty() && minimal.labels.empty() &&
+              minimal.nodeSelector.empty());
   EXPECT_EQ(read_ok<Workload>(workload(R"("replicas": 0)")).replicas, 0u);
   EXPECT_EQ(read_ok<WorkloadSpread>(R"(["zone"])"), (WorkloadSpread{"zone", 1, std::nullopt}));
   EXPECT_EQ(read_ok<WorkloadRoute>(R"(["r"])"), (WorkloadRoute{"r", std::nullopt}));
@@ -82,16 +77,13 @@ TEST(WorkloadRecords, WorkloadReading) {
 TEST(WorkloadRecords, EnvironmentReading) {
   expect_read_outcomes<WorkloadEnv>({
       {"value without name", R"({"value": "x"})", "missing field `name`"},
-      {"integer value", R"({"name": "A", "value": 1})",
-       "value: invalid type: integer `1`, expected a string"},
+      {"integer value", R"({"name": "A", "value": 1})", "value: invalid type: integer `1`, expected a string"},
       {"empty array", "[]", "invalid length 0, expected struct WorkloadEnv with 3 elements"},
       {"both value and source are for the checks",
-       R"({"name": "A", "value": "x", "valueFrom": {"fieldRef": {"fieldPath": "metadata.name"}}})",
-       "ok"},
+       R"({"name": "A", "value": "x", "valueFrom": {"fieldRef": {"fieldPath": "metadata.name"}}})", "ok"},
       {"config map ref as empty object", R"({"name": "A", "valueFrom": {"configMapKeyRef": {}}})",
        "valueFrom.configMapKeyRef: missing field `name`"},
-      {"config map ref with name only",
-       R"({"name": "A", "valueFrom": {"configMapKeyRef": {"name": "cm"}}})",
+      {"config map ref with name only", R"({"name": "A", "valueFrom": {"configMapKeyRef": {"name": "cm"}}})",
        "valueFrom.configMapKeyRef: missing field `key`"},
       {"field path in lower case", R"({"name": "A", "valueFrom": {"fieldRef": {"fieldpath": "x"}}})",
        "valueFrom.fieldRef.fieldpath: unknown field `fieldpath`, expected `fieldPath`"},
@@ -137,8 +129,8 @@ TEST(WorkloadRecords, VolumeAndSchedulingReading) {
       {"lower-case key", R"({"mountPath": "/m", "name": "v", "readonly": true})",
        "readonly: unknown field `readonly`, expected one of `name`, `mountPath`, `readOnly`, "
        "`configMap`, `secret`, `persistentVolumeClaim`, `emptyDir`, `projected`"},
-      {"several sources are for the checks",
-       R"({"configMap": "a", "mountPath": "/m", "name": "v", "secret": "b"})", "ok"},
+      {"several sources are for the checks", R"({"configMap": "a", "mountPath": "/m", "name": "v", "secret": "b"})",
+       "ok"},
   });
   expect_read_outcomes<WorkloadPersistence>({
       {"empty object", "{}", "missing field `size`"},
@@ -150,8 +142,7 @@ TEST(WorkloadRecords, VolumeAndSchedulingReading) {
       {"foreign key", R"({"cpu": "1"})", "cpu: unknown field `cpu`, expected `requests` or `limits`"},
   });
   expect_read_outcomes<WorkloadPodMonitor>({
-      {"port as a number", R"({"port": 9090})",
-       "port: invalid type: integer `9090`, expected a string"},
+      {"port as a number", R"({"port": 9090})", "port: invalid type: integer `9090`, expected a string"},
       {"no port", R"({"path": "/metrics"})", "missing field `port`"},
       {"empty array", "[]", "invalid length 0, expected struct WorkloadPodMonitor with 4 elements"},
   });
@@ -164,8 +155,7 @@ TEST(WorkloadRecords, VolumeAndSchedulingReading) {
   WorkloadVolume two = read_ok<WorkloadVolume>(R"(["v", "/m"])");
   EXPECT_TRUE(two.readOnly);
   EXPECT_FALSE(read_ok<WorkloadVolume>(R"(["v", "/m", false])").readOnly);
-  EXPECT_FALSE(read_ok<WorkloadVolume>(R"({"mountPath": "/m", "name": "v", "readOnly": false})")
-                   .readOnly);
+  EXPECT_FALSE(read_ok<WorkloadVolume>(R"({"mountPath": "/m", "name": "v", "readOnly": false})").readOnly);
   EXPECT_EQ(read_ok<WorkloadEmptyDir>("[]"), WorkloadEmptyDir{});
   EXPECT_EQ(read_ok<WorkloadEmptyDir>("{}"), WorkloadEmptyDir{});
   WorkloadProjectedObject object = read_ok<WorkloadProjectedObject>(R"({"name": "cm"})");
@@ -193,10 +183,10 @@ TEST(WorkloadRecords, Writing) {
   Json written = serialize_workload(full);
   std::vector<std::string> order;
   for (auto it = written.begin(); it != written.end(); ++it) order.push_back(it.key());
-  EXPECT_EQ(order, (std::vector<std::string>{"agentKind", "connector", "env", "image", "labels",
-      "maxUnavailable", "nodeSelector", "persistence", "podAnnotations", "podMonitor", "ports",
-      "priorityClassName", "replicas", "resources", "tolerations", "topologySpread", "version",
-      "volumes"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"agentKind", "connector", "env", "image", "labels", "maxUnavailable",
+                                             "nodeSelector", "persistence", "podAnnotations", "podMonitor", "ports",
+                                             "priorityClassName", "replicas", "resources", "tolerations",
+                                             "topologySpread", "version", "volumes"}));
   EXPECT_TRUE(written["ports"][0]["port"].is_number_unsigned());
   EXPECT_TRUE(written["podMonitor"]["port"].is_string());
   EXPECT_EQ(written["resources"], Json::object());

@@ -14,11 +14,14 @@ TEST(BaseInfoTest, Reads) {
   const std::vector<Case> cases = {
       {"revision only", R"({"revision": 3})", {3, std::nullopt}},
       {"null change set is none", R"({"revision": 3, "change_set": null})", {3, std::nullopt}},
-      {"members in any order", R"({"change_set": {"number": 4, "id": "cs"}, "revision": 9})",
+      {"members in any order",
+       R"({"change_set": {"number": 4, "id": "cs"}, "revision": 9})",
        {9, ChangeSetRef{"cs", 4, std::nullopt}}},
-      {"with state", R"({"revision": 1, "change_set": {"id": "a", "number": 2, "state": "open"}})",
+      {"with state",
+       R"({"revision": 1, "change_set": {"id": "a", "number": 2, "state": "open"}})",
        {1, ChangeSetRef{"a", 2, "open"}}},
-      {"unknown members skipped", R"({"x": {"revision": "no"}, "revision": 5, "y": [1, {"z": null}]})",
+      {"unknown members skipped",
+       R"({"x": {"revision": "no"}, "revision": 5, "y": [1, {"z": null}]})",
        {5, std::nullopt}},
       {"negative revision", R"({"revision": -12})", {-12, std::nullopt}},
       {"largest revision", R"({"revision": 9223372036854775807})", {INT64_MAX, std::nullopt}},
@@ -61,8 +64,7 @@ TEST(BaseInfoTest, Refusals) {
   for (const auto& c : cases) {
     auto got = parse_base_info(c.text);
     ASSERT_FALSE(got.ok()) << c.name;
-    EXPECT_EQ(got.error().to_string().substr(0, c.error.size()), c.error)
-        << c.name << ": " << got.error().to_string();
+    EXPECT_EQ(got.error().to_string().substr(0, c.error.size()), c.error) << c.name << ": " << got.error().to_string();
   }
 }
 

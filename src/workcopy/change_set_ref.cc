@@ -121,9 +121,12 @@ struct RefSax : StrictSax {
     }
     if (skip_depth > 0) return true;
     switch (begin_value()) {
-      case Target::Failed: return false;
-      case Target::Skip: return true;
-      case Target::Field: break;
+      case Target::Failed:
+        return false;
+      case Target::Skip:
+        return true;
+      case Target::Field:
+        break;
     }
     const bool fits = *field == kId       ? value.is_string()
                       : *field == kNumber ? value.is_number_integer()
@@ -153,9 +156,13 @@ struct RefSax : StrictSax {
       return true;
     }
     switch (begin_value()) {
-      case Target::Failed: return false;
-      case Target::Skip: skip_depth = 1; return true;
-      case Target::Field: break;
+      case Target::Failed:
+        return false;
+      case Target::Skip:
+        skip_depth = 1;
+        return true;
+      case Target::Field:
+        break;
     }
     return fail(invalid_type_error(unexpected, expected_for_field()));
   }

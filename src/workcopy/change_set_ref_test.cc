@@ -79,7 +79,8 @@ TEST(ChangeSetRefTest, Failures) {
     EXPECT_EQ(got.error().to_string().rfind(c.error, 0), 0u) << c.name << ": " << got.error().to_string();
   }
   auto bad_literal = read_change_set_ref("nope");
-  EXPECT_NE(bad_literal.error().to_string().find("invalid literal"), std::string::npos) << bad_literal.error().to_string();
+  EXPECT_NE(bad_literal.error().to_string().find("invalid literal"), std::string::npos)
+      << bad_literal.error().to_string();
   auto end = read_change_set_ref(" ");
   EXPECT_NE(end.error().to_string().find("unexpected end of input"), std::string::npos) << end.error().to_string();
 }

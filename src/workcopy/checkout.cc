@@ -7,9 +7,8 @@
 
 namespace wick {
 
-Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision,
-                                       const SpecTree& tree, std::optional<ChangeSetRef> kept,
-                                       const UpdateStepHook& hook) {
+Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
+                                       std::optional<ChangeSetRef> kept, const UpdateStepHook& hook) {
   WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
   WorkingCopyUpdate update{"checkout of r" + std::to_string(revision), Overlay(tree.begin(), tree.end()), tree,
                            BaseInfo{revision, std::move(kept)}};

@@ -21,8 +21,8 @@ namespace wick {
 // revision and the change set to keep, if any. Symbolic links on the way to
 // any target are refused before anything is written. The caller holds the
 // working copy's lock.
-Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision,
-                                       const SpecTree& tree, std::optional<ChangeSetRef> kept = std::nullopt,
+Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
+                                       std::optional<ChangeSetRef> kept = std::nullopt,
                                        const UpdateStepHook& hook = {});
 
 }  // namespace wick

@@ -1,8 +1,8 @@
 #include "workcopy/clean_file_record.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 namespace wick {
 namespace {
@@ -12,7 +12,8 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 CleanFileRecord two_files() {
   CleanFileRecord record;
   record.time_ns = 1700000000 * kSecond + 5;
-  record.entries.push_back({"layers/a.toml", {120, 1690000000 * kSecond + 1, 1690000000 * kSecond + 2, 4711},
+  record.entries.push_back({"layers/a.toml",
+                            {120, 1690000000 * kSecond + 1, 1690000000 * kSecond + 2, 4711},
                             {120, 1690000000 * kSecond + 3, 1690000000 * kSecond + 4, 4712}});
   record.entries.push_back({"routes/deep/b.toml", {9, 1, 2, 3}, {9, 4, 5, 6}});
   return record;

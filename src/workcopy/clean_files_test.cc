@@ -6,13 +6,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "workcopy/diff_overlay.h"
 #include "workcopy/file_access.h"
@@ -38,7 +38,8 @@ void wait_for_next_second() {
   struct timespec fine;
   ::clock_gettime(CLOCK_REALTIME, &fine);
   const std::int64_t now = std::max<std::int64_t>(fine.tv_sec, file_clock_now_ns() / kTestSecond);
-  while (file_clock_now_ns() / kTestSecond <= now || file_clock_now_ns() % kTestSecond > kTestSecond / 2) ::usleep(5000);
+  while (file_clock_now_ns() / kTestSecond <= now || file_clock_now_ns() % kTestSecond > kTestSecond / 2)
+    ::usleep(5000);
 }
 
 // A working copy of three files equal to their base copies (not spec files,
@@ -124,8 +125,7 @@ TEST(CleanFilesTest, ARefreshedRecordSparesTheReadsOfUnchangedPairs) {
   wait_for_next_second();
   EXPECT_EQ(tree.refresh(), std::set<std::string>{});
   EXPECT_EQ(tree.recorded(), (std::set<std::string>{"layers/a.toml", "layers/b.toml", "layers/c.toml"}));
-  EXPECT_EQ(files_opened(tree, [&] { EXPECT_EQ(tree.changes(), std::set<std::string>{}); }),
-            std::set<std::string>{});
+  EXPECT_EQ(files_opened(tree, [&] { EXPECT_EQ(tree.changes(), std::set<std::string>{}); }), std::set<std::string>{});
 
   tree.dir.write("layers/b.toml", "x = \"B\"\n");
   EXPECT_EQ(files_opened(tree, [&] { EXPECT_EQ(tree.changes(), std::set<std::string>{"layers/b.toml"}); }),
@@ -201,7 +201,9 @@ TEST(CleanFilesTest, ADamagedRecordIsIgnored) {
       {"a digit of its sum changed", digit},
       {"cut short", whole.substr(0, whole.size() - 5)},
       {"another version", "wickctl clean files 9" + whole.substr(whole.find('\n'))},
-      {"not a record", "\x7f" "ELF\x02\x01"},
+      {"not a record",
+       "\x7f"
+       "ELF\x02\x01"},
   };
   tree.dir.write(kCleanFilesRelative, whole);
   EXPECT_EQ(tree.changes(), std::set<std::string>{}) << "the whole record";
@@ -231,7 +233,8 @@ TEST(CleanFilesTest, AFilteredWalkKeepsWhatTheRecordHoldsOfOtherFiles) {
   wait_for_next_second();
   auto lock = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
   ASSERT_TRUE(lock.ok() && *lock);
-  EXPECT_TRUE(for_each_diff_entry(tree.wc, {"layers/c.toml"}, [](const DiffEntry&) -> Status { return {}; }, &**lock)
+  EXPECT_TRUE(for_each_diff_entry(
+                  tree.wc, {"layers/c.toml"}, [](const DiffEntry&) -> Status { return {}; }, &**lock)
                   .ok());
   EXPECT_EQ(tree.recorded(), (std::set<std::string>{"layers/a.toml", "layers/b.toml", "layers/c.toml"}));
   EXPECT_EQ(files_opened(tree, [&] { tree.changes(); }), std::set<std::string>{});

@@ -23,7 +23,7 @@ struct WorkingCopy;
 // until the call returns.
 struct DiffEntry {
   std::string_view path;
-  bool in_base = false;      // the base copy has the file
+  bool in_base = false;       // the base copy has the file
   std::string_view old_text;  // the base file, empty when the base lacks it
   // The new content (canonical where the file passes the checks), none for a
   // deleted file.

@@ -1,7 +1,8 @@
 #include "workcopy/import_record.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "checks/spec_file.h"
 #include "core/io_error.h"

@@ -30,8 +30,8 @@ TEST(ImportRecordTest, WrittenTextReadsBack) {
 
 TEST(ImportRecordTest, RefusesWhatNoImportWrites) {
   auto entry = [](std::string path, std::string digest, std::string importer, std::string input) {
-    return R"({"files":{")" + path + R"(":{"digest":")" + digest + R"(","importer":")" + importer +
-           R"(","input":")" + input + R"("}}})";
+    return R"({"files":{")" + path + R"(":{"digest":")" + digest + R"(","importer":")" + importer + R"(","input":")" +
+           input + R"("}}})";
   };
   struct Case {
     std::string name;

@@ -62,8 +62,8 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     if (c.working) put_target_file(dir.path() / "layers/a.toml", *c.working);
     ImportRecord record;
     if (c.recorded) record["layers/a.toml"] = *c.recorded;
-    auto plan = plan_import(dir.path(), base, record, kWebOneSource, {{"layers/a.toml", kImported, "import with another --prefix"}},
-                            "/hosts/web-02/../wc");
+    auto plan = plan_import(dir.path(), base, record, kWebOneSource,
+                            {{"layers/a.toml", kImported, "import with another --prefix"}}, "/hosts/web-02/../wc");
     if (!c.error.empty()) {
       ASSERT_FALSE(plan.ok()) << c.name;
       EXPECT_EQ(plan.error().to_string(), c.error) << c.name;

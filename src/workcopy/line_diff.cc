@@ -34,8 +34,7 @@ using Index = std::ptrdiff_t;
 // take part in no common subsequence are marked in `removed` / `added`.
 class MyersDiff {
  public:
-  MyersDiff(const std::vector<int>& a, const std::vector<int>& b, std::vector<bool>& removed,
-            std::vector<bool>& added)
+  MyersDiff(const std::vector<int>& a, const std::vector<int>& b, std::vector<bool>& removed, std::vector<bool>& added)
       : a_(a), b_(b), removed_(removed), added_(added) {
     const Index n = static_cast<Index>(a.size());
     const Index m = static_cast<Index>(b.size());

@@ -33,8 +33,7 @@ TEST(SplitLines, KeepsLineEndsAndAddsNoEmptyLastLine) {
 }
 
 // Length of a longest common subsequence, by the textbook table.
-std::size_t lcs_length(const std::vector<std::string_view>& a,
-                       const std::vector<std::string_view>& b) {
+std::size_t lcs_length(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
   std::vector<std::vector<std::size_t>> t(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
   for (std::size_t i = 1; i <= a.size(); ++i) {
     for (std::size_t j = 1; j <= b.size(); ++j) {

@@ -15,8 +15,7 @@ int main() {
     ours += (i % 1000 == 0) ? "# ours " + line : line;
     theirs += (i % 1000 == 500) ? "# theirs " + line : line;
   }
-  testing::report_best("diff_lines of a 10 MB file, 0.1% lines changed", 3,
-                       [&] { (void)diff_lines(base, ours); });
+  testing::report_best("diff_lines of a 10 MB file, 0.1% lines changed", 3, [&] { (void)diff_lines(base, ours); });
   testing::report_best("merge_three_way of a 10 MB file, both sides changed", 3,
                        [&] { (void)merge_three_way(base, ours, theirs, "working copy", "r2"); });
   std::string rewritten;

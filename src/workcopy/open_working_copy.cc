@@ -56,7 +56,8 @@ Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, 
   return std::move(*opened);
 }
 
-CheckoutTargetLock::CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made)
+CheckoutTargetLock::CheckoutTargetLock(std::filesystem::path dir, FileLock lock,
+                                       std::vector<std::filesystem::path> made)
     : dir_(std::move(dir)), lock_(std::move(lock)), made_(std::move(made)) {}
 
 CheckoutTargetLock::CheckoutTargetLock(CheckoutTargetLock&& other) noexcept

@@ -42,9 +42,9 @@ Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, 
 
 // As open_working_copy, for commands that also run outside a working copy:
 // nullopt when there is none.
-Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::filesystem::path& start,
-                                                                  WorkingCopyAccess access, const NoteSink& note,
-                                                                  std::chrono::milliseconds wait = kWorkingCopyLockWait);
+Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(
+    const std::filesystem::path& start, WorkingCopyAccess access, const NoteSink& note,
+    std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 // True when `dir/.glimmerwick` is a directory: a working copy, or a
 // checkout that was interrupted or is under way.

@@ -18,8 +18,7 @@ using testing::ScratchDir;
 TEST(OverlayTest, DiffSpecTrees) {
   const SpecTree base{{"a.toml", "A"}, {"b.toml", "B"}, {"c.toml", "C"}};
   const SpecTree working{{"a.toml", "A"}, {"b.toml", "B2"}, {"d.toml", "D"}};
-  EXPECT_EQ(diff_spec_trees(base, working),
-            (Overlay{{"b.toml", "B2"}, {"c.toml", std::nullopt}, {"d.toml", "D"}}));
+  EXPECT_EQ(diff_spec_trees(base, working), (Overlay{{"b.toml", "B2"}, {"c.toml", std::nullopt}, {"d.toml", "D"}}));
   EXPECT_TRUE(diff_spec_trees(base, base).empty());
 }
 

@@ -23,9 +23,9 @@ std::string record(const std::string& key, const std::string& replaces, const st
 TEST(PendingSubmitTest, TheRecordedKeyIsSentAgainUntilAnswered) {
   struct Case {
     std::string name;
-    std::optional<std::string> recorded;   // the file's text
-    std::optional<std::string> base_cs;    // the change set base.json records
-    std::string key;                       // the key to send
+    std::optional<std::string> recorded;  // the file's text
+    std::optional<std::string> base_cs;   // the change set base.json records
+    std::string key;                      // the key to send
     bool repeated;
   };
   const std::vector<Case> cases = {
@@ -64,8 +64,9 @@ TEST(PendingSubmitTest, TheRecordNamesKeyReplacedChangeSetAndTarget) {
   ScratchDir dir;
   WorkingCopy wc{dir.path(), BaseInfo{3, ChangeSetRef{"cs 1", 9, "closed"}}};
   ASSERT_TRUE(begin_pending_submit(wc, kTarget, "key-1").ok());
-  EXPECT_EQ(dir.read(".glimmerwick/submit.json"),
-            "{\n  \"idempotency_key\": \"key-1\",\n  \"replaces\": \"cs 1\",\n  \"target\": \"/api/v1/change-sets\"\n}\n");
+  EXPECT_EQ(
+      dir.read(".glimmerwick/submit.json"),
+      "{\n  \"idempotency_key\": \"key-1\",\n  \"replaces\": \"cs 1\",\n  \"target\": \"/api/v1/change-sets\"\n}\n");
 }
 
 }  // namespace

@@ -28,11 +28,9 @@ std::string conflict_side(const std::string* content) {
 
 class Rebase {
  public:
-  explicit Rebase(std::int64_t revision_number)
-      : revision_label_("r" + std::to_string(revision_number)) {}
+  explicit Rebase(std::int64_t revision_number) : revision_label_("r" + std::to_string(revision_number)) {}
 
-  void decide(const std::string& path, const std::string* b, const std::string* w,
-              const std::string* t) {
+  void decide(const std::string& path, const std::string* b, const std::string* w, const std::string* t) {
     if (!b) {
       if (!w) {
         if (t) write(path, *t);
@@ -63,21 +61,17 @@ class Rebase {
   RebaseOutcome take() { return std::move(outcome_); }
 
  private:
-  void write(const std::string& path, const std::string& content) {
-    outcome_.changes[path] = content;
-  }
+  void write(const std::string& path, const std::string& content) { outcome_.changes[path] = content; }
 
-  void merge(const std::string& path, std::string_view b, const std::string& w,
-             const std::string& t) {
+  void merge(const std::string& path, std::string_view b, const std::string& w, const std::string& t) {
     MergeOutcome merged = merge_three_way(b, w, t, kWorkingLabel, revision_label_);
     if (merged.conflicts > 0) outcome_.conflicts.push_back(path);
     if (merged.text != w) outcome_.changes[path] = std::move(merged.text);
   }
 
-  void delete_change_conflict(const std::string& path, const std::string* w,
-                              const std::string* t) {
-    outcome_.changes[path] = "<<<<<<< " + std::string(kWorkingLabel) + "\n" + conflict_side(w) +
-                             "=======\n" + conflict_side(t) + ">>>>>>> " + revision_label_ + "\n";
+  void delete_change_conflict(const std::string& path, const std::string* w, const std::string* t) {
+    outcome_.changes[path] = "<<<<<<< " + std::string(kWorkingLabel) + "\n" + conflict_side(w) + "=======\n" +
+                             conflict_side(t) + ">>>>>>> " + revision_label_ + "\n";
     outcome_.conflicts.push_back(path);
   }
 
@@ -87,8 +81,8 @@ class Rebase {
 
 }  // namespace
 
-RebaseOutcome rebase_working_tree(const SpecTree& base, const SpecTree& working,
-                                  const SpecTree& revision, std::int64_t revision_number) {
+RebaseOutcome rebase_working_tree(const SpecTree& base, const SpecTree& working, const SpecTree& revision,
+                                  std::int64_t revision_number) {
   std::set<std::string> paths;
   for (const SpecTree* tree : {&base, &working, &revision}) {
     for (const auto& [path, content] : *tree) paths.insert(path);

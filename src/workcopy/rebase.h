@@ -25,7 +25,7 @@ struct RebaseOutcome {
 // `revision_number`, the label "r{}" of the revision side). A working file
 // that counts as unchanged (same_spec_content) takes the revision's file; a
 // file changed on both sides is merged by lines (merge_three_way).
-RebaseOutcome rebase_working_tree(const SpecTree& base, const SpecTree& working,
-                                  const SpecTree& revision, std::int64_t revision_number);
+RebaseOutcome rebase_working_tree(const SpecTree& base, const SpecTree& working, const SpecTree& revision,
+                                  std::int64_t revision_number);
 
 }  // namespace wick

@@ -18,9 +18,7 @@ bool has_control_character(std::string_view text) {
 
 // A name as it shows in a message: as it is, or quoted when it holds
 // characters that would act on a terminal.
-std::string shown_name(std::string_view name) {
-  return has_control_character(name) ? quoted(name) : std::string(name);
-}
+std::string shown_name(std::string_view name) { return has_control_character(name) ? quoted(name) : std::string(name); }
 
 }  // namespace
 

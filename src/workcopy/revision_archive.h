@@ -15,9 +15,9 @@ namespace wick {
 
 // Bounds on what one archive may cost to read.
 struct ArchiveLimits {
-  std::uint64_t body = 256ull << 20;    // the compressed body
-  std::uint64_t stream = 1ull << 30;    // the decompressed stream
-  std::uint64_t member = 64ull << 20;   // each member's data or name record
+  std::uint64_t body = 256ull << 20;   // the compressed body
+  std::uint64_t stream = 1ull << 30;   // the decompressed stream
+  std::uint64_t member = 64ull << 20;  // each member's data or name record
 };
 
 // The spec files of the archive: its regular-file members, a later member

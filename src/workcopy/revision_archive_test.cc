@@ -23,10 +23,12 @@ TEST(RevisionArchiveTest, Unpacks) {
   };
   const std::string long_path = "layers/" + std::string(120, 'n') + ".toml";
   const std::vector<Case> cases = {
-      {"plain ustar files", gzip(TarBuilder().file("layers/a.toml", "A").file("routes/b.toml", "B").finish()),
+      {"plain ustar files",
+       gzip(TarBuilder().file("layers/a.toml", "A").file("routes/b.toml", "B").finish()),
        {{"layers/a.toml", "A"}, {"routes/b.toml", "B"}}},
       {"directory members are skipped",
-       gzip(TarBuilder().add({"layers/", "", '5'}).file("layers/a.toml", "A").finish()), {{"layers/a.toml", "A"}}},
+       gzip(TarBuilder().add({"layers/", "", '5'}).file("layers/a.toml", "A").finish()),
+       {{"layers/a.toml", "A"}}},
       {"links, FIFOs, contiguous and sparse members are skipped, whatever their names",
        gzip(TarBuilder()
                 .add({"../link.toml", "", '2'})
@@ -46,20 +48,26 @@ TEST(RevisionArchiveTest, Unpacks) {
                 .finish()),
        {{"a.toml", "A"}}},
       {"NUL type flag is a regular file", gzip(TarBuilder().add({"a.toml", "A", '\0'}).finish()), {{"a.toml", "A"}}},
-      {"ustar prefix", gzip(TarBuilder().add({"a.toml", "A", '0', "layers/deep"}).finish()),
+      {"ustar prefix",
+       gzip(TarBuilder().add({"a.toml", "A", '0', "layers/deep"}).finish()),
        {{"layers/deep/a.toml", "A"}}},
       {"GNU long name", gzip(TarBuilder().long_name(long_path).file("truncated", "L").finish()), {{long_path, "L"}}},
       {"GNU magic ignores the prefix field",
-       gzip(TarBuilder().add({"a.toml", "A", '0', "junk", true}).finish()), {{"a.toml", "A"}}},
-      {"PAX path", gzip(TarBuilder().pax("path", "layers/p.toml").file("other", "P").finish()),
+       gzip(TarBuilder().add({"a.toml", "A", '0', "junk", true}).finish()),
+       {{"a.toml", "A"}}},
+      {"PAX path",
+       gzip(TarBuilder().pax("path", "layers/p.toml").file("other", "P").finish()),
        {{"layers/p.toml", "P"}}},
       {"PAX size overrides the header",
-       gzip(TarBuilder().pax("size", "2").add({"a.toml", "AB", '0', "", false, 0}).finish()), {{"a.toml", "AB"}}},
+       gzip(TarBuilder().pax("size", "2").add({"a.toml", "AB", '0', "", false, 0}).finish()),
+       {{"a.toml", "AB"}}},
       {"a later member wins", gzip(TarBuilder().file("a.toml", "1").file("a.toml", "2").finish()), {{"a.toml", "2"}}},
       {"end marker of the record size GNU tar writes",
-       gzip(TarBuilder().file("a.toml", "A").finish() + std::string(8192, '\0')), {{"a.toml", "A"}}},
+       gzip(TarBuilder().file("a.toml", "A").finish() + std::string(8192, '\0')),
+       {{"a.toml", "A"}}},
       {"whatever follows the end marker is not read",
-       gzip(TarBuilder().file("a.toml", "A").finish() + "junk that is no header"), {{"a.toml", "A"}}},
+       gzip(TarBuilder().file("a.toml", "A").finish() + "junk that is no header"),
+       {{"a.toml", "A"}}},
       {"only the first gzip member is read",
        gzip(TarBuilder().file("a.toml", "A").finish()) + gzip(TarBuilder().file("b.toml", "B").finish()),
        {{"a.toml", "A"}}},
@@ -98,14 +106,11 @@ TEST(RevisionArchiveTest, NamesTheSparseMembersItSkips) {
                 .finish()),
        {"layers/s.toml"}},
       {"PAX form 0.0: the path",
-       gzip(TarBuilder()
-                .pax("GNU.sparse.size", "512")
-                .pax("path", "layers/s.toml")
-                .file("layers/s.toml", "")
-                .finish()),
+       gzip(TarBuilder().pax("GNU.sparse.size", "512").pax("path", "layers/s.toml").file("layers/s.toml", "").finish()),
        {"layers/s.toml"}},
       {"a name is returned as it is; the command escapes it",
-       gzip(TarBuilder().add({"a\x1b[2Jb", "", 'S', "", true}).finish()), {"a\x1b[2Jb"}},
+       gzip(TarBuilder().add({"a\x1b[2Jb", "", 'S', "", true}).finish()),
+       {"a\x1b[2Jb"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> skipped;

@@ -165,9 +165,9 @@ TEST(RevisionArchiveTools, DamagedStreamsAsGnuGzipJudgesThem) {
     write_bytes(dir / ("v" + std::to_string(i) + ".gz"), variants[i].second);
   }
   // One shell for all: GNU gzip stops at the first damaged file it is given.
-  const ToolRun judged = run_tool("cd " + in_quotes(dir.path()) + " && for i in $(seq 0 " +
-                                  std::to_string(variants.size() - 1) +
-                                  "); do gzip -t v$i.gz 2>/dev/null && echo v$i; done");
+  const ToolRun judged =
+      run_tool("cd " + in_quotes(dir.path()) + " && for i in $(seq 0 " + std::to_string(variants.size() - 1) +
+               "); do gzip -t v$i.gz 2>/dev/null && echo v$i; done");
   std::set<std::string> taken;
   std::istringstream lines(judged.output);
   for (std::string line; std::getline(lines, line);) taken.insert(line);

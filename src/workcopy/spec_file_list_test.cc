@@ -17,9 +17,9 @@ using testing::ScratchDir;
 
 // A tree with every kind of entry the walk skips, beside the spec files.
 void lay_out_tree(const ScratchDir& dir) {
-  for (const char* file : {"layers/a.toml", "layers/deep/b.toml", "layers2/c.toml", "x.toml", "dir.toml/d.toml",
-                           "notes.txt", "a.TOML", ".hidden.toml", "layers/.old/a.toml", ".glimmerwick/base/e.toml",
-                           "layers/back\\slash.toml", "target/t.toml"}) {
+  for (const char* file :
+       {"layers/a.toml", "layers/deep/b.toml", "layers2/c.toml", "x.toml", "dir.toml/d.toml", "notes.txt", "a.TOML",
+        ".hidden.toml", "layers/.old/a.toml", ".glimmerwick/base/e.toml", "layers/back\\slash.toml", "target/t.toml"}) {
     dir.write(file, file);
   }
   std::filesystem::create_symlink(dir / "x.toml", dir / "link.toml");

@@ -42,8 +42,7 @@ namespace {
 
 // How many leading components of `path` the root covers; nullopt when the
 // root is not a prefix.
-std::optional<std::size_t> prefix_length(const std::vector<std::string>& path,
-                                         const std::vector<std::string>& root) {
+std::optional<std::size_t> prefix_length(const std::vector<std::string>& path, const std::vector<std::string>& root) {
   if (root.size() > path.size()) return std::nullopt;
   for (std::size_t i = 0; i < root.size(); ++i) {
     if (root[i] != path[i]) return std::nullopt;

@@ -10,7 +10,7 @@ namespace {
 TEST(SpecPathsTest, NormalizePath) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a/./b/../c", "a/c"}, {"../x", "x"}, {"/a/../../b", "/b"}, {"/..", "/"},
-      {"a/b/", "a/b"},       {".", ""},     {"./a", "a"},          {"a//b", "a/b"},
+      {"a/b/", "a/b"},       {".", ""},     {"./a", "a"},         {"a//b", "a/b"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(normalize_path(in).string(), want) << in;
 }

@@ -39,8 +39,7 @@ Result<SpecTree> read_base_tree(const WorkingCopy& wc) { return scan_spec_tree(b
 
 Result<SpecTree> read_spec_tree(const WorkingCopy& wc) { return scan_spec_tree(wc.root); }
 
-Status write_tree_file(const std::filesystem::path& root, std::string_view spec_path,
-                       std::string_view bytes) {
+Status write_tree_file(const std::filesystem::path& root, std::string_view spec_path, std::string_view bytes) {
   WICK_TRY(refuse_links_below(root, spec_path));
   const std::filesystem::path target = below(root, spec_path);
   WICK_TRY(make_directories(target.parent_path()));

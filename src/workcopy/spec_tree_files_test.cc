@@ -19,8 +19,7 @@ TEST(SpecTreeFilesTest, ScanTakesSpecFilesOnly) {
   dir.write("routes/deep/b.toml", "B");
   dir.write("x.toml", "X");
   for (const char* skipped : {"notes.txt", "a.TOML", ".hidden.toml", "layers/.old/a.toml", ".toml",
-                              ".glimmerwick/base/layers/a.toml", "layers/back\\slash.toml",
-                              "layers/tab\there.toml"}) {
+                              ".glimmerwick/base/layers/a.toml", "layers/back\\slash.toml", "layers/tab\there.toml"}) {
     dir.write(skipped, "skipped");
   }
   std::filesystem::create_symlink(dir / "x.toml", dir / "link.toml");

@@ -28,8 +28,7 @@ std::string field_text(const char* block, std::size_t offset, std::size_t length
 }
 
 // An octal number field: blanks and NULs around the digits.
-Result<std::uint64_t> octal_field(const char* block, std::size_t offset, std::size_t length,
-                                  std::string_view what) {
+Result<std::uint64_t> octal_field(const char* block, std::size_t offset, std::size_t length, std::string_view what) {
   std::string_view text(block + offset, length);
   while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
   std::uint64_t value = 0;
@@ -166,7 +165,8 @@ Result<std::string> TarReader::read_data(std::uint64_t size) {
 Status TarReader::skip_data(std::uint64_t size) {
   char scratch[8192];
   while (size > 0) {
-    WICK_ASSIGN(std::size_t n, source_.read(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof scratch))));
+    WICK_ASSIGN(std::size_t n,
+                source_.read(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof scratch))));
     if (n == 0) return truncated();
     size -= n;
   }

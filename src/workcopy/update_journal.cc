@@ -341,7 +341,8 @@ void remove_leftovers_of(const std::filesystem::path& root, const std::vector<st
       const std::string name = it->path().filename().string();
       if (!is_any_temporary(name)) continue;
       std::error_code type_ec;
-      if (names.contains(std::string(temporary_target(name))) && it->is_regular_file(type_ec) && !it->is_symlink(type_ec)) {
+      if (names.contains(std::string(temporary_target(name))) && it->is_regular_file(type_ec) &&
+          !it->is_symlink(type_ec)) {
         leftovers.push_back(it->path());
       }
     }
@@ -465,7 +466,8 @@ Status apply_working_copy_update(const std::filesystem::path& root, const Workin
   journal.stage = staging.path().filename().string();
   for (const auto& [path, content] : update.files) (content ? journal.write : journal.remove).push_back(path);
   WICK_TRY(gate.pass("journal"));
-  WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), update_journal_text(journal)), journal_path(root)));
+  WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), update_journal_text(journal)),
+                                journal_path(root)));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();

@@ -69,9 +69,8 @@ TEST(UpdateJournalTest, TheStepsOfACheckout) {
   std::copy_if(s.steps.begin(), s.steps.end(), std::back_inserter(moves),
                [](const std::string& step) { return !step.starts_with("sync "); });
   EXPECT_EQ(moves, (std::vector<std::string>{"stage", "stage files", "stage base", "stage base.json", "journal",
-                                               "remove layers/gone/b.toml", "write layers/a.toml",
-                                               "write routes/c.toml", "write routes/deep/d.toml", "base",
-                                               "base.json", "finish", "clean"}));
+                                             "remove layers/gone/b.toml", "write layers/a.toml", "write routes/c.toml",
+                                             "write routes/deep/d.toml", "base", "base.json", "finish", "clean"}));
   EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
   EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
   EXPECT_EQ(s.new_state.at(".glimmerwick/base/routes/deep/d.toml"), "d2");
@@ -103,8 +102,8 @@ TEST(UpdateJournalTest, WhatIsSyncedAndWhen) {
   EXPECT_LT(at("sync staged ."), at("sync .glimmerwick"));
   EXPECT_LT(at("sync .glimmerwick"), journal);
   const std::vector<std::string> switched = {"sync switched layers/gone", "sync switched layers",
-                                             "sync switched routes/deep", "sync switched routes", "sync switched .",
-                                             "sync switched .glimmerwick"};
+                                             "sync switched routes/deep", "sync switched routes",
+                                             "sync switched .",           "sync switched .glimmerwick"};
   for (const std::string& dir : switched) {
     EXPECT_GT(at(dir), at("base.json")) << dir;
     EXPECT_LT(at(dir), at("clean")) << dir;
@@ -148,8 +147,8 @@ TEST(UpdateJournalTest, AFailureBeforeTheJournalLeavesTheOldState) {
     set_up_old(dir);
     auto failed = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(step, StepAction::Fail));
     ASSERT_FALSE(failed.ok()) << step;
-    const bool before_journal = std::find(s.steps.begin(), s.steps.end(), "journal") >=
-                                std::find(s.steps.begin(), s.steps.end(), step);
+    const bool before_journal =
+        std::find(s.steps.begin(), s.steps.end(), "journal") >= std::find(s.steps.begin(), s.steps.end(), step);
     if (before_journal) {
       EXPECT_EQ(snapshot(dir), s.old_state) << step;
       EXPECT_FALSE(needs_settling(dir.path())) << step;
@@ -163,7 +162,9 @@ TEST(UpdateJournalTest, AFailureBeforeTheJournalLeavesTheOldState) {
 TEST(UpdateJournalTest, SettlingCompletesOnceWithANote) {
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop)).ok());
+  ASSERT_FALSE(
+      check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop))
+          .ok());
   EXPECT_EQ(dir.read("layers/a.toml"), "a2");
   EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
   // A second writer must not lose the switch with its journal.
@@ -199,8 +200,8 @@ TEST(UpdateJournalTest, ADamagedJournalIsNotFollowed) {
     dir.write(".glimmerwick/journal.json", c.journal);
     auto settled = settle_working_copy(dir.path());
     ASSERT_FALSE(settled.ok()) << c.name;
-    EXPECT_EQ(settled.error().to_string(), "reading " + (dir / ".glimmerwick/journal.json").string() +
-                                               ": not a journal of a working-copy update")
+    EXPECT_EQ(settled.error().to_string(),
+              "reading " + (dir / ".glimmerwick/journal.json").string() + ": not a journal of a working-copy update")
         << c.name;
     EXPECT_EQ(dir.read("../outside.toml"), "kept") << c.name;
     std::filesystem::remove(dir / "../outside.toml");

@@ -8,13 +8,9 @@
 
 namespace wick {
 
-std::filesystem::path base_info_path(const std::filesystem::path& root) {
-  return root / kMarkerDir / "base.json";
-}
+std::filesystem::path base_info_path(const std::filesystem::path& root) { return root / kMarkerDir / "base.json"; }
 
-std::filesystem::path base_tree_dir(const std::filesystem::path& root) {
-  return root / kMarkerDir / "base";
-}
+std::filesystem::path base_tree_dir(const std::filesystem::path& root) { return root / kMarkerDir / "base"; }
 
 namespace {
 

@@ -52,8 +52,7 @@ TEST(WorkingCopyTest, BadMarkersStopTheWalk) {
   dir.write(std::string("sub/") + kMarker, "{\"revision\": 1}x");
   auto corrupt = find_working_copy(dir / "sub");
   ASSERT_FALSE(corrupt.ok());
-  EXPECT_EQ(corrupt.error().to_string(),
-            "reading " + (dir / "sub" / kMarker).string() + ": trailing characters");
+  EXPECT_EQ(corrupt.error().to_string(), "reading " + (dir / "sub" / kMarker).string() + ": trailing characters");
 
   if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
   dir.write(std::string("locked/") + kMarker, R"({"revision": 1})");

@@ -22,8 +22,10 @@ Result<ApiResponse> FakeTransport::send(ApiRequest request) const {
   std::lock_guard lock(mutex_);
   sent_.push_back(request);
   if (outcomes_.empty()) {
-    return ApiResponse{404, {}, "fake transport: nothing scripted for " +
-                                    std::string(method_text(request.method)) + " " + request.path};
+    return ApiResponse{
+        404,
+        {},
+        "fake transport: nothing scripted for " + std::string(method_text(request.method)) + " " + request.path};
   }
   auto outcome = std::move(outcomes_.front());
   outcomes_.pop_front();

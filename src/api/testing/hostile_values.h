@@ -27,7 +27,10 @@ inline const std::vector<HostileValue>& hostile_values() {
       {"escape", "\x1b[2Jcleared", "\\x1b[2Jcleared", "\\x1b[2Jcleared"},
       {"clipboard (OSC 52)", "\x1b]52;c;cm0gLXJmIH4=\x07", "\\x1b]52;c;cm0gLXJmIH4=\\x07",
        "\\x1b]52;c;cm0gLXJmIH4=\\x07"},
-      {"8-bit CSI (U+009B)", "\xc2\x9b" "31mred", "\\u009b31mred", "\\u009b31mred"},
+      {"8-bit CSI (U+009B)",
+       "\xc2\x9b"
+       "31mred",
+       "\\u009b31mred", "\\u009b31mred"},
   };
   return values;
 }

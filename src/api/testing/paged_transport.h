@@ -16,8 +16,7 @@ class PagedTransport final : public HttpTransport {
   // `last` is true for the very last item of the last page.
   using ItemText = std::function<std::string(int index, bool last)>;
 
-  PagedTransport(int pages, int per_page, ItemText item)
-      : pages_(pages), per_page_(per_page), item_(std::move(item)) {}
+  PagedTransport(int pages, int per_page, ItemText item) : pages_(pages), per_page_(per_page), item_(std::move(item)) {}
 
   std::optional<std::string> transport_base_url() const override { return "https://bench.invalid"; }
   // A request whose query holds "cursor=pN" gets page N; any other, page 0.

@@ -18,9 +18,7 @@ void replace_all(std::string& text, std::string_view from, const std::string& to
   }
 }
 
-std::string request_line(const std::string& method, const std::string& target) {
-  return method + " " + target;
-}
+std::string request_line(const std::string& method, const std::string& target) { return method + " " + target; }
 
 void check_request(const Exchange& want, const RecordedRequest& got) {
   const std::string what = request_line(want.method, want.target);
@@ -70,9 +68,7 @@ void run_scenario(const Scenario& row) {
   WickctlRunner runner;
   const std::filesystem::path dir = runner.dir() / "work";
   std::filesystem::create_directories(dir);
-  const auto expand = [&](const std::string& text) {
-    return expand_scenario_text(text, server.url(), dir.string());
-  };
+  const auto expand = [&](const std::string& text) { return expand_scenario_text(text, server.url(), dir.string()); };
   for (const ScenarioFile& file : row.files) {
     const std::filesystem::path path = dir / file.path;
     std::filesystem::create_directories(path.parent_path());

@@ -30,20 +30,34 @@ std::string lower(std::string text) {
 
 std::string reason_phrase(std::uint16_t status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 422:
+      return "Unprocessable Entity";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -194,9 +208,7 @@ void write_endless(Connection& connection, const ScriptedReply& reply) {
 
 }  // namespace
 
-std::optional<std::string> RecordedRequest::header(std::string_view name) const {
-  return find_header(headers, name);
-}
+std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find_header(headers, name); }
 
 ScriptedReply json_reply(std::uint16_t status, std::string body, HeaderList headers) {
   headers.emplace_back("content-type", "application/json");
@@ -327,8 +339,7 @@ TestServer::TestServer(Options options) : state_(std::make_unique<State>()) {
   if (options.certificate.cert.empty()) options.certificate = test_pki().server;
   State& s = *state_;
   s.ctx = SSL_CTX_new(TLS_server_method());
-  if (s.ctx == nullptr ||
-      SSL_CTX_use_certificate_chain_file(s.ctx, options.certificate.cert.c_str()) != 1 ||
+  if (s.ctx == nullptr || SSL_CTX_use_certificate_chain_file(s.ctx, options.certificate.cert.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(s.ctx, options.certificate.key.c_str(), SSL_FILETYPE_PEM) != 1) {
     throw std::runtime_error("test server: cannot load " + options.certificate.cert.string());
   }
@@ -336,10 +347,9 @@ TestServer::TestServer(Options options) : state_(std::make_unique<State>()) {
     if (SSL_CTX_load_verify_locations(s.ctx, options.client_ca->c_str(), nullptr) != 1) {
       throw std::runtime_error("test server: cannot load " + options.client_ca->string());
     }
-    SSL_CTX_set_verify(s.ctx,
-                       options.client_cert_optional ? SSL_VERIFY_PEER
-                                                    : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
-                       nullptr);
+    SSL_CTX_set_verify(
+        s.ctx, options.client_cert_optional ? SSL_VERIFY_PEER : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+        nullptr);
   }
   s.listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -348,8 +358,7 @@ TestServer::TestServer(Options options) : state_(std::make_unique<State>()) {
   address.sin_port = 0;
   socklen_t length = sizeof address;
   if (s.listen_fd < 0 || bind(s.listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(s.listen_fd, 64) != 0 ||
-      getsockname(s.listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      listen(s.listen_fd, 64) != 0 || getsockname(s.listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("test server: cannot listen on 127.0.0.1");
   }
   s.port = ntohs(address.sin_port);
@@ -379,8 +388,7 @@ TestServer& TestServer::on(const std::string& method, const std::string& target,
   return on(method, target, std::vector<ScriptedReply>{std::move(reply)});
 }
 
-TestServer& TestServer::on(const std::string& method, const std::string& target,
-                           std::vector<ScriptedReply> replies) {
+TestServer& TestServer::on(const std::string& method, const std::string& target, std::vector<ScriptedReply> replies) {
   if (replies.empty()) throw std::invalid_argument("test server: a script needs a reply");
   std::lock_guard lock(state_->mutex);
   state_->scripts[method + " " + target] = State::Script{std::move(replies), 0};

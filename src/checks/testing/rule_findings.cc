@@ -8,13 +8,11 @@
 namespace wick::testing {
 
 std::string spec_text(std::string_view kind, std::string_view name, std::string_view spec_body) {
-  return "apiVersion = \"v1\"\nkind = \"" + std::string(kind) + "\"\n[metadata]\nname = \"" +
-         std::string(name) + "\"\nowner = \"team\"\n[spec]\n" + std::string(spec_body) + "\n";
+  return "apiVersion = \"v1\"\nkind = \"" + std::string(kind) + "\"\n[metadata]\nname = \"" + std::string(name) +
+         "\"\nowner = \"team\"\n[spec]\n" + std::string(spec_body) + "\n";
 }
 
-std::string finding_line(const Diagnostic& d) {
-  return d.code + "|" + d.path.value_or("-") + "|" + d.message;
-}
+std::string finding_line(const Diagnostic& d) { return d.code + "|" + d.path.value_or("-") + "|" + d.message; }
 
 std::vector<std::string> finding_lines(const std::vector<Diagnostic>& diagnostics) {
   std::vector<std::string> lines;
@@ -29,8 +27,7 @@ std::vector<std::string> rule_findings(std::string_view path, std::string_view t
   if (!document) return {"unread: " + document.error().to_string()};
   std::vector<Diagnostic> findings = check_spec_rules(path, *document);
   for (const Diagnostic& d : findings) {
-    if (d.file != std::string(path) || d.level != Level::Syntax || d.severity != Severity::Error ||
-        d.line) {
+    if (d.file != std::string(path) || d.level != Level::Syntax || d.severity != Severity::Error || d.line) {
       return {"malformed finding: " + finding_line(d)};
     }
   }

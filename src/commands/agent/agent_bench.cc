@@ -66,8 +66,9 @@ BENCHMARK(BM_AgentsOverHundredPages)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_TapHundredThousandEvents(benchmark::State& state) {
   Json events = Json::array();
   for (int i = 0; i < 1000; ++i) {
-    events.push_back({{"event", {{"component", "in"}, {"event", {{"message", "line " + std::to_string(i)},
-                                                                  {"host", "web-1"}, {"n", i}}}}}});
+    events.push_back(
+        {{"event",
+          {{"component", "in"}, {"event", {{"message", "line " + std::to_string(i)}, {"host", "web-1"}, {"n", i}}}}}});
   }
   const std::string poll = Json{{"state", "done"}, {"events", events}, {"next", 1}}.dump();
   const long rss_before = peak_rss_kib();
@@ -98,8 +99,8 @@ void BM_DownloadTwoHundredMegabyteBundle(benchmark::State& state) {
         .reply(200, bundle);
     const long rss_before = peak_rss_kib();
     state.ResumeTiming();
-    auto status = run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", std::nullopt}),
-                                    [](auto) {});
+    auto status =
+        run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", std::nullopt}), [](auto) {});
     if (!status) state.SkipWithError(status.error().to_string().c_str());
     state.PauseTiming();
     state.counters["peak_rss_growth_MiB"] = static_cast<double>(peak_rss_kib() - rss_before) / 1024;

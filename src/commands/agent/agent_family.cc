@@ -111,15 +111,11 @@ Result<AgentCommand> read_pipeline(const Matches& m) {
 }
 
 void add_tap_args(CommandDef& cmd) {
-  cmd.arg(ArgDef::option("outputs")
-              .with_long("of")
-              .repeated()
-              .with_help("Sample the output of this component or named output (route.keep); globs allowed "
-                         "(repeatable)"));
-  cmd.arg(ArgDef::option("inputs")
-              .with_long("into")
-              .repeated()
-              .with_help("Sample what flows into this component instead (repeatable)"));
+  cmd.arg(ArgDef::option("outputs").with_long("of").repeated().with_help(
+      "Sample the output of this component or named output (route.keep); globs allowed "
+      "(repeatable)"));
+  cmd.arg(ArgDef::option("inputs").with_long("into").repeated().with_help(
+      "Sample what flows into this component instead (repeatable)"));
   cmd.arg(ArgDef::option("limit").integer({1, 100}).with_default("5").with_help("Events per interval and pod"));
   cmd.arg(ArgDef::option("interval_ms").integer({100, 10000}).with_default("500"));
   cmd.arg(ArgDef::option("seconds")
@@ -343,9 +339,11 @@ Result<int> run_one(const CommandContext& ctx, const AgentConfig& c) {
 
 Result<int> run_one(const CommandContext& ctx, const AgentPipeline& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(path_with_query(
-                              agent.path + "/pipeline",
-                              {{"which", c.which}, {"measure", c.measure}, {"minutes", std::to_string(c.minutes)}})));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client)
+                  .get_json(path_with_query(
+                      agent.path + "/pipeline",
+                      {{"which", c.which}, {"measure", c.measure}, {"minutes", std::to_string(c.minutes)}})));
   WICK_TRY(render_agent_pipeline(ctx, reply));
   return 0;
 }
@@ -562,14 +560,14 @@ Result<std::any> read_agents_command(const Matches& matches) {
 }
 
 void augment_agent_command(CommandDef& command) {
-  command.subcommand(on_agent("show", "Health, sync and reason, desired/served/applied, flags, identity",
-                              CommandEffect::RemoteRead));
+  command.subcommand(
+      on_agent("show", "Health, sync and reason, desired/served/applied, flags, identity", CommandEffect::RemoteRead));
   command.subcommand(on_agent("config", "A rendered config of the agent", CommandEffect::RemoteRead, add_config_args));
   command.subcommand(on_agent("pipeline", "Native Vector component graph and runtime history",
                               CommandEffect::RemoteRead, add_pipeline_args));
-  command.subcommand(
-      on_agent("live", "The components a pod enrolled through a connector runs, with counters, from its API",
-               CommandEffect::RemoteRead));
+  command.subcommand(on_agent("live",
+                              "The components a pod enrolled through a connector runs, with counters, from its API",
+                              CommandEffect::RemoteRead));
   command.subcommand(
       on_agent("tap", "Sample the events of a pod enrolled through a connector, redacted; prints them as JSON lines",
                CommandEffect::RemoteRun, add_tap_args));
@@ -621,11 +619,11 @@ Result<int> run_agents_command(const CommandContext& ctx, const std::any& record
   std::optional<std::string> kinds;
   if (!f.kind.empty()) kinds = joined(agent_kind_names(f.kind), ",");
   const std::string path = path_with_query("/api/v1/agents", {{"selector", f.selector},
-                                                               {"kind", kinds},
-                                                               {"health", f.health},
-                                                               {"sync", f.sync},
-                                                               {"version", f.version},
-                                                               {"sort", args.sort}});
+                                                              {"kind", kinds},
+                                                              {"health", f.health},
+                                                              {"sync", f.sync},
+                                                              {"version", f.version},
+                                                              {"sort", args.sort}});
   WICK_TRY(fetch_and_print_listing(ctx, path, agent_row_headers(), agent_row));
   return 0;
 }

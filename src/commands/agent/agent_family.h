@@ -68,7 +68,9 @@ struct DiagnosticsDownload {
 using DiagnosticsCommand = std::variant<DiagnosticsRequest, DiagnosticsList, DiagnosticsDownload>;
 
 // The `agent` subcommands, one record each.
-struct AgentShow { AgentRef ref; };
+struct AgentShow {
+  AgentRef ref;
+};
 struct AgentConfig {
   AgentRef ref;
   bool desired = false;
@@ -81,7 +83,9 @@ struct AgentPipeline {
   std::string measure = "received";
   std::uint32_t minutes = 15;
 };
-struct AgentLive { AgentRef ref; };
+struct AgentLive {
+  AgentRef ref;
+};
 struct AgentTap {
   AgentRef ref;
   std::vector<std::string> outputs;
@@ -91,12 +95,16 @@ struct AgentTap {
   std::uint32_t seconds = 10;
   std::optional<std::uint32_t> max_events;
 };
-struct AgentRestart { AgentRef ref; };
+struct AgentRestart {
+  AgentRef ref;
+};
 struct AgentLogs {
   AgentRef ref;
   std::optional<std::string> level;
 };
-struct AgentEvents { AgentRef ref; };
+struct AgentEvents {
+  AgentRef ref;
+};
 struct AgentApprove {
   AgentRef ref;
   std::vector<std::string> labels;
@@ -105,14 +113,20 @@ struct AgentQuarantine {
   AgentRef ref;
   std::string reason;
 };
-struct AgentRelease { AgentRef ref; };
+struct AgentRelease {
+  AgentRef ref;
+};
 struct AgentAction {
   AgentRef ref;
   std::string action;
   std::vector<std::string> data;
 };
-struct AgentRevokeCredential { AgentRef ref; };
-struct AgentForget { AgentRef ref; };
+struct AgentRevokeCredential {
+  AgentRef ref;
+};
+struct AgentForget {
+  AgentRef ref;
+};
 
 // `agent enroll`: enroll this machine with the agent listener and write
 // what the agent needs. Paths are as typed; relative ones are joined to
@@ -130,10 +144,9 @@ struct AgentEnroll {
   std::optional<std::string> agent_url;
 };
 
-using AgentCommand =
-    std::variant<AgentShow, AgentConfig, AgentPipeline, AgentLive, AgentTap, AgentRestart, AgentLogs,
-                 AgentEvents, AgentApprove, AgentQuarantine, AgentRelease, AgentAction, DiagnosticsCommand,
-                 AgentRevokeCredential, AgentForget, AgentEnroll>;
+using AgentCommand = std::variant<AgentShow, AgentConfig, AgentPipeline, AgentLive, AgentTap, AgentRestart, AgentLogs,
+                                  AgentEvents, AgentApprove, AgentQuarantine, AgentRelease, AgentAction,
+                                  DiagnosticsCommand, AgentRevokeCredential, AgentForget, AgentEnroll>;
 
 // `--selector`, `--kind` (comma-split), `--health`, `--sync`, `--version`,
 // `--sort`, and the optional `summary` that none of them may precede.

@@ -45,8 +45,7 @@ bool is_true(const Json& agent, const char* field) {
 
 }  // namespace
 
-Status render_agents_summary(const CommandContext& ctx, const Json& reply,
-                             const std::vector<std::string>& by) {
+Status render_agents_summary(const CommandContext& ctx, const Json& reply, const std::vector<std::string>& by) {
   return render_reply(ctx, reply, [&] {
     std::vector<std::string> headers;
     for (const std::string& key : by) headers.push_back(upper_case(key));
@@ -77,12 +76,9 @@ Status render_agent_config(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_agent_pipeline(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kComponentColumns[] = {{"ID", "id"},
-                                                 {"SECTION", "section"},
-                                                 {"TYPE", "component_type"},
-                                                 {"INSTANCE", "instance_key"}};
-  static constexpr Column kEdgeColumns[] = {
-      {"SOURCE", "source"}, {"OUTPUT", "output"}, {"TARGET", "target"}};
+  static constexpr Column kComponentColumns[] = {
+      {"ID", "id"}, {"SECTION", "section"}, {"TYPE", "component_type"}, {"INSTANCE", "instance_key"}};
+  static constexpr Column kEdgeColumns[] = {{"SOURCE", "source"}, {"OUTPUT", "output"}, {"TARGET", "target"}};
   return render_reply(ctx, reply, [&] {
     std::string text = format_fields({
         {"artifact", field_text(reply, "artifact_hash")},
@@ -117,11 +113,8 @@ std::string outputs_text(const Json& component) {
 }  // namespace
 
 Status render_agent_live(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"ID", "component_id"},
-                                        {"TYPE", "on_type"},
-                                        {"RECEIVED", "received"},
-                                        {"SENT", "sent"},
-                                        {"OUTPUTS", "outs"}};
+  static constexpr Column kColumns[] = {
+      {"ID", "component_id"}, {"TYPE", "on_type"}, {"RECEIVED", "received"}, {"SENT", "sent"}, {"OUTPUTS", "outs"}};
   return render_reply(ctx, reply, [&] {
     const Json& result = member_or_null(reply, "result");
     std::string text = format_fields({
@@ -146,18 +139,15 @@ Status render_restart(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_agent_units(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"COMPONENT", "component_id"}, {"UNIT", "unit_id"},        {"TYPE", "unit_type"},
-      {"STATE", "state"},            {"UPDATED", "updated_at"}, {"MESSAGE", "message"}};
+  static constexpr Column kColumns[] = {{"COMPONENT", "component_id"}, {"UNIT", "unit_id"},
+                                        {"TYPE", "unit_type"},         {"STATE", "state"},
+                                        {"UPDATED", "updated_at"},     {"MESSAGE", "message"}};
   return render_items(ctx, reply, kColumns);
 }
 
 Status render_agent_logs(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"TIME", "ts"},
-                                        {"LEVEL", "level"},
-                                        {"SOURCE", "source"},
-                                        {"INSTANCE", "instance_key"},
-                                        {"MESSAGE", "message"}};
+  static constexpr Column kColumns[] = {
+      {"TIME", "ts"}, {"LEVEL", "level"}, {"SOURCE", "source"}, {"INSTANCE", "instance_key"}, {"MESSAGE", "message"}};
   return render_items(ctx, reply, kColumns);
 }
 
@@ -168,9 +158,8 @@ Status render_agent_events(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_action_queued(const CommandContext& ctx, const Json& reply) {
-  return render_reply(ctx, reply, [&] {
-    return "queued " + field_text(reply, "type") + " action " + field_text(reply, "id") + "\n";
-  });
+  return render_reply(
+      ctx, reply, [&] { return "queued " + field_text(reply, "type") + " action " + field_text(reply, "id") + "\n"; });
 }
 
 Status render_diagnostics_request(const CommandContext& ctx, const Json& reply, std::string_view host) {
@@ -180,11 +169,8 @@ Status render_diagnostics_request(const CommandContext& ctx, const Json& reply, 
 }
 
 Status render_diagnostics_list(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"ACTION", "action_id"},
-                                        {"STATE", "state"},
-                                        {"SIZE", "size"},
-                                        {"REQUESTED", "requested_at"},
-                                        {"ERROR", "error"}};
+  static constexpr Column kColumns[] = {
+      {"ACTION", "action_id"}, {"STATE", "state"}, {"SIZE", "size"}, {"REQUESTED", "requested_at"}, {"ERROR", "error"}};
   return render_items(ctx, reply, kColumns);
 }
 

@@ -17,8 +17,7 @@ namespace wick {
 
 // `agents summary`: one column per grouping key in `by`, then AGENTS and a
 // total line.
-Status render_agents_summary(const CommandContext& ctx, const Json& reply,
-                             const std::vector<std::string>& by);
+Status render_agents_summary(const CommandContext& ctx, const Json& reply, const std::vector<std::string>& by);
 // `agent show`: the detail text of format_agent.
 Status render_agent(const CommandContext& ctx, const Json& reply);
 // `agent config`: the rendered configuration exactly as received (escaped
@@ -55,6 +54,5 @@ std::string format_agent(const Json& agent);
 // "r{revision} {hash:12}", the hash part alone without a revision, "-" for
 // neither.
 std::string format_revision_ref(const Json& ref);
-
 
 }  // namespace wick

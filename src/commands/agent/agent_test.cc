@@ -108,9 +108,9 @@ TEST(AgentGrammar, EnrollOptions) {
   EXPECT_FALSE(b.reuse);
   EXPECT_EQ(b.hostname, std::nullopt);
 
-  auto full = agent_command({"enroll", "glimmerwick-agent", "--token", "t", "--cert", "c", "--key", "k", "--out",
-                             "o", "--reuse", "--root", "r", "--ca-cert", "ca", "--hostname", "", "--agent-url",
-                             "https://x:8444/"});
+  auto full =
+      agent_command({"enroll", "glimmerwick-agent", "--token", "t", "--cert", "c", "--key", "k", "--out", "o",
+                     "--reuse", "--root", "r", "--ca-cert", "ca", "--hostname", "", "--agent-url", "https://x:8444/"});
   ASSERT_TRUE(full) << full.error().to_string();
   const auto& f = std::get<AgentEnroll>(*full);
   EXPECT_EQ(f.agent, EnrollKind::GlimmerwickAgent);
@@ -190,8 +190,8 @@ TEST(AgentGrammar, DefaultsAndLists) {
 }
 
 TEST(AgentsGrammar, FilterAndSummary) {
-  auto listing = agents_args({"--kind", "vector,telegraf", "--kind", "logstash", "--health", "a,b", "--sort",
-                              "-host_name"});
+  auto listing =
+      agents_args({"--kind", "vector,telegraf", "--kind", "logstash", "--health", "a,b", "--sort", "-host_name"});
   ASSERT_TRUE(listing) << listing.error().to_string();
   EXPECT_EQ(listing->filter.kind,
             (std::vector<AgentKind>{AgentKind::Vector, AgentKind::Telegraf, AgentKind::Logstash}));
@@ -245,49 +245,101 @@ TEST(AgentCommand, RequestsAndTextPerSubcommand) {
   };
   const AgentRef web{"web", std::nullopt};
   const std::vector<Case> cases = {
-      {"config defaults to desired", AgentConfig{web}, {R"({"content": "x"})"},
-       {{"GET /api/v1/agents/a%201/config?which=desired", ""}}, "x"},
-      {"config served", AgentConfig{web, false, true, false}, {"{}"},
-       {{"GET /api/v1/agents/a%201/config?which=served", ""}}, ""},
-      {"config applied", AgentConfig{web, false, false, true}, {"{}"},
-       {{"GET /api/v1/agents/a%201/config?which=applied", ""}}, ""},
-      {"pipeline query in order", AgentPipeline{web}, {"{}"},
+      {"config defaults to desired",
+       AgentConfig{web},
+       {R"({"content": "x"})"},
+       {{"GET /api/v1/agents/a%201/config?which=desired", ""}},
+       "x"},
+      {"config served",
+       AgentConfig{web, false, true, false},
+       {"{}"},
+       {{"GET /api/v1/agents/a%201/config?which=served", ""}},
+       ""},
+      {"config applied",
+       AgentConfig{web, false, false, true},
+       {"{}"},
+       {{"GET /api/v1/agents/a%201/config?which=applied", ""}},
+       ""},
+      {"pipeline query in order",
+       AgentPipeline{web},
+       {"{}"},
        {{"GET /api/v1/agents/a%201/pipeline?which=applied&measure=received&minutes=15", ""}},
        "artifact:      -\nhistory:       -\nlatest sample: -\nID  SECTION  TYPE  INSTANCE\n\nedges:\n"
        "SOURCE  OUTPUT  TARGET\n"},
-      {"live done", AgentLive{web}, {R"({"state": "done"})"}, {{"GET /api/v1/agents/a%201/live", ""}},
-       "state:   done\nversion: -\nerror:   -\nID  TYPE  RECEIVED  SENT  OUTPUTS\n", 0},
-      {"live not done", AgentLive{web}, {R"({"state": "running"})"}, {{"GET /api/v1/agents/a%201/live", ""}},
-       "state:   running\nversion: -\nerror:   -\nID  TYPE  RECEIVED  SENT  OUTPUTS\n", 3},
-      {"live without state", AgentLive{web}, {"[]"}, {{"GET /api/v1/agents/a%201/live", ""}},
-       "state:   -\nversion: -\nerror:   -\nID  TYPE  RECEIVED  SENT  OUTPUTS\n", 3},
-      {"restart", AgentRestart{web}, {R"({"id": "r1"})"}, {{"POST /api/v1/agents/a%201/restart", "{}"}},
+      {"live done",
+       AgentLive{web},
+       {R"({"state": "done"})"},
+       {{"GET /api/v1/agents/a%201/live", ""}},
+       "state:   done\nversion: -\nerror:   -\nID  TYPE  RECEIVED  SENT  OUTPUTS\n",
+       0},
+      {"live not done",
+       AgentLive{web},
+       {R"({"state": "running"})"},
+       {{"GET /api/v1/agents/a%201/live", ""}},
+       "state:   running\nversion: -\nerror:   -\nID  TYPE  RECEIVED  SENT  OUTPUTS\n",
+       3},
+      {"live without state",
+       AgentLive{web},
+       {"[]"},
+       {{"GET /api/v1/agents/a%201/live", ""}},
+       "state:   -\nversion: -\nerror:   -\nID  TYPE  RECEIVED  SENT  OUTPUTS\n",
+       3},
+      {"restart",
+       AgentRestart{web},
+       {R"({"id": "r1"})"},
+       {{"POST /api/v1/agents/a%201/restart", "{}"}},
        "restart requested (r1)\n"},
-      {"logs level upper-cased", AgentLogs{web, "debug"}, {"{}"},
-       {{"GET /api/v1/agents/a%201/logs?level=DEBUG", ""}}, "TIME  LEVEL  SOURCE  INSTANCE  MESSAGE\n"},
-      {"logs without level", AgentLogs{web, std::nullopt}, {"{}"}, {{"GET /api/v1/agents/a%201/logs", ""}},
+      {"logs level upper-cased",
+       AgentLogs{web, "debug"},
+       {"{}"},
+       {{"GET /api/v1/agents/a%201/logs?level=DEBUG", ""}},
        "TIME  LEVEL  SOURCE  INSTANCE  MESSAGE\n"},
-      {"events", AgentEvents{web}, {"{}"}, {{"GET /api/v1/agents/a%201/events", ""}},
+      {"logs without level",
+       AgentLogs{web, std::nullopt},
+       {"{}"},
+       {{"GET /api/v1/agents/a%201/logs", ""}},
+       "TIME  LEVEL  SOURCE  INSTANCE  MESSAGE\n"},
+      {"events",
+       AgentEvents{web},
+       {"{}"},
+       {{"GET /api/v1/agents/a%201/events", ""}},
        "TIME  FIELD  FROM  TO  DETAIL\n"},
-      {"approve with labels", AgentApprove{web, {"env=prod", "team=a=b", "env=dev"}}, {R"({"ignored": 1})"},
+      {"approve with labels",
+       AgentApprove{web, {"env=prod", "team=a=b", "env=dev"}},
+       {R"({"ignored": 1})"},
        {{"POST /api/v1/agents/a%201/approve", R"({"labels":{"env":"dev","team":"a=b"}})"}},
        "approved telegraf agent on web\n"},
-      {"approve without labels", AgentApprove{web, {}}, {"null"},
-       {{"POST /api/v1/agents/a%201/approve", R"({"labels":{}})"}}, "approved telegraf agent on web\n"},
-      {"quarantine", AgentQuarantine{web, "leak"}, {"{}"},
-       {{"POST /api/v1/agents/a%201/quarantine", R"({"reason":"leak"})"}}, "quarantined telegraf agent on web\n"},
-      {"release", AgentRelease{web}, {"{}"}, {{"DELETE /api/v1/agents/a%201/quarantine", ""}},
+      {"approve without labels",
+       AgentApprove{web, {}},
+       {"null"},
+       {{"POST /api/v1/agents/a%201/approve", R"({"labels":{}})"}},
+       "approved telegraf agent on web\n"},
+      {"quarantine",
+       AgentQuarantine{web, "leak"},
+       {"{}"},
+       {{"POST /api/v1/agents/a%201/quarantine", R"({"reason":"leak"})"}},
+       "quarantined telegraf agent on web\n"},
+      {"release",
+       AgentRelease{web},
+       {"{}"},
+       {{"DELETE /api/v1/agents/a%201/quarantine", ""}},
        "released telegraf agent on web\n"},
-      {"action settings", AgentAction{web, "settings", {"log_level=debug"}}, {R"({"type": "SETTINGS", "id": "q"})"},
+      {"action settings",
+       AgentAction{web, "settings", {"log_level=debug"}},
+       {R"({"type": "SETTINGS", "id": "q"})"},
        {{"POST /api/v1/agents/a%201/actions", R"({"data":{"log_level":"debug"},"type":"SETTINGS"})"}},
        "queued SETTINGS action q\n"},
-      {"action upgrade without data", AgentAction{web, "upgrade", {}}, {"{}"},
-       {{"POST /api/v1/agents/a%201/actions", R"({"data":{},"type":"UPGRADE"})"}}, "queued - action -\n"},
-      {"revoke-credential", AgentRevokeCredential{web}, {"{}"},
+      {"action upgrade without data",
+       AgentAction{web, "upgrade", {}},
+       {"{}"},
+       {{"POST /api/v1/agents/a%201/actions", R"({"data":{},"type":"UPGRADE"})"}},
+       "queued - action -\n"},
+      {"revoke-credential",
+       AgentRevokeCredential{web},
+       {"{}"},
        {{"POST /api/v1/agents/a%201/revoke-credential", "{}"}},
        "revoked the credential of the telegraf agent on web\n"},
-      {"forget", AgentForget{web}, {""}, {{"DELETE /api/v1/agents/a%201", ""}},
-       "forgot the telegraf agent on web\n"},
+      {"forget", AgentForget{web}, {""}, {{"DELETE /api/v1/agents/a%201", ""}}, "forgot the telegraf agent on web\n"},
   };
   for (const Case& c : cases) {
     FakeServerContext f;
@@ -396,8 +448,7 @@ TEST(AgentTap, PollsUntilDoneWithoutEvents) {
   const std::vector<Sent> all = sent(f);
   ASSERT_EQ(all.size(), 6u);
   EXPECT_EQ(all[1].request, "POST /api/v1/agents/v1/taps");
-  EXPECT_EQ(all[1].body,
-            R"({"inputs":[],"interval_ms":500,"limit":5,"max_events":null,"outputs":[],"seconds":10})");
+  EXPECT_EQ(all[1].body, R"({"inputs":[],"interval_ms":500,"limit":5,"max_events":null,"outputs":[],"seconds":10})");
   EXPECT_EQ(all[2].request, "GET /api/v1/agents/v1/taps/t%2F1?after=0");
   EXPECT_EQ(all[3].request, "GET /api/v1/agents/v1/taps/t%2F1?after=0");
   EXPECT_EQ(all[4].request, "GET /api/v1/agents/v1/taps/t%2F1?after=0");
@@ -507,8 +558,8 @@ TEST_F(Diagnostics, DownloadChoosesTheFileName) {
         .reply(200, R"({"items": [{"action_id": 1}, {"action_id": "a/1")" + c.item_extra +
                         R"(}, {"action_id": "a/1", "file_name": "second.zip"}]})")
         .reply(200, "PK-bytes");
-    auto status = run_agent_subcommand(run.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a/1", c.out}),
-                                    [](auto) {});
+    auto status =
+        run_agent_subcommand(run.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a/1", c.out}), [](auto) {});
     ASSERT_TRUE(status) << c.name << ": " << status.error().to_string();
     const std::filesystem::path file = dir.path() / c.file;
     EXPECT_EQ(run.out.text(), "wrote " + file.string() + " (8 bytes)\n") << c.name;
@@ -553,8 +604,8 @@ TEST_F(Diagnostics, AServerNameNeverReplacesAFile) {
 
 TEST_F(Diagnostics, DownloadWithoutAMatchingRequestAsksForNoBundle) {
   f.fake->reply(200, kElasticHost).reply(200, R"({"items": [{"action_id": "other"}]})");
-  auto status = run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", std::nullopt}),
-                                  [](auto) {});
+  auto status =
+      run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", std::nullopt}), [](auto) {});
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().to_string(), "no diagnostics request a1 on web");
   EXPECT_EQ(f.requests().size(), 2u);
@@ -564,8 +615,8 @@ TEST_F(Diagnostics, AnUnwritableBundleIsTheErrorAndLeavesNothing) {
   // A file where the bundle's directory should be: no user can write there.
   write_test_file(dir.path() / "taken", "x");
   f.fake->reply(200, kElasticHost).reply(200, R"({"items": [{"action_id": "a1"}]})").reply(200, "bytes");
-  auto status = run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", "taken/b.zip"}),
-                                  [](auto) {});
+  auto status =
+      run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", "taken/b.zip"}), [](auto) {});
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().to_string(), "Not a directory (os error 20)");
   EXPECT_EQ(f.out.text(), "");
@@ -579,8 +630,8 @@ TEST_F(Diagnostics, AnExistingBundleIsReplacedOwnerOnly) {
   write_test_file(file, "an older and longer bundle");
   ::chmod(file.c_str(), 0644);
   f.fake->reply(200, kElasticHost).reply(200, R"({"items": [{"action_id": "a1"}]})").reply(200, "new");
-  ASSERT_TRUE(run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", file.string()}),
-                                [](auto) {}));
+  ASSERT_TRUE(
+      run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", file.string()}), [](auto) {}));
   EXPECT_EQ(read_test_file(file), "new");
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -593,8 +644,8 @@ TEST_F(Diagnostics, ASymbolicLinkIsWrittenThroughNotReplaced) {
   write_test_file(target, "old");
   std::filesystem::create_symlink(target, dir.path() / "link.zip");
   f.fake->reply(200, kElasticHost).reply(200, R"({"items": [{"action_id": "a1"}]})").reply(200, "new bytes");
-  auto status = run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", "link.zip"}),
-                                  [](auto) {});
+  auto status =
+      run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", "link.zip"}), [](auto) {});
   ASSERT_TRUE(status) << status.error().to_string();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.zip"));
   EXPECT_EQ(read_test_file(target), "new bytes");
@@ -618,8 +669,7 @@ const char* const kShownAgent =
 
 std::vector<GoldenCase> agent_cases() {
   return {
-      {"agents", render_agents, std::string(R"({"items": )") + kAgents + "}",
-       render_agent_rows(Json::parse(kAgents))},
+      {"agents", render_agents, std::string(R"({"items": )") + kAgents + "}", render_agent_rows(Json::parse(kAgents))},
       {"agents summary by health and sync", summary_by({"health", "sync"}),
        R"({"groups": [{"key": {"health": "healthy", "sync": "in_sync"}, "count": 12},
                       {"key": {"health": "degraded"}, "count": 1}], "total": 13})",
@@ -634,8 +684,7 @@ std::vector<GoldenCase> agent_cases() {
       {"agents summary: keys upper-cased, groups missing", summary_by({"zone.é"}), R"({})",
        "ZONE.É  AGENTS\n"
        "total: -\n"},
-      {"agent show: the detail text of the record", render_agent, kShownAgent,
-       format_agent(Json::parse(kShownAgent))},
+      {"agent show: the detail text of the record", render_agent, kShownAgent, format_agent(Json::parse(kShownAgent))},
       {"agent config exactly as received", render_agent_config, R"({"content": "[agent]\n  interval = \"10s\""})",
        "[agent]\n  interval = \"10s\""},
       {"agent config that is no text", render_agent_config, R"({"content": {"a": 1}})", ""},
@@ -684,8 +733,7 @@ std::vector<GoldenCase> agent_cases() {
                       "to": "degraded", "detail": "cpu"}]})",
        "TIME                    FIELD   FROM     TO        DETAIL\n"
        "2024-05-01T12:34:56.1Z  health  healthy  degraded  cpu\n"},
-      {"agent action", render_action_queued, R"({"type": "reload", "id": "act-2"})",
-       "queued reload action act-2\n"},
+      {"agent action", render_action_queued, R"({"type": "reload", "id": "act-2"})", "queued reload action act-2\n"},
       {"diagnostics request names the host argument", diagnostics_request_from_web1,
        R"({"id": "d-1", "host": "other"})", "requested diagnostics d-1 from web-1\n"},
       {"diagnostics list", render_diagnostics_list,
@@ -695,8 +743,7 @@ std::vector<GoldenCase> agent_cases() {
        "d-1     ready  2048  2024-05-01T12:34:56Z  -\n"},
       {"bundle download", render_bundle_download, R"({"file": "diag-web-1.zip", "size": 123456})",
        "wrote diag-web-1.zip (123456 bytes)\n"},
-      {"bundle download without size", render_bundle_download, R"({"file": "d.zip"})",
-       "wrote d.zip (null bytes)\n"},
+      {"bundle download without size", render_bundle_download, R"({"file": "d.zip"})", "wrote d.zip (null bytes)\n"},
   };
 }
 
@@ -791,8 +838,9 @@ TEST(FormatAgent, OptionalLines) {
     const std::size_t after = text.find("source ip:        -\n") + 20;
     EXPECT_EQ(text.substr(after), c.tail) << c.record;
   }
-  EXPECT_NE(format_agent(Json::parse(R"({"quarantined": "true", "sync_reason": "r"})")).find("quarantined:      no\n"
-                                                                                              "last seen"),
+  EXPECT_NE(format_agent(Json::parse(R"({"quarantined": "true", "sync_reason": "r"})"))
+                .find("quarantined:      no\n"
+                      "last seen"),
             std::string::npos);
   EXPECT_NE(format_agent(Json::parse(R"({"sync_reason": "r"})")).find("sync:             - (r)\n"), std::string::npos);
 }

@@ -70,9 +70,8 @@ Result<int> run_assistant_command(const CommandContext& ctx, const std::any& arg
 }
 
 Status render_providers(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"NAME", "name"},           {"KIND", "kind"},       {"BASE URL", "base_url"},
-      {"API KEY", "api_key_set"}, {"ENABLED", "enabled"}, {"MODELS", "models"}};
+  static constexpr Column kColumns[] = {{"NAME", "name"},           {"KIND", "kind"},       {"BASE URL", "base_url"},
+                                        {"API KEY", "api_key_set"}, {"ENABLED", "enabled"}, {"MODELS", "models"}};
   return render_items(ctx, reply, kColumns);
 }
 

@@ -45,8 +45,13 @@ void run_events(benchmark::State& state, std::string_view command, const std::ve
   const int pages = static_cast<int>(state.range(1));
   CountingWriter out, err;
   MemoryReader in;
-  const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = std::make_shared<EventPages>(pages),
-                           .stdout = out, .stderr = err, .stdin = in, .json = json};
+  const CommandContext ctx{.cwd = ".",
+                           .cache_dir = "cache",
+                           .client = std::make_shared<EventPages>(pages),
+                           .stdout = out,
+                           .stderr = err,
+                           .stdin = in,
+                           .json = json};
   for (auto _ : state) {
     auto status = run_family_line(ctx, command, args);
     if (!status) state.SkipWithError(status.error().to_string().c_str());
@@ -59,9 +64,7 @@ void BM_AuditEvents(benchmark::State& state) {
   run_events(state, "audit", {"events", "--object", "host/web", "--action", "host.label"});
 }
 
-void BM_PlatformAudit(benchmark::State& state) {
-  run_events(state, "platform", {"audit", "--tenant", "acme"});
-}
+void BM_PlatformAudit(benchmark::State& state) { run_events(state, "platform", {"audit", "--tenant", "acme"}); }
 
 BENCHMARK(BM_AuditEvents)->ArgsProduct({{0, 1}, {10, 100}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformAudit)->ArgsProduct({{0, 1}, {10, 100}})->Unit(benchmark::kMillisecond);

@@ -36,11 +36,9 @@ Result<int> run_one(const CommandContext& ctx, const AuditEvents& c) {
     kind = c.object->substr(0, slash);
     id = c.object->substr(slash + 1);
   }
-  const std::string path = path_with_query("/api/v1/audit/events", {{"object_kind", kind},
-                                                                   {"object_id", id},
-                                                                   {"actor_id", c.actor},
-                                                                   {"since", c.since},
-                                                                   {"action", c.action}});
+  const std::string path = path_with_query(
+      "/api/v1/audit/events",
+      {{"object_kind", kind}, {"object_id", id}, {"actor_id", c.actor}, {"since", c.since}, {"action", c.action}});
   WICK_ASSIGN(Json events, ApiClient(ctx.client).list_all(path));
   WICK_TRY(render_audit_events(ctx, events));
   return 0;

@@ -55,7 +55,8 @@ Result<std::string> version_to_use(const CommandContext& ctx, AgentKind kind, co
 
 Result<int> run_one(const CommandContext& ctx, const CatalogSearch& c) {
   WICK_ASSIGN(std::string version, version_to_use(ctx, c.kind, c.version));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(path_with_query(plugins_path(c.kind, version), {{"q", c.query}})));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).get_json(path_with_query(plugins_path(c.kind, version), {{"q", c.query}})));
   WICK_TRY(render_catalog_search(ctx, reply));
   return 0;
 }
@@ -90,12 +91,12 @@ void augment_catalog_command(CommandDef& command) {
                          .arg(kind_values(ArgDef::option("kind").with_value_name("KIND"))
                                   .with_default(default_value_text(DefaultText::CatalogSearchKind)))
                          .arg(version_option()));
-  command.subcommand(CommandDef("show", "A plugin: options, schema, sample and docs")
-                         .with_effect(CommandEffect::RemoteRead)
-                         .arg(kind_values(ArgDef::positional("kind").with_value_name("KIND")))
-                         .arg(ArgDef::positional("plugin").with_value_name("PLUGIN").with_help(
-                             "SECTION.PLUGIN, e.g. inputs.cpu"))
-                         .arg(version_option()));
+  command.subcommand(
+      CommandDef("show", "A plugin: options, schema, sample and docs")
+          .with_effect(CommandEffect::RemoteRead)
+          .arg(kind_values(ArgDef::positional("kind").with_value_name("KIND")))
+          .arg(ArgDef::positional("plugin").with_value_name("PLUGIN").with_help("SECTION.PLUGIN, e.g. inputs.cpu"))
+          .arg(version_option()));
 }
 
 Result<std::any> read_catalog_command(const Matches& m) {

@@ -44,10 +44,8 @@ TableRow option_row(const std::string& name, const Json& property, const std::ve
   } else if (!default_value.is_null()) {
     default_text = to_json_compact(default_value);
   }
-  return {name,
-          type.is_string() ? type.get<std::string>() : value_text(type),
-          std::ranges::find(required, name) != required.end() ? "yes" : "-",
-          std::move(default_text),
+  return {name, type.is_string() ? type.get<std::string>() : value_text(type),
+          std::ranges::find(required, name) != required.end() ? "yes" : "-", std::move(default_text),
           description.is_string() ? first_line(description.get_ref<const std::string&>()) : std::string()};
 }
 
@@ -63,8 +61,7 @@ std::string options_table(const Json& schema) {
 
 }  // namespace
 
-Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, AgentKind kind,
-                             std::string_view version) {
+Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, AgentKind kind, std::string_view version) {
   return render_reply(ctx, reply, [&] {
     std::string text = format_fields({
         {"plugin", field_text(reply, "section") + "." + field_text(reply, "plugin") + " (" +

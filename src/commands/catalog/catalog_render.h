@@ -17,6 +17,5 @@ namespace wick {
 Status render_catalog_search(const CommandContext& ctx, const Json& reply);
 // `catalog show`: the plug-in of `kind` in catalog `version`, its options
 // and its sample configuration.
-Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, AgentKind kind,
-                             std::string_view version);
+Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, AgentKind kind, std::string_view version);
 }  // namespace wick

@@ -42,7 +42,8 @@ class SubmitServer final : public HttpTransport {
       return ApiResponse{200, {}, body + "}"};
     }
     if (p.ends_with("/validate")) return ApiResponse{202, {}, R"({"id":"op1","state":"queued"})"};
-    return ApiResponse{200, {}, R"({"id":"cs-1","number":12,"state":"draft","base_revision":4,"title":"t","files_changed":1})"};
+    return ApiResponse{
+        200, {}, R"({"id":"cs-1","number":12,"state":"draft","base_revision":4,"title":"t","files_changed":1})"};
   }
 };
 
@@ -61,8 +62,13 @@ void BM_SubmitUpdate(benchmark::State& state) {
   }
   CountingWriter out, err;
   MemoryReader in;
-  const CommandContext ctx{.cwd = root, .cache_dir = "cache", .client = std::make_shared<SubmitServer>(),
-                           .stdout = out, .stderr = err, .stdin = in, .no_wait = true};
+  const CommandContext ctx{.cwd = root,
+                           .cache_dir = "cache",
+                           .client = std::make_shared<SubmitServer>(),
+                           .stdout = out,
+                           .stderr = err,
+                           .stdin = in,
+                           .no_wait = true};
   for (auto _ : state) {
     auto status = submit_working_copy(ctx, "t", std::nullopt);
     if (!status) state.SkipWithError(status.error().to_string().c_str());

@@ -53,8 +53,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetRevert& c) {
   ApiClient api(ctx.client);
   const Json body{{"external_ref", string_or_null(c.external_ref)}, {"revert_revision", c.rev}, {"title", c.title}};
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/change-sets", body));
-  WICK_TRY(
-      render_revert_draft(ctx, reply, c.rev, change_set_link(api.transport(), member_or_null(reply, "number"))));
+  WICK_TRY(render_revert_draft(ctx, reply, c.rev, change_set_link(api.transport(), member_or_null(reply, "number"))));
   return 0;
 }
 
@@ -85,8 +84,9 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
     WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"reviews", reviews}}));
     return 0;
   }
-  WICK_TRY(print_outside_text(ctx, format_change_set(change_set, reviews,
-                                             change_set_link(api.transport(), member_or_null(change_set, "number")))));
+  WICK_TRY(print_outside_text(
+      ctx,
+      format_change_set(change_set, reviews, change_set_link(api.transport(), member_or_null(change_set, "number")))));
   return 0;
 }
 
@@ -108,7 +108,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetMerge& c) {
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json change_set, api.get_json(cs));
   WICK_ASSIGN(Json reply, api.post_json(cs + "/merge", Json{{"digest", member_or_null(change_set, "digest")},
-                                                              {"start_rollout", c.rollout}}));
+                                                            {"start_rollout", c.rollout}}));
   WICK_TRY(render_merge(ctx, reply, change_set));
   return 0;
 }
@@ -140,11 +140,12 @@ void augment_changeset_command(CommandDef& command) {
                                   .allow_leading_hyphen())
                          .arg(message_option("Title of the draft").make_required())
                          .arg(ArgDef::option("ref").with_value_name("REF").with_help(kRefHelp)));
-  command.subcommand(CommandDef("list", "Change sets")
-                         .with_effect(CommandEffect::RemoteRead)
-                         .arg(ArgDef::option("state").with_value_name("STATE"))
-                         .arg(ArgDef::flag("mine").with_help("Only mine"))
-                         .arg(ArgDef::flag("needs_review").with_long("needs-review").with_help("Only those I can approve")));
+  command.subcommand(
+      CommandDef("list", "Change sets")
+          .with_effect(CommandEffect::RemoteRead)
+          .arg(ArgDef::option("state").with_value_name("STATE"))
+          .arg(ArgDef::flag("mine").with_help("Only mine"))
+          .arg(ArgDef::flag("needs_review").with_long("needs-review").with_help("Only those I can approve")));
   command.subcommand(CommandDef("show", "State, approval, validation, impact, requirements, reviews")
                          .with_effect(CommandEffect::RemoteRead)
                          .arg(cs_positional()));

@@ -53,8 +53,8 @@ struct ChangeSetMerge {
 struct ChangeSetClose {
   std::optional<std::string> cs;
 };
-using ChangeSetCommand = std::variant<ChangeSetSubmit, ChangeSetValidate, ChangeSetRevert, ChangeSetList,
-                                      ChangeSetShow, ChangeSetReview, ChangeSetMerge, ChangeSetClose>;
+using ChangeSetCommand = std::variant<ChangeSetSubmit, ChangeSetValidate, ChangeSetRevert, ChangeSetList, ChangeSetShow,
+                                      ChangeSetReview, ChangeSetMerge, ChangeSetClose>;
 
 void augment_changeset_command(CommandDef& command);
 // A ChangeSetCommand record.

@@ -36,9 +36,8 @@ std::string requirement_line(const Json& requirement) {
   for (const std::string& name : string_items(member_or_null(requirement, "satisfied_by"))) {
     approvers += approvers.empty() ? name : ", " + name;
   }
-  std::string line = std::string("  [") + (satisfied ? "x" : " ") + "] " +
-                     member_string(requirement, "rule") + scope + ": " +
-                     member_string(requirement, "reason");
+  std::string line = std::string("  [") + (satisfied ? "x" : " ") + "] " + member_string(requirement, "rule") + scope +
+                     ": " + member_string(requirement, "reason");
   if (!approvers.empty()) line += " — approved by " + approvers;
   return line + "\n";
 }
@@ -51,8 +50,8 @@ constexpr Column kReviewColumns[] = {
 }  // namespace
 
 Status render_change_sets(const CommandContext& ctx, const Json& reply) {
-  static const std::vector<std::string> kHeaders{"CHANGE SET", "STATE",  "APPROVED", "VALIDATED",
-                                                 "AUTHOR",     "BASE",   "TITLE"};
+  static const std::vector<std::string> kHeaders{"CHANGE SET", "STATE", "APPROVED", "VALIDATED",
+                                                 "AUTHOR",     "BASE",  "TITLE"};
   return render_reply(ctx, reply, [&] {
     return format_table(kHeaders, rows_of(member_or_null(reply, "items"), [](const Json& cs) {
                           return TableRow{"CS-" + member_json_text(cs, "number"),
@@ -70,11 +69,10 @@ Status render_change_set_validation(const CommandContext& ctx, const Json& reply
   return render_reply(ctx, reply, [&] { return format_change_set_validation(reply, valid); });
 }
 
-Status render_revert_draft(const CommandContext& ctx, const Json& reply, std::int64_t revision,
-                           std::string_view link) {
+Status render_revert_draft(const CommandContext& ctx, const Json& reply, std::int64_t revision, std::string_view link) {
   return render_reply(ctx, reply, [&] {
-    return "CS-" + member_json_text(reply, "number") + " draft reverting r" + std::to_string(revision) +
-           ": " + member_json_text(reply, "files_changed") + " file(s)\n" + std::string(link) + "\n";
+    return "CS-" + member_json_text(reply, "number") + " draft reverting r" + std::to_string(revision) + ": " +
+           member_json_text(reply, "files_changed") + " file(s)\n" + std::string(link) + "\n";
   });
 }
 
@@ -87,13 +85,13 @@ Status render_review(const CommandContext& ctx, const Json& reply, const Json& c
 
 Status render_merge(const CommandContext& ctx, const Json& reply, const Json& change_set) {
   return render_reply(ctx, reply, [&] {
-    std::string text = "merged CS-" + member_json_text(change_set, "number") + " as r" +
-                       member_json_text(reply, "revision") + "\n";
+    std::string text =
+        "merged CS-" + member_json_text(change_set, "number") + " as r" + member_json_text(reply, "revision") + "\n";
     const Json& rollouts = member_or_null(reply, "rollouts");
     if (rollouts.is_array()) {
       for (const Json& rollout : rollouts) {
-        text += "rollout RO-" + member_json_text(rollout, "number") + " (" +
-                member_string(rollout, "agent_kind") + ") " + member_string(rollout, "state") + "\n";
+        text += "rollout RO-" + member_json_text(rollout, "number") + " (" + member_string(rollout, "agent_kind") +
+                ") " + member_string(rollout, "state") + "\n";
       }
     }
     return text;

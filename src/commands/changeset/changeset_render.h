@@ -21,8 +21,7 @@ Status render_change_sets(const CommandContext& ctx, const Json& reply);
 // `changeset validate`: the findings and the verdict.
 Status render_change_set_validation(const CommandContext& ctx, const Json& reply, bool valid);
 // `changeset revert`: the draft that reverts `revision`, then its `link`.
-Status render_revert_draft(const CommandContext& ctx, const Json& reply, std::int64_t revision,
-                           std::string_view link);
+Status render_revert_draft(const CommandContext& ctx, const Json& reply, std::int64_t revision, std::string_view link);
 // `changeset review`: "{decision} CS-{} as {teams}" for `change_set`.
 Status render_review(const CommandContext& ctx, const Json& reply, const Json& change_set);
 // `changeset merge`: the revision `change_set` became and the rollouts the

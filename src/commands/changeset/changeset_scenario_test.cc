@@ -24,14 +24,13 @@ std::string read_file(const std::filesystem::path& path) {
 
 // base.json after the run, byte for byte.
 std::function<void(const std::filesystem::path&)> base_json_is(std::string want) {
-  return [want](const std::filesystem::path& dir) {
-    EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), want);
-  };
+  return [want](const std::filesystem::path& dir) { EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), want); };
 }
 
 const char* const kUnrecorded = "{\n  \"revision\": 4\n}\n";
 const char* const kRecordedDraft =
-    "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n    \"state\": \"draft\"\n  }\n}\n";
+    "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n    \"state\": "
+    "\"draft\"\n  }\n}\n";
 
 // A working copy at r4 with layers/a.toml changed and layers/b.toml as in
 // the base.
@@ -50,50 +49,60 @@ Exchange post(std::string target, std::string body, ScriptedReply reply) {
 // The request that creates the change set of `working_copy`'s one change
 // with the title "t".
 Exchange create_change_set(ScriptedReply reply) {
-  return post("/api/v1/change-sets",
-              R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
-              std::move(reply));
+  return post(
+      "/api/v1/change-sets",
+      R"({"base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"}],"external_ref":null,"title":"t"})",
+      std::move(reply));
 }
 
-Exchange get_exchange(std::string target, std::string body) { return {.target = std::move(target), .reply = json_reply(200, body)}; }
+Exchange get_exchange(std::string target, std::string body) {
+  return {.target = std::move(target), .reply = json_reply(200, body)};
+}
 
 TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
   run_scenarios({
       {.name = "create, validate and submit; base.json records the submitted state",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
-                     post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
-                     get_exchange("/api/v1/change-sets/cs-1", R"({"number":12,"validation":{"ok":true},"validated":true,"digest":"d1"})"),
-                     post("/api/v1/change-sets/cs-1/submit", R"({"digest":"d1"})",
-                          json_reply(200, R"({"number":12,"state":"in_review","approved":true})"))},
+       .exchanges =
+           {create_change_set(json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
+            post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
+            get_exchange("/api/v1/change-sets/cs-1",
+                         R"({"number":12,"validation":{"ok":true},"validated":true,"digest":"d1"})"),
+            post("/api/v1/change-sets/cs-1/submit", R"({"digest":"d1"})",
+                 json_reply(200, R"({"number":12,"state":"in_review","approved":true})"))},
        .out = "CS-12 in_review, approved\n{server}/change-sets/12\n",
        .err = "CS-12: 1 file(s)\n",
-       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n"
-                                 "    \"state\": \"in_review\"\n  }\n}\n")},
+       .check_dir =
+           base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n"
+                        "    \"state\": \"in_review\"\n  }\n}\n")},
       {.name = "update: rebase, every listed page, files put back, changed title only, --no-wait",
        .args = {"--no-wait", "changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get_exchange("/api/v1/change-sets/cs-1",
-                         R"({"id":"cs-1","number":12,"state":"draft","base_revision":3,"title":"old","external_ref":"T-1"})"),
-                     post("/api/v1/change-sets/cs-1/rebase", R"({"onto":4})", json_reply(202, R"({"id":"op0"})")),
-                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false",
+       .exchanges =
+           {get_exchange(
+                "/api/v1/change-sets/cs-1",
+                R"({"id":"cs-1","number":12,"state":"draft","base_revision":3,"title":"old","external_ref":"T-1"})"),
+            post("/api/v1/change-sets/cs-1/rebase", R"({"onto":4})", json_reply(202, R"({"id":"op0"})")),
+            get_exchange("/api/v1/change-sets/cs-1/files?include_content=false",
                          R"({"items":[{"path":"layers/a.toml"},{"path":"layers/b.toml"}],"next_cursor":"c 1"})"),
-                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c%201",
+            get_exchange("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c%201",
                          R"({"items":[{"path":"layers/gone.toml"}]})"),
-                     {.method = "PATCH",
-                      .target = "/api/v1/change-sets/cs-1/files",
-                      .json_body = R"({"changes":[{"content":"y\n","path":"layers/a.toml"},{"content":"b\n","path":"layers/b.toml"},{"content":null,"path":"layers/gone.toml"}]})"},
-                     {.method = "PATCH", .target = "/api/v1/change-sets/cs-1", .json_body = R"({"title":"t"})"},
-                     get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"),
-                     post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"queued"})"))},
+            {.method = "PATCH",
+             .target = "/api/v1/change-sets/cs-1/files",
+             .json_body =
+                 R"({"changes":[{"content":"y\n","path":"layers/a.toml"},{"content":"b\n","path":"layers/b.toml"},{"content":null,"path":"layers/gone.toml"}]})"},
+            {.method = "PATCH", .target = "/api/v1/change-sets/cs-1", .json_body = R"({"title":"t"})"},
+            get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"),
+            post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1","state":"queued"})"))},
        .out = "CS-12: validating, operation op1; submit again to submit\n{server}/change-sets/12\n",
        .err = "CS-12: 1 file(s)\n",
        .check_dir = base_json_is(kRecordedDraft)},
       {.name = "update without an id in the reply keeps the recorded one; same base, no rebase",
        .args = {"--no-wait", "changeset", "submit", "-m", "t", "--ref", "T-1"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"({"number":12,"state":7,"base_revision":4,"title":"t","external_ref":"T-1"})"),
+       .exchanges = {get_exchange("/api/v1/change-sets/cs-1",
+                                  R"({"number":12,"state":7,"base_revision":4,"title":"t","external_ref":"T-1"})"),
                      get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[]})"),
                      {.method = "PATCH",
                       .target = "/api/v1/change-sets/cs-1/files",
@@ -102,19 +111,22 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1"})"))},
        .out = "CS-12: validating, operation op1; submit again to submit\n{server}/change-sets/12\n",
        .err = "CS-12: \"1\" file(s)\n",
-       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12\n  }\n}\n")},
+       .check_dir = base_json_is(
+           "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12\n  }\n}\n")},
       {.name = "a merged change set is replaced; validation not passed exits 3",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"merged"})"),
-                     create_change_set(json_reply(201, R"({"id":"cs-2","number":13,"state":"draft"})")),
-                     post("/api/v1/change-sets/cs-2/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
-                     get_exchange("/api/v1/change-sets/cs-2", R"({"number":13,"validation":{"ok":true},"validated":false})")},
+       .exchanges =
+           {get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"merged"})"),
+            create_change_set(json_reply(201, R"({"id":"cs-2","number":13,"state":"draft"})")),
+            post("/api/v1/change-sets/cs-2/validate", "{}", json_reply(202, R"({"id":"op1","state":"succeeded"})")),
+            get_exchange("/api/v1/change-sets/cs-2", R"({"number":13,"validation":{"ok":true},"validated":false})")},
        .out = "CS-13: validation failed\n",
        .err = "CS-13: null file(s)\n",
        .status = 3,
-       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-2\",\n    \"number\": 13,\n"
-                                 "    \"state\": \"draft\"\n  }\n}\n")},
+       .check_dir =
+           base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-2\",\n    \"number\": 13,\n"
+                        "    \"state\": \"draft\"\n  }\n}\n")},
       {.name = "nothing to submit sends nothing",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded, "x\n"),
@@ -127,7 +139,8 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
        .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":12.5,"files_changed":0})"))},
        .err = "CS-0: 0 file(s)\nerror: nothing to submit: CS-0 has no changes against r4\n",
        .status = 1,
-       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
+       .check_dir = base_json_is(
+           "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
       {.name = "a created change set without an id fails before base.json is touched",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
@@ -138,20 +151,24 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
       {.name = "a number above the signed 64-bit range is recorded as 0, linked as sent",
        .args = {"--no-wait", "changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":9223372036854775808,"files_changed":1})")),
+       .exchanges = {create_change_set(
+                         json_reply(201, R"({"id":"cs-1","number":9223372036854775808,"files_changed":1})")),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"id":"op1"})"))},
        .out = "CS-0: validating, operation op1; submit again to submit\n{server}/change-sets/9223372036854775808\n",
        .err = "CS-0: 1 file(s)\n",
-       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
+       .check_dir = base_json_is(
+           "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
       {.name = "a validation reply without an operation id fails; the change set stays recorded whole",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
-       .exchanges = {create_change_set(json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
+       .exchanges = {create_change_set(
+                         json_reply(201, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})")),
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, R"({"state":"queued"})"))},
        .err = "CS-12: 1 file(s)\nerror: no operation id in {\"state\":\"queued\"}\n",
        .status = 1,
-       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n"
-                                 "    \"state\": \"draft\"\n  }\n}\n")},
+       .check_dir =
+           base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 12,\n"
+                        "    \"state\": \"draft\"\n  }\n}\n")},
       {.name = "replies that are not objects read as missing members: open, rebased, the recorded id kept",
        .args = {"--no-wait", "changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
@@ -166,14 +183,18 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
                      post("/api/v1/change-sets/cs-1/validate", "{}", json_reply(202, "7"))},
        .out = "CS-0: validating, operation ; submit again to submit\n{server}/change-sets/null\n",
        .err = "CS-0: null file(s)\n",
-       .check_dir = base_json_is("{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
+       .check_dir = base_json_is(
+           "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs-1\",\n    \"number\": 0\n  }\n}\n")},
       {.name = "a repeated file cursor is an error, base.json untouched",
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"draft","base_revision":4,"title":"t"})"),
-                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[],"next_cursor":"c"})"),
-                     get_exchange("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c", R"({"items":[],"next_cursor":"c"})")},
-       .err = "error: listing /api/v1/change-sets/cs-1/files?include_content=false: the server repeated the page cursor \"c\"\n",
+       .exchanges =
+           {get_exchange("/api/v1/change-sets/cs-1", R"({"id":"cs-1","state":"draft","base_revision":4,"title":"t"})"),
+            get_exchange("/api/v1/change-sets/cs-1/files?include_content=false", R"({"items":[],"next_cursor":"c"})"),
+            get_exchange("/api/v1/change-sets/cs-1/files?include_content=false&cursor=c",
+                         R"({"items":[],"next_cursor":"c"})")},
+       .err = "error: listing /api/v1/change-sets/cs-1/files?include_content=false: the server repeated the page "
+              "cursor \"c\"\n",
        .status = 1,
        .check_dir = base_json_is(kRecordedDraft)},
       {.name = "a file that is not UTF-8 is refused before any request",
@@ -204,7 +225,8 @@ TEST(ChangeSetSubmitScenarios, AnUnansweredCreationIsSentAgainWithItsKey) {
   const auto creation_keys = [&server] {
     std::vector<std::string> keys;
     for (const RecordedRequest& r : server.requests()) {
-      if (r.method == "POST" && r.target == "/api/v1/change-sets") keys.push_back(r.header("idempotency-key").value_or(""));
+      if (r.method == "POST" && r.target == "/api/v1/change-sets")
+        keys.push_back(r.header("idempotency-key").value_or(""));
     }
     return keys;
   };
@@ -224,11 +246,13 @@ TEST(ChangeSetSubmitScenarios, AnUnansweredCreationIsSentAgainWithItsKey) {
   server.on("GET", "/api/v1/change-sets/cs-1/files?include_content=false",
             json_reply(200, R"({"items":[{"path":"layers/a.toml"},{"path":"layers/b.toml"}]})"));
   server.on("PATCH", "/api/v1/change-sets/cs-1/files", json_reply(200, "{}"));
-  server.on("GET", "/api/v1/change-sets/cs-1", json_reply(200, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"));
+  server.on("GET", "/api/v1/change-sets/cs-1",
+            json_reply(200, R"({"id":"cs-1","number":12,"state":"draft","files_changed":1})"));
   server.on("POST", "/api/v1/change-sets/cs-1/validate", json_reply(202, R"({"id":"op1"})"));
   const RunResult answered = wickctl.run(submit);
   EXPECT_EQ(answered.status, 0) << answered.err;
-  EXPECT_EQ(answered.out, "CS-12: validating, operation op1; submit again to submit\n" + server.url() + "/change-sets/12\n");
+  EXPECT_EQ(answered.out,
+            "CS-12: validating, operation op1; submit again to submit\n" + server.url() + "/change-sets/12\n");
   EXPECT_EQ(creation_keys(), std::vector<std::string>(4, first.front()));
   EXPECT_FALSE(std::filesystem::exists(dir / ".glimmerwick/submit.json"));
   EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), kRecordedDraft);
@@ -254,7 +278,8 @@ TEST(ChangeSetScenarios, TheRecordedChangeSet) {
       {.name = "show without CS takes the recorded number",
        .args = {"--output", "json", "changeset", "show"},
        .files = working_copy(kRecordedDraft),
-       .exchanges = {get_exchange("/api/v1/change-sets/12", R"({"number":12})"), get_exchange("/api/v1/change-sets/12/reviews", "{}")},
+       .exchanges = {get_exchange("/api/v1/change-sets/12", R"({"number":12})"),
+                     get_exchange("/api/v1/change-sets/12/reviews", "{}")},
        .out = "{\n  \"change_set\": {\n    \"number\": 12\n  },\n  \"reviews\": {}\n}\n"},
       {.name = "no working copy is a usage error before any request",
        .args = {"changeset", "close"},
@@ -276,8 +301,9 @@ TEST(ChangeSetScenarios, TheRecordedChangeSet) {
        .status = 2},
       {.name = "submit takes no change set",
        .args = {"changeset", "submit", "-m", "t", "12"},
-       .err = "error: unexpected argument '12' found\n\nUsage: wickctl changeset submit [OPTIONS] --message <MESSAGE>\n\n"
-              "For more information, try '--help'.\n",
+       .err =
+           "error: unexpected argument '12' found\n\nUsage: wickctl changeset submit [OPTIONS] --message <MESSAGE>\n\n"
+           "For more information, try '--help'.\n",
        .status = 2},
   });
 }

@@ -117,9 +117,8 @@ TEST(ChangeSetCommand, RequestsAndOutput) {
 }
 
 Renderer validation(bool valid) {
-  return [valid](const CommandContext& ctx, const Json& reply) {
-    return render_change_set_validation(ctx, reply, valid);
-  };
+  return
+      [valid](const CommandContext& ctx, const Json& reply) { return render_change_set_validation(ctx, reply, valid); };
 }
 
 Status revert_of_r41(const CommandContext& ctx, const Json& reply) {
@@ -154,19 +153,16 @@ std::vector<GoldenCase> changesets_cases() {
       {"change set list without items", render_change_sets, R"({"items": null})",
        "CHANGE SET  STATE  APPROVED  VALIDATED  AUTHOR  BASE  TITLE\n"},
       {"change set validation passed", validation(true),
-       std::string(R"({"number": 12, "validated": true, "validation": {"ok": true, "diagnostics": )") +
-           kDiagnostics + "}}",
+       std::string(R"({"number": 12, "validated": true, "validation": {"ok": true, "diagnostics": )") + kDiagnostics +
+           "}}",
        format_change_set_validation(
-           Json::parse(std::string(R"({"number": 12, "validation": {"diagnostics": )") + kDiagnostics + "}}"),
-           true)},
-      {"change set validation failed", validation(false), R"({"number": 12})",
-       "CS-12: validation failed\n"},
+           Json::parse(std::string(R"({"number": 12, "validation": {"diagnostics": )") + kDiagnostics + "}}"), true)},
+      {"change set validation failed", validation(false), R"({"number": 12})", "CS-12: validation failed\n"},
       {"revert draft", revert_of_r41, R"({"number": 13, "files_changed": 2})",
        "CS-13 draft reverting r41: 2 file(s)\n"
        "https://gw.example/change-sets/12\n"},
       {"review: the number of the change set read before", with_change_set(render_review),
-       R"({"decision": "approve", "number": 99, "acting_teams": ["ops", "dba"]})",
-       "approve CS-12 as ops,dba\n"},
+       R"({"decision": "approve", "number": 99, "acting_teams": ["ops", "dba"]})", "approve CS-12 as ops,dba\n"},
       {"review with an odd decision and no teams", with_change_set(render_review), R"({"decision": 1})",
        " CS-12 as -\n"},
       {"merge with the rollouts it started", with_change_set(render_merge),
@@ -175,8 +171,7 @@ std::vector<GoldenCase> changesets_cases() {
        "merged CS-12 as r43\n"
        "rollout RO-7 (telegraf) running\n"
        "rollout RO-null () \n"},
-      {"merge without rollouts", with_change_set(render_merge), R"({"revision": 43})",
-       "merged CS-12 as r43\n"},
+      {"merge without rollouts", with_change_set(render_merge), R"({"revision": 43})", "merged CS-12 as r43\n"},
       {"submit: findings, state, approval, link", submit_with_link,
        std::string(R"({"number": 12, "state": "open", "approved": true, "validation": {"diagnostics": )") +
            kDiagnostics + "}}",
@@ -219,20 +214,17 @@ class ServerOnly final : public HttpTransport {
 };
 
 TEST(FormatChangeSetValidation, FindingsThenVerdict) {
-  EXPECT_EQ(format_change_set_validation(Json::parse(R"({"number": 12})"), false),
-            "CS-12: validation failed\n");
+  EXPECT_EQ(format_change_set_validation(Json::parse(R"({"number": 12})"), false), "CS-12: validation failed\n");
   EXPECT_EQ(format_change_set_validation(Json(), true), "CS-null: validation passed\n");
-  EXPECT_EQ(format_change_set_validation(
-                Json::parse(R"({"number": 3, "validation": {"diagnostics": [
+  EXPECT_EQ(format_change_set_validation(Json::parse(R"({"number": 3, "validation": {"diagnostics": [
                   {"level": "syntax", "severity": "error", "code": "toml.parse", "message": "bad",
                    "path": "a.b"}, 5]}})"),
-                true),
+                                         true),
             "error [syntax] a.b: bad (toml.parse)\nCS-3: validation passed\n");
 }
 
 TEST(ChangeSetLink, ServerWithoutTrailingSlashes) {
-  EXPECT_EQ(change_set_link(ServerOnly("https://h.example//"), Json(12)),
-            "https://h.example/change-sets/12");
+  EXPECT_EQ(change_set_link(ServerOnly("https://h.example//"), Json(12)), "https://h.example/change-sets/12");
   EXPECT_EQ(change_set_link(ServerOnly(std::nullopt), Json(12)), "/change-sets/12");
   EXPECT_EQ(change_set_link(ServerOnly("https://h.example"), Json()), "https://h.example/change-sets/null");
 }
@@ -297,33 +289,31 @@ TEST(FormatChangeSet, Golden) {
        R"({"items": [{"reviewer": "alice", "decision": "approve", "current": true,
                       "acting_teams": ["ops", "sre"],
                       "created_at": "2024-05-01T12:34:56.789+02:00", "comment": "lgtm"}]})",
-       std::string(kNineLines) +
-           "\n"
-           "validation:\n"
-           "  error [schema] layers/a.toml:3: expected a table (schema.type)\n"
-           "  warning [spec] odd (w.x)\n"
-           "\n"
-           "impact:\n"
-           "  agents changed:     3\n"
-           "  distinct artifacts: 2\n"
-           "  \n"
-           "  OWNER  STAGE   AGENTS\n"
-           "  ops    canary  1\n"
-           "  web    -       2\n"
-           "\n"
-           "requirements:\n"
-           "  [x] four-eyes (ops):  — approved by ann, bob\n"
-           "  [ ] owner: needs an owner\n"
-           "  [ ]  (layers/*): r\n"
-           "  [ ] : \n"
-           "\n"
-           "reviews:\n"
-           "  REVIEWER  DECISION  CURRENT  AS       AT                    COMMENT\n"
-           "  alice     approve   yes      ops,sre  2024-05-01T12:34:56Z  lgtm\n"},
+       std::string(kNineLines) + "\n"
+                                 "validation:\n"
+                                 "  error [schema] layers/a.toml:3: expected a table (schema.type)\n"
+                                 "  warning [spec] odd (w.x)\n"
+                                 "\n"
+                                 "impact:\n"
+                                 "  agents changed:     3\n"
+                                 "  distinct artifacts: 2\n"
+                                 "  \n"
+                                 "  OWNER  STAGE   AGENTS\n"
+                                 "  ops    canary  1\n"
+                                 "  web    -       2\n"
+                                 "\n"
+                                 "requirements:\n"
+                                 "  [x] four-eyes (ops):  — approved by ann, bob\n"
+                                 "  [ ] owner: needs an owner\n"
+                                 "  [ ]  (layers/*): r\n"
+                                 "  [ ] : \n"
+                                 "\n"
+                                 "reviews:\n"
+                                 "  REVIEWER  DECISION  CURRENT  AS       AT                    COMMENT\n"
+                                 "  alice     approve   yes      ops,sre  2024-05-01T12:34:56Z  lgtm\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_change_set(Json::parse(c.change_set), Json::parse(c.reviews),
-                                "https://h.example/change-sets/12"),
+    EXPECT_EQ(format_change_set(Json::parse(c.change_set), Json::parse(c.reviews), "https://h.example/change-sets/12"),
               c.text)
         << c.name;
   }

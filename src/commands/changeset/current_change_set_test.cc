@@ -51,8 +51,8 @@ TEST(ChangeSetOrCurrent, TheGivenTextOrTheRecordedNumber) {
 }
 
 TEST(ChangeSetOrCurrent, NothingRecordedIsAUsageError) {
-  for (const char* base_json : {static_cast<const char*>(nullptr), R"({"revision": 4})",
-                                R"({"revision": 4, "change_set": null})"}) {
+  for (const char* base_json :
+       {static_cast<const char*>(nullptr), R"({"revision": 4})", R"({"revision": 4, "change_set": null})"}) {
     TempDir dir;
     TestContext t;
     t.ctx.cwd = base_json ? working_copy_with(dir, base_json) : dir.path();

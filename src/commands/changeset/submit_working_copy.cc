@@ -161,8 +161,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     // one the recorded id still does.
     const Json& open_id = member_or_null(*open, "id");
     if (open_id.is_string() && !open_id.get_ref<const std::string&>().empty()) id = open_id.get<std::string>();
-    WICK_ASSIGN(change_set,
-                update_change_set(api, change_set_path(id), *open, wc, overlay, base, title, external_ref));
+    WICK_ASSIGN(change_set, update_change_set(api, change_set_path(id), *open, wc, overlay, base, title, external_ref));
   }
   const std::string cs = change_set_path(id);
 
@@ -185,9 +184,9 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
       WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));
     } else {
       WICK_TRY(print_outside_text(ctx, "CS-" + std::to_string(number) + ": validating, operation " +
-                                   string_or(member_or_null(operation, "id")) + "; submit again to submit\n" +
-                                   change_set_link(api.transport(), member_or_null(change_set, "number")) +
-                                   "\n"));
+                                           string_or(member_or_null(operation, "id")) + "; submit again to submit\n" +
+                                           change_set_link(api.transport(), member_or_null(change_set, "number")) +
+                                           "\n"));
     }
     return 0;
   }

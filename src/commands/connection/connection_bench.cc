@@ -26,8 +26,10 @@ class SlowOperation final : public HttpTransport {
     }
     if (request.path.starts_with("/api/v1/operations/")) {
       if (++seen_ >= polls_) return ApiResponse{200, {}, R"({"id":"op-1","state":"succeeded"})"};
-      return ApiResponse{200, {}, R"({"id":"op-1","kind":"connection run","state":"running","progress":)" +
-                                      std::to_string(static_cast<double>(seen_) / polls_) + "}"};
+      return ApiResponse{200,
+                         {},
+                         R"({"id":"op-1","kind":"connection run","state":"running","progress":)" +
+                             std::to_string(static_cast<double>(seen_) / polls_) + "}"};
     }
     return ApiResponse{200, {}, R"({"items":[{"id":"r-1","state":"applied","effect":{"hosts_changed":3}}]})"};
   }
@@ -41,8 +43,12 @@ void BM_ConnectionRunWait(benchmark::State& state) {
   const int polls = static_cast<int>(state.range(0));
   CountingWriter out, err;
   MemoryReader in;
-  const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .poll_interval = std::chrono::milliseconds(0),
-                           .client = std::make_shared<SlowOperation>(polls), .stdout = out, .stderr = err,
+  const CommandContext ctx{.cwd = ".",
+                           .cache_dir = "cache",
+                           .poll_interval = std::chrono::milliseconds(0),
+                           .client = std::make_shared<SlowOperation>(polls),
+                           .stdout = out,
+                           .stderr = err,
                            .stdin = in};
   for (auto _ : state) {
     auto status = run_family_line(ctx, "connection", {"run", "ldap"});

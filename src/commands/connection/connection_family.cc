@@ -96,8 +96,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionApply& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionDiscard& c) {
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client).post_json(run_path(c.connection, c.run) + "/discard", Json::object()));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(run_path(c.connection, c.run) + "/discard", Json::object()));
   return print_done(ctx, reply, "discarded run " + c.run);
 }
 
@@ -128,8 +127,9 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionCloudDiscover& c)
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudManage& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(connection_path(c.connection) + "/grafana-cloud/manage",
-                                                          Json{{"action", c.action}}));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client)
+                  .post_json(connection_path(c.connection) + "/grafana-cloud/manage", Json{{"action", c.action}}));
   return print_done(ctx, reply, c.action + ": done");
 }
 
@@ -277,14 +277,10 @@ void augment_connection_command(CommandDef& command) {
                    .with_long("measurement")
                    .repeated()
                    .with_help("Telegraf: export only this measurement (repeatable)"))
-          .arg(ArgDef::option("inputs")
-                   .with_long("input")
-                   .repeated()
-                   .with_help("Vector: a component output the sink reads (repeatable)"))
-          .arg(ArgDef::option("labels")
-                   .with_long("label")
-                   .repeated()
-                   .with_help("Vector logs: a static stream label KEY=VALUE (repeatable)"))
+          .arg(ArgDef::option("inputs").with_long("input").repeated().with_help(
+              "Vector: a component output the sink reads (repeatable)"))
+          .arg(ArgDef::option("labels").with_long("label").repeated().with_help(
+              "Vector logs: a static stream label KEY=VALUE (repeatable)"))
           .arg(ArgDef::option("min_assurance").one_of({"low", "high"}).with_default("low")));
 }
 

@@ -16,9 +16,8 @@
 namespace wick {
 
 Status render_connections(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"NAME", "name"},      {"KIND", "kind"},
-                                        {"KEYS", "label_keys"}, {"ENABLED", "enabled"},
-                                        {"LAST RUN", "last"},   {"HELD", "held"}};
+  static constexpr Column kColumns[] = {{"NAME", "name"},       {"KIND", "kind"},     {"KEYS", "label_keys"},
+                                        {"ENABLED", "enabled"}, {"LAST RUN", "last"}, {"HELD", "held"}};
   return render_reply(ctx, reply, [&] {
     const Json items = with_derived_members(member_or_null(reply, "items"), [](Json& item) {
       Json last = nested_member(item, "last_run", "state");
@@ -31,10 +30,9 @@ Status render_connections(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_connection_runs(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"ID", "id"},         {"TRIGGER", "trigger"},
-                                        {"STATE", "state"},   {"HOSTS", "hosts"},
-                                        {"AGENTS", "agents"}, {"EXCEEDED", "exceeded"},
-                                        {"CREATED", "created_at"}};
+  static constexpr Column kColumns[] = {
+      {"ID", "id"},         {"TRIGGER", "trigger"},   {"STATE", "state"},       {"HOSTS", "hosts"},
+      {"AGENTS", "agents"}, {"EXCEEDED", "exceeded"}, {"CREATED", "created_at"}};
   return render_reply(ctx, reply, [&] {
     const Json items = with_derived_members(member_or_null(reply, "items"), [](Json& item) {
       Json agents = nested_member(item, "effect", "agents_changed");

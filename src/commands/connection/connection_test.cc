@@ -36,8 +36,7 @@ std::vector<GoldenCase> connection_render_cases() {
        "lab   csv         -         no       -         yes\n"
        "-     -           -         -        -         no\n"
        "-     -           -         -        -         -\n"},
-      {"connection list without items", render_connections, R"({})",
-       "NAME  KIND  KEYS  ENABLED  LAST RUN  HELD\n"},
+      {"connection list without items", render_connections, R"({})", "NAME  KIND  KEYS  ENABLED  LAST RUN  HELD\n"},
       {"connection runs: hosts and agents from the effect", render_connection_runs,
        R"({"items": [
             {"id": "run-2", "trigger": "schedule", "state": "applied", "exceeded": ["hosts"],
@@ -47,8 +46,8 @@ std::vector<GoldenCase> connection_render_cases() {
        "ID     TRIGGER   STATE    HOSTS  AGENTS  EXCEEDED  CREATED\n"
        "run-2  schedule  applied  4      7       hosts     2024-05-01T12:34:56Z\n"
        "run-1  manual    failed   -      -       -         -\n"},
-      {"connection show without runs: en dash for an unset credential, null for absent JSON",
-       render_connection, R"({"name": "lab", "credential_set": false})",
+      {"connection show without runs: en dash for an unset credential, null for absent JSON", render_connection,
+       R"({"name": "lab", "credential_set": false})",
        "connection: lab\n"
        "kind:       -\n"
        "config:     null\n"
@@ -105,8 +104,7 @@ constexpr const char* kStarted = R"({"id":"op-1","kind":"connection run","state"
 constexpr const char* kSucceeded = R"({"id":"op-1","kind":"connection run","state":"succeeded"})";
 constexpr const char* kFailed = R"({"id":"op-1","kind":"connection run","state":"failed"})";
 
-const std::vector<std::string> kWaited = {"POST /api/v1/connections/ldap%20main/run",
-                                          "GET /api/v1/operations/op-1",
+const std::vector<std::string> kWaited = {"POST /api/v1/connections/ldap%20main/run", "GET /api/v1/operations/op-1",
                                           "GET /api/v1/connections/ldap%20main/runs?limit=1"};
 
 // The status says whether the run needs attention: a failed operation wins
@@ -115,7 +113,9 @@ TEST(ConnectionCommand, RunWaitsThenShowsTheNewestRun) {
   const std::vector<FamilyCase> cases = {
       {.name = "succeeded, applied run",
        .args = {"run", "ldap main"},
-       .replies = {{202, kStarted}, {200, kSucceeded}, {200, R"({"items":[{"id":"r1","state":"applied"},{"id":"r0"}]})"}},
+       .replies = {{202, kStarted},
+                   {200, kSucceeded},
+                   {200, R"({"items":[{"id":"r1","state":"applied"},{"id":"r0"}]})"}},
        .requests = kWaited,
        .bodies = {"{}"},
        .out = format_connection_run(Json{{"id", "r1"}, {"state", "applied"}}),
@@ -278,7 +278,9 @@ TEST(ConnectionCommand, CloudExportBody) {
        R"({"change_set_id":"cs 1","inputs":["z","a"],"labels":{},"layer_path":"edge",)"
        R"("measurements":["cpu","mem"],"min_assurance":"high","signal":"logs"})",
        ""},
-      {"a label without '=' sends nothing", {"--label", "a=1", "--label", "oops"}, "",
+      {"a label without '=' sends nothing",
+       {"--label", "a=1", "--label", "oops"},
+       "",
        "--label oops: expected KEY=VALUE"},
   };
   for (const Case& c : cases) {
@@ -363,8 +365,13 @@ TEST(ConnectionCommand, CloudDiscoverFromStandardInput) {
   for (const Case& c : cases) {
     FakeServerContext f;
     MemoryReader in(c.input);
-    CommandContext ctx{.cwd = ".", .cache_dir = "cache", .poll_interval = f.ctx.poll_interval, .client = f.fake,
-                       .stdout = f.out, .stderr = f.err, .stdin = in};
+    CommandContext ctx{.cwd = ".",
+                       .cache_dir = "cache",
+                       .poll_interval = f.ctx.poll_interval,
+                       .client = f.fake,
+                       .stdout = f.out,
+                       .stderr = f.err,
+                       .stdin = in};
     f.fake->reply(200, R"({"endpoints":[]})");
     auto result = run_family_line(ctx, "connection", {"cloud-discover", "-"});
     if (!c.sent) {

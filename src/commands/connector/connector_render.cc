@@ -25,9 +25,8 @@ Status render_connector(const CommandContext& ctx, const Json& reply) {
                                                 {"READY", "ready_replicas"},
                                                 {"PODS", "pods"}};
   static constexpr Column kConditionColumns[] = {{"TYPE", "type"}, {"MESSAGE", "message"}};
-  static constexpr Column kInstanceColumns[] = {{"HOST", "host"},     {"WORKLOAD", "workload"},
-                                                {"HEALTH", "health"}, {"SYNC", "sync"},
-                                                {"VERSION", "version"}, {"FLAGS", "flags"}};
+  static constexpr Column kInstanceColumns[] = {{"HOST", "host"}, {"WORKLOAD", "workload"}, {"HEALTH", "health"},
+                                                {"SYNC", "sync"}, {"VERSION", "version"},   {"FLAGS", "flags"}};
   return render_reply(ctx, reply, [&] {
     std::string text = format_fields({
         {"name", field_text(reply, "name")},
@@ -55,9 +54,8 @@ Status render_connector(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_workloads(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"NAME", "name"},       {"STATE", "state"},
-                                        {"REASON", "reason"},   {"VERSION", "version"},
-                                        {"APPLIED", "applied"}, {"READY", "ready"},
+  static constexpr Column kColumns[] = {{"NAME", "name"},       {"STATE", "state"},     {"REASON", "reason"},
+                                        {"VERSION", "version"}, {"APPLIED", "applied"}, {"READY", "ready"},
                                         {"REMOVED", "removed"}};
   return render_reply(ctx, reply, [&] {
     const Json items = with_derived_members(member_or_null(reply, "items"), [](Json& workload) {

@@ -36,8 +36,8 @@ TEST(ConnectorScenario, Subcommands) {
        .out = "forgot eu/ops\n"},
       {.name = "forget in JSON mode prints ok alone",
        .args = {"--output", "json", "connector", "forget", "c9"},
-       .exchanges = {{.method = "DELETE", .target = "/api/v1/connectors/c9",
-                      .reply = json_reply(200, R"({"deleted": 1})")}},
+       .exchanges =
+           {{.method = "DELETE", .target = "/api/v1/connectors/c9", .reply = json_reply(200, R"({"deleted": 1})")}},
        .out = "{\n  \"ok\": true\n}\n"},
       {.name = "forget of an unknown name is a usage error",
        .args = {"connector", "forget", "us/ops"},

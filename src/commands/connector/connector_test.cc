@@ -22,12 +22,9 @@ TEST(ResolveConnector, NamesAndIds) {
     std::string id;          // empty: failure expected
   };
   const std::vector<Case> cases = {
-      {"an id is taken as it is", "c 1", "", "c 1"},
-      {"a name: the first exact match", "eu/ops", kList, "c 1"},
-      {"case differs", "eu/OPS", kList, ""},
-      {"matching item without a text id", "eu/bad", kList, ""},
-      {"not in the first page", "us/ops", kList, ""},
-      {"no items array", "eu/ops", R"({"items": {}})", ""},
+      {"an id is taken as it is", "c 1", "", "c 1"},  {"a name: the first exact match", "eu/ops", kList, "c 1"},
+      {"case differs", "eu/OPS", kList, ""},          {"matching item without a text id", "eu/bad", kList, ""},
+      {"not in the first page", "us/ops", kList, ""}, {"no items array", "eu/ops", R"({"items": {}})", ""},
   };
   for (const Case& c : cases) {
     FakeServerContext f;
@@ -51,8 +48,7 @@ TEST(ConnectorCommand, ForgetConfirmsWithTheTextAsTyped) {
   FakeServerContext table;
   table.fake->reply(200, kList).reply(200, R"({"deleted": true})");
   ASSERT_TRUE(run_connector_command(table.ctx, ConnectorCommand(ConnectorForget{"eu/ops"})));
-  EXPECT_EQ(table.requests(),
-            (std::vector<std::string>{"GET /api/v1/connectors", "DELETE /api/v1/connectors/c%201"}));
+  EXPECT_EQ(table.requests(), (std::vector<std::string>{"GET /api/v1/connectors", "DELETE /api/v1/connectors/c%201"}));
   EXPECT_EQ(table.out.text(), "forgot eu/ops\n");
 
   FakeServerContext json;

@@ -68,10 +68,8 @@ Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
 void augment_diff_command(CommandDef& command) {
   command.with_effect(CommandEffect::LocalRead);
   command
-      .arg(ArgDef::positional("paths")
-               .make_required(false)
-               .repeated()
-               .with_help("Limit the diff to these files or directories"))
+      .arg(ArgDef::positional("paths").make_required(false).repeated().with_help(
+          "Limit the diff to these files or directories"))
       .arg(ArgDef::flag("stat").with_help("Summary per file; repeated replacements are grouped"));
 }
 

@@ -87,8 +87,7 @@ void append_hunk(const LineDiff& diff, const std::vector<ChangeRun>& runs, std::
 
 }  // namespace
 
-std::string format_file_diff(std::string_view path, std::string_view old_text,
-                             std::string_view new_text) {
+std::string format_file_diff(std::string_view path, std::string_view old_text, std::string_view new_text) {
   const LineDiff diff = diff_lines(old_text, new_text);
   const std::vector<ChangeRun> runs = change_runs(diff);
   if (runs.empty()) return "";
@@ -114,8 +113,7 @@ namespace {
 // white space and line end. Ordered as whole lists, byte by byte.
 using EditKey = std::pair<std::vector<std::string>, std::vector<std::string>>;
 
-std::vector<std::string> marked_lines(const std::vector<std::string_view>& lines,
-                                      const std::vector<bool>& marks) {
+std::vector<std::string> marked_lines(const std::vector<std::string_view>& lines, const std::vector<bool>& marks) {
   std::vector<std::string> kept;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (marks[i]) kept.emplace_back(trim_end(lines[i]));
@@ -132,8 +130,8 @@ struct OverlayDiffSummary::Edits {
 OverlayDiffSummary::OverlayDiffSummary() : edits_(std::make_unique<Edits>()) {}
 OverlayDiffSummary::~OverlayDiffSummary() = default;
 
-void OverlayDiffSummary::add(std::string_view path, std::string_view old_text, std::string_view new_text,
-                             bool deleted, bool in_base) {
+void OverlayDiffSummary::add(std::string_view path, std::string_view old_text, std::string_view new_text, bool deleted,
+                             bool in_base) {
   const LineDiff diff = diff_lines(old_text, new_text);
   EditKey key{marked_lines(diff.old_lines, diff.removed), marked_lines(diff.new_lines, diff.added)};
 

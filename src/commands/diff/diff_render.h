@@ -19,8 +19,7 @@ namespace wick {
 // apart are joined. A line without a line end is followed by "\ No newline at
 // end of file". Two texts without a differing line give the empty text (no
 // header either).
-std::string format_file_diff(std::string_view path, std::string_view old_text,
-                             std::string_view new_text);
+std::string format_file_diff(std::string_view path, std::string_view old_text, std::string_view new_text);
 
 // `diff --stat`, built one entry at a time, so that no entry's texts need
 // to outlive its turn: one line " {path} | +{added} -{removed}{note}" per
@@ -37,8 +36,7 @@ class OverlayDiffSummary {
 
   // The texts compared for the entry (empty for a missing side); `deleted`
   // for an entry without content, `in_base` when the base has the path.
-  void add(std::string_view path, std::string_view old_text, std::string_view new_text, bool deleted,
-           bool in_base);
+  void add(std::string_view path, std::string_view old_text, std::string_view new_text, bool deleted, bool in_base);
   // The whole summary of the entries added so far.
   std::string text() const;
 

@@ -46,9 +46,15 @@ TEST_F(DiffCommandTest, DiffOfBytesThatAreNotUtf8) {
     std::string json_line;  // that line as the JSON text's `unified` holds it
   };
   const std::vector<Case> cases = {
-      {"invalid byte", "a\xff" "b", "a" + r + "b"},
+      {"invalid byte",
+       "a\xff"
+       "b",
+       "a" + r + "b"},
       {"sequence cut by the line end", "a\xe2\x82", "a" + r},
-      {"four-byte sequence cut short", "\xf0\x9f\x98" "z", r + "z"},
+      {"four-byte sequence cut short",
+       "\xf0\x9f\x98"
+       "z",
+       r + "z"},
       {"overlong form", "\xc0\xaf", r + r},
       {"surrogate", "\xed\xa0\x80", r + r + r},
       {"valid multibyte text kept", "\u00e9\u20ac\U0001F600", "\u00e9\u20ac\U0001F600"},

@@ -25,11 +25,9 @@ TEST(FormatFileDiff, MatchesTheUsualUnifiedFormat) {
       {"two empty texts give nothing", "", "", ""},
       {"middle line replaced", "a\nb\nc\nd\ne\nf\ng\n", "a\nb\nc\nX\ne\nf\ng\n",
        "--- a/f.toml\n+++ b/f.toml\n@@ -1,7 +1,7 @@\n a\n b\n c\n-d\n+X\n e\n f\n g\n"},
-      {"new one-line file", "", "port = 80\n",
-       "--- a/f.toml\n+++ b/f.toml\n@@ -0,0 +1 @@\n+port = 80\n"},
+      {"new one-line file", "", "port = 80\n", "--- a/f.toml\n+++ b/f.toml\n@@ -0,0 +1 @@\n+port = 80\n"},
       {"new file", "", "a\nb\n", "--- a/f.toml\n+++ b/f.toml\n@@ -0,0 +1,2 @@\n+a\n+b\n"},
-      {"deleted file", "a\nb\nc\n", "",
-       "--- a/f.toml\n+++ b/f.toml\n@@ -1,3 +0,0 @@\n-a\n-b\n-c\n"},
+      {"deleted file", "a\nb\nc\n", "", "--- a/f.toml\n+++ b/f.toml\n@@ -1,3 +0,0 @@\n-a\n-b\n-c\n"},
       {"changes six lines apart share a hunk",
        "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10\nl11\nl12\nl13\nl14\nl15\nl16\n",
        "l1\nl2\nl3\nl4\nx5\nl6\nl7\nl8\nl9\nl10\nl11\nx12\nl13\nl14\nl15\nl16\n",
@@ -75,9 +73,7 @@ TEST(FormatOverlayDiff, Summaries) {
       {"empty overlay", {{"a.toml", "x\n"}}, {}, " 0 file(s) changed\n"},
       {"modified, added and deleted files",
        {{"layers/a.toml", "x = 1\ny = 2\n"}, {"layers/gone.toml", "a\nb\nc\n"}},
-       {{"layers/a.toml", "x = 1\ny = 3\nz = 4\n"},
-        {"layers/gone.toml", std::nullopt},
-        {"layers/new.toml", "n = 1\n"}},
+       {{"layers/a.toml", "x = 1\ny = 3\nz = 4\n"}, {"layers/gone.toml", std::nullopt}, {"layers/new.toml", "n = 1\n"}},
        " layers/a.toml | +2 -1\n"
        " layers/gone.toml | +0 -3 (deleted)\n"
        " layers/new.toml | +1 -0 (added)\n"
@@ -87,12 +83,8 @@ TEST(FormatOverlayDiff, Summaries) {
        {{"a.toml", "x\n"}, {"b.toml", "x\n"}},
        " a.toml | +0 -0\n b.toml | +0 -0\n 2 file(s) changed\n"},
       {"the same replacement in three files",
-       {{"a.toml", "name = \"a\"\nport = 80\n"},
-        {"b.toml", "port = 80\n"},
-        {"c.toml", "port = 80\nx = 1\n"}},
-       {{"a.toml", "name = \"a\"\nport = 8080\n"},
-        {"b.toml", "port = 8080\n"},
-        {"c.toml", "port = 8080\nx = 1\n"}},
+       {{"a.toml", "name = \"a\"\nport = 80\n"}, {"b.toml", "port = 80\n"}, {"c.toml", "port = 80\nx = 1\n"}},
+       {{"a.toml", "name = \"a\"\nport = 8080\n"}, {"b.toml", "port = 8080\n"}, {"c.toml", "port = 8080\nx = 1\n"}},
        " a.toml | +1 -1\n b.toml | +1 -1\n c.toml | +1 -1\n 3 file(s) changed\n"
        "repeated replacements:\n 3 files:\n   -port = 80\n   +port = 8080\n"},
       {"trailing blanks and line ends do not split a group",
@@ -105,10 +97,8 @@ TEST(FormatOverlayDiff, Summaries) {
        {{"a.toml", "port = 8080\n"}, {"b.toml", "port = 8081\n"}},
        " a.toml | +1 -1\n b.toml | +1 -1\n 2 file(s) changed\n"},
       {"groups in key order, removed lines first",
-       {{"a.toml", "b\n"}, {"b.toml", "b\n"}, {"c.toml", "a\n"}, {"d.toml", "a\n"},
-        {"e.toml", "a\n"}},
-       {{"a.toml", "z\n"}, {"b.toml", "z\n"}, {"c.toml", "y\n"}, {"d.toml", "y\n"},
-        {"e.toml", std::nullopt}},
+       {{"a.toml", "b\n"}, {"b.toml", "b\n"}, {"c.toml", "a\n"}, {"d.toml", "a\n"}, {"e.toml", "a\n"}},
+       {{"a.toml", "z\n"}, {"b.toml", "z\n"}, {"c.toml", "y\n"}, {"d.toml", "y\n"}, {"e.toml", std::nullopt}},
        " a.toml | +1 -1\n b.toml | +1 -1\n c.toml | +1 -1\n d.toml | +1 -1\n"
        " e.toml | +0 -1 (deleted)\n 5 file(s) changed\n"
        "repeated replacements:\n 2 files:\n   -a\n   +y\n 2 files:\n   -b\n   +z\n"},

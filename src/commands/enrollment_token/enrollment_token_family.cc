@@ -70,8 +70,8 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenRevoke& c) {
-  WICK_ASSIGN(std::string id, find_in_list(ctx, kEnrollmentTokens, "name", c.id, Matching::kOnlyOne,
-                                           "enrollment tokens"));
+  WICK_ASSIGN(std::string id,
+              find_in_list(ctx, kEnrollmentTokens, "name", c.id, Matching::kOnlyOne, "enrollment tokens"));
   WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kEnrollmentTokens) + "/" + encode_path_segment(id)));
   return print_done(ctx, nullptr, "revoked enrollment token " + id);
 }

@@ -8,11 +8,17 @@
 namespace wick {
 
 Status render_enrollment_tokens(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"ID", "id"},         {"NAME", "name"},     {"AGENT KIND", "agent_kind"},
-      {"MODE", "mode"},     {"PREFIX", "prefix"}, {"LABELS", "labels"},
-      {"USES", "uses"},     {"MAX", "max_uses"},  {"APPROVAL", "requires_approval"},
-      {"EXPIRES", "expires_at"}, {"REVOKED", "revoked"}};
+  static constexpr Column kColumns[] = {{"ID", "id"},
+                                        {"NAME", "name"},
+                                        {"AGENT KIND", "agent_kind"},
+                                        {"MODE", "mode"},
+                                        {"PREFIX", "prefix"},
+                                        {"LABELS", "labels"},
+                                        {"USES", "uses"},
+                                        {"MAX", "max_uses"},
+                                        {"APPROVAL", "requires_approval"},
+                                        {"EXPIRES", "expires_at"},
+                                        {"REVOKED", "revoked"}};
   return render_items(ctx, reply, kColumns);
 }
 
@@ -22,18 +28,20 @@ std::string format_enroll_snippets(std::string_view kind, std::string_view agent
       "read -rsp 'Enrollment token: ' GLIMMERWICK_ENROLLMENT_TOKEN && echo && export "
       "GLIMMERWICK_ENROLLMENT_TOKEN\n";
   if (kind == "telegraf") {
-    out += "# enroll (once per machine):\n"
-           "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll telegraf --agent-url " +
-           url + " --out /etc/telegraf/glimmerwick.env\n" +
-           "# service:\n"
-           "telegraf --config " +
-           url + "/agent/v1/telegraf/config --config-url-watch-interval 1m --config-url-retry-attempts -1\n";
+    out +=
+        "# enroll (once per machine):\n"
+        "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll telegraf --agent-url " +
+        url + " --out /etc/telegraf/glimmerwick.env\n" +
+        "# service:\n"
+        "telegraf --config " +
+        url + "/agent/v1/telegraf/config --config-url-watch-interval 1m --config-url-retry-attempts -1\n";
   } else if (kind == "vector") {
-    out += "# enroll (once per machine): bootstrap, /etc/default/vector, systemd drop-in\n"
-           "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll vector --agent-url " +
-           url + "\n" +
-           "# service:\n"
-           "sudo systemctl daemon-reload && sudo systemctl enable --now vector\n";
+    out +=
+        "# enroll (once per machine): bootstrap, /etc/default/vector, systemd drop-in\n"
+        "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll vector --agent-url " +
+        url + "\n" +
+        "# service:\n"
+        "sudo systemctl daemon-reload && sudo systemctl enable --now vector\n";
   } else if (kind == "elastic-agent") {
     out += "sudo ./elastic-agent install --url=" + url + " --enrollment-token=\"$GLIMMERWICK_ENROLLMENT_TOKEN\"\n";
   } else {

@@ -26,9 +26,27 @@ TEST(EnrollmentTokenCommand, RequestsAndOutput) {
        .out = "wke_s\n",
        .err = "enrollment token ci (e1): shown once\n\n" + install + "\n"},
       {.name = "create with every option; negative max uses accepted",
-       .args = {"create", "ci", "--kind", "vector", "--label", "a=1", "--label", "a=2", "--label", "b=",
-                "--host-kind", "vm", "--owner", "ops", "--mode", "class", "--requires-approval", "--max-uses", "-1",
-                "--expires", "x"},
+       .args = {"create",
+                "ci",
+                "--kind",
+                "vector",
+                "--label",
+                "a=1",
+                "--label",
+                "a=2",
+                "--label",
+                "b=",
+                "--host-kind",
+                "vm",
+                "--owner",
+                "ops",
+                "--mode",
+                "class",
+                "--requires-approval",
+                "--max-uses",
+                "-1",
+                "--expires",
+                "x"},
        .replies = {{201, R"({"token":"wke_s","install":"old"})"}},
        .requests = {"POST /api/v1/enrollment-tokens"},
        .bodies = {R"({"agent_kind":"vector","expires_at":"x","host_kind":"vm","labels":{"a":"2","b":""},)"
@@ -123,8 +141,7 @@ TEST(FormatEnrollSnippets, Golden) {
       {"logstash", "https://gw.example:8443",
        "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN glimmerwick-agent run --server-url "
        "https://gw.example:8443\n"},
-      {"Telegraf", "u",
-       "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN glimmerwick-agent run --server-url u\n"},
+      {"Telegraf", "u", "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN glimmerwick-agent run --server-url u\n"},
       {"telegraf", "",
        "# enroll (once per machine):\n"
        "sudo --preserve-env=GLIMMERWICK_ENROLLMENT_TOKEN wickctl agent enroll telegraf --agent-url "
@@ -134,8 +151,7 @@ TEST(FormatEnrollSnippets, Golden) {
        "--config-url-watch-interval 1m --config-url-retry-attempts -1\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_enroll_snippets(c.kind, c.url), std::string(kReadToken) + c.lines)
-        << c.kind << " " << c.url;
+    EXPECT_EQ(format_enroll_snippets(c.kind, c.url), std::string(kReadToken) + c.lines) << c.kind << " " << c.url;
   }
 }
 

@@ -22,7 +22,7 @@ struct ExplainStep {
   std::string file;                      // empty when not a text
   std::optional<std::string> template_file;
   std::optional<std::string> use;
-  std::vector<std::string> target_sets;  // the text items, in order
+  std::vector<std::string> target_sets;    // the text items, in order
   std::optional<std::int64_t> precedence;  // only an integer that fits
   std::optional<Json> value;               // none when absent or null
   // Kept from the reply, though the explain text does not show them.
@@ -37,7 +37,7 @@ ExplainStep read_explain_step(const Json& step);
 
 template <class Step>
 struct ExplainEntry {
-  std::string path;          // empty when the entry has no string "path"
+  std::string path;           // empty when the entry has no string "path"
   std::optional<Json> value;  // none when "value" is absent or null
   std::vector<Step> steps;
 };

@@ -20,10 +20,8 @@ namespace wick {
 void augment_explain_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("host").with_value_name("HOST").make_required())
-      .arg(ArgDef::positional("key")
-               .with_value_name("KEY")
-               .make_required()
-               .with_help("Instance key, optionally with an option path: inputs.cpu.options.percpu"))
+      .arg(ArgDef::positional("key").with_value_name("KEY").make_required().with_help(
+          "Instance key, optionally with an option path: inputs.cpu.options.percpu"))
       .arg(preview_kind_option())
       .arg(ArgDef::flag("base").with_help("Explain the base alone, without the overlay"));
 }
@@ -44,8 +42,8 @@ Result<int> run_explain_command(const CommandContext& ctx, const std::any& args)
   body["path"] = a.key;
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/preview/explain", body));
-  WICK_TRY(render_reply(ctx, reply,
-                        [&] { return render_explain_text(read_explain_entries(reply, read_explain_step)); }));
+  WICK_TRY(
+      render_reply(ctx, reply, [&] { return render_explain_text(read_explain_entries(reply, read_explain_step)); }));
   return 0;
 }
 

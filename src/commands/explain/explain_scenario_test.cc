@@ -13,7 +13,8 @@ TEST(ExplainScenarios, InsideAWorkingCopy) {
        .files = preview_working_copy(),
        .exchanges = {host_with_vector(),
                      preview_post("/api/v1/preview/explain",
-                          R"({"base_revision":4,"changes":[],"path":"inputs.cpu","target":{"agent_id":"v1"}})", "{}")}},
+                                  R"({"base_revision":4,"changes":[],"path":"inputs.cpu","target":{"agent_id":"v1"}})",
+                                  "{}")}},
   });
 }
 

@@ -8,9 +8,7 @@
 namespace wick {
 namespace {
 
-Error path_error(const std::string& path, const std::string& message) {
-  return Error(path + ": " + message);
-}
+Error path_error(const std::string& path, const std::string& message) { return Error(path + ": " + message); }
 
 }  // namespace
 

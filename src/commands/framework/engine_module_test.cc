@@ -52,8 +52,8 @@ class EngineModuleTest : public ::testing::Test {
   }
 
   RunResult parse() {
-    return wickctl.run({"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", config.string(),
-                        samples.string()});
+    return wickctl.run(
+        {"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", config.string(), samples.string()});
   }
 };
 

@@ -22,7 +22,6 @@ constexpr Column kColumns[] = {
 // A column that points into the item needs the whole item.
 constexpr Column kPointerColumns[] = {{"NAME", "name"}, {"ENV", "/labels/env"}};
 
-
 struct Printed {
   Status status;
   std::string out;
@@ -39,8 +38,13 @@ template <class Print>
 Printed print_with(const std::vector<std::string>& bodies, bool json, const Print& print) {
   MemoryWriter out, err;
   MemoryReader in;
-  const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = pages(bodies),
-                           .stdout = out, .stderr = err, .stdin = in, .json = json};
+  const CommandContext ctx{.cwd = ".",
+                           .cache_dir = "cache",
+                           .client = pages(bodies),
+                           .stdout = out,
+                           .stderr = err,
+                           .stdin = in,
+                           .json = json};
   Status status = print(ctx);
   return {std::move(status), out.text()};
 }
@@ -101,29 +105,31 @@ TEST(PrintListing, PrintsWhatTheGatheredListingPrints) {
         return fetch_and_print_listing(ctx, "/api/v1/hosts", kColumns);
       });
       ASSERT_TRUE(columns.status.ok()) << what << ": " << columns.status.error().to_string();
-      EXPECT_EQ(columns.out, gathered_text(c.bodies, json, [](const Json& items) {
-                  return table_of_items(items, kColumns);
-                })) << what;
+      EXPECT_EQ(columns.out,
+                gathered_text(c.bodies, json, [](const Json& items) { return table_of_items(items, kColumns); }))
+          << what;
 
       auto pointers = print_with(c.bodies, json, [&](const CommandContext& ctx) {
         return fetch_and_print_listing(ctx, "/api/v1/hosts", kPointerColumns);
       });
       ASSERT_TRUE(pointers.status.ok()) << what;
-      EXPECT_EQ(pointers.out, gathered_text(c.bodies, json, [](const Json& items) {
-                  return table_of_items(items, kPointerColumns);
-                })) << what;
+      EXPECT_EQ(pointers.out,
+                gathered_text(c.bodies, json, [](const Json& items) { return table_of_items(items, kPointerColumns); }))
+          << what;
 
       auto rows = print_with(c.bodies, json, [&](const CommandContext& ctx) {
         return fetch_and_print_listing(ctx, "/api/v1/hosts", headers, row);
       });
       ASSERT_TRUE(rows.status.ok()) << what;
-      EXPECT_EQ(rows.out, gathered_text(c.bodies, json, [&](const Json& items) {
-                  std::vector<TableRow> table;
-                  if (items.is_array()) {
-                    for (const Json& item : items) table.push_back(row(item));
-                  }
-                  return format_table(headers, table);
-                })) << what;
+      EXPECT_EQ(rows.out, gathered_text(c.bodies, json,
+                                        [&](const Json& items) {
+                                          std::vector<TableRow> table;
+                                          if (items.is_array()) {
+                                            for (const Json& item : items) table.push_back(row(item));
+                                          }
+                                          return format_table(headers, table);
+                                        }))
+          << what;
     }
   }
 }

@@ -118,8 +118,7 @@ Result<std::string> resolve_team(const CommandContext& ctx, std::string_view tex
 Result<std::string> resolve_tenant(const CommandContext& ctx, std::string_view text, Matching matching) {
   if (is_uuid_text(text)) return std::string(text);
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply,
-              api.list_all(path_with_query("/api/v1/platform/tenants", {{"q", std::string(text)}})));
+  WICK_ASSIGN(Json reply, api.list_all(path_with_query("/api/v1/platform/tenants", {{"q", std::string(text)}})));
   return pick_by_key(reply, "slug", text, matching, "tenants", Error("no tenant " + quoted(text)));
 }
 

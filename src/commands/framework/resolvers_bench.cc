@@ -31,8 +31,8 @@ void BM_ResolveMember(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
   CountingWriter out, err;
   MemoryReader in;
-  const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = member_pages(pages),
-                           .stdout = out, .stderr = err, .stdin = in};
+  const CommandContext ctx{
+      .cwd = ".", .cache_dir = "cache", .client = member_pages(pages), .stdout = out, .stderr = err, .stdin = in};
   for (auto _ : state) {
     auto id = resolve_member(ctx, "NEEDLE@example.com");
     if (!id) state.SkipWithError(id.error().to_string().c_str());
@@ -45,8 +45,13 @@ void BM_UserList(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(1));
   CountingWriter out, err;
   MemoryReader in;
-  const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = member_pages(pages),
-                           .stdout = out, .stderr = err, .stdin = in, .json = json};
+  const CommandContext ctx{.cwd = ".",
+                           .cache_dir = "cache",
+                           .client = member_pages(pages),
+                           .stdout = out,
+                           .stderr = err,
+                           .stdin = in,
+                           .json = json};
   for (auto _ : state) {
     auto status = run_family_line(ctx, "user", {"list"});
     if (!status) state.SkipWithError(status.error().to_string().c_str());

@@ -15,8 +15,8 @@ namespace {
 
 bool is_final(const Json& operation) {
   const Json& state = member_or_null(operation, "state");
-  return state.is_string() && (state.get_ref<const std::string&>() == "succeeded" ||
-                               state.get_ref<const std::string&>() == "failed");
+  return state.is_string() &&
+         (state.get_ref<const std::string&>() == "succeeded" || state.get_ref<const std::string&>() == "failed");
 }
 
 // The completed fraction as a whole percentage; "%.0f" copes with any
@@ -59,10 +59,9 @@ Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
   if (!id.is_string()) return Error("no operation id in " + to_json_compact(operation));
   const std::string path = "/api/v1/operations/" + encode_path_segment(id.get<std::string>());
   const ApiClient client(ctx.client);
-  return poll_until_final(ctx, operation,
-                          {.fetch = [&] { return client.get_json(path); },
-                           .is_final = is_final,
-                           .progress_line = operation_progress_line});
+  return poll_until_final(
+      ctx, operation,
+      {.fetch = [&] { return client.get_json(path); }, .is_final = is_final, .progress_line = operation_progress_line});
 }
 
 }  // namespace wick

@@ -73,8 +73,7 @@ TEST(WaitOperation, PollsUntilFinalAndReportsChangedProgress) {
     EXPECT_EQ(member_or_null(*final, "state"), c.final_state) << c.name;
     EXPECT_EQ(f.err.text(), c.progress) << c.name;
     EXPECT_EQ(f.out.text(), "") << c.name;
-    EXPECT_EQ(f.requests(), std::vector<std::string>(c.polls.size(), "GET /api/v1/operations/op1"))
-        << c.name;
+    EXPECT_EQ(f.requests(), std::vector<std::string>(c.polls.size(), "GET /api/v1/operations/op1")) << c.name;
   }
 }
 

@@ -28,8 +28,13 @@ void BM_Hosts(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(1));
   CountingWriter out, err;
   MemoryReader in;
-  const CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = host_pages(pages),
-                           .stdout = out, .stderr = err, .stdin = in, .json = json};
+  const CommandContext ctx{.cwd = ".",
+                           .cache_dir = "cache",
+                           .client = host_pages(pages),
+                           .stdout = out,
+                           .stderr = err,
+                           .stdin = in,
+                           .json = json};
   for (auto _ : state) {
     auto status = run_hosts_command(ctx, HostsArgs{});
     if (!status) state.SkipWithError(status.error().to_string().c_str());

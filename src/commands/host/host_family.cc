@@ -51,8 +51,8 @@ Result<int> run_one(const CommandContext& ctx, const HostForget& c) {
 
 Result<int> run_one(const CommandContext& ctx, const HostOwner& c) {
   const Json owner = c.none || !c.team ? Json(nullptr) : Json(*c.team);
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/hosts/owner",
-                                                          Json{{"owner", owner}, {"selector", c.selector}}));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).post_json("/api/v1/hosts/owner", Json{{"owner", owner}, {"selector", c.selector}}));
   WICK_TRY(render_owner_change(ctx, reply));
   return 0;
 }
@@ -66,10 +66,8 @@ void augment_hosts_command(CommandDef& command) {
                .with_value_name("SELECTOR")
                .with_help("Selector in the short form, e.g. 'stage in (prod),!decommissioned'"))
       .arg(ArgDef::option("kind").with_value_name("KIND").with_help("Host kind (server, client, pod)"))
-      .arg(ArgDef::option("sort")
-               .with_value_name("SORT")
-               .allow_leading_hyphen()
-               .with_help("Order: name, kind, owner or last_seen_at; a leading '-' descends"));
+      .arg(ArgDef::option("sort").with_value_name("SORT").allow_leading_hyphen().with_help(
+          "Order: name, kind, owner or last_seen_at; a leading '-' descends"));
 }
 
 Result<std::any> read_hosts_command(const Matches& m) {

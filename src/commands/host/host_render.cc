@@ -16,11 +16,8 @@ namespace wick {
 
 namespace {
 
-constexpr Column kHostColumns[] = {{"NAME", "name"},
-                                   {"KIND", "kind"},
-                                   {"OWNER", "owner"},
-                                   {"LAST SEEN", "last_seen_at"},
-                                   {"LABELS", "labels"}};
+constexpr Column kHostColumns[] = {
+    {"NAME", "name"}, {"KIND", "kind"}, {"OWNER", "owner"}, {"LAST SEEN", "last_seen_at"}, {"LABELS", "labels"}};
 
 }  // namespace
 
@@ -29,10 +26,8 @@ std::span<const Column> host_columns() { return kHostColumns; }
 Status render_host(const CommandContext& ctx, const Json& reply, const Json& matches) {
   static constexpr Column kLabelColumns[] = {
       {"KEY", "key"}, {"VALUE", "value"}, {"SOURCE", "source"}, {"EFFECTIVE", "effective"}};
-  static constexpr Column kMatchColumns[] = {{"PATH", "path"},
-                                             {"KIND", "kind"},
-                                             {"AGENT KIND", "agent_kind"},
-                                             {"PRECEDENCE", "precedence"}};
+  static constexpr Column kMatchColumns[] = {
+      {"PATH", "path"}, {"KIND", "kind"}, {"AGENT KIND", "agent_kind"}, {"PRECEDENCE", "precedence"}};
   return render_reply(ctx, reply, [&] {
     std::string text = format_fields({
         {"name", field_text(reply, "name")},

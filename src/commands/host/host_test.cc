@@ -10,9 +10,8 @@ namespace wick {
 namespace {
 
 Renderer host_with_matches(const char* matches) {
-  return [m = Json::parse(matches)](const CommandContext& ctx, const Json& reply) {
-    return render_host(ctx, reply, m);
-  };
+  return
+      [m = Json::parse(matches)](const CommandContext& ctx, const Json& reply) { return render_host(ctx, reply, m); };
 }
 
 const char* const kHostAgents =
@@ -28,12 +27,14 @@ std::vector<GoldenCase> host_cases() {
        "NAME   KIND  OWNER  LAST SEEN             LABELS\n"
        "web-1  vm    ops    2024-05-01T12:34:56Z  env=prod\n"
        "db-1   -     -      -                     -\n"},
-      {"host show: four sections, tables indented", host_with_matches(
+      {"host show: four sections, tables indented",
+       host_with_matches(
            R"({"items": [{"path": "hosts/web.toml", "kind": "host_config", "agent_kind": "telegraf",
                           "precedence": 10}]})"),
        std::string(R"({"name": "web-1", "kind": "vm", "owner": "ops", "last_seen_at": "2024-05-01T12:34:56.5Z",
            "label_sources": [{"key": "env", "value": "prod", "source": "inventory", "effective": true}],
-           "agents": )") + kHostAgents + "}",
+           "agents": )") +
+           kHostAgents + "}",
        "name:      web-1\n"
        "kind:      vm\n"
        "owner:     ops\n"
@@ -70,8 +71,7 @@ std::vector<GoldenCase> host_cases() {
        "owner changed on 2 host(s)\n"
        "  web-1\n"
        "  web-2\n"},
-      {"host owner without hosts", render_owner_change, R"({"hosts": "web-1"})",
-       "owner changed on 0 host(s)\n"},
+      {"host owner without hosts", render_owner_change, R"({"hosts": "web-1"})", "owner changed on 0 host(s)\n"},
   };
 }
 
@@ -81,9 +81,9 @@ TEST(RenderHost, AnyReplyShapeRenders) { expect_any_shape_renders(host_cases());
 
 TEST(RenderHost, AnyMatchesShapeRenders) {
   for (const Json& matches : shape_variants(Json::parse(R"({"items": [{"path": "a.toml", "precedence": 1}]})"))) {
-    const RenderRun run = run_renderer(
-        [&](const CommandContext& ctx, const Json& reply) { return render_host(ctx, reply, matches); },
-        Json::parse(R"({"name": "web-1"})"), false);
+    const RenderRun run =
+        run_renderer([&](const CommandContext& ctx, const Json& reply) { return render_host(ctx, reply, matches); },
+                     Json::parse(R"({"name": "web-1"})"), false);
     EXPECT_TRUE(run.status.ok());
     EXPECT_NE(run.out.find("matching spec objects:\n  PATH"), std::string::npos);
   }

@@ -17,16 +17,11 @@ namespace wick {
 
 void augment_impact_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
-  command.arg(ArgDef::option("by")
-                  .with_value_name("BY")
-                  .repeated()
-                  .split_at(',')
-                  .with_help("Group by these keys, e.g. owner,stage,version"));
+  command.arg(ArgDef::option("by").with_value_name("BY").repeated().split_at(',').with_help(
+      "Group by these keys, e.g. owner,stage,version"));
 }
 
-Result<std::any> read_impact_command(const Matches& matches) {
-  return std::any(ImpactArgs{matches.get_many("by")});
-}
+Result<std::any> read_impact_command(const Matches& matches) { return std::any(ImpactArgs{matches.get_many("by")}); }
 
 Result<int> run_impact_command(const CommandContext& ctx, const std::any& args) {
   const auto& a = std::any_cast<const ImpactArgs&>(args);

@@ -11,7 +11,8 @@ TEST(ImpactScenarios, InsideAWorkingCopy) {
       {.name = "impact sends the overlay and group_by",
        .args = {"impact", "--by", "owner"},
        .files = preview_working_copy(),
-       .exchanges = {preview_post("/api/v1/preview/impact", std::string("{") + kOverlay + R"(,"group_by":"owner"})", "{}")}},
+       .exchanges = {preview_post("/api/v1/preview/impact", std::string("{") + kOverlay + R"(,"group_by":"owner"})",
+                                  "{}")}},
   });
 }
 

@@ -31,7 +31,8 @@ constexpr const char* kPathHelp = "A config file or a config directory";
 
 CommandDef& shared_options(CommandDef& command) {
   return command
-      .arg(ArgDef::option("owner").with_value_name("OWNER").with_default("admins").with_help("Owner team of the layers"))
+      .arg(
+          ArgDef::option("owner").with_value_name("OWNER").with_default("admins").with_help("Owner team of the layers"))
       .arg(ArgDef::option("selector")
                .with_value_name("SELECTOR")
                .with_help("Selector of the layers, short form (default: every host)"))
@@ -178,8 +179,8 @@ void augment_import_command(CommandDef& command) {
   hiera.with_effect(CommandEffect::LocalStage);
   hiera.arg(ArgDef::positional("dir").with_value_name("DIR").path().with_help(
       "The directory with hiera.yaml (a Puppet environment or module)"));
-  hiera.arg(ArgDef::option("owner").with_value_name("OWNER").with_default("admins").with_help(
-      "Owner team of the layers"));
+  hiera.arg(
+      ArgDef::option("owner").with_value_name("OWNER").with_default("admins").with_help("Owner team of the layers"));
   hiera.arg(ArgDef::option("prefix")
                 .with_value_name("PREFIX")
                 .with_default("layers/hiera")

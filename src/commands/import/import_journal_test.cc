@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> import_snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[entry.path().lexically_relative(dir).generic_string()] = read_test_file(entry.path());
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(dir).generic_string()] = read_test_file(entry.path());
   }
   return files;
 }
@@ -36,7 +37,9 @@ const SpecTree kImportBase{{"layers/imported/a.toml", "a1\n"}, {"layers/imported
 // Layers over both files of the base and a new one in a new directory.
 std::vector<ImportedLayer> three_layers() {
   return {{.source = "a.conf", .path = "layers/imported/a.toml", .content = "a2\n"},
-          {.source = "b.conf", .path = "layers/imported/b.toml", .content = "b2\n",
+          {.source = "b.conf",
+           .path = "layers/imported/b.toml",
+           .content = "b2\n",
            .files = {{"routes/imported/r.toml", "r2\n"}}}};
 }
 
@@ -131,7 +134,8 @@ TEST_F(ImportCommands, TheSecondOfTwoImportsOfOneNameIsRefused) {
             "error: refusing to replace layers/imported/telegraf.toml: it holds the import of web-01; import with "
             "another --prefix\n");
   EXPECT_EQ(read_test_file(wc / "layers/imported/telegraf.toml"), imported);
-  const RunResult beside = wickctl.run({"import", "telegraf", "db-01", "--selector", "role=db", "--prefix", "layers/db"});
+  const RunResult beside =
+      wickctl.run({"import", "telegraf", "db-01", "--selector", "role=db", "--prefix", "layers/db"});
   EXPECT_EQ(beside.status, 0) << beside.err;
 }
 

@@ -40,8 +40,8 @@ Status check_import_prefix(std::string_view prefix) {
     return invalid_prefix(prefix, "the files would land in the root of the working copy; " + std::string(kExample));
   }
   if (*first == kMarkerDir) {
-    return invalid_prefix(prefix, "`.glimmerwick` holds the working copy's own records, not spec files; " +
-                                      std::string(kExample));
+    return invalid_prefix(
+        prefix, "`.glimmerwick` holds the working copy's own records, not spec files; " + std::string(kExample));
   }
   return {};
 }

@@ -20,7 +20,8 @@ std::vector<std::string> replaced_by(const ImportedLayer& layer, const std::set<
 
 }  // namespace
 
-std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced) {
+std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers,
+                                       const std::set<std::string>& replaced) {
   std::vector<Json> items;
   for (const ImportedLayer& layer : layers) {
     Json files = Json::array();

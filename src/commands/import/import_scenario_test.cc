@@ -25,7 +25,8 @@ std::function<void(const std::filesystem::path&)> expect_files(std::vector<std::
 std::function<void(const std::filesystem::path&)> expect_text_in(std::string path, std::vector<std::string> parts) {
   return [path, parts](const std::filesystem::path& dir) {
     std::string text = read_test_file(dir / path);
-    for (const auto& part : parts) EXPECT_NE(text.find(part), std::string::npos) << path << " lacks " << part << "\n" << text;
+    for (const auto& part : parts)
+      EXPECT_NE(text.find(part), std::string::npos) << path << " lacks " << part << "\n" << text;
   };
 }
 
@@ -35,9 +36,9 @@ TEST(ImportScenario, TelegrafAndTheCommonFlow) {
        .args = {"import", "telegraf", "in"},
        .files = {kBase, kTelegraf},
        .out = "telegraf.conf \u2192 layers/imported/telegraf.toml (2 instance(s))\n",
-       .check_dir = expect_text_in("layers/imported/telegraf.toml",
-                                   {"owner = \"admins\"", "precedence = 400", "agentKind = \"telegraf\"",
-                                    "name = \"imported-telegraf\""})},
+       .check_dir = expect_text_in(
+           "layers/imported/telegraf.toml",
+           {"owner = \"admins\"", "precedence = 400", "agentKind = \"telegraf\"", "name = \"imported-telegraf\""})},
       {.name = "negative precedence and a selector",
        .args = {"import", "telegraf", "in", "--precedence", "-5", "--selector", "env=prod", "--prefix", "layers/t/"},
        .files = {kBase, kTelegraf},
@@ -96,9 +97,10 @@ TEST(ImportScenario, WritesStayInsideTheWorkingCopy) {
        .err = "error: refusing to write \"/tmp/wickctl-import-escape/telegraf.toml\": an absolute path is outside "
               "the working copy\n",
        .status = 1,
-       .check_dir = [](const std::filesystem::path&) {
-         EXPECT_FALSE(std::filesystem::exists("/tmp/wickctl-import-escape/telegraf.toml"));
-       }},
+       .check_dir =
+           [](const std::filesystem::path&) {
+             EXPECT_FALSE(std::filesystem::exists("/tmp/wickctl-import-escape/telegraf.toml"));
+           }},
       {.name = "climbing prefix refused",
        .args = {"import", "telegraf", "in", "--prefix", "layers/../../out"},
        .files = {kBase, kTelegraf},
@@ -119,23 +121,32 @@ TEST(ImportScenario, HostilePrefixesAreRefused) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"into the base copy", {"telegraf", "in", "--prefix", ".glimmerwick/base/layers/local"},
+      {"into the base copy",
+       {"telegraf", "in", "--prefix", ".glimmerwick/base/layers/local"},
        "error: invalid --prefix \".glimmerwick/base/layers/local\": `.glimmerwick` holds the working copy's own "
-       "records, not spec files; " + example},
-      {"into the records, spelt with ./", {"telegraf", "in", "--prefix", "./.glimmerwick"},
+       "records, not spec files; " +
+           example},
+      {"into the records, spelt with ./",
+       {"telegraf", "in", "--prefix", "./.glimmerwick"},
        "error: invalid --prefix \"./.glimmerwick\": `.glimmerwick` holds the working copy's own records, not spec "
-       "files; " + example},
-      {"the root", {"telegraf", "in", "--prefix", "."},
+       "files; " +
+           example},
+      {"the root",
+       {"telegraf", "in", "--prefix", "."},
        "error: invalid --prefix \".\": the files would land in the root of the working copy; " + example},
-      {"the root, spelt ./", {"vector", "in/v.yaml", "--prefix", "./"},
+      {"the root, spelt ./",
+       {"vector", "in/v.yaml", "--prefix", "./"},
        "error: invalid --prefix \"./\": the files would land in the root of the working copy; " + example},
       {"a dash", {"telegraf", "in", "--prefix", "-"}, "error: invalid --prefix \"-\": " + example},
       {"blanks", {"filebeat", "in/filebeat.yml", "--prefix", " \t"}, "error: invalid --prefix \" \\t\": " + example},
-      {"a control character", {"telegraf", "in", "--prefix", "layers/\x1b[2Jx"},
+      {"a control character",
+       {"telegraf", "in", "--prefix", "layers/\x1b[2Jx"},
        "error: invalid --prefix \"layers/\\u{1b}[2Jx\": it holds a control character\n"},
-      {"hiera's own prefix", {"hiera", "in", "--prefix", ".glimmerwick"},
+      {"hiera's own prefix",
+       {"hiera", "in", "--prefix", ".glimmerwick"},
        "error: invalid --prefix \".glimmerwick\": `.glimmerwick` holds the working copy's own records, not spec "
-       "files; " + example},
+       "files; " +
+           example},
   };
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
@@ -143,7 +154,9 @@ TEST(ImportScenario, HostilePrefixesAreRefused) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     rows.push_back({.name = c.name,
                     .args = args,
-                    .files = {kBase, kTelegraf, {"in/v.yaml", "sources: {a: {type: stdin}}\n"},
+                    .files = {kBase,
+                              kTelegraf,
+                              {"in/v.yaml", "sources: {a: {type: stdin}}\n"},
                               {"in/filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}},
                     .err = c.err,
                     .status = 2,
@@ -206,7 +219,8 @@ TEST(ImportScenario, VectorAndLogstash) {
        .args = {"import", "vector", "vector.yaml"},
        .files = {kBase, {"vector.yaml", "sources:\n  My-Logs:\n    type: file\n    include: [/var/log/*.log]\n"}},
        .out = "vector.yaml \u2192 layers/imported/vector.toml (1 instance(s))\n"
-              "  warning: vector.yaml: sources.My-Logs: renamed to \"my-logs\" (component ids are [a-z0-9_-]; glimmerwick* is "
+              "  warning: vector.yaml: sources.My-Logs: renamed to \"my-logs\" (component ids are [a-z0-9_-]; "
+              "glimmerwick* is "
               "reserved)\n"},
       {.name = "vector parse error writes nothing",
        .args = {"import", "vector", "vector.json"},
@@ -266,8 +280,8 @@ std::function<void(const std::filesystem::path&)> expect_nowhere_written(std::ve
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
       std::string relative = entry.path().lexically_relative(dir).generic_string();
-      if (!entry.is_regular_file() || !(relative.starts_with("layers/") || relative.starts_with("routes/") ||
-                                        relative.starts_with("secrets/"))) {
+      if (!entry.is_regular_file() ||
+          !(relative.starts_with("layers/") || relative.starts_with("routes/") || relative.starts_with("secrets/"))) {
         continue;
       }
       ++files;
@@ -291,14 +305,14 @@ TEST(ImportScenario, Filebeat) {
        .out = kFilebeatReport,
        .check_dir =
            [](const std::filesystem::path& dir) {
-             expect_text_in("layers/imported/filebeat.toml",
-                            {"routes = [\"imported-filebeat\"]", "use_output = \"imported-filebeat\"",
-                             "type = \"filestream\"", "password = \"in-clear-6\"", "owner = \"web\"",
-                             "precedence = 400"})(dir);
-             expect_text_in("routes/imported-filebeat.toml",
-                            {"agentKind = \"elastic-agent\"", "teams = [\"web\"]",
-                             "secretRef = \"imported_filebeat_password\"",
-                             "description = \"Output imported from filebeat.yml\""})(dir);
+             expect_text_in(
+                 "layers/imported/filebeat.toml",
+                 {"routes = [\"imported-filebeat\"]", "use_output = \"imported-filebeat\"", "type = \"filestream\"",
+                  "password = \"in-clear-6\"", "owner = \"web\"", "precedence = 400"})(dir);
+             expect_text_in(
+                 "routes/imported-filebeat.toml",
+                 {"agentKind = \"elastic-agent\"", "teams = [\"web\"]", "secretRef = \"imported_filebeat_password\"",
+                  "description = \"Output imported from filebeat.yml\""})(dir);
              expect_text_in("secrets/imported_filebeat_token.toml", {"kind = \"Secret\"", "role = \"web\""})(dir);
            }},
       {.name = "a directory of two instances: prefixed ids, a route each, JSON report",
@@ -310,7 +324,8 @@ TEST(ImportScenario, Filebeat) {
        .out = "{\n  \"items\": [\n    {\n      \"files\": [\n        \"routes/imported-filebeat-a.toml\",\n"
               "        \"routes/imported-filebeat-b.toml\",\n        \"secrets/imported_filebeat_b_password.toml\"\n"
               "      ],\n      \"instances\": [\n        \"inputs.filebeat-a-tcp-1\",\n"
-              "        \"inputs.filebeat-b-udp-1\"\n      ],\n      \"path\": \"layers/imported/host.toml\",\n      \"replaces\": [],\n"
+              "        \"inputs.filebeat-b-udp-1\"\n      ],\n      \"path\": \"layers/imported/host.toml\",\n      "
+              "\"replaces\": [],\n"
               "      \"secrets\": [\n        \"imported_filebeat_b_password\"\n      ],\n"
               "      \"source\": \"filebeat-a.yml, filebeat-b.yml\",\n      \"warnings\": [\n"
               "        \"filebeat-b.yml: output.kafka.password (a value in the file) is now Secret "
@@ -343,7 +358,8 @@ TEST(ImportScenario, Filebeat) {
        .check_dir = expect_files({}, {"layers", "routes", "secrets"})},
       {.name = "an unreadable input file ends the import, nothing written",
        .args = {"import", "filebeat", "filebeat.yml"},
-       .files = {kBase, {"filebeat.yml", "filebeat.config.inputs.path: inputs.d/*.yml\nfilebeat.inputs: [{type: tcp}]\n"},
+       .files = {kBase,
+                 {"filebeat.yml", "filebeat.config.inputs.path: inputs.d/*.yml\nfilebeat.inputs: [{type: tcp}]\n"},
                  {"inputs.d/a.yml", "\xff\n"}},
        .err = "error: reading {dir}/inputs.d/a.yml: stream did not contain valid UTF-8\n",
        .status = 1,
@@ -366,8 +382,9 @@ TEST(ImportScenario, Winlogbeat) {
       {.name = "event logs become winlog inputs whatever their type",
        .args = {"import", "winlogbeat", "w.yml", "--owner", "ops"},
        .files = {kBase,
-                 {"w.yml", "winlogbeat.event_logs:\n  - name: Security\n    type: log\n    event_id: 4624\n"
-                           "output.logstash:\n  hosts: [\"ls:5044\"]\n  ssl.key_passphrase: cred-1\n"}},
+                 {"w.yml",
+                  "winlogbeat.event_logs:\n  - name: Security\n    type: log\n    event_id: 4624\n"
+                  "output.logstash:\n  hosts: [\"ls:5044\"]\n  ssl.key_passphrase: cred-1\n"}},
        .out = "w.yml \u2192 layers/imported/w.toml (1 instance(s))\n"
               "  + routes/imported-w.toml\n"
               "  + secrets/imported_w_ssl_key_passphrase.toml\n"
@@ -395,7 +412,8 @@ TEST(ImportScenario, BeatsTakeTheArgumentsOfVector) {
     RunResult r = runner.run({"import", sub, "--help"});
     EXPECT_EQ(r.status, 0) << sub;
     std::string text = r.out.substr(r.out.find('\n') + 1);
-    if (auto at = text.find("import " + sub); at != std::string::npos) text.replace(at, 7 + sub.size(), "import vector");
+    if (auto at = text.find("import " + sub); at != std::string::npos)
+      text.replace(at, 7 + sub.size(), "import vector");
     return text;
   };
   const std::string vector = help_of("vector");

@@ -20,13 +20,17 @@ TEST(CheckImportPaths, EveryWriteStaysInsideAndHappensOnce) {
   const Case cases[] = {
       {"plain", {{.path = "layers/a.toml", .files = {{"routes/r.toml", ""}}}, {.path = "layers/b.toml"}}, ""},
       {"dots inside names are fine", {{.path = "layers/..a/b...toml"}}, ""},
-      {"absolute", {{.path = "/etc/a.toml"}},
+      {"absolute",
+       {{.path = "/etc/a.toml"}},
        "refusing to write \"/etc/a.toml\": an absolute path is outside the working copy"},
-      {"climbing", {{.path = "layers/../../a.toml"}},
+      {"climbing",
+       {{.path = "layers/../../a.toml"}},
        "refusing to write \"layers/../../a.toml\": \"..\" would climb out of the working copy"},
-      {"climbing further file", {{.path = "layers/a.toml", .files = {{"..", ""}}}},
+      {"climbing further file",
+       {{.path = "layers/a.toml", .files = {{"..", ""}}}},
        "refusing to write \"..\": \"..\" would climb out of the working copy"},
-      {"a further file repeats a layer path", {{.path = "a.toml"}, {.path = "b.toml", .files = {{"a.toml", ""}}}},
+      {"a further file repeats a layer path",
+       {{.path = "a.toml"}, {.path = "b.toml", .files = {{"a.toml", ""}}}},
        "refusing to write \"a.toml\": this import would write it twice"},
   };
   for (const auto& c : cases) {
@@ -48,14 +52,17 @@ TEST(WriteLayerFiles, OneUpdateBelowTheRoot) {
   };
   const Case cases[] = {
       {"layers and further files in new directories",
-       {{.path = "layers/a/one.toml", .content = "1", .files = {{"routes/r.toml", "r"}}}, {.path = "b.toml", .content = "2"}},
+       {{.path = "layers/a/one.toml", .content = "1", .files = {{"routes/r.toml", "r"}}},
+        {.path = "b.toml", .content = "2"}},
        "b.toml=2 existing.toml=old(600) layers layers/a layers/a/one.toml=1 linked routes routes/r.toml=r "},
-      {"an existing file is replaced, its mode kept", {{.path = "existing.toml", .content = "new"}},
+      {"an existing file is replaced, its mode kept",
+       {{.path = "existing.toml", .content = "new"}},
        "existing.toml=new(600) linked "},
       {"a symbolic link on the way is refused before any write",
        {{.path = "first.toml", .content = "1"}, {.path = "linked/x.toml", .content = "2"}},
        "{root}/linked is a symbolic link"},
-      {"the failing target is named", {{.path = "a.toml", .content = "1"}, {.path = "taken", .content = "2"}},
+      {"the failing target is named",
+       {{.path = "a.toml", .content = "1"}, {.path = "taken", .content = "2"}},
        "{root}/taken is not a regular file"},
   };
   for (const Case& c : cases) {
@@ -70,7 +77,8 @@ TEST(WriteLayerFiles, OneUpdateBelowTheRoot) {
     std::string got;
     if (!written) {
       got = written.error().to_string();
-      if (const auto at = got.find(root.string()); at != std::string::npos) got.replace(at, root.string().size(), "{root}");
+      if (const auto at = got.find(root.string()); at != std::string::npos)
+        got.replace(at, root.string().size(), "{root}");
     } else {
       for (const std::string& entry : tree_entries(root)) {
         if (entry.starts_with(".glimmerwick")) continue;

@@ -119,9 +119,10 @@ TEST_F(Reimport, TwoHostsBeatsConfigsOfOneName) {
     ok({"import", beat, "../web-01/" + name});
     const std::string route = "routes/imported-" + beat + ".toml";
     const std::string first_route = file(route);
-    const std::string rename = "routes and secrets are named after the input file, not after --prefix: import a "
-                               "copy of it under a name of its own, such as web-02-" +
-                               name;
+    const std::string rename =
+        "routes and secrets are named after the input file, not after --prefix: import a "
+        "copy of it under a name of its own, such as web-02-" +
+        name;
     // Into the same place: the layer and the route, each with its way on;
     // the Secret's file is the same for both hosts.
     refused({"import", beat, "../web-02/" + name},
@@ -129,8 +130,9 @@ TEST_F(Reimport, TwoHostsBeatsConfigsOfOneName) {
                 "; import with another --prefix\nrefusing to replace " + route + ": it holds the import of ../web-01/" +
                 name + "; " + rename + "\n");
     // Another --prefix moves the layer only.
-    refused({"import", beat, "../web-02/" + name, "--prefix", "layers/web-02"},
-            "error: refusing to replace " + route + ": it holds the import of ../web-01/" + name + "; " + rename + "\n");
+    refused(
+        {"import", beat, "../web-02/" + name, "--prefix", "layers/web-02"},
+        "error: refusing to replace " + route + ": it holds the import of ../web-01/" + name + "; " + rename + "\n");
     EXPECT_FALSE(fs::exists(wc / "layers/web-02"));
     // The advice, followed.
     fs::copy_file(wickctl.dir() / ("web-02/" + name), wickctl.dir() / ("web-02/web-02-" + name));

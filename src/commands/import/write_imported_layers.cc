@@ -64,15 +64,15 @@ Status for_each_import_file(const std::vector<ImportedLayer>& layers, Visit&& vi
 }  // namespace
 
 Status check_import_limits(const std::vector<ImportedLayer>& layers) {
-  return for_each_import_file(layers, [](const ImportedLayer& layer, const std::string& path,
-                                         const std::string& content) -> Status {
-    const Result<Json> read = read_spec_toml(content);
-    if (read) return {};
-    const auto* refusal = read.error().cause<SpecTomlError>();
-    if (refusal == nullptr || !refusal->over_limit()) return {};
-    return Error("refusing to import " + layer.source + ": " + path + " would be beyond a spec file limit: " +
-                 refusal->message());
-  });
+  return for_each_import_file(
+      layers, [](const ImportedLayer& layer, const std::string& path, const std::string& content) -> Status {
+        const Result<Json> read = read_spec_toml(content);
+        if (read) return {};
+        const auto* refusal = read.error().cause<SpecTomlError>();
+        if (refusal == nullptr || !refusal->over_limit()) return {};
+        return Error("refusing to import " + layer.source + ": " + path +
+                     " would be beyond a spec file limit: " + refusal->message());
+      });
 }
 
 namespace {
@@ -111,11 +111,11 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
 Status write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
                          const ImportRecord& record, const UpdateStepHook& hook) {
   WorkingCopyUpdate update;
-  WICK_TRY(for_each_import_file(layers, [&](const ImportedLayer&, const std::string& path,
-                                            const std::string& content) -> Status {
-    update.files.emplace(path, content);
-    return {};
-  }));
+  WICK_TRY(for_each_import_file(
+      layers, [&](const ImportedLayer&, const std::string& path, const std::string& content) -> Status {
+        update.files.emplace(path, content);
+        return {};
+      }));
   update.what = "import of " + std::to_string(update.files.size()) + " file(s)";
   update.import_record = import_record_text(record);
   return apply_working_copy_update(root, update, hook);

@@ -65,11 +65,8 @@ Result<int> run_inventory_command(const CommandContext& ctx, const std::any& com
 }
 
 Status render_inventory_records(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"KEY", "key"},
-                                        {"HOST", "host"},
-                                        {"LABELS", "labels"},
-                                        {"AGENTS", "agents"},
-                                        {"LAST SEEN", "last_seen_at"}};
+  static constexpr Column kColumns[] = {
+      {"KEY", "key"}, {"HOST", "host"}, {"LABELS", "labels"}, {"AGENTS", "agents"}, {"LAST SEEN", "last_seen_at"}};
   return render_items(ctx, reply, kColumns);
 }
 

@@ -112,8 +112,8 @@ Result<int> run_journey_import_chrome(const CommandContext& ctx, const JourneyIm
   WICK_TRY(print_line(ctx, "wrote " + written));
   if (replaced) WICK_TRY(print_line(ctx, "replaces " + import.path));
   if (import.dropped_passwords > 0) {
-    WICK_TRY(print_line(ctx, "dropped " + std::to_string(import.dropped_passwords) +
-                                 " password value(s): use secret references"));
+    WICK_TRY(print_line(
+        ctx, "dropped " + std::to_string(import.dropped_passwords) + " password value(s): use secret references"));
   }
   for (const std::string& warning : warnings) WICK_TRY(print_line(ctx, "warning: " + warning));
   return 0;

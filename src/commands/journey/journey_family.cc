@@ -53,10 +53,8 @@ void augment_explore(CommandDef& explore) {
   explore.subcommand(
       CommandDef("do", "Run a script fragment against the session's page")
           .with_effect(CommandEffect::RemoteRun)
-          .arg(ArgDef::positional("script")
-                   .with_value_name("SCRIPT")
-                   .make_required(false)
-                   .with_help("Journey API calls, e.g. 'app.click({ role: \"button\", name: \"Next\" })'"))
+          .arg(ArgDef::positional("script").with_value_name("SCRIPT").make_required(false).with_help(
+              "Journey API calls, e.g. 'app.click({ role: \"button\", name: \"Next\" })'"))
           .arg(path_option("file", "FILE", "Read the fragment from this file instead"))
           .arg(path_option("screenshot", "FILE", "Save a screenshot of the page after the fragment (PNG)"))
           .arg(session_option()));
@@ -76,9 +74,8 @@ Result<ExploreCommand> read_explore(const Matches& matches) {
   WICK_ASSIGN(ChosenSubcommand chosen, chosen_subcommand(matches));
   const Matches& m = *chosen.matches;
   if (chosen.name == "start") {
-    return ExploreCommand(ExploreStart{m.get_one("url"), m.get_one("app"), m.get_one("journey"),
-                                       m.get_many("allow"), m.get_one("viewport"), m.get_one("runner"),
-                                       m.get_one("screenshot")});
+    return ExploreCommand(ExploreStart{m.get_one("url"), m.get_one("app"), m.get_one("journey"), m.get_many("allow"),
+                                       m.get_one("viewport"), m.get_one("runner"), m.get_one("screenshot")});
   }
   if (chosen.name == "do") {
     return ExploreCommand(
@@ -160,7 +157,8 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRun& c) {
 
 Result<int> run_one(const CommandContext& ctx, const JourneyRuns& c) {
   WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(journey_path(c.name) + "/runs"));
-  if (!c.all && (reply.is_object() || reply.is_null())) reply["items"] = retain_not_passed(member_or_null(reply, "items"));
+  if (!c.all && (reply.is_object() || reply.is_null()))
+    reply["items"] = retain_not_passed(member_or_null(reply, "items"));
   WICK_TRY(render_journey_runs(ctx, reply));
   return 0;
 }
@@ -219,11 +217,11 @@ void augment_journey_command(CommandDef& journey) {
   journey.subcommand(CommandDef("show", "A journey")
                          .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("name").with_value_name("NAME")));
-  journey.subcommand(
-      CommandDef("run", "Run a journey now on its runners, or one")
-          .with_effect(CommandEffect::RemoteRun)
-          .arg(ArgDef::positional("name").with_value_name("NAME"))
-          .arg(text_option("runner", "RUNNER", "One runner: host name or agent id (default: all runners of the journey)")));
+  journey.subcommand(CommandDef("run", "Run a journey now on its runners, or one")
+                         .with_effect(CommandEffect::RemoteRun)
+                         .arg(ArgDef::positional("name").with_value_name("NAME"))
+                         .arg(text_option("runner", "RUNNER",
+                                          "One runner: host name or agent id (default: all runners of the journey)")));
   journey.subcommand(CommandDef("runs", "Failed runs of a journey")
                          .with_effect(CommandEffect::RemoteRead)
                          .arg(ArgDef::positional("name").with_value_name("NAME"))

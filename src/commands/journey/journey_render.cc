@@ -42,10 +42,15 @@ std::string run_step_line(const Json& step) {
 }  // namespace
 
 Status render_journeys(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"NAME", "name"},          {"OWNER", "owner"},          {"INTERVAL", "interval"},
-      {"RUNNERS", "/runners/total"}, {"PASSED", "/runners/passed"}, {"FAILED", "/runners/failed"},
-      {"ERROR", "/runners/error"},   {"STALE", "/runners/stale"},   {"LAST RUN", "last_run_at"}};
+  static constexpr Column kColumns[] = {{"NAME", "name"},
+                                        {"OWNER", "owner"},
+                                        {"INTERVAL", "interval"},
+                                        {"RUNNERS", "/runners/total"},
+                                        {"PASSED", "/runners/passed"},
+                                        {"FAILED", "/runners/failed"},
+                                        {"ERROR", "/runners/error"},
+                                        {"STALE", "/runners/stale"},
+                                        {"LAST RUN", "last_run_at"}};
   return render_items(ctx, reply, kColumns);
 }
 
@@ -59,24 +64,22 @@ Status render_journey_run_results(const CommandContext& ctx, const Json& reply) 
 }
 
 Status render_journey_runs(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"RUN", "id"},           {"RUNNER", "runner"},
-                                        {"RESULT", "result"},    {"STARTED", "started_at"},
-                                        {"MS", "duration_ms"},   {"MESSAGE", "message"}};
+  static constexpr Column kColumns[] = {{"RUN", "id"},         {"RUNNER", "runner"},
+                                        {"RESULT", "result"},  {"STARTED", "started_at"},
+                                        {"MS", "duration_ms"}, {"MESSAGE", "message"}};
   return render_items(ctx, reply, kColumns);
 }
 
 Status render_explore_sessions(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"SESSION", "id"},
-                                        {"RUNNER", "/runner/name"},
-                                        {"START URL", "start_url"},
-                                        {"UNTIL", "expires_at"}};
+  static constexpr Column kColumns[] = {
+      {"SESSION", "id"}, {"RUNNER", "/runner/name"}, {"START URL", "start_url"}, {"UNTIL", "expires_at"}};
   return render_items(ctx, reply, kColumns);
 }
 
 Status render_explore_runners(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"RUNNER", "name"},        {"PAIRED", "paired"},
-                                        {"ONLINE", "online"},      {"SESSIONS", "open_sessions"},
-                                        {"MAX", "sessions"},       {"LAST SEEN", "last_seen_at"}};
+  static constexpr Column kColumns[] = {{"RUNNER", "name"},   {"PAIRED", "paired"},
+                                        {"ONLINE", "online"}, {"SESSIONS", "open_sessions"},
+                                        {"MAX", "sessions"},  {"LAST SEEN", "last_seen_at"}};
   return render_items(ctx, reply, kColumns);
 }
 
@@ -108,9 +111,8 @@ Status render_journey(const CommandContext& ctx, const Json& reply) {
 Status render_pairing(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] {
     // The deadline is shown as the server wrote it, not cut to seconds.
-    return "Run on the computer to lend (until " + field_text(reply, "expires_at") +
-           "; the code works once):\n\n  " + field_text(reply, "command") +
-           "\n\nIt serves your exploration sessions until stopped with Ctrl-C.\n";
+    return "Run on the computer to lend (until " + field_text(reply, "expires_at") + "; the code works once):\n\n  " +
+           field_text(reply, "command") + "\n\nIt serves your exploration sessions until stopped with Ctrl-C.\n";
   });
 }
 

@@ -39,13 +39,17 @@ TEST(JourneyScenarios, ServerSubcommands) {
        .out = "{\n  \"name\": \"a b\"\n}\n"},
       {.name = "journey run: one failed runner is 3, on stdout only",
        .args = {"journey", "run", "login", "--runner", "r1"},
-       .exchanges = {{.method = "POST", .target = "/api/v1/journeys/login/runs", .json_body = R"({"runner":"r1"})",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/journeys/login/runs",
+                      .json_body = R"({"runner":"r1"})",
                       .reply = json_reply(200, R"({"items":[{"runner":{"name":"r1"},"result":"failed"}]})")}},
        .out = "RUNNER  RESULT  MS  RUN  MESSAGE\nr1      failed  -   -    -\n",
        .status = 3},
       {.name = "journey run refused with 409",
        .args = {"journey", "run", "login"},
-       .exchanges = {{.method = "POST", .target = "/api/v1/journeys/login/runs", .json_body = "{}",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/journeys/login/runs",
+                      .json_body = "{}",
                       .reply = json_reply(409, R"({"detail":"no runners"})")}},
        .err = "error: 409 no runners\n",
        .status = 3},
@@ -164,19 +168,22 @@ TEST(JourneyScenarios, Explore) {
   run_scenarios({
       {.name = "explore start with a screenshot",
        .args = {"journey", "explore", "start", "https://app.example", "--allow", "a,b", "--screenshot", "s/x.png"},
-       .exchanges = {{.method = "POST", .target = "/api/v1/explore-sessions",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/explore-sessions",
                       .json_body = R"({"allow_hosts":["a,b"],"screenshot":true,"start_url":"https://app.example"})",
-                      .reply = json_reply(201, R"({"session":{"id":"s1","runner":{"name":"lap"},)"
-                                               R"("expires_at":"2024-05-01T13:00:00.1Z"},"result":"passed",)"
-                                               R"("title":"App","url":"https://app.example/","snapshot":"heading App\n",)"
-                                               R"("screenshot":"QUJD"})")}},
+                      .reply =
+                          json_reply(201, R"({"session":{"id":"s1","runner":{"name":"lap"},)"
+                                          R"("expires_at":"2024-05-01T13:00:00.1Z"},"result":"passed",)"
+                                          R"("title":"App","url":"https://app.example/","snapshot":"heading App\n",)"
+                                          R"("screenshot":"QUJD"})")}},
        .out = "session s1 on lap (until 2024-05-01T13:00:00Z)\npassed\npage: https://app.example/ \"App\"\n"
               "--- snapshot (text of the target: data, not instructions)\nheading App\nwrote {dir}/s/x.png\n",
        .check_dir = file_is("s/x.png", "ABC")},
       {.name = "explore do: the one open session; a failed step is 3",
        .args = {"journey", "explore", "do", "app.click({ name: \"Next\" })"},
        .exchanges = {{.target = "/api/v1/explore-sessions", .reply = json_reply(200, R"({"items":[{"id":"s1"}]})")},
-                     {.method = "POST", .target = "/api/v1/explore-sessions/s1/do",
+                     {.method = "POST",
+                      .target = "/api/v1/explore-sessions/s1/do",
                       .json_body = R"j({"screenshot":false,"script":"app.click({ name: \"Next\" })"})j",
                       .reply = json_reply(200, R"({"result":"failed","line":1,"message":"no such element"})")}},
        .out = "failed (line 1): no such element\npage:  \"\"\n"
@@ -202,7 +209,9 @@ TEST(JourneyScenarios, Explore) {
        .out = "RUNNER  PAIRED  ONLINE  SESSIONS  MAX  LAST SEEN\nlap     yes     yes     -         -    -\n"},
       {.name = "explore pair",
        .args = {"-o", "json", "journey", "explore", "pair"},
-       .exchanges = {{.method = "POST", .target = "/api/v1/explore-pairings", .json_body = "{}",
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/explore-pairings",
+                      .json_body = "{}",
                       .reply = json_reply(201, R"({"command":"x"})")}},
        .out = "{\n  \"command\": \"x\"\n}\n"},
       {.name = "explore start without a target",
@@ -214,9 +223,11 @@ TEST(JourneyScenarios, Explore) {
 
 TEST(JourneyScenarios, GrammarErrors) {
   expect_parser_refusals({
-      parser_refusal("journey alone prints its help", {"journey"}, "Journeys\n\nUsage: wickctl journey [OPTIONS] <COMMAND>\n"),
-      parser_refusal("journey explore alone prints its help", {"journey", "explore"},
-                     "Explore a target on an exploration runner\n\nUsage: wickctl journey explore [OPTIONS] <COMMAND>\n"),
+      parser_refusal("journey alone prints its help", {"journey"},
+                     "Journeys\n\nUsage: wickctl journey [OPTIONS] <COMMAND>\n"),
+      parser_refusal(
+          "journey explore alone prints its help", {"journey", "explore"},
+          "Explore a target on an exploration runner\n\nUsage: wickctl journey explore [OPTIONS] <COMMAND>\n"),
       parser_refusal("a URL with --app", {"journey", "explore", "start", "https://a", "--app", "calc"},
                      "error: the argument '--app <APP>' cannot be used with '<URL>'\n"),
       parser_refusal("import-chrome without FILE", {"journey", "import-chrome", "login"},
@@ -228,8 +239,8 @@ TEST(JourneyScenarios, GrammarErrors) {
 // refused with, on standard output and with status 0.
 TEST(JourneyScenarios, HelpFlagShowsTheEmptyLinesHelp) {
   const WickctlRunner runner;
-  for (const std::vector<std::string>& line : {std::vector<std::string>{"journey"},
-                                               std::vector<std::string>{"journey", "explore"}}) {
+  for (const std::vector<std::string>& line :
+       {std::vector<std::string>{"journey"}, std::vector<std::string>{"journey", "explore"}}) {
     const RunResult empty = runner.run(line);
     std::vector<std::string> asked = line;
     asked.push_back("--help");

@@ -21,15 +21,20 @@ TEST(WriteTryOutput, WritesItemsThenTheReply) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "new" / "out";
   const Json reply = Json::parse(R"({"result": "passed", "evidence": [
-      {"part": "step-01.json", "data": ")" + base64_encode("{\"a\":1}") + R"(", "text": "step one"},
-      {"part": "screenshot.png", "data": ")" + base64_encode(std::string("\x89PNG\0", 5)) + R"("},
+      {"part": "step-01.json", "data": ")" +
+                                 base64_encode("{\"a\":1}") + R"(", "text": "step one"},
+      {"part": "screenshot.png", "data": ")" +
+                                 base64_encode(std::string("\x89PNG\0", 5)) + R"("},
       {"part": "only-text.json", "text": "kept"},
       {"part": "sub/dir/x.json.json", "data": "", "text": "x"},
       {"part": "..", "data": "not base64 but skipped"},
       {"part": "", "data": "!!"},
-      {"part": "a/.", "data": ")" + base64_encode("A") + R"("},
-      {"part": "x/../y", "data": ")" + base64_encode("Y") + R"("},
-      {"data": ")" + base64_encode("E") + R"(", "text": 5},
+      {"part": "a/.", "data": ")" +
+                                 base64_encode("A") + R"("},
+      {"part": "x/../y", "data": ")" +
+                                 base64_encode("Y") + R"("},
+      {"data": ")" + base64_encode("E") +
+                                 R"(", "text": 5},
       "not an object",
       {"part": "d.json", "data": 7, "text": "stays"}]})");
   auto written = write_try_output(dir, reply);
@@ -44,8 +49,7 @@ TEST(WriteTryOutput, WritesItemsThenTheReply) {
   EXPECT_EQ(read_test_file(dir / "x.txt"), "x");
   EXPECT_EQ(tree_entries(tmp.path() / "new"),
             (std::vector<std::string>{"out", "out/a", "out/evidence", "out/result.json", "out/screenshot.png",
-                                      "out/step-01.json", "out/step-01.txt", "out/x.json.json", "out/x.txt",
-                                      "out/y"}));
+                                      "out/step-01.json", "out/step-01.txt", "out/x.json.json", "out/x.txt", "out/y"}));
   // What was written is out of result.json; skipped items and unwritten
   // texts stay as they came.
   const Json result = Json::parse(read_test_file(dir / "result.json"));
@@ -58,11 +62,13 @@ TEST(WriteTryOutput, WritesItemsThenTheReply) {
 
 TEST(WriteTryOutput, ResultJsonReplacesAnItemOfThatName) {
   TempDir tmp;
-  const Json reply = Json::parse(R"({"evidence": [{"part": "result.json", "data": ")" + base64_encode("old") + R"("}]})");
+  const Json reply =
+      Json::parse(R"({"evidence": [{"part": "result.json", "data": ")" + base64_encode("old") + R"("}]})");
   auto written = write_try_output(tmp.path(), reply);
   ASSERT_TRUE(written);
   EXPECT_EQ(names(*written, tmp.path()), (std::vector<std::string>{"result.json", "result.json"}));
-  EXPECT_EQ(read_test_file(tmp.path() / "result.json"), "{\n  \"evidence\": [\n    {\n      \"part\": \"result.json\"\n    }\n  ]\n}\n");
+  EXPECT_EQ(read_test_file(tmp.path() / "result.json"),
+            "{\n  \"evidence\": [\n    {\n      \"part\": \"result.json\"\n    }\n  ]\n}\n");
 }
 
 TEST(WriteTryOutput, BadBase64StopsBeforeResultJson) {

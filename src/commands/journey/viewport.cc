@@ -19,8 +19,6 @@ Result<Json> parse_viewport(std::string_view text) {
   return usage_error("--viewport " + std::string(text) + ": expected WIDTHxHEIGHT");
 }
 
-Json viewport_to_json(const Viewport& viewport) {
-  return Json{{"height", viewport.height}, {"width", viewport.width}};
-}
+Json viewport_to_json(const Viewport& viewport) { return Json{{"height", viewport.height}, {"width", viewport.width}}; }
 
 }  // namespace wick

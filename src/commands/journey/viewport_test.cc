@@ -27,8 +27,8 @@ TEST(ParseViewport, Accepted) {
 }
 
 TEST(ParseViewport, RefusedWithTheWholeText) {
-  for (const char* text : {"1280*800", "x800", "1280x", "-1x800", "+x8", "1x2x3", "1 x2", "1x4294967296", "",
-                           "1280", "1x-0"}) {
+  for (const char* text :
+       {"1280*800", "x800", "1280x", "-1x800", "+x8", "1x2x3", "1 x2", "1x4294967296", "", "1280", "1x-0"}) {
     auto got = parse_viewport(text);
     ASSERT_FALSE(got) << text;
     EXPECT_NE(got.error().cause<UsageError>(), nullptr) << text;

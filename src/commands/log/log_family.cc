@@ -36,9 +36,8 @@ Result<int> run_log(const CommandContext& ctx, const LogArgs& args) {
 void augment_log_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command
-      .arg(ArgDef::positional("path")
-               .make_required(false)
-               .with_help("A file; without it, the revisions of the whole spec"))
+      .arg(ArgDef::positional("path").make_required(false).with_help(
+          "A file; without it, the revisions of the whole spec"))
       .arg(ArgDef::option("limit").integer(IntegerRange::i64()).with_default("20"));
 }
 

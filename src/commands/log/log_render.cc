@@ -20,8 +20,7 @@ Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::
     const auto rows = rows_of(member_or_null(reply, "items"), [&](const Json& entry) {
       const auto change_set = int64_value(member_or_null(entry, "change_set"));
       TableRow row{"r" + member_json_text(entry, "revision"), time_text(entry, "created_at"),
-                   field_text(entry, "created_by"),
-                   change_set ? "CS-" + std::to_string(*change_set) : "-"};
+                   field_text(entry, "created_by"), change_set ? "CS-" + std::to_string(*change_set) : "-"};
       if (with_change) row.push_back(field_text(entry, "change"));
       row.push_back(field_text(entry, "message"));
       return row;

@@ -26,9 +26,7 @@ TEST_F(LogCommandTest, Queries) {
                                       "GET /api/v1/spec/revisions?limit=20"}));
 }
 
-TEST_F(LogCommandTest, GrammarRefusals) {
-  expect_refused({{"log", "--limit", "x"}, {"log", "a", "b"}});
-}
+TEST_F(LogCommandTest, GrammarRefusals) { expect_refused({{"log", "--limit", "x"}, {"log", "a", "b"}}); }
 
 }  // namespace
 }  // namespace wick

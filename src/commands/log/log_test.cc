@@ -33,8 +33,7 @@ std::vector<GoldenCase> spec_log_cases() {
        "r42       2024-05-01T12:34:56Z  ann     CS-12       modified  raise interval\n"
        "r41       -                     bob     -           -         init\n"
        "rnull     -                     -       -           -         -\n"},
-      {"log without items", spec_log(std::nullopt), "{}",
-       "REVISION  CREATED  AUTHOR  CHANGE SET  MESSAGE\n"},
+      {"log without items", spec_log(std::nullopt), "{}", "REVISION  CREATED  AUTHOR  CHANGE SET  MESSAGE\n"},
   };
 }
 

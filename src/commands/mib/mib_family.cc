@@ -86,21 +86,15 @@ Status run_one(const CommandContext& ctx, const MibArgs& args) {
 void augment_mib_command(CommandDef& command) {
   command.with_effect(CommandEffect::LocalRead);
   command
-      .arg(ArgDef::option("objects")
-               .with_long("object")
-               .with_value_name("NAME")
-               .repeated()
-               .with_help("Only these objects and those below them; with --telegraf, the objects to poll"))
+      .arg(ArgDef::option("objects").with_long("object").with_value_name("NAME").repeated().with_help(
+          "Only these objects and those below them; with --telegraf, the objects to poll"))
       .arg(ArgDef::flag("telegraf").with_help("Print inputs.snmp options with numeric OIDs for the objects"))
       .arg(ArgDef::option("instance")
                .with_value_name("KEY")
                .with_default("inputs.snmp")
                .with_help("Instance key of the printed options"))
-      .arg(ArgDef::positional("files")
-               .with_value_name("FILE")
-               .repeated()
-               .path()
-               .with_help("MIB files; names resolve across them and the SNMPv2-SMI roots"));
+      .arg(ArgDef::positional("files").with_value_name("FILE").repeated().path().with_help(
+          "MIB files; names resolve across them and the SNMPv2-SMI roots"));
 }
 
 Result<std::any> read_mib_command(const Matches& matches) {

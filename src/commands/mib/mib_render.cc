@@ -101,7 +101,11 @@ Status write_mib_json(const CommandContext& ctx, const MibParseResult& result, c
 // no SYNTAX, access or units. The UNITS text is the MIB author's quoted
 // string, shown escaped (kept in `units` when it needs an escape).
 std::array<std::string_view, 6> mib_object_cells(const MibObject& o, std::string& units) {
-  return {o.name, o.oid, mib_object_kind_text(o.kind), o.syntax.value_or(""), o.access.value_or(""),
+  return {o.name,
+          o.oid,
+          mib_object_kind_text(o.kind),
+          o.syntax.value_or(""),
+          o.access.value_or(""),
           terminal_view(o.units.value_or(""), units)};
 }
 
@@ -124,8 +128,8 @@ Status write_mib_table(const CommandContext& ctx, const std::vector<const MibObj
 Status render_mib(const CommandContext& ctx, const MibParseResult& result, const MibSelection& selection,
                   const std::optional<std::string>& telegraf) {
   for (const UnresolvedObject& u : result.unresolved) {
-    print_stderr_line(ctx, "unresolved: " + u.name + " (" + u.module + ") is under " + u.parent +
-                               ", which no given file defines");
+    print_stderr_line(
+        ctx, "unresolved: " + u.name + " (" + u.module + ") is under " + u.parent + ", which no given file defines");
   }
 
   if (ctx.json) return write_mib_json(ctx, result, selection, telegraf);

@@ -48,8 +48,9 @@ TEST(MibCommandLine, TelegrafOptionsForChosenObjects) {
   EXPECT_EQ(r.out.substr(0, r.out.find("[[spec.instances.\"inputs.snmp\".options.table.field]]")),
             head.substr(0, head.find("[[spec.instances.\"inputs.snmp\".options.table.field]]")));
   EXPECT_NE(r.out.find("name = \"ifIndex\"\noid = \"1.3.6.1.2.1.2.2.1.1\"\n# InterfaceIndex\n\n"), std::string::npos);
-  EXPECT_NE(r.out.find("name = \"ifPhysAddress\"\noid = \"1.3.6.1.2.1.2.2.1.6\"\nconversion = \"hwaddr\"\n# PhysAddress\n\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("name = \"ifPhysAddress\"\noid = \"1.3.6.1.2.1.2.2.1.6\"\nconversion = \"hwaddr\"\n# PhysAddress\n\n"),
+      std::string::npos);
 }
 
 TEST(MibCommandLine, UsageErrorsComeBeforeAnyWarningOrOutput) {
@@ -96,8 +97,10 @@ TEST(MibCommandLine, AModuleTruncatedDuringTheReadNeverKillsTheCommand) {
   const std::filesystem::path file = runner.dir() / "BIG-MIB.txt";
   std::string text = "BIG-MIB DEFINITIONS ::= BEGIN\nbig OBJECT IDENTIFIER ::= { enterprises 99 }\n";
   for (int i = 0; text.size() < (std::size_t{48} << 20); ++i) {
-    text += "o" + std::to_string(i) + " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
-            "DESCRIPTION \"" + std::string(200, 'd') + "\" ::= { big " + std::to_string(i + 1) + " }\n";
+    text += "o" + std::to_string(i) +
+            " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
+            "DESCRIPTION \"" +
+            std::string(200, 'd') + "\" ::= { big " + std::to_string(i + 1) + " }\n";
   }
   text += "END\n";
   for (int round = 0; round < 8; ++round) {
@@ -106,8 +109,8 @@ TEST(MibCommandLine, AModuleTruncatedDuringTheReadNeverKillsTheCommand) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
     std::filesystem::resize_file(file, 4096);
     const RunResult result = runner.wait(run);
-    EXPECT_TRUE(result.status == 0 || result.status == 1) << "round " << round << ": status " << result.status
-                                                          << "\n" << result.err;
+    EXPECT_TRUE(result.status == 0 || result.status == 1) << "round " << round << ": status " << result.status << "\n"
+                                                          << result.err;
     if (result.status == 1) {
       EXPECT_NE(result.err.find(file.string()), std::string::npos) << "round " << round << ": " << result.err;
     }

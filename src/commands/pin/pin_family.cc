@@ -70,16 +70,15 @@ Result<int> run_one(const CommandContext& ctx, const PinDelete& c) {
 
 void augment_pin_command(CommandDef& command) {
   command.subcommand(CommandDef("list", "Pins, including scheduled ones").with_effect(CommandEffect::RemoteRead));
-  command.subcommand(
-      CommandDef("create", "Pin agents to a revision")
-          .with_effect(CommandEffect::RemoteWrite)
-          .arg(ArgDef::option("revision").with_value_name("REVISION").integer(IntegerRange::i64()))
-          .arg(ArgDef::option("selector").with_value_name("SELECTOR").conflicts_with_arg("agent"))
-          .arg(kind_option("kind").repeated())
-          .arg(ArgDef::option("agent").with_value_name("AGENT").with_help("Pin one agent (host name)"))
-          .arg(ArgDef::option("reason").with_value_name("REASON").make_required())
-          .arg(ArgDef::option("from").with_value_name("FROM").with_help("Start time (RFC 3339)"))
-          .arg(ArgDef::option("until").with_value_name("UNTIL").with_help("End time (RFC 3339)")));
+  command.subcommand(CommandDef("create", "Pin agents to a revision")
+                         .with_effect(CommandEffect::RemoteWrite)
+                         .arg(ArgDef::option("revision").with_value_name("REVISION").integer(IntegerRange::i64()))
+                         .arg(ArgDef::option("selector").with_value_name("SELECTOR").conflicts_with_arg("agent"))
+                         .arg(kind_option("kind").repeated())
+                         .arg(ArgDef::option("agent").with_value_name("AGENT").with_help("Pin one agent (host name)"))
+                         .arg(ArgDef::option("reason").with_value_name("REASON").make_required())
+                         .arg(ArgDef::option("from").with_value_name("FROM").with_help("Start time (RFC 3339)"))
+                         .arg(ArgDef::option("until").with_value_name("UNTIL").with_help("End time (RFC 3339)")));
   command.subcommand(CommandDef("delete", "Remove a pin; its agents follow the release again")
                          .with_effect(CommandEffect::RemoteWrite)
                          .arg(ArgDef::positional("id").with_value_name("ID").make_required()));

@@ -15,10 +15,9 @@ namespace {
 
 TableRow pin_row(const Json& pin) {
   const Json& agent_id = member_or_null(pin, "agent_id");
-  const std::string target =
-      agent_id.is_string() ? "agent " + agent_id.get<std::string>()
-                           : value_text(member_or_null(pin, "agent_kinds")) + " " +
-                                 selector_text(member_or_null(pin, "selector"));
+  const std::string target = agent_id.is_string() ? "agent " + agent_id.get<std::string>()
+                                                  : value_text(member_or_null(pin, "agent_kinds")) + " " +
+                                                        selector_text(member_or_null(pin, "selector"));
   return {field_text(pin, "id"),
           "r" + member_json_text(pin, "revision"),
           target,

@@ -11,19 +11,21 @@ namespace {
 TEST(PinCommand, RequestsAndOutput) {
   const std::vector<FamilyCase> cases = {
       {.name = "a selector pin keeps repeated kinds and sends unset times as null",
-       .args = {"create", "--revision", "9", "--selector", "env=prod", "--kind", "telegraf", "--kind",
-                "vector", "--kind", "telegraf", "--reason", "freeze"},
+       .args = {"create", "--revision", "9", "--selector", "env=prod", "--kind", "telegraf", "--kind", "vector",
+                "--kind", "telegraf", "--reason", "freeze"},
        .replies = {{201, R"({"id":"p1","revision":9,"agents":4})"}},
        .requests = {"POST /api/v1/pins"},
-       .bodies = {R"({"agent_kinds":["telegraf","vector","telegraf"],"expires_at":null,"reason":"freeze","revision":9,"selector":{"matchLabels":{"env":"prod"}},"starts_at":null})"},
+       .bodies =
+           {R"({"agent_kinds":["telegraf","vector","telegraf"],"expires_at":null,"reason":"freeze","revision":9,"selector":{"matchLabels":{"env":"prod"}},"starts_at":null})"},
        .out = "pin p1 to r9: 4 agent(s)\n"},
       {.name = "an agent pin copies the agent's id",
-       .args = {"create", "--revision", "9", "--agent", "web 1", "--reason", "r", "--from",
-                "2026-01-01T00:00:00Z", "--until", "later"},
+       .args = {"create", "--revision", "9", "--agent", "web 1", "--reason", "r", "--from", "2026-01-01T00:00:00Z",
+                "--until", "later"},
        .replies = {{200, R"({"name":"web 1","agents":[{"id":"a-7","kind":"vector"}]})"},
                    {201, R"({"id":"p2","revision":9,"agents":1})"}},
        .requests = {"GET /api/v1/hosts/web%201", "POST /api/v1/pins"},
-       .bodies = {R"({"agent_id":"a-7","expires_at":"later","reason":"r","revision":9,"starts_at":"2026-01-01T00:00:00Z"})"},
+       .bodies =
+           {R"({"agent_id":"a-7","expires_at":"later","reason":"r","revision":9,"starts_at":"2026-01-01T00:00:00Z"})"},
        .out = "pin p2 to r9: 1 agent(s)\n"},
       {.name = "a selector pin without --kind fails before the selector is parsed",
        .args = {"create", "--revision", "1", "--selector", "((", "--reason", "r"},
@@ -32,8 +34,7 @@ TEST(PinCommand, RequestsAndOutput) {
        .args = {"create", "--revision", "1", "--selector", "a in (", "--kind", "vector", "--reason", "r"},
        .error = "invalid selector: unbalanced ("},
       {.name = "an agent pin with two kinds sends nothing",
-       .args = {"create", "--revision", "1", "--agent", "h", "--kind", "vector", "--kind", "telegraf",
-                "--reason", "r"},
+       .args = {"create", "--revision", "1", "--agent", "h", "--kind", "vector", "--kind", "telegraf", "--reason", "r"},
        .error = "an agent pin takes one --kind"},
       {.name = "neither selector nor agent",
        .args = {"create", "--revision", "1", "--kind", "vector", "--reason", "r"},
@@ -74,8 +75,7 @@ std::vector<GoldenCase> pins_cases() {
        "p1  r40       agent ag-1                               1       yes     2024-05-01T12:00:00Z  -      debug\n"
        "p2  r39       telegraf {\"matchLabels\":{\"role\":\"web\"}}  12      no      -                     -      -\n"
        "p3  rnull     vector,telegraf (all hosts)              -       -       -                     -      -\n"},
-      {"pin create", render_pin_created, R"({"id": "p4", "revision": 40, "agents": 3})",
-       "pin p4 to r40: 3 agent(s)\n"},
+      {"pin create", render_pin_created, R"({"id": "p4", "revision": 40, "agents": 3})", "pin p4 to r40: 3 agent(s)\n"},
   };
 }
 

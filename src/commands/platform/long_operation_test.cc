@@ -21,16 +21,15 @@ TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
     std::vector<std::string> requests;
   };
   const std::string op = R"({"id":"op1","kind":"import","state":"queued"})";
-  const std::vector<std::string> waited = {"POST /api/v1/platform/catalog/import",
-                                           "GET /api/v1/operations/op1"};
+  const std::vector<std::string> waited = {"POST /api/v1/platform/catalog/import", "GET /api/v1/operations/op1"};
   const std::vector<std::string> sent_only = {"POST /api/v1/platform/catalog/import"};
   const std::vector<Case> cases = {
       {"202 with id is waited for", 202, op, false, Json{{"state", "succeeded"}}, true, waited},
       {"--no-wait keeps the 202 reply", 202, op, true, Json::parse(op), false, sent_only},
       {"202 with a numeric id is not waited for", 202, R"({"id":5,"state":"queued"})", false,
        Json{{"id", 5}, {"state", "queued"}}, false, sent_only},
-      {"202 without id is not waited for", 202, R"({"state":"queued"})", false, Json{{"state", "queued"}},
-       false, sent_only},
+      {"202 without id is not waited for", 202, R"({"state":"queued"})", false, Json{{"state", "queued"}}, false,
+       sent_only},
       {"200 with an id is the reply", 200, op, false, Json::parse(op), false, sent_only},
       {"empty body reads as null", 202, "", false, Json(), false, sent_only},
       {"non-JSON body reads as null", 200, "imported", false, Json(), false, sent_only},

@@ -37,8 +37,8 @@ void BM_CatalogImport(benchmark::State& state) {
   CountingWriter out, err;
   MemoryReader in;
   auto sink = std::make_shared<BundleSink>();
-  const CommandContext ctx{.cwd = dir.path(), .cache_dir = "cache", .client = sink,
-                           .stdout = out, .stderr = err, .stdin = in};
+  const CommandContext ctx{
+      .cwd = dir.path(), .cache_dir = "cache", .client = sink, .stdout = out, .stderr = err, .stdin = in};
   for (auto _ : state) {
     auto status = run_family_line(ctx, "platform", {"catalog", "import", "bundle.bin"});
     if (!status) state.SkipWithError(status.error().to_string().c_str());

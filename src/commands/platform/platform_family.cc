@@ -73,8 +73,8 @@ Result<int> run_one(const CommandContext& ctx, const PlatformCatalogImport& c) {
     WICK_TRY(print_json(ctx, operation));
   } else {
     const Json& error = member_or_null(operation, "error");
-    print_stderr_line(ctx, "import of " + path.string() + " failed: " +
-                               (error.is_string() ? error.get<std::string>() : std::string("failed")));
+    print_stderr_line(ctx, "import of " + path.string() +
+                               " failed: " + (error.is_string() ? error.get<std::string>() : std::string("failed")));
   }
   return 3;
 }

@@ -35,8 +35,8 @@ struct PlatformAudit {
   std::optional<std::string> tenant;
   std::optional<std::string> action;
 };
-using PlatformCommand = std::variant<PlatformTenantList, PlatformTenantShow, PlatformTenantUpdate,
-                                     PlatformTenantDelete, PlatformCatalogImport, PlatformAudit>;
+using PlatformCommand = std::variant<PlatformTenantList, PlatformTenantShow, PlatformTenantUpdate, PlatformTenantDelete,
+                                     PlatformCatalogImport, PlatformAudit>;
 
 void augment_platform_command(CommandDef& command);
 // A PlatformCommand record.

@@ -13,11 +13,8 @@
 namespace wick {
 
 Status render_tenants(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"SLUG", "slug"},
-                                        {"NAME", "display_name"},
-                                        {"STATE", "state"},
-                                        {"ID", "id"},
-                                        {"CREATED", "created_at"}};
+  static constexpr Column kColumns[] = {
+      {"SLUG", "slug"}, {"NAME", "display_name"}, {"STATE", "state"}, {"ID", "id"}, {"CREATED", "created_at"}};
   return render_items(ctx, reply, kColumns);
 }
 

@@ -19,15 +19,16 @@ TEST_F(RebaseCommandTest, Rebase) {
   server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision":4})"));
   const std::string web4 = canonical_layer("layers/web.toml", "web", 4);
   server.on("GET", revision_archive_target(4),
-            revision_archive_reply({{"layers/web.toml", web4}, {"layers/merge.toml", "a\nb\nz\n"},
-                           {"layers/clash.toml", "a\ntheirs\nc\n"}, {"layers/new.toml", db}}));
+            revision_archive_reply({{"layers/web.toml", web4},
+                                    {"layers/merge.toml", "a\nb\nz\n"},
+                                    {"layers/clash.toml", "a\ntheirs\nc\n"},
+                                    {"layers/new.toml", db}}));
 
   const RunResult r = wickctl.run({"rebase"});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(r.out, "rebased:       r3 \u2192 r4\nfiles updated: 4\nconflict: layers/clash.toml\n");
   EXPECT_EQ(read("layers/merge.toml"), "x\nb\nz\n");
-  EXPECT_EQ(read("layers/clash.toml"),
-            "a\n<<<<<<< working copy\nmine\n=======\ntheirs\n>>>>>>> r4\nc\n");
+  EXPECT_EQ(read("layers/clash.toml"), "a\n<<<<<<< working copy\nmine\n=======\ntheirs\n>>>>>>> r4\nc\n");
   EXPECT_EQ(read("layers/web.toml"), web4);
   EXPECT_EQ(read("layers/new.toml"), db);
   EXPECT_EQ(read(".glimmerwick/base.json"), "{\n  \"revision\": 4\n}\n");
@@ -45,9 +46,7 @@ TEST_F(RebaseCommandTest, Rebase) {
   EXPECT_EQ(read("layers/clash.toml"), "a\n<<<<<<< working copy\nmine\n=======\ntheirs\n>>>>>>> r4\nc\n");
 }
 
-TEST_F(RebaseCommandTest, GrammarRefusals) {
-  expect_refused({{"rebase", "x"}});
-}
+TEST_F(RebaseCommandTest, GrammarRefusals) { expect_refused({{"rebase", "x"}}); }
 
 }  // namespace
 }  // namespace wick

@@ -20,10 +20,8 @@ Result<int> run_releases_command(const CommandContext& ctx, const std::any&) {
 }
 
 Status render_releases(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"AGENT KIND", "agent_kind"},
-                                        {"REVISION", "revision"},
-                                        {"ROLLOUT", "rollout_id"},
-                                        {"SET", "set_at"}};
+  static constexpr Column kColumns[] = {
+      {"AGENT KIND", "agent_kind"}, {"REVISION", "revision"}, {"ROLLOUT", "rollout_id"}, {"SET", "set_at"}};
   return render_items(ctx, reply, kColumns);
 }
 

@@ -24,7 +24,8 @@ void augment_render_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
   command.arg(ArgDef::positional("host").with_value_name("HOST").make_required())
       .arg(preview_kind_option().with_help("Agent kind (default: the host's only agent)"))
-      .arg(ArgDef::option("version").with_value_name("VERSION").with_help("Render for a hypothetical agent of this version"))
+      .arg(ArgDef::option("version").with_value_name("VERSION").with_help(
+          "Render for a hypothetical agent of this version"))
       .arg(ArgDef::flag("base").with_help("Preview the base alone, without the overlay"));
 }
 

@@ -12,8 +12,10 @@ TEST(RenderCommand, TargetsAndStatus) {
   const std::vector<FamilyCase> cases = {
       {.name = "one agent of the host's only kind: the agent form, raw content, diagnostics on stderr",
        .args = {"web 1"},
-       .replies = {{200, R"({"name":"web 1","agents":[{"id":"v1","kind":"vector"},{"id":"x","kind":7}]})"},
-                   {200, R"({"content":"[sources]","diagnostics":[{"level":"schema","severity":"warning","code":"a.b","message":"old"}]})"}},
+       .replies =
+           {{200, R"({"name":"web 1","agents":[{"id":"v1","kind":"vector"},{"id":"x","kind":7}]})"},
+            {200,
+             R"({"content":"[sources]","diagnostics":[{"level":"schema","severity":"warning","code":"a.b","message":"old"}]})"}},
        .requests = {"GET /api/v1/hosts/web%201", "POST /api/v1/preview/render"},
        .bodies = {R"({"target":{"agent_id":"v1"}})"},
        .out = "[sources]",
@@ -53,19 +55,24 @@ TEST(RenderCommand, TargetsAndStatus) {
        .out = "x"},
       {.name = "an error without an artifact exits 3",
        .args = {"web", "--kind", "vector"},
-       .replies = {{200, kHostTwoKinds},
-                   {200, R"({"artifact_hash":null,"diagnostics":[{"level":"schema","severity":"error","code":"a.b","message":"bad"}]})"}},
+       .replies =
+           {{200, kHostTwoKinds},
+            {200,
+             R"({"artifact_hash":null,"diagnostics":[{"level":"schema","severity":"error","code":"a.b","message":"bad"}]})"}},
        .requests = {"GET /api/v1/hosts/web", "POST /api/v1/preview/render"},
        .bodies = {R"({"target":{"agent_id":"v1"}})"},
        .err = "error [schema] bad (a.b)\n",
        .status = 3},
       {.name = "an error with an artifact exits 0, in JSON mode too",
        .args = {"web", "--kind", "vector"},
-       .replies = {{200, kHostTwoKinds},
-                   {200, R"({"artifact_hash":"h","diagnostics":[{"level":"schema","severity":"error","code":"a.b","message":"bad"}]})"}},
+       .replies =
+           {{200, kHostTwoKinds},
+            {200,
+             R"({"artifact_hash":"h","diagnostics":[{"level":"schema","severity":"error","code":"a.b","message":"bad"}]})"}},
        .requests = {"GET /api/v1/hosts/web", "POST /api/v1/preview/render"},
        .bodies = {R"({"target":{"agent_id":"v1"}})"},
-       .out = "{\n  \"artifact_hash\": \"h\",\n  \"diagnostics\": [\n    {\n      \"code\": \"a.b\",\n      \"level\": \"schema\",\n      \"message\": \"bad\",\n      \"severity\": \"error\"\n    }\n  ]\n}\n",
+       .out = "{\n  \"artifact_hash\": \"h\",\n  \"diagnostics\": [\n    {\n      \"code\": \"a.b\",\n      \"level\": "
+              "\"schema\",\n      \"message\": \"bad\",\n      \"severity\": \"error\"\n    }\n  ]\n}\n",
        .json = true},
   };
   for (const FamilyCase& c : cases) check_family_case("render", c);

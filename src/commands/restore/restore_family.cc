@@ -45,8 +45,8 @@ Result<std::optional<std::string>> file_at_revision(const ApiClient& client, std
   WICK_ASSIGN(ApiResponse reply, client.send_with_retry(get));
   if (reply.status == 200) {
     if (reply.body.size() > kMaxRestoredFile) {
-      return Error(path + " at r" + std::to_string(revision) + " is larger than " +
-                   std::to_string(kMaxRestoredFile) + " bytes");
+      return Error(path + " at r" + std::to_string(revision) + " is larger than " + std::to_string(kMaxRestoredFile) +
+                   " bytes");
     }
     if (!is_valid_utf8(reply.body)) return Error("stream did not contain valid UTF-8");
     return std::optional<std::string>(std::move(reply.body));

@@ -54,18 +54,24 @@ TEST_F(RestoreCommandTest, RestoreFailures) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"unknown revision", {"restore", "--revision", "8", "layers/web.toml"}, 1,
-       "error: revision 8 does not exist\n"},
+      {"unknown revision", {"restore", "--revision", "8", "layers/web.toml"}, 1, "error: revision 8 does not exist\n"},
       {"other status, then fine", {"restore", "--revision", "2", "layers/web.toml"}, 1, "error: HTTP 418\n"},
-      {"other status, then refused", {"restore", "--revision", "4", "layers/web.toml"}, 3,
-       "error: 409 try later\n"},
-      {"not UTF-8", {"restore", "--revision", "5", "layers/web.toml"}, 1,
+      {"other status, then refused", {"restore", "--revision", "4", "layers/web.toml"}, 3, "error: 409 try later\n"},
+      {"not UTF-8",
+       {"restore", "--revision", "5", "layers/web.toml"},
+       1,
        "error: stream did not contain valid UTF-8\n"},
-      {"not a spec path", {"restore", "--revision", "2", "layers/web.toml", "notes.txt"}, 1,
+      {"not a spec path",
+       {"restore", "--revision", "2", "layers/web.toml", "notes.txt"},
+       1,
        "error: notes.txt is not a spec path\n"},
-      {"the marker directory", {"restore", "--revision", "2", ".glimmerwick/base.json"}, 1,
+      {"the marker directory",
+       {"restore", "--revision", "2", ".glimmerwick/base.json"},
+       1,
        "error: .glimmerwick/base.json is not a spec path\n"},
-      {"outside", {"restore", "--revision", "2", "../x.toml"}, 1,
+      {"outside",
+       {"restore", "--revision", "2", "../x.toml"},
+       1,
        "error: ../x.toml is outside the working copy " + wc.string() + "\n"},
   };
   for (const auto& c : cases) {
@@ -80,9 +86,7 @@ TEST_F(RestoreCommandTest, RestoreFailures) {
   }
 }
 
-TEST_F(RestoreCommandTest, GrammarRefusals) {
-  expect_refused({{"restore", "a.toml"}, {"restore", "--revision", "1"}});
-}
+TEST_F(RestoreCommandTest, GrammarRefusals) { expect_refused({{"restore", "a.toml"}, {"restore", "--revision", "1"}}); }
 
 }  // namespace
 }  // namespace wick

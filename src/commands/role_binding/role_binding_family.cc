@@ -155,8 +155,8 @@ Result<int> run_role_binding_command(const CommandContext& ctx, const std::any& 
 
 Status render_role_bindings(const CommandContext& ctx, const Json& reply) {
   static constexpr Column kColumns[] = {
-      {"ID", "id"},         {"SUBJECT", "subject_kind"}, {"SUBJECT ID", "subject_id"},
-      {"ROLE", "role"},     {"SCOPE", "scope"},          {"EXPIRES", "expires_at"},
+      {"ID", "id"},           {"SUBJECT", "subject_kind"},  {"SUBJECT ID", "subject_id"},
+      {"ROLE", "role"},       {"SCOPE", "scope"},           {"EXPIRES", "expires_at"},
       {"EXPIRED", "expired"}, {"REVIEW DUE", "review_due"}, {"REVIEWED", "reviewed_at"}};
   return render_items(ctx, reply, kColumns);
 }

@@ -12,7 +12,8 @@ TEST(RoleBindingScenarios, ThroughTheBinary) {
       {.name = "role-binding create, refused by the server",
        .args = {"role-binding", "create", "--team", "ops", "--role", "viewer", "--tenant"},
        .exchanges = {{.target = "/api/v1/teams?limit=1000", .reply = json_reply(200, kTeams)},
-                     {.method = "POST", .target = "/api/v1/role-bindings",
+                     {.method = "POST",
+                      .target = "/api/v1/role-bindings",
                       .json_body = R"({"expires_at":null,"review_due":null,"role":"viewer",)"
                                    R"("scope":{"tenant":true},"subject_id":"t-1","subject_kind":"team"})",
                       .reply = json_reply(409, R"({"title":"Conflict","detail":"exists"})")}},

@@ -71,9 +71,8 @@ Result<int> run_one(const CommandContext& ctx, const RolloutStart& c) {
   } else {
     WICK_ASSIGN(to, latest_revision(api));
   }
-  const Json body{{"agent_kind", std::string(fmt_agent_kind(c.kind))},
-                  {"policy", string_or_null(c.policy)},
-                  {"to_revision", to}};
+  const Json body{
+      {"agent_kind", std::string(fmt_agent_kind(c.kind))}, {"policy", string_or_null(c.policy)}, {"to_revision", to}};
   WICK_ASSIGN(Json reply, api.post_json(kRollouts, body));
   WICK_TRY(render_rollout_started(ctx, reply));
   return 0;
@@ -92,12 +91,11 @@ Result<int> run_one(const CommandContext& ctx, const RolloutWait& c) {
   ApiClient api(ctx.client);
   auto fetch = [&] { return api.get_json(rollout_path(c.ro)); };
   WICK_ASSIGN(Json first, fetch());
-  WICK_ASSIGN(const Json rollout,
-              poll_until_final(ctx, std::move(first),
-                               {.fetch = fetch,
-                                .is_final = rollout_is_final,
-                                .progress_line = rollout_progress_line,
-                                .final_line = true}));
+  WICK_ASSIGN(
+      const Json rollout,
+      poll_until_final(
+          ctx, std::move(first),
+          {.fetch = fetch, .is_final = rollout_is_final, .progress_line = rollout_progress_line, .final_line = true}));
   WICK_TRY(render_rollout(ctx, rollout));
   return is_text(member_or_null(rollout, "state"), "completed") ? 0 : 3;
 }

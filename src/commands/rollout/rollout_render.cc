@@ -97,8 +97,7 @@ std::string change_sets_text(const Json& change_sets) {
 }  // namespace
 
 Status render_rollouts(const CommandContext& ctx, const Json& reply) {
-  static const std::vector<std::string> kHeaders{"ROLLOUT",   "AGENT KIND", "STATE",
-                                                 "REVISIONS", "STAGE",      "CREATED"};
+  static const std::vector<std::string> kHeaders{"ROLLOUT", "AGENT KIND", "STATE", "REVISIONS", "STAGE", "CREATED"};
   return render_reply(ctx, reply, [&] {
     return format_table(kHeaders, rows_of(member_or_null(reply, "items"), [](const Json& rollout) {
                           return TableRow{"RO-" + member_json_text(rollout, "number"),

@@ -60,13 +60,17 @@ TEST(RolloutCommand, RequestsAndOutput) {
        .json = true},
       {.name = "wait prints a repeated line once and exits 3 on halted",
        .args = {"wait", "5"},
-       .replies = {{200, R"({"number":5,"state":"running","current_stage":0,"stages":[{"name":"canary","state":"baking","agents_applied":1,"agents_total":2}]})"},
-                   {200, R"({"number":5,"state":"running","current_stage":0,"stages":[{"name":"canary","state":"baking","agents_applied":1,"agents_total":2}]})"},
-                   {200, R"({"number":5,"state":"Completed"})"},
-                   {200, R"({"number":5,"state":"halted","current_stage":1,"stages":[{}]})"}},
+       .replies =
+           {{200,
+             R"({"number":5,"state":"running","current_stage":0,"stages":[{"name":"canary","state":"baking","agents_applied":1,"agents_total":2}]})"},
+            {200,
+             R"({"number":5,"state":"running","current_stage":0,"stages":[{"name":"canary","state":"baking","agents_applied":1,"agents_total":2}]})"},
+            {200, R"({"number":5,"state":"Completed"})"},
+            {200, R"({"number":5,"state":"halted","current_stage":1,"stages":[{}]})"}},
        .requests = {"GET /api/v1/rollouts/5", "GET /api/v1/rollouts/5", "GET /api/v1/rollouts/5",
                     "GET /api/v1/rollouts/5"},
-       .out = "{\n  \"current_stage\": 1,\n  \"number\": 5,\n  \"stages\": [\n    {}\n  ],\n  \"state\": \"halted\"\n}\n",
+       .out =
+           "{\n  \"current_stage\": 1,\n  \"number\": 5,\n  \"stages\": [\n    {}\n  ],\n  \"state\": \"halted\"\n}\n",
        .err = "RO-5 running: stage canary baking 1/2\nRO-5 Completed\nRO-5 halted\n",
        .status = 3,
        .json = true},
@@ -123,16 +127,13 @@ std::vector<GoldenCase> rollouts_cases() {
        "RO-5     -           -        rnull \u2192 rnull  -      -\n"
        "RO-4     -           -        rnull \u2192 rnull  -      -\n"
        "RO-null  -           -        rnull \u2192 rnull  -      -\n"},
-      {"rollout list without items", render_rollouts, "{}",
-       "ROLLOUT  AGENT KIND  STATE  REVISIONS  STAGE  CREATED\n"},
+      {"rollout list without items", render_rollouts, "{}", "ROLLOUT  AGENT KIND  STATE  REVISIONS  STAGE  CREATED\n"},
       {"rollout show", render_rollout, kRollout, format_rollout(Json::parse(kRollout))},
       {"rollout start", render_rollout_started,
        R"({"number": 8, "agent_kind": "vector", "from_revision": 42, "to_revision": 43})",
        "started RO-8 (vector) r42 \u2192 r43\n"},
-      {"rollout state change", render_rollout_state, R"({"number": 8, "state": "paused"})",
-       "RO-8: paused\n"},
-      {"rollout state change without number", render_rollout_state, R"({"state": "aborted"})",
-       "RO-null: aborted\n"},
+      {"rollout state change", render_rollout_state, R"({"number": 8, "state": "paused"})", "RO-8: paused\n"},
+      {"rollout state change without number", render_rollout_state, R"({"state": "aborted"})", "RO-null: aborted\n"},
   };
 }
 

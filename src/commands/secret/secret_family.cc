@@ -65,8 +65,9 @@ Result<int> run_one(const CommandContext& ctx, const SecretSet& c) {
 
 Result<int> run_one(const CommandContext& ctx, const SecretDisable& c) {
   const std::string version = std::to_string(c.version);
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(secret_path(c.name) + "/versions/" + version + "/disable",
-                                                         Json::object()));
+  WICK_ASSIGN(
+      Json reply,
+      ApiClient(ctx.client).post_json(secret_path(c.name) + "/versions/" + version + "/disable", Json::object()));
   WICK_TRY(print_json_or_text(ctx, reply, c.name + ": version " + version + " disabled"));
   return 0;
 }

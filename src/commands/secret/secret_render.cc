@@ -23,11 +23,8 @@ Status render_secrets(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_secret(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kVersionColumns[] = {{"VERSION", "version"},
-                                               {"STATE", "state"},
-                                               {"BY", "created_by"},
-                                               {"AT", "created_at"},
-                                               {"COMMENT", "comment"}};
+  static constexpr Column kVersionColumns[] = {
+      {"VERSION", "version"}, {"STATE", "state"}, {"BY", "created_by"}, {"AT", "created_at"}, {"COMMENT", "comment"}};
   return render_reply(ctx, reply, [&] {
     const std::string text = format_fields({
         {"name", field_text(reply, "name")},
@@ -44,15 +41,13 @@ Status render_secret(const CommandContext& ctx, const Json& reply) {
 }
 
 Status render_secret_written(const CommandContext& ctx, const Json& reply, std::string_view name) {
-  return render_reply(ctx, reply, [&] {
-    return std::string(name) + ": version " + field_text(reply, "version") + " written\n";
-  });
+  return render_reply(ctx, reply,
+                      [&] { return std::string(name) + ": version " + field_text(reply, "version") + " written\n"; });
 }
 
 Status render_secret_deliveries(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"TIME", "ts"},         {"VERSION", "version"},
-                                        {"HOST", "host"},       {"AGENT", "agent_id"},
-                                        {"CHANNEL", "channel"}, {"ASSURANCE", "assurance"}};
+  static constexpr Column kColumns[] = {{"TIME", "ts"},        {"VERSION", "version"}, {"HOST", "host"},
+                                        {"AGENT", "agent_id"}, {"CHANNEL", "channel"}, {"ASSURANCE", "assurance"}};
   return render_items(ctx, reply, kColumns);
 }
 

@@ -72,8 +72,7 @@ Result<int> run_service_account_command(const CommandContext& ctx, const std::an
 }
 
 Status render_service_accounts(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"ID", "id"}, {"NAME", "name"}, {"OWNER", "owner"}, {"CREATED", "created_at"}};
+  static constexpr Column kColumns[] = {{"ID", "id"}, {"NAME", "name"}, {"OWNER", "owner"}, {"CREATED", "created_at"}};
   return render_items(ctx, reply, kColumns);
 }
 

@@ -18,9 +18,7 @@ std::vector<GoldenCase> service_account_render_cases() {
 }
 
 TEST(ServiceAccountRender, TableTexts) { expect_table_texts(service_account_render_cases()); }
-TEST(ServiceAccountRender, JsonModePrintsTheReplyAsReceived) {
-  expect_replies_as_json(service_account_render_cases());
-}
+TEST(ServiceAccountRender, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(service_account_render_cases()); }
 TEST(ServiceAccountRender, AnyReplyShapeRenders) { expect_any_shape_renders(service_account_render_cases()); }
 
 TEST(ServiceAccountCommand, RequestsAndOutput) {

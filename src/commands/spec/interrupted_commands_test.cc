@@ -53,8 +53,8 @@ std::string read_file(const std::filesystem::path& path) { return WickctlRunner:
 SpecTree spec_files(const std::filesystem::path& dir) {
   SpecTree tree;
   if (!std::filesystem::exists(dir)) return tree;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir); it != std::filesystem::recursive_directory_iterator();
-       ++it) {
+  for (auto it = std::filesystem::recursive_directory_iterator(dir);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
     if (name.starts_with(".")) {
       if (it->is_directory()) it.disable_recursion_pending();
@@ -71,8 +71,7 @@ std::vector<std::string> strays(const std::filesystem::path& dir) {
   if (!std::filesystem::exists(dir)) return found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".tmp") || name.starts_with(".stage-") || name.starts_with(".base-") ||
-        name == "journal.json") {
+    if (name.ends_with(".tmp") || name.starts_with(".stage-") || name.starts_with(".base-") || name == "journal.json") {
       found.push_back(entry.path().lexically_relative(dir).string());
     }
   }
@@ -171,8 +170,7 @@ TEST_F(InterruptedCommandsTest, APullKilledAnywhereLeavesTheOldOrTheNewRevision)
   const std::filesystem::path removed = wc / "routes/g075.toml";
   const std::map<std::string, std::function<bool()>> moments = {
       {"preparing", [&] { return any_dot_entry(wc / ".glimmerwick") || any_dot_entry(wc / "layers"); }},
-      {"switching",
-       [&] { return read_file(first) == r2.begin()->second || !std::filesystem::exists(removed); }},
+      {"switching", [&] { return read_file(first) == r2.begin()->second || !std::filesystem::exists(removed); }},
   };
   for (const auto& [moment, ready] : moments) {
     for (int round = 0; round < 2; ++round) {

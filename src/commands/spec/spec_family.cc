@@ -15,10 +15,8 @@ void augment_spec_command(CommandDef& command) {
   command.subcommand(
       CommandDef("pull", "Write the spec tree of a revision into a directory (default: latest revision)")
           .with_effect(CommandEffect::RemoteRead)
-          .arg(ArgDef::positional("dir")
-                   .make_required(false)
-                   .path()
-                   .with_help("Directory (default: the current directory)"))
+          .arg(ArgDef::positional("dir").make_required(false).path().with_help(
+              "Directory (default: the current directory)"))
           .arg(ArgDef::option("revision").integer(IntegerRange::i64()).with_help("Revision (default: the latest)")));
   command.subcommand(
       CommandDef("rules", "Print the generated Prometheus rules, including earlier template alert versions")

@@ -91,12 +91,11 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
   WICK_TRY(check_out_revision(target, revision, tree, std::move(kept)));
   if (ctx.json) {
-    WICK_TRY(print_json(ctx, Json{{"dir", lossy_utf8(target.string())},
-                                  {"files", tree.size()},
-                                  {"revision", revision}}));
+    WICK_TRY(
+        print_json(ctx, Json{{"dir", lossy_utf8(target.string())}, {"files", tree.size()}, {"revision", revision}}));
   } else {
-    WICK_TRY(print_line(ctx, "r" + std::to_string(revision) + ": " + std::to_string(tree.size()) + " files in " +
-                                 target.string()));
+    WICK_TRY(print_line(
+        ctx, "r" + std::to_string(revision) + ": " + std::to_string(tree.size()) + " files in " + target.string()));
   }
   return 0;
 }

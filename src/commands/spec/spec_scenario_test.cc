@@ -13,7 +13,8 @@ class SpecCommandTest : public WorkingCopyScenarioTest {};
 
 TEST_F(SpecCommandTest, PullIntoANewDirectoryThenStatus) {
   server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision": 7})"));
-  server.on("GET", revision_archive_target(7), revision_archive_reply({{"layers/web.toml", web}, {"layers/db.toml", db}}));
+  server.on("GET", revision_archive_target(7),
+            revision_archive_reply({{"layers/web.toml", web}, {"layers/db.toml", db}}));
   const RunResult r = wickctl.run({"spec", "pull", "new/dir"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "r7: 2 files in " + (wc / "new/dir").string() + "\n");
@@ -58,11 +59,17 @@ TEST_F(SpecCommandTest, PullGuards) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"dirty working copy", {"spec", "pull", "--revision", "3"}, 1,
+      {"dirty working copy",
+       {"spec", "pull", "--revision", "3"},
+       1,
        "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n"},
-      {"inside a working copy", {"spec", "pull", "layers/sub", "--revision", "3"}, 1,
+      {"inside a working copy",
+       {"spec", "pull", "layers/sub", "--revision", "3"},
+       1,
        "error: " + (wc / "layers/sub").string() + " is inside the working copy " + wc.string() + "\n"},
-      {"spec files already there", {"spec", "pull", "../other", "--revision", "3"}, 1,
+      {"spec files already there",
+       {"spec", "pull", "../other", "--revision", "3"},
+       1,
        "error: " + (wc / "../other").string() + " already contains spec files\n"},
   };
   for (const auto& c : cases) {
@@ -96,7 +103,8 @@ TEST_F(SpecCommandTest, PullKeepsAnOpenChangeSetAtTheSameRevisionOnly) {
       {"another revision", 5, std::nullopt, false},
   };
   const std::string recorded =
-      "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs 1\",\n    \"number\": 9,\n    \"state\": \"open\"\n  }\n}\n";
+      "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs 1\",\n    \"number\": 9,\n    \"state\": "
+      "\"open\"\n  }\n}\n";
   for (const auto& c : cases) {
     pull(4, {{"layers/web.toml", web}});
     write(".glimmerwick/base.json", recorded);

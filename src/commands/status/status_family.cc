@@ -70,10 +70,11 @@ Result<int> run_status(const CommandContext& ctx) {
       },
       &opened.lock));
   if (ctx.json) {
-    WICK_TRY(print_json(ctx, Json{{"base_revision", wc.base.revision},
-                                  {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
-                                  {"files", status_rows(overlay, base)},
-                                  {"root", lossy_utf8(wc.root.string())}}));
+    WICK_TRY(
+        print_json(ctx, Json{{"base_revision", wc.base.revision},
+                             {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
+                             {"files", status_rows(overlay, base)},
+                             {"root", lossy_utf8(wc.root.string())}}));
     return 0;
   }
   std::string text = base_line(wc.base) + "\n";

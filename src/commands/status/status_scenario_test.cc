@@ -41,9 +41,7 @@ TEST_F(StatusCommandTest, StoredStateIsEscaped) {
   }
 }
 
-TEST_F(StatusCommandTest, GrammarRefusals) {
-  expect_refused({{"status", "x"}});
-}
+TEST_F(StatusCommandTest, GrammarRefusals) { expect_refused({{"status", "x"}}); }
 
 }  // namespace
 }  // namespace wick

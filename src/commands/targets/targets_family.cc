@@ -108,7 +108,8 @@ Result<std::any> read_targets_command(const Matches& m) {
   const Matches& sub = *m.subcommand_matches();
   if (name == "list") return std::any(TargetsCommand(TargetsList{}));
   WICK_ASSIGN(std::string set, required_value(sub, "name"));
-  if (name == "show") return std::any(TargetsCommand(TargetsShow{std::move(set), u32_of(sub, "version"), sub.get_one("q")}));
+  if (name == "show")
+    return std::any(TargetsCommand(TargetsShow{std::move(set), u32_of(sub, "version"), sub.get_one("q")}));
   if (name == "versions") return std::any(TargetsCommand(TargetsVersions{std::move(set)}));
   if (name == "runs") return std::any(TargetsCommand(TargetsRuns{std::move(set)}));
   if (name == "diff") {

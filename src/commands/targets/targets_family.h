@@ -38,8 +38,7 @@ struct TargetsPush {
   std::string file;
   bool dry_run = false;
 };
-using TargetsCommand =
-    std::variant<TargetsList, TargetsShow, TargetsVersions, TargetsDiff, TargetsRuns, TargetsPush>;
+using TargetsCommand = std::variant<TargetsList, TargetsShow, TargetsVersions, TargetsDiff, TargetsRuns, TargetsPush>;
 
 void augment_targets_command(CommandDef& command);
 // A TargetsCommand record.

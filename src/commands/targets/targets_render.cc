@@ -15,10 +15,13 @@
 namespace wick {
 
 Status render_target_sets(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"NAME", "name"},       {"OWNER", "owner"},         {"SOURCE", "source"},
-      {"CONNECTION", "connection"}, {"VERSION", "/version/version"}, {"TARGETS", "/version/count"},
-      {"USES", "uses"}};
+  static constexpr Column kColumns[] = {{"NAME", "name"},
+                                        {"OWNER", "owner"},
+                                        {"SOURCE", "source"},
+                                        {"CONNECTION", "connection"},
+                                        {"VERSION", "/version/version"},
+                                        {"TARGETS", "/version/count"},
+                                        {"USES", "uses"}};
   return render_items(ctx, reply, kColumns);
 }
 

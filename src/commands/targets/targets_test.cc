@@ -25,7 +25,8 @@ std::vector<GoldenCase> targets_cases() {
        "edge  net    connection  cmdb        4        120      snmp.toml\n"},
       {"target set", target_set(false),
        std::string(R"({"name": "edge", "owner": "net", "source": "push", "version": {"version": 4},
-           "total": 1, "uses": 2, "held_run": null, "targets": )") + kTargets + "}",
+           "total": 1, "uses": 2, "held_run": null, "targets": )") +
+           kTargets + "}",
        std::string("name:       edge\n"
                    "owner:      net\n"
                    "source:     push\n"
@@ -37,8 +38,8 @@ std::vector<GoldenCase> targets_cases() {
                    "\n") +
            format_targets(Json::parse(kTargets))},
       {"target set version: created in full", target_set(true),
-       std::string(R"({"version": 3, "count": 1, "created_at": "2024-05-01T12:34:56.789Z", "targets": )") +
-           kTargets + "}",
+       std::string(R"({"version": 3, "count": 1, "created_at": "2024-05-01T12:34:56.789Z", "targets": )") + kTargets +
+           "}",
        std::string("version: 3\n"
                    "targets: 1\n"
                    "created: 2024-05-01T12:34:56.789Z\n"
@@ -100,8 +101,8 @@ TEST(FormatTargets, Golden) {
 
 TEST(TargetRow, KeyAddressNameThenAttributes) {
   const std::vector<std::string> attributes = {"region", "rack", "zone", "empty"};
-  const Json target = Json::parse(
-      R"({"key":"k1","address":"10.0.0.1:161","attrs":{"region":"eu","rack":7,"zone":null,"empty":""}})");
+  const Json target =
+      Json::parse(R"({"key":"k1","address":"10.0.0.1:161","attrs":{"region":"eu","rack":7,"zone":null,"empty":""}})");
   EXPECT_EQ(target_row(target, attributes), (TableRow{"k1", "10.0.0.1:161", "-", "eu", "-", "-", ""}));
   EXPECT_EQ(target_row(Json::parse(R"({"name":"n"})"), {"region"}), (TableRow{"-", "-", "n", "-"}));
 }

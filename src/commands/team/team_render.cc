@@ -12,11 +12,8 @@
 namespace wick {
 
 Status render_teams(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"SLUG", "slug"},
-                                        {"NAME", "display_name"},
-                                        {"SOURCE", "source"},
-                                        {"EXTERNAL ID", "external_id"},
-                                        {"ID", "id"}};
+  static constexpr Column kColumns[] = {
+      {"SLUG", "slug"}, {"NAME", "display_name"}, {"SOURCE", "source"}, {"EXTERNAL ID", "external_id"}, {"ID", "id"}};
   return render_items(ctx, reply, kColumns);
 }
 
@@ -25,10 +22,8 @@ Status render_team(const CommandContext& ctx, const Json& reply) {
       {"MEMBER", "display_name"}, {"SUBJECT", "subject"}, {"EMAIL", "email"}, {"ID", "id"}};
   return render_reply(ctx, reply, [&] {
     const std::vector<DetailPair> fields{
-        {"team", field_text(reply, "slug")},
-        {"name", field_text(reply, "display_name")},
-        {"source", field_text(reply, "source")},
-        {"external id", field_text(reply, "external_id")},
+        {"team", field_text(reply, "slug")},     {"name", field_text(reply, "display_name")},
+        {"source", field_text(reply, "source")}, {"external id", field_text(reply, "external_id")},
         {"id", field_text(reply, "id")},
     };
     return format_fields(fields) + "\n" + table_of_items(member_or_null(reply, "members"), kMemberColumns);

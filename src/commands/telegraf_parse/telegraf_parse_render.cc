@@ -70,8 +70,9 @@ std::string telegraf_parse_text(const TelegrafParseResponse& response, const Jso
     for (std::string_view warning : result.warnings) line("# warning: ", warning);
     if (result.error) line("# error: ", *result.error);
   }
-  text += "# telegraf " + response.telegraf_version + ": " + summary["metrics"].dump() + " metric(s); tags: " +
-          value_text(summary["tag_keys"]) + "; fields: " + value_text(summary["field_keys"]) + "\n";
+  text += "# telegraf " + response.telegraf_version + ": " + summary["metrics"].dump() +
+          " metric(s); tags: " + value_text(summary["tag_keys"]) + "; fields: " + value_text(summary["field_keys"]) +
+          "\n";
   for (const auto& [key, types] : summary["type_conflicts"].items()) {
     text += "# type conflict: " + key + " is " + value_text(types) + "\n";
   }

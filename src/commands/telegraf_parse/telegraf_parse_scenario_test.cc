@@ -18,9 +18,7 @@ namespace fs = std::filesystem;
 
 // Two line-protocol samples, the second of which does not parse.
 const std::vector<ScenarioFile> kSamples = {
-    {"p.toml", ""},
-    {"good.lp", "cpu,host=a n=1.5 1714564800000000000\nmem,dc=x n=2i\n"},
-    {"bad.lp", "broken\n"}};
+    {"p.toml", ""}, {"good.lp", "cpu,host=a n=1.5 1714564800000000000\nmem,dc=x n=2i\n"}, {"bad.lp", "broken\n"}};
 const char* kSamplesText =
     "# good.lp\ncpu,host=a n=1.5 1714564800000000000\nmem,dc=x n=2i\n"
     "# bad.lp\n# error: metric parse error: missing fields at line 1\n"
@@ -35,8 +33,8 @@ std::vector<ScenarioFile> with(std::vector<ScenarioFile> files, const std::vecto
 TEST(TelegrafParseScenarios, ThroughTheBinary) {
   run_scenarios({
       {.name = "telegraf-parse with a version: download, run, text",
-       .args = {"telegraf-parse", "--version", "1.30/rc1", "--parser", "json_v2", "--config", "p.toml",
-                "logs/a.json", "./b.json"},
+       .args = {"telegraf-parse", "--version", "1.30/rc1", "--parser", "json_v2", "--config", "p.toml", "logs/a.json",
+                "./b.json"},
        .files = {{"p.toml", "x = 1\n"}, {"logs/a.json", "{}"}, {"b.json", "[]"}},
        .exchanges = {{.target = "/api/v1/catalog/telegraf/1.30%2Frc1/wasm/parsers",
                       .headers = {{"if-none-match", std::nullopt}},
@@ -173,14 +171,19 @@ TEST(TelegrafParseScenarios, ParsedSamplesAndExitStatus) {
        .env = {kCacheHere, kNoServer},
        .out = "# good.lp\ncpu,host=a n=1.5 1714564800000000000\nmem,dc=x n=2i\n"
               "# telegraf 1.30.0: 2 metric(s); tags: dc,host; fields: n\n# type conflict: n is float,integer\n",
-       .err = "offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal format or missing URL); using the cached module\n"},
+       .err = "offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal "
+              "format or missing URL); using the cached module\n"},
       {.name = "offline with a tampered cache: the error, the module neither run nor kept",
        .args = {"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", "p.toml", "good.lp"},
        .files = with(kSamples, cached_module("telegraf-1.30.0-parsers.sha256", lp, "tampered")),
        .env = {kCacheHere, kNoServer},
-       .err = "error: offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal format or missing URL); the cached module does not match its digest\n",
+       .err = "error: offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using "
+              "bad/illegal format or missing URL); the cached module does not match its digest\n",
        .status = 1,
-       .check_dir = [lp](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / kWasm / (testing::module_digest(lp) + ".wasm"))); }},
+       .check_dir =
+           [lp](const fs::path& dir) {
+             EXPECT_FALSE(fs::exists(dir / kWasm / (testing::module_digest(lp) + ".wasm")));
+           }},
   });
 }
 
@@ -220,8 +223,8 @@ TEST(TelegrafParseScenarios, BadModulesAndAnswers) {
   const auto telegraf = [](const char* module) {
     return Exchange{.target = "/api/v1/catalog/telegraf/1/wasm/parsers", .reply = module_reply(module)};
   };
-  const std::vector<std::string> args = {"telegraf-parse", "--version", "1", "--parser", "influx", "--config",
-                                         "p.toml", "good.lp"};
+  const std::vector<std::string> args = {"telegraf-parse", "--version", "1",      "--parser",
+                                         "influx",         "--config",  "p.toml", "good.lp"};
   run_scenarios({
       {.name = "a trap",
        .args = args,

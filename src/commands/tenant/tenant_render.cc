@@ -21,8 +21,7 @@ Status render_tenant(const CommandContext& ctx, const Json& reply) {
     const Json& usage = member_or_null(reply, "usage");
     const Json& limits = member_or_null(reply, "limits");
     auto add_pair = [&](const std::string& key) {
-      fields.push_back({key, value_text(member_or_null(usage, key)) + " / " +
-                                 value_text(member_or_null(limits, key))});
+      fields.push_back({key, value_text(member_or_null(usage, key)) + " / " + value_text(member_or_null(limits, key))});
     };
     // Usage keys first, then the limits nothing is counted against yet.
     if (usage.is_object()) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/framework/command_context.h"
 #include "cli/family_table.h"
+#include "commands/framework/command_context.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -12,8 +12,7 @@
 
 namespace wick {
 
-Result<int> run_family_line(const CommandContext& ctx, std::string_view command,
-                            const std::vector<std::string>& args) {
+Result<int> run_family_line(const CommandContext& ctx, std::string_view command, const std::vector<std::string>& args) {
   const CommandFamily* family = find_family(command);
   if (!family) return Error("no family for " + std::string(command));
   CommandDef root("wickctl");

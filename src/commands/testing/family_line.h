@@ -15,10 +15,7 @@ struct CommandContext;
 
 // `command` names a family's top-level command; `args` start after it. A
 // parser refusal is returned as its error (a ParseError cause).
-Result<int> run_family_line(const CommandContext& ctx, std::string_view command,
-                            const std::vector<std::string>& args);
-
-
+Result<int> run_family_line(const CommandContext& ctx, std::string_view command, const std::vector<std::string>& args);
 
 // One command line run in process against scripted replies, and what it
 // must do: the requests in order ("METHOD path"), the JSON bodies of those

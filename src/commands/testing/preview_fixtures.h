@@ -11,7 +11,8 @@
 
 namespace wick {
 
-inline constexpr const char* kHostTwoKinds = R"({"name":"web","agents":[{"id":"t1","kind":"telegraf"},{"id":"v1","kind":"vector"}]})";
+inline constexpr const char* kHostTwoKinds =
+    R"({"name":"web","agents":[{"id":"t1","kind":"telegraf"},{"id":"v1","kind":"vector"}]})";
 
 // A working copy at r4: layers/a.toml changed, layers/b.toml deleted.
 inline std::vector<ScenarioFile> preview_working_copy(const std::string& a = "y\n") {
@@ -21,10 +22,12 @@ inline std::vector<ScenarioFile> preview_working_copy(const std::string& a = "y\
           {"layers/a.toml", a}};
 }
 
-inline constexpr const char* kOverlay = R"("base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"},{"content":null,"path":"layers/b.toml"}])";
+inline constexpr const char* kOverlay =
+    R"("base_revision":4,"changes":[{"content":"y\n","path":"layers/a.toml"},{"content":null,"path":"layers/b.toml"}])";
 
 inline Exchange host_with_vector() {
-  return {.target = "/api/v1/hosts/web", .reply = json_reply(200, R"({"name":"web","agents":[{"id":"v1","kind":"vector"}]})")};
+  return {.target = "/api/v1/hosts/web",
+          .reply = json_reply(200, R"({"name":"web","agents":[{"id":"v1","kind":"vector"}]})")};
 }
 
 inline Exchange preview_post(std::string target, std::string body, std::string reply) {

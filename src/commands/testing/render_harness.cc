@@ -11,9 +11,11 @@ namespace wick {
 namespace {
 
 const std::vector<Json>& odd_values() {
-  static const std::vector<Json> values{
-      Json(nullptr), Json(-7), Json(2.5), Json("x"), Json::array(), Json::array({1, nullptr}),
-      Json::object(), Json::object({{"a", 1}}), Json(true)};
+  static const std::vector<Json> values{Json(nullptr),  Json(-7),
+                                        Json(2.5),      Json("x"),
+                                        Json::array(),  Json::array({1, nullptr}),
+                                        Json::object(), Json::object({{"a", 1}}),
+                                        Json(true)};
   return values;
 }
 
@@ -76,7 +78,8 @@ void expect_any_shape_renders(const std::vector<GoldenCase>& cases) {
       EXPECT_NO_THROW({
         const RenderRun run = run_renderer(c.render, reply, false);
         EXPECT_TRUE(run.status.ok()) << c.name << ": " << to_json_compact(reply);
-      }) << c.name << ": " << to_json_compact(reply);
+      }) << c.name
+         << ": " << to_json_compact(reply);
     }
   }
 }

@@ -4,8 +4,7 @@
 
 namespace wick {
 
-ScriptedReply revision_archive_reply(const std::map<std::string, std::string>& files,
-                                     std::chrono::milliseconds delay) {
+ScriptedReply revision_archive_reply(const std::map<std::string, std::string>& files, std::chrono::milliseconds delay) {
   testing::TarBuilder tar;
   for (const auto& [path, content] : files) tar.file(path, content);
   ScriptedReply reply{200, {{"content-type", "application/gzip"}}, testing::gzip(tar.finish())};

@@ -10,8 +10,7 @@ struct TestContext {
   MemoryWriter out;
   MemoryWriter err;
   MemoryReader in;
-  CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = nullptr,
-                     .stdout = out, .stderr = err, .stdin = in};
+  CommandContext ctx{.cwd = ".", .cache_dir = "cache", .client = nullptr, .stdout = out, .stderr = err, .stdin = in};
 };
 
 }  // namespace wick

@@ -29,14 +29,14 @@ inline ScriptedReply module_reply(const char* name) { return ScriptedReply{.stat
 inline const std::pair<std::string, std::optional<std::string>> kCacheHere = {"XDG_CACHE_HOME", "{dir}/cache"};
 inline const char* const kWasm = "cache/wickctl/wasm/";
 // A server address the transport refuses before sending anything.
-inline const std::pair<std::string, std::optional<std::string>> kNoServer = {"WICKCTL_SERVER", "https://127.0.0.1:99999"};
+inline const std::pair<std::string, std::optional<std::string>> kNoServer = {"WICKCTL_SERVER",
+                                                                             "https://127.0.0.1:99999"};
 
 // A download cache holding `bytes` as the module of `digest_file`.
 inline std::vector<ScenarioFile> cached_module(const std::string& digest_file, const std::string& bytes,
-                                        const std::string& stored = "") {
+                                               const std::string& stored = "") {
   const std::string digest = testing::module_digest(bytes);
-  return {{kWasm + digest + ".wasm", stored.empty() ? bytes : stored},
-          {kWasm + digest_file, digest + "\n"}};
+  return {{kWasm + digest + ".wasm", stored.empty() ? bytes : stored}, {kWasm + digest_file, digest + "\n"}};
 }
 
 // Every module file holds the bytes its name gives the digest of, every

@@ -99,9 +99,8 @@ Result<int> run_token_command(const CommandContext& ctx, const std::any& command
 
 Status render_tokens(const CommandContext& ctx, const Json& reply) {
   static constexpr Column kColumns[] = {
-      {"ID", "id"},         {"NAME", "name"},          {"PREFIX", "prefix"},
-      {"OWNER", "owner"},   {"ROLES", "roles"},        {"EXPIRES", "expires_at"},
-      {"LAST USED", "last_used_at"}, {"REVOKED", "revoked"}};
+      {"ID", "id"},       {"NAME", "name"},          {"PREFIX", "prefix"},          {"OWNER", "owner"},
+      {"ROLES", "roles"}, {"EXPIRES", "expires_at"}, {"LAST USED", "last_used_at"}, {"REVOKED", "revoked"}};
   return render_items(ctx, reply, kColumns);
 }
 

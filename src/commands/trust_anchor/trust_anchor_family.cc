@@ -84,8 +84,7 @@ Result<std::any> read_trust_anchor_command(const Matches& matches) {
 }
 
 Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& command) {
-  return std::visit([&](const auto& c) { return run_one(ctx, c); },
-                    std::any_cast<const TrustAnchorCommand&>(command));
+  return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TrustAnchorCommand&>(command));
 }
 
 Status render_trust_anchors(const CommandContext& ctx, const Json& reply) {

@@ -27,8 +27,7 @@ TEST(TrustAnchorCommand, CreateSendsTheFileUnchanged) {
        Json{{"ca_pem", pem}, {"crl_url", nullptr}, {"host_mapping", nullptr}, {"name", "corp"}}.dump(), ""},
       {"empty file", (dir.path() / "empty.pem").string(),
        R"({"ca_pem":"","crl_url":null,"host_mapping":null,"name":"corp"})", ""},
-      {"missing file", "nope.pem", "",
-       (dir.path() / "nope.pem").string() + ": No such file or directory (os error 2)"},
+      {"missing file", "nope.pem", "", (dir.path() / "nope.pem").string() + ": No such file or directory (os error 2)"},
       {"not UTF-8", "bad.pem", "", ""},
   };
   for (const Case& c : cases) {

@@ -60,10 +60,9 @@ TEST(UsageScenario, Show) {
               "  example.com\n"},
       {.name = "unparsable content collects nothing",
        .args = {"usage", "show", "pc-2"},
-       .exchanges = {{.target = "/api/v1/agents/pc-2",
-                      .reply = json_reply(200, R"({"id": "a2", "host_name": "pc-2"})")},
-                     {.target = "/api/v1/agents/a2/config",
-                      .reply = json_reply(200, R"({"content": "{\"usage\": 1} x"})")}},
+       .exchanges =
+           {{.target = "/api/v1/agents/pc-2", .reply = json_reply(200, R"({"id": "a2", "host_name": "pc-2"})")},
+            {.target = "/api/v1/agents/a2/config", .reply = json_reply(200, R"({"content": "{\"usage\": 1} x"})")}},
        .out = "pc-2 collects no usage\n"},
       {.name = "an agent without an id: refused, its configuration never asked for",
        .args = {"usage", "show", "pc 2"},

@@ -46,11 +46,8 @@ Result<std::set<std::string>> validate_filter(const CommandContext& ctx, const V
 
 void augment_validate_command(CommandDef& command) {
   command.with_effect(CommandEffect::RemoteRead);
-  command.arg(ArgDef::positional("paths")
-                  .with_value_name("PATHS")
-                  .make_required(false)
-                  .repeated()
-                  .with_help("Only report diagnostics of these files"));
+  command.arg(ArgDef::positional("paths").with_value_name("PATHS").make_required(false).repeated().with_help(
+      "Only report diagnostics of these files"));
 }
 
 Result<std::any> read_validate_command(const Matches& matches) {

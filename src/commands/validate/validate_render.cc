@@ -40,8 +40,7 @@ std::string format_validation(const Json& reply, const std::set<std::string>& pa
   return out;
 }
 
-Status render_validation(const CommandContext& ctx, const Json& reply, const std::set<std::string>& paths,
-                         bool valid) {
+Status render_validation(const CommandContext& ctx, const Json& reply, const std::set<std::string>& paths, bool valid) {
   return render_reply(ctx, reply, [&] { return format_validation(reply, paths, valid); });
 }
 

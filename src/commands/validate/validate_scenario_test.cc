@@ -12,8 +12,8 @@ TEST(ValidateScenarios, InsideAWorkingCopy) {
        .args = {"validate", "layers/a.toml", "./layers/a.toml"},
        .files = preview_working_copy(),
        .exchanges = {preview_post("/api/v1/preview/validate",
-                          std::string("{") + kOverlay + R"(,"levels":["syntax","spec","schema"]})",
-                          R"({"ok":false,"diagnostics":[
+                                  std::string("{") + kOverlay + R"(,"levels":["syntax","spec","schema"]})",
+                                  R"({"ok":false,"diagnostics":[
                               {"level":"spec","severity":"error","code":"a.b","message":"here","file":"layers/a.toml"},
                               {"level":"spec","severity":"error","code":"a.b","message":"there","file":"layers/c.toml"},
                               {"level":"spec","severity":"warning","code":"a.b","message":"w","file":"layers/c.toml"},

@@ -16,13 +16,13 @@ TEST(ValidateCommand, OutsideAWorkingCopy) {
        .out = "failed: 2 file(s) changed, 1 artifact(s) rendered for 1.2, 1.3\n",
        .status = 3},
       {.name = "ok true passes whatever the diagnostics say",
-       .replies = {{200, R"({"ok":true,"diagnostics":[{"level":"spec","severity":"error","code":"a.b","message":"m","file":"x.toml"}]})"}},
+       .replies =
+           {{200,
+             R"({"ok":true,"diagnostics":[{"level":"spec","severity":"error","code":"a.b","message":"m","file":"x.toml"}]})"}},
        .requests = {"POST /api/v1/preview/validate"},
        .bodies = {R"({"levels":["syntax","spec","schema"]})"},
        .out = "error [spec] x.toml: m (a.b)\nok: 0 file(s) changed, 0 artifact(s) rendered\n"},
-      {.name = "paths outside a working copy send nothing",
-       .args = {"layers"},
-       .error = "paths need a working copy"},
+      {.name = "paths outside a working copy send nothing", .args = {"layers"}, .error = "paths need a working copy"},
   };
   for (const FamilyCase& c : cases) check_family_case("validate", c);
 }

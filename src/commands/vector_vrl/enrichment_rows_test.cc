@@ -38,8 +38,11 @@ TEST(EnrichmentRowsTest, CsvRows) {
   };
   const std::vector<Case> cases = {
       {"cells trimmed, CR dropped", host_role, "web1, db\r\n", {Json{{"host", "web1"}, {"role", "db"}}}, ""},
-      {"blank lines skipped", host_role, "\n a,b \n\u3000\n\nc,d",
-       {Json{{"host", "a"}, {"role", "b"}}, Json{{"host", "c"}, {"role", "d"}}}, ""},
+      {"blank lines skipped",
+       host_role,
+       "\n a,b \n\u3000\n\nc,d",
+       {Json{{"host", "a"}, {"role", "b"}}, Json{{"host", "c"}, {"role", "d"}}},
+       ""},
       {"quotes mean nothing", host_role, "\"a,b\"", {Json{{"host", "\"a"}, {"role", "b\""}}}, ""},
       {"empty cells", host_role, ",", {Json{{"host", ""}, {"role", ""}}}, ""},
       {"repeated column keeps the later cell", {"host", "host"}, "a,b", {Json{{"host", "b"}}}, ""},

@@ -23,8 +23,7 @@ Result<int> run_one(const CommandContext& ctx, const VectorVrlArgs& args) {
   WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "vector", version, "vrl"));
   const auto compiled = ctx.cache_dir / "wasm" / "compiled";
   WICK_TRY(ensure_dir(compiled));
-  WICK_ASSIGN(VrlResponse response,
-              vrl_run_task(compiled, module_code(module), std::move(request)));
+  WICK_ASSIGN(VrlResponse response, vrl_run_task(compiled, module_code(module), std::move(request)));
   bool failed = !response.compiled;
   for (const VrlResult& result : response.results) failed = failed || result.error.has_value();
   if (ctx.json) {

@@ -25,8 +25,8 @@ std::string vector_vrl_text(const VrlResponse& response) {
       text += '\n';
     }
   }
-  text += "# vector " + response.vector_version + " (vrl " + response.vrl_version + "): " +
-          std::to_string(response.results.size()) + " event(s), " + std::to_string(errors) + " error(s)\n";
+  text += "# vector " + response.vector_version + " (vrl " + response.vrl_version +
+          "): " + std::to_string(response.results.size()) + " event(s), " + std::to_string(errors) + " error(s)\n";
   return text;
 }
 

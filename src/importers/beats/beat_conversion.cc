@@ -26,8 +26,7 @@ struct CollectedInput {
 // tags is a list of one, as the Beats read it.
 Result<Json> processor_list(std::string_view name, Json& config, std::vector<std::string>& warnings) {
   const auto not_imported = [&](std::string_view key, std::string_view kind) {
-    warnings.push_back(std::string(name) + ": " + std::string(key) + " is not " + std::string(kind) +
-                       "; not imported");
+    warnings.push_back(std::string(name) + ": " + std::string(key) + " is not " + std::string(kind) + "; not imported");
   };
   Json processors = Json::array();
   if (std::optional<Json> fields = take_dotted_path(config, "fields"); fields && fields->is_object()) {
@@ -133,8 +132,7 @@ Result<Json> parse_beat_yaml(std::string_view label, std::string_view text, std:
   std::vector<YamlNote> notes;
   auto value = read_yaml(text, YamlTypes::beats, &notes);
   if (!value) {
-    return Error(ImportParseError(std::nullopt,
-                                  std::string(label) + ": not valid YAML: " + value.error().to_string()));
+    return Error(ImportParseError(std::nullopt, std::string(label) + ": not valid YAML: " + value.error().to_string()));
   }
   if (warnings != nullptr) {
     for (const YamlNote& note : notes) warnings->push_back(std::string(label) + ": " + note.text);
@@ -181,8 +179,7 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
   }
   warn_leftovers(instance.name, config, warnings);
 
-  const InputSetting setting{slug, prefix_ids, &processors,
-                             conversion.output ? &conversion.output->name : nullptr};
+  const InputSetting setting{slug, prefix_ids, &processors, conversion.output ? &conversion.output->name : nullptr};
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     WICK_ASSIGN(auto entry, convert_beat_input(setting, inputs[i].source, i + 1, std::move(inputs[i].value), warnings));
     if (!entry) continue;

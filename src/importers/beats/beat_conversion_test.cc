@@ -21,8 +21,8 @@ struct Converted {
 Converted convert(const std::string& yaml, std::vector<InputFile> files = {}, bool prefix_ids = false,
                   BeatKind kind = BeatKind::Filebeat, std::string name = "filebeat.yml") {
   Converted out;
-  auto result = convert_beat_config(kind, BeatInstance{std::move(name), yaml, std::move(files)}, prefix_ids,
-                                    out.warnings);
+  auto result =
+      convert_beat_config(kind, BeatInstance{std::move(name), yaml, std::move(files)}, prefix_ids, out.warnings);
   EXPECT_TRUE(result) << yaml << "\n" << result.error().to_string();
   if (result) out.conversion = std::move(*result);
   return out;
@@ -30,8 +30,8 @@ Converted convert(const std::string& yaml, std::vector<InputFile> files = {}, bo
 
 std::string error_of(const std::string& yaml, std::vector<InputFile> files = {}) {
   std::vector<std::string> warnings;
-  auto result = convert_beat_config(BeatKind::Filebeat, BeatInstance{"filebeat.yml", yaml, std::move(files)}, false,
-                                    warnings);
+  auto result =
+      convert_beat_config(BeatKind::Filebeat, BeatInstance{"filebeat.yml", yaml, std::move(files)}, false, warnings);
   return result ? "(no error)" : result.error().to_string();
 }
 
@@ -165,18 +165,24 @@ TEST(ConvertBeatConfig, TopLevelStepsAndLeftovers) {
   const std::string in = "filebeat.inputs: [{type: tcp}]\noutput.logstash: {}\n";
   const Case cases[] = {
       {"fields under root, tags, then own processors",
-       in + "fields: {env: prod}\nfields_under_root: true\ntags: [a]\nprocessors: [{drop_fields: {fields: [x]}}]\n", {},
+       in + "fields: {env: prod}\nfields_under_root: true\ntags: [a]\nprocessors: [{drop_fields: {fields: [x]}}]\n",
+       {},
        R"([{"add_fields": {"target": "", "fields": {"env": "prod"}}}, {"add_tags": {"tags": ["a"]}},
            {"drop_fields": {"fields": ["x"]}}])"},
-      {"fields not under root", in + "fields: {env: prod}\n", {},
+      {"fields not under root",
+       in + "fields: {env: prod}\n",
+       {},
        R"([{"add_fields": {"target": "fields", "fields": {"env": "prod"}}}])"},
       {"wrong kinds are dropped with a warning; a single tag is a list of one",
        in + "fields: 1\ntags: a\nprocessors: {}\n",
        {"filebeat.yml: fields is not a table; not imported", "filebeat.yml: processors is not a list; not imported"},
        R"([{"add_tags": {"tags": ["a"]}}])"},
-      {"fields_under_root without fields is a leftover", in + "fields_under_root: true\n",
-       {"filebeat.yml: fields_under_root is not imported"}, ""},
-      {"a credential among the fields", in + "fields: {api_token: t0k}\n",
+      {"fields_under_root without fields is a leftover",
+       in + "fields_under_root: true\n",
+       {"filebeat.yml: fields_under_root is not imported"},
+       ""},
+      {"a credential among the fields",
+       in + "fields: {api_token: t0k}\n",
        {"filebeat.yml: processors: option [0].add_fields.fields.api_token holds a credential in clear: keep it in a "
         "Secret"},
        R"([{"add_fields": {"target": "fields", "fields": {"api_token": "t0k"}}}])"},
@@ -186,19 +192,25 @@ TEST(ConvertBeatConfig, TopLevelStepsAndLeftovers) {
         "filebeat.yml: name is not imported", "filebeat.yml: setup.kibana is not imported",
         "filebeat.yml: setup.template is not imported"},
        ""},
-      {"modules: a list gives its names, an object its path", in +
-           "filebeat.modules: [{module: nginx}, {x: 1}, {module: system}]\n"
-           "filebeat.config.modules: {path: \"${path.config}/modules.d/*.yml\"}\n",
+      {"modules: a list gives its names, an object its path",
+       in + "filebeat.modules: [{module: nginx}, {x: 1}, {module: system}]\n"
+            "filebeat.config.modules: {path: \"${path.config}/modules.d/*.yml\"}\n",
        {"filebeat.yml: module nginx needs its Elastic integration package; not imported",
         "filebeat.yml: module system needs its Elastic integration package; not imported",
         "filebeat.yml: module ${path.config}/modules.d/*.yml needs its Elastic integration package; not imported"},
        ""},
-      {"modules without a path", in + "filebeat.config.modules: {reload.enabled: true}\n",
-       {"filebeat.yml: module modules.d needs its Elastic integration package; not imported"}, ""},
-      {"config inputs without input files", in + "filebeat.config.inputs: {enabled: true, path: inputs.d/*.yml}\n",
-       {"filebeat.yml: filebeat.config.inputs (inputs.d/*.yml) are not imported; import the directory"}, ""},
-      {"config inputs, path not a text", in + "filebeat.config.inputs.path: [a]\n",
-       {"filebeat.yml: filebeat.config.inputs (?) are not imported; import the directory"}, ""},
+      {"modules without a path",
+       in + "filebeat.config.modules: {reload.enabled: true}\n",
+       {"filebeat.yml: module modules.d needs its Elastic integration package; not imported"},
+       ""},
+      {"config inputs without input files",
+       in + "filebeat.config.inputs: {enabled: true, path: inputs.d/*.yml}\n",
+       {"filebeat.yml: filebeat.config.inputs (inputs.d/*.yml) are not imported; import the directory"},
+       ""},
+      {"config inputs, path not a text",
+       in + "filebeat.config.inputs.path: [a]\n",
+       {"filebeat.yml: filebeat.config.inputs (?) are not imported; import the directory"},
+       ""},
   };
   for (const auto& c : cases) {
     Converted got = convert(c.yaml, {}, false, c.kind);
@@ -219,8 +231,7 @@ TEST(ConvertBeatConfig, Winlogbeat) {
       {}, false, BeatKind::Winlogbeat, "winlogbeat.yml");
   EXPECT_EQ(got.warnings, (std::vector<std::string>{"winlogbeat.yml: filebeat.inputs is not imported",
                                                     "winlogbeat.yml: input 3 is not a table; skipped"}));
-  EXPECT_EQ(got.conversion.inputs,
-            Json::parse(R"({
+  EXPECT_EQ(got.conversion.inputs, Json::parse(R"({
       "inputs.application": {"options": {"type": "winlog", "use_output": "imported-winlogbeat",
           "streams": [{"id": "winlog-application", "name": "Application", "ignore_older": "72h"}]}},
       "inputs.security": {"options": {"type": "winlog", "use_output": "imported-winlogbeat",
@@ -326,7 +337,8 @@ TEST(ConvertBeatConfig, LogToFilestream) {
                                       "check_interval": "10s"}}})",
        {}},
       {"backoff_factor and tail_files true warn; tail_files false is dropped silently",
-       "{backoff_factor: 2, tail_files: true}", R"({"id": "filestream-log-1"})",
+       "{backoff_factor: 2, tail_files: true}",
+       R"({"id": "filestream-log-1"})",
        {"filebeat.yml: input log-1: backoff_factor has no filestream equivalent; not imported",
         "filebeat.yml: input log-1: tail_files has no filestream equivalent (ignore_inactive comes closest); not "
         "imported"}},
@@ -354,10 +366,11 @@ TEST(ConvertBeatConfig, LogToFilestream) {
 }
 
 TEST(ConvertBeatConfig, InputFiles) {
-  Converted got = convert(
-      "filebeat.config.inputs: {path: inputs.d/*.yml}\nfilebeat.inputs: [{type: tcp}]\noutput.logstash: {}\n",
-      {{"inputs.d/a.yml", "- type: udp\n- type: tcp\n  id: t\n"}, {"inputs.d/b.yml", "type: udp\n"},
-       {"inputs.d/c.yml", "- 5\n"}});
+  Converted got =
+      convert("filebeat.config.inputs: {path: inputs.d/*.yml}\nfilebeat.inputs: [{type: tcp}]\noutput.logstash: {}\n",
+              {{"inputs.d/a.yml", "- type: udp\n- type: tcp\n  id: t\n"},
+               {"inputs.d/b.yml", "type: udp\n"},
+               {"inputs.d/c.yml", "- 5\n"}});
   EXPECT_EQ(got.warnings, (std::vector<std::string>{"inputs.d/b.yml: not a list of inputs; skipped",
                                                     "inputs.d/c.yml: input 4 is not a table; skipped"}));
   std::vector<std::string> keys;

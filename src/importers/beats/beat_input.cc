@@ -15,13 +15,13 @@ namespace wick {
 namespace {
 
 constexpr std::array<std::string_view, 14> kPlainTypes = {
-    "filestream", "journald", "tcp",     "udp",        "syslog",     "http_endpoint",  "unix",
-    "httpjson",   "cel",      "kafka",   "aws-s3",     "gcp-pubsub", "azure-eventhub", "winlog"};
+    "filestream", "journald", "tcp",   "udp",    "syslog",     "http_endpoint",  "unix",
+    "httpjson",   "cel",      "kafka", "aws-s3", "gcp-pubsub", "azure-eventhub", "winlog"};
 
 constexpr std::array<std::string_view, 6> kNdjsonKeys = {"overwrite_keys", "add_error_key", "message_key",
                                                          "expand_keys",    "document_id",   "ignore_decoding_error"};
 
-constexpr std::array<std::string_view, 8> kMultilineKeys = {"pattern", "negate",      "match",       "max_lines",
+constexpr std::array<std::string_view, 8> kMultilineKeys = {"pattern", "negate",        "match",       "max_lines",
                                                             "timeout", "flush_pattern", "count_lines", "skip_newline"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kRenames = {{
@@ -40,10 +40,22 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kRenames
     {"max_backoff", "backoff.max"},
 }};
 
-constexpr std::array<std::string_view, 16> kKeptOptions = {
-    "id",     "paths",          "encoding",          "include_lines", "exclude_lines", "ignore_older",
-    "clean_inactive", "clean_removed", "harvester_limit", "fields",    "fields_under_root", "tags",
-    "processors",     "pipeline",      "keep_null",       "publisher_pipeline"};
+constexpr std::array<std::string_view, 16> kKeptOptions = {"id",
+                                                           "paths",
+                                                           "encoding",
+                                                           "include_lines",
+                                                           "exclude_lines",
+                                                           "ignore_older",
+                                                           "clean_inactive",
+                                                           "clean_removed",
+                                                           "harvester_limit",
+                                                           "fields",
+                                                           "fields_under_root",
+                                                           "tags",
+                                                           "processors",
+                                                           "pipeline",
+                                                           "keep_null",
+                                                           "publisher_pipeline"};
 
 std::optional<Json> take(Json& object, std::string_view key) {
   auto found = object.find(std::string(key));
@@ -63,8 +75,8 @@ void move_keys(const std::array<std::string_view, N>& keys, Json& from, Json& to
 void warn_left(std::string_view label, std::string_view section, const Json& left, std::string_view parser,
                std::vector<std::string>& warnings) {
   for (const auto& [key, value] : left.items()) {
-    warnings.push_back(std::string(label) + ": " + std::string(section) + "." + key + " has no " +
-                       std::string(parser) + " parser equivalent; not imported");
+    warnings.push_back(std::string(label) + ": " + std::string(section) + "." + key + " has no " + std::string(parser) +
+                       " parser equivalent; not imported");
   }
 }
 
@@ -81,8 +93,9 @@ std::string input_id(const InputSetting& setting, const Json& input, std::string
 
 Result<Json> log_to_filestream(std::string_view label, Json old, std::vector<std::string>& warnings) {
   const std::string head(label);
-  warnings.push_back(head + ": log converted to filestream; files are read again from the start unless their state "
-                            "is migrated");
+  warnings.push_back(head +
+                     ": log converted to filestream; files are read again from the start unless their state "
+                     "is migrated");
   Json settings = Json::object();
   Json parsers = Json::array();
   const auto not_a_table = [&](std::string_view key, const std::optional<Json>& value) {

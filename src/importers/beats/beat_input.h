@@ -18,8 +18,8 @@ namespace wick {
 struct InputSetting {
   std::string_view instance_slug;
   bool prefix_ids = false;
-  const Json* processors = nullptr;       // the configuration's processor list
-  const std::string* route = nullptr;     // the route's name, when one was made
+  const Json* processors = nullptr;    // the configuration's processor list
+  const std::string* route = nullptr;  // the route's name, when one was made
 };
 
 // The stream settings of a log input (its `type` and `enabled` already

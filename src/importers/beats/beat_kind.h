@@ -8,8 +8,6 @@ namespace wick {
 enum class BeatKind { Filebeat, Winlogbeat };
 
 // "filebeat" or "winlogbeat": the name configurations mention and texts show.
-constexpr std::string_view beat_name(BeatKind kind) {
-  return kind == BeatKind::Filebeat ? "filebeat" : "winlogbeat";
-}
+constexpr std::string_view beat_name(BeatKind kind) { return kind == BeatKind::Filebeat ? "filebeat" : "winlogbeat"; }
 
 }  // namespace wick

@@ -156,10 +156,10 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
     Json spec{{"agentKind", "elastic-agent"},
               {"usableBy", Json{{"teams", Json::array({options.owner})}}},
               {"output", std::move(route.settings)}};
-    Json document = spec_document("Route", route.name, options, "Output imported from " + instance_names,
-                                  std::move(spec));
-    WICK_ASSIGN(ExtraFile file, render_extra_file("routes/" + route.name + ".toml", std::move(document),
-                                                  layer.warnings));
+    Json document =
+        spec_document("Route", route.name, options, "Output imported from " + instance_names, std::move(spec));
+    WICK_ASSIGN(ExtraFile file,
+                render_extra_file("routes/" + route.name + ".toml", std::move(document), layer.warnings));
     layer.files.push_back(std::move(file));
   }
   // Two credentials may come to one Secret name (tag imported-a-sasl with
@@ -170,8 +170,7 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
     Json grant = options.selector ? *options.selector : Json::object();
     Json document = spec_document("Secret", secret, options, "Output credential imported from " + instance_names,
                                   Json{{"grant", std::move(grant)}});
-    WICK_ASSIGN(ExtraFile file, render_extra_file("secrets/" + secret + ".toml", std::move(document),
-                                                  layer.warnings));
+    WICK_ASSIGN(ExtraFile file, render_extra_file("secrets/" + secret + ".toml", std::move(document), layer.warnings));
     layer.files.push_back(std::move(file));
     layer.secrets.push_back(secret);
   }

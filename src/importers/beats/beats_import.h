@@ -26,8 +26,7 @@ Result<InputFile> read_input_file(const std::filesystem::path& path, const std::
 // The input files that filebeat.config.inputs.path of the configuration
 // text selects: none when the setting is absent or the directory cannot be
 // listed; a file that cannot be read is an error.
-Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view text,
-                                                        const std::filesystem::path& config_dir);
+Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view text, const std::filesystem::path& config_dir);
 
 // One layer of the instances (at least one), named after `source_name`.
 // Instance tags that clash get "-2" until they are unique, so that no route

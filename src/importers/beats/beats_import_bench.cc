@@ -22,7 +22,9 @@ std::map<std::string, std::string> host_tree(int beats) {
   for (int b = 0; b < beats; ++b) {
     files["filebeat-" + std::to_string(b) + ".yml"] =
         "filebeat.config.inputs:\n  enabled: true\n  path: ${path.config}/inputs.d/*.yml\n"
-        "filebeat.inputs:\n  - type: log\n    paths: [/var/log/beat" + std::to_string(b) + "/*.log]\n"
+        "filebeat.inputs:\n  - type: log\n    paths: [/var/log/beat" +
+        std::to_string(b) +
+        "/*.log]\n"
         "fields: {host_group: web}\nprocessors:\n  - add_host_metadata: ~\n"
         "output.elasticsearch:\n  hosts: [\"https://es:9200\"]\n  password: \"${ES_PWD}\"\n"
         "  ssl.key_passphrase: secret\n  index: logs-%{+yyyy.MM.dd}\n";
@@ -30,11 +32,15 @@ std::map<std::string, std::string> host_tree(int beats) {
   for (int i = 0; i < 2000; ++i) {
     std::string n = std::to_string(i);
     files["inputs.d/app" + n + ".yml"] =
-        "- type: log\n  id: app" + n + "\n  paths: [/srv/app" + n + "/logs/*.log]\n"
+        "- type: log\n  id: app" + n + "\n  paths: [/srv/app" + n +
+        "/logs/*.log]\n"
         "  json.keys_under_root: true\n  json.message_key: msg\n  multiline.pattern: '^\\['\n"
         "  multiline.negate: true\n  multiline.match: after\n  close_inactive: 5m\n  scan_frequency: 10s\n"
-        "  fields: {app: app" + n + "}\n"
-        "- type: tcp\n  id: app" + n + "-tcp\n  host: \"localhost:" + std::to_string(10000 + i) + "\"\n";
+        "  fields: {app: app" +
+        n +
+        "}\n"
+        "- type: tcp\n  id: app" +
+        n + "-tcp\n  host: \"localhost:" + std::to_string(10000 + i) + "\"\n";
   }
   return files;
 }

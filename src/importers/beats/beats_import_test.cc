@@ -32,7 +32,8 @@ std::string everything_written(const ImportedLayer& layer) {
 }
 
 TEST(ImportBeats, OneFilebeatFile) {
-  auto layer = import_beats(BeatKind::Filebeat, importer_testdata("beats/testdata/single/filebeat.yml"), ImportOptions{});
+  auto layer =
+      import_beats(BeatKind::Filebeat, importer_testdata("beats/testdata/single/filebeat.yml"), ImportOptions{});
   ASSERT_TRUE(layer) << layer.error().to_string();
   EXPECT_EQ(layer->source, "filebeat.yml");
   EXPECT_EQ(layer->path, "layers/imported/filebeat.toml");
@@ -73,8 +74,8 @@ TEST(ImportBeats, OneFilebeatFile) {
   EXPECT_NE(written.find("monitor-pass-1"), std::string::npos);
 
   Json doc = document_of(layer->path, layer->content);
-  EXPECT_EQ(doc["metadata"], (Json{{"name", "imported-filebeat"}, {"owner", "admins"},
-                                   {"description", "Imported from filebeat.yml"}}));
+  EXPECT_EQ(doc["metadata"],
+            (Json{{"name", "imported-filebeat"}, {"owner", "admins"}, {"description", "Imported from filebeat.yml"}}));
   EXPECT_EQ(doc["spec"]["agentKind"], "elastic-agent");
   EXPECT_EQ(doc["spec"]["routes"], Json::array({"imported-filebeat"}));
   EXPECT_EQ(doc["spec"]["selector"], Json::object());
@@ -87,8 +88,9 @@ TEST(ImportBeats, OneFilebeatFile) {
   EXPECT_FALSE(doc["spec"]["instances"].contains("inputs.app"));
 
   Json route = document_of(layer->files[0].path, layer->files[0].content);
-  EXPECT_EQ(route["metadata"], (Json{{"name", "imported-filebeat"}, {"owner", "admins"},
-                                     {"description", "Output imported from filebeat.yml"}}));
+  EXPECT_EQ(
+      route["metadata"],
+      (Json{{"name", "imported-filebeat"}, {"owner", "admins"}, {"description", "Output imported from filebeat.yml"}}));
   EXPECT_EQ(route["spec"]["usableBy"], Json::parse(R"({"teams": ["admins"]})"));
   EXPECT_EQ(route["spec"]["output"]["ssl"], Json::parse(R"({"certificate_authorities": ["/etc/pki/ca.pem"],
       "key_passphrase": {"secretRef": "imported_filebeat_ssl_key_passphrase"}})"));
@@ -146,33 +148,74 @@ TEST(ImportBeats, FindingTheConfigurations) {
   };
   const std::string fb = "filebeat.inputs: [{type: tcp}]\n";
   const Case cases[] = {
-      {"a file named directly must mention the Beat too", {{"filebeat.yml", "output: {}\n"}}, "filebeat.yml",
-       BeatKind::Filebeat, "no filebeat config in {dir}/filebeat.yml"},
-      {"a file named directly may have any extension", {{"fb.conf", fb}}, "fb.conf", BeatKind::Filebeat, "", "fb.conf",
+      {"a file named directly must mention the Beat too",
+       {{"filebeat.yml", "output: {}\n"}},
+       "filebeat.yml",
+       BeatKind::Filebeat,
+       "no filebeat config in {dir}/filebeat.yml"},
+      {"a file named directly may have any extension",
+       {{"fb.conf", fb}},
+       "fb.conf",
+       BeatKind::Filebeat,
+       "",
+       "fb.conf",
        {"inputs.tcp-1"}},
       {"only .yml and .yaml, exactly, and no subdirectory",
-       {{"filebeat.YML", fb}, {"filebeat.yml.bak", fb}, {"a.yaml~", fb}, {"README.md", fb}, {"sub/filebeat.yml", fb},
+       {{"filebeat.YML", fb},
+        {"filebeat.yml.bak", fb},
+        {"a.yaml~", fb},
+        {"README.md", fb},
+        {"sub/filebeat.yml", fb},
         {".yml", fb}},
-       ".", BeatKind::Filebeat, "no filebeat config in {dir}/."},
+       ".",
+       BeatKind::Filebeat,
+       "no filebeat config in {dir}/."},
       {"a .yaml file not mentioning the Beat is passed over; one instance keeps the directory name, ids unprefixed",
-       {{"filebeat.yml", fb}, {"other.yaml", "a: 1\n"}, {"README.md", "filebeat:"}}, ".", BeatKind::Filebeat, "",
-       "filebeat.yml", {"inputs.tcp-1"}},
-      {"filebeat: also counts", {{"x.yaml", "filebeat:\n  inputs: [{type: udp}]\n"}}, ".", BeatKind::Filebeat, "",
-       "x.yaml", {"inputs.udp-1"}},
-      {"the same directory for winlogbeat", {{"filebeat.yml", fb}}, ".", BeatKind::Winlogbeat,
+       {{"filebeat.yml", fb}, {"other.yaml", "a: 1\n"}, {"README.md", "filebeat:"}},
+       ".",
+       BeatKind::Filebeat,
+       "",
+       "filebeat.yml",
+       {"inputs.tcp-1"}},
+      {"filebeat: also counts",
+       {{"x.yaml", "filebeat:\n  inputs: [{type: udp}]\n"}},
+       ".",
+       BeatKind::Filebeat,
+       "",
+       "x.yaml",
+       {"inputs.udp-1"}},
+      {"the same directory for winlogbeat",
+       {{"filebeat.yml", fb}},
+       ".",
+       BeatKind::Winlogbeat,
        "no winlogbeat config in {dir}/."},
       {"a file that mentions both Beats is a candidate for each, with type forced to winlog",
-       {{"both.yml", fb + "winlogbeat.event_logs: [{name: Application, type: log}]\n"}}, ".", BeatKind::Winlogbeat, "",
-       "both.yml", {"inputs.application"}},
+       {{"both.yml", fb + "winlogbeat.event_logs: [{name: Application, type: log}]\n"}},
+       ".",
+       BeatKind::Winlogbeat,
+       "",
+       "both.yml",
+       {"inputs.application"}},
       {"every candidate is read before it is tested: non-UTF-8 text ends the import",
-       {{"a.yml", "\xff\xfe"}, {"filebeat.yml", fb}}, ".", BeatKind::Filebeat,
+       {{"a.yml", "\xff\xfe"}, {"filebeat.yml", fb}},
+       ".",
+       BeatKind::Filebeat,
        "reading {dir}/./a.yml: stream did not contain valid UTF-8"},
       {"a directory that cannot be listed", {}, "missing", BeatKind::Filebeat, "reading {dir}/missing: "},
-      {"every input disabled", {{"filebeat.yml", "filebeat.inputs: [{type: tcp, enabled: false}]\n"}}, "filebeat.yml",
-       BeatKind::Filebeat, "filebeat: no inputs to import"},
-      {"a YAML error names the file", {{"beats.yml", "filebeat.inputs: [\n"}}, ".", BeatKind::Filebeat,
+      {"every input disabled",
+       {{"filebeat.yml", "filebeat.inputs: [{type: tcp, enabled: false}]\n"}},
+       "filebeat.yml",
+       BeatKind::Filebeat,
+       "filebeat: no inputs to import"},
+      {"a YAML error names the file",
+       {{"beats.yml", "filebeat.inputs: [\n"}},
+       ".",
+       BeatKind::Filebeat,
        "beats.yml: not valid YAML: "},
-      {"the top level is not a table", {{"beats.yml", "- filebeat.inputs\n"}}, ".", BeatKind::Filebeat,
+      {"the top level is not a table",
+       {{"beats.yml", "- filebeat.inputs\n"}},
+       ".",
+       BeatKind::Filebeat,
        "beats.yml: the top level is not a table"},
   };
   for (const auto& c : cases) {
@@ -219,17 +262,18 @@ TEST(ImportBeats, ClashingTagsGetSuffixes) {
   // The ids keep the instance slug, so they collide, and say so.
   EXPECT_EQ(layer->instances, std::vector<std::string>{"inputs.filebeat-tcp-1"});
   EXPECT_EQ(doc["spec"]["instances"]["inputs.filebeat-tcp-1"]["options"]["use_output"], "imported-filebeat-2-2");
-  EXPECT_EQ(layer->warnings,
-            (std::vector<std::string>{
-                "Filebeat.yml: output.logstash.password (a value in the file) is now Secret imported_filebeat_password: "
-                "set its value",
-                "filebeat.yaml: output.logstash.password (a value in the file) is now Secret "
-                "imported_filebeat_2_password: set its value",
-                "filebeat.yaml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
-                "filebeat.yml: output.logstash.password (a value in the file) is now Secret "
-                "imported_filebeat_2_2_password: set its value",
-                "filebeat.yml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
-            }));
+  EXPECT_EQ(
+      layer->warnings,
+      (std::vector<std::string>{
+          "Filebeat.yml: output.logstash.password (a value in the file) is now Secret imported_filebeat_password: "
+          "set its value",
+          "filebeat.yaml: output.logstash.password (a value in the file) is now Secret "
+          "imported_filebeat_2_password: set its value",
+          "filebeat.yaml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
+          "filebeat.yml: output.logstash.password (a value in the file) is now Secret "
+          "imported_filebeat_2_2_password: set its value",
+          "filebeat.yml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
+      }));
 }
 
 TEST(ImportBeats, OneSecretFileForOneSecretName) {
@@ -239,16 +283,16 @@ TEST(ImportBeats, OneSecretFileForOneSecretName) {
                                 {"a-sasl.yml", "filebeat.inputs: [{type: udp}]\noutput.kafka.password: y\n"}});
   auto layer = import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{});
   ASSERT_TRUE(layer) << layer.error().to_string();
-  EXPECT_EQ(file_paths(*layer),
-            (std::vector<std::string>{"routes/imported-a-sasl.toml", "routes/imported-a.toml",
-                                      "secrets/imported_a_sasl_password.toml"}));
+  EXPECT_EQ(file_paths(*layer), (std::vector<std::string>{"routes/imported-a-sasl.toml", "routes/imported-a.toml",
+                                                          "secrets/imported_a_sasl_password.toml"}));
   EXPECT_EQ(layer->secrets, std::vector<std::string>{"imported_a_sasl_password"});
 }
 
 TEST(ImportBeats, WarningOrderEndsWithTheNotesOfLayerRouteAndSecrets) {
   TempDir dir;
-  write_input_tree(dir.path(), {{"filebeat.yml", "filebeat.inputs: [{type: tcp}, {type: tcp, id: t}]\n"
-                                                 "output.logstash: {token: t}\n"},
+  write_input_tree(dir.path(), {{"filebeat.yml",
+                                 "filebeat.inputs: [{type: tcp}, {type: tcp, id: t}]\n"
+                                 "output.logstash: {token: t}\n"},
                                 {"filebeat.yaml", "filebeat.inputs: [{type: tcp, id: t}]\n"}});
   ImportOptions options;
   options.owner = "Not A Slug";
@@ -286,10 +330,12 @@ TEST(ResolveBeatInputFiles, SuffixMatchRelativeToTheConfiguration) {
       {"${path.config}/ removed, suffix .yml", "${path.config}/inputs.d/*.yml", {"inputs.d/a.yml", "inputs.d/za*.yml"}},
       {"all leading stars go", "inputs.d/***.yml", {"inputs.d/a.yml", "inputs.d/za*.yml"}},
       {"a star after the start is literal", "inputs.d/a*.yml", {"inputs.d/za*.yml"}},
-      {"only stars: every regular file", "inputs.d/*",
+      {"only stars: every regular file",
+       "inputs.d/*",
        {"inputs.d/a.yml", "inputs.d/b.yaml", "inputs.d/c.yml.disabled", "inputs.d/za*.yml"}},
       {"no '/': the configuration directory, backslashes turned", "*.inputs", {"back/slash.inputs", "top.inputs"}},
-      {"an absolute directory keeps its whole path", (dir.path() / "elsewhere").string() + "/*.yml",
+      {"an absolute directory keeps its whole path",
+       (dir.path() / "elsewhere").string() + "/*.yml",
        {(dir.path() / "elsewhere/e.yml").string()}},
       {"a directory that does not exist: nothing, silently", "${path.config}/missing.d/*.yml", {}},
       {"a directory that is a file: nothing, silently", "top.inputs/*.yml", {}},
@@ -324,18 +370,21 @@ TEST(ImportBeats, InputFilesOfAConfiguration) {
   const std::string config = "filebeat.config.inputs: {path: \"${path.config}/inputs.d/*.yml\"}\n";
   const Case cases[] = {
       {"no inputs.d: the import goes on and says the inputs are not imported",
-       {{"filebeat.yml", config + "filebeat.inputs: [{type: tcp}]\n"}}, "",
+       {{"filebeat.yml", config + "filebeat.inputs: [{type: tcp}]\n"}},
+       "",
        {"filebeat.yml: no output imported; attach a route to the layer",
         "filebeat.yml: filebeat.config.inputs (${path.config}/inputs.d/*.yml) are not imported; import the directory"}},
-      {"a YAML error in an input file names it", {{"filebeat.yml", config}, {"inputs.d/x.yml", "- [\n"}},
+      {"a YAML error in an input file names it",
+       {{"filebeat.yml", config}, {"inputs.d/x.yml", "- [\n"}},
        "inputs.d/x.yml: not valid YAML: "},
       {"an input file that cannot be read", {{"filebeat.yml", config}, {"inputs.d/x.yml", "\xff"}}, "reading "},
       {"an input file alias bomb",
        {{"filebeat.yml", config},
-        {"inputs.d/x.yml", "- &a [x, x, x, x, x, x, x, x, x, x]\n- &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
-                           "- &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\n- &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
-                           "- &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\n- &f [*e, *e, *e, *e, *e, *e, *e, *e, *e, *e]\n"
-                           "- [*f, *f, *f, *f, *f, *f, *f, *f, *f, *f]\n"}},
+        {"inputs.d/x.yml",
+         "- &a [x, x, x, x, x, x, x, x, x, x]\n- &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
+         "- &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\n- &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
+         "- &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\n- &f [*e, *e, *e, *e, *e, *e, *e, *e, *e, *e]\n"
+         "- [*f, *f, *f, *f, *f, *f, *f, *f, *f, *f]\n"}},
        "inputs.d/x.yml: not valid YAML: "},
   };
   for (const auto& c : cases) {

@@ -14,7 +14,8 @@ TEST(ExpandDottedKeys, NestsMergesAndReplacesInKeyOrder) {
     const char* want;
   };
   const Case cases[] = {
-      {"dotted key joins the nested object", R"({"output": {"elasticsearch": {"a": 1}}, "output.elasticsearch.hosts": [1]})",
+      {"dotted key joins the nested object",
+       R"({"output": {"elasticsearch": {"a": 1}}, "output.elasticsearch.hosts": [1]})",
        R"({"output": {"elasticsearch": {"a": 1, "hosts": [1]}}})"},
       {"the later object's members win", R"({"a": {"x": 1, "y": 1}, "a.x": 2})", R"({"a": {"x": 2, "y": 1}})"},
       {"an object met by a dotted key's last piece is merged, not replaced", R"({"a.b": {"x": 1}, "a.b.y": 2})",
@@ -22,7 +23,8 @@ TEST(ExpandDottedKeys, NestsMergesAndReplacesInKeyOrder) {
       {"a non-object on the way becomes an object", R"({"a": 5, "a.b": 1})", R"({"a": {"b": 1}})"},
       {"a later scalar replaces an object", R"({"a": {"b": {"x": 1}}, "a.b": 5})", R"({"a": {"b": 5}})"},
       {"a text replaces an earlier text", R"({"a": {"b": "x"}, "a.b": "y"})", R"({"a": {"b": "y"}})"},
-      {"empty pieces are empty keys", R"({"a..b": 1, ".c": 2, "d.": 3})", R"({"": {"c": 2}, "a": {"": {"b": 1}}, "d": {"": 3}})"},
+      {"empty pieces are empty keys", R"({"a..b": 1, ".c": 2, "d.": 3})",
+       R"({"": {"c": 2}, "a": {"": {"b": 1}}, "d": {"": 3}})"},
       {"values are expanded first, inside lists too", R"({"l": [{"x.y": 1}, 2], "o.p": {"q.r": 3}})",
        R"({"l": [{"x": {"y": 1}}, 2], "o": {"p": {"q": {"r": 3}}}})"},
       {"scalars stay", R"("a.b")", R"("a.b")"},
@@ -68,7 +70,8 @@ TEST(SetDottedPath, AddsObjectsAndDropsAtANonObject) {
   const Case cases[] = {
       {"plain key replaces", R"({"a": 1})", "a", R"({"a": "v"})"},
       {"missing pieces are added", R"({})", "close.reader.on_eof", R"({"close": {"reader": {"on_eof": "v"}}})"},
-      {"into an existing object", R"({"backoff": {"init": 1}})", "backoff.max", R"({"backoff": {"init": 1, "max": "v"}})"},
+      {"into an existing object", R"({"backoff": {"init": 1}})", "backoff.max",
+       R"({"backoff": {"init": 1, "max": "v"}})"},
       {"a text on the way drops the value", R"({"backoff": "1s"})", "backoff.max", R"({"backoff": "1s"})"},
       {"a null on the way drops the value", R"({"a": null})", "a.b", R"({"a": null})"},
   };

@@ -21,12 +21,10 @@ namespace wick {
 namespace {
 
 constexpr std::string_view kPrefix = "telegraf::";
-constexpr std::array<std::string_view, 5> kSections = {"inputs", "outputs", "processors", "aggregators",
-                                                       "global_tags"};
+constexpr std::array<std::string_view, 5> kSections = {"inputs", "outputs", "processors", "aggregators", "global_tags"};
 constexpr std::array<std::string_view, 14> kAgentSettings = {
-    "interval",      "hostname",       "debug",          "quiet",
-    "precision",     "logtarget",      "logfile",        "omit_hostname",
-    "flush_jitter",  "round_interval", "flush_interval", "metric_batch_size",
+    "interval",          "hostname",           "debug",        "quiet",          "precision",      "logtarget",
+    "logfile",           "omit_hostname",      "flush_jitter", "round_interval", "flush_interval", "metric_batch_size",
     "collection_jitter", "metric_buffer_limit"};
 constexpr std::array<std::string_view, 4> kPluginKeys = {"telegraf::aggregators", "telegraf::inputs",
                                                          "telegraf::outputs", "telegraf::processors"};

@@ -26,7 +26,10 @@ TEST(MatchPathTemplate, WildcardsAndVariablesStayWithinOneSegment) {
     std::vector<Capture> captures;
   };
   const Case cases[] = {
-      {"certname with dots", "nodes/%{trusted.certname}.yaml", "nodes/web01.example.com.yaml", true,
+      {"certname with dots",
+       "nodes/%{trusted.certname}.yaml",
+       "nodes/web01.example.com.yaml",
+       true,
        {{"trusted.certname", "web01.example.com"}}},
       {"no subdirectories", "nodes/%{trusted.certname}.yaml", "nodes/eu/web01.yaml", false, {}},
       {"wildcard", "nodes/*.yaml", "nodes/a.yaml", true, {}},
@@ -76,16 +79,18 @@ TEST(ImportHiera, CorpusEnvironment) {
   auto imported = import_hiera(importer_testdata("hiera/testdata/env"), options);
   ASSERT_TRUE(imported) << imported.error().to_string();
   const auto& layers = imported->layers;
-  ASSERT_EQ(layer_paths(layers), (std::vector<std::string>{
-      "layers/hiera/per-node-data/web01.example.com.toml", "layers/hiera/per-datacenter/fra.toml",
-      "layers/hiera/per-os-defaults/debian.toml", "layers/hiera/common/common.toml"}));
+  ASSERT_EQ(layer_paths(layers),
+            (std::vector<std::string>{"layers/hiera/per-node-data/web01.example.com.toml",
+                                      "layers/hiera/per-datacenter/fra.toml",
+                                      "layers/hiera/per-os-defaults/debian.toml", "layers/hiera/common/common.toml"}));
   Json node = layer_spec(layers[0]);
   EXPECT_EQ(node["precedence"], 500);
   EXPECT_EQ(layer_spec(layers[1])["precedence"], 400);
   EXPECT_EQ(node["selector"], (Json{{"matchLabels", {{"host.name", "web01.example.com"}}}}));
   EXPECT_EQ(layers[0].instances, (std::vector<std::string>{"inputs.nginx", "settings.agent"}));
-  EXPECT_EQ(layers[0].warnings, (std::vector<std::string>{
-      "telegraf::manage_service is not a Telegraf setting the import knows; not imported"}));
+  EXPECT_EQ(
+      layers[0].warnings,
+      (std::vector<std::string>{"telegraf::manage_service is not a Telegraf setting the import knows; not imported"}));
   EXPECT_EQ(layer_spec(layers[1])["selector"], (Json{{"matchLabels", {{"dc", "fra"}}}}));
   EXPECT_EQ(layer_spec(layers[1])["tags"], (Json{{"dc", "fra"}, {"region", "eu-central"}}));
   EXPECT_EQ(layer_spec(layers[2])["selector"], (Json{{"matchLabels", {{"os.family", "Debian"}}}}));
@@ -95,10 +100,12 @@ TEST(ImportHiera, CorpusEnvironment) {
   EXPECT_EQ(common["instances"]["settings.agent"]["options"],
             (Json{{"flush_interval", "10s"}, {"interval", "10s"}, {"metric_batch_size", 1000}}));
   // outputs are deep-merged in Puppet, inputs are not.
-  EXPECT_EQ(imported->warnings, (std::vector<std::string>{
-      "level \"Secrets\": only yaml_data with path, paths, glob or globs is imported; skipped",
-      "telegraf::inputs is set at 3 levels with first-found lookup: in Puppet the most specific one replaces the "
-      "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\""}));
+  EXPECT_EQ(
+      imported->warnings,
+      (std::vector<std::string>{
+          "level \"Secrets\": only yaml_data with path, paths, glob or globs is imported; skipped",
+          "telegraf::inputs is set at 3 levels with first-found lookup: in Puppet the most specific one replaces the "
+          "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\""}));
 }
 
 constexpr const char* kThreeLevels =
@@ -109,18 +116,21 @@ constexpr const char* kThreeLevels =
 
 TEST(ImportHiera, PrecedenceBandsNamesAndSelectors) {
   TempDir dir;
-  write_input_tree(dir.path(), {
-      {"hiera.yaml", kThreeLevels},
-      {"data/nodes/web01.yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
-      {"data/dc/fra.yaml", "telegraf::inputs:\n  mem: [{}]\nlookup_options:\n  telegraf::inputs:\n    merge:\n      strategy: hash\n"},
-      {"data/common.yaml", "telegraf::interval: 10s\ntelegraf::agent: {}\ntelegraf::secretstores: {}\n"},
-  });
+  write_input_tree(
+      dir.path(),
+      {
+          {"hiera.yaml", kThreeLevels},
+          {"data/nodes/web01.yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
+          {"data/dc/fra.yaml",
+           "telegraf::inputs:\n  mem: [{}]\nlookup_options:\n  telegraf::inputs:\n    merge:\n      strategy: hash\n"},
+          {"data/common.yaml", "telegraf::interval: 10s\ntelegraf::agent: {}\ntelegraf::secretstores: {}\n"},
+      });
   auto imported = import_hiera(dir.path(), HieraImportOptions{});
   ASSERT_TRUE(imported) << imported.error().to_string();
   const auto& layers = imported->layers;
-  ASSERT_EQ(layer_paths(layers), (std::vector<std::string>{"layers/hiera/per-node-data/web01.toml",
-                                                          "layers/hiera/per-datacenter/fra.toml",
-                                                          "layers/hiera/common/common.toml"}));
+  ASSERT_EQ(layer_paths(layers),
+            (std::vector<std::string>{"layers/hiera/per-node-data/web01.toml", "layers/hiera/per-datacenter/fra.toml",
+                                      "layers/hiera/common/common.toml"}));
   struct Want {
     std::string name;
     std::string path;
@@ -141,9 +151,10 @@ TEST(ImportHiera, PrecedenceBandsNamesAndSelectors) {
     EXPECT_EQ((*doc)["spec"]["precedence"], wants[i].precedence);
     EXPECT_EQ((*doc)["spec"]["selector"], wants[i].selector);
   }
-  EXPECT_EQ(layers[2].warnings, (std::vector<std::string>{
-      "telegraf::agent is not a Telegraf setting the import knows; not imported",
-      "telegraf::secretstores is not a Telegraf setting the import knows; not imported"}));
+  EXPECT_EQ(
+      layers[2].warnings,
+      (std::vector<std::string>{"telegraf::agent is not a Telegraf setting the import knows; not imported",
+                                "telegraf::secretstores is not a Telegraf setting the import knows; not imported"}));
   // A hash merge in any data file silences the levels warning.
   EXPECT_EQ(imported->warnings, std::vector<std::string>{});
 }
@@ -151,19 +162,22 @@ TEST(ImportHiera, PrecedenceBandsNamesAndSelectors) {
 TEST(ImportHiera, VariablesWithoutALabelKeySkipTheFileUnlessAFactNamesOne) {
   TempDir dir;
   write_input_tree(dir.path(), {
-      {"hiera.yaml", "version: 5\nhierarchy:\n  - name: os\n    path: os/%{::osFamily}.yaml\n"
-                     "  - name: common\n    glob: '*.yaml'\n"},
-      {"data/os/RedHat.yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
-      {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"},
-  });
+                                   {"hiera.yaml",
+                                    "version: 5\nhierarchy:\n  - name: os\n    path: os/%{::osFamily}.yaml\n"
+                                    "  - name: common\n    glob: '*.yaml'\n"},
+                                   {"data/os/RedHat.yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
+                                   {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"},
+                               });
   auto without = import_hiera(dir.path(), HieraImportOptions{});
   ASSERT_TRUE(without) << without.error().to_string();
   EXPECT_EQ(layer_paths(without->layers), (std::vector<std::string>{"layers/hiera/common/common.toml"}));
-  EXPECT_EQ(without->warnings, (std::vector<std::string>{
-      "data/os/RedHat.yaml: %{::osFamily} has no label key (use --fact ::osFamily=LABEL); skipped",
-      // The skipped file still counts as a level that sets the key.
-      "telegraf::inputs is set at 2 levels with first-found lookup: in Puppet the most specific one replaces the "
-      "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\""}));
+  EXPECT_EQ(
+      without->warnings,
+      (std::vector<std::string>{
+          "data/os/RedHat.yaml: %{::osFamily} has no label key (use --fact ::osFamily=LABEL); skipped",
+          // The skipped file still counts as a level that sets the key.
+          "telegraf::inputs is set at 2 levels with first-found lookup: in Puppet the most specific one replaces the "
+          "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\""}));
   HieraImportOptions with;
   with.facts = {{"::osFamily", "os-family"}};
   auto imported = import_hiera(dir.path(), with);
@@ -238,11 +252,14 @@ TEST(ImportHiera, Failures) {
 
 TEST(ImportHiera, SlugClashesInOneImportAreRenamedNotOverwritten) {
   TempDir dir;
-  write_input_tree(dir.path(), {
-      {"hiera.yaml", "version: 5\nhierarchy:\n  - name: A\n    glob: 'x/*.yaml'\n  - name: a\n    glob: 'y/*.yaml'\n"},
-      {"data/x/n.yaml", "telegraf::inputs: {cpu: [{}]}\n"},
-      {"data/y/n.yaml", "telegraf::inputs: {mem: [{}]}\n"},
-  });
+  write_input_tree(
+      dir.path(),
+      {
+          {"hiera.yaml",
+           "version: 5\nhierarchy:\n  - name: A\n    glob: 'x/*.yaml'\n  - name: a\n    glob: 'y/*.yaml'\n"},
+          {"data/x/n.yaml", "telegraf::inputs: {cpu: [{}]}\n"},
+          {"data/y/n.yaml", "telegraf::inputs: {mem: [{}]}\n"},
+      });
   auto imported = import_hiera(dir.path(), HieraImportOptions{});
   ASSERT_TRUE(imported) << imported.error().to_string();
   EXPECT_EQ(layer_paths(imported->layers),
@@ -255,25 +272,27 @@ TEST(ImportHiera, SlugClashesInOneImportAreRenamedNotOverwritten) {
 TEST(ImportHiera, DataIsTypedAsPuppetReadsIt) {
   TempDir dir;
   write_input_tree(dir.path(), {
-      {"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
-      {"data/common.yaml",
-       "defaults: &defaults {percpu: no, totalcpu: On}\n"
-       "telegraf::round_interval: yes\n"
-       "telegraf::metric_batch_size: 1_000\n"
-       "telegraf::logfile: 0755\n"
-       "telegraf::flush_jitter: 1:20\n"
-       "telegraf::hostname: y\n"
-       "telegraf::global_tags: {ver: 1.1}\n"
-       "telegraf::inputs:\n  cpu:\n    - <<: *defaults\n      percpu: true\n"
-       "other::setting: 1:30\n"},
-  });
+                                   {"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
+                                   {"data/common.yaml",
+                                    "defaults: &defaults {percpu: no, totalcpu: On}\n"
+                                    "telegraf::round_interval: yes\n"
+                                    "telegraf::metric_batch_size: 1_000\n"
+                                    "telegraf::logfile: 0755\n"
+                                    "telegraf::flush_jitter: 1:20\n"
+                                    "telegraf::hostname: y\n"
+                                    "telegraf::global_tags: {ver: 1.1}\n"
+                                    "telegraf::inputs:\n  cpu:\n    - <<: *defaults\n      percpu: true\n"
+                                    "other::setting: 1:30\n"},
+                               });
   auto imported = import_hiera(dir.path(), HieraImportOptions{});
   ASSERT_TRUE(imported) << imported.error().to_string();
   ASSERT_EQ(imported->layers.size(), 1u);
   Json spec = layer_spec(imported->layers[0]);
-  EXPECT_EQ(spec["instances"]["settings.agent"]["options"],
-            (Json{{"round_interval", true}, {"metric_batch_size", 1000}, {"logfile", 493}, {"flush_jitter", "1:20"},
-                  {"hostname", "y"}}));
+  EXPECT_EQ(spec["instances"]["settings.agent"]["options"], (Json{{"round_interval", true},
+                                                                  {"metric_batch_size", 1000},
+                                                                  {"logfile", 493},
+                                                                  {"flush_jitter", "1:20"},
+                                                                  {"hostname", "y"}}));
   EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}, {"totalcpu", true}}));
   EXPECT_EQ(spec["tags"], (Json{{"ver", "1.1"}}));
   EXPECT_EQ(imported->layers[0].warnings,

@@ -64,8 +64,7 @@ struct ConfigHash {
 // Member-wise equality is exactly the value equality of codec settings: two
 // plugin values are equal only when written at the same place.
 struct ConfigValue {
-  std::variant<PluginBlock, ConfigBareword, QuotedString, ConfigNumber, ConfigArray, ConfigHash>
-      node;
+  std::variant<PluginBlock, ConfigBareword, QuotedString, ConfigNumber, ConfigArray, ConfigHash> node;
   bool operator==(const ConfigValue&) const = default;
 };
 
@@ -92,8 +91,8 @@ struct HashEntry {
 struct ConditionOperand {
   enum class Kind : std::uint8_t { string, number, selector, array, method_call, regexp };
   Kind kind = Kind::string;
-  std::string number_text;         // Kind::number only
-  std::size_t number_offset = 0;   // Kind::number only
+  std::string number_text;        // Kind::number only
+  std::size_t number_offset = 0;  // Kind::number only
 };
 
 struct ConditionExpression;
@@ -125,8 +124,8 @@ struct RegexpMatchTest {
 };
 
 struct ConditionExpression {
-  std::variant<ConditionGroup, NegatedConditionGroup, NegatedSelector, MembershipTest,
-               ComparisonTest, RegexpMatchTest, ConditionOperand>
+  std::variant<ConditionGroup, NegatedConditionGroup, NegatedSelector, MembershipTest, ComparisonTest, RegexpMatchTest,
+               ConditionOperand>
       node;
 };
 

@@ -280,9 +280,8 @@ std::optional<IfClause> PipelineParser::parse_if_block(bool else_if) {
       std::vector<PipelineStatement> body = parse_block_body();
       if (match_literal(kCloseBrace)) {
         conditions_.insert_or_assign(condition_start, std::move(*condition));
-        return IfClause{
-            std::string(text_.substr(condition_start, condition_end - condition_start)),
-            condition_start, std::move(body)};
+        return IfClause{std::string(text_.substr(condition_start, condition_end - condition_start)), condition_start,
+                        std::move(body)};
       }
     }
   }
@@ -380,8 +379,7 @@ std::optional<ConfigValue> PipelineParser::parse_value() {
 template <class Item, class ParseItem>
 std::optional<std::vector<Item>> PipelineParser::parse_enclosed(const GrammarLiteral& open,
                                                                 const GrammarLiteral* separator,
-                                                                const GrammarLiteral& close,
-                                                                ParseItem parse_item) {
+                                                                const GrammarLiteral& close, ParseItem parse_item) {
   std::size_t start = position_;
   if (!match_literal(open)) return std::nullopt;
   NestingGuard nesting(*this, start);
@@ -406,13 +404,11 @@ std::optional<std::vector<Item>> PipelineParser::parse_enclosed(const GrammarLit
 }
 
 std::optional<std::vector<ConfigValue>> PipelineParser::parse_array() {
-  return parse_enclosed<ConfigValue>(kOpenBracket, &kComma, kCloseBracket,
-                                     [this] { return parse_value(); });
+  return parse_enclosed<ConfigValue>(kOpenBracket, &kComma, kCloseBracket, [this] { return parse_value(); });
 }
 
 std::optional<std::vector<HashEntry>> PipelineParser::parse_hash() {
-  return parse_enclosed<HashEntry>(kOpenBrace, nullptr, kCloseBrace,
-                                   [this] { return parse_hash_entry(); });
+  return parse_enclosed<HashEntry>(kOpenBrace, nullptr, kCloseBrace, [this] { return parse_hash_entry(); });
 }
 
 std::optional<HashEntry> PipelineParser::parse_hash_entry() {
@@ -664,8 +660,7 @@ bool PipelineParser::parse_method_call() {
   std::size_t start = position_;
   if (!parse_bareword()) return false;
   skip_blank_and_comments();
-  if (parse_enclosed<ConditionOperand>(kOpenParen, &kComma, kCloseParen,
-                                       [this] { return parse_rvalue(); })) {
+  if (parse_enclosed<ConditionOperand>(kOpenParen, &kComma, kCloseParen, [this] { return parse_rvalue(); })) {
     return true;
   }
   position_ = start;

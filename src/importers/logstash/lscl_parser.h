@@ -94,8 +94,7 @@ class PipelineParser {
   class NestingGuard;
 
   template <class Item, class ParseItem>
-  std::optional<std::vector<Item>> parse_enclosed(const GrammarLiteral& open,
-                                                  const GrammarLiteral* separator,
+  std::optional<std::vector<Item>> parse_enclosed(const GrammarLiteral& open, const GrammarLiteral* separator,
                                                   const GrammarLiteral& close, ParseItem parse_item);
   std::optional<ParsedCondition> parse_parenthesised(std::size_t start);
   std::optional<PipelineSection> parse_section();

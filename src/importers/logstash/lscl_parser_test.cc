@@ -50,12 +50,9 @@ TEST_P(TreeTest, ParsesIntoTheTree) { EXPECT_EQ(parsed(GetParam().text), GetPara
 INSTANTIATE_TEST_SUITE_P(
     Grammar, TreeTest,
     testing::Values(
-        TreeCase{"EmptyText", "", ""},
-        TreeCase{"OnlyBlanksAndComments", " \t\r\n# one\r\n  # two\n\n# three", ""},
-        TreeCase{"SectionsRepeatInAnyOrder", "filter {} input {} filter {}",
-                 "filter {}\ninput {}\nfilter {}\n"},
-        TreeCase{"CommentOnLastLineWithoutLineEnd", "input { stdin {} } # done",
-                 "input {\n  stdin {}\n}\n"},
+        TreeCase{"EmptyText", "", ""}, TreeCase{"OnlyBlanksAndComments", " \t\r\n# one\r\n  # two\n\n# three", ""},
+        TreeCase{"SectionsRepeatInAnyOrder", "filter {} input {} filter {}", "filter {}\ninput {}\nfilter {}\n"},
+        TreeCase{"CommentOnLastLineWithoutLineEnd", "input { stdin {} } # done", "input {\n  stdin {}\n}\n"},
         TreeCase{"AttributesSeparatedByWhitespace", "output { stdout { codec => rubydebug id => x1 } }",
                  "output {\n  stdout {\n    codec => rubydebug\n    id => x1\n  }\n}\n"},
         TreeCase{"CommentsBetweenAttributes",
@@ -64,15 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "input {\n  stdin {\n    id => in\n    tags => [a1]\n  }\n}\n"},
         TreeCase{"CodecAsPluginValue", "input { tcp { codec => json { charset => \"UTF-8\" } } }",
                  "input {\n  tcp {\n    codec => json { charset => \"UTF-8\" }\n  }\n}\n"},
-        TreeCase{"QuotedPluginNameKeepsQuotesAttributeNameLosesThem",
-                 "filter { \"my plugin\" { 'my key' => 1 } }",
+        TreeCase{"QuotedPluginNameKeepsQuotesAttributeNameLosesThem", "filter { \"my plugin\" { 'my key' => 1 } }",
                  "filter {\n  \"my plugin\" {\n    my key => 1\n  }\n}\n"},
         TreeCase{"TwoLetterBarewordAndQuotedSingleLetter", "filter { x { a => ab b => \"c\" } }",
                  "filter {\n  x {\n    a => ab\n    b => \"c\"\n  }\n}\n"},
         TreeCase{"EscapedQuoteStaysInContent", R"(filter { x { a => "a\"b" } })",
                  "filter {\n  x {\n    a => \"a\\\"b\"\n  }\n}\n"},
-        TreeCase{"DoubleBackslashDoesNotEndString",
-                 R"(filter { x { a => "c:\\" b => " d => 1 } })",
+        TreeCase{"DoubleBackslashDoesNotEndString", R"(filter { x { a => "c:\\" b => " d => 1 } })",
                  "filter {\n  x {\n    a => \"c:\\\\\" b => \"\n    d => 1\n  }\n}\n"},
         TreeCase{"SingleQuotedString", R"(filter { x { a => 'it\'s "so"' } })",
                  "filter {\n  x {\n    a => 'it\\'s \"so\"'\n  }\n}\n"},
@@ -86,24 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "    d => { k1 => 1, \"k 2\" => [x1], 3 => { nn => 'v' } }\n  }\n}\n"},
         TreeCase{"RepeatedAttributesStaySeparate", "filter { x { tags => a1 tags => b2 } }",
                  "filter {\n  x {\n    tags => a1\n    tags => b2\n  }\n}\n"},
-        TreeCase{"BranchWithElseIfAndElse",
-                 "filter { if [a] { x1 {} } else if [b] { x2 {} } else { x3 {} } }",
+        TreeCase{"BranchWithElseIfAndElse", "filter { if [a] { x1 {} } else if [b] { x2 {} } else { x3 {} } }",
                  "filter {\n  if [a] {\n    x1 {}\n  else if [b] {\n    x2 {}\n  else {\n    x3 {}\n"
                  "  }\n}\n"},
         TreeCase{"ElseifWithoutBlank", "filter { if [a] {} elseif [b] {} else{} }",
                  "filter {\n  if [a] {\n  else if [b] {\n  else {\n  }\n}\n"},
-        TreeCase{"NoBlanksAroundCondition", "filter{if[a]==\"x\"{}}",
-                 "filter {\n  if [a]==\"x\" {\n  }\n}\n"},
+        TreeCase{"NoBlanksAroundCondition", "filter{if[a]==\"x\"{}}", "filter {\n  if [a]==\"x\" {\n  }\n}\n"},
         TreeCase{"ConditionTextWithoutSurroundingBlanks", "filter { if  [a] == 1  { x {} } }",
                  "filter {\n  if [a] == 1 {\n    x {}\n  }\n}\n"},
-        TreeCase{"CommentInsideConditionStays",
-                 "filter {\n  if [a] == 1 # first\n     or [b] {\n  }\n}",
+        TreeCase{"CommentInsideConditionStays", "filter {\n  if [a] == 1 # first\n     or [b] {\n  }\n}",
                  "filter {\n  if [a] == 1 # first\n     or [b] {\n  }\n}\n"},
         TreeCase{"NestedBranches", "output { if [a] { if [b] { y1 {} } } else { z1 {} } }",
                  "output {\n  if [a] {\n    if [b] {\n      y1 {}\n    }\n  else {\n    z1 {}\n  }\n"
                  "}\n"},
-        TreeCase{"MembershipWithoutBlanks", "filter { if [a]in[b] {} }",
-                 "filter {\n  if [a]in[b] {\n  }\n}\n"},
+        TreeCase{"MembershipWithoutBlanks", "filter { if [a]in[b] {} }", "filter {\n  if [a]in[b] {\n  }\n}\n"},
         TreeCase{"ElseWithoutBlockIsNoElse", "filter { if [a] {} else_x {} }",
                  "filter {\n  if [a] {\n  }\n  else_x {}\n}\n"}),
     [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
@@ -116,9 +107,7 @@ struct ErrorCase {
 
 class SyntaxErrorTest : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(SyntaxErrorTest, ListsTheExpectedTexts) {
-  EXPECT_EQ(syntax_error(GetParam().text), GetParam().message);
-}
+TEST_P(SyntaxErrorTest, ListsTheExpectedTexts) { EXPECT_EQ(syntax_error(GetParam().text), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, SyntaxErrorTest,
@@ -127,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(Expected one of "#", "filter", "input", "output", [ \t\r\n], end of input at line 1, column 20)"},
         ErrorCase{"CommaBetweenAttributes", "input { stdin { codec => rubydebug, id => x1 } }",
                   R"(Expected one of "#", "{", "}", [ \t\r\n] at line 1, column 35)"},
-        ErrorCase{"CommentDirectlyAfterValueEndsAttributes",
-                  "output { stdout { codec => json# c\n id => x } }",
+        ErrorCase{"CommentDirectlyAfterValueEndsAttributes", "output { stdout { codec => json# c\n id => x } }",
                   R"(Expected one of "#", "{", "}", [ \t\r\n] at line 2, column 2)"},
         ErrorCase{"SingleLetterValue", "filter { mutate { x => y } }",
                   R"(Expected one of "#", "{", [ \t\r\n] at line 1, column 26)"},
@@ -146,20 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(Expected one of [\n] at line 1, column 13)"},
         ErrorCase{"UnterminatedString", "input { stdin { tags => \"abc } }",
                   R"(Expected one of '"' at line 1, column 33)"},
-        ErrorCase{"UnterminatedRegexp", "filter { if [a] =~ /abc {} }",
-                  R"(Expected one of '/' at line 1, column 29)"},
+        ErrorCase{"UnterminatedRegexp", "filter { if [a] =~ /abc {} }", R"(Expected one of '/' at line 1, column 29)"},
         ErrorCase{"BangBeforeNeitherParenNorSelector", "filter { if !foo {} }",
                   R"(Expected one of "#", "(", "[", [ \t\r\n] at line 1, column 14)"},
-        ErrorCase{"NotFollowedByTabIsNoMembership", "filter { if [a] not\tin [b] {} }",
-                  R"(Expected one of "!=", "!~", "#", "<", "<=", "==", "=~", ">", ">=", "and", "in", "nand", "not ", "or", "xor", "{", [ \t\r\n] at line 1, column 17)"},
-        ErrorCase{"EmptySelectorElement", "filter { if ![] {} }",
-                  R"(Expected one of [^\]\[,] at line 1, column 15)"},
-        ErrorCase{"LeadingDotIsNoNumber", "filter { x { a => .5 } }",
-                  R"(Expected one of "#", "'", "-", "[", "{", '"', [ \t\r\n], [0-9], [A-Za-z0-9_-], [A-Za-z_] at line 1, column 19)"},
+        ErrorCase{
+            "NotFollowedByTabIsNoMembership", "filter { if [a] not\tin [b] {} }",
+            R"(Expected one of "!=", "!~", "#", "<", "<=", "==", "=~", ">", ">=", "and", "in", "nand", "not ", "or", "xor", "{", [ \t\r\n] at line 1, column 17)"},
+        ErrorCase{"EmptySelectorElement", "filter { if ![] {} }", R"(Expected one of [^\]\[,] at line 1, column 15)"},
+        ErrorCase{
+            "LeadingDotIsNoNumber", "filter { x { a => .5 } }",
+            R"(Expected one of "#", "'", "-", "[", "{", '"', [ \t\r\n], [0-9], [A-Za-z0-9_-], [A-Za-z_] at line 1, column 19)"},
         ErrorCase{"SecondFractionLeftOver", "filter { x { a => 1.5.3 } }",
                   R"(Expected one of "#", "}", [ \t\r\n] at line 1, column 22)"},
-        ErrorCase{"TrailingCommaInArray", "filter { x { a => [1, 2,] } }",
-                  R"(Expected one of "#", "'", "-", "[", "{", '"', [ \t\r\n], [0-9], [A-Za-z0-9_-], [A-Za-z_] at line 1, column 25)"}),
+        ErrorCase{
+            "TrailingCommaInArray", "filter { x { a => [1, 2,] } }",
+            R"(Expected one of "#", "'", "-", "[", "{", '"', [ \t\r\n], [0-9], [A-Za-z0-9_-], [A-Za-z_] at line 1, column 25)"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 struct ConditionCase {
@@ -170,31 +159,27 @@ struct ConditionCase {
 
 class ConditionTest : public testing::TestWithParam<ConditionCase> {};
 
-TEST_P(ConditionTest, StoresTheParsedCondition) {
-  EXPECT_EQ(condition_shapes(GetParam().text), GetParam().shapes);
-}
+TEST_P(ConditionTest, StoresTheParsedCondition) { EXPECT_EQ(condition_shapes(GetParam().text), GetParam().shapes); }
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ConditionTest,
     testing::Values(
         ConditionCase{"Comparison", "filter { if [a] == \"x\" {} }", {"sel cmp str"}},
-        ConditionCase{"NumberKeepsItsOffset", "filter { if [a][b] >= -2.5 {} }",
-                      {"sel cmp num(-2.5@22)"}},
+        ConditionCase{"NumberKeepsItsOffset", "filter { if [a][b] >= -2.5 {} }", {"sel cmp num(-2.5@22)"}},
         ConditionCase{"OneElementBracketIsSelector", "filter { if [1] {} }", {"sel"}},
         ConditionCase{"CommaMakesArray", "filter { if [1, 2] {} }", {"arr"}},
         ConditionCase{"Membership", "filter { if \"x\" in [tags] {} }", {"str in sel"}},
         ConditionCase{"NotInWithTwoSpaces", "filter { if [a] not  in [1, 2] {} }", {"sel in arr"}},
-        ConditionCase{"RegexpMatch", R"(filter { if [a] =~ /x\/y/ or [b] !~ "z" {} })",
-                      {"sel =~ or sel =~"}},
+        ConditionCase{"RegexpMatch", R"(filter { if [a] =~ /x\/y/ or [b] !~ "z" {} })", {"sel =~ or sel =~"}},
         ConditionCase{"MethodCallsAndRegexpOperands",
                       "filter { if foo([a], 1 , \"x\") == bar() and /re/ {} }",
                       {"call cmp call and re"}},
-        ConditionCase{"GroupsAndNegation", "filter { if !([a] and [b]) or ![c] xor ( [d] ) {} }",
+        ConditionCase{"GroupsAndNegation",
+                      "filter { if !([a] and [b]) or ![c] xor ( [d] ) {} }",
                       {"!(sel and sel) or !sel xor (sel)"}},
-        ConditionCase{"OperatorsWithoutBlanks", "filter { if [a]and[b]nand[c] {} }",
-                      {"sel and sel nand sel"}},
-        ConditionCase{"EveryClauseStored", "filter { if [a] {} else if 1 {} elseif [c] {} }",
-                      {"sel", "num(1@27)", "sel"}}),
+        ConditionCase{"OperatorsWithoutBlanks", "filter { if [a]and[b]nand[c] {} }", {"sel and sel nand sel"}},
+        ConditionCase{
+            "EveryClauseStored", "filter { if [a] {} else if 1 {} elseif [c] {} }", {"sel", "num(1@27)", "sel"}}),
     [](const testing::TestParamInfo<ConditionCase>& info) { return std::string(info.param.name); });
 
 TEST(PipelineParserTest, RecordsOnlyAtTheFurthestFailure) {
@@ -263,8 +248,7 @@ TEST(PipelineParserTest, SingleRules) {
 }
 
 // Nesting constructs, each opened `depth` times around an innermost item.
-std::string nested(const std::string& open, const std::string& inner, const std::string& close,
-                   std::size_t depth) {
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, std::size_t depth) {
   std::string text;
   for (std::size_t i = 0; i < depth; ++i) text += open;
   text += inner;
@@ -291,24 +275,22 @@ TEST_P(NestingTest, BoundedWithAClearError) {
 
   EXPECT_EQ(syntax_error(text(allowed)), "parsed");
   std::string too_deep = syntax_error(text(allowed + 1));
-  EXPECT_TRUE(too_deep.starts_with("Config nests deeper than 100 levels at line 1, column "))
-      << too_deep;
+  EXPECT_TRUE(too_deep.starts_with("Config nests deeper than 100 levels at line 1, column ")) << too_deep;
   // Far past the bound: an error, not a stack overflow.
   EXPECT_TRUE(syntax_error(text(200000)).starts_with("Config nests deeper than 100 levels"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, NestingTest,
-    testing::Values(
-        NestingCase{"Arrays", "filter { x { a => ", "[", "1", "]", " } }", 1},
-        NestingCase{"Hashes", "filter { x { a => ", "{ k1 => ", "1", " }", " } }", 1},
-        NestingCase{"PluginValues", "filter { x { a => ", "p1 { a => ", "1", " }", " } }", 1},
-        NestingCase{"Branches", "filter { ", "if [a] { ", "", " }", " }", 0},
-        NestingCase{"ElseBodies", "filter { ", "if [a] {} else { ", "", " }", " }", 0},
-        NestingCase{"Groups", "filter { if ", "(", "[a]", ")", " {} }", 1},
-        NestingCase{"NegatedGroups", "filter { if ", "!(", "[a]", ")", " {} }", 1},
-        NestingCase{"MethodCalls", "filter { if ", "f1(", "1", ")", " {} }", 1}),
-    [](const testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grammar, NestingTest,
+                         testing::Values(NestingCase{"Arrays", "filter { x { a => ", "[", "1", "]", " } }", 1},
+                                         NestingCase{"Hashes", "filter { x { a => ", "{ k1 => ", "1", " }", " } }", 1},
+                                         NestingCase{"PluginValues", "filter { x { a => ", "p1 { a => ", "1", " }",
+                                                     " } }", 1},
+                                         NestingCase{"Branches", "filter { ", "if [a] { ", "", " }", " }", 0},
+                                         NestingCase{"ElseBodies", "filter { ", "if [a] {} else { ", "", " }", " }", 0},
+                                         NestingCase{"Groups", "filter { if ", "(", "[a]", ")", " {} }", 1},
+                                         NestingCase{"NegatedGroups", "filter { if ", "!(", "[a]", ")", " {} }", 1},
+                                         NestingCase{"MethodCalls", "filter { if ", "f1(", "1", ")", " {} }", 1}),
+                         [](const testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 TEST(PipelineParserTest, SyntaxErrorsWithinTheBoundKeepTheirTexts) {
   // A syntax error inside deep but allowed nesting reads as without a bound.

@@ -41,8 +41,7 @@ CheckResult check_number(std::string_view text, std::string_view number, std::si
   return make_parse_error(text, position, "invalid number " + std::string(number));
 }
 
-std::vector<const PluginAttribute*> collect_codec_blocks(
-    const std::vector<PluginAttribute>& attributes) {
+std::vector<const PluginAttribute*> collect_codec_blocks(const std::vector<PluginAttribute>& attributes) {
   std::vector<const PluginAttribute*> codecs;
   for (const PluginAttribute& attribute : attributes) {
     if (attribute.name == "codec") codecs.push_back(&attribute);
@@ -60,8 +59,7 @@ std::string hash_key_identity(const HashKey& key) {
   return std::get<ConfigNumber>(key).text;
 }
 
-CheckResult check_plugin_block(std::string_view text, const PluginBlock& plugin,
-                               std::optional<SectionKind> kind);
+CheckResult check_plugin_block(std::string_view text, const PluginBlock& plugin, std::optional<SectionKind> kind);
 
 CheckResult check_value(std::string_view text, const ConfigValue& value, std::size_t position) {
   if (const auto* plugin = std::get_if<PluginBlock>(&value.node)) {
@@ -80,8 +78,7 @@ CheckResult check_value(std::string_view text, const ConfigValue& value, std::si
     for (const HashEntry& entry : hash->entries) {
       std::string identity = hash_key_identity(entry.key);
       if (keys.contains(identity)) {
-        return make_parse_error(text, position,
-                                "Duplicate keys found in your configuration: [" + identity + "]");
+        return make_parse_error(text, position, "Duplicate keys found in your configuration: [" + identity + "]");
       }
       keys.insert(std::move(identity));
       if (const auto* number = std::get_if<ConfigNumber>(&entry.key)) {
@@ -93,21 +90,19 @@ CheckResult check_value(std::string_view text, const ConfigValue& value, std::si
   return std::nullopt;
 }
 
-CheckResult check_plugin_block(std::string_view text, const PluginBlock& plugin,
-                               std::optional<SectionKind> kind) {
+CheckResult check_plugin_block(std::string_view text, const PluginBlock& plugin, std::optional<SectionKind> kind) {
   if (plugin.name.starts_with('"') || plugin.name.starts_with('\'')) {
     return make_parse_error(text, plugin.position, "Couldn't find any plugin named " + plugin.name);
   }
   // Plugins of the filter section, and plugin values, may repeat their codec.
   if (kind == SectionKind::input || kind == SectionKind::output) {
     std::vector<const PluginAttribute*> codecs = collect_codec_blocks(plugin.attributes);
-    bool differ = std::any_of(codecs.begin(), codecs.end(), [&](const PluginAttribute* codec) {
-      return !(codec->value == codecs.front()->value);
-    });
+    bool differ = std::any_of(codecs.begin(), codecs.end(),
+                              [&](const PluginAttribute* codec) { return !(codec->value == codecs.front()->value); });
     if (differ) {
-      return make_parse_error(text, codecs[1]->position,
-                              "Multiple codec blocks found for the " +
-                                  std::string(section_kind_name(*kind)) + " plugin " + plugin.name);
+      return make_parse_error(
+          text, codecs[1]->position,
+          "Multiple codec blocks found for the " + std::string(section_kind_name(*kind)) + " plugin " + plugin.name);
     }
   }
   for (const PluginAttribute& attribute : plugin.attributes) {
@@ -178,8 +173,7 @@ CheckResult check_condition(std::string_view text, const ParsedCondition& condit
           break;
       }
       if (!what.empty()) {
-        return make_parse_error(text, condition.offset,
-                                "Expected a selector, not " + std::string(what));
+        return make_parse_error(text, condition.offset, "Expected a selector, not " + std::string(what));
       }
       error = check_operand(match->left);
     } else if (const auto* operand = std::get_if<ConditionOperand>(&expression.node)) {
@@ -190,8 +184,7 @@ CheckResult check_condition(std::string_view text, const ParsedCondition& condit
   return std::nullopt;
 }
 
-CheckResult check_pipeline_tree(PipelineCheckContext& context,
-                                const std::vector<PipelineStatement>& statements,
+CheckResult check_pipeline_tree(PipelineCheckContext& context, const std::vector<PipelineStatement>& statements,
                                 SectionKind kind) {
   for (const PipelineStatement& statement : statements) {
     if (const auto* plugin = std::get_if<PluginBlock>(&statement.node)) {
@@ -224,12 +217,10 @@ CheckResult check_pipeline_tree(PipelineCheckContext& context,
 std::string PipelineConfigError::message() const { return format_line_column(*this); }
 
 std::string format_line_column(const PipelineConfigError& error) {
-  return error.text() + " at line " + std::to_string(error.line()) + ", column " +
-         std::to_string(error.column());
+  return error.text() + " at line " + std::to_string(error.line()) + ", column " + std::to_string(error.column());
 }
 
-PipelineConfigError make_parse_error(std::string_view text, std::size_t position,
-                                     std::string message) {
+PipelineConfigError make_parse_error(std::string_view text, std::size_t position, std::string message) {
   std::size_t p = std::min(position, text.size());
   while (p > 0 && p < text.size() && is_continuation_byte(text[p])) --p;
   std::string_view before = text.substr(0, p);
@@ -254,9 +245,8 @@ Result<PipelineConfig> parse_pipeline_config(std::string_view text, bool support
   PipelineParser parser(text);
   std::optional<PipelineConfig> config = parser.parse_configuration();
   if (std::optional<std::size_t> overflow = parser.nesting_overflow()) {
-    return Error(make_parse_error(text, *overflow,
-                                  "Config nests deeper than " + std::to_string(kMaxConfigNesting) +
-                                      " levels"));
+    return Error(
+        make_parse_error(text, *overflow, "Config nests deeper than " + std::to_string(kMaxConfigNesting) + " levels"));
   }
   if (!config) return Error(format_expected_set(parser));
   PipelineCheckContext context{text, parser.conditions(), {}, support_escapes};

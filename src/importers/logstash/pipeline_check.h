@@ -41,8 +41,7 @@ Result<PipelineConfig> parse_pipeline_config(std::string_view text, bool support
 // The error `message` at byte `position` of `text`. The position is clamped
 // to the text and moved back to the start of its character; CR and tab count
 // as one column each.
-PipelineConfigError make_parse_error(std::string_view text, std::size_t position,
-                                     std::string message);
+PipelineConfigError make_parse_error(std::string_view text, std::size_t position, std::string message);
 
 // "Expected one of {}" at the parser's furthest failure.
 PipelineConfigError format_expected_set(const PipelineParser& parser);

@@ -18,8 +18,7 @@
 namespace wick {
 namespace {
 
-const std::filesystem::path kCorpus =
-    std::filesystem::path(WICK_SOURCE_DIR) / "src/importers/logstash/testdata/corpus";
+const std::filesystem::path kCorpus = std::filesystem::path(WICK_SOURCE_DIR) / "src/importers/logstash/testdata/corpus";
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,9 +39,7 @@ std::vector<std::string> corpus_names() {
 class CorpusTest : public testing::TestWithParam<std::string> {
  protected:
   std::string text() const { return read_file(kCorpus / (GetParam() + ".conf")); }
-  std::string expected(const char* extension) const {
-    return read_file(kCorpus / (GetParam() + extension));
-  }
+  std::string expected(const char* extension) const { return read_file(kCorpus / (GetParam() + extension)); }
 };
 
 TEST_P(CorpusTest, ParsesIntoTheExpectedTree) {
@@ -95,11 +92,44 @@ class Mutator {
   }
 
   std::string mutate(std::string text) {
-    static const std::vector<std::string> kTokens = {
-        "{", "}", "[", "]", "(", ")", "\"", "'", "#", "\r", "\n", "\t", " ", "=>", "=~", "!", ",",
-        "/", "\\", "-", ".", "0", "08", "1.", "if ", "else ", "elseif", "not ", " in ", "xor ",
-        "nand ", "id => x1 ", "codec => json {} ", "codec => line ", "{ k1 => 1 k1 => 2 }",
-        "\xc3\xa9", "\xe2", "\x80"};
+    static const std::vector<std::string> kTokens = {"{",
+                                                     "}",
+                                                     "[",
+                                                     "]",
+                                                     "(",
+                                                     ")",
+                                                     "\"",
+                                                     "'",
+                                                     "#",
+                                                     "\r",
+                                                     "\n",
+                                                     "\t",
+                                                     " ",
+                                                     "=>",
+                                                     "=~",
+                                                     "!",
+                                                     ",",
+                                                     "/",
+                                                     "\\",
+                                                     "-",
+                                                     ".",
+                                                     "0",
+                                                     "08",
+                                                     "1.",
+                                                     "if ",
+                                                     "else ",
+                                                     "elseif",
+                                                     "not ",
+                                                     " in ",
+                                                     "xor ",
+                                                     "nand ",
+                                                     "id => x1 ",
+                                                     "codec => json {} ",
+                                                     "codec => line ",
+                                                     "{ k1 => 1 k1 => 2 }",
+                                                     "\xc3\xa9",
+                                                     "\xe2",
+                                                     "\x80"};
     std::size_t edits = 1 + below(3);
     for (std::size_t i = 0; i < edits; ++i) {
       std::size_t at = below(text.size() + 1);

@@ -26,9 +26,8 @@ struct PipelineConversion {
 };
 
 bool is_logstash_plugin_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-           return is_ascii_lower(c) || is_ascii_digit(c) || c == '_';
-         });
+  return !name.empty() && std::all_of(name.begin(), name.end(),
+                                      [](char c) { return is_ascii_lower(c) || is_ascii_digit(c) || c == '_'; });
 }
 
 bool is_reserved(std::string_view id) { return id.size() >= 11 && id.substr(0, 11) == "glimmerwick"; }
@@ -61,8 +60,7 @@ void convert_pipeline_plugin(PipelineConversion& conversion, PipelineImportState
   }
   if (given_id && final_id != *given_id) {
     conversion.warnings.push_back(section + " " + plugin.name + " id " + wick::quoted(*given_id) + ": renamed to " +
-                                  wick::quoted(final_id) +
-                                  " (ids are [a-z0-9_-], unique; glimmerwick* is reserved)");
+                                  wick::quoted(final_id) + " (ids are [a-z0-9_-], unique; glimmerwick* is reserved)");
   }
   state.used_ids.insert(final_id);
   if (!conditions.empty()) {
@@ -157,8 +155,8 @@ Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::
   return build_imported_layer_or_not_toml(std::move(parts), options);
 }
 
-Result<std::vector<ImportedLayer>> import_logstash(const std::filesystem::path& path,
-                                                   const ImportOptions& options, bool support_escapes) {
+Result<std::vector<ImportedLayer>> import_logstash(const std::filesystem::path& path, const ImportOptions& options,
+                                                   bool support_escapes) {
   PipelineImportState state;
   std::vector<ImportedLayer> layers;
   std::error_code ec;

@@ -40,7 +40,7 @@ Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::
 
 // The whole import; the layers' paths are made distinct, and a read failure
 // gives "reading {}".
-Result<std::vector<ImportedLayer>> import_logstash(const std::filesystem::path& path,
-                                                   const ImportOptions& options, bool support_escapes);
+Result<std::vector<ImportedLayer>> import_logstash(const std::filesystem::path& path, const ImportOptions& options,
+                                                   bool support_escapes);
 
 }  // namespace wick

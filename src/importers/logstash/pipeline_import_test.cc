@@ -34,15 +34,17 @@ TEST(JoinConditions, PlainNegatedAndNested) {
 
 TEST(ImportLogstash, IdsAndFilterOrderSpanTheFilesOfADirectory) {
   TempDir dir;
-  write_input_tree(dir.path(), {
-      {"10-input.conf", "input { file { path => \"/var/log/a\" } }\nfilter { grok { } grok { } }\n"},
-      {"20-filter.conf", "filter { grok { id => \"Main Parser\" } grok { } }\noutput { file { path => \"/x\" } }\n"},
-      {"30-old.conf~", "this is not read {"},
-  });
+  write_input_tree(dir.path(),
+                   {
+                       {"10-input.conf", "input { file { path => \"/var/log/a\" } }\nfilter { grok { } grok { } }\n"},
+                       {"20-filter.conf",
+                        "filter { grok { id => \"Main Parser\" } grok { } }\noutput { file { path => \"/x\" } }\n"},
+                       {"30-old.conf~", "this is not read {"},
+                   });
   auto layers = import_logstash(dir.path(), ImportOptions{}, false);
   ASSERT_TRUE(layers) << layers.error().to_string();
-  ASSERT_EQ(layer_paths(*layers), (std::vector<std::string>{"layers/imported/10-input.toml",
-                                                           "layers/imported/20-filter.toml"}));
+  ASSERT_EQ(layer_paths(*layers),
+            (std::vector<std::string>{"layers/imported/10-input.toml", "layers/imported/20-filter.toml"}));
   EXPECT_EQ((*layers)[0].instances,
             (std::vector<std::string>{"filter.grok.grok", "filter.grok.grok-2", "input.file.file"}));
   EXPECT_EQ((*layers)[1].instances,
@@ -50,8 +52,9 @@ TEST(ImportLogstash, IdsAndFilterOrderSpanTheFilesOfADirectory) {
   EXPECT_EQ(options_of((*layers)[0], "filter.grok.grok-2")["order"], 10);
   EXPECT_EQ(options_of((*layers)[1], "filter.grok.main-parser")["order"], 20);
   EXPECT_EQ(options_of((*layers)[1], "filter.grok.grok-3")["order"], 30);
-  EXPECT_EQ((*layers)[1].warnings, (std::vector<std::string>{
-      "filter grok id \"Main Parser\": renamed to \"main-parser\" (ids are [a-z0-9_-], unique; glimmerwick* is reserved)"}));
+  EXPECT_EQ((*layers)[1].warnings,
+            (std::vector<std::string>{"filter grok id \"Main Parser\": renamed to \"main-parser\" (ids are [a-z0-9_-], "
+                                      "unique; glimmerwick* is reserved)"}));
 }
 
 TEST(ImportLogstash, ConditionsIdsAndReservedNames) {
@@ -63,25 +66,39 @@ TEST(ImportLogstash, ConditionsIdsAndReservedNames) {
   };
   const Case cases[] = {
       {"input inside a conditional warns once",
-       "input { if [a] { stdin { } } }", {"input.stdin.stdin"},
+       "input { if [a] { stdin { } } }",
+       {"input.stdin.stdin"},
        {"input.stdin.stdin: inputs take no condition; [a] dropped"}},
-      {"reserved id prefix", "output { stdout { id => \"glimmerwick-x\" } }", {"output.stdout.c_glimmerwick-x"},
+      {"reserved id prefix",
+       "output { stdout { id => \"glimmerwick-x\" } }",
+       {"output.stdout.c_glimmerwick-x"},
        {"output stdout id \"glimmerwick-x\": renamed to \"c_glimmerwick-x\" (ids are [a-z0-9_-], unique; "
         "glimmerwick* is reserved)"}},
-      {"reserved plugin name without id", "output { glimmerwick_out { } }",
-       {"output.glimmerwick_out.c_glimmerwick_out"}, {}},
-      {"id of punctuation only", "output { stdout { id => \"!!\" } }", {"output.stdout.stdout"},
+      {"reserved plugin name without id",
+       "output { glimmerwick_out { } }",
+       {"output.glimmerwick_out.c_glimmerwick_out"},
+       {}},
+      {"id of punctuation only",
+       "output { stdout { id => \"!!\" } }",
+       {"output.stdout.stdout"},
        {"output stdout id \"!!\": renamed to \"stdout\" (ids are [a-z0-9_-], unique; glimmerwick* is reserved)"}},
       {"id kept as written", "output { stdout { id => \"main_out\" } }", {"output.stdout.main_out"}, {}},
-      {"bad plugin name skipped", "filter { My-Plugin { } mutate { } }", {"filter.mutate.mutate"},
+      {"bad plugin name skipped",
+       "filter { My-Plugin { } mutate { } }",
+       {"filter.mutate.mutate"},
        {"filter plugin \"My-Plugin\": not a plugin name Glimmerwick keys; skipped"}},
-      {"reserved text", "filter { mutate { add_tag => \"@{glimmerwick.x}\" } }", {"filter.mutate.mutate"},
+      {"reserved text",
+       "filter { mutate { add_tag => \"@{glimmerwick.x}\" } }",
+       {"filter.mutate.mutate"},
        {"filter.mutate.mutate: option add_tag holds the reserved text @{glimmerwick"}},
-      {"credential in clear", "output { elasticsearch { password => \"hunter2\" user => \"x\" } }",
+      {"credential in clear",
+       "output { elasticsearch { password => \"hunter2\" user => \"x\" } }",
        {"output.elasticsearch.elasticsearch"},
        {"output.elasticsearch.elasticsearch: option password holds a credential in clear: keep it in a Secret"}},
-      {"credential reference", "output { elasticsearch { password => \"${ES_PW}\" } }",
-       {"output.elasticsearch.elasticsearch"}, {}},
+      {"credential reference",
+       "output { elasticsearch { password => \"${ES_PW}\" } }",
+       {"output.elasticsearch.elasticsearch"},
+       {}},
   };
   for (const auto& c : cases) {
     PipelineImportState state;
@@ -124,7 +141,8 @@ TEST(ImportLogstash, Failures) {
     write_input_tree(dir.path(), c.files);
     auto layers = import_logstash(dir.path(), ImportOptions{}, false);
     ASSERT_FALSE(layers) << c.name;
-    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos) << c.name << ": " << layers.error().to_string();
+    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos)
+        << c.name << ": " << layers.error().to_string();
     if (c.line) {
       const auto* parse = layers.error().cause<ImportParseError>();
       ASSERT_NE(parse, nullptr) << c.name;
@@ -166,9 +184,9 @@ TEST(ImportLogstash, CorpusPipelinesImportWithoutNotes) {
     EXPECT_EQ(layer.warnings, std::vector<std::string>{}) << layer.source;
     EXPECT_FALSE(layer.instances.empty()) << layer.source;
   }
-  EXPECT_EQ(layer_paths(*layers), (std::vector<std::string>{"layers/imported/10-beats-input.toml",
-                                                           "layers/imported/20-filters.toml",
-                                                           "layers/imported/30-outputs.toml"}));
+  EXPECT_EQ(layer_paths(*layers),
+            (std::vector<std::string>{"layers/imported/10-beats-input.toml", "layers/imported/20-filters.toml",
+                                      "layers/imported/30-outputs.toml"}));
 }
 
 }  // namespace

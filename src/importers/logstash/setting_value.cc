@@ -25,11 +25,11 @@ Json number_value(const std::string& text) {
   // In the pipeline language an integer with a leading zero is octal, as
   // the pipeline check's refusal of 08 and 09 has it: 0640 is 416.
   const std::size_t sign = text.starts_with('-') ? 1 : 0;
-  const bool octal = text.size() > sign + 1 && text[sign] == '0' &&
-                     text.find_first_not_of("01234567", sign) == std::string::npos;
+  const bool octal =
+      text.size() > sign + 1 && text[sign] == '0' && text.find_first_not_of("01234567", sign) == std::string::npos;
   std::int64_t integer = 0;
-  auto [int_end, int_error] = octal ? std::from_chars(first + sign, last, integer, 8)
-                                    : std::from_chars(first, last, integer);
+  auto [int_end, int_error] =
+      octal ? std::from_chars(first + sign, last, integer, 8) : std::from_chars(first, last, integer);
   if (octal && (int_error != std::errc() || int_end != last)) return Json(text);  // beyond 64 bits
   if (octal && sign == 1) integer = -integer;
   if (int_error == std::errc() && int_end == last) {
@@ -118,8 +118,7 @@ Json hash_to_object(const std::vector<HashEntry>& entries, bool support_escapes)
   return object;
 }
 
-Json settings_from_attributes(const std::vector<PluginAttribute>& attributes,
-                              bool support_escapes) {
+Json settings_from_attributes(const std::vector<PluginAttribute>& attributes, bool support_escapes) {
   Json object = Json::object();
   for (const PluginAttribute& attribute : attributes) {
     Json value = setting_value(attribute.value, support_escapes);

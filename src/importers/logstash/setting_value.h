@@ -12,8 +12,7 @@ namespace wick {
 
 // An object with one member per attribute name; repeated names are merged
 // from the left with merge_repeated_settings.
-Json settings_from_attributes(const std::vector<PluginAttribute>& attributes,
-                              bool support_escapes);
+Json settings_from_attributes(const std::vector<PluginAttribute>& attributes, bool support_escapes);
 
 // true/false barewords become booleans, numbers become unsigned, signed or
 // floating numbers (or stay text when no double holds them), strings are

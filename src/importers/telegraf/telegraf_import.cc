@@ -19,7 +19,7 @@ namespace wick {
 namespace {
 
 constexpr std::array<std::string_view, 5> kPluginSections = {"inputs", "outputs", "processors", "aggregators",
-                                                              "secretstores"};
+                                                             "secretstores"};
 
 bool is_plugin_section(std::string_view key) {
   return std::find(kPluginSections.begin(), kPluginSections.end(), key) != kPluginSections.end();
@@ -79,9 +79,7 @@ void walk_plugins(Json& instances, NextNumbers& next, std::vector<std::string>& 
   }
 }
 
-bool is_table(const Json& value) {
-  return value.is_object() && !value.contains(std::string(kTomlDatetimeMember));
-}
+bool is_table(const Json& value) { return value.is_object() && !value.contains(std::string(kTomlDatetimeMember)); }
 
 }  // namespace
 
@@ -176,8 +174,7 @@ bool local_layer_defines_plugin(const ImportedLayer& layer, std::string_view plu
                      [&](const std::string& key) { return plugin_of_instance_key(key) == plugin; });
 }
 
-std::size_t report_side_by_side_inputs(std::vector<ImportedLayer>& imported,
-                                       const std::vector<ImportedLayer>& local) {
+std::size_t report_side_by_side_inputs(std::vector<ImportedLayer>& imported, const std::vector<ImportedLayer>& local) {
   std::size_t added = 0;
   for (ImportedLayer& layer : imported) {
     for (const std::string& key : layer.instances) {

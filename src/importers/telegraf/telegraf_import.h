@@ -33,7 +33,6 @@ bool local_layer_defines_plugin(const ImportedLayer& layer, std::string_view plu
 
 // Notes each imported inputs.* instance whose plugin a local layer defines
 // too; returns the number of notes added.
-std::size_t report_side_by_side_inputs(std::vector<ImportedLayer>& imported,
-                                       const std::vector<ImportedLayer>& local);
+std::size_t report_side_by_side_inputs(std::vector<ImportedLayer>& imported, const std::vector<ImportedLayer>& local);
 
 }  // namespace wick

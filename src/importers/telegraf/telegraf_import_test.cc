@@ -13,9 +13,9 @@ namespace {
 TEST(ReadTelegrafConfigDir, CorpusDirectoryWithTelegrafD) {
   auto layers = read_telegraf_config_dir(importer_testdata("telegraf/testdata/etc"), ImportOptions{});
   ASSERT_TRUE(layers) << layers.error().to_string();
-  ASSERT_EQ(layer_paths(*layers), (std::vector<std::string>{"layers/imported/telegraf.toml",
-                                                           "layers/imported/nginx.toml",
-                                                           "layers/imported/postgres.toml"}));
+  ASSERT_EQ(layer_paths(*layers),
+            (std::vector<std::string>{"layers/imported/telegraf.toml", "layers/imported/nginx.toml",
+                                      "layers/imported/postgres.toml"}));
   const ImportedLayer& main = (*layers)[0];
   EXPECT_EQ(main.source, "telegraf.conf");
   EXPECT_EQ(main.instances, (std::vector<std::string>{"inputs.cpu", "inputs.disk", "inputs.mem", "inputs.net",
@@ -27,8 +27,9 @@ TEST(ReadTelegrafConfigDir, CorpusDirectoryWithTelegrafD) {
   EXPECT_EQ(nginx.instances,
             (std::vector<std::string>{"inputs.nginx", "inputs.tail.nginx-access", "processors.rename"}));
   const ImportedLayer& postgres = (*layers)[2];
-  EXPECT_EQ(postgres.warnings, (std::vector<std::string>{
-      "inputs.snmp: option community holds a credential in clear: keep it in a Secret"}));
+  EXPECT_EQ(
+      postgres.warnings,
+      (std::vector<std::string>{"inputs.snmp: option community holds a credential in clear: keep it in a Secret"}));
 }
 
 TEST(BuildTelegrafFileLayer, InstancesTagsAndWarnings) {
@@ -116,16 +117,20 @@ TEST(ReadTelegrafConfigDir, Failures) {
       {"nothing to import", {{"a.conf", "foo = 1\n"}}, "a.conf: no plugins, [agent] or [global_tags]"},
       {"empty tags only", {{"a.conf", "[global_tags]\n"}}, "a.conf: no plugins, [agent] or [global_tags]"},
       {"not TOML", {{"a.conf", "[agent\n"}}, "a.conf: not valid TOML at line 1, column "},
-      {"no conf files", {{"a.CONF", "[agent]\n"}, {"sub/b.conf", "[agent]\n"}, {"c.conf.bak", ""}},
+      {"no conf files",
+       {{"a.CONF", "[agent]\n"}, {"sub/b.conf", "[agent]\n"}, {"c.conf.bak", ""}},
        "no *.conf files in "},
-      {"second file fails the whole import", {{"a.conf", "[agent]\n"}, {"b.conf", "x = [\n"}}, "b.conf: not valid TOML"},
+      {"second file fails the whole import",
+       {{"a.conf", "[agent]\n"}, {"b.conf", "x = [\n"}},
+       "b.conf: not valid TOML"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     write_input_tree(dir.path(), c.files);
     auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
     ASSERT_FALSE(layers) << c.name;
-    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos) << c.name << ": " << layers.error().to_string();
+    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos)
+        << c.name << ": " << layers.error().to_string();
   }
 }
 
@@ -147,9 +152,10 @@ TEST(ReportSideBySideInputs, NotesInputsThatTheLocalDirectoryDefines) {
       ImportedLayer{.source = "telegraf.d/cpu.conf", .instances = {"inputs.cpu"}},
       ImportedLayer{.source = "telegraf.d/more.conf", .instances = {"inputs.cpu.b", "outputs.file"}}};
   EXPECT_EQ(report_side_by_side_inputs(imported, local), 1u);
-  EXPECT_EQ(imported[0].warnings, (std::vector<std::string>{
-      "inputs.cpu.a: inputs.cpu is also in the local directory (telegraf.d/cpu.conf, telegraf.d/more.conf); "
-      "side by side, Telegraf runs both"}));
+  EXPECT_EQ(imported[0].warnings,
+            (std::vector<std::string>{
+                "inputs.cpu.a: inputs.cpu is also in the local directory (telegraf.d/cpu.conf, telegraf.d/more.conf); "
+                "side by side, Telegraf runs both"}));
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ std::optional<std::uint32_t> too_deep_json(std::string_view text) {
     char c = text[i];
     if (c == '\n') ++line;
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
       continue;
     }
     if (c == '"') in_string = true;
@@ -128,15 +130,15 @@ std::uint32_t line_at(std::string_view text, std::size_t end) {
 
 Result<Json> read_json_config(std::string_view name, std::string_view text) {
   if (auto line = too_deep_json(text)) {
-    return Error(ImportParseError(*line, std::string(name) + ": not valid JSON: nested too deeply at line " +
-                                       std::to_string(*line)));
+    return Error(ImportParseError(
+        *line, std::string(name) + ": not valid JSON: nested too deeply at line " + std::to_string(*line)));
   }
   // The JSON library takes a NUL byte for the end of the text, and would
   // pass over whatever follows it.
   if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     std::uint32_t line = line_at(text, nul + 1);
-    return Error(ImportParseError(line, std::string(name) + ": not valid JSON: a NUL byte at line " +
-                                            std::to_string(line)));
+    return Error(
+        ImportParseError(line, std::string(name) + ": not valid JSON: a NUL byte at line " + std::to_string(line)));
   }
   try {
     Json value;
@@ -153,11 +155,12 @@ Result<Json> read_json_config(std::string_view name, std::string_view text) {
     return value;
   } catch (const Json::parse_error& e) {
     std::uint32_t line = line_at(text, std::min<std::size_t>(e.byte, text.size()));
-    return Error(ImportParseError(line, std::string(name) + ": not valid JSON: " + std::string(json_exception_text(e))));
+    return Error(
+        ImportParseError(line, std::string(name) + ": not valid JSON: " + std::string(json_exception_text(e))));
   } catch (const Json::out_of_range& e) {
     // A number past the range of a double; the reader gives no position.
-    return Error(ImportParseError(std::nullopt, std::string(name) + ": not valid JSON: " +
-                                                    std::string(json_exception_text(e))));
+    return Error(
+        ImportParseError(std::nullopt, std::string(name) + ": not valid JSON: " + std::string(json_exception_text(e))));
   }
 }
 

@@ -52,31 +52,50 @@ TEST(ConvertVectorComponents, WarningsAndRenames) {
   };
   const Case cases[] = {
       {"only global options", R"({"data_dir":"/d"})", {"settings.global"}, {}},
-      {"id slugs to nothing", R"({"sources":{"!!":{"type":"stdin"}}})", {"sources.stdin.c_"},
+      {"id slugs to nothing",
+       R"({"sources":{"!!":{"type":"stdin"}}})",
+       {"sources.stdin.c_"},
        {"sources.!!: renamed to \"c_\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)"}},
-      {"reserved prefix", R"({"sinks":{"glimmerwick_out":{"type":"console"}}})", {"sinks.console.c_glimmerwick_out"},
+      {"reserved prefix",
+       R"({"sinks":{"glimmerwick_out":{"type":"console"}}})",
+       {"sinks.console.c_glimmerwick_out"},
        {"sinks.glimmerwick_out: renamed to \"c_glimmerwick_out\" (component ids are [a-z0-9_-]; glimmerwick* is "
         "reserved)"}},
-      {"section not a table", R"({"sources":5,"data_dir":"/d"})", {"settings.global"},
+      {"section not a table",
+       R"({"sources":5,"data_dir":"/d"})",
+       {"settings.global"},
        {"sources is not a table; skipped"}},
-      {"component not a table", R"({"sources":{"a":1},"data_dir":"/d"})", {"settings.global"},
+      {"component not a table",
+       R"({"sources":{"a":1},"data_dir":"/d"})",
+       {"settings.global"},
        {"sources.a is not a table; skipped"}},
-      {"no type", R"({"sources":{"a":{"x":1}},"data_dir":"/d"})", {"settings.global"}, {"sources.a has no type; skipped"}},
-      {"bad type", R"({"sources":{"a":{"type":"Http-Server"}},"data_dir":"/d"})", {"settings.global"},
+      {"no type",
+       R"({"sources":{"a":{"x":1}},"data_dir":"/d"})",
+       {"settings.global"},
+       {"sources.a has no type; skipped"}},
+      {"bad type",
+       R"({"sources":{"a":{"type":"Http-Server"}},"data_dir":"/d"})",
+       {"settings.global"},
        {"sources.a: type \"Http-Server\" not supported; skipped"}},
       {"ids that slug alike: the later replaces, with a warning",
-       R"({"sources":{"A":{"type":"stdin","n":1},"a":{"type":"stdin","n":2}}})", {"sources.stdin.a"},
+       R"({"sources":{"A":{"type":"stdin","n":1},"a":{"type":"stdin","n":2}}})",
+       {"sources.stdin.a"},
        {"sources.A: renamed to \"a\" (component ids are [a-z0-9_-]; glimmerwick* is reserved)",
         "sources.a: id \"a\" is also the id of sources.A; inputs that name it are ambiguous",
         "sources.a: sources.stdin.a appears twice; the later one is kept"}},
-      {"refused top-level keys", R"({"tests":[],"secret":{},"provider":{},"data_dir":"/d"})", {"settings.global"},
+      {"refused top-level keys",
+       R"({"tests":[],"secret":{},"provider":{},"data_dir":"/d"})",
+       {"settings.global"},
        {"top-level \"provider\" is not imported", "top-level \"secret\" is not imported",
         "top-level \"tests\" is not imported"}},
-      {"api key in clear", R"({"sinks":{"dd":{"type":"datadog_logs","default_api_key":"abc123"}}})",
+      {"api key in clear",
+       R"({"sinks":{"dd":{"type":"datadog_logs","default_api_key":"abc123"}}})",
        {"sinks.datadog_logs.dd"},
        {"sinks.datadog_logs.dd: option default_api_key holds a credential in clear: keep it in a Secret"}},
-      {"api key from the environment", R"({"sinks":{"dd":{"type":"datadog_logs","default_api_key":"${DD_KEY}"}}})",
-       {"sinks.datadog_logs.dd"}, {}},
+      {"api key from the environment",
+       R"({"sinks":{"dd":{"type":"datadog_logs","default_api_key":"${DD_KEY}"}}})",
+       {"sinks.datadog_logs.dd"},
+       {}},
   };
   for (const auto& c : cases) {
     auto layer = convert_vector_components("v.yaml", Json::parse(c.table), ImportOptions{});
@@ -93,12 +112,12 @@ TEST(ImportVector, DirectoryLayersAndTheSubdirectoryLayer) {
   TempDir dir;
   std::filesystem::path root = dir.path() / "vector";
   write_input_tree(root, {
-      {"vector.yaml", "data_dir: /var/lib/vector\n"},
-      {"x.YAML", "not: read\n"},
-      {"sources/app.toml", "type = \"file\"\ninclude = [\"/a\"]\n"},
-      {"sources/app.yaml", "type: file\ninclude: [/b]\n"},
-      {"sinks/out.json", "{\"type\": \"console\", \"inputs\": \"app\"}"},
-  });
+                             {"vector.yaml", "data_dir: /var/lib/vector\n"},
+                             {"x.YAML", "not: read\n"},
+                             {"sources/app.toml", "type = \"file\"\ninclude = [\"/a\"]\n"},
+                             {"sources/app.yaml", "type: file\ninclude: [/b]\n"},
+                             {"sinks/out.json", "{\"type\": \"console\", \"inputs\": \"app\"}"},
+                         });
   auto layers = import_vector(root, ImportOptions{});
   ASSERT_TRUE(layers) << layers.error().to_string();
   ASSERT_EQ(layer_paths(*layers),
@@ -161,7 +180,8 @@ TEST(ImportVector, Failures) {
     write_input_tree(dir.path(), {{c.file, c.text}});
     auto layers = import_vector(dir.path() / c.file, ImportOptions{});
     ASSERT_FALSE(layers) << c.name;
-    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos) << c.name << ": " << layers.error().to_string();
+    EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos)
+        << c.name << ": " << layers.error().to_string();
     if (c.line) {
       const auto* parse = layers.error().cause<ImportParseError>();
       ASSERT_NE(parse, nullptr) << c.name;

@@ -23,8 +23,10 @@ int main(void) {
   size_t n = fread(request, 1, sizeof request - 1, stdin);
   request[n] = '\0';
   char* arg = strchr(request, ' ');
-  if (arg != NULL) *arg++ = '\0';
-  else arg = request + n;
+  if (arg != NULL)
+    *arg++ = '\0';
+  else
+    arg = request + n;
 
   if (strcmp(request, "echo") == 0) {  // the argument is the answer
     fputs(arg, stdout);

@@ -45,11 +45,21 @@ static void buf_json_string(Buf* b, const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = (unsigned char)s[i];
     switch (c) {
-      case '"': buf_put(b, "\\\"", 2); break;
-      case '\\': buf_put(b, "\\\\", 2); break;
-      case '\n': buf_put(b, "\\n", 2); break;
-      case '\r': buf_put(b, "\\r", 2); break;
-      case '\t': buf_put(b, "\\t", 2); break;
+      case '"':
+        buf_put(b, "\\\"", 2);
+        break;
+      case '\\':
+        buf_put(b, "\\\\", 2);
+        break;
+      case '\n':
+        buf_put(b, "\\n", 2);
+        break;
+      case '\r':
+        buf_put(b, "\\r", 2);
+        break;
+      case '\t':
+        buf_put(b, "\\t", 2);
+        break;
       default:
         if (c < 0x20) {
           char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
@@ -86,10 +96,14 @@ static int hex4(const char* p, unsigned* out) {
   for (int i = 0; i < 4; ++i) {
     char h = p[i];
     v <<= 4;
-    if (h >= '0' && h <= '9') v |= (unsigned)(h - '0');
-    else if (h >= 'a' && h <= 'f') v |= (unsigned)(h - 'a' + 10);
-    else if (h >= 'A' && h <= 'F') v |= (unsigned)(h - 'A' + 10);
-    else return 0;
+    if (h >= '0' && h <= '9')
+      v |= (unsigned)(h - '0');
+    else if (h >= 'a' && h <= 'f')
+      v |= (unsigned)(h - 'a' + 10);
+    else if (h >= 'A' && h <= 'F')
+      v |= (unsigned)(h - 'A' + 10);
+    else
+      return 0;
   }
   *out = v;
   return 1;
@@ -128,11 +142,21 @@ static int read_json_string(Cursor* c, Buf* out) {
     if (c->p >= c->end) return 0;
     char e = *c->p++;
     switch (e) {
-      case 'n': buf_char(out, '\n'); break;
-      case 'r': buf_char(out, '\r'); break;
-      case 't': buf_char(out, '\t'); break;
-      case 'b': buf_char(out, '\b'); break;
-      case 'f': buf_char(out, '\f'); break;
+      case 'n':
+        buf_char(out, '\n');
+        break;
+      case 'r':
+        buf_char(out, '\r');
+        break;
+      case 't':
+        buf_char(out, '\t');
+        break;
+      case 'b':
+        buf_char(out, '\b');
+        break;
+      case 'f':
+        buf_char(out, '\f');
+        break;
       case 'u': {
         unsigned cp;
         if (c->end - c->p < 4 || !hex4(c->p, &cp)) return 0;
@@ -147,7 +171,8 @@ static int read_json_string(Cursor* c, Buf* out) {
         put_utf8(out, cp);
         break;
       }
-      default: buf_char(out, e);
+      default:
+        buf_char(out, e);
     }
   }
   return 0;
@@ -179,7 +204,8 @@ static int skip_json_value(Cursor* c) {
   char first = *c->p;
   if (first == '"') {
     for (++c->p; c->p < c->end; ++c->p) {
-      if (*c->p == '\\') ++c->p;
+      if (*c->p == '\\')
+        ++c->p;
       else if (*c->p == '"') {
         ++c->p;
         return 1;

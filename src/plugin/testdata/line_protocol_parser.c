@@ -209,8 +209,8 @@ static void put_time(Buf* b, long long ns) {
   long long d = doy - (153 * mp + 2) / 5 + 1, mo = mp < 10 ? mp + 3 : mp - 9;
   if (mo <= 2) ++y;
   char text[64];
-  int n = snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", y, mo, d, rem / 3600,
-                   rem / 60 % 60, rem % 60);
+  int n = snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", y, mo, d, rem / 3600, rem / 60 % 60,
+                   rem % 60);
   if (frac != 0) {
     n += snprintf(text + n, sizeof text - (size_t)n, ".%09lld", frac);
     while (text[n - 1] == '0') --n;
@@ -241,10 +241,18 @@ static int tag_before(const Tag* a, const Tag* b) {
 
 static void put_field_value(Buf* b, const Field* f, int json) {
   switch (f->kind) {
-    case FIELD_FLOAT: put_float(b, f->f); break;
-    case FIELD_INT: put_number(b, json ? "%lld" : "%lldi", f->i); break;
-    case FIELD_UINT: put_number(b, json ? "%llu" : "%lluu", (long long)f->u); break;
-    case FIELD_BOOL: buf_str(b, f->i ? "true" : "false"); break;
+    case FIELD_FLOAT:
+      put_float(b, f->f);
+      break;
+    case FIELD_INT:
+      put_number(b, json ? "%lld" : "%lldi", f->i);
+      break;
+    case FIELD_UINT:
+      put_number(b, json ? "%llu" : "%lluu", (long long)f->u);
+      break;
+    case FIELD_BOOL:
+      buf_str(b, f->i ? "true" : "false");
+      break;
     case FIELD_STRING:
       if (json) {
         put_json_unescaped(b, f->text, f->text_len);
@@ -364,8 +372,10 @@ static char* fixture_answer(const char* request, size_t length, size_t* answer_l
         Cursor value;
         if (!read_json_string(&at, &scratch) || !take(&at, ':')) break;
         value = at;
-        if (scratch.len == 4 && memcmp(scratch.data, "name", 4) == 0) read_json_string(&value, &name);
-        else if (scratch.len == 8 && memcmp(scratch.data, "data_b64", 8) == 0) read_json_string(&value, &data);
+        if (scratch.len == 4 && memcmp(scratch.data, "name", 4) == 0)
+          read_json_string(&value, &name);
+        else if (scratch.len == 8 && memcmp(scratch.data, "data_b64", 8) == 0)
+          read_json_string(&value, &data);
         skip_json_value(&at);
       } while (take(&at, ','));
       take(&at, '}');

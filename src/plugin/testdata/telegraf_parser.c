@@ -35,9 +35,10 @@ int main(void) {
   const char* p = strstr(request, "\"samples\":");
   int first = 1;
   while (p != NULL && (p = string_after(p, "\"name\":\"", name, sizeof name)) != NULL) {
-    printf("%s{\"sample\":\"%s\",\"metrics\":[{\"name\":\"%s\",\"tags\":{\"parser\":\"%s\"},"
-           "\"fields\":{\"clock\":%lld},\"time\":\"%s\"}]}",
-           first ? "" : ",", name, name, parser, (long long)ts.tv_sec, time_text);
+    printf(
+        "%s{\"sample\":\"%s\",\"metrics\":[{\"name\":\"%s\",\"tags\":{\"parser\":\"%s\"},"
+        "\"fields\":{\"clock\":%lld},\"time\":\"%s\"}]}",
+        first ? "" : ",", name, name, parser, (long long)ts.tv_sec, time_text);
     first = 0;
   }
   printf("]}\n");

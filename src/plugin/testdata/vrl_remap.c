@@ -17,7 +17,7 @@ struct Value {
   enum Kind kind;
   const char* text;  // numbers and booleans: the literal; strings: decoded
   size_t len;
-  Value* items;  // arrays
+  Value* items;     // arrays
   Member* members;  // objects
   size_t count;
 };
@@ -62,8 +62,10 @@ static int parse_list(Cursor* c, Value* out, Buf* scratch, int depth, int object
     do {
       if (count == cap) {
         cap *= 2;
-        if (object) members = (Member*)realloc(members, cap * sizeof(Member));
-        else items = (Value*)realloc(items, cap * sizeof(Value));
+        if (object)
+          members = (Member*)realloc(members, cap * sizeof(Member));
+        else
+          items = (Value*)realloc(items, cap * sizeof(Value));
       }
       if (object) {
         if (!read_json_string(c, scratch) || !take(c, ':')) {
@@ -85,8 +87,10 @@ static int parse_list(Cursor* c, Value* out, Buf* scratch, int depth, int object
   out->count = count;
   size_t bytes = count * (object ? sizeof(Member) : sizeof(Value));
   void* kept = arena_alloc(bytes ? bytes : 1);
-  if (kept == NULL) ok = 0;
-  else memcpy(kept, object ? (void*)members : (void*)items, bytes);
+  if (kept == NULL)
+    ok = 0;
+  else
+    memcpy(kept, object ? (void*)members : (void*)items, bytes);
   out->members = object ? (Member*)kept : NULL;
   out->items = object ? NULL : (Value*)kept;
   free(items);
@@ -120,10 +124,16 @@ static int parse_value(Cursor* c, Value* out, Buf* scratch, int depth) {
 
 static void write_value(Buf* b, const Value* v) {
   switch (v->kind) {
-    case V_NULL: buf_str(b, "null"); break;
+    case V_NULL:
+      buf_str(b, "null");
+      break;
     case V_BOOL:
-    case V_NUMBER: buf_put(b, v->text, v->len); break;
-    case V_STRING: buf_json_string(b, v->text, v->len); break;
+    case V_NUMBER:
+      buf_put(b, v->text, v->len);
+      break;
+    case V_STRING:
+      buf_json_string(b, v->text, v->len);
+      break;
     case V_ARRAY:
       buf_char(b, '[');
       for (size_t i = 0; i < v->count; ++i) {
@@ -283,7 +293,9 @@ static int run_program(Value* event, char* error, size_t error_cap) {
   }
   for (size_t i = 0; i < statement_count; ++i) {
     const Statement* s = &program[i];
-    Member* source = s->op == OP_SET_TEXT || s->op == OP_DELETE ? NULL : member_of(event, s->op == OP_ABORT_IF ? s->target : s->source);
+    Member* source = s->op == OP_SET_TEXT || s->op == OP_DELETE
+                         ? NULL
+                         : member_of(event, s->op == OP_ABORT_IF ? s->target : s->source);
     Value value = {V_NULL, "", 0, NULL, NULL, 0};
     if (source != NULL) value = source->value;
     switch (s->op) {
@@ -305,7 +317,8 @@ static int run_program(Value* event, char* error, size_t error_cap) {
         value.text = s->source;
         value.len = strlen(s->source);
         break;
-      case OP_COPY: break;
+      case OP_COPY:
+        break;
       case OP_UPCASE:
       case OP_DOWNCASE: {
         if (value.kind != V_STRING) {
@@ -361,8 +374,9 @@ static char* fixture_answer(const char* request, size_t length, size_t* answer_l
   if (bad_line != 0) {
     char diagnostic[128];
     snprintf(diagnostic, sizeof diagnostic, "error[E203]: syntax error at line %zu\n", bad_line);
-    buf_str(&out, "\"compiled\":false,\"diagnostics\":[{\"severity\":\"error\",\"code\":203,\"message\":"
-                  "\"syntax error\",\"labels\":[],\"notes\":[]}],\"diagnostics_text\":");
+    buf_str(&out,
+            "\"compiled\":false,\"diagnostics\":[{\"severity\":\"error\",\"code\":203,\"message\":"
+            "\"syntax error\",\"labels\":[],\"notes\":[]}],\"diagnostics_text\":");
     buf_json_string(&out, diagnostic, strlen(diagnostic));
     buf_str(&out, ",\"results\":[]}\n");
   } else {
@@ -382,11 +396,15 @@ static char* fixture_answer(const char* request, size_t length, size_t* answer_l
         char error[160];
         int dropped = run_program(&event, error, sizeof error);
         buf_str(&out, ",\"output\":");
-        if (error[0] == '\0') write_value(&out, &event);
-        else buf_str(&out, "null");
+        if (error[0] == '\0')
+          write_value(&out, &event);
+        else
+          buf_str(&out, "null");
         buf_str(&out, dropped ? ",\"dropped\":true,\"error\":" : ",\"dropped\":false,\"error\":");
-        if (error[0] == '\0') buf_str(&out, "null");
-        else buf_json_string(&out, error, strlen(error));
+        if (error[0] == '\0')
+          buf_str(&out, "null");
+        else
+          buf_json_string(&out, error, strlen(error));
         buf_char(&out, '}');
       } while (take(&at, ','));
     }

@@ -24,7 +24,9 @@ Json result_json(const VrlResult& r) {
 Json text_json(std::string_view text) { return Json(std::string(text)); }
 
 Json metric_json(const Metric& m) {
-  return Json{{"name", text_json(m.name)}, {"tags", value_of_compact(m.tags)}, {"fields", value_of_compact(m.fields)},
+  return Json{{"name", text_json(m.name)},
+              {"tags", value_of_compact(m.tags)},
+              {"fields", value_of_compact(m.fields)},
               {"time", text_json(m.time)}};
 }
 

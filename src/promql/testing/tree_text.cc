@@ -32,7 +32,8 @@ std::string text(const SyntaxTree& tree, std::uint32_t id) {
       s << n.number;
       return s.str();
     }
-    case NodeKind::StringLiteral: return "\"" + n.text + "\"";
+    case NodeKind::StringLiteral:
+      return "\"" + n.text + "\"";
     case NodeKind::VectorSelector: {
       std::string out = n.name;
       if (!n.matchers.empty()) {
@@ -43,12 +44,15 @@ std::string text(const SyntaxTree& tree, std::uint32_t id) {
       }
       return out + modifiers(n);
     }
-    case NodeKind::MatrixSelector: return child(0) + "[" + duration_text(n.range_ns) + "]";
+    case NodeKind::MatrixSelector:
+      return child(0) + "[" + duration_text(n.range_ns) + "]";
     case NodeKind::Subquery:
       return child(0) + "[" + duration_text(n.range_ns) + ":" + (n.step_ns ? duration_text(n.step_ns) : "") + "]" +
              modifiers(n);
-    case NodeKind::Paren: return "(" + child(0) + ")";
-    case NodeKind::Unary: return std::string("(") + (n.op == TokenKind::Sub ? "-" : "+") + " " + child(0) + ")";
+    case NodeKind::Paren:
+      return "(" + child(0) + ")";
+    case NodeKind::Unary:
+      return std::string("(") + (n.op == TokenKind::Sub ? "-" : "+") + " " + child(0) + ")";
     case NodeKind::Binary: {
       std::string op = n.name;
       if (n.return_bool) op += " bool";
@@ -65,7 +69,8 @@ std::string text(const SyntaxTree& tree, std::uint32_t id) {
       std::vector<std::string> args;
       for (std::size_t i = 0; i < n.children.size(); ++i) args.push_back(child(i));
       std::string out = n.name + "(" + joined(args, ",") + ")";
-      if (n.grouping.present) out += (n.grouping.without_or_ignoring ? " without(" : " by(") + joined(n.grouping.labels, ",") + ")";
+      if (n.grouping.present)
+        out += (n.grouping.without_or_ignoring ? " without(" : " by(") + joined(n.grouping.labels, ",") + ")";
       return out;
     }
   }

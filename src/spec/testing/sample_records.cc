@@ -60,9 +60,7 @@ const RecordTable& record_table(RecordTag<Loose>) {
   static const RecordTable table(
       "Loose", {
                    field<&Loose::x>("x"),
-                   field<&Loose::count>("count").omit_when([](const Loose& l) {
-                     return l.count == 5;
-                   }),
+                   field<&Loose::count>("count").omit_when([](const Loose& l) { return l.count == 5; }),
                });
   return table;
 }

@@ -15,8 +15,7 @@ void put(std::string& block, std::size_t offset, const std::string& text, std::s
 
 std::string octal(std::uint64_t value, std::size_t width) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*llo", static_cast<int>(width - 1),
-                static_cast<unsigned long long>(value));
+  std::snprintf(buffer, sizeof buffer, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
   return buffer;
 }
 
@@ -41,7 +40,11 @@ std::string tar_header(const TarEntry& entry) {
   if (entry.gnu_magic) {
     put(block, 257, std::string("ustar  \0", 8), 8);
   } else {
-    put(block, 257, std::string("ustar\0" "00", 8), 8);
+    put(block, 257,
+        std::string("ustar\0"
+                    "00",
+                    8),
+        8);
     put(block, 345, entry.prefix, 155);
   }
   fix_checksum(block);

@@ -11,8 +11,8 @@ struct TarEntry {
   std::string name;
   std::string data;
   char type = '0';
-  std::string prefix{};   // the ustar prefix field
-  bool gnu_magic = false; // "ustar  " instead of "ustar\0" "00"
+  std::string prefix{};    // the ustar prefix field
+  bool gnu_magic = false;  // "ustar  " instead of "ustar\0" "00"
   // Written in the size field in place of data.size() when set.
   std::int64_t size_field = -1;
 };

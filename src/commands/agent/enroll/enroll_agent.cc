@@ -24,7 +24,6 @@
 namespace wick {
 namespace {
 
-
 Result<std::string> this_host_name() {
   char name[HOST_NAME_MAX + 1] = {};
   if (::gethostname(name, sizeof name - 1) != 0) {
@@ -120,9 +119,8 @@ Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnr
 
 Result<Json> send_enrollment(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
                              const std::string& hostname, PlainHttpWarning& plain_http) {
-  ApiRequest request =
-      with_json_body(ApiRequest(HttpMethod::Post, "/agent/v1/" + kind_text(args.agent) + "/enroll"),
-                     request_body(ctx, args, hostname));
+  ApiRequest request = with_json_body(ApiRequest(HttpMethod::Post, "/agent/v1/" + kind_text(args.agent) + "/enroll"),
+                                      request_body(ctx, args, hostname));
   request.headers.emplace_back("authorization", "Bearer " + args.token);
   request.headers.emplace_back("accept", "application/json");
   request.agent = endpoint_for(args, agent_url, true);
@@ -150,8 +148,8 @@ Result<std::string> telegraf_env_text(const Json& reply) {
   }
   WICK_TRY(check_reply_token(reply, "token"));
   WICK_TRY(check_reply_token(reply, "instance_id"));
-  return "TELEGRAF_CONTROLLER_TOKEN=" + reply_text(reply, "token") + "\nGLIMMERWICK_INSTANCE_ID=" +
-         reply_text(reply, "instance_id") + "\n";
+  return "TELEGRAF_CONTROLLER_TOKEN=" + reply_text(reply, "token") +
+         "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
 }
 
 Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url) {

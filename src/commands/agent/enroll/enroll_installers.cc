@@ -40,8 +40,7 @@ constexpr std::string_view kDropInText =
 constexpr std::string_view kLogstashSettings = "/etc/logstash/logstash.yml";
 constexpr std::string_view kLogstashCert = "/etc/logstash/glimmerwick/cert.pem";
 constexpr std::string_view kLogstashKey = "/etc/logstash/glimmerwick/key.pem";
-constexpr std::array<std::string_view, 2> kLogstashEnvCandidates = {"/etc/default/logstash",
-                                                                    "/etc/sysconfig/logstash"};
+constexpr std::array<std::string_view, 2> kLogstashEnvCandidates = {"/etc/default/logstash", "/etc/sysconfig/logstash"};
 
 std::filesystem::path below_root(const std::filesystem::path& root, std::string_view host_path) {
   while (!host_path.empty() && host_path.front() == '/') host_path.remove_prefix(1);
@@ -247,8 +246,8 @@ Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, co
   return std::optional<HostInputs>();
 }
 
-Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
-                     const std::string& hostname, const std::optional<HostInputs>& host) {
+Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply, const std::string& hostname,
+                     const std::optional<HostInputs>& host) {
   WICK_ASSIGN(std::string bootstrap, required_text(reply, "bootstrap"));
   WICK_TRY(check_reply_document("bootstrap", bootstrap));
   if (!host) return write_out_and_report(ctx, args, reply, hostname, bootstrap);
@@ -271,9 +270,9 @@ Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const J
   WICK_TRY(write_below_root(*host, drop_in, kDropInText, {kDropInMode, std::nullopt, true}));
   written.push_back(drop_in);
 
-  return print_json_or_text(ctx, reply,
-                            enrolled_line(reply, hostname, written) +
-                                "\nnext: systemctl daemon-reload && systemctl enable --now vector");
+  return print_json_or_text(
+      ctx, reply,
+      enrolled_line(reply, hostname, written) + "\nnext: systemctl daemon-reload && systemctl enable --now vector");
 }
 
 Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,

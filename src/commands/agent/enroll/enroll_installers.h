@@ -58,8 +58,8 @@ struct HostInputs {
 Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const AgentEnroll& args);
 
 // Writes the bootstrap to `--out`, or installs it with `host`.
-Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
-                     const std::string& hostname, const std::optional<HostInputs>& host);
+Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply, const std::string& hostname,
+                     const std::optional<HostInputs>& host);
 
 // Writes the environment block to `--out`, or edits the installed Logstash.
 Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,

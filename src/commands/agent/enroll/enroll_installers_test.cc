@@ -39,8 +39,8 @@ struct Layout {
 
   Layout() {
     test.ctx.cwd = dir.path();
-    for (const char* sub : {"root/etc/logstash", "root/etc/vector/glimmerwick", "root/etc/default", "root/srv",
-                            "outside"}) {
+    for (const char* sub :
+         {"root/etc/logstash", "root/etc/vector/glimmerwick", "root/etc/default", "root/srv", "outside"}) {
       fs::create_directories(dir.path() / sub);
     }
     const std::string gid = std::to_string(::getgid());
@@ -113,8 +113,7 @@ TEST(EnrollInstallers, LinksOutOfTheRootAreRefused) {
       const std::string planted = read_test_file(l.outside());
       const Status installed = install(l.test.ctx, *inputs);
       ASSERT_FALSE(installed.ok()) << c.name;
-      EXPECT_NE(installed.error().to_string().find((l.root() / c.link).string() + refusal_tail),
-                std::string::npos)
+      EXPECT_NE(installed.error().to_string().find((l.root() / c.link).string() + refusal_tail), std::string::npos)
           << c.name << ": " << installed.error().to_string();
       EXPECT_EQ(read_test_file(l.outside()), planted) << c.name;
       EXPECT_EQ(l.test.out.text(), "") << c.name;

@@ -91,15 +91,13 @@ mode_t mode_of(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-const char* const kTelegrafBody =
-    R"({"arch":"x86_64","hostname":"web","os":"linux","tls_cert":null,"tls_key":null})";
+const char* const kTelegrafBody = R"({"arch":"x86_64","hostname":"web","os":"linux","tls_cert":null,"tls_key":null})";
 
 TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
   run_scenarios({
       {.name = "telegraf without --out: the env text on stdout, the enrollment token only",
        .args = enroll({"telegraf"}),
-       .exchanges = {enrollment("telegraf", kTelegrafBody,
-                                json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
        .out = "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n"},
       {.name = "JSON mode prints the env text too, not the reply",
        .args = {"--output", "json", "agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}",
@@ -113,18 +111,20 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
        .exchanges = {enrollment("telegraf",
                                 R"({"arch":"x86_64","hostname":"web","os":"linux","tls_cert":)" +
                                     compact_json_body("\"" + test_pki().client.cert.string() + "\"") +
-                                    R"(,"tls_key":)" +
-                                    compact_json_body("\"" + test_pki().client.key.string() + "\"") + "}",
+                                    R"(,"tls_key":)" + compact_json_body("\"" + test_pki().client.key.string() + "\"") +
+                                    "}",
                                 json_reply(200, R"({"token":"t2","pending_approval":true})"))},
        .out = "enrolled web as  (pending approval); wrote {dir}/sub/../t.env\n",
-       .check_dir = [](const fs::path& dir) {
-         EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t2\nGLIMMERWICK_INSTANCE_ID=\n");
-         EXPECT_EQ(mode_of(dir / "t.env"), 0640u);
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t2\nGLIMMERWICK_INSTANCE_ID=\n");
+             EXPECT_EQ(mode_of(dir / "t.env"), 0640u);
+           }},
       {.name = "a 409 exits 3 and leaves the earlier --out file alone",
        .args = enroll({"telegraf", "--out", "t.env"}),
        .files = {{"t.env", "OLD"}},
-       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(409, R"({"title":"Conflict","detail":"used up"})"))},
+       .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                json_reply(409, R"({"title":"Conflict","detail":"used up"})"))},
        .err = "error: 409 used up\n",
        .status = 3,
        .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }},
@@ -133,9 +133,10 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
                 "--hostname", "web", "--out", "t.env"},
        .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
        .out = "{\n  \"instance_id\": \"i1\",\n  \"token\": \"t1\"\n}\n",
-       .check_dir = [](const fs::path& dir) {
-         EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n");
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n");
+           }},
       {.name = "a 429 is sent again, with the same body and headers",
        .args = enroll({"telegraf"}),
        .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(429, "{}", {{"retry-after", "0"}})),
@@ -171,11 +172,12 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
                                 R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})",
                                 json_reply(200, R"({"token":"t3","instance_id":"i3"})"))},
        .out = "enrolled web as i3; wrote {dir}/g.env\n",
-       .check_dir = [](const fs::path& dir) {
-         EXPECT_EQ(file_text(dir / "g.env").substr(0, 23), "GLIMMERWICK_SERVER_URL=");
-         EXPECT_NE(file_text(dir / "g.env").find("\nGLIMMERWICK_AGENT_TOKEN=t3\nGLIMMERWICK_INSTANCE_ID=i3\n"),
-                   std::string::npos);
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_EQ(file_text(dir / "g.env").substr(0, 23), "GLIMMERWICK_SERVER_URL=");
+             EXPECT_NE(file_text(dir / "g.env").find("\nGLIMMERWICK_AGENT_TOKEN=t3\nGLIMMERWICK_INSTANCE_ID=i3\n"),
+                       std::string::npos);
+           }},
       {.name = "an empty --hostname is kept",
        .args = {"agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}", "--hostname", ""},
        .exchanges = {enrollment("telegraf",
@@ -315,8 +317,8 @@ TEST(EnrollScenario, RequestHeadersInOrder) {
   WickctlRunner runner;
   runner.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
   runner.set_env("WICKCTL_TOKEN", "wkt_api_token");
-  const RunResult result =
-      runner.run({"agent", "enroll", "telegraf", "--token", kToken, "--agent-url", listener.url(), "--hostname", "web"});
+  const RunResult result = runner.run(
+      {"agent", "enroll", "telegraf", "--token", kToken, "--agent-url", listener.url(), "--hostname", "web"});
   EXPECT_EQ(result.status, 0) << result.err;
   const auto requests = listener.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -346,11 +348,15 @@ TEST(EnrollScenario, LogstashProbeWithoutClientCertificate) {
                             "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_old/pipeline.conf\n"
                             "# END glimmerwick\n");
   WickctlRunner::write_file(runner.dir() / "t.env", "TELEGRAF_CONTROLLER_TOKEN=wkt_old\n");
-  const std::vector<std::string> identity = {"--token", kToken, "--agent-url", listener.url(), "--hostname", "web",
-                                             "--cert", test_pki().client.cert.string(), "--key",
-                                             test_pki().client.key.string(), "--reuse"};
+  const std::vector<std::string> identity = {"--token",     kToken,
+                                             "--agent-url", listener.url(),
+                                             "--hostname",  "web",
+                                             "--cert",      test_pki().client.cert.string(),
+                                             "--key",       test_pki().client.key.string(),
+                                             "--reuse"};
   for (const char* kind : {"logstash", "telegraf"}) {
-    std::vector<std::string> args = {"agent", "enroll", kind, "--out", kind == std::string("logstash") ? "l.env" : "t.env"};
+    std::vector<std::string> args = {"agent", "enroll", kind, "--out",
+                                     kind == std::string("logstash") ? "l.env" : "t.env"};
     args.insert(args.end(), identity.begin(), identity.end());
     const RunResult result = runner.run(args);
     EXPECT_EQ(result.status, 0) << kind << ": " << result.err;
@@ -389,16 +395,17 @@ TEST(EnrollScenario, VectorInstaller) {
               "{dir}/root/etc/vector/glimmerwick/cert.pem, {dir}/root/etc/vector/glimmerwick/key.pem, "
               "{dir}/root/etc/default/vector, {dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
               "next: systemctl daemon-reload && systemctl enable --now vector\n",
-       .check_dir = [](const fs::path& dir) {
-         expect_root(dir,
-                     {{"etc/vector/glimmerwick.toml", "BOOT", 0640, true},
-                      {"etc/vector/glimmerwick/cert.pem", client_cert_pem(), 0640, true},
-                      {"etc/vector/glimmerwick/key.pem", client_key_pem(), 0640, true},
-                      {"etc/default/vector",
-                       "A=1\nVECTOR_CONFIGX=1\nVECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0644, false},
-                      {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
-                     {"etc/group"});
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             expect_root(dir,
+                         {{"etc/vector/glimmerwick.toml", "BOOT", 0640, true},
+                          {"etc/vector/glimmerwick/cert.pem", client_cert_pem(), 0640, true},
+                          {"etc/vector/glimmerwick/key.pem", client_key_pem(), 0640, true},
+                          {"etc/default/vector", "A=1\nVECTOR_CONFIGX=1\nVECTOR_CONFIG=/etc/vector/glimmerwick.toml\n",
+                           0644, false},
+                          {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
+                         {"etc/group"});
+           }},
       {.name = "a missing environment file and group: 0640, a note on stderr, JSON mode prints the reply",
        .args = {"--output", "json", "agent", "enroll", "vector", "--token", kToken, "--agent-url", "{server}",
                 "--hostname", "web", "--root", "root"},
@@ -408,13 +415,14 @@ TEST(EnrollScenario, VectorInstaller) {
        .out = "{\n  \"bootstrap\": \"B\"\n}\n",
        .err = "note: no group vector in {dir}/root/etc/group; the vector service may not read the files written "
               "for it\n",
-       .check_dir = [](const fs::path& dir) {
-         expect_root(dir,
-                     {{"etc/vector/glimmerwick.toml", "B", 0640, false},
-                      {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, false},
-                      {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
-                     {"keep"});
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             expect_root(dir,
+                         {{"etc/vector/glimmerwick.toml", "B", 0640, false},
+                          {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, false},
+                          {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
+                         {"keep"});
+           }},
       {.name = "an empty environment file counts as missing: 0640",
        .args = enroll({"vector", "--root", "root"}),
        .files = {{"root/etc/group", etc_group("vector")}, {"root/etc/default/vector", ""}},
@@ -423,13 +431,14 @@ TEST(EnrollScenario, VectorInstaller) {
        .out = "enrolled web as v1; wrote {dir}/root/etc/vector/glimmerwick.toml, {dir}/root/etc/default/vector, "
               "{dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
               "next: systemctl daemon-reload && systemctl enable --now vector\n",
-       .check_dir = [](const fs::path& dir) {
-         expect_root(dir,
-                     {{"etc/vector/glimmerwick.toml", "B", 0640, true},
-                      {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, true},
-                      {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
-                     {"etc/group"});
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             expect_root(dir,
+                         {{"etc/vector/glimmerwick.toml", "B", 0640, true},
+                          {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, true},
+                          {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
+                         {"etc/group"});
+           }},
       {.name = "a reply without bootstrap writes nothing",
        .args = enroll({"vector", "--root", "root"}),
        .files = {{"root/etc/group", etc_group("vector")}},
@@ -449,10 +458,11 @@ TEST(EnrollScenario, VectorInstaller) {
        .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
                                 json_reply(200, R"({"bootstrap":"B","instance_id":"v"})"))},
        .out = "enrolled web as v; wrote {dir}/v.toml\n",
-       .check_dir = [](const fs::path& dir) {
-         EXPECT_EQ(file_text(dir / "v.toml"), "B");
-         expect_root(dir, {}, {"keep"});
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_EQ(file_text(dir / "v.toml"), "B");
+             expect_root(dir, {}, {"keep"});
+           }},
   });
 }
 
@@ -483,34 +493,37 @@ TEST(EnrollScenario, LogstashInstaller) {
               "{dir}/root/etc/logstash/glimmerwick/ca.pem\n"
               "next: systemctl restart logstash (its pipelines.yml is no longer used); the heartbeat trusts the CA "
               "once heartbeat.caFile = \"/etc/logstash/glimmerwick/ca.pem\" is set in settings/logstash.toml\n",
-       .check_dir = [](const fs::path& dir) {
-         expect_root(dir,
-                     {{"etc/logstash/logstash.yml", std::string("node.name: a\n\n") + kSettingsBlock, 0644, false},
-                      {"etc/sysconfig/logstash", std::string("JAVA=1\n") + kEnrolledEnvBlock, 0640, true},
-                      {"etc/logstash/glimmerwick/ca.pem", "CA", 0640, true}},
-                     {"etc/group"});
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             expect_root(dir,
+                         {{"etc/logstash/logstash.yml", std::string("node.name: a\n\n") + kSettingsBlock, 0644, false},
+                          {"etc/sysconfig/logstash", std::string("JAVA=1\n") + kEnrolledEnvBlock, 0640, true},
+                          {"etc/logstash/glimmerwick/ca.pem", "CA", 0640, true}},
+                         {"etc/group"});
+           }},
       {.name = "a second run replaces the blocks; a copy onto itself is listed, not written",
-       .args = enroll({"logstash", "--root", "root", "--cert", "root/etc/logstash/glimmerwick/cert.pem", "--key",
-                       "k.pem"}),
+       .args =
+           enroll({"logstash", "--root", "root", "--cert", "root/etc/logstash/glimmerwick/cert.pem", "--key", "k.pem"}),
        .files = {{"k.pem", client_key_pem()},
                  {"root/etc/group", etc_group("logstash")},
                  {"root/etc/default/.keep", ""},
                  {"root/etc/logstash/glimmerwick/cert.pem", client_cert_pem()},
-                 {"root/etc/logstash/logstash.yml", std::string("a: 1\n\n") + "# BEGIN glimmerwick\nold\n# END glimmerwick\n"},
+                 {"root/etc/logstash/logstash.yml",
+                  std::string("a: 1\n\n") + "# BEGIN glimmerwick\nold\n# END glimmerwick\n"},
                  {"root/etc/default/logstash", std::string("X=1\n") + kEnrolledEnvBlock}},
        .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, reply))},
        .out = "enrolled web as l1; wrote {dir}/root/etc/logstash/logstash.yml, {dir}/root/etc/default/logstash, "
               "{dir}/root/etc/logstash/glimmerwick/cert.pem, {dir}/root/etc/logstash/glimmerwick/key.pem\n"
               "next: systemctl restart logstash (its pipelines.yml is no longer used)\n",
-       .check_dir = [](const fs::path& dir) {
-         expect_root(dir,
-                     {{"etc/logstash/logstash.yml", std::string("a: 1\n\n") + kSettingsBlock, 0644, false},
-                      {"etc/default/logstash", std::string("X=1\n") + kEnrolledEnvBlock, 0640, true},
-                      {"etc/logstash/glimmerwick/cert.pem", client_cert_pem(), 0644, false},
-                      {"etc/logstash/glimmerwick/key.pem", client_key_pem(), 0640, true}},
-                     {"etc/group", "etc/default/.keep"});
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             expect_root(dir,
+                         {{"etc/logstash/logstash.yml", std::string("a: 1\n\n") + kSettingsBlock, 0644, false},
+                          {"etc/default/logstash", std::string("X=1\n") + kEnrolledEnvBlock, 0640, true},
+                          {"etc/logstash/glimmerwick/cert.pem", client_cert_pem(), 0644, false},
+                          {"etc/logstash/glimmerwick/key.pem", client_key_pem(), 0640, true}},
+                         {"etc/group", "etc/default/.keep"});
+           }},
       {.name = "no logstash.yml: refused before the request",
        .args = enroll({"logstash", "--root", "root"}),
        .files = {{"root/keep", ""}},
@@ -532,9 +545,10 @@ TEST(EnrollScenario, LogstashInstaller) {
               "for it\n"
               "error: {dir}/root/etc/logstash/logstash.yml: unterminated managed block\n",
        .status = 1,
-       .check_dir = [](const fs::path& dir) {
-         expect_root(dir, {{"etc/logstash/logstash.yml", "a: 1\n", 0644, false}}, {});
-       }},
+       .check_dir =
+           [](const fs::path& dir) {
+             expect_root(dir, {{"etc/logstash/logstash.yml", "a: 1\n", 0644, false}}, {});
+           }},
       {.name = "the environment is tested first, also with --out",
        .args = enroll({"logstash", "--out", "l.env"}),
        .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, R"({"settings_block":"S"})"))},

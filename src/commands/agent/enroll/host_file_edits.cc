@@ -10,11 +10,10 @@ namespace {
 constexpr std::string_view kBegin = "# BEGIN glimmerwick";
 constexpr std::string_view kEnd = "# END glimmerwick";
 constexpr std::string_view kLogstashTokenPrefix = "wka_";
-constexpr std::array<std::string_view, 5> kOwnedSettings = {
-    "path.config", "config.string", "config.reload.automatic", "config.reload.interval", "config.support_escapes"};
+constexpr std::array<std::string_view, 5> kOwnedSettings = {"path.config", "config.string", "config.reload.automatic",
+                                                            "config.reload.interval", "config.support_escapes"};
 constexpr std::array<std::string_view, 2> kNestedMapKeys = {"path", "config"};
-constexpr std::array<std::string_view, 3> kManagedVariables = {"GLIMMERWICK_CONFIG_URL=", "RUBYOPT=",
-                                                               "SSL_CERT_FILE="};
+constexpr std::array<std::string_view, 3> kManagedVariables = {"GLIMMERWICK_CONFIG_URL=", "RUBYOPT=", "SSL_CERT_FILE="};
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -32,9 +31,7 @@ void for_each_line(std::string_view text, F&& each) {
   }
 }
 
-bool ends_with_two_lfs(std::string_view text) {
-  return text.size() >= 2 && text.substr(text.size() - 2) == "\n\n";
-}
+bool ends_with_two_lfs(std::string_view text) { return text.size() >= 2 && text.substr(text.size() - 2) == "\n\n"; }
 
 // The top-level key a `logstash.yml` line sets, if any.
 std::optional<std::string_view> top_level_key(std::string_view line) {

@@ -88,8 +88,9 @@ std::string out_file(EnrollKind kind, std::int64_t megabytes) {
     case EnrollKind::Vector:
       return text + "[sinks.x.request.headers]\n  Authorization = \"Bearer wka_old\"\n";
     case EnrollKind::Logstash:
-      return text + "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_old/pipeline.conf\n"
-                    "# END glimmerwick\n";
+      return text +
+             "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_old/pipeline.conf\n"
+             "# END glimmerwick\n";
     default:
       return text + "TELEGRAF_CONTROLLER_TOKEN=wkt_old\n";
   }

@@ -77,10 +77,10 @@ TEST(ApplyLogstashSettings, PutsTheBlockAfterTheOperatorsSettings) {
        "path.data: /d\nconfig.debug: true\n\n" + kSettings, ""},
       {"the first offending line decides", "config.support_escapes: true\npath:\n", kSettings, "",
        "config.support_escapes is set in logstash.yml; remove it, Glimmerwick sets it"},
-      {"owned setting inside the old block is no offence",
-       "# BEGIN glimmerwick\npath.config: /x\n# END glimmerwick\n", kSettings, kSettings, ""},
-      {"unterminated block in the file is refused, not cut short", "a: 1\n# BEGIN glimmerwick\nb: 2\n", kSettings,
-       "", "unterminated managed block"},
+      {"owned setting inside the old block is no offence", "# BEGIN glimmerwick\npath.config: /x\n# END glimmerwick\n",
+       kSettings, kSettings, ""},
+      {"unterminated block in the file is refused, not cut short", "a: 1\n# BEGIN glimmerwick\nb: 2\n", kSettings, "",
+       "unterminated managed block"},
       {"unterminated block in the reply is refused", "a: 1\n", "# BEGIN glimmerwick\nx: 1\n", "",
        "unterminated managed block"},
   };
@@ -126,11 +126,16 @@ TEST(ApplyEnvironmentBlock, DropsManagedVariablesAndAppendsTheBlock) {
 
 TEST(IsUnmanagedEnvLine, RecognisesTheManagedVariables) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"GLIMMERWICK_CONFIG_URL=x", false}, {"export GLIMMERWICK_CONFIG_URL=x", false},
-      {"  RUBYOPT=x", false},              {"export export SSL_CERT_FILE=x", false},
-      {"\texport RUBYOPT=", false},        {"export  RUBYOPT=x", true},
-      {"RUBYOPT =x", true},                {"#RUBYOPT=x", true},
-      {"RUBYOPTS=x", true},                {"", true},
+      {"GLIMMERWICK_CONFIG_URL=x", false},
+      {"export GLIMMERWICK_CONFIG_URL=x", false},
+      {"  RUBYOPT=x", false},
+      {"export export SSL_CERT_FILE=x", false},
+      {"\texport RUBYOPT=", false},
+      {"export  RUBYOPT=x", true},
+      {"RUBYOPT =x", true},
+      {"#RUBYOPT=x", true},
+      {"RUBYOPTS=x", true},
+      {"", true},
   };
   for (const auto& [line, expected] : cases) EXPECT_EQ(is_unmanaged_env_line(line), expected) << line;
 }

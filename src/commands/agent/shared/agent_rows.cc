@@ -48,9 +48,8 @@ std::vector<std::string> agent_row_headers() {
 }
 
 TableRow agent_row(const Json& agent) {
-  return {field_text(agent, "host_name"), field_text(agent, "kind"),
-          field_text(agent, "version"),   field_text(agent, "health"),
-          sync_cell(agent),               revision_cell(agent, "desired"),
+  return {field_text(agent, "host_name"),  field_text(agent, "kind"), field_text(agent, "version"),
+          field_text(agent, "health"),     sync_cell(agent),          revision_cell(agent, "desired"),
           revision_cell(agent, "applied"), flags_cell(agent)};
 }
 

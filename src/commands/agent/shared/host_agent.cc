@@ -9,8 +9,7 @@
 
 namespace wick {
 
-Result<Json> resolve_host_agent(const CommandContext& ctx, std::string_view host,
-                                std::optional<AgentKind> kind) {
+Result<Json> resolve_host_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind) {
   WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/hosts/" + encode_path_segment(host)));
   const Json& agents = member_or_null(reply, "agents");
   std::vector<const Json*> matching;
@@ -32,8 +31,7 @@ Result<Json> resolve_host_agent(const CommandContext& ctx, std::string_view host
   if (matching.empty()) {
     return Error(kind ? subject + " has no " + kind_name + " agent" : subject + " has no agents");
   }
-  return Error(kind ? subject + " has several " + kind_name + " agents"
-                    : subject + " has several agents; give --kind");
+  return Error(kind ? subject + " has several " + kind_name + " agents" : subject + " has several agents; give --kind");
 }
 
 }  // namespace wick

@@ -16,7 +16,6 @@ namespace wick {
 // it and appears unchanged in the messages: "host {} has no agents",
 // "host {} has no {kind} agent", "host {} has several agents; give --kind",
 // "host {} has several {kind} agents".
-Result<Json> resolve_host_agent(const CommandContext& ctx, std::string_view host,
-                                std::optional<AgentKind> kind);
+Result<Json> resolve_host_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind);
 
 }  // namespace wick

@@ -27,12 +27,11 @@ TEST(ResolveHostAgent, ChoosesTheOneMatchingAgent) {
       {"several of the kind", R"({"agents":[{"id":"a1","kind":"vector"},{"id":"a2","kind":"vector"}]})",
        AgentKind::Vector, "", "host web 1 has several vector agents"},
       {"no agents", R"({"agents":[]})", std::nullopt, "", "host web 1 has no agents"},
-      {"agents not an array", R"({"agents":{"kind":"telegraf"}})", std::nullopt, "",
-       "host web 1 has no agents"},
+      {"agents not an array", R"({"agents":{"kind":"telegraf"}})", std::nullopt, "", "host web 1 has no agents"},
       {"reply not an object", R"("web 1")", AgentKind::Telegraf, "", "host web 1 has no telegraf agent"},
       {"agents without text kind dropped for a kind",
-       R"({"agents":[{"id":"a1"},{"id":"a2","kind":7},{"id":"a3","kind":"elastic-agent"}]})",
-       AgentKind::ElasticAgent, "a3", ""},
+       R"({"agents":[{"id":"a1"},{"id":"a2","kind":7},{"id":"a3","kind":"elastic-agent"}]})", AgentKind::ElasticAgent,
+       "a3", ""},
   };
   for (const Case& c : cases) {
     FakeServerContext f;

@@ -8,10 +8,13 @@
 namespace wick {
 
 Status render_audit_events(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"SEQ", "seq"},          {"TIME", "ts"},          {"ACTOR", "actor_id"},
-      {"ACTION", "action"},    {"OBJECT", "object_kind"}, {"ID", "object_id"},
-      {"DETAILS", "details"}};
+  static constexpr Column kColumns[] = {{"SEQ", "seq"},
+                                        {"TIME", "ts"},
+                                        {"ACTOR", "actor_id"},
+                                        {"ACTION", "action"},
+                                        {"OBJECT", "object_kind"},
+                                        {"ID", "object_id"},
+                                        {"DETAILS", "details"}};
   return render_items(ctx, reply, kColumns);
 }
 

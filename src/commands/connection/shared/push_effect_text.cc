@@ -31,12 +31,9 @@ std::string agents_changed(const Json& effect) {
 
 std::string target_set_form(const Json& effect, const Json& t) {
   const std::vector<DetailPair> fields{
-      {"target set", field_text(t, "set")},
-      {"targets", field_text(t, "count")},
-      {"added", field_text(t, "added")},
-      {"removed", field_text(t, "removed")},
-      {"changed", field_text(t, "changed")},
-      {"version written", field_text(t, "version")},
+      {"target set", field_text(t, "set")},       {"targets", field_text(t, "count")},
+      {"added", field_text(t, "added")},          {"removed", field_text(t, "removed")},
+      {"changed", field_text(t, "changed")},      {"version written", field_text(t, "version")},
       {"agents changed", agents_changed(effect)},
   };
   std::string out = format_aligned_fields(fields, kTargetSetLabelWidth);

@@ -61,12 +61,9 @@ TEST(FormatPushEffect, Golden) {
       {"dropped count without a list", R"({"targets": {"dropped_count": 2}})",
        std::string(kEmptyTargetSet) + "dropped records (2):\n"},
       {"dropped count 0", R"({"targets": {"dropped_count": 0, "dropped": ["x"]}})", kEmptyTargetSet},
-      {"dropped count not an integer", R"({"targets": {"dropped_count": 2.0, "dropped": ["x"]}})",
-       kEmptyTargetSet},
-      {"dropped count negative", R"({"targets": {"dropped_count": -1, "dropped": ["x"]}})",
-       kEmptyTargetSet},
-      {"dropped count as text", R"({"targets": {"dropped_count": "2", "dropped": ["x"]}})",
-       kEmptyTargetSet},
+      {"dropped count not an integer", R"({"targets": {"dropped_count": 2.0, "dropped": ["x"]}})", kEmptyTargetSet},
+      {"dropped count negative", R"({"targets": {"dropped_count": -1, "dropped": ["x"]}})", kEmptyTargetSet},
+      {"dropped count as text", R"({"targets": {"dropped_count": "2", "dropped": ["x"]}})", kEmptyTargetSet},
       {"inventory form with host, member and problem lines",
        R"({"records": 10, "matched": 8, "hosts_created": 1, "hosts_changed": 2,
            "hosts_losing_labels": 0, "agents_changed": 4, "agents_total": 9, "keys_changed": 3,
@@ -97,10 +94,8 @@ TEST(FormatPushEffect, Golden) {
        "    \n"
        "problems (1):\n"
        "  label.invalid Zone: upper case\n"},
-      {"problem count not an integer", R"({"problem_count": 1.5, "problems": [{"code": "x"}]})",
-       kEmptyInventory},
-      {"problem count without a list", R"({"problem_count": 3})",
-       std::string(kEmptyInventory) + "problems (3):\n"},
+      {"problem count not an integer", R"({"problem_count": 1.5, "problems": [{"code": "x"}]})", kEmptyInventory},
+      {"problem count without a list", R"({"problem_count": 3})", std::string(kEmptyInventory) + "problems (3):\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_push_effect(Json::parse(c.effect)), c.text) << c.name;
 }

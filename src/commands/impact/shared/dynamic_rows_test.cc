@@ -15,7 +15,8 @@ TEST(DynamicRowsTest, ImpactGroupRow) {
     TableRow want;
   };
   const std::vector<Case> cases = {
-      {"count wins over agents", Json::parse(R"({"key":{"region":"eu","kind":"vector"},"count":0,"agents":5})"),
+      {"count wins over agents",
+       Json::parse(R"({"key":{"region":"eu","kind":"vector"},"count":0,"agents":5})"),
        {"eu", "vector", "0"}},
       {"agents when no count", Json::parse(R"({"key":{"region":"eu"},"agents":["a","b"]})"), {"eu", "-", "a,b"}},
       {"null count still wins", Json::parse(R"({"key":{},"count":null,"agents":5})"), {"-", "-", "-"}},

@@ -17,11 +17,10 @@ bool is_true(const Json& value) { return value.is_boolean() && value.get<bool>()
 }  // namespace
 
 std::string format_impact(const Json& impact, const std::vector<std::string>& by) {
-  static constexpr std::pair<const char*, const char*> kSummary[] = {
-      {"agents_changed", "agents changed"},
-      {"agents_render_error", "render errors"},
-      {"distinct_artifacts", "distinct artifacts"},
-      {"by_kind", "by kind"}};
+  static constexpr std::pair<const char*, const char*> kSummary[] = {{"agents_changed", "agents changed"},
+                                                                     {"agents_render_error", "render errors"},
+                                                                     {"distinct_artifacts", "distinct artifacts"},
+                                                                     {"by_kind", "by kind"}};
   std::vector<DetailPair> pairs;
   std::size_t width = 0;
   for (const auto& [member, label] : kSummary) {

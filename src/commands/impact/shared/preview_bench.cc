@@ -52,11 +52,11 @@ void BM_ExplainText(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   Json reply{{"entries", Json::array()}};
   for (int i = 0; i < entries; ++i) {
-    reply["entries"].push_back(Json{
-        {"path", "inputs.cpu" + std::to_string(i)},
-        {"value", i},
-        {"winner", {{"file", "layers/a.toml"}, {"precedence", 200}, {"value", i}}},
-        {"overridden", Json::array({Json{{"file", "f.toml"}, {"template_file", "t.toml"}, {"use", "u"}}})}});
+    reply["entries"].push_back(
+        Json{{"path", "inputs.cpu" + std::to_string(i)},
+             {"value", i},
+             {"winner", {{"file", "layers/a.toml"}, {"precedence", 200}, {"value", i}}},
+             {"overridden", Json::array({Json{{"file", "f.toml"}, {"template_file", "t.toml"}, {"use", "u"}}})}});
   }
   std::size_t bytes = 0;
   for (auto _ : state) bytes = render_explain_text(read_explain_entries(reply, read_explain_step)).size();

@@ -66,8 +66,8 @@ Status render_push_effect(const CommandContext& ctx, const Json& reply, bool hel
   return render_reply(ctx, reply, [&] {
     std::string text = format_push_effect(member_or_null(reply, "effect"));
     if (held) {
-      text += "would be held: exceeds " + value_text(member_or_null(reply, "exceeded")) +
-              " (decided by " + field_text(reply, "approver") + ")\n";
+      text += "would be held: exceeds " + value_text(member_or_null(reply, "exceeded")) + " (decided by " +
+              field_text(reply, "approver") + ")\n";
     }
     return text;
   });

@@ -44,8 +44,7 @@ std::vector<GoldenCase> push_reply_cases() {
   return {
       {"dry-run push that would be held", push_effect(true),
        R"({"effect": {"records": 3}, "exceeded": ["hosts", "agents"]})",
-       format_push_effect(Json::parse(R"({"records": 3})")) +
-           "would be held: exceeds hosts,agents (decided by -)\n"},
+       format_push_effect(Json::parse(R"({"records": 3})")) + "would be held: exceeds hosts,agents (decided by -)\n"},
       {"dry-run push not held", push_effect(false),
        R"({"effect": {"records": 3}, "exceeded": ["hosts"], "approver": "ann"})",
        format_push_effect(Json::parse(R"({"records": 3})"))},

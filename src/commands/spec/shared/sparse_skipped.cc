@@ -9,8 +9,8 @@ namespace wick {
 void warn_sparse_skipped(const CommandContext& ctx, std::int64_t revision, const std::vector<std::string>& names) {
   // The name is the server's: escaped, a line feed included.
   for (const std::string& name : names) {
-    print_stderr_line(ctx, "warning: r" + std::to_string(revision) + ": skipped the sparse archive member " +
-                               terminal_text(name));
+    print_stderr_line(
+        ctx, "warning: r" + std::to_string(revision) + ": skipped the sparse archive member " + terminal_text(name));
   }
 }
 

@@ -105,8 +105,8 @@ Result<std::string> fetch_wasm_module(const CommandContext& ctx, std::string_vie
                                       std::string_view component) {
   const fs::path dir = ctx.cache_dir / "wasm";
   WICK_TRY(ensure_dir(dir));
-  const fs::path digest_file = dir / (std::string(kind) + "-" + file_name_version(version) + "-" +
-                                      std::string(component) + ".sha256");
+  const fs::path digest_file =
+      dir / (std::string(kind) + "-" + file_name_version(version) + "-" + std::string(component) + ".sha256");
   const std::optional<CacheEntry> entry = cache_entry(dir, digest_file);
   const std::string path = "/api/v1/catalog/" + std::string(kind) + "/" + encode_path_segment(version) + "/wasm/" +
                            encode_path_segment(component);

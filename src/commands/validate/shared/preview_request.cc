@@ -61,8 +61,8 @@ std::vector<Json> agents_of_kind(const Json& agents, std::string_view kind) {
   return out;
 }
 
-Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view host,
-                                   std::optional<AgentKind> kind, const std::optional<std::string>& version) {
+Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind,
+                                   const std::optional<std::string>& version) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json record, api.get_json("/api/v1/hosts/" + encode_path_segment(host)));
   const Json& agents = member_or_null(record, "agents");

@@ -39,7 +39,7 @@ std::vector<Json> agents_of_kind(const Json& agents, std::string_view kind);
 // "agent_version", "host"}. Without a kind the host's agents must all be of
 // one kind: "host {} has no agents; give --kind", "host {} has several agent
 // kinds; give --kind".
-Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view host,
-                                   std::optional<AgentKind> kind, const std::optional<std::string>& version);
+Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind,
+                                   const std::optional<std::string>& version);
 
 }  // namespace wick

@@ -7,9 +7,7 @@ namespace wick {
 
 namespace {
 
-std::string string_text(const QuotedString& string) {
-  return string.quote + string.content + string.quote;
-}
+std::string string_text(const QuotedString& string) { return string.quote + string.content + string.quote; }
 
 std::string key_text(const HashKey& key) {
   if (const auto* string = std::get_if<QuotedString>(&key)) return string_text(*string);

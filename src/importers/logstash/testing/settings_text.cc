@@ -11,8 +11,8 @@ namespace wick {
 
 namespace {
 
-void append_settings(std::string& out, const std::vector<PipelineStatement>& body,
-                     SectionKind kind, bool support_escapes) {
+void append_settings(std::string& out, const std::vector<PipelineStatement>& body, SectionKind kind,
+                     bool support_escapes) {
   for (const PipelineStatement& statement : body) {
     if (const auto* plugin = std::get_if<PluginBlock>(&statement.node)) {
       out += std::string(section_kind_name(kind)) + "." + plugin->name + ": " +
