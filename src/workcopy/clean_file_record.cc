@@ -9,7 +9,10 @@
 namespace wick {
 namespace {
 
-constexpr std::string_view kVersionLine = "wickctl clean files 1\n";
+// Records of the first version knew nothing of the device nor of the
+// probe: they may have been written where the change time tells nothing.
+constexpr std::string_view kVersionLine = "wickctl clean files 2\n";
+constexpr std::string_view kUntrusted = " untrusted";
 constexpr std::int64_t kRecordNanos = 1'000'000'000;
 
 std::int64_t second_of(std::int64_t ns) { return ns >= 0 ? ns / kRecordNanos : (ns + 1) / kRecordNanos - 1; }
@@ -50,12 +53,24 @@ bool take_stamp(std::string_view& line, FileStamp& s) {
          take_number(line, s.inode) && s.size >= 0;
 }
 
-std::optional<CleanFileLine> parse_line(std::string_view line) {
+std::optional<CleanFileLine> parse_line(std::string_view line, std::uint64_t device) {
   CleanFileLine entry;
   if (!take_stamp(line, entry.working) || !take_stamp(line, entry.base)) return std::nullopt;
   if (!is_valid_spec_path(line)) return std::nullopt;
   entry.path = line;
+  entry.working.device = device;
+  entry.base.device = device;
   return entry;
+}
+
+// Takes the line that starts `body` when it starts with `prefix`, and
+// gives the rest of it.
+std::optional<std::string_view> take_header_line(std::string_view& body, std::string_view prefix) {
+  const std::size_t end = body.find('\n');
+  if (end == std::string_view::npos || !body.starts_with(prefix)) return std::nullopt;
+  const std::string_view rest = body.substr(prefix.size(), end - prefix.size());
+  body.remove_prefix(end + 1);
+  return rest;
 }
 
 std::string hex64(std::uint64_t value) {
@@ -74,6 +89,7 @@ bool older_than_record(const FileStamp& stamp, std::int64_t time_ns) {
 std::string clean_file_record_text(const CleanFileRecord& record) {
   std::string out(kVersionLine);
   out += "time " + std::to_string(record.time_ns) + "\n";
+  out += "device " + std::to_string(record.device) + (record.trusted ? "" : std::string(kUntrusted)) + "\n";
   for (const CleanFileEntry& entry : record.entries) {
     append_stamp(out, entry.working);
     append_stamp(out, entry.base);
@@ -91,18 +107,21 @@ std::optional<CleanFileRecordText> check_clean_file_record(std::string_view text
   std::string_view body = text.substr(kVersionLine.size(), sum_at - kVersionLine.size());
 
   CleanFileRecordText record;
-  const std::size_t end = body.find('\n');
-  std::string_view time_line = body.substr(0, end);
-  if (end == std::string_view::npos || !time_line.starts_with("time ")) return std::nullopt;
-  time_line.remove_prefix(5);
-  if (!read_number(time_line, record.time_ns)) return std::nullopt;
-  body.remove_prefix(end + 1);
+  const std::optional<std::string_view> time = take_header_line(body, "time ");
+  if (!time || !read_number(*time, record.time_ns)) return std::nullopt;
+  std::optional<std::string_view> device = take_header_line(body, "device ");
+  if (!device) return std::nullopt;
+  record.trusted = !device->ends_with(kUntrusted);
+  if (!record.trusted) device->remove_suffix(kUntrusted.size());
+  if (!read_number(*device, record.device)) return std::nullopt;
+  // An untrusted record holds nothing to trust.
+  if (!record.trusted && !body.empty()) return std::nullopt;
   record.entries = body;
 
   std::string_view previous;
   for (bool first = true; !body.empty(); first = false) {
     const std::size_t line_end = body.find('\n');
-    const std::optional<CleanFileLine> line = parse_line(body.substr(0, line_end));
+    const std::optional<CleanFileLine> line = parse_line(body.substr(0, line_end), record.device);
     if (!line || (!first && !(previous < line->path))) return std::nullopt;
     previous = line->path;
     body.remove_prefix(line_end + 1);
@@ -110,9 +129,9 @@ std::optional<CleanFileRecordText> check_clean_file_record(std::string_view text
   return record;
 }
 
-CleanFileLine take_clean_file_line(std::string_view& entries) {
+CleanFileLine take_clean_file_line(std::string_view& entries, std::uint64_t device) {
   const std::size_t end = entries.find('\n');
-  CleanFileLine line = parse_line(entries.substr(0, end)).value_or(CleanFileLine{});
+  CleanFileLine line = parse_line(entries.substr(0, end), device).value_or(CleanFileLine{});
   entries.remove_prefix(end == std::string_view::npos ? entries.size() : end + 1);
   return line;
 }
@@ -122,10 +141,12 @@ std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text) {
   if (!checked) return std::nullopt;
   CleanFileRecord record;
   record.time_ns = checked->time_ns;
+  record.device = checked->device;
+  record.trusted = checked->trusted;
   // Sized once: growing would copy every entry into fresh pages again.
   record.entries.reserve(static_cast<std::size_t>(std::count(checked->entries.begin(), checked->entries.end(), '\n')));
   while (!checked->entries.empty()) {
-    const CleanFileLine line = take_clean_file_line(checked->entries);
+    const CleanFileLine line = take_clean_file_line(checked->entries, checked->device);
     record.entries.push_back(CleanFileEntry{std::string(line.path), line.working, line.base});
   }
   return record;

@@ -15,6 +15,11 @@ namespace wick {
 
 inline constexpr const char* kCleanFilesRelative = ".glimmerwick/clean-files";
 
+// What the journal of a refresh of the record says it does. A refresh is
+// no work the operator asked for: a later command that completes one says
+// nothing of it.
+inline constexpr const char* kCleanFilesRefresh = "refresh of the record of unchanged files";
+
 // Far above the record of any real working copy (about 120 bytes a file).
 inline constexpr std::size_t kCleanFileRecordLimit = std::size_t{64} << 20;
 
@@ -32,6 +37,14 @@ struct CleanFileRecord {
   // was read without a change of stamp (on a file system that keeps whole
   // seconds), so it is never taken for unchanged.
   std::int64_t time_ns = 0;
+  // The file system the record lies on, whose change time was probed when
+  // it was written (change_time_probe.h). Only files on it are recorded,
+  // and the stamps of the entries carry it.
+  std::uint64_t device = 0;
+  // False where the probe found that the change time does not tell every
+  // change: such a record holds no entry, and spares later walks the
+  // writing of records that could not be trusted.
+  bool trusted = true;
   // In path order, each path once.
   std::vector<CleanFileEntry> entries;
 
@@ -42,8 +55,8 @@ struct CleanFileRecord {
 // `time_ns`.
 bool older_than_record(const FileStamp& stamp, std::int64_t time_ns);
 
-// The file's text: a version line, the time, one line per entry and a
-// checksum of all before it.
+// The file's text: a version line, the time, the device and whether it is
+// trusted, one line per entry and a checksum of all before it.
 std::string clean_file_record_text(const CleanFileRecord& record);
 
 // nullopt for anything but a text clean_file_record_text gives: a damaged
@@ -61,12 +74,15 @@ struct CleanFileLine {
 // left in the text: a walk that looks up each file once need not copy them.
 struct CleanFileRecordText {
   std::int64_t time_ns = 0;
+  std::uint64_t device = 0;
+  bool trusted = true;
   std::string_view entries;  // the entry lines, for take_clean_file_line
 };
 
 std::optional<CleanFileRecordText> check_clean_file_record(std::string_view text);
 
-// Reads the first entry line of checked `entries` and removes it.
-CleanFileLine take_clean_file_line(std::string_view& entries);
+// Reads the first entry line of checked `entries` and removes it; its
+// stamps carry the record's `device`.
+CleanFileLine take_clean_file_line(std::string_view& entries, std::uint64_t device);
 
 }  // namespace wick

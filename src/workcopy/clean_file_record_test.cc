@@ -9,13 +9,16 @@ namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
 
+constexpr std::uint64_t kDevice = 2049;
+
 CleanFileRecord two_files() {
   CleanFileRecord record;
   record.time_ns = 1700000000 * kSecond + 5;
+  record.device = kDevice;
   record.entries.push_back({"layers/a.toml",
-                            {120, 1690000000 * kSecond + 1, 1690000000 * kSecond + 2, 4711},
-                            {120, 1690000000 * kSecond + 3, 1690000000 * kSecond + 4, 4712}});
-  record.entries.push_back({"routes/deep/b.toml", {9, 1, 2, 3}, {9, 4, 5, 6}});
+                            {120, 1690000000 * kSecond + 1, 1690000000 * kSecond + 2, 4711, kDevice},
+                            {120, 1690000000 * kSecond + 3, 1690000000 * kSecond + 4, 4712, kDevice}});
+  record.entries.push_back({"routes/deep/b.toml", {9, 1, 2, 3, kDevice}, {9, 4, 5, 6, kDevice}});
   return record;
 }
 
@@ -23,6 +26,8 @@ TEST(CleanFileRecordTest, ReadsBackWhatItWrites) {
   const CleanFileRecord record = two_files();
   EXPECT_EQ(parse_clean_file_record(clean_file_record_text(record)), record);
   EXPECT_EQ(parse_clean_file_record(clean_file_record_text(CleanFileRecord{})), CleanFileRecord{});
+  const CleanFileRecord untrusted{record.time_ns, kDevice, false, {}};
+  EXPECT_EQ(parse_clean_file_record(clean_file_record_text(untrusted)), untrusted);
 }
 
 // Every damage makes the record no record.
@@ -38,7 +43,7 @@ TEST(CleanFileRecordTest, RefusesDamagedOrForeignText) {
   flipped[good.find("4711")] = '5';
   const Case cases[] = {
       {"empty", ""},
-      {"another version", "wickctl clean files 2" + good.substr(good.find('\n'))},
+      {"the first version, which knew no probe", "wickctl clean files 1" + good.substr(good.find('\n'))},
       {"a digit changed", flipped},
       {"the sum left out", body},
       {"cut in a line", good.substr(0, good.size() / 2)},
@@ -48,22 +53,26 @@ TEST(CleanFileRecordTest, RefusesDamagedOrForeignText) {
   for (const Case& c : cases) EXPECT_EQ(parse_clean_file_record(c.text), std::nullopt) << c.name;
 }
 
+// `body` with the sum the writer computes.
+std::string sealed_text(const std::string& body) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : body) hash = (hash ^ c) * 0x100000001b3ULL;
+  char sum[17];
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
+  return body + "sum " + sum + "\n";
+}
+
 // Records the writer never makes, each with a correct checksum.
 TEST(CleanFileRecordTest, RefusesRecordsTheWriterNeverMakes) {
-  const auto sealed = [](const std::string& lines) {
-    // The writer seals what it is given; only its entries are replaced.
+  const auto header = [](bool trusted) {
     CleanFileRecord record;
     record.time_ns = 7;
-    std::string text = clean_file_record_text(record);
-    text = text.substr(0, text.find("sum "));
-    text += lines;
-    // The sum of the new body, as the writer computes it.
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ULL;
-    char sum[17];
-    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
-    return text + "sum " + sum + "\n";
+    record.trusted = trusted;
+    const std::string text = clean_file_record_text(record);
+    return text.substr(0, text.find("sum "));
   };
+  // The writer seals what it is given; only its entries are replaced.
+  const auto sealed = [&](const std::string& lines) { return sealed_text(header(true) + lines); };
   ASSERT_TRUE(parse_clean_file_record(sealed("1 2 3 4 5 6 7 8 a.toml\n")));
   ASSERT_TRUE(parse_clean_file_record(sealed("0 -2 -30 4 0 0 0 0 a.toml\n"))) << "times before 1970, zeros";
   const std::pair<const char*, std::string> cases[] = {
@@ -82,6 +91,21 @@ TEST(CleanFileRecordTest, RefusesRecordsTheWriterNeverMakes) {
       {"a blank line", "\n"},
   };
   for (const auto& [name, lines] : cases) EXPECT_EQ(parse_clean_file_record(sealed(lines)), std::nullopt) << name;
+
+  const std::string time_line = "time 7\n";
+  const std::pair<const char*, std::string> headers[] = {
+      {"an untrusted record with an entry", header(false) + "1 2 3 4 5 6 7 8 a.toml\n"},
+      {"no device", time_line},
+      {"a device that is no number", time_line + "device x\n"},
+      {"a negative device", time_line + "device -1\n"},
+      {"another mark", time_line + "device 0 trusted\n"},
+  };
+  const std::string version = header(true).substr(0, header(true).find('\n') + 1);
+  ASSERT_TRUE(parse_clean_file_record(sealed_text(version + time_line + "device 0\n")));
+  for (const auto& [name, body] : headers) {
+    const std::string text = body.starts_with("wickctl") ? body : version + body;
+    EXPECT_EQ(parse_clean_file_record(sealed_text(text)), std::nullopt) << name;
+  }
 }
 
 TEST(CleanFileRecordTest, OnlyFilesOfAnEarlierSecondCountAsOlder) {

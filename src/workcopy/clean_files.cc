@@ -7,19 +7,29 @@
 
 #include "core/bounded_read.h"
 #include "workcopy/update_journal.h"
+#include "workcopy/working_copy.h"
 
 namespace wick {
 
 CleanFiles CleanFiles::load(const std::filesystem::path& root, std::int64_t walk_time_ns) {
   CleanFiles files;
   files.walk_time_ns_ = walk_time_ns;
-  const std::filesystem::path path = root / kCleanFilesRelative;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return files;
+  if (::lstat((root / kMarkerDir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return files;
+  files.device_ = static_cast<std::uint64_t>(st.st_dev);
+  // A link is never followed: what it leads to is no record of this
+  // working copy.
+  const std::filesystem::path path = root / kCleanFilesRelative;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != *files.device_) return files;
   Result<std::string> text = read_file_within(path, kCleanFileRecordLimit);
   if (!text) return files;
   const std::optional<CleanFileRecordText> record = check_clean_file_record(*text);
-  if (!record) return files;
+  // A record probed on another file system says nothing of this one.
+  if (!record || record->device != *files.device_) return files;
+  if (!record->trusted) {
+    files.untrusted_ = true;
+    return files;
+  }
   // A record cannot have been taken after it was written.
   files.trusted_before_ns_ = std::min(record->time_ns, file_stamp_of(st).mtime_ns);
   const std::size_t entries_at = static_cast<std::size_t>(record->entries.data() - text->data());
@@ -34,16 +44,20 @@ bool CleanFiles::known_clean(const std::string& path, const FileStamp& working, 
     current_.reset();
     rest_ = entries_;
   }
-  while ((!current_ || current_->path < path) && !rest_.empty()) current_ = take_clean_file_line(rest_);
+  while ((!current_ || current_->path < path) && !rest_.empty())
+    current_ = take_clean_file_line(rest_, device_.value_or(0));
   if (!current_ || current_->path != path) return false;
   return current_->working == working && current_->base == base && older_than_record(working, trusted_before_ns_) &&
          older_than_record(base, trusted_before_ns_);
 }
 
 void CleanFiles::found(const std::string& path, const FileStamp& working, const FileStamp& base, bool clean) {
+  if (untrusted_) return;
   // A pair written in the walk's second may change again unseen: it is
-  // left out and looked at again next time.
-  if (!clean || !older_than_record(working, walk_time_ns_) || !older_than_record(base, walk_time_ns_)) {
+  // left out and looked at again next time. So is a file on another file
+  // system than the record's, whose change time was never probed.
+  if (!clean || !older_than_record(working, walk_time_ns_) || !older_than_record(base, walk_time_ns_) ||
+      working.device != device_ || base.device != device_) {
     findings_.insert_or_assign(path, std::nullopt);
     return;
   }
@@ -54,6 +68,7 @@ void CleanFiles::found(const std::string& path, const FileStamp& working, const 
 CleanFileRecord CleanFiles::updated() const {
   CleanFileRecord out;
   out.time_ns = walk_time_ns_;
+  out.device = device_.value_or(0);
   const CleanFileRecord loaded = (text_ ? parse_clean_file_record(*text_) : std::nullopt).value_or(CleanFileRecord{});
   auto old = loaded.entries.begin();
   auto add_old_before = [&](const std::string* limit) {
@@ -71,10 +86,14 @@ CleanFileRecord CleanFiles::updated() const {
   return out;
 }
 
-void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files) {
+CleanFileRecord CleanFiles::untrusted() const { return CleanFileRecord{walk_time_ns_, device_.value_or(0), false, {}}; }
+
+void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files,
+                         const ChangeTimeCalls& probe) {
   if (!files.gained() || !lock.valid() || !lock.make_exclusive(std::chrono::milliseconds(0))) return;
-  WorkingCopyUpdate update{"refresh of the record of unchanged files", {}, std::nullopt, std::nullopt};
-  update.clean_files = clean_file_record_text(files.updated());
+  WorkingCopyUpdate update{kCleanFilesRefresh, {}, std::nullopt, std::nullopt};
+  update.clean_files =
+      CleanFilesWrite{clean_file_record_text(files.updated()), clean_file_record_text(files.untrusted()), probe};
   (void)apply_working_copy_update(root, update);
 }
 

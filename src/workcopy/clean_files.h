@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/file_lock.h"
+#include "workcopy/change_time_probe.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_stamp.h"
 
@@ -19,9 +20,11 @@ namespace wick {
 
 class CleanFiles {
  public:
-  // The record of the working copy at `root`; one that is missing, too
-  // large, unreadable or damaged counts as empty. `walk_time_ns` is the
-  // file clock before the walk looked at any file.
+  // The record of the working copy at `root`. Anything at its place that
+  // is not a whole record of the file system of `.glimmerwick` (missing,
+  // too large, unreadable, damaged, a directory, a link, a record brought
+  // from another file system) counts as none, and the refresh replaces it.
+  // `walk_time_ns` is the file clock before the walk looked at any file.
   static CleanFiles load(const std::filesystem::path& root, std::int64_t walk_time_ns = file_clock_now_ns());
 
   // True when the pair was found unchanged with these very stamps, and
@@ -39,6 +42,9 @@ class CleanFiles {
 
   // The record to keep: the old one with the walk's findings.
   CleanFileRecord updated() const;
+  // The record to keep where the change time tells no change: no entry,
+  // and a mark that spares later walks the refresh.
+  CleanFileRecord untrusted() const;
 
  private:
   // The checked text of the loaded record; its entries are read as the
@@ -51,6 +57,12 @@ class CleanFiles {
   std::optional<CleanFileLine> current_;
   // The time below which the loaded record is trusted.
   std::int64_t trusted_before_ns_ = 0;
+  // The file system of `.glimmerwick`, where the record lies; none when it
+  // cannot be told, and then nothing is recorded.
+  std::optional<std::uint64_t> device_;
+  // The loaded record says this file system's change time cannot be
+  // trusted: nothing is recorded.
+  bool untrusted_ = false;
   // Taken before the walk looked at any file.
   std::int64_t walk_time_ns_ = 0;
   std::map<std::string, std::optional<CleanFileEntry>> findings_;
@@ -58,8 +70,11 @@ class CleanFiles {
 };
 
 // Writes the updated record through the update journal when the walk gained
-// something and `lock` can be made exclusive at once. A cache is never worth
-// waiting or failing for: a busy lock or a failed write leaves the old record.
-void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files);
+// something and `lock` can be made exclusive at once; where `probe` finds
+// that the file system's change time does not tell every change, the
+// untrusted record instead. A cache is never worth waiting or failing for:
+// a busy lock or a failed write leaves the old record.
+void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files,
+                         const ChangeTimeCalls& probe = {});
 
 }  // namespace wick

@@ -139,13 +139,14 @@ Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, con
 }  // namespace
 
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileLock* lock) {
+                           FileLock* lock, RecordUse record) {
   const std::int64_t walk_time = file_clock_now_ns();
   const std::filesystem::path base_dir = base_tree_dir(wc.root);
   // The record is read while the trees are listed.
   CleanFiles clean;
-  WICK_ASSIGN(const SpecFileLists lists,
-              list_both_trees(base_dir, wc.root, filters, [&] { clean = CleanFiles::load(wc.root, walk_time); }));
+  WICK_ASSIGN(const SpecFileLists lists, list_both_trees(base_dir, wc.root, filters, [&] {
+                if (record == RecordUse::SkipRecordedPairs) clean = CleanFiles::load(wc.root, walk_time);
+              }));
   const std::vector<FilePair> pairs = pairs_to_read(lists.base, lists.working, clean);
   // The pairs are read and checked a few ahead, on a few threads; their
   // slots' buffers grow to the largest files and are then reused.
@@ -164,7 +165,7 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
         if (pair.base && pair.working) clean.found(pair.path(), pair.working->stamp, pair.base->stamp, !changed);
         return {};
       }));
-  if (lock) refresh_clean_files(wc.root, *lock, clean);
+  if (lock && record == RecordUse::SkipRecordedPairs) refresh_clean_files(wc.root, *lock, clean);
   return {};
 }
 

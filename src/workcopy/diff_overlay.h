@@ -37,6 +37,11 @@ struct DiffEntry {
 
 using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
 
+// Whether a walk may skip the pairs the record of unchanged files holds.
+// A command about to replace or remove working files reads every pair, so
+// that no record, right or wrong, decides that local work is lost.
+enum class RecordUse { SkipRecordedPairs, ReadEveryPair };
+
 // The changes of the working copy's overlay, entry by entry in path order,
 // without holding either tree: each pair of files (base copy and working
 // file) is read and compared, on a few threads and at most a few pairs
@@ -45,9 +50,10 @@ using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
 // name are listed. The first failure, of a listing, a read or `visit`, ends
 // the walk; the entries before it have been visited.
 // A pair whose stamps the record of unchanged files (clean_files.h) holds
-// is skipped unread. With the command's `lock`, the record is refreshed
-// after a complete walk when the lock can be made exclusive at once.
+// is skipped unread, unless `record` says to read every pair. With the
+// command's `lock`, the record is refreshed after a complete walk when the
+// lock can be made exclusive at once.
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileLock* lock = nullptr);
+                           FileLock* lock = nullptr, RecordUse record = RecordUse::SkipRecordedPairs);
 
 }  // namespace wick

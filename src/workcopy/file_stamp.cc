@@ -15,7 +15,7 @@ std::int64_t nanoseconds(const struct timespec& ts) {
 
 FileStamp file_stamp_of(const struct stat& st) {
   return FileStamp{static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim),
-                   static_cast<std::uint64_t>(st.st_ino)};
+                   static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
 }
 
 std::int64_t file_clock_now_ns() {

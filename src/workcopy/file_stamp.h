@@ -15,6 +15,9 @@ struct FileStamp {
   // modification time alone would miss.
   std::int64_t ctime_ns = 0;
   std::uint64_t inode = 0;
+  // The file system the file lies on: an inode number names a file only
+  // within it.
+  std::uint64_t device = 0;
 
   bool operator==(const FileStamp&) const = default;
 };

@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "core/file_lock.h"
+#include "workcopy/diff_overlay.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -21,7 +22,9 @@ bool same_spec_content(std::string_view path, std::string_view working, std::str
 // Every working file that is new or not the same as its base copy (with its
 // working bytes), and every base file the working tree lacks (no content),
 // read as for_each_diff_entry reads them: pairs the record of unchanged
-// files holds are skipped, and with `lock` the record is refreshed.
-Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileLock* lock = nullptr);
+// files holds are skipped unless `record` says otherwise, and with `lock`
+// the record is refreshed.
+Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileLock* lock = nullptr,
+                                     RecordUse record = RecordUse::SkipRecordedPairs);
 
 }  // namespace wick

@@ -20,6 +20,7 @@
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "workcopy/change_time_probe.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
@@ -161,7 +162,8 @@ Status check_targets(const std::filesystem::path& root, const WorkingCopyUpdate&
   if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative));
   if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative));
   if (update.import_record) WICK_TRY(refuse_links_below(root, kImportRecordRelative));
-  if (update.clean_files) WICK_TRY(refuse_links_below(root, kCleanFilesRelative));
+  // Whatever lies at the place of the record of unchanged files is
+  // replaced, never followed: `.glimmerwick` itself was checked above.
   for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files));
   return {};
 }
@@ -250,6 +252,20 @@ std::filesystem::path under(const std::filesystem::path& root, std::string_view 
   return root / std::filesystem::path(std::string(spec_path));
 }
 
+// Stages the record of unchanged files and probes on it whether the file
+// system's change time tells every change; where it does not, the record
+// that says so takes its place.
+Status stage_clean_files(const std::filesystem::path& staged, const CleanFilesWrite& record) {
+  WICK_TRY(write_staged(staged, record.text, {}));
+  const int fd = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return system_error(errno);
+  const bool kept = change_time_is_kept(fd, record.probe);
+  ::close(fd);
+  if (kept) return {};
+  if (::unlink(staged.c_str()) != 0) return system_error(errno);
+  return write_staged(staged, record.if_change_time_unkept, {});
+}
+
 // Writes everything the update puts in place into the staging directory.
 Status stage_update(const std::filesystem::path& stage, const std::filesystem::path& root,
                     const WorkingCopyUpdate& update, StepGate& gate) {
@@ -281,7 +297,7 @@ Status stage_update(const std::filesystem::path& stage, const std::filesystem::p
   if (update.clean_files) {
     WICK_TRY(gate.pass("stage clean-files"));
     written.push_back(stage / "clean-files");
-    WICK_TRY(with_writing_context(write_staged(written.back(), *update.clean_files, {}), written.back()));
+    WICK_TRY(with_writing_context(stage_clean_files(written.back(), *update.clean_files), written.back()));
   }
   // The whole staging directory, down to its entry in `.glimmerwick`, is
   // durable before the journal points at it.
@@ -307,6 +323,19 @@ Status install(const std::filesystem::path& staged, const std::filesystem::path&
   WICK_TRY(with_writing_context(replace_file_atomically(target, bytes, st.st_mode & 07777), target));
   if (::unlink(staged.c_str()) != 0) return system_error(errno);
   return {};
+}
+
+// Moves the staged record of unchanged files over whatever lies at its
+// place: the record is a cache, and a directory there is no record.
+Status install_clean_files(const std::filesystem::path& staged, const std::filesystem::path& target) {
+  struct stat st;
+  if (!exists_no_follow(staged) || ::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return install(staged, target);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(target, ec);
+  if (ec) return with_writing_context(Status(Error(io_error_text(ec))), target);
+  return install(staged, target);
 }
 
 // The base copy is switched by two renames, the old copy moved into the
@@ -372,7 +401,7 @@ Status finish_update(const std::filesystem::path& root, const UpdateJournal& jou
     WICK_TRY(gate.pass("imports.json"));
     WICK_TRY(install(stage / "imports.json", root / kImportRecordRelative));
   }
-  WICK_TRY(install(stage / "clean-files", root / kCleanFilesRelative));
+  WICK_TRY(install_clean_files(stage / "clean-files", root / kCleanFilesRelative));
   WICK_TRY(gate.pass("finish"));
   // The renames are durable before the journal that would repeat them goes:
   // every directory on the way to a file written or removed, the root, and
@@ -395,6 +424,36 @@ Status finish_update(const std::filesystem::path& root, const UpdateJournal& jou
   std::error_code ec;
   std::filesystem::remove_all(stage, ec);
   return {};
+}
+
+// A new update's checks, made again on a journal's targets before anything
+// is moved: `.glimmerwick` and the staging directory are directories of
+// their own, and no symbolic link lies on the way to a file written or
+// removed, nor to the staged file that is moved.
+Status check_journal_targets(const std::filesystem::path& root, const UpdateJournal& journal) {
+  WICK_TRY(refuse_links_below(root, std::string(kMarkerDir) + "/" + journal.stage));
+  const std::filesystem::path stage = marker_dir(root) / journal.stage;
+  struct stat st;
+  if (::lstat(stage.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return Error(stage.string() + " is not a directory");
+  Overlay files;
+  for (const std::string& path : journal.write) {
+    WICK_TRY(refuse_links_below(stage, "files/" + path));
+    files.emplace(path, std::string());
+  }
+  for (const std::string& path : journal.remove) files.emplace(path, std::nullopt);
+  for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files));
+  return {};
+}
+
+// A journal of a refresh of the record of unchanged files alone: work the
+// operator never asked for.
+bool is_record_refresh(const std::filesystem::path& stage, const UpdateJournal& journal) {
+  if (journal.what != kCleanFilesRefresh || !journal.write.empty() || !journal.remove.empty()) return false;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(stage, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() != "clean-files") return false;
+  }
+  return !ec;
 }
 
 // Removes staging directories and temporary files in `.glimmerwick`: the
@@ -491,11 +550,14 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
   if (exists_no_follow(path)) {
     WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
     WICK_ASSIGN(UpdateJournal journal, with_reading_context(parse_update_journal(text), path));
+    Status safe = check_journal_targets(root, journal);
+    if (!safe) return std::move(safe).error().context("refusing the journal " + path.string());
+    const bool quiet = is_record_refresh(marker_dir(root) / journal.stage, journal);
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
     Status finished = finish_update(root, journal, gate);
     if (!finished) return std::move(finished).error().context("completing the interrupted " + journal.what);
-    note = "note: completed an interrupted " + journal.what + " in " + root.string();
+    if (!quiet) note = "note: completed an interrupted " + journal.what + " in " + root.string();
   }
   remove_marker_leftovers(root);
   return note;

@@ -24,11 +24,21 @@
 
 #include "core/error.h"
 #include "workcopy/base_info.h"
+#include "workcopy/change_time_probe.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
 
 inline constexpr const char* kJournalRelative = ".glimmerwick/journal.json";
+
+// The record of unchanged files as an update writes it.
+struct CleanFilesWrite {
+  std::string text;
+  // Kept instead where the staged record shows that the file system's
+  // change time does not tell every change (change_time_is_kept).
+  std::string if_change_time_unkept;
+  ChangeTimeCalls probe{};
+};
 
 struct WorkingCopyUpdate {
   // What the update does, for the note of a later command that completes
@@ -43,8 +53,9 @@ struct WorkingCopyUpdate {
   std::optional<BaseInfo> base_info;
   // The new text of the record of imports (import_record.h).
   std::optional<std::string> import_record{};
-  // The new text of the record of unchanged files (clean_file_record.h).
-  std::optional<std::string> clean_files{};
+  // The new record of unchanged files (clean_file_record.h). Whatever lies
+  // at its place is replaced.
+  std::optional<CleanFilesWrite> clean_files{};
 };
 
 // The journal's record: what the update does, its staging directory (a
@@ -88,8 +99,12 @@ Status apply_working_copy_update(const std::filesystem::path& root, const Workin
 bool needs_settling(const std::filesystem::path& root);
 
 // Completes a journaled update and removes what killed writers left in
-// `.glimmerwick`. The caller holds the exclusive lock. Gives the note to
-// show when an update was completed.
+// `.glimmerwick`. The caller holds the exclusive lock. The journal's
+// targets are checked as a new update's are, since a working copy copied
+// or unpacked from elsewhere brings its journal along: one that would
+// write through a symbolic link fails naming the journal, which stays.
+// Gives the note to show when an update the operator started was completed;
+// a refresh of the record of unchanged files is completed without one.
 Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root);
 
 }  // namespace wick

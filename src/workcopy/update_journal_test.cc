@@ -1,6 +1,7 @@
 #include "workcopy/update_journal.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
+#include "workcopy/clean_file_record.h"
 #include "workcopy/testing/scratch_dir.h"
 
 namespace wick {
@@ -265,6 +267,107 @@ TEST(UpdateJournalTest, TargetsThatCannotBeReplacedAreRefusedFirst) {
     ASSERT_FALSE(refused.ok()) << c.name;
     EXPECT_EQ(refused.error().to_string(), (dir / "").string() + c.err) << c.name;
     EXPECT_EQ(snapshot(dir), before) << c.name;
+  }
+}
+
+// A refresh of the record of unchanged files, killed after its journal, is
+// completed by the next command without a word: no operator asked for it.
+// A directory at the record's place is replaced on the way.
+TEST(UpdateJournalTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
+  WorkingCopyUpdate refresh{kCleanFilesRefresh, {}, std::nullopt, std::nullopt};
+  refresh.clean_files = CleanFilesWrite{"record\n", "untrusted\n"};
+  std::vector<std::string> steps;
+  {
+    ScratchDir dir;
+    set_up_old(dir);
+    ASSERT_TRUE(apply_working_copy_update(dir.path(), refresh, [&](std::string_view step) {
+                  steps.emplace_back(step);
+                  return StepAction::Go;
+                }).ok());
+  }
+  const auto journal = std::find(steps.begin(), steps.end(), "journal");
+  ASSERT_NE(journal, steps.end());
+  for (auto step = journal + 1; step != steps.end(); ++step) {
+    for (const bool directory_there : {false, true}) {
+      ScratchDir dir;
+      set_up_old(dir);
+      if (directory_there) dir.write(std::string(kCleanFilesRelative) + "/inside", "x");
+      ASSERT_FALSE(apply_working_copy_update(dir.path(), refresh, act_at(*step, StepAction::Stop)).ok()) << *step;
+      auto note = settle_working_copy(dir.path());
+      ASSERT_TRUE(note.ok()) << *step << " " << directory_there << ": " << note.error().to_string();
+      EXPECT_EQ(*note, std::nullopt) << *step;
+      EXPECT_EQ(dir.read(kCleanFilesRelative), "record\n") << *step << " " << directory_there;
+    }
+  }
+  // An update that says it refreshes the record but writes a working file
+  // is the operator's: its completion is told.
+  WorkingCopyUpdate more = refresh;
+  more.files = {{"layers/a.toml", "a9"}};
+  ScratchDir dir;
+  set_up_old(dir);
+  ASSERT_FALSE(apply_working_copy_update(dir.path(), more, act_at("finish", StepAction::Stop)).ok());
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_EQ(*note, "note: completed an interrupted " + std::string(kCleanFilesRefresh) + " in " + dir.path().string());
+}
+
+// A journal that came with a working copy copied or unpacked from
+// elsewhere is checked as a new update is: one that would move a file
+// through a symbolic link is refused, naming it, and stays; nothing
+// outside the working copy or in it is touched.
+TEST(UpdateJournalTest, AJournalThroughALinkIsRefused) {
+  const std::string stage = ".glimmerwick/.stage-abc123";
+  struct Case {
+    std::string name;
+    // Plants the stage and the link to `outside` in the working copy.
+    std::function<void(const ScratchDir& wc, const ScratchDir& outside)> plant;
+    std::string journal;
+    std::string link;  // the link the refusal names
+  };
+  const std::vector<Case> cases = {
+      {"a write through a linked directory",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         wc.write(stage + "/files/linked/x.toml", "planted");
+         std::filesystem::create_symlink(outside.path(), wc / "linked");
+       },
+       R"({"remove": ["layers/a.toml"], "stage": ".stage-abc123", "what": "x", "write": ["linked/x.toml"]})", "linked"},
+      {"a removal through a linked directory",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         std::filesystem::create_directories(wc / stage);
+         std::filesystem::create_symlink(outside.path(), wc / "linked");
+       },
+       R"({"remove": ["layers/a.toml", "linked/x.toml"], "stage": ".stage-abc123", "what": "x", "write": []})",
+       "linked"},
+      {"a staging directory that is a link",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         outside.write("files/layers/a.toml", "planted");
+         std::filesystem::create_symlink(outside.path(), wc / stage);
+       },
+       R"({"remove": [], "stage": ".stage-abc123", "what": "x", "write": ["layers/a.toml"]})", stage},
+      {"a staged file through a linked directory",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         std::filesystem::create_directories(wc / (stage + "/files"));
+         std::filesystem::create_symlink(outside.path(), wc / (stage + "/files/layers"));
+         outside.write("a.toml", "outside's own");
+       },
+       R"({"remove": [], "stage": ".stage-abc123", "what": "x", "write": ["layers/a.toml"]})", stage + "/files/layers"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ScratchDir outside;
+    set_up_old(dir);
+    outside.write("x.toml", "outside's own");
+    c.plant(dir, outside);
+    dir.write(kJournalRelative, c.journal);
+    const auto outside_before = snapshot(outside);
+    auto settled = settle_working_copy(dir.path());
+    ASSERT_FALSE(settled.ok()) << c.name;
+    EXPECT_EQ(settled.error().to_string(), "refusing the journal " + (dir / kJournalRelative).string() + ": " +
+                                               (dir / c.link).string() + " is a symbolic link")
+        << c.name;
+    EXPECT_EQ(snapshot(outside), outside_before) << c.name;
+    EXPECT_EQ(dir.read("layers/a.toml"), "a1") << c.name;
+    EXPECT_TRUE(needs_settling(dir.path())) << c.name;
   }
 }
 

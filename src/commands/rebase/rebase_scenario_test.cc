@@ -46,6 +46,20 @@ TEST_F(RebaseCommandTest, Rebase) {
   EXPECT_EQ(read("layers/clash.toml"), "a\n<<<<<<< working copy\nmine\n=======\ntheirs\n>>>>>>> r4\nc\n");
 }
 
+// A record of unchanged files that holds an edited file with its present
+// stamps does not make the rebase take the revision's file over the edit:
+// it compares the bytes.
+TEST_F(RebaseCommandTest, RebaseMergesTheEditWhateverTheRecordSays) {
+  pull(3, {{"layers/merge.toml", "a\nb\nc\n"}});
+  write("layers/merge.toml", "x\nb\nc\n");
+  plant_clean_record({"layers/merge.toml"});
+  server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision":4})"));
+  server.on("GET", revision_archive_target(4), revision_archive_reply({{"layers/merge.toml", "a\nb\nz\n"}}));
+  const RunResult r = wickctl.run({"rebase"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read("layers/merge.toml"), "x\nb\nz\n");
+}
+
 TEST_F(RebaseCommandTest, GrammarRefusals) { expect_refused({{"rebase", "x"}}); }
 
 }  // namespace

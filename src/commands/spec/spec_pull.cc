@@ -37,7 +37,9 @@ Result<std::optional<WorkingCopy>> check_target(const std::filesystem::path& tar
     if (path_components(lexical) != path_components(normalize_path(found->root))) {
       return Error(target.string() + " is inside the working copy " + found->root.string());
     }
-    WICK_ASSIGN(Overlay changes, working_copy_changes(*found));
+    // The checkout replaces every file: each pair is compared by its
+    // bytes, whatever the record of unchanged files says.
+    WICK_ASSIGN(Overlay changes, working_copy_changes(*found, nullptr, RecordUse::ReadEveryPair));
     if (!changes.empty()) {
       return Error("the working copy has " + std::to_string(changes.size()) +
                    " changed file(s); submit them, or use `wickctl rebase`");

@@ -87,6 +87,25 @@ TEST_F(SpecCommandTest, PullGuards) {
   EXPECT_EQ(WickctlRunner::read_file(wickctl.dir() / "readme/README.md"), "hello");
 }
 
+// The pull replaces every file: a record of unchanged files that holds an
+// edited file with its present stamps (kept where the change time follows
+// the modification time) must not make it lose the edit.
+TEST_F(SpecCommandTest, PullComparesTheBytesWhateverTheRecordSays) {
+  pull(1, {{"layers/web.toml", web}, {"layers/db.toml", db}});
+  const std::string edited = canonical_layer("layers/web.toml", "web", 9);
+  write("layers/web.toml", edited);
+  plant_clean_record({"layers/db.toml", "layers/web.toml"});
+  // The record is trusted as it stands: status and diff skip the file.
+  EXPECT_EQ(wickctl.run({"status"}).out, "base r1\nno changes\n");
+
+  server.on("GET", revision_archive_target(2), revision_archive_reply({{"layers/web.toml", web}}));
+  const RunResult r = wickctl.run({"spec", "pull", "--revision", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n");
+  EXPECT_EQ(read("layers/web.toml"), edited);
+  EXPECT_EQ(read("layers/db.toml"), db);
+}
+
 TEST_F(SpecCommandTest, PullKeepsAnOpenChangeSetAtTheSameRevisionOnly) {
   struct Case {
     std::string name;

@@ -2,6 +2,9 @@
 // in a working copy against the scripted HTTPS server on 127.0.0.1.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,6 +18,8 @@
 #include "api/testing/test_server.h"
 #include "checks/spec_file.h"
 #include "commands/testing/revision_archive_reply.h"
+#include "workcopy/clean_file_record.h"
+#include "workcopy/file_stamp.h"
 
 namespace wick {
 
@@ -80,6 +85,26 @@ class WorkingCopyScenarioTest : public ::testing::Test {
       EXPECT_EQ(r.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     }
     EXPECT_TRUE(server.requests().empty());
+  }
+  // Plants a record of unchanged files that holds `paths` with their
+  // present stamps, as one written where the change time follows the
+  // modification time would after an edit that put the times back.
+  void plant_clean_record(const std::vector<std::string>& paths) const {
+    const auto stat_of = [](const std::filesystem::path& path) {
+      struct stat st {};
+      ::stat(path.c_str(), &st);
+      return st;
+    };
+    // Taken, it claims, ten seconds from now: every file looks older.
+    const std::int64_t later = file_clock_now_ns() + std::int64_t{10'000'000'000};
+    CleanFileRecord record{later, static_cast<std::uint64_t>(stat_of(wc / ".glimmerwick").st_dev), true, {}};
+    for (const std::string& path : paths) {
+      record.entries.push_back(
+          {path, file_stamp_of(stat_of(wc / path)), file_stamp_of(stat_of(wc / ".glimmerwick/base" / path))});
+    }
+    write(kCleanFilesRelative, clean_file_record_text(record));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {later / 1'000'000'000, 0}};
+    ::utimensat(AT_FDCWD, (wc / kCleanFilesRelative).c_str(), times, 0);
   }
   std::vector<std::string> targets() const {
     std::vector<std::string> out;
