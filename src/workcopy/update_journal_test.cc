@@ -299,10 +299,10 @@ TEST(UpdateJournalTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
       EXPECT_EQ(dir.read(kCleanFilesRelative), "record\n") << *step << " " << directory_there;
     }
   }
-  // An update that says it refreshes the record but writes a working file
-  // is the operator's: its completion is told.
+  // An update that says it refreshes the record but removes a working
+  // file is the operator's: its completion is told.
   WorkingCopyUpdate more = refresh;
-  more.files = {{"layers/a.toml", "a9"}};
+  more.files = {{"layers/a.toml", std::nullopt}};
   ScratchDir dir;
   set_up_old(dir);
   ASSERT_FALSE(apply_working_copy_update(dir.path(), more, act_at("finish", StepAction::Stop)).ok());
