@@ -44,8 +44,8 @@ bool CleanFiles::known_clean(const std::string& path, const FileStamp& working, 
     current_.reset();
     rest_ = entries_;
   }
-  while ((!current_ || current_->path < path) && !rest_.empty())
-    current_ = take_clean_file_line(rest_, device_.value_or(0));
+  const std::uint64_t device = device_.value_or(0);
+  while ((!current_ || current_->path < path) && !rest_.empty()) current_ = take_clean_file_line(rest_, device);
   if (!current_ || current_->path != path) return false;
   return current_->working == working && current_->base == base && older_than_record(working, trusted_before_ns_) &&
          older_than_record(base, trusted_before_ns_);
