@@ -1,16 +1,22 @@
 // The importers on large inputs: a sample telegraf.conf with 1,000 files in
-// telegraf.d, one telegraf.conf of 1,000 and of 10,000 inputs, a 20,000-line pipeline, and a Hiera tree of 5,000 node
-// files. Peak memory is the process's resident high-water mark after the runs.
+// telegraf.d, one telegraf.conf of 1,000 and of 10,000 inputs, a 20,000-line pipeline, a Hiera tree of 5,000 node
+// files, and the three YAML importers on 1,000 documents each (a Filebeat inputs directory, Hiera node files, Vector
+// sources) written in the forms configurations use: anchors, aliases and merges, block and quoted scalars, flow
+// collections and comments.
+// Peak memory is the process's resident high-water mark after the runs.
+#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "core/testing/temp_dir.h"
+#include "importers/beats/beats_import.h"
 #include "importers/hiera/hiera_import.h"
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/testing/input_tree.h"
 #include "importers/testing/peak_memory.h"
+#include "importers/vector/vector_import.h"
 
 namespace wick {
 namespace {
@@ -103,6 +109,90 @@ void BM_HieraTree5000Nodes(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_HieraTree5000Nodes)->Unit(benchmark::kMillisecond);
+
+constexpr int kYamlDocuments = 1000;
+
+// Options of document n at `indent`, one of each form.
+std::string yaml_options(int n, int indent) {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  const std::string id = std::to_string(n);
+  return pad + "# the options of document " + id + "\n" +                                //
+         pad + R"(description: "app )" + id + R"( \u00e9t\u00e9, \"quoted\"")" + "\n" +  //
+         pad + "owner: 'team ''" + id + "'''\n" +                                        //
+         pad + "tags: [web, \"tier-" + id + "\", 'x:y', 10s]\n" +                        //
+         pad + "limits: {max: " + std::to_string(n * 7 + 1) + ", ratio: 0." + id + ", strict: true}\n" + pad +
+         "script: |\n" + pad + "  echo start " + id + "\n" + pad + "    indented\n\n" + pad + "  echo end\n" + pad +
+         "banner: >-\n" + pad + "  folded text of\n" + pad + "  document " + id + "\n" +  //
+         pad + "paths:\n" + pad + "  - /srv/app" + id + "/logs/*.log\n" + pad + "  - \"/var/log/app" + id + ".log\"\n";
+}
+
+void BM_YamlCorpusFilebeat(benchmark::State& state) {
+  TempDir dir;
+  std::map<std::string, std::string> files;
+  files["filebeat.yml"] =
+      "filebeat.config.inputs:\n  enabled: true\n  path: ${path.config}/inputs.d/*.yml\n"
+      "output.logstash: {hosts: [\"logstash:5044\"]}\n";
+  for (int i = 0; i < kYamlDocuments; ++i) {
+    const std::string n = std::to_string(i);
+    files["inputs.d/app" + n + ".yml"] =
+        "- &first\n  type: log\n  id: app" + n + "\n" + yaml_options(i, 2) + "- <<: *first\n  type: tcp\n  id: app" +
+        n + "-tcp\n  host: \"localhost:" + std::to_string(10000 + i) + "\"\n  tags: [tcp]\n  fields: {copy: yes}\n";
+  }
+  write_input_tree(dir.path(), files);
+  for (auto _ : state) {
+    auto layer = import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{});
+    if (!layer) state.SkipWithError(layer.error().to_string().c_str());
+    benchmark::DoNotOptimize(layer);
+  }
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_YamlCorpusFilebeat)->Unit(benchmark::kMillisecond);
+
+void BM_YamlCorpusHiera(benchmark::State& state) {
+  TempDir dir;
+  std::map<std::string, std::string> files;
+  files["hiera.yaml"] =
+      "version: 5\nhierarchy:\n  - name: Per-node data\n    path: nodes/%{trusted.certname}.yaml\n"
+      "  - name: Common\n    path: common.yaml\n";
+  files["data/common.yaml"] = "telegraf::interval: 10s\ntelegraf::inputs:\n  cpu: [{percpu: true}]\n";
+  for (int i = 0; i < kYamlDocuments; ++i) {
+    const std::string n = std::to_string(i);
+    files["data/nodes/web" + n + ".example.com.yaml"] =
+        "defaults: &defaults\n" + yaml_options(i, 2) + "telegraf::hostname: web" + n +
+        "\ntelegraf::global_tags: {rack: r" + std::to_string(i % 40) + ", dc: fra}\n" +
+        "telegraf::inputs:\n  exec:\n    - <<: *defaults\n      commands: [\"/usr/local/bin/check" + n + "\"]\n" +
+        "  nginx:\n    - urls: [\"http://localhost/status\"]\n      response_timeout: 5s\n";
+  }
+  write_input_tree(dir.path(), files);
+  for (auto _ : state) {
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    if (!imported) state.SkipWithError(imported.error().to_string().c_str());
+    benchmark::DoNotOptimize(imported);
+  }
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_YamlCorpusHiera)->Unit(benchmark::kMillisecond);
+
+void BM_YamlCorpusVector(benchmark::State& state) {
+  TempDir dir;
+  std::map<std::string, std::string> files;
+  files["vector.yaml"] =
+      "data_dir: /var/lib/vector\nsinks:\n  out:\n    type: console\n    inputs: [\"*\"]\n"
+      "    encoding: {codec: json}\n";
+  for (int i = 0; i < kYamlDocuments; ++i) {
+    const std::string n = std::to_string(i);
+    files["sources/app" + n + ".yaml"] =
+        "type: file\ninclude: &paths\n  - /srv/app" + n + "/*.log\n" + yaml_options(i, 0) + "exclude: *paths\n";
+  }
+  write_input_tree(dir.path(), files);
+  for (auto _ : state) {
+    auto layers = import_vector(dir.path(), ImportOptions{});
+    if (!layers) state.SkipWithError(layers.error().to_string().c_str());
+    benchmark::DoNotOptimize(layers);
+  }
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_YamlCorpusVector)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wick
