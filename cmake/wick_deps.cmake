@@ -54,7 +54,7 @@ endfunction()
 wick_dep(icu SHARED ICU::i18n ICU::uc STATIC libicui18n.a libicuuc.a libicudata.a
          WITH Threads::Threads ${CMAKE_DL_LIBS})
 wick_dep(re2 SHARED PkgConfig::RE2 STATIC libre2.a WITH Threads::Threads)
-wick_dep(yaml SHARED PkgConfig::YAMLCPP STATIC libyaml-cpp.a)
+wick_dep(yaml SHARED PkgConfig::LIBYAML STATIC libyaml.a)
 wick_dep(zlib SHARED ZLIB::ZLIB STATIC libz.a)
 wick_dep(crypto SHARED OpenSSL::Crypto STATIC libcrypto.a WITH Threads::Threads ${CMAKE_DL_LIBS})
 

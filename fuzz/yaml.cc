@@ -1,6 +1,6 @@
 // The importers' YAML reader, with each loader's typing: any text is read
 // into a value or refused with a message, never a crash, an exception or
-// unbounded work (aliases, nesting and mending are bounded). Every key and
+// unbounded work (aliases and nesting are bounded). Every key and
 // string of a value is UTF-8, and an object written as TOML reads back.
 #include <vector>
 

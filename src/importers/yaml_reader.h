@@ -1,12 +1,14 @@
-// The importers' one YAML reader: a single document read into a JSON value,
-// its plain scalars typed as the agent that reads the document types them,
-// within bounds that no input can pass.
+// The importers' one YAML reader: a single document read by libyaml, the
+// parser under every agent's own loader, into a JSON value, its plain
+// scalars typed as the agent that reads the document types them, within
+// bounds that no input can pass.
 //
 // Quoted, block and !!str scalars are always text. .inf and .nan are
 // refused: JSON has no form for them; so is an integer beyond the 64-bit
 // ranges. Mapping keys that are scalars become their text; other keys,
 // repeated keys, several documents, aliases that refer to themselves, a
-// document that aliases expand past kMaxYamlNodes, and nesting deeper than
+// document that aliases expand past kMaxYamlNodes nodes or in which they
+// repeat more than kMaxYamlAliasBytes bytes of text, and nesting deeper than
 // kMaxYamlDepth are refused.
 #pragma once
 
@@ -17,11 +19,14 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "spec/toml_reader.h"
 
 namespace wick {
 
 inline constexpr std::size_t kMaxYamlNodes = 1'000'000;
 inline constexpr std::size_t kMaxYamlDepth = 128;
+// No layer file holds more, so no import needs aliases to repeat more.
+inline constexpr std::size_t kMaxYamlAliasBytes = kSpecTextLimit;
 
 // Whose meanings plain scalars take; yaml_scalar_forms_test.cc holds the
 // table of forms with the value each gives.
@@ -36,7 +41,8 @@ enum class YamlTypes {
   beats,
   // YAML 1.1 as Puppet loads Hiera data: yes/no/on/off/true/false/null in
   // any letter case, y and n text, '_' between digits, 0b, 0x and a leading
-  // 0 (octal); merge keys merge.
+  // 0 (octal); merge keys merge, and a scalar tagged "!" is typed as if it
+  // had no tag.
   puppet,
 };
 

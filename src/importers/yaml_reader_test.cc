@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/testing/nested_json.h"
+#include "importers/testing/input_tree.h"
 
 namespace wick {
 namespace {
@@ -218,22 +219,109 @@ TEST(ReadYaml, BlockScalarsAsEveryYamlReaderGivesThem) {
   }
 }
 
+// Forms on which the agents' parsers agree, each as they read it: block
+// scalars whose properties stand before an indentation indicator or on a
+// line of their own, line breaks other than a line feed, merge keys and null
+// keys with properties, the non-specific tag, and characters YAML refuses.
+TEST(ReadYaml, FormsAsTheAgentsParsersReadThem) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    // The document as JSON for Vector, the Beats and Puppet in turn, or,
+    // after a '!', a part of the refusal.
+    const char* core;
+    const char* beats;
+    const char* puppet;
+  };
+  const Case cases[] = {
+      {"an anchored literal with an indentation indicator as a sequence entry", "- &a |2\n    x\n", R"(["  x\n"])",
+       R"(["  x\n"])", R"(["  x\n"])"},
+      {"a tagged folded scalar with an indentation indicator as a sequence entry", "- !!str >2\n   a\n    b\n   c\n",
+       R"([" a\n  b\n c\n"])", R"([" a\n  b\n c\n"])", R"([" a\n  b\n c\n"])"},
+      {"an anchored and tagged folded strip scalar as a sequence entry", "- &a !!str >1-\n  a\n   b\n",
+       R"([" a\n  b"])", R"([" a\n  b"])", R"([" a\n  b"])"},
+      {"an anchor on the line before >+", "k: &a\n  >+\n  x\n\n", R"({"k":"x\n\n"})", R"({"k":"x\n\n"})",
+       R"({"k":"x\n\n"})"},
+      {"a tag on the line before >+, a key after it", "k: !!str\n  >+\n  x\n\nj: 1\n", R"({"j":1,"k":"x\n\n"})",
+       R"({"j":1,"k":"x\n\n"})", R"({"j":1,"k":"x\n\n"})"},
+      {"an anchored >+ as a sequence entry", "- &a >+\n  x\n\n- z\n", R"(["x\n\n","z"])", R"(["x\n\n","z"])",
+       R"(["x\n\n","z"])"},
+      {"a NEL in double quotes folds", "k: \"a\u0085b\"\n", R"({"k":"a b"})", R"({"k":"a b"})", R"({"k":"a b"})"},
+      {"a CR in single quotes folds", "k: 'a\rb'\n", R"({"k":"a b"})", R"({"k":"a b"})", R"({"k":"a b"})"},
+      {"a NEL in a plain scalar folds", "k: a\u0085  b\n", R"({"k":"a b"})", R"({"k":"a b"})", R"({"k":"a b"})"},
+      {"an LS in double quotes is a line break kept as it is", "k: \"a\u2028b\"\n", R"({"k":"a\u2028b"})",
+       R"({"k":"a\u2028b"})", R"({"k":"a\u2028b"})"},
+      {"a PS in a plain scalar ends its line", "k: a\u2029  b\n", R"({"k":"a\u2029b"})", R"({"k":"a\u2029b"})",
+       R"({"k":"a\u2029b"})"},
+      {"a CR in a literal scalar ends its line", "k: |\n  a\r  b\n", R"({"k":"a\nb\n"})", R"({"k":"a\nb\n"})",
+       R"({"k":"a\nb\n"})"},
+      {"a key tagged !!merge", "b: &b {x: 1}\nv: {!!merge <<: *b, y: 2}\n",
+       "!line 2, column 5: a merge key (<<) is not read here", R"({"b":{"x":1},"v":{"x":1,"y":2}})",
+       R"({"b":{"x":1},"v":{"x":1,"y":2}})"},
+      {"an anchored null key", "{&n ~: 1}", R"({"~":1})", "!line 1, column 2: the key \"~\" is null",
+       "!line 1, column 2: the key \"~\" is null"},
+      {"the non-specific tag", "n: ! 12\n", R"({"n":"12"})", R"({"n":"12"})", R"({"n":12})"},
+      {"the non-specific tag on a quoted scalar", "n: ! 'yes'\n", R"({"n":"yes"})", R"({"n":"yes"})", R"({"n":true})"},
+      {"a control character in a plain scalar",
+       "k: a\x01"
+       "b\n",
+       "!line 1, column 5: a control character (U+0001)", "!line 1, column 5: a control character (U+0001)",
+       "!line 1, column 5: a control character (U+0001)"},
+      {"a DEL in double quotes, on the second line", "a: 1\nk: \"a\x7f\"\n",
+       "!line 2, column 6: a control character (U+007F)", "!line 2, column 6: a control character (U+007F)",
+       "!line 2, column 6: a control character (U+007F)"},
+      {"a control character after a CR LF and a NEL", "a: 1\r\nb: 'x\u0085  \x01'\n",
+       "!line 3, column 3: a control character (U+0001)", "!line 3, column 3: a control character (U+0001)",
+       "!line 3, column 3: a control character (U+0001)"},
+      {"a C1 control character in a block scalar", "k: |\n  \u00e9\u0080\n",
+       "!line 2, column 4: a control character (U+0080)", "!line 2, column 4: a control character (U+0080)",
+       "!line 2, column 4: a control character (U+0080)"},
+      {"an empty key", "{: 1}", "!line 1, column 2: did not find expected node content",
+       "!line 1, column 2: did not find expected node content",
+       "!line 1, column 2: did not find expected node content"},
+      {"an alias of no anchor", "a: *b\n", "!line 1, column 4: the alias *b names no anchor written before it",
+       "!line 1, column 4: the alias *b names no anchor", "!line 1, column 4: the alias *b names no anchor"},
+  };
+  for (const auto& c : cases) {
+    for (auto [types, want] : {std::pair{YamlTypes::core, c.core}, std::pair{YamlTypes::beats, c.beats},
+                               std::pair{YamlTypes::puppet, c.puppet}}) {
+      auto got = read_yaml(c.yaml, types);
+      const std::string row = std::string(c.name) + " (" + c.core + " | " + c.beats + " | " + c.puppet + ")";
+      if (want[0] == '!') {
+        EXPECT_FALSE(got) << row << ": " << (got ? got->dump() : "");
+        if (!got) {
+          EXPECT_NE(got.error().to_string().find(want + 1), std::string::npos)
+              << row << ": " << got.error().to_string();
+        }
+      } else if (got) {
+        EXPECT_EQ(*got, Json::parse(want)) << row;
+      } else {
+        ADD_FAILURE() << row << ": " << got.error().to_string();
+      }
+    }
+  }
+}
+
 TEST(ReadYaml, CharactersBeyondTheBasicPlane) {
-  auto pair = read_yaml("k: \"a\\ud83d\\ude00b \\uD83D\\uDE01\"\nj: \"\\ud83d\\ude02\"\n");
-  ASSERT_TRUE(pair) << pair.error().to_string();
-  EXPECT_EQ((*pair)["k"],
+  auto escaped = read_yaml("k: \"a\\U0001F600b \\U0001f601\"\nj: \"\xF0\x9F\x98\x82\"\n");
+  ASSERT_TRUE(escaped) << escaped.error().to_string();
+  EXPECT_EQ((*escaped)["k"],
             "a\xF0\x9F\x98\x80"
             "b \xF0\x9F\x98\x81");
-  EXPECT_EQ((*pair)["j"], "\xF0\x9F\x98\x82");
+  EXPECT_EQ((*escaped)["j"], "\xF0\x9F\x98\x82");
   // Outside double quotes an escape is text as written.
   auto plain = read_yaml("k: a\\ud83d\\ude00\nj: '\\ud83d\\ude00'\n");
   ASSERT_TRUE(plain) << plain.error().to_string();
   EXPECT_EQ((*plain)["k"], "a\\ud83d\\ude00");
   EXPECT_EQ((*plain)["j"], "\\ud83d\\ude00");
-  for (const char* lone : {"k: \"\\ud83d\"\n", "k: \"\\ude00\"\n", "k: \"\\ud83d\\u0041\"\n"}) {
-    auto got = read_yaml(lone);
-    ASSERT_FALSE(got) << lone;
-    EXPECT_NE(got.error().to_string().find("invalid unicode"), std::string::npos) << lone;
+  // The agents' parsers take no half of a surrogate pair for a character,
+  // not even two halves side by side.
+  for (const char* half :
+       {"k: \"\\ud83d\\ude00\"\n", "k: \"\\ud83d\"\n", "k: \"\\ude00\"\n", "k: \"\\ud83d\\u0041\"\n"}) {
+    auto got = read_yaml(half);
+    ASSERT_FALSE(got) << half;
+    EXPECT_NE(got.error().to_string().find("found invalid Unicode character escape code"), std::string::npos)
+        << half << got.error().to_string();
   }
 }
 
@@ -288,10 +376,10 @@ TEST(ReadYaml, Refusals) {
   const Case cases[] = {
       {"duplicate key", "a: 1\nb: 2\na: 3\n", "line 3, column 1: duplicate key \"a\""},
       {"several documents", "a: 1\n---\nb: 2\n", "line 3, column 1: several documents; one is expected"},
-      {"a lone comma, on which the YAML library's own loader never ends", ",\n", "several documents"},
-      {"a comma before a mapping", ", type: log\n  paths: [/x]\n", "several documents"},
-      {"a comma after a document", "\"x\"\n  , y", "line 2, column 3: several documents"},
-      {"a comma before a carriage return", ",\r$>", "several documents"},
+      {"a lone comma", ",\n", "line 1, column 1: did not find expected node content"},
+      {"a comma before a mapping", ", type: log\n  paths: [/x]\n", "line 1, column 1: did not find expected node"},
+      {"a comma after a document", "\"x\"\n  , y", "line 2, column 3: did not find expected <document start>"},
+      {"a comma before a carriage return", ",\r$>", "line 1, column 1: did not find expected node content"},
       {"infinity", "v: .inf", ".inf has no JSON form"},
       {"negative infinity", "v: -.Inf", "-.Inf has no JSON form"},
       {"not a number", "v: .nan", ".nan has no JSON form"},
@@ -299,7 +387,6 @@ TEST(ReadYaml, Refusals) {
       {"integer too large", "v: 99999999999999999999", "integer out of range"},
       {"syntax", "a: [1, 2\n", "line "},
       {"not UTF-8", "a: \xff\xfe\n", "not valid UTF-8"},
-      // The YAML library would read the NUL as a backslash: "aAb".
       {"a NUL in a plain scalar", std::string("a: 1\nk: a\0x41b\n", 17), "line 2: a NUL character"},
       {"a NUL in a quoted scalar", std::string("k: \"a\0_b\"\n", 11), "line 1: a NUL character"},
       {"deep nesting", "v: " + nested_arrays(200), "nested deeper than 128 levels"},
@@ -345,7 +432,17 @@ TEST(ReadYaml, AliasesExpandingPastTheBound) {
        "m3: &m3 {k0: *m2, k1: *m2, k2: *m2, k3: *m2, k4: *m2, k5: *m2, k6: *m2, k7: *m2, k8: *m2, k9: *m2}\n"
        "m4: &m4 {k0: *m3, k1: *m3, k2: *m3, k3: *m3, k4: *m3, k5: *m3, k6: *m3, k7: *m3, k8: *m3, k9: *m3}\n"
        "top: {<<: [*m4, *m4], k: [*m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4]}\n",
-       YamlTypes::beats, "line 1, column 70: more than 1000000 nodes once aliases are expanded"},
+       YamlTypes::beats,
+       "line 6, column 27: at the alias *m4, aliases repeat more than 1048576 bytes of text, more than a layer may "
+       "hold"},
+      {"merged mappings of keys without values",
+       "m0: &m0 {a, b, c, d, e, f, g, h, i, j}\n"
+       "m1: &m1 {a: *m0, b: *m0, c: *m0, d: *m0, e: *m0, f: *m0, g: *m0, h: *m0, i: *m0, j: *m0}\n"
+       "m2: &m2 {a: *m1, b: *m1, c: *m1, d: *m1, e: *m1, f: *m1, g: *m1, h: *m1, i: *m1, j: *m1}\n"
+       "m3: &m3 {a: *m2, b: *m2, c: *m2, d: *m2, e: *m2, f: *m2, g: *m2, h: *m2, i: *m2, j: *m2}\n"
+       "m4: &m4 {a: *m3, b: *m3, c: *m3, d: *m3, e: *m3, f: *m3, g: *m3, h: *m3, i: *m3, j: *m3}\n"
+       "top: {<<: [*m4, *m4], k: [*m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4, *m4]}\n",
+       YamlTypes::beats, "line 1, column 35: more than 1000000 nodes once aliases are expanded"},
       {"a key of a merged mapping repeated",
        five + "m: &m {k: 1, k: 2}\ntop: {<<: *m, z: [*a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]}\n",
        YamlTypes::puppet, "line 6, column 14: duplicate key \"k\""},
@@ -378,6 +475,44 @@ TEST(ReadYaml, AliasesExpandingToTheBound) {
   got = read_yaml(at_bound + "w: x\n", YamlTypes::beats);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().to_string(), "line 7, column 4: more than 1000000 nodes once aliases are expanded");
+}
+
+// What aliases repeat is bounded in bytes too, at what a layer may hold at
+// most: only text an alias repeats counts, and the refusal names the alias
+// being read when the bound is passed.
+TEST(ReadYaml, AliasesRepeatingTextPastTheBound) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    YamlTypes types;
+    std::string want;  // the whole error text; empty for a document that reads
+  };
+  const std::string half(kMaxYamlAliasBytes / 2, 'x');
+  const std::string past = ", aliases repeat more than 1048576 bytes of text, more than a layer may hold";
+  const Case cases[] = {
+      {"ten thousand copies of a 10,000-byte text", text_repeated_through_aliases(10000, 4), YamlTypes::beats,
+       "line 3, column 55: at the alias *l1" + past},
+      {"repeated text up to the bound", "t: &t \"" + half + "\"\nv: [*t, *t]\n", YamlTypes::core, ""},
+      {"one byte past the bound", "t: &t \"" + half + "x\"\nv: [*t, *t]\n", YamlTypes::core,
+       "line 2, column 9: at the alias *t" + past},
+      {"a key repeated through an alias", "t: &t \"" + half + "x\"\nv: [*t, {*t : 1}]\n", YamlTypes::core,
+       "line 2, column 10: at the alias *t" + past},
+      {"mappings merged through aliases, their keys counted",
+       "b: &b {x: \"" + half.substr(1) + "\"}\nv: {<<: *b}\nw: {<<: *b, y: 1}\nz: {<<: *b}\n", YamlTypes::puppet,
+       "line 4, column 9: at the alias *b" + past},
+      {"an error before the bound is passed", "early: .nan\n" + text_repeated_through_aliases(10000, 4),
+       YamlTypes::core, "line 1, column 8: early: .nan has no JSON form"},
+      {"text written without aliases", "k: \"" + half + half + half + "\"\n", YamlTypes::core, ""},
+  };
+  for (const auto& c : cases) {
+    auto got = read_yaml(c.yaml, c.types);
+    if (c.want.empty()) {
+      EXPECT_TRUE(got) << c.name << ": " << got.error().to_string();
+    } else {
+      ASSERT_FALSE(got) << c.name;
+      EXPECT_EQ(got.error().to_string(), c.want) << c.name;
+    }
+  }
 }
 
 TEST(ReadYaml, VeryDeepNestingIsRefusedWithoutExhaustingTheStack) {

@@ -353,7 +353,8 @@ TEST(ImportScenario, Filebeat) {
       {.name = "bad YAML names the file and writes nothing",
        .args = {"import", "filebeat", "beats"},
        .files = {kBase, {"beats/filebeat.yml", "filebeat.inputs: [\n"}},
-       .err = "error: filebeat.yml: not valid YAML: line 2, column 1: end of sequence flow not found\n",
+       .err = "error: filebeat.yml: not valid YAML: line 2, column 1: did not find expected node content (while "
+              "parsing a flow node)\n",
        .status = 1,
        .check_dir = expect_files({}, {"layers", "routes", "secrets"})},
       {.name = "an unreadable input file ends the import, nothing written",

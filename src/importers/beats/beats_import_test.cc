@@ -217,6 +217,11 @@ TEST(ImportBeats, FindingTheConfigurations) {
        ".",
        BeatKind::Filebeat,
        "beats.yml: the top level is not a table"},
+      {"a 10 KB file whose aliases repeat a text 10,000 times names the file and the alias",
+       {{"filebeat.yml", "filebeat.inputs: [{type: tcp}]\n" + text_repeated_through_aliases(10000, 4)}},
+       "filebeat.yml",
+       BeatKind::Filebeat,
+       "filebeat.yml: not valid YAML: line 4, column 55: at the alias *l1, aliases repeat more than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     TempDir dir;

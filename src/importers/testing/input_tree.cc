@@ -16,6 +16,17 @@ void write_input_tree(const std::filesystem::path& root, const std::map<std::str
   }
 }
 
+std::string text_repeated_through_aliases(std::size_t size, int levels) {
+  std::string text = "t: &t \"" + std::string(size, 'x') + "\"\n";
+  for (int i = 1; i <= levels; ++i) {
+    const std::string before = i == 1 ? "*t" : "*l" + std::to_string(i - 1);
+    text += "l" + std::to_string(i) + ": &l" + std::to_string(i) + " [";
+    for (int j = 0; j < 10; ++j) text += (j ? ", " : "") + before;
+    text += "]\n";
+  }
+  return text;
+}
+
 std::vector<std::string> layer_paths(const std::vector<ImportedLayer>& layers) {
   std::vector<std::string> paths;
   for (const auto& layer : layers) paths.push_back(layer.path);

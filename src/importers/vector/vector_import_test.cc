@@ -174,6 +174,9 @@ TEST(ImportVector, Failures) {
        std::nullopt},
       {"JSON nested too deeply", "v.json", std::string(1000, '[') + std::string(1000, ']'), "nested too deeply", 1},
       {"not UTF-8", "v.yaml", "a: \xff\n", "reading ", std::nullopt},
+      {"a 10 KB file whose aliases repeat a text 10,000 times", "v.yaml", text_repeated_through_aliases(10000, 4),
+       "v.yaml: not valid YAML: line 3, column 55: at the alias *l1, aliases repeat more than 1048576 bytes",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -1,0 +1,239 @@
+#include "importers/yaml_graph.h"
+
+#include <yaml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "core/unicode.h"
+
+namespace wick {
+
+std::string yaml_error_at(const YamlMark& mark, const std::string& message) {
+  return "line " + std::to_string(mark.line) + ", column " + std::to_string(mark.column) + ": " + message;
+}
+
+namespace {
+
+YamlMark mark_of(const yaml_mark_t& mark) { return {mark.line + 1, mark.column + 1}; }
+
+// The place of a byte offset, with lines ended as libyaml ends them: a line
+// feed, a carriage return with or without a line feed after it, NEL, LS or PS.
+YamlMark mark_at_offset(std::string_view text, std::size_t offset) {
+  YamlMark mark{1, 1};
+  offset = std::min(offset, text.size());
+  for (std::size_t i = 0; i < offset;) {
+    std::size_t width = std::max<std::size_t>(1, utf8_char_length_at(text, i));
+    bool line_end = text[i] == '\n' || text[i] == '\r' || text.substr(i, 2) == "\xC2\x85" ||
+                    text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9";
+    if (text.substr(i, 2) == "\r\n") width = 2;
+    i += width;
+    if (line_end) {
+      ++mark.line;
+      mark.column = 1;
+    } else {
+      ++mark.column;
+    }
+  }
+  return mark;
+}
+
+std::string parser_error(const yaml_parser_t& parser, std::string_view text) {
+  const std::string problem = parser.problem != nullptr ? parser.problem : "not valid YAML";
+  switch (parser.error) {
+    case YAML_MEMORY_ERROR:
+      return "out of memory";
+    case YAML_READER_ERROR: {
+      // The text is UTF-8 already: a character the reader refuses is a
+      // control character.
+      const YamlMark mark = mark_at_offset(text, parser.problem_offset);
+      if (parser.problem_value < 0) return yaml_error_at(mark, problem);
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(parser.problem_value));
+      return yaml_error_at(mark, std::string("a control character (") + code +
+                                     "), which YAML allows only written as an escape in double quotes");
+    }
+    default:
+      break;
+  }
+  const YamlMark mark = mark_of(parser.problem_mark);
+  std::string message = yaml_error_at(mark, problem);
+  if (parser.context == nullptr) return message;
+  const YamlMark context = mark_of(parser.context_mark);
+  message += std::string(" (") + parser.context;
+  if (context.line != mark.line || context.column != mark.column) {
+    message += " at line " + std::to_string(context.line) + ", column " + std::to_string(context.column);
+  }
+  return message + ")";
+}
+
+YamlTag tag_of(const yaml_char_t* tag) {
+  if (tag == nullptr) return YamlTag::none;
+  const std::string_view text(reinterpret_cast<const char*>(tag));
+  if (text == "!") return YamlTag::non_specific;
+  if (text == YAML_STR_TAG) return YamlTag::str;
+  if (text == "tag:yaml.org,2002:merge") return YamlTag::merge;
+  return YamlTag::other;
+}
+
+std::size_t saturated_sum(std::size_t a, std::size_t b) { return std::min(kYamlCountCeiling, a + b); }
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {
+    ready_ = yaml_parser_initialize(&parser_) != 0;
+    if (!ready_) return;
+    yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
+    static const unsigned char kEmpty[] = "";
+    yaml_parser_set_input_string(&parser_, text.empty() ? kEmpty : reinterpret_cast<const unsigned char*>(text.data()),
+                                 text.size());
+  }
+  ~Parser() {
+    if (has_event_) yaml_event_delete(&event_);
+    if (ready_) yaml_parser_delete(&parser_);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // The next event, valid until the next call.
+  Result<const yaml_event_t*> next() {
+    if (!ready_) return Error("out of memory");
+    if (has_event_) yaml_event_delete(&event_);
+    has_event_ = yaml_parser_parse(&parser_, &event_) != 0;
+    if (!has_event_) return Error(parser_error(parser_, text_));
+    return &event_;
+  }
+
+ private:
+  std::string_view text_;
+  yaml_parser_t parser_{};
+  yaml_event_t event_{};
+  bool ready_ = false;
+  bool has_event_ = false;
+};
+
+class GraphBuilder {
+ public:
+  explicit GraphBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+
+  Status add(const yaml_event_t& event) {
+    const YamlMark mark = mark_of(event.start_mark);
+    switch (event.type) {
+      case YAML_SCALAR_EVENT: {
+        const auto& scalar = event.data.scalar;
+        YamlNode node;
+        node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
+        node.tag = tag_of(scalar.tag);
+        node.mark = mark;
+        node.text.assign(reinterpret_cast<const char*>(scalar.value), scalar.length);
+        node.expansion = {1, node.text.size(), 0};
+        const YamlExpansion expansion = node.expansion;
+        WICK_TRY(place(std::move(node), scalar.anchor));
+        count_in_parent(expansion, false);
+        return {};
+      }
+      case YAML_SEQUENCE_START_EVENT:
+        return open(YamlNode::Kind::sequence, mark, event.data.sequence_start.anchor);
+      case YAML_MAPPING_START_EVENT:
+        return open(YamlNode::Kind::mapping, mark, event.data.mapping_start.anchor);
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT: {
+        const YamlExpansion expansion = graph_.nodes[open_.back()].expansion;
+        open_.pop_back();
+        count_in_parent(expansion, false);
+        return {};
+      }
+      case YAML_ALIAS_EVENT:
+        return alias(reinterpret_cast<const char*>(event.data.alias.anchor), mark);
+      default:
+        return {};
+    }
+  }
+
+  YamlGraph take() { return std::move(graph_); }
+
+ private:
+  Status open(YamlNode::Kind kind, const YamlMark& mark, const yaml_char_t* anchor) {
+    YamlNode node;
+    node.kind = kind;
+    node.mark = mark;
+    node.expansion = {1, 0, 0};
+    WICK_TRY(place(std::move(node), anchor));
+    open_.push_back(static_cast<std::uint32_t>(graph_.nodes.size() - 1));
+    return {};
+  }
+
+  Status place(YamlNode node, const yaml_char_t* anchor) {
+    if (open_.size() >= max_depth_) return too_deep(node.mark);
+    const auto index = static_cast<std::uint32_t>(graph_.nodes.size());
+    graph_.nodes.push_back(std::move(node));
+    if (anchor != nullptr) anchors_[reinterpret_cast<const char*>(anchor)] = index;
+    if (!open_.empty()) graph_.nodes[open_.back()].items.push_back(YamlRef{index, kNotAnAlias});
+    return {};
+  }
+
+  Status alias(const std::string& name, const YamlMark& mark) {
+    auto found = anchors_.find(name);
+    if (found == anchors_.end()) {
+      return Error(yaml_error_at(mark, "the alias *" + name + " names no anchor written before it"));
+    }
+    const std::uint32_t node = found->second;
+    // Reached there, the node itself would stand that deep.
+    if (open_.size() >= max_depth_) return too_deep(graph_.nodes[node].mark);
+    graph_.nodes[open_.back()].items.push_back(YamlRef{node, static_cast<std::uint32_t>(graph_.aliases.size())});
+    graph_.aliases.push_back(YamlAlias{name, mark});
+    // An alias of a collection still open holds itself and expands without
+    // end; the reader says so where it meets it.
+    const bool holds_itself = std::find(open_.begin(), open_.end(), node) != open_.end();
+    const YamlExpansion expansion = holds_itself
+                                        ? YamlExpansion{kYamlCountCeiling, kYamlCountCeiling, kYamlCountCeiling}
+                                        : graph_.nodes[node].expansion;
+    count_in_parent(expansion, true);
+    return {};
+  }
+
+  // The last entry of the open collection, now complete, expands to
+  // `expansion`; `repeated` when an alias stands there.
+  void count_in_parent(const YamlExpansion& expansion, bool repeated) {
+    if (open_.empty()) return;
+    YamlNode& parent = graph_.nodes[open_.back()];
+    const bool key = parent.kind == YamlNode::Kind::mapping && parent.items.size() % 2 == 1;
+    YamlExpansion& total = parent.expansion;
+    if (!key) total.nodes = saturated_sum(total.nodes, expansion.nodes);
+    total.bytes = saturated_sum(total.bytes, expansion.bytes);
+    total.repeated_bytes = saturated_sum(total.repeated_bytes, repeated ? expansion.bytes : expansion.repeated_bytes);
+  }
+
+  Error too_deep(const YamlMark& mark) const {
+    return Error(yaml_error_at(mark, "nested deeper than " + std::to_string(max_depth_) + " levels"));
+  }
+
+  std::size_t max_depth_;
+  YamlGraph graph_;
+  std::vector<std::uint32_t> open_;  // the collections being read, outermost first
+  std::unordered_map<std::string, std::uint32_t> anchors_;
+};
+
+}  // namespace
+
+Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth) {
+  Parser parser(text);
+  GraphBuilder builder(max_depth);
+  int documents = 0;
+  for (;;) {
+    WICK_ASSIGN(const yaml_event_t* event, parser.next());
+    if (event->type == YAML_STREAM_END_EVENT) return builder.take();
+    if (event->type == YAML_DOCUMENT_START_EVENT && ++documents == 2) {
+      // Named where the second document's first node stands.
+      YamlMark mark = mark_of(event->start_mark);
+      if (auto first = parser.next()) mark = mark_of((*first)->start_mark);
+      return Error(yaml_error_at(mark, "several documents; one is expected"));
+    }
+    WICK_TRY(builder.add(*event));
+  }
+}
+
+}  // namespace wick

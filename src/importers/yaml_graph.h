@@ -1,0 +1,81 @@
+// One YAML document as libyaml reads it, the parser the agents' own loaders
+// are built on: its nodes as written, each alias a reference to the node its
+// anchor names, and what each node stands for once aliases are expanded.
+// Nothing here types a scalar; the YAML reader does, as each agent does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace wick {
+
+struct YamlMark {
+  std::size_t line = 0;    // from 1
+  std::size_t column = 0;  // from 1, in characters
+};
+
+// "line {}, column {}: {message}"
+std::string yaml_error_at(const YamlMark& mark, const std::string& message);
+
+// A scalar's tag, as far as typing tells tags apart.
+enum class YamlTag : std::uint8_t {
+  none,
+  non_specific,  // "!"
+  str,           // !!str
+  merge,         // !!merge
+  other,
+};
+
+inline constexpr std::uint32_t kNotAnAlias = std::numeric_limits<std::uint32_t>::max();
+
+// An entry of a collection: the node, and the alias that stands there when
+// the node was written elsewhere.
+struct YamlRef {
+  std::uint32_t node = 0;
+  std::uint32_t alias = kNotAnAlias;
+};
+
+// Counts of a node once its aliases are expanded; they stop growing at
+// kYamlCountCeiling.
+struct YamlExpansion {
+  std::size_t nodes = 0;           // itself and what it holds, a mapping's keys not counted
+  std::size_t bytes = 0;           // of its scalars' texts, keys included
+  std::size_t repeated_bytes = 0;  // of those, the ones aliases within it repeat
+};
+
+inline constexpr std::size_t kYamlCountCeiling = std::numeric_limits<std::size_t>::max() / 4;
+
+struct YamlNode {
+  enum class Kind : std::uint8_t { scalar, sequence, mapping };
+  Kind kind = Kind::scalar;
+  bool plain = false;  // a scalar written without quotes and not as a block
+  YamlTag tag = YamlTag::none;
+  YamlMark mark;               // where the node begins, with its anchor and tag
+  std::string text;            // a scalar's value, escapes and line folding applied
+  std::vector<YamlRef> items;  // a sequence's items; a mapping's keys and values in turn
+  YamlExpansion expansion;
+};
+
+struct YamlAlias {
+  std::string name;
+  YamlMark mark;
+};
+
+struct YamlGraph {
+  std::vector<YamlNode> nodes;  // in the order written; the first one is the document's; none for no document
+  std::vector<YamlAlias> aliases;
+};
+
+// The single document of a UTF-8 text. An empty text, or one of comments
+// only, has none. Several documents, an alias of an anchor not yet written,
+// and nodes nested deeper than `max_depth` as written are refused, as is
+// everything libyaml refuses; errors read "line {}, column {}: {}".
+Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth);
+
+}  // namespace wick
