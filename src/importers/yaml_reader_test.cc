@@ -279,6 +279,9 @@ TEST(ReadYaml, FormsAsTheAgentsParsersReadThem) {
       {"an empty key", "{: 1}", "!line 1, column 2: did not find expected node content",
        "!line 1, column 2: did not find expected node content",
        "!line 1, column 2: did not find expected node content"},
+      {"a plain scalar beginning with a colon inside a flow mapping", "{a: :foo}",
+       "!line 1, column 5: did not find expected node content", "!line 1, column 5: did not find expected node content",
+       "!line 1, column 5: did not find expected node content"},
       {"an alias of no anchor", "a: *b\n", "!line 1, column 4: the alias *b names no anchor written before it",
        "!line 1, column 4: the alias *b names no anchor", "!line 1, column 4: the alias *b names no anchor"},
   };

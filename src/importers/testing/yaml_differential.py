@@ -11,6 +11,13 @@ start is most of an import's cost under the sanitizers. A file whose import
 or layer fails is checked again a document at a time, so that every report
 names its document.
 
+Besides values of every type, the documents hold the forms on which YAML
+readers have parted ways: block scalars with an indentation indicator, with
+an anchor or a tag before it or on the line above, as mapping values and as
+sequence entries; lone CR, NEL, LS and PS line breaks inside scalars; merge
+keys written plain, tagged !!merge and tagged "!"; and, for Hiera, scalars
+tagged "!", which Puppet's loader types as untagged ones.
+
 Only forms on which the independent reader and the agent's own loader agree
 are generated. Left out, because PyYAML reads them otherwise than the agent:
   - the Beats (a YAML 1.1 loader in Go): y, Y, n, N (booleans there, text in
@@ -23,15 +30,18 @@ are generated. Left out, because PyYAML reads them otherwise than the agent:
     its versions); thousands separators (1,000); sexagesimal numbers; .5 and
     exponents without a sign; timestamps;
   - and for both: a key written before a merge key (<<) that the merged
-    mapping also holds, which PyYAML always gives the mapping's own value.
-Every reader of a surrogate pair escape ("\\ud83d\\ude00") in Python keeps two
-halves; they are joined before comparing.
+    mapping also holds, which PyYAML always gives the mapping's own value;
+    a scalar tagged "!" for the Beats, which keep it as text;
+  - Vector: NEL, LS and PS inside block scalars (ruamel.yaml refuses them),
+    and scalars tagged "!".
 
 Besides the generated documents, fixed cases hold the forms on which an
 independent reader cannot stand in for the agent: null keys, merges Puppet's
 loader reads otherwise, Puppet's dates and symbols, quoted booleans of the
 Beats (Go's strconv.ParseBool), a NUL byte, and Vector JSON with a repeated
-key. Their expected values and refusals are written out with each case.
+key, and forms every agent's parser refuses (raw control characters, an
+empty key, a surrogate pair in \\u escapes). Their expected values and
+refusals are written out with each case.
 
 Exits 77 (skipped) with a message when PyYAML, ruamel.yaml or tomllib is
 missing.
@@ -101,7 +111,7 @@ def float_form(rnd, loader):
 
 
 # Characters a double-quoted scalar writes as escapes of their own.
-ESCAPES = {"\U0001F600": "\\ud83d\\ude00", "\u00a0": "\\_", "\u0085": "\\N", "\u2028": "\\L", "\u2029": "\\P",
+ESCAPES = {"\U0001F600": "\\U0001F600", "\u00a0": "\\_", "\u0085": "\\N", "\u2028": "\\L", "\u2029": "\\P",
            "\x01": "\\x01", "\x1b": "\\e", "\t": "\\t"}
 
 
@@ -112,7 +122,21 @@ def double_quoted(text):
     return '"' + escaped + '"'
 
 
+# Line breaks other than a line feed: each ends a line as one does, and the
+# readers fold or keep it as they would a line feed.
+LONE_BREAKS = ["\r", "\u0085", "\u2028", "\u2029"]
+
+
+def broken_quoted_form(rnd):
+    """A quoted scalar with a raw line break inside it."""
+    # The next line indented past every key, as YAML asks of it.
+    text = "a" + rnd.choice(LONE_BREAKS) + " " * rnd.choice([10, 12]) + "b"
+    return '"' + text + '"' if rnd.random() < 0.5 else "'" + text + "'"
+
+
 def quoted_form(rnd):
+    if rnd.random() < 0.1:
+        return broken_quoted_form(rnd)
     text = rnd.choice(WORDS + ["yes", "0755", "1:20", "null", "line\nbreak", "\U0001F600", "nb\u00a0sp",
                                "nel\u0085", "ls\u2028ps\u2029", "mark\x01", "zqk0zqk"])
     if rnd.random() < 0.5 or any(char in text for char in ESCAPES if char != "\U0001F600"):
@@ -123,6 +147,10 @@ def quoted_form(rnd):
 
 
 def scalar_form(rnd, loader):
+    if loader == "puppet" and rnd.random() < 0.05:
+        # Puppet's loader types a scalar tagged "!" as an untagged one.
+        quoted = rnd.choice(["'yes'", '"0755"', "'off'", '"web"', "'42'"])
+        return "! " + rnd.choice([rnd.choice(plain_words(loader)), integer_form(rnd, loader), quoted])
     kind = rnd.random()
     if kind < 0.25:
         return rnd.choice(plain_words(loader))
@@ -138,15 +166,45 @@ def scalar_form(rnd, loader):
     return word
 
 
-def block_scalar(rnd, indent):
-    # An anchor or a tag before the indicator: ">+" must keep its line breaks.
-    properties = rnd.choice(["", "", f"&b{rnd.randrange(10**9)} ", "!!str "])
-    style = properties + rnd.choice([">", "|"]) + rnd.choice(["", "+", "-"])
-    lines = rnd.choice([["a", "b"], ["a", "", "b"], ["x"], ["a", "  more", "b"]])
+def block_scalar(rnd, indent, loader):
+    """A block scalar whose parent stands at column `indent`: the text after "key:" or "-"."""
+    anchor = f"&b{rnd.randrange(10**9)}"
+    properties = rnd.choice(["", "", anchor, "!!str", anchor + " !!str"])
+    lines = rnd.choice([["a", "b"], ["a", "", "b"], ["x"], ["a", "  more", "b"], ["  lead", "b"],
+                        ["a", "", "  more", ""], ["a" + rnd.choice(block_breaks(loader)) + "{pad}" + rnd.choice(["", " "]) + "b"]])
+    # An indentation indicator where the first line is more indented, and
+    # now and then where it need not be.
+    width = rnd.choice([1, 2]) if lines[0].startswith(" ") or rnd.random() < 0.3 else None
+    chomping = rnd.choice(["", "+", "-"])
+    indicator = rnd.choice([">", "|"]) + rnd.choice([f"{width or ''}{chomping}", f"{chomping}{width or ''}"])
+    pad = " " * (indent + (width or 2))
     trailing = [""] * rnd.choice([0, 1, 2])
-    pad = " " * (indent + 2)
-    body = "".join((pad + line if line else "") + "\n" for line in lines + trailing)
-    return style + "\n" + body
+    body = "".join((pad + line.replace("{pad}", pad) if line else "") + "\n" for line in lines + trailing)
+    if properties and rnd.random() < 0.3:
+        # The properties alone on the line, the indicator on the next one.
+        return f" {properties}\n{' ' * (indent + 1)}{indicator}\n{body}"
+    return f" {(properties + ' ') if properties else ''}{indicator}\n{body}"
+
+
+def block_breaks(loader):
+    """The lone line breaks both readers of `loader` read in a block scalar."""
+    return ["\r"] if loader == "core" else LONE_BREAKS
+
+
+def block_sequence(rnd, loader, indent):
+    """The lines of a block sequence at column `indent`: block scalars and plain scalars."""
+    lines = []
+    for _ in range(rnd.randint(1, 3)):
+        if rnd.random() < 0.7:
+            lines.append(" " * indent + "-" + block_scalar(rnd, indent, loader))
+        else:
+            lines.append(" " * indent + "- " + scalar_form(rnd, loader) + "\n")
+    return "".join(lines)
+
+
+def plain_with_break(rnd, indent):
+    """A plain scalar that goes on to a second line after a lone line break."""
+    return "a" + rnd.choice(LONE_BREAKS) + " " * (indent + 2) + "b"
 
 
 def option_key(rnd, i):
@@ -167,13 +225,17 @@ def options_text(rnd, loader, indent):
     for i in range(VALUES_PER_DOCUMENT):
         key = yaml_key(option_key(rnd, i))
         shape = rnd.random()
-        if shape < 0.7:
+        if shape < 0.6:
             lines.append(f"{pad}{key}: {scalar_form(rnd, loader)}\n")
-        elif shape < 0.85:
+        elif shape < 0.65:
+            lines.append(f"{pad}{key}: {plain_with_break(rnd, indent)}\n")
+        elif shape < 0.75:
             items = ", ".join(scalar_form(rnd, loader) for _ in range(rnd.randint(1, 4)))
             lines.append(f"{pad}{key}: [{items}]\n")
+        elif shape < 0.9:
+            lines.append(f"{pad}{key}:{block_scalar(rnd, indent, loader)}")
         else:
-            lines.append(f"{pad}{key}: {block_scalar(rnd, indent)}")
+            lines.append(f"{pad}{key}:\n{block_sequence(rnd, loader, indent + 2)}")
     long_key = "\u4e00" * 400
     lines.append(f"{pad}{long_key}: long\n")
     return "".join(lines)
@@ -198,28 +260,23 @@ def defaults_text(documents):
     return "".join(f"defaults_{n}: &defaults_{n}\n" + defaults for n, defaults, _ in documents)
 
 
+# The spellings of a merge key every YAML 1.1 loader merges.
+MERGE_KEYS = ["<<", "!!merge <<", "! <<"]
+
+
 def beats_text(documents):
-    inputs = "".join(f"  - <<: *defaults_{n}\n    type: tcp\n    id: in-{n}\n" + options for n, _, options in documents)
+    inputs = "".join(f"  - {MERGE_KEYS[n % 3]}: *defaults_{n}\n    type: tcp\n    id: in-{n}\n" + options
+                     for n, _, options in documents)
     return defaults_text(documents) + "filebeat.inputs:\n" + inputs + "output.logstash: {hosts: [l]}\n"
 
 
 def hiera_text(documents):
-    inputs = "".join(f"    - <<: *defaults_{n}\n" + options for n, _, options in documents)
+    inputs = "".join(f"    - {MERGE_KEYS[n % 3]}: *defaults_{n}\n" + options for n, _, options in documents)
     return defaults_text(documents) + "telegraf::inputs:\n  exec:\n" + inputs
 
 
 def vector_text(documents):
     return "sources:\n" + "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents)
-
-
-def join_surrogates(value):
-    if isinstance(value, str):
-        return value.encode("utf-16", "surrogatepass").decode("utf-16")
-    if isinstance(value, list):
-        return [join_surrogates(v) for v in value]
-    if isinstance(value, dict):
-        return {join_surrogates(k): join_surrogates(v) for k, v in value.items()}
-    return value
 
 
 def strip_nulls(value):
@@ -287,7 +344,7 @@ def working_copy():
 
 def check_beats(program, documents):
     text = beats_text(documents)
-    want_doc = join_surrogates(yaml.safe_load(text))
+    want_doc = yaml.safe_load(text)
     layer = imported_layer(program, "filebeat", {"filebeat.yml": text})
     found = {}
     for (n, _, _), want in zip(documents, want_doc["filebeat.inputs"]):
@@ -301,7 +358,7 @@ def check_beats(program, documents):
 
 def check_hiera(program, documents):
     text = hiera_text(documents)
-    want_doc = join_surrogates(yaml.safe_load(text))
+    want_doc = yaml.safe_load(text)
     layer = imported_layer(program, "hiera", hiera_files(text))
     found = {}
     # Telegraf numbers the second and later instances of a plugin.
@@ -314,7 +371,7 @@ def check_hiera(program, documents):
 def check_vector(program, documents):
     text = vector_text(documents)
     reader = YAML(typ="safe", pure=True)
-    want_doc = join_surrogates(reader.load(text))
+    want_doc = reader.load(text)
     layer = imported_layer(program, "vector", {"vector.yaml": text})
     found = {}
     for n, _, _ in documents:
@@ -433,10 +490,33 @@ def fixed_cases():
                          ("filebeat", {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, k: a\0_b}\n"}),
                          ("hiera", hiera_files("telegraf::inputs:\n  exec:\n    - {k: a\0x41b}\n"))]:
         yield f"{agent}: a NUL byte", agent, files, expect_refusal("line", "NUL")
+    yield ("vector anchored null key keeps its text", "vector", {"v.yaml": vector_head + "    &n ~: 1\n"},
+           expect_value(vec, {"~": 1}))
+    yield ("vector empty key", "vector", {"v.yaml": vector_head + "    k: {: 1}\n"},
+           expect_refusal("v.yaml", "line 4"))
+    yield ("vector !!merge <<", "vector", {"v.yaml": "b: &b {x: 1}\n" + vector_head + "    !!merge <<: *b\n"},
+           expect_refusal("v.yaml", "line 5", "merge key"))
+    for agent, files in [("vector", {"v.yaml": vector_head + "    k: a\x01b\n"}),
+                         ("filebeat", {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, k: 'a\x7fb'}\n"}),
+                         ("hiera", hiera_files("telegraf::inputs:\n  exec:\n    - {k: \"a\x1bb\"}\n"))]:
+        yield f"{agent}: a raw control character", agent, files, expect_refusal("line", "control character")
+    for agent, files in [("vector", {"v.yaml": vector_head + "    k: \"\\ud83d\\ude00\"\n"}),
+                         ("filebeat", {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, k: \"\\ud83d\\ude00\"}\n"}),
+                         ("hiera", hiera_files("telegraf::inputs:\n  exec:\n    - {k: \"\\ud83d\\ude00\"}\n"))]:
+        yield (f"{agent}: a surrogate pair of \\u escapes", agent, files,
+               expect_refusal("line", "invalid Unicode character escape"))
     yield ("beats null key", "filebeat", {"filebeat.yml": "filebeat.inputs:\n  - type: tcp\n    ~: x\n"},
            expect_refusal("filebeat.yml", "line 3", 'the key "~" is null'))
+    yield ("beats anchored null key", "filebeat",
+           {"filebeat.yml": "filebeat.inputs:\n  - type: tcp\n    &n ~: x\n"},
+           expect_refusal("filebeat.yml", "line 3", 'the key "~" is null'))
+    yield ("beats scalar tagged ! stays text", "filebeat",
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, n: ! 12}\noutput.logstash: {hosts: [l]}\n"},
+           expect_value(["spec", "instances", "inputs.a", "options", "streams"], [{"id": "tcp-a", "n": "12"}]))
     yield ("hiera null key", "hiera", hiera_files("telegraf::inputs:\n  exec:\n    - null: 1\n"),
            expect_refusal("data/common.yaml", "line 3", 'the key "null" is null'))
+    yield ("hiera anchored null key", "hiera", hiera_files("telegraf::inputs:\n  exec:\n    - {&n ~: 1}\n"),
+           expect_refusal("data/common.yaml", "line 3", 'the key "~" is null'))
     yield ("beats merge of an alias of a list", "filebeat",
            {"filebeat.yml": "s: &s [a]\nfilebeat.inputs:\n  - {type: tcp, <<: *s}\n"},
            expect_refusal("filebeat.yml", "not an alias of a list"))
@@ -452,7 +532,7 @@ def fixed_cases():
     yield ("hiera << of an alias of a list stays a key", "hiera", hiera_files(merges + "    - {<<: *s, z: 1}\n"),
            expect_warning(exe, {"<<": ["a", "b"], "z": 1}, "data/common.yaml", 'key named "<<"'))
     yield ("hiera base 60 and symbols are noted", "hiera",
-           hiera_files("telegraf::inputs:\n  exec:\n    - {a: 1:2:3:4, b: :foo, c: 1:60}\n"),
+           hiera_files("telegraf::inputs:\n  exec:\n    - a: 1:2:3:4\n      b: :foo\n      c: 1:60\n"),
            expect_warning(exe, {"a": "1:2:3:4", "b": ":foo", "c": "1:60"}, "data/common.yaml", "a: 1:2:3:4",
                           "in base 60", "b: :foo", "Ruby symbol"))
     for form in ["2001-12-14", "2001-12-14t21:59:43.10-05:00", "2001-12-14 21:59:43.10 -5"]:
