@@ -116,13 +116,14 @@ constexpr int kYamlDocuments = 1000;
 std::string yaml_options(int n, int indent) {
   const std::string pad(static_cast<std::size_t>(indent), ' ');
   const std::string id = std::to_string(n);
-  return pad + "# the options of document " + id + "\n" +                                //
-         pad + R"(description: "app )" + id + R"( \u00e9t\u00e9, \"quoted\"")" + "\n" +  //
-         pad + "owner: 'team ''" + id + "'''\n" +                                        //
-         pad + "tags: [web, \"tier-" + id + "\", 'x:y', 10s]\n" +                        //
-         pad + "limits: {max: " + std::to_string(n * 7 + 1) + ", ratio: 0." + id + ", strict: true}\n" + pad +
-         "script: |\n" + pad + "  echo start " + id + "\n" + pad + "    indented\n\n" + pad + "  echo end\n" + pad +
-         "banner: >-\n" + pad + "  folded text of\n" + pad + "  document " + id + "\n" +  //
+  return pad + "# the options of document " + id + "\n" +                                                 //
+         pad + R"(description: "app )" + id + R"( \u00e9t\u00e9, \"quoted\"")" + "\n" +                   //
+         pad + "owner: 'team ''" + id + "'''\n" +                                                         //
+         pad + "tags: [web, \"tier-" + id + "\", 'x:y', 10s]\n" +                                         //
+         pad + "limits: {max: " + std::to_string(n * 7 + 1) + ", ratio: 0." + id + ", strict: true}\n" +  //
+         pad + "script: |\n" + pad + "  echo start " + id + "\n" + pad + "    indented\n\n" +             //
+         pad + "  echo end\n" +                                                                           //
+         pad + "banner: >-\n" + pad + "  folded text of\n" + pad + "  document " + id + "\n" +            //
          pad + "paths:\n" + pad + "  - /srv/app" + id + "/logs/*.log\n" + pad + "  - \"/var/log/app" + id + ".log\"\n";
 }
 
