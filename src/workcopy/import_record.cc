@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "checks/spec_file.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/selector.h"
 #include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
@@ -32,12 +34,46 @@ const std::string* text_member(const Json& object, std::string_view key) {
   return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
 }
 
+Json hosts_json(const ImportHosts& hosts) { return Json{{"owner", hosts.owner}, {"selector", hosts.selector}}; }
+
+// The hosts member as written: an owner of valid UTF-8 and a selector that
+// reads as one.
+std::optional<ImportHosts> read_hosts(const Json& value) {
+  const std::string* owner = text_member(value, "owner");
+  const Json& selector = member_or_null(value, "selector");
+  if (owner == nullptr || !is_valid_utf8(*owner) || !selector.is_object()) return std::nullopt;
+  if (!label_selector_from_table(selector)) return std::nullopt;
+  return ImportHosts{*owner, selector};
+}
+
+// The origins as written, sorted, each once; an absent member stands for
+// the input alone.
+std::optional<std::vector<std::string>> read_origins(const Json& value, const std::string& input) {
+  if (value.is_null()) return std::vector<std::string>{input};
+  if (!value.is_array() || value.empty()) return std::nullopt;
+  std::vector<std::string> origins;
+  for (const Json& item : value) {
+    if (!item.is_string() || !is_input_path(item.get_ref<const std::string&>())) return std::nullopt;
+    origins.push_back(item.get<std::string>());
+  }
+  if (!std::is_sorted(origins.begin(), origins.end()) ||
+      std::adjacent_find(origins.begin(), origins.end()) != origins.end()) {
+    return std::nullopt;
+  }
+  return origins;
+}
+
 }  // namespace
 
 std::string import_record_text(const ImportRecord& record) {
   Json files = Json::object();
   for (const auto& [path, file] : record) {
-    files[path] = Json{{"digest", file.digest}, {"importer", file.source.importer}, {"input", file.source.input}};
+    Json entry{{"digest", file.digest},
+               {"importer", file.source.importer},
+               {"input", file.source.input},
+               {"origins", string_array(file.origins.empty() ? std::vector{file.source.input} : file.origins)}};
+    if (file.source.hosts) entry["hosts"] = hosts_json(*file.source.hosts);
+    files[path] = std::move(entry);
   }
   return to_json_compact(Json{{"files", std::move(files)}}) + "\n";
 }
@@ -56,7 +92,16 @@ Result<ImportRecord> parse_import_record(std::string_view text) {
     const std::string* input = text_member(entry, "input");
     if (digest == nullptr || importer == nullptr || input == nullptr) return damaged;
     if (!is_sha256_hex(*digest) || !is_importer_name(*importer) || !is_input_path(*input)) return damaged;
-    record.emplace(path, ImportedFile{{*importer, *input}, *digest});
+    ImportedFile file{{*importer, *input}, *digest};
+    std::optional<std::vector<std::string>> origins = read_origins(member_or_null(entry, "origins"), *input);
+    if (!origins) return damaged;
+    file.origins = std::move(*origins);
+    const Json& hosts = member_or_null(entry, "hosts");
+    if (!hosts.is_null()) {
+      file.source.hosts = read_hosts(hosts);
+      if (!file.source.hosts) return damaged;
+    }
+    record.emplace(path, std::move(file));
   }
   return record;
 }

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
 #include "checks/spec_file.h"
+#include "core/selector.h"
 #include "core/sha256.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
@@ -15,74 +17,229 @@
 namespace wick {
 namespace {
 
-// Refused targets that share why and what to do, in the order met.
+// How an entry of the record stands to the running import.
+enum class Kinship {
+  // Written by an earlier import of the same source.
+  Own,
+  // Made by the same importer for the same hosts from input files this
+  // import reads and from others it does not: a file of a directory that
+  // was imported whole, now imported alone.
+  Larger,
+  Other,
+};
+
+bool same_hosts(const ImportSource& a, const ImportSource& b) { return !a.hosts || !b.hosts || *a.hosts == *b.hosts; }
+
+bool intersects(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+    if (*i == *j) return true;
+    *i < *j ? ++i : ++j;
+  }
+  return false;
+}
+
+// The input files of the whole run, sorted, each once.
+std::vector<std::string> origins_of(const ImportRun& run) {
+  std::vector<std::string> origins;
+  for (const ImportTarget& target : run.targets)
+    origins.insert(origins.end(), target.origins.begin(), target.origins.end());
+  std::sort(origins.begin(), origins.end());
+  origins.erase(std::unique(origins.begin(), origins.end()), origins.end());
+  return origins;
+}
+
+Kinship kinship_of(const ImportedFile& entry, const ImportRun& run, const std::vector<std::string>& run_origins) {
+  const ImportSource& source = run.source;
+  if (entry.source.importer != source.importer) return Kinship::Other;
+  if (run.known_by_path) return Kinship::Own;
+  if (!same_hosts(entry.source, source)) return Kinship::Other;
+  if (entry.source.input == source.input) return Kinship::Own;
+  if (std::includes(run_origins.begin(), run_origins.end(), entry.origins.begin(), entry.origins.end())) {
+    return Kinship::Own;
+  }
+  return intersects(entry.origins, run_origins) ? Kinship::Larger : Kinship::Other;
+}
+
+// A selector's object form as --selector takes it.
+std::string selector_short_form(const Json& value) {
+  auto selector = label_selector_from_table(value);
+  if (!selector) return value.dump();
+  std::string text;
+  auto add = [&](const std::string& term) { text += (text.empty() ? "" : ",") + term; };
+  for (const auto& [key, label] : selector->matchLabels) add(key + "=" + label);
+  for (const SelectorExpression& e : selector->matchExpressions) {
+    std::string values;
+    for (const std::string& v : e.values) values += (values.empty() ? "" : ",") + v;
+    switch (e.op) {
+      case SelectorOperator::In:
+        add(e.key + " in (" + values + ")");
+        break;
+      case SelectorOperator::NotIn:
+        add(e.key + " notin (" + values + ")");
+        break;
+      case SelectorOperator::Exists:
+        add(e.key);
+        break;
+      case SelectorOperator::DoesNotExist:
+        add("!" + e.key);
+        break;
+      case SelectorOperator::Glob:
+        add(e.key + "~=" + values);
+        break;
+      case SelectorOperator::NotGlob:
+        add(e.key + "!~=" + values);
+        break;
+      case SelectorOperator::Gt:
+        add(e.key + ">" + values);
+        break;
+      case SelectorOperator::Lt:
+        add(e.key + "<" + values);
+        break;
+    }
+  }
+  return text;
+}
+
+// " for every host (no --selector)", " with --owner web" ...: the options
+// of `holder` that differ from the running import's.
+std::string hosts_difference(const ImportHosts& holder, const ImportHosts& running) {
+  std::string text;
+  if (holder.selector != running.selector) {
+    const std::string selector = selector_short_form(holder.selector);
+    text += selector.empty() ? " for every host (no --selector)" : " for --selector " + selector;
+  }
+  if (holder.owner != running.owner)
+    text += (text.empty() ? " with" : " and") + std::string(" --owner ") + holder.owner;
+  return text;
+}
+
+// An input as a refusal names it: relative to the starting directory.
+std::string shown_input(const std::string& input, const std::filesystem::path& cwd) {
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::weakly_canonical(cwd, ec);
+  if (ec) start = cwd;
+  std::filesystem::path shown = std::filesystem::path(input).lexically_relative(start);
+  return shown.empty() ? input : shown.string();
+}
+
+// How a refusal names another import: "the import of {input}", with the
+// importer when it is not the running one, and the hosts it was for when
+// only they tell it from the running import.
+std::string holder_text(const ImportedFile& holder, const ImportRun& run, const std::vector<std::string>& run_origins,
+                        const std::filesystem::path& cwd) {
+  const ImportSource& source = run.source;
+  const std::string importer = holder.source.importer == source.importer ? "" : holder.source.importer + " ";
+  std::string text = "the " + importer + "import of " + shown_input(holder.source.input, cwd);
+  const bool same_files = holder.source.input == source.input || intersects(holder.origins, run_origins);
+  if (!importer.empty() || !same_files || same_hosts(holder.source, source)) return text;
+  return text + hosts_difference(*holder.source.hosts, *source.hosts);
+}
+
+// "it"/"they" and their kin, for the one path or the several of a refusal.
+struct Words {
+  bool one;
+  const char* it() const { return one ? "it" : "they"; }
+  const char* it_object() const { return one ? "it" : "them"; }
+  const char* is() const { return one ? "is" : "are"; }
+  const char* was() const { return one ? "was" : "were"; }
+  const char* holds() const { return one ? "holds" : "hold"; }
+  const char* its() const { return one ? "its" : "their"; }
+  const char* the_file() const { return one ? "the file" : "the files"; }
+};
+
+// How to keep the changes of a file the import would lose, or drop them.
+std::string keep_or_discard(Words w, const std::string& changes) {
+  return std::string("to keep ") + changes + ", submit them and import again once `rebase` has brought them in, or " +
+         "copy " + w.the_file() + " out of the working copy and remove " + w.it_object() +
+         "; to discard them, remove " + w.the_file() + " first";
+}
+
+enum class RefusalKind {
+  // Another source's import, untouched.
+  Other,
+  // A file this import would replace or remove, edited since an earlier
+  // import of the same source wrote it.
+  EditedReplaced,
+  EditedRemoved,
+  // The import of a whole this input is part of.
+  Larger,
+  // Work found nowhere else.
+  LocalWork,
+};
+
+// Refused files that share why and what to do, in the order met.
 struct RefusedGroup {
-  // The other import they hold, or nullopt for work found nowhere else.
-  std::optional<std::string> holder;
+  RefusalKind kind;
+  std::string holder;  // the other import, in words
   std::string advice;
   std::vector<std::string> paths;
 };
 
 class Refusals {
  public:
-  void add(std::optional<std::string> holder, const ImportTarget& target) {
+  void add(RefusalKind kind, std::string holder, std::string advice, const std::string& path) {
     for (RefusedGroup& group : groups_) {
-      if (group.holder == holder && group.advice == target.advice) {
-        group.paths.push_back(target.path);
+      if (group.kind == kind && group.holder == holder && group.advice == advice) {
+        group.paths.push_back(path);
         return;
       }
     }
-    groups_.push_back({std::move(holder), target.advice, {target.path}});
+    groups_.push_back({kind, std::move(holder), std::move(advice), {path}});
   }
   bool empty() const { return groups_.empty(); }
 
-  // One line per group: "refusing to replace {paths}: {why}; {advice}".
-  Error error() const {
+  // One line per group.
+  Error error(const std::string& running_input) const {
     std::string text;
     for (const RefusedGroup& group : groups_) {
-      const bool one = group.paths.size() == 1;
-      std::string listed;
-      for (const std::string& path : group.paths) listed += (listed.empty() ? "" : ", ") + path;
-      text += (text.empty() ? "" : "\n") + std::string("refusing to replace ") + listed + ": ";
-      if (group.holder) {
-        text += (one ? "it holds " : "they hold ") + *group.holder + "; " + group.advice;
-      } else {
-        text += one ? "it is new or changed since the base revision, and its content is found nowhere else; "
-                    : "they are new or changed since the base revision, and their content is found nowhere else; ";
-        // Removing is the user's choice over their own work; over another
-        // source's import it would lose that import.
-        text += group.advice + (one ? ", or remove the file first" : ", or remove the files first");
-      }
+      text += (text.empty() ? "" : "\n") + line(group, running_input);
     }
     return Error(text);
   }
 
  private:
+  static std::string line(const RefusedGroup& group, const std::string& running_input) {
+    const Words w{group.paths.size() == 1};
+    std::string listed;
+    for (const std::string& path : group.paths) listed += (listed.empty() ? "" : ", ") + path;
+    switch (group.kind) {
+      case RefusalKind::Other:
+        return "refusing to replace " + listed + ": " + w.it() + " " + w.holds() + " " + group.holder +
+               (group.advice.empty() ? "" : "; " + group.advice);
+      case RefusalKind::EditedReplaced:
+        return "refusing to replace " + listed + ": " + w.it() + " " + w.was() + " edited after " + group.holder +
+               " wrote " + w.it_object() + ", and importing again would lose those edits; " +
+               keep_or_discard(w, "them");
+      case RefusalKind::EditedRemoved:
+        return "refusing to remove " + listed + ": " + group.holder + " wrote " + w.it_object() +
+               " and this import writes " + w.it_object() + " no longer, but " + w.it() + " " + w.was() +
+               " edited since; to keep " + w.it_object() + ", move " + w.it_object() +
+               " to another name, which no import removes; to discard the edits, remove " + w.the_file() + " first";
+      case RefusalKind::Larger:
+        return "refusing to import " + running_input + " alone: " + listed + " " + w.holds() + " " + group.holder +
+               ", made from it and other files; " + group.advice;
+      case RefusalKind::LocalWork: {
+        std::string text = "refusing to replace " + listed + ": " + w.it() + " " + w.is() +
+                           " new or changed since the base revision, and " + w.its() +
+                           " content is found nowhere else; ";
+        // Removing is the user's choice over their own work; over another
+        // source's import it would lose that import.
+        if (group.advice.empty()) return text + keep_or_discard(w, "those changes");
+        return text + group.advice + ", or remove " + w.the_file() + " first";
+      }
+    }
+    return listed;
+  }
+
   std::vector<RefusedGroup> groups_;
 };
 
-// How a refusal names another source's import: "the import of {input}",
-// the input relative to the starting directory, with the importer when it
-// is not the running one.
-std::string holder_text(const ImportSource& holder, const ImportSource& running, const std::filesystem::path& cwd) {
-  std::error_code ec;
-  std::filesystem::path start = std::filesystem::weakly_canonical(cwd, ec);
-  if (ec) start = cwd;
-  std::filesystem::path shown = std::filesystem::path(holder.input).lexically_relative(start);
-  if (shown.empty()) shown = holder.input;
-  const std::string importer = holder.importer == running.importer ? "" : holder.importer + " ";
-  return "the " + importer + "import of " + shown.string();
-}
-
-// The import named in the record that the target still holds exactly.
-Result<std::optional<ImportSource>> recorded_holder(const std::filesystem::path& root, const ImportRecord& record,
-                                                    const std::string& path) {
-  const auto entry = record.find(path);
-  if (entry == record.end()) return std::optional<ImportSource>();
+// True when the regular file at `path` below `root` holds what `digest`
+// is the SHA-256 of, read now, byte for byte.
+Result<bool> holds_digest(const std::filesystem::path& root, const std::string& path, const std::string& digest) {
   const std::filesystem::path file = root / path;
   WICK_ASSIGN(std::string now, with_reading_context(read_regular_file(file), file));
-  if (sha256_hex(now) != entry->second.digest) return std::optional<ImportSource>();
-  return std::optional<ImportSource>(entry->second.source);
+  return sha256_hex(now) == digest;
 }
 
 bool is_regular_no_follow(const std::filesystem::path& path) {
@@ -90,72 +247,136 @@ bool is_regular_no_follow(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The record with the targets' entries set and those of files gone or as
-// the base has them dropped.
-Result<ImportRecord> next_record(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                                 ImportRecord record, const ImportSource& source,
-                                 const std::vector<ImportTarget>& targets) {
+// The record with the entries of files gone or removed dropped and the
+// targets' set.
+ImportRecord next_record(const std::filesystem::path& root, ImportRecord record, const ImportRun& run,
+                         const std::set<std::string>& removed) {
   for (auto it = record.begin(); it != record.end();) {
-    bool drop = !is_regular_no_follow(root / it->first);
-    if (!drop) {
-      WICK_ASSIGN(drop, unchanged_since_base(root, base_dir, it->first));
-    }
+    const bool drop = removed.contains(it->first) || !is_regular_no_follow(root / it->first);
     it = drop ? record.erase(it) : std::next(it);
   }
-  for (const ImportTarget& target : targets) {
-    // Writing the content into the base copy would replace the same: the
-    // target will be as the base has it.
-    Replacement in_base = Replacement::Nothing;
-    if (!base_dir.empty()) {
-      WICK_ASSIGN(in_base, replacement_of(base_dir, {}, target.path, target.content));
-    }
-    if (in_base == Replacement::Same) {
-      record.erase(target.path);
-    } else {
-      record[target.path] = ImportedFile{source, sha256_hex(target.content)};
-    }
+  for (const ImportTarget& target : run.targets) {
+    record[target.path] = ImportedFile{run.source, sha256_hex(target.content), target.origins};
   }
   return record;
 }
 
-}  // namespace
+class Planner {
+ public:
+  Planner(const std::filesystem::path& root, const std::filesystem::path& base_dir, const ImportRecord& record,
+          const ImportRun& run, const std::filesystem::path& cwd)
+      : root_(root), base_dir_(base_dir), record_(record), run_(run), cwd_(cwd), run_origins_(origins_of(run)) {}
 
-Result<ImportPlan> plan_import(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                               const ImportRecord& record, const ImportSource& source,
-                               const std::vector<ImportTarget>& targets, const std::filesystem::path& cwd) {
-  ImportPlan plan;
-  Refusals refusals;
-  for (const ImportTarget& target : targets) {
+  Status target(const ImportTarget& target) {
     // The record holds spec paths only: one it could not read back would
     // refuse every later import.
     if (!is_valid_spec_path(target.path)) {
       return Error("refusing to write " + quoted(target.path) +
                    ": not a spec path (relative, ending in .toml, no empty part or part starting with a dot)");
     }
-    WICK_ASSIGN(Replacement replacement, replacement_of(root, base_dir, target.path, target.content));
-    if (replacement == Replacement::Unchanged) plan.replaced.insert(target.path);
-    if (replacement != Replacement::LocalWork) continue;
-    WICK_ASSIGN(std::optional<ImportSource> holder, recorded_holder(root, record, target.path));
-    if (holder && *holder == source) {
-      plan.replaced.insert(target.path);
-    } else if (holder) {
-      refusals.add(holder_text(*holder, source, cwd), target);
+    WICK_ASSIGN(Replacement replacement, replacement_of(root_, base_dir_, target.path, target.content));
+    if (replacement == Replacement::Unchanged) plan_.replaced.insert(target.path);
+    if (replacement != Replacement::LocalWork) return {};
+    const auto entry = record_.find(target.path);
+    if (entry == record_.end()) {
+      refusals_.add(RefusalKind::LocalWork, "", target.advice, target.path);
+      return {};
+    }
+    WICK_ASSIGN(bool untouched, holds_digest(root_, target.path, entry->second.digest));
+    const Kinship kinship = kinship_of(entry->second, run_, run_origins_);
+    if (kinship == Kinship::Own) {
+      if (untouched) {
+        plan_.replaced.insert(target.path);
+      } else {
+        refusals_.add(RefusalKind::EditedReplaced, holder(entry->second), "", target.path);
+      }
+    } else if (!untouched) {
+      refusals_.add(RefusalKind::LocalWork, "", target.advice, target.path);
+    } else if (kinship == Kinship::Larger) {
+      larger(entry->second, target.path);
     } else {
-      refusals.add(std::nullopt, target);
+      refusals_.add(RefusalKind::Other, holder(entry->second), target.advice, target.path);
+    }
+    return {};
+  }
+
+  // A file of the record that no target names.
+  Status untargeted(const std::string& path, const ImportedFile& entry) {
+    const Kinship kinship = kinship_of(entry, run_, run_origins_);
+    if (kinship == Kinship::Other || !is_regular_no_follow(root_ / path)) return {};
+    if (kinship == Kinship::Larger) {
+      // Left as it is, it would hold what this import writes again.
+      larger(entry, path);
+      return {};
+    }
+    WICK_ASSIGN(bool untouched, holds_digest(root_, path, entry.digest));
+    if (!untouched) {
+      // Its content is kept in the base revision, if not here.
+      WICK_ASSIGN(untouched, unchanged_since_base(root_, base_dir_, path));
+    }
+    if (untouched) {
+      plan_.removed.insert(path);
+    } else {
+      refusals_.add(RefusalKind::EditedRemoved, holder(entry), "", path);
+    }
+    return {};
+  }
+
+  Result<ImportPlan> finish() && {
+    if (!refusals_.empty()) return refusals_.error(shown_input(run_.source.input, cwd_));
+    plan_.record = next_record(root_, record_, run_, plan_.removed);
+    return std::move(plan_);
+  }
+
+ private:
+  std::string holder(const ImportedFile& entry) const { return holder_text(entry, run_, run_origins_, cwd_); }
+
+  void larger(const ImportedFile& entry, const std::string& path) {
+    refusals_.add(RefusalKind::Larger, holder(entry), "import " + shown_input(entry.source.input, cwd_) + " instead",
+                  path);
+  }
+
+  const std::filesystem::path& root_;
+  const std::filesystem::path& base_dir_;
+  const ImportRecord& record_;
+  const ImportRun& run_;
+  const std::filesystem::path& cwd_;
+  const std::vector<std::string> run_origins_;
+  ImportPlan plan_;
+  Refusals refusals_;
+};
+
+}  // namespace
+
+Result<ImportPlan> plan_import(const std::filesystem::path& root, const std::filesystem::path& base_dir,
+                               const ImportRecord& record, const ImportRun& run, const std::filesystem::path& cwd) {
+  Planner planner(root, base_dir, record, run, cwd);
+  std::set<std::string> targeted;
+  for (const ImportTarget& target : run.targets) {
+    WICK_TRY(planner.target(target));
+    targeted.insert(target.path);
+  }
+  // An import known by its path has written no other file.
+  if (!run.known_by_path) {
+    for (const auto& [path, entry] : record) {
+      if (!targeted.contains(path)) WICK_TRY(planner.untargeted(path, entry));
     }
   }
-  if (!refusals.empty()) return refusals.error();
-  WICK_ASSIGN(plan.record, next_record(root, base_dir, record, source, targets));
-  return plan;
+  return std::move(planner).finish();
 }
 
-ImportSource import_source_of(std::string importer, const std::filesystem::path& input) {
+std::string canonical_input_path(const std::filesystem::path& path) {
   std::error_code ec;
-  std::filesystem::path canonical = std::filesystem::canonical(input, ec);
-  if (ec) canonical = std::filesystem::absolute(input, ec).lexically_normal();
+  std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+  if (ec) canonical = std::filesystem::absolute(path, ec).lexically_normal();
   // The record holds text; a name that is not UTF-8 is compared in the
   // same lossy form each time.
-  return ImportSource{std::move(importer), lossy_utf8(canonical.string())};
+  return lossy_utf8(canonical.string());
+}
+
+ImportSource import_source_of(std::string importer, const std::filesystem::path& input,
+                              std::optional<ImportHosts> hosts) {
+  return ImportSource{std::move(importer), canonical_input_path(input), std::move(hosts)};
 }
 
 }  // namespace wick

@@ -1,8 +1,18 @@
-// What an import may replace in a working copy. A target that is absent,
-// already holds the new content, or is as the base revision has it is
-// written; one holding exactly what an earlier import of the same source
-// wrote is replaced; one holding another source's import, or work found
-// nowhere else, stops the whole import.
+// What an import may replace and remove in a working copy.
+//
+// A target that is absent, already holds the new content, or is as the base
+// revision has it is written. One holding exactly what an earlier import of
+// the same source wrote is replaced. A file an earlier import of the same
+// source wrote that this one writes no longer is removed when it holds
+// exactly what was written or is as the base revision has it. Anything else
+// in the way (another source's import, a file edited since an import wrote
+// it, work found nowhere else) stops the whole import.
+//
+// The same source: the same importer for the same hosts, and either the
+// same input or input files that this import reads again (a file imported
+// alone and then with its directory, or the reverse). A file imported
+// alone that an earlier import made one layer of with other files is
+// refused: importing that input again is the way on.
 #pragma once
 
 #include <filesystem>
@@ -15,32 +25,54 @@
 
 namespace wick {
 
-// One file an import would write, with the way to go on that its refusal
-// suggests ("import with another --prefix").
+// One file an import would write, the input files it is made from
+// (canonical paths), and the way to go on that its refusal suggests when
+// another source's import holds it ("import with another --prefix").
 struct ImportTarget {
   std::string path;
   std::string content;
+  std::vector<std::string> origins;
   std::string advice;
+};
+
+// The import being planned.
+struct ImportRun {
+  ImportSource source;
+  std::vector<ImportTarget> targets;
+  // True where the target's path alone says what it is (a journey's file,
+  // named after the journey): whatever input an earlier import of the same
+  // importer wrote it from, it is this import's, and nothing else is
+  // removed.
+  bool known_by_path = false;
 };
 
 struct ImportPlan {
   // The targets replaced over other content: kept by the base revision, or
   // written by an earlier import of the same source.
   std::set<std::string> replaced;
-  // The record once the targets are written: theirs set, entries of files
-  // that are gone or as the base has them dropped.
+  // Files an earlier import of the same source wrote that this one writes
+  // no longer, to remove with the write.
+  std::set<std::string> removed;
+  // The record once the targets are written and the files removed: theirs
+  // set, entries of removed files and of files gone dropped.
   ImportRecord record;
 };
 
-// Decides before anything is written. `base_dir` is the base copy and
-// `cwd` the directory the command started in, which the inputs of other
-// sources named in a refusal are shown relative to.
+// Decides before anything is written, from the files' bytes: neither the
+// record nor any stamp decides alone that a file may go. `base_dir` is the
+// base copy and `cwd` the directory the command started in, which the
+// inputs named in a refusal are shown relative to.
 Result<ImportPlan> plan_import(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                               const ImportRecord& record, const ImportSource& source,
-                               const std::vector<ImportTarget>& targets, const std::filesystem::path& cwd);
+                               const ImportRecord& record, const ImportRun& run, const std::filesystem::path& cwd);
 
-// The source of an import of `input` by `importer`: its canonical path, or
-// the absolute path made lexically normal when it cannot be resolved.
-ImportSource import_source_of(std::string importer, const std::filesystem::path& input);
+// The source of an import of `input` by `importer` for `hosts`: the input's
+// canonical path, or the absolute path made lexically normal when it cannot
+// be resolved.
+ImportSource import_source_of(std::string importer, const std::filesystem::path& input,
+                              std::optional<ImportHosts> hosts = std::nullopt);
+
+// The canonical form of an input file's path, as import_source_of makes
+// the input's.
+std::string canonical_input_path(const std::filesystem::path& path);
 
 }  // namespace wick

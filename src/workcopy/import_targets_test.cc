@@ -1,6 +1,7 @@
 #include "workcopy/import_targets.h"
 
 #include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,23 @@ void put_target_file(const std::filesystem::path& path, const std::string& text)
 
 namespace fs = std::filesystem;
 
-const ImportSource kWebOneSource{"telegraf", "/hosts/web-01/telegraf.conf"};
-const ImportSource kWebTwoSource{"telegraf", "/hosts/web-02/telegraf.conf"};
+const ImportHosts kEveryHost{"admins"};
+const ImportSource kWebOneSource{"telegraf", "/hosts/web-01/telegraf.conf", kEveryHost};
+const ImportSource kWebTwoSource{"telegraf", "/hosts/web-02/telegraf.conf", kEveryHost};
+const std::vector<std::string> kWebOneFile{"/hosts/web-01/telegraf.conf"};
+const std::vector<std::string> kWebTwoFile{"/hosts/web-02/telegraf.conf"};
 constexpr const char* kImported = "new\n";
+
+// What web-01's import wrote, with `content`.
+ImportedFile web_one(const std::string& content) { return {kWebOneSource, sha256_hex(content), kWebOneFile}; }
+
+// The import of web-01's telegraf.conf writing `targets`, each made from it.
+ImportRun web_one_run(std::vector<ImportTarget> targets) {
+  for (ImportTarget& target : targets) target.origins = kWebOneFile;
+  return {kWebOneSource, std::move(targets)};
+}
+
+Json selector_of(const char* text) { return Json::parse(text); }
 
 TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
   struct Case {
@@ -35,23 +50,50 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
   const std::string local =
       "refusing to replace layers/a.toml: it is new or changed since the base revision, and its content is found "
       "nowhere else; import with another --prefix, or remove the file first";
+  const std::string edited =
+      "refusing to replace layers/a.toml: it was edited after the import of ../web-01/telegraf.conf wrote it, and "
+      "importing again would lose those edits; to keep them, submit them and import again once `rebase` has brought "
+      "them in, or copy the file out of the working copy and remove it; to discard them, remove the file first";
+  const ImportSource web_one_for_web_two{"telegraf", kWebOneSource.input,
+                                         ImportHosts{"admins", selector_of(R"({"matchLabels":{"host":"web-02"}})")}};
+  const ImportSource web_one_by_web{"telegraf", kWebOneSource.input, ImportHosts{"web"}};
   const std::vector<Case> cases = {
       {"absent", std::nullopt, std::nullopt, std::nullopt},
-      {"already the new content", std::nullopt, kImported, ImportedFile{kWebTwoSource, sha256_hex(kImported)}},
+      {"already the new content", std::nullopt, kImported,
+       ImportedFile{kWebTwoSource, sha256_hex(kImported), kWebTwoFile}},
       {"unchanged since the base", "kept\n", "kept\n", std::nullopt, true},
-      {"an earlier import of the same source", std::nullopt, "earlier\n",
-       ImportedFile{kWebOneSource, sha256_hex("earlier\n")}, true},
-      {"the same source's import, as the base has it", "earlier\n", "earlier\n",
-       ImportedFile{kWebOneSource, sha256_hex("earlier\n")}, true},
-      {"another source's import", std::nullopt, "theirs\n", ImportedFile{kWebTwoSource, sha256_hex("theirs\n")}, false,
+      {"an earlier import of the same source", std::nullopt, "earlier\n", web_one("earlier\n"), true},
+      {"the same source's import, as the base has it", "earlier\n", "earlier\n", web_one("earlier\n"), true},
+      {"the same file, imported with its directory", std::nullopt, "earlier\n",
+       ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost}, sha256_hex("earlier\n"), kWebOneFile}, true},
+      {"the same input, recorded before hosts were", std::nullopt, "earlier\n",
+       ImportedFile{{"telegraf", kWebOneSource.input}, sha256_hex("earlier\n"), kWebOneFile}, true},
+      {"another source's import", std::nullopt, "theirs\n",
+       ImportedFile{kWebTwoSource, sha256_hex("theirs\n"), kWebTwoFile}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-02/telegraf.conf; import with another "
        "--prefix"},
       {"another importer's import of the same input", std::nullopt, "theirs\n",
-       ImportedFile{{"hiera", kWebOneSource.input}, sha256_hex("theirs\n")}, false,
+       ImportedFile{{"hiera", kWebOneSource.input}, sha256_hex("theirs\n"), kWebOneFile}, false,
        "refusing to replace layers/a.toml: it holds the hiera import of ../web-01/telegraf.conf; import with "
        "another --prefix"},
-      {"the same source's import, edited since", std::nullopt, "edited\n",
-       ImportedFile{kWebOneSource, sha256_hex("earlier\n")}, false, local},
+      {"the same input for other hosts", std::nullopt, "theirs\n",
+       ImportedFile{web_one_for_web_two, sha256_hex("theirs\n"), kWebOneFile}, false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf for --selector "
+       "host=web-02; import with another --prefix"},
+      {"the same input for another owner", std::nullopt, "theirs\n",
+       ImportedFile{web_one_by_web, sha256_hex("theirs\n"), kWebOneFile}, false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf with --owner web; import "
+       "with another --prefix"},
+      {"a directory's import, made from this file and another", std::nullopt, "theirs\n",
+       ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost},
+                    sha256_hex("theirs\n"),
+                    {"/hosts/web-01/other.conf", "/hosts/web-01/telegraf.conf"}},
+       false,
+       "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01, made from it "
+       "and other files; import ../web-01 instead"},
+      {"the same source's import, edited since", std::nullopt, "edited\n", web_one("earlier\n"), false, edited},
+      {"another source's import, edited since", std::nullopt, "edited\n",
+       ImportedFile{kWebTwoSource, sha256_hex("theirs\n"), kWebTwoFile}, false, local},
       {"changed since the base", "kept\n", "edited\n", std::nullopt, false, local},
       {"written by no import", std::nullopt, "mine\n", std::nullopt, false, local},
   };
@@ -62,8 +104,9 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     if (c.working) put_target_file(dir.path() / "layers/a.toml", *c.working);
     ImportRecord record;
     if (c.recorded) record["layers/a.toml"] = *c.recorded;
-    auto plan = plan_import(dir.path(), base, record, kWebOneSource,
-                            {{"layers/a.toml", kImported, "import with another --prefix"}}, "/hosts/web-02/../wc");
+    auto plan = plan_import(dir.path(), base, record,
+                            web_one_run({{"layers/a.toml", kImported, {}, "import with another --prefix"}}),
+                            "/hosts/web-02/../wc");
     if (!c.error.empty()) {
       ASSERT_FALSE(plan.ok()) << c.name;
       EXPECT_EQ(plan.error().to_string(), c.error) << c.name;
@@ -71,36 +114,140 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     }
     ASSERT_TRUE(plan.ok()) << c.name << ": " << plan.error().to_string();
     EXPECT_EQ(plan->replaced.contains("layers/a.toml"), c.replaced) << c.name;
-    EXPECT_EQ(plan->record.at("layers/a.toml"), (ImportedFile{kWebOneSource, sha256_hex(kImported)})) << c.name;
+    EXPECT_TRUE(plan->removed.empty()) << c.name;
+    EXPECT_EQ(plan->record.at("layers/a.toml"), web_one(kImported)) << c.name;
   }
+}
+
+// The files of the record that the import writes no longer: its own go
+// while they hold what it wrote, nothing else ever does.
+TEST(ImportTargetsTest, WhatAFileNoLongerWrittenHoldsDecides) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> base;
+    std::optional<std::string> working;
+    ImportedFile recorded;
+    bool removed = false;
+    std::string error = "";
+  };
+  const ImportedFile other_hosts{
+      {"telegraf", kWebOneSource.input, ImportHosts{"admins", selector_of(R"({"matchLabels":{"host":"web-02"}})")}},
+      sha256_hex("old\n"),
+      kWebOneFile};
+  const std::vector<Case> cases = {
+      {"the same source's, untouched", std::nullopt, "old\n", web_one("old\n"), true},
+      {"the same source's, as the base has it after a merge", "merged\n", "merged\n", web_one("old\n"), true},
+      {"the same file's, written by its directory's import", std::nullopt, "old\n",
+       ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost}, sha256_hex("old\n"), kWebOneFile}, true},
+      {"the same source's, gone", std::nullopt, std::nullopt, web_one("old\n")},
+      {"the same source's, edited", "old\n", "edited\n", web_one("old\n"), false,
+       "refusing to remove layers/b.toml: the import of ../web-01/telegraf.conf wrote it and this import writes it "
+       "no longer, but it was edited since; to keep it, move it to another name, which no import removes; to "
+       "discard the edits, remove the file first"},
+      {"another source's", std::nullopt, "old\n", ImportedFile{kWebTwoSource, sha256_hex("old\n"), kWebTwoFile}},
+      {"another importer's", std::nullopt, "old\n",
+       ImportedFile{{"vector", kWebOneSource.input, kEveryHost}, sha256_hex("old\n"), kWebOneFile}},
+      {"the same input's for other hosts", std::nullopt, "old\n", other_hosts},
+      {"a directory's import, made from this file and another", std::nullopt, "old\n",
+       ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost},
+                    sha256_hex("old\n"),
+                    {"/hosts/web-01/other.conf", "/hosts/web-01/telegraf.conf"}},
+       false,
+       "refusing to import ../web-01/telegraf.conf alone: layers/b.toml holds the import of ../web-01, made from it "
+       "and other files; import ../web-01 instead"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path base = base_tree_dir(dir.path());
+    if (c.base) put_target_file(base / "layers/b.toml", *c.base);
+    if (c.working) put_target_file(dir.path() / "layers/b.toml", *c.working);
+    const ImportRecord record = {{"layers/b.toml", c.recorded}};
+    auto plan =
+        plan_import(dir.path(), base, record, web_one_run({{"layers/a.toml", kImported, {}, "P"}}), "/hosts/wc");
+    if (!c.error.empty()) {
+      ASSERT_FALSE(plan.ok()) << c.name;
+      EXPECT_EQ(plan.error().to_string(), c.error) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(plan.ok()) << c.name << ": " << plan.error().to_string();
+    EXPECT_EQ(plan->removed, c.removed ? std::set<std::string>{"layers/b.toml"} : std::set<std::string>{}) << c.name;
+    // Kept in the record while the file is there and stays.
+    EXPECT_EQ(plan->record.contains("layers/b.toml"), c.working && !c.removed) << c.name;
+    // Nothing is written before the plan is carried out.
+    EXPECT_EQ(fs::exists(dir.path() / "layers/b.toml"), c.working.has_value()) << c.name;
+  }
+}
+
+// A journey is known by its file, named after it: any earlier import of it
+// is its own, and no other file is its.
+TEST(ImportTargetsTest, AnImportKnownByItsPathRemovesNothing) {
+  TempDir dir;
+  const ImportSource recording_one{"chrome", "/rec/one.json"};
+  const ImportSource recording_two{"chrome", "/rec/two.json"};
+  put_target_file(dir.path() / "journeys/home.toml", "old\n");
+  put_target_file(dir.path() / "journeys/shop.toml", "shop\n");
+  put_target_file(dir.path() / "journeys/edited.toml", "edited\n");
+  ImportRecord record = {{"journeys/home.toml", {recording_one, sha256_hex("old\n"), {"/rec/one.json"}}},
+                         {"journeys/shop.toml", {recording_two, sha256_hex("shop\n"), {"/rec/two.json"}}},
+                         {"journeys/edited.toml", {recording_two, sha256_hex("shop\n"), {"/rec/two.json"}}}};
+  const ImportRun home{recording_two, {{"journeys/home.toml", kImported, {"/rec/two.json"}, ""}}, true};
+  auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), record, home, "/rec");
+  ASSERT_TRUE(plan.ok()) << plan.error().to_string();
+  EXPECT_EQ(plan->replaced, std::set<std::string>{"journeys/home.toml"});
+  EXPECT_TRUE(plan->removed.empty());
+  const ImportRun edited{recording_two, {{"journeys/edited.toml", kImported, {"/rec/two.json"}, ""}}, true};
+  auto refused = plan_import(dir.path(), base_tree_dir(dir.path()), record, edited, "/rec");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().to_string(),
+            "refusing to replace journeys/edited.toml: it was edited after the import of two.json wrote it, and "
+            "importing again would lose those edits; to keep them, submit them and import again once `rebase` has "
+            "brought them in, or copy the file out of the working copy and remove it; to discard them, remove the "
+            "file first");
 }
 
 TEST(ImportTargetsTest, RefusalsAreGroupedByWhyAndWhatToDo) {
   TempDir dir;
-  const ImportRecord record = {{"layers/l.toml", {kWebTwoSource, sha256_hex("l\n")}},
-                               {"routes/r.toml", {kWebTwoSource, sha256_hex("r\n")}},
-                               {"secrets/s.toml", {kWebTwoSource, sha256_hex("s\n")}}};
-  for (const char* name : {"layers/l.toml", "routes/r.toml", "secrets/s.toml", "secrets/t.toml"}) {
+  const ImportRecord record = {{"layers/l.toml", {kWebTwoSource, sha256_hex("l\n"), kWebTwoFile}},
+                               {"routes/r.toml", {kWebTwoSource, sha256_hex("r\n"), kWebTwoFile}},
+                               {"secrets/s.toml", {kWebTwoSource, sha256_hex("s\n"), kWebTwoFile}},
+                               {"layers/e.toml", web_one("e\n")},
+                               {"layers/f.toml", web_one("f\n")},
+                               {"layers/g.toml", web_one("g\n")},
+                               {"layers/h.toml", web_one("h\n")}};
+  for (const char* name : {"layers/l.toml", "routes/r.toml", "secrets/s.toml", "secrets/t.toml", "layers/e.toml",
+                           "layers/f.toml", "layers/g.toml", "layers/h.toml"}) {
+    put_target_file(dir.path() / name, fs::path(name).stem().string() + " edited\n");
+  }
+  for (const char* name : {"layers/l.toml", "routes/r.toml", "secrets/s.toml"}) {
     put_target_file(dir.path() / name, fs::path(name).stem().string() + "\n");
   }
-  auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), record, kWebOneSource,
-                          {{"layers/l.toml", "1", "P"},
-                           {"routes/r.toml", "2", "R"},
-                           {"secrets/s.toml", "3", "R"},
-                           {"secrets/t.toml", "4", "R"},
-                           {"secrets/u.toml", "5", "R"}},
+  auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), record,
+                          web_one_run({{"layers/l.toml", "1", {}, "P"},
+                                       {"routes/r.toml", "2", {}, "R"},
+                                       {"secrets/s.toml", "3", {}, "R"},
+                                       {"secrets/t.toml", "4", {}, "R"},
+                                       {"secrets/u.toml", "5", {}, "R"},
+                                       {"layers/e.toml", "6", {}, "P"},
+                                       {"layers/f.toml", "7", {}, "P"}}),
                           "/");
   ASSERT_FALSE(plan.ok());
   EXPECT_EQ(plan.error().to_string(),
             "refusing to replace layers/l.toml: it holds the import of hosts/web-02/telegraf.conf; P\n"
             "refusing to replace routes/r.toml, secrets/s.toml: they hold the import of hosts/web-02/telegraf.conf; R\n"
             "refusing to replace secrets/t.toml: it is new or changed since the base revision, and its content is "
-            "found nowhere else; R, or remove the file first");
+            "found nowhere else; R, or remove the file first\n"
+            "refusing to replace layers/e.toml, layers/f.toml: they were edited after the import of "
+            "hosts/web-01/telegraf.conf wrote them, and importing again would lose those edits; to keep them, submit "
+            "them and import again once `rebase` has brought them in, or copy the files out of the working copy and "
+            "remove them; to discard them, remove the files first\n"
+            "refusing to remove layers/g.toml, layers/h.toml: the import of hosts/web-01/telegraf.conf wrote them and "
+            "this import writes them no longer, but they were edited since; to keep them, move them to another name, "
+            "which no import removes; to discard the edits, remove the files first");
 }
 
-// Entries of files gone or as the base has them go; a target written as
-// the base has it is not recorded.
-TEST(ImportTargetsTest, TheRecordKeepsOnlyWhatImportsStillHold) {
+// Entries of files gone go; those of files as the base has them stay, so
+// that a later import of their source still knows them.
+TEST(ImportTargetsTest, TheRecordKeepsWhatImportsWroteWhileItIsThere) {
   TempDir dir;
   const fs::path base = base_tree_dir(dir.path());
   put_target_file(base / "layers/merged.toml", "m\n");
@@ -109,16 +256,19 @@ TEST(ImportTargetsTest, TheRecordKeepsOnlyWhatImportsStillHold) {
   put_target_file(dir.path() / "layers/kept.toml", "k\n");
   put_target_file(base / "layers/back.toml", "b\n");
   put_target_file(dir.path() / "layers/back.toml", "b\n");
-  const ImportRecord record = {{"layers/merged.toml", {kWebTwoSource, sha256_hex("m\n")}},
-                               {"layers/gone.toml", {kWebTwoSource, sha256_hex("g\n")}},
-                               {"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n")}},
-                               {"layers/kept.toml", {kWebTwoSource, sha256_hex("k\n")}}};
-  auto plan = plan_import(dir.path(), base, record, kWebOneSource,
-                          {{"layers/back.toml", "b\n", "P"}, {"layers/fresh.toml", "f\n", "P"}}, "/");
+  const ImportRecord record = {{"layers/merged.toml", {kWebTwoSource, sha256_hex("m\n"), kWebTwoFile}},
+                               {"layers/gone.toml", {kWebTwoSource, sha256_hex("g\n"), kWebTwoFile}},
+                               {"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n"), kWebTwoFile}},
+                               {"layers/kept.toml", {kWebTwoSource, sha256_hex("k\n"), kWebTwoFile}}};
+  auto plan =
+      plan_import(dir.path(), base, record,
+                  web_one_run({{"layers/back.toml", "b\n", {}, "P"}, {"layers/fresh.toml", "f\n", {}, "P"}}), "/");
   ASSERT_TRUE(plan.ok()) << plan.error().to_string();
-  const ImportRecord want = {{"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n")}},
-                             {"layers/fresh.toml", {kWebOneSource, sha256_hex("f\n")}},
-                             {"layers/kept.toml", {kWebTwoSource, sha256_hex("k\n")}}};
+  const ImportRecord want = {{"layers/back.toml", web_one("b\n")},
+                             {"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n"), kWebTwoFile}},
+                             {"layers/fresh.toml", web_one("f\n")},
+                             {"layers/kept.toml", {kWebTwoSource, sha256_hex("k\n"), kWebTwoFile}},
+                             {"layers/merged.toml", {kWebTwoSource, sha256_hex("m\n"), kWebTwoFile}}};
   EXPECT_EQ(plan->record, want);
 }
 
@@ -127,7 +277,7 @@ TEST(ImportTargetsTest, TheRecordKeepsOnlyWhatImportsStillHold) {
 TEST(ImportTargetsTest, PathsThatAreNoSpecPathsAreRefused) {
   for (const char* path : {"./layers/a.toml", "layers//a.toml", "layers/.a/b.toml", "layers/a.txt"}) {
     TempDir dir;
-    auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), {}, kWebOneSource, {{path, kImported, "P"}}, "/");
+    auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), {}, web_one_run({{path, kImported, {}, "P"}}), "/");
     ASSERT_FALSE(plan.ok()) << path;
     EXPECT_EQ(plan.error().to_string(),
               std::string("refusing to write \"") + path +
@@ -143,6 +293,7 @@ TEST(ImportTargetsTest, TheSourceIsTheCanonicalInput) {
   EXPECT_EQ(import_source_of("telegraf", dir.path() / "link/../web-01/./telegraf.conf"), canonical);
   EXPECT_EQ(import_source_of("telegraf", dir.path() / "link/telegraf.conf"), canonical);
   EXPECT_EQ(import_source_of("telegraf", "/no/such/../input").input, "/no/input");
+  EXPECT_EQ(import_source_of("telegraf", dir.path() / "link/telegraf.conf", kEveryHost).hosts, kEveryHost);
 }
 
 }  // namespace

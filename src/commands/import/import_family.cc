@@ -96,13 +96,18 @@ Result<std::map<std::string, std::string>> parse_fact_values(const std::vector<s
   return facts;
 }
 
-// The options, once the selector parses and the prefix names a place for
-// spec files.
+// The options, once the selector parses and the prefix names a directory
+// of layers; the prefix in its normal form.
 Result<ImportOptions> options_of(const SharedImportArgs& shared) {
   WICK_ASSIGN(ImportOptions options,
               build_import_options(shared.owner, shared.selector, shared.precedence, shared.prefix));
-  WICK_TRY(check_import_prefix(shared.prefix));
+  WICK_ASSIGN(options.prefix, normalize_import_prefix(shared.prefix));
   return options;
+}
+
+// The options of `options` that say which hosts the layers are for.
+ImportHosts hosts_of(const ImportOptions& options) {
+  return ImportHosts{options.owner, options.selector.value_or(Json::object())};
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
@@ -114,7 +119,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
     WICK_ASSIGN(std::vector<ImportedLayer> local, read_telegraf_config_dir(ctx.cwd / *args.local, options));
     report_side_by_side_inputs(layers, local);
   }
-  return write_imported_layers(ctx, wc, layers, import_source_of("telegraf", ctx.cwd / args.dir));
+  return write_imported_layers(ctx, wc, layers, import_source_of("telegraf", ctx.cwd / args.dir, hosts_of(options)));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportVector& args) {
@@ -122,7 +127,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportVector& args) {
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(std::vector<ImportedLayer> layers, import_vector(ctx.cwd / args.path, options));
-  return write_imported_layers(ctx, wc, layers, import_source_of("vector", ctx.cwd / args.path));
+  return write_imported_layers(ctx, wc, layers, import_source_of("vector", ctx.cwd / args.path, hosts_of(options)));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportLogstash& args) {
@@ -130,19 +135,21 @@ Result<int> run_one(const CommandContext& ctx, const ImportLogstash& args) {
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(std::vector<ImportedLayer> layers, import_logstash(ctx.cwd / args.path, options, args.escapes));
-  return write_imported_layers(ctx, wc, layers, import_source_of("logstash", ctx.cwd / args.path));
+  return write_imported_layers(ctx, wc, layers, import_source_of("logstash", ctx.cwd / args.path, hosts_of(options)));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportHiera& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   const WorkingCopy& wc = opened.wc;
-  WICK_TRY(check_import_prefix(args.prefix));
+  WICK_ASSIGN(std::string prefix, normalize_import_prefix(args.prefix));
   WICK_ASSIGN(auto facts, parse_fact_values(args.facts));
-  HieraImportOptions options{args.owner, args.prefix, std::move(facts)};
+  HieraImportOptions options{args.owner, std::move(prefix), std::move(facts)};
   WICK_ASSIGN(HieraImport imported, import_hiera(ctx.cwd / args.dir, options));
   auto& first = imported.layers.front().warnings;
   first.insert(first.end(), imported.warnings.begin(), imported.warnings.end());
-  return write_imported_layers(ctx, wc, imported.layers, import_source_of("hiera", ctx.cwd / args.dir));
+  // The hierarchy's levels give the layers their selectors.
+  return write_imported_layers(ctx, wc, imported.layers,
+                               import_source_of("hiera", ctx.cwd / args.dir, ImportHosts{args.owner}));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ImportBeats& args) {
@@ -150,8 +157,9 @@ Result<int> run_one(const CommandContext& ctx, const ImportBeats& args) {
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
   WICK_ASSIGN(ImportedLayer layer, import_beats(args.kind, ctx.cwd / args.path, options));
-  return write_imported_layers(ctx, wc, {std::move(layer)},
-                               import_source_of(std::string(beat_name(args.kind)), ctx.cwd / args.path));
+  return write_imported_layers(
+      ctx, wc, {std::move(layer)},
+      import_source_of(std::string(beat_name(args.kind)), ctx.cwd / args.path, hosts_of(options)));
 }
 
 }  // namespace

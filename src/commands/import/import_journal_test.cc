@@ -43,50 +43,57 @@ std::vector<ImportedLayer> three_layers() {
            .files = {{"routes/imported/r.toml", "r2\n"}}}};
 }
 
-// The record after the import, naming the files it wrote.
-ImportRecord three_layers_record() {
+// The plan of the import: an earlier import's layers/imported/gone.toml
+// removed, the record naming the files it writes.
+ImportPlan three_layers_plan() {
   const ImportSource source{"telegraf", "/hosts/web-01"};
-  ImportRecord record;
+  ImportPlan plan;
   for (const ImportedLayer& layer : three_layers()) {
-    record[layer.path] = {source, sha256_hex(layer.content)};
-    for (const ExtraFile& file : layer.files) record[file.path] = {source, sha256_hex(file.content)};
+    plan.record[layer.path] = {source, sha256_hex(layer.content), {source.input}};
+    for (const ExtraFile& file : layer.files)
+      plan.record[file.path] = {source, sha256_hex(file.content), {source.input}};
   }
-  return record;
+  plan.removed = {"layers/imported/gone.toml"};
+  return plan;
 }
 
-// The record of imports goes with the files: a kill at any step leaves both
-// old or both new once settled.
+// The record of imports goes with the files, written and removed: a kill at
+// any step leaves all of them old or all new once settled.
 TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
   std::vector<std::string> steps;
   std::map<std::string, std::string> old_state, new_state;
   {
     TempDir dir;
     ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
+    write_test_file(dir.path() / "layers/imported/gone.toml", "g1\n");
     old_state = import_snapshot(dir.path());
     const UpdateStepHook record = [&](std::string_view step) {
       steps.emplace_back(step);
       return StepAction::Go;
     };
-    ASSERT_TRUE(write_layer_files(dir.path(), three_layers(), three_layers_record(), record).ok());
+    ASSERT_TRUE(write_layer_files(dir.path(), three_layers(), three_layers_plan(), record).ok());
     new_state = import_snapshot(dir.path());
   }
   EXPECT_EQ(new_state.at("layers/imported/b.toml"), "b2\n");
   EXPECT_EQ(new_state.at("routes/imported/r.toml"), "r2\n");
-  EXPECT_EQ(new_state.at(kImportRecordRelative), import_record_text(three_layers_record()));
+  EXPECT_FALSE(new_state.contains("layers/imported/gone.toml"));
+  EXPECT_EQ(new_state.at(kImportRecordRelative), import_record_text(three_layers_plan().record));
   EXPECT_FALSE(old_state.contains(kImportRecordRelative));
   const auto journal = std::find(steps.begin(), steps.end(), "journal");
   ASSERT_NE(journal, steps.end());
   for (auto step = steps.begin(); step != steps.end(); ++step) {
     TempDir dir;
     ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
+    write_test_file(dir.path() / "layers/imported/gone.toml", "g1\n");
     const UpdateStepHook stop = [&](std::string_view at) { return at == *step ? StepAction::Stop : StepAction::Go; };
-    ASSERT_FALSE(write_layer_files(dir.path(), three_layers(), three_layers_record(), stop).ok()) << *step;
+    ASSERT_FALSE(write_layer_files(dir.path(), three_layers(), three_layers_plan(), stop).ok()) << *step;
     auto note = settle_working_copy(dir.path());
     ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
     const bool journaled = step > journal;
     EXPECT_EQ(import_snapshot(dir.path()), journaled ? new_state : old_state) << *step;
     if (journaled && *step != "clean") {
-      EXPECT_EQ(*note, "note: completed an interrupted import of 3 file(s) in " + dir.path().string()) << *step;
+      EXPECT_EQ(*note, "note: completed an interrupted import of 3 file(s), removing 1 in " + dir.path().string())
+          << *step;
     }
   }
 }

@@ -51,14 +51,20 @@ std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const
   return text;
 }
 
+std::string removed_files_text(const std::set<std::string>& removed) {
+  std::string text;
+  for (const std::string& path : removed) text += "removes " + terminal_text(path) + "\n";
+  return text;
+}
+
 Status render_imported_layers(const CommandContext& ctx, const std::vector<ImportedLayer>& layers,
-                              const std::set<std::string>& replaced) {
+                              const std::set<std::string>& replaced, const std::set<std::string>& removed) {
   if (ctx.json) {
     Json items = Json::array();
     for (Json& item : imported_layers_json(layers, replaced)) items.push_back(std::move(item));
-    return print_json(ctx, Json{{"items", std::move(items)}});
+    return print_json(ctx, Json{{"items", std::move(items)}, {"removes", removed}});
   }
-  return print_text(ctx, imported_layers_text(layers, replaced));
+  return print_text(ctx, imported_layers_text(layers, replaced) + removed_files_text(removed));
 }
 
 }  // namespace wick

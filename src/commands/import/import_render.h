@@ -24,8 +24,13 @@ std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers,
 // escaped on its line (terminal_text).
 std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced = {});
 
-// {"items": imported_layers_json} in JSON mode, else imported_layers_text.
+// "removes {path}" for each of `removed`, the files of an earlier import of
+// the same source that this one writes no longer, each escaped.
+std::string removed_files_text(const std::set<std::string>& removed);
+
+// {"items": imported_layers_json, "removes": [paths]} in JSON mode, else
+// imported_layers_text followed by removed_files_text.
 Status render_imported_layers(const CommandContext& ctx, const std::vector<ImportedLayer>& layers,
-                              const std::set<std::string>& replaced = {});
+                              const std::set<std::string>& replaced = {}, const std::set<std::string>& removed = {});
 
 }  // namespace wick

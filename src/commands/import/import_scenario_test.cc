@@ -85,18 +85,22 @@ TEST(ImportScenario, TelegrafAndTheCommonFlow) {
        .out = "{\n  \"items\": [\n    {\n      \"files\": [],\n      \"instances\": [\n        \"inputs.cpu\",\n"
               "        \"settings.agent\"\n      ],\n      \"path\": \"layers/imported/telegraf.toml\",\n"
               "      \"replaces\": [],\n      \"secrets\": [],\n      \"source\": \"telegraf.conf\",\n"
-              "      \"warnings\": []\n    }\n  ]\n}\n"},
+              "      \"warnings\": []\n    }\n  ],\n  \"removes\": []\n}\n"},
   });
 }
 
+// Prefixes that would leave the working copy are usage errors, before the
+// input is read.
 TEST(ImportScenario, WritesStayInsideTheWorkingCopy) {
+  const std::string name_it =
+      "name the directory from the working copy's root; layers go in layers/ or a directory "
+      "below it, such as layers/imported\n";
   run_scenarios({
       {.name = "absolute prefix refused before any write",
        .args = {"import", "telegraf", "in", "--prefix", "/tmp/wickctl-import-escape"},
        .files = {kBase, kTelegraf},
-       .err = "error: refusing to write \"/tmp/wickctl-import-escape/telegraf.toml\": an absolute path is outside "
-              "the working copy\n",
-       .status = 1,
+       .err = "error: invalid --prefix \"/tmp/wickctl-import-escape\": " + name_it,
+       .status = 2,
        .check_dir =
            [](const std::filesystem::path&) {
              EXPECT_FALSE(std::filesystem::exists("/tmp/wickctl-import-escape/telegraf.toml"));
@@ -104,17 +108,17 @@ TEST(ImportScenario, WritesStayInsideTheWorkingCopy) {
       {.name = "climbing prefix refused",
        .args = {"import", "telegraf", "in", "--prefix", "layers/../../out"},
        .files = {kBase, kTelegraf},
-       .err = "error: refusing to write \"layers/../../out/telegraf.toml\": \"..\" would climb out of the working "
-              "copy\n",
-       .status = 1,
+       .err = "error: invalid --prefix \"layers/../../out\": \"..\" is not taken: " + name_it,
+       .status = 2,
        .check_dir = expect_files({}, {"layers", "../out"})},
   });
 }
 
-// A --prefix that would put files where spec files do not belong stops the
-// import before anything is read or written.
+// A --prefix that would put files where the working copy takes no layer
+// stops the import before anything is read or written: the input named
+// does not exist, and the prefix is what the command says.
 TEST(ImportScenario, HostilePrefixesAreRefused) {
-  const std::string example = "name a directory of the working copy, such as layers/imported\n";
+  const std::string where = "layers go in layers/ or a directory below it, such as layers/imported\n";
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -122,31 +126,61 @@ TEST(ImportScenario, HostilePrefixesAreRefused) {
   };
   const std::vector<Case> cases = {
       {"into the base copy",
-       {"telegraf", "in", "--prefix", ".glimmerwick/base/layers/local"},
+       {"telegraf", "missing", "--prefix", ".glimmerwick/base/layers/local"},
        "error: invalid --prefix \".glimmerwick/base/layers/local\": `.glimmerwick` holds the working copy's own "
        "records, not spec files; " +
-           example},
+           where},
       {"into the records, spelt with ./",
-       {"telegraf", "in", "--prefix", "./.glimmerwick"},
+       {"telegraf", "missing", "--prefix", "./.glimmerwick"},
        "error: invalid --prefix \"./.glimmerwick\": `.glimmerwick` holds the working copy's own records, not spec "
        "files; " +
-           example},
+           where},
       {"the root",
-       {"telegraf", "in", "--prefix", "."},
-       "error: invalid --prefix \".\": the files would land in the root of the working copy; " + example},
+       {"telegraf", "missing", "--prefix", "."},
+       "error: invalid --prefix \".\": the files would land in the root of the working copy; " + where},
       {"the root, spelt ./",
-       {"vector", "in/v.yaml", "--prefix", "./"},
-       "error: invalid --prefix \"./\": the files would land in the root of the working copy; " + example},
-      {"a dash", {"telegraf", "in", "--prefix", "-"}, "error: invalid --prefix \"-\": " + example},
-      {"blanks", {"filebeat", "in/filebeat.yml", "--prefix", " \t"}, "error: invalid --prefix \" \\t\": " + example},
+       {"vector", "missing", "--prefix", "./"},
+       "error: invalid --prefix \"./\": the files would land in the root of the working copy; " + where},
+      {"empty", {"logstash", "missing", "--prefix", ""}, "error: invalid --prefix \"\": " + where},
+      {"a dash", {"telegraf", "missing", "--prefix", "-"}, "error: invalid --prefix \"-\": " + where},
+      {"blanks", {"filebeat", "missing", "--prefix", " \t"}, "error: invalid --prefix \" \\t\": " + where},
       {"a control character",
-       {"telegraf", "in", "--prefix", "layers/\x1b[2Jx"},
+       {"telegraf", "missing", "--prefix", "layers/\x1b[2Jx"},
        "error: invalid --prefix \"layers/\\u{1b}[2Jx\": it holds a control character\n"},
+      {"absolute, inside the working copy or not",
+       {"winlogbeat", "missing", "--prefix", "/layers"},
+       "error: invalid --prefix \"/layers\": name the directory from the working copy's root; " + where},
+      {"climbing back in",
+       {"telegraf", "missing", "--prefix", "layers/../layers/web"},
+       "error: invalid --prefix \"layers/../layers/web\": \"..\" is not taken: name the directory from the working "
+       "copy's root; " +
+           where},
+      {"a hidden directory",
+       {"telegraf", "missing", "--prefix", "layers/.web"},
+       "error: invalid --prefix \"layers/.web\": \".web\" starts with a dot, which no part of a spec path does\n"},
+      {"a backslash",
+       {"telegraf", "missing", "--prefix", "layers\\web"},
+       "error: invalid --prefix \"layers\\\\web\": it holds a backslash\n"},
+      {"another kind's directory",
+       {"telegraf", "missing", "--prefix", "routes"},
+       "error: invalid --prefix \"routes\": routes/ is for Route files; " + where},
+      {"below another kind's directory",
+       {"filebeat", "missing", "--prefix", "./policies/rollout/x"},
+       "error: invalid --prefix \"./policies/rollout/x\": policies/rollout/ is for RolloutPolicy files; " + where},
+      {"no kind's directory",
+       {"vector", "missing", "--prefix", "imported"},
+       "error: invalid --prefix \"imported\": " + where},
+      {"a name that starts as layers does",
+       {"telegraf", "missing", "--prefix", "layers-web"},
+       "error: invalid --prefix \"layers-web\": " + where},
       {"hiera's own prefix",
-       {"hiera", "in", "--prefix", ".glimmerwick"},
+       {"hiera", "missing", "--prefix", ".glimmerwick"},
        "error: invalid --prefix \".glimmerwick\": `.glimmerwick` holds the working copy's own records, not spec "
        "files; " +
-           example},
+           where},
+      {"hiera into another kind's directory",
+       {"hiera", "missing", "--prefix", "secrets/hiera"},
+       "error: invalid --prefix \"secrets/hiera\": secrets/ is for Secret files; " + where},
   };
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
@@ -154,10 +188,7 @@ TEST(ImportScenario, HostilePrefixesAreRefused) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     rows.push_back({.name = c.name,
                     .args = args,
-                    .files = {kBase,
-                              kTelegraf,
-                              {"in/v.yaml", "sources: {a: {type: stdin}}\n"},
-                              {"in/filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}},
+                    .files = {kBase},
                     .err = c.err,
                     .status = 2,
                     .check_dir = [](const std::filesystem::path& dir) {
@@ -167,6 +198,27 @@ TEST(ImportScenario, HostilePrefixesAreRefused) {
                       EXPECT_FALSE(std::filesystem::exists(dir / "telegraf.toml"));
                     }});
   }
+  run_scenarios(rows);
+}
+
+// A prefix is read as people write directories: "." parts, empty parts and
+// a final "/" name the same directory.
+TEST(ImportScenario, PrefixesAsPeopleWriteThem) {
+  std::vector<Scenario> rows;
+  for (const char* prefix :
+       {"layers/web", "./layers/web", "layers//web", "layers/./web", "layers/web/", ".//layers/./web//"}) {
+    rows.push_back({.name = prefix,
+                    .args = {"import", "telegraf", "in", "--prefix", prefix},
+                    .files = {kBase, kTelegraf},
+                    .out = "telegraf.conf \u2192 layers/web/telegraf.toml (2 instance(s))\n",
+                    .check_dir = expect_text_in(".glimmerwick/imports.json", {"\"layers/web/telegraf.toml\""})});
+  }
+  rows.push_back({.name = "hiera",
+                  .args = {"import", "hiera", "puppet", "--prefix", "./layers//hiera/"},
+                  .files = {kBase,
+                            {"puppet/hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
+                            {"puppet/data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"}},
+                  .out = "data/common.yaml \u2192 layers/hiera/common/common.toml (1 instance(s))\n"});
   run_scenarios(rows);
 }
 
@@ -329,7 +381,7 @@ TEST(ImportScenario, Filebeat) {
               "      \"secrets\": [\n        \"imported_filebeat_b_password\"\n      ],\n"
               "      \"source\": \"filebeat-a.yml, filebeat-b.yml\",\n      \"warnings\": [\n"
               "        \"filebeat-b.yml: output.kafka.password (a value in the file) is now Secret "
-              "imported_filebeat_b_password: set its value\"\n      ]\n    }\n  ]\n}\n",
+              "imported_filebeat_b_password: set its value\"\n      ]\n    }\n  ],\n  \"removes\": []\n}\n",
        .check_dir = expect_files({"layers/imported/host.toml", "routes/imported-filebeat-a.toml",
                                   "routes/imported-filebeat-b.toml", "secrets/imported_filebeat_b_password.toml"})},
       {.name = "filebeat.yml and filebeat.yaml: two routes, none replaced",

@@ -143,50 +143,85 @@ TEST_F(Reimport, TwoHostsBeatsConfigsOfOneName) {
   }
 }
 
+// The refusal of a hand-edited file of the import's own, with the edits
+// and how to keep or drop them.
+std::string hand_edit_refusal(const std::string& path, const std::string& input) {
+  return "error: refusing to replace " + path + ": it was edited after the import of " + input +
+         " wrote it, and importing again would lose those edits; to keep them, submit them and import again once "
+         "`rebase` has brought them in, or copy the file out of the working copy and remove it; to discard them, "
+         "remove the file first\n";
+}
+
 TEST_F(Reimport, AHandEditedLayerIsRefused) {
   input("web-01/telegraf.conf", kWebConf);
   ok({"import", "telegraf", "../web-01/telegraf.conf"});
-  write_test_file(wc / "layers/imported/telegraf.toml", file("layers/imported/telegraf.toml") + "# reviewed\n");
-  const std::string refusal =
-      "error: refusing to replace layers/imported/telegraf.toml: it is new or changed since the base revision, and "
-      "its content is found nowhere else; import with another --prefix, or remove the file first\n";
+  const std::string layer = "layers/imported/telegraf.toml";
+  write_test_file(wc / layer, file(layer) + "# reviewed\n");
+  const std::string refusal = hand_edit_refusal(layer, "../web-01/telegraf.conf");
   refused({"import", "telegraf", "../web-01/telegraf.conf"}, refusal);
-  EXPECT_NE(file("layers/imported/telegraf.toml").find("# reviewed"), std::string::npos);
-  // Both ways on work: another --prefix keeps the edit, removing drops it.
-  ok({"import", "telegraf", "../web-01/telegraf.conf", "--prefix", "layers/fresh"});
-  EXPECT_NE(file("layers/imported/telegraf.toml").find("# reviewed"), std::string::npos);
-  fs::remove(wc / "layers/imported/telegraf.toml");
+  // Another --prefix moves the import's layers, and the edited one may not
+  // go either.
+  refused({"import", "telegraf", "../web-01/telegraf.conf", "--prefix", "layers/fresh"},
+          "error: refusing to remove " + layer +
+              ": the import of ../web-01/telegraf.conf wrote it and this import writes it no longer, but it was "
+              "edited since; to keep it, move it to another name, which no import removes; to discard the edits, "
+              "remove the file first\n");
+  EXPECT_FALSE(fs::exists(wc / "layers/fresh"));
+  EXPECT_NE(file(layer).find("# reviewed"), std::string::npos);
+  // Kept: copied out of the working copy, then removed.
+  fs::copy_file(wc / layer, wickctl.dir() / "kept.toml");
+  fs::remove(wc / layer);
   ok({"import", "telegraf", "../web-01/telegraf.conf"});
+  EXPECT_NE(read_test_file(wickctl.dir() / "kept.toml").find("# reviewed"), std::string::npos);
+  EXPECT_EQ(file(layer).find("# reviewed"), std::string::npos);
+  // Discarded: removed.
+  write_test_file(wc / layer, file(layer) + "# again\n");
+  refused({"import", "telegraf", "../web-01/telegraf.conf"}, refusal);
+  fs::remove(wc / layer);
+  ok({"import", "telegraf", "../web-01/telegraf.conf"});
+  EXPECT_EQ(file(layer).find("# again"), std::string::npos);
 }
 
-TEST_F(Reimport, AHandEditedRouteIsRefusedWithTheAdviceForRoutes) {
+TEST_F(Reimport, AHandEditedRouteIsRefusedAsAHandEdit) {
   input("web-01/filebeat.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [l1]\n");
   ok({"import", "filebeat", "../web-01/filebeat.yml"});
-  write_test_file(wc / "routes/imported-filebeat.toml", "# mine\n");
+  const std::string route = "routes/imported-filebeat.toml";
+  write_test_file(wc / route, file(route) + "# mine\n");
   refused({"import", "filebeat", "../web-01/filebeat.yml", "--prefix", "layers/other"},
-          "error: refusing to replace routes/imported-filebeat.toml: it is new or changed since the base revision, "
-          "and its content is found nowhere else; routes and secrets are named after the input file, not after "
-          "--prefix: import a copy of it under a name of its own, such as web-01-filebeat.yml, or remove the file "
-          "first\n");
-  fs::copy_file(wickctl.dir() / "web-01/filebeat.yml", wickctl.dir() / "web-01/web-01-filebeat.yml");
-  ok({"import", "filebeat", "../web-01/web-01-filebeat.yml"});
-  EXPECT_EQ(file("routes/imported-filebeat.toml"), "# mine\n");
+          hand_edit_refusal(route, "../web-01/filebeat.yml"));
+  EXPECT_FALSE(fs::exists(wc / "layers/other"));
+  fs::remove(wc / route);
+  ok({"import", "filebeat", "../web-01/filebeat.yml"});
+  EXPECT_EQ(file(route).find("# mine"), std::string::npos);
 }
 
-TEST_F(Reimport, JourneyImportChromeFollowsTheSameRule) {
-  input("rec/a.json", journey_testdata("plain_recording.json"));
-  input("rec/b.json", journey_testdata("recording.json"));
-  ok({"journey", "import-chrome", "search", "../rec/a.json", "--owner", "web"});
+// NAME is the journey: a new export of it under another file name replaces
+// the program's own file, and only hand edits are refused.
+TEST_F(Reimport, JourneyImportChromeKnowsTheJourneyByItsName) {
+  input("rec/Recording 1.json", journey_testdata("plain_recording.json"));
+  input("rec/Recording 2.json", journey_testdata("recording.json"));
+  ok({"journey", "import-chrome", "search", "../rec/Recording 1.json", "--owner", "web"});
+  const std::string first = file("journeys/search.toml");
   // The same recording again replaces its script.
-  const RunResult again = ok({"journey", "import-chrome", "search", "../rec/a.json", "--owner", "ops"});
+  const RunResult again = ok({"journey", "import-chrome", "search", "../rec/Recording 1.json", "--owner", "ops"});
   EXPECT_NE(again.out.find("\nreplaces journeys/search.toml\n"), std::string::npos) << again.out;
   EXPECT_NE(file("journeys/search.toml").find("owner = \"ops\""), std::string::npos);
-  // Another recording under the NAME in use is refused; another NAME works.
-  refused({"journey", "import-chrome", "search", "../rec/b.json", "--owner", "web"},
-          "error: refusing to replace journeys/search.toml: it holds the import of ../rec/a.json; import under "
-          "another NAME\n");
-  ok({"journey", "import-chrome", "checkout", "../rec/b.json", "--owner", "web"});
-  EXPECT_NE(file("journeys/search.toml").find("owner = \"ops\""), std::string::npos);
+  // A new export under the same NAME replaces it too.
+  const RunResult newer = ok({"journey", "import-chrome", "search", "../rec/Recording 2.json", "--owner", "web"});
+  EXPECT_NE(newer.out.find("\nreplaces journeys/search.toml\n"), std::string::npos) << newer.out;
+  EXPECT_NE(file("journeys/search.toml"), first);
+  EXPECT_FALSE(fs::exists(wc / "journeys/search-2.toml"));
+  // A hand edit is refused; removing the file first discards it.
+  write_test_file(wc / "journeys/search.toml", file("journeys/search.toml") + "# tuned\n");
+  refused({"journey", "import-chrome", "search", "../rec/Recording 1.json", "--owner", "web"},
+          hand_edit_refusal("journeys/search.toml", "../rec/Recording 2.json"));
+  EXPECT_NE(file("journeys/search.toml").find("# tuned"), std::string::npos);
+  fs::remove(wc / "journeys/search.toml");
+  ok({"journey", "import-chrome", "search", "../rec/Recording 1.json", "--owner", "web"});
+  EXPECT_EQ(file("journeys/search.toml"), first);
+  // Another NAME is another journey.
+  ok({"journey", "import-chrome", "checkout", "../rec/Recording 2.json", "--owner", "web"});
+  EXPECT_EQ(file("journeys/search.toml"), first);
 }
 
 }  // namespace

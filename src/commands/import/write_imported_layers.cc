@@ -6,6 +6,7 @@
 
 #include "commands/framework/command_context.h"
 #include "commands/import/import_render.h"
+#include "commands/import/layer_origins.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "spec/toml_reader.h"
@@ -99,25 +100,30 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
   std::vector<ImportTarget> targets;
   std::string further;
   for (const ImportedLayer& layer : layers) {
-    targets.push_back({layer.path, layer.content, "import with another --prefix"});
+    // A layer's further files are made from the same input files.
+    const std::vector<std::string> origins = layer_origins(source.input, layer.source);
+    targets.push_back({layer.path, layer.content, origins, "import with another --prefix"});
     for (const ExtraFile& file : layer.files) {
       if (further.empty()) further = further_file_advice(source);
-      targets.push_back({file.path, file.content, further});
+      targets.push_back({file.path, file.content, origins, further});
     }
   }
   return targets;
 }
 
 Status write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
-                         const ImportRecord& record, const UpdateStepHook& hook) {
+                         const ImportPlan& plan, const UpdateStepHook& hook) {
   WorkingCopyUpdate update;
   WICK_TRY(for_each_import_file(
       layers, [&](const ImportedLayer&, const std::string& path, const std::string& content) -> Status {
         update.files.emplace(path, content);
         return {};
       }));
-  update.what = "import of " + std::to_string(update.files.size()) + " file(s)";
-  update.import_record = import_record_text(record);
+  const std::size_t written = update.files.size();
+  for (const std::string& path : plan.removed) update.files.emplace(path, std::nullopt);
+  update.what = "import of " + std::to_string(written) + " file(s)";
+  if (!plan.removed.empty()) update.what += ", removing " + std::to_string(plan.removed.size());
+  update.import_record = import_record_text(plan.record);
   return apply_working_copy_update(root, update, hook);
 }
 
@@ -126,10 +132,10 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
   WICK_ASSIGN(ImportRecord record, read_import_record(wc.root));
-  WICK_ASSIGN(ImportPlan plan,
-              plan_import(wc.root, base_tree_dir(wc.root), record, source, import_targets_of(layers, source), ctx.cwd));
-  WICK_TRY(write_layer_files(wc.root, layers, plan.record));
-  WICK_TRY(render_imported_layers(ctx, layers, plan.replaced));
+  const ImportRun run{source, import_targets_of(layers, source)};
+  WICK_ASSIGN(ImportPlan plan, plan_import(wc.root, base_tree_dir(wc.root), record, run, ctx.cwd));
+  WICK_TRY(write_layer_files(wc.root, layers, plan));
+  WICK_TRY(render_imported_layers(ctx, layers, plan.replaced, plan.removed));
   return 0;
 }
 

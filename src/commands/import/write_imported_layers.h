@@ -26,22 +26,24 @@ Status check_import_paths(const std::vector<ImportedLayer>& layers);
 // refused, naming the input it came from and the limit.
 Status check_import_limits(const std::vector<ImportedLayer>& layers);
 
-// Each file of the layers as a target of the import of `source`, with the
-// advice its refusal gives: another --prefix for a layer; for a further
-// file (a Beats route or secret), named after the input file, importing
-// the input under another name.
+// Each file of the layers as a target of the import of `source`: the input
+// files it is made from (a layer's further files are made from the layer's),
+// and the advice its refusal gives: another --prefix for a layer; for a
+// further file (a Beats route or secret), named after the input file,
+// importing the input under another name.
 std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& layers, const ImportSource& source);
 
-// Writes the files of every layer below `root`, and the record of imports
-// with them, as one update through the working copy's journal: all of them
-// or, after a failure or a kill before the journal, none; the next command
-// completes a journaled one.
+// Writes the files of every layer below `root`, removes the files the plan
+// removes, and writes the plan's record of imports with them, as one update
+// through the working copy's journal: all of them or, after a failure or a
+// kill before the journal, none; the next command completes a journaled
+// one.
 Status write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
-                         const ImportRecord& record, const UpdateStepHook& hook = {});
+                         const ImportPlan& plan, const UpdateStepHook& hook = {});
 
-// The checks above, what the import may replace (import_targets.h), then
-// the write, then the report. Exit status 0. The caller holds the working
-// copy's exclusive lock.
+// The checks above, what the import may replace and remove
+// (import_targets.h), then the write, then the report. Exit status 0. The
+// caller holds the working copy's exclusive lock.
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers, const ImportSource& source);
 

@@ -61,8 +61,9 @@ Result<ChromeImportOptions> import_options(const JourneyImportChrome& command) {
 // Writes the journey file below the working copy's root, through its
 // journal under its lock with the record of imports, or below the current
 // directory outside one. Inside a working copy the file may replace what
-// the base keeps or an earlier import of the same recording wrote, nothing
-// else; outside one there is no base to keep anything, and the earlier
+// the base keeps or what an earlier import under the same NAME wrote, from
+// whatever recording, while it holds exactly that; never changes made to
+// it since. Outside one there is no base to keep anything, and the earlier
 // file is replaced. Gives whether a file of other content was replaced.
 Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& import,
                                 const std::filesystem::path& recording, std::filesystem::path& written) {
@@ -76,8 +77,11 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   const std::filesystem::path& root = opened->wc.root;
   written = root / import.path;
   WICK_ASSIGN(ImportRecord record, read_import_record(root));
-  WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, import_source_of("chrome", recording),
-                                           {{import.path, import.file, "import under another NAME"}}, ctx.cwd));
+  // The NAME, which the path is made of, is the journey: a new export of it
+  // comes under another file name.
+  const ImportRun run{
+      import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
+  WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, ctx.cwd));
   WorkingCopyUpdate update;
   update.what = "journey import of " + import.path;
   update.files.emplace(import.path, import.file);

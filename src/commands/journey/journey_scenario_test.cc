@@ -128,7 +128,9 @@ TEST(JourneyScenarios, TryAndImport) {
                  {"rec.json", journey_testdata("plain_recording.json")},
                  {"journeys/search.toml", "mine\n"}},
        .err = "error: refusing to replace journeys/search.toml: it is new or changed since the base revision, and "
-              "its content is found nowhere else; import under another NAME, or remove the file first\n",
+              "its content is found nowhere else; to keep those changes, submit them and import again once `rebase` "
+              "has brought them in, or copy the file out of the working copy and remove it; to discard them, remove "
+              "the file first\n",
        .status = 1,
        .check_dir = file_is("journeys/search.toml", "mine\n")},
       {.name = "journey import-chrome over a file the base revision keeps replaces it and says so",

@@ -1,0 +1,46 @@
+#include "commands/import/layer_origins.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+#include "core/text.h"
+#include "workcopy/import_targets.h"
+
+namespace wick {
+namespace {
+
+bool is_regular_input(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The canonical paths of `names` below `dir`, when each is a regular file.
+std::optional<std::vector<std::string>> files_below(const std::filesystem::path& dir,
+                                                    const std::vector<std::string_view>& names) {
+  std::vector<std::string> files;
+  for (std::string_view name : names) {
+    const std::filesystem::path file = dir / std::filesystem::path(std::string(name));
+    if (name.empty() || !is_regular_input(file)) return std::nullopt;
+    files.push_back(canonical_input_path(file));
+  }
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+}  // namespace
+
+std::vector<std::string> layer_origins(const std::filesystem::path& input, std::string_view source) {
+  const std::vector<std::string> alone = {canonical_input_path(input)};
+  if (is_regular_input(input)) return alone;
+  if (auto one = files_below(input, {source})) return *one;
+  std::vector<std::string_view> names = split_text(source, ',');
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    if (names[i].starts_with(' ')) names[i].remove_prefix(1);
+  }
+  if (auto several = files_below(input, names)) return *several;
+  return alone;
+}
+
+}  // namespace wick

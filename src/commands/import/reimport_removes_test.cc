@@ -1,0 +1,216 @@
+// Importing the same input again after a file of it went, or with another
+// --prefix: the files the earlier import wrote that this one writes no
+// longer go in the same update, and are reported; one edited since stops
+// the import, and each way on its refusal gives goes through.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api/testing/run_wickctl.h"
+#include "core/json.h"
+#include "core/testing/temp_dir.h"
+#include "workcopy/import_record.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every regular file below `dir`, by relative path.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(dir).generic_string()] = read_test_file(entry.path());
+  }
+  return files;
+}
+
+struct Case {
+  const char* name;
+  // Below the runner's directory, beside the working copy `wc`.
+  std::map<std::string, std::string> inputs;
+  // The first import, run in `wc`.
+  std::vector<std::string> import;
+  // The inputs changed before the second import: new text, or removed.
+  std::map<std::string, std::optional<std::string>> change;
+  // The second import, when it is not the first one again.
+  std::vector<std::string> again;
+  // The input as the refusal shows it.
+  std::string shown;
+  std::vector<std::string> removed;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {.name = "a Telegraf directory without one of its files",
+       .inputs = {{"in/a.conf", "[[inputs.cpu]]\n"}, {"in/b.conf", "[[inputs.mem]]\n"}},
+       .import = {"import", "telegraf", "../in"},
+       .change = {{"in/b.conf", std::nullopt}},
+       .shown = "../in",
+       .removed = {"layers/imported/b.toml"}},
+      {.name = "a Hiera hierarchy without a node's file",
+       .inputs = {{"puppet/hiera.yaml",
+                   "version: 5\nhierarchy:\n  - name: Per-node\n    path: nodes/%{trusted.certname}.yaml\n"
+                   "  - name: Common\n    path: common.yaml\n"},
+                  {"puppet/data/nodes/web01.yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
+                  {"puppet/data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"}},
+       .import = {"import", "hiera", "../puppet", "--fact", "trusted.certname=host"},
+       .change = {{"puppet/data/nodes/web01.yaml", std::nullopt}},
+       .shown = "../puppet",
+       .removed = {"layers/hiera/per-node/web01.toml"}},
+      {.name = "a Filebeat config whose output went",
+       .inputs = {{"beat/filebeat.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [l1]\n"}},
+       .import = {"import", "filebeat", "../beat/filebeat.yml"},
+       .change = {{"beat/filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}},
+       .shown = "../beat/filebeat.yml",
+       .removed = {"routes/imported-filebeat.toml"}},
+      {.name = "a Winlogbeat config whose password went",
+       .inputs = {{"beat/winlogbeat.yml",
+                   "winlogbeat.event_logs: [{name: Security}]\noutput.elasticsearch: {hosts: [es], password: p}\n"}},
+       .import = {"import", "winlogbeat", "../beat/winlogbeat.yml"},
+       .change = {{"beat/winlogbeat.yml",
+                   "winlogbeat.event_logs: [{name: Security}]\noutput.elasticsearch: {hosts: [es]}\n"}},
+       .shown = "../beat/winlogbeat.yml",
+       .removed = {"secrets/imported_winlogbeat_password.toml"}},
+      {.name = "a Vector directory without one of its files",
+       .inputs = {{"vec/a.yaml", "sources: {a: {type: stdin}}\n"},
+                  {"vec/b.yaml", "sinks: {b: {type: blackhole, inputs: [a]}}\n"}},
+       .import = {"import", "vector", "../vec"},
+       .change = {{"vec/b.yaml", std::nullopt}},
+       .shown = "../vec",
+       .removed = {"layers/imported/b.toml"}},
+      {.name = "a Logstash pipeline directory without one of its files",
+       .inputs = {{"ls/a.conf", "input { stdin {} }\n"}, {"ls/b.conf", "output { stdout {} }\n"}},
+       .import = {"import", "logstash", "../ls"},
+       .change = {{"ls/b.conf", std::nullopt}},
+       .shown = "../ls",
+       .removed = {"layers/imported/b.toml"}},
+      {.name = "the same input with another --prefix",
+       .inputs = {{"in/a.conf", "[[inputs.cpu]]\n"}, {"in/b.conf", "[[inputs.mem]]\n"}},
+       .import = {"import", "telegraf", "../in"},
+       .again = {"import", "telegraf", "../in", "--prefix", "layers/web"},
+       .shown = "../in",
+       .removed = {"layers/imported/a.toml", "layers/imported/b.toml"}},
+  };
+  return all;
+}
+
+// A working copy `wc` beside the inputs, the commands run in `wc`.
+struct Scene {
+  WickctlRunner wickctl;
+  fs::path wc = wickctl.dir() / "wc";
+
+  Scene() {
+    fs::create_directories(wc / ".glimmerwick");
+    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
+    wickctl.set_working_directory(wc);
+  }
+
+  void write_input(const std::string& path, const std::string& text) {
+    fs::create_directories((wickctl.dir() / path).parent_path());
+    write_test_file(wickctl.dir() / path, text);
+  }
+
+  // The first import, then the change of the inputs; gives the second import.
+  std::vector<std::string> imported_then_changed(const Case& c) {
+    for (const auto& [path, text] : c.inputs) write_input(path, text);
+    const RunResult first = wickctl.run(c.import);
+    EXPECT_EQ(first.status, 0) << first.err;
+    for (const std::string& path : c.removed) EXPECT_TRUE(fs::is_regular_file(wc / path)) << path;
+    for (const auto& [path, text] : c.change) {
+      if (text) {
+        write_input(path, *text);
+      } else {
+        fs::remove(wickctl.dir() / path);
+      }
+    }
+    return c.again.empty() ? c.import : c.again;
+  }
+
+  void expect_gone(const Case& c) {
+    auto record = read_import_record(wc);
+    ASSERT_TRUE(record.ok()) << record.error().to_string();
+    for (const std::string& path : c.removed) {
+      EXPECT_FALSE(fs::exists(wc / path)) << path;
+      EXPECT_FALSE(record->contains(path)) << path;
+    }
+  }
+};
+
+TEST(ReimportRemoves, WhatTheImportWritesNoLongerGoes) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    Scene fresh;
+    const std::vector<std::string> again = fresh.imported_then_changed(c);
+    const RunResult r = fresh.wickctl.run(again);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string removes;
+    for (const std::string& path : c.removed) removes += "removes " + path + "\n";
+    EXPECT_TRUE(r.out.ends_with(removes)) << r.out;
+    fresh.expect_gone(c);
+    // Nothing more goes the next time.
+    std::vector<std::string> json = {"-o", "json"};
+    json.insert(json.end(), again.begin(), again.end());
+    const RunResult next = fresh.wickctl.run(json);
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(Json::parse(next.out)["removes"], Json::array());
+  }
+}
+
+// The refusal of removing `paths`, edited since the import of `shown`.
+std::string edited_refusal(const std::vector<std::string>& paths, const std::string& shown) {
+  const bool one = paths.size() == 1;
+  std::string listed;
+  for (const std::string& path : paths) listed += (listed.empty() ? "" : ", ") + path;
+  const std::string it = one ? "it" : "them";
+  return "error: refusing to remove " + listed + ": the import of " + shown + " wrote " + it +
+         " and this import writes " + it + " no longer, but " + (one ? "it was" : "they were") +
+         " edited since; to keep " + it + ", move " + it +
+         " to another name, which no import removes; to discard "
+         "the edits, remove " +
+         (one ? "the file" : "the files") + " first\n";
+}
+
+TEST(ReimportRemoves, AnEditedFileStopsTheImportAndEachWayOnWorks) {
+  enum class Way { Move, Remove };
+  for (const Case& c : cases()) {
+    for (const Way way : {Way::Move, Way::Remove}) {
+      SCOPED_TRACE(std::string(c.name) + (way == Way::Move ? ", moved" : ", removed"));
+      Scene fresh;
+      const std::vector<std::string> again = fresh.imported_then_changed(c);
+      for (const std::string& path : c.removed)
+        write_test_file(fresh.wc / path, read_test_file(fresh.wc / path) + "# mine\n");
+      const auto before = snapshot(fresh.wc);
+      const RunResult refused = fresh.wickctl.run(again);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.out, "");
+      EXPECT_EQ(refused.err, edited_refusal(c.removed, c.shown));
+      EXPECT_EQ(snapshot(fresh.wc), before);
+      // The way on, followed.
+      std::vector<fs::path> kept;
+      for (const std::string& path : c.removed) {
+        if (way == Way::Remove) {
+          fs::remove(fresh.wc / path);
+          continue;
+        }
+        const fs::path moved =
+            fresh.wc / fs::path(path).replace_filename(fs::path(path).stem().string() + "-kept.toml");
+        fs::rename(fresh.wc / path, moved);
+        kept.push_back(moved);
+      }
+      const RunResult r = fresh.wickctl.run(again);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.find("removes "), std::string::npos) << r.out;
+      fresh.expect_gone(c);
+      for (const fs::path& moved : kept) EXPECT_NE(read_test_file(moved).find("# mine"), std::string::npos) << moved;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wick
