@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [path, file] : *record) {
     FUZZ_CHECK(wick::is_valid_spec_path(path));
     FUZZ_CHECK(file.digest.size() == 64 && file.source.input.starts_with('/'));
+    FUZZ_CHECK(!file.origins.empty());
+    for (const std::string& origin : file.origins) FUZZ_CHECK(origin.starts_with('/'));
   }
   const std::string written = wick::import_record_text(*record);
   auto again = wick::parse_import_record(written);

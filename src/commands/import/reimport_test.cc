@@ -224,5 +224,89 @@ TEST_F(Reimport, JourneyImportChromeKnowsTheJourneyByItsName) {
   EXPECT_EQ(file("journeys/search.toml"), first);
 }
 
+// A file is the same source whether it was given alone or with its
+// directory: each import replaces what the other wrote from it.
+TEST_F(Reimport, AFileAloneAndWithItsDirectoryAreOneSource) {
+  input("web-01/a.conf", "[[inputs.cpu]]\n");
+  input("web-01/b.conf", "[[inputs.mem]]\n");
+  ok({"import", "telegraf", "../web-01/a.conf"});
+  input("web-01/a.conf", "[[inputs.cpu]]\npercpu = true\n");
+  const RunResult whole = ok({"import", "telegraf", "../web-01"});
+  EXPECT_EQ(whole.out,
+            "a.conf \u2192 layers/imported/a.toml (1 instance(s))\n"
+            "  replaces layers/imported/a.toml\n"
+            "b.conf \u2192 layers/imported/b.toml (1 instance(s))\n");
+  // The reverse: one file of the directory again, alone; the directory's
+  // other layers stay.
+  input("web-01/a.conf", "[[inputs.cpu]]\npercpu = false\n");
+  const RunResult alone = ok({"import", "telegraf", "../web-01/a.conf"});
+  EXPECT_EQ(alone.out, "a.conf \u2192 layers/imported/a.toml (1 instance(s))\n  replaces layers/imported/a.toml\n");
+  EXPECT_NE(file("layers/imported/b.toml").find("inputs.mem"), std::string::npos);
+  // And the directory once more, without b.conf.
+  fs::remove(wickctl.dir() / "web-01/b.conf");
+  const RunResult fewer = ok({"import", "telegraf", "../web-01"});
+  EXPECT_EQ(fewer.out, "a.conf \u2192 layers/imported/a.toml (1 instance(s))\nremoves layers/imported/b.toml\n");
+}
+
+// Filebeat makes one layer of a directory's configs: a config of it
+// imported alone would hold the same inputs again, and the directory is
+// the way on; a config imported alone and then with its directory is
+// replaced by the directory's import.
+TEST_F(Reimport, ABeatsDirectoryAndOneOfItsConfigs) {
+  input("host/filebeat-a.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n");
+  input("host/filebeat-b.yml", "filebeat.inputs: [{type: udp}]\noutput.logstash.hosts: [b]\n");
+  ok({"import", "filebeat", "../host"});
+  const std::string layer = file("layers/imported/host.toml");
+  refused({"import", "filebeat", "../host/filebeat-a.yml"},
+          "error: refusing to import ../host/filebeat-a.yml alone: routes/imported-filebeat-a.toml, "
+          "layers/imported/host.toml, routes/imported-filebeat-b.toml hold the import of ../host, made from it and "
+          "other files; import ../host instead\n");
+  EXPECT_FALSE(fs::exists(wc / "layers/imported/filebeat-a.toml"));
+  // The advice, followed.
+  input("host/filebeat-a.yml", "filebeat.inputs: [{type: tcp, id: x}]\noutput.logstash.hosts: [a]\n");
+  const RunResult whole = ok({"import", "filebeat", "../host"});
+  EXPECT_NE(whole.out.find("  replaces layers/imported/host.toml\n"), std::string::npos) << whole.out;
+  EXPECT_NE(file("layers/imported/host.toml"), layer);
+}
+
+TEST_F(Reimport, ABeatsConfigAloneAndThenWithItsDirectory) {
+  input("host/filebeat-a.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n");
+  ok({"import", "filebeat", "../host/filebeat-a.yml"});
+  input("host/filebeat-b.yml", "filebeat.inputs: [{type: udp}]\noutput.logstash.hosts: [b]\n");
+  const RunResult whole = ok({"import", "filebeat", "../host"});
+  EXPECT_TRUE(whole.out.ends_with("removes layers/imported/filebeat-a.toml\n")) << whole.out;
+  EXPECT_FALSE(fs::exists(wc / "layers/imported/filebeat-a.toml"));
+  EXPECT_NE(file("layers/imported/host.toml").find("imported-filebeat-a"), std::string::npos);
+}
+
+// Each host's file fetched to the same local path: the selector tells the
+// imports apart, and the advice keeps both.
+TEST_F(Reimport, TwoHostsThroughOneLocalPath) {
+  const std::string web_one = kWebConf;
+  const std::string web_two = "[[inputs.cpu]]\n";
+  const std::string layer = "layers/imported/telegraf.toml";
+  input("fetched/telegraf.conf", web_one);
+  ok({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-01"});
+  const std::string first = file(layer);
+  input("fetched/telegraf.conf", web_two);
+  refused({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-02"},
+          "error: refusing to replace layers/imported/telegraf.toml: it holds the import of ../fetched/telegraf.conf "
+          "for --selector host=web-01; import with another --prefix\n");
+  EXPECT_EQ(file(layer), first);
+  // Without a selector it is another source too.
+  refused({"import", "telegraf", "../fetched/telegraf.conf"},
+          "error: refusing to replace layers/imported/telegraf.toml: it holds the import of ../fetched/telegraf.conf "
+          "for --selector host=web-01; import with another --prefix\n");
+  // The advice, followed: both kept, and each host goes on replacing its
+  // own without removing the other's.
+  ok({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-02", "--prefix", "layers/web-02"});
+  EXPECT_EQ(file(layer), first);
+  EXPECT_NE(file("layers/web-02/telegraf.toml").find("inputs.cpu"), std::string::npos);
+  input("fetched/telegraf.conf", web_one + "\n[[inputs.disk]]\n");
+  const RunResult again = ok({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-01"});
+  EXPECT_EQ(again.out, "telegraf.conf \u2192 " + layer + " (2 instance(s))\n  replaces " + layer + "\n");
+  EXPECT_NE(file("layers/web-02/telegraf.toml").find("inputs.cpu"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wick
