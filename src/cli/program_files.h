@@ -21,11 +21,26 @@ inline constexpr ProgramFile kProgramFiles[] = {
      "their compiled forms in compiled/; below $XDG_CACHE_HOME when that variable is set. Removing it only costs "
      "a download."},
     {"DIR/.glimmerwick/",
-     "A working copy's metadata, at its root: base.json (the base revision and the change set submitted from it), "
-     "base/ (the files of that revision), the lock that makes commands on the working copy take turns, submit.json "
-     "while a change set is being created, and while an update runs, its journal and staging directory. Commands "
-     "inside the working copy find it by walking up "
-     "from the current directory."},
+     "A working copy's own records, at its root beside its spec files: the files that follow. Commands inside the "
+     "working copy find it by walking up from the current directory."},
+    {"DIR/.glimmerwick/base.json", "The base revision and the change set submitted from it."},
+    {"DIR/.glimmerwick/base/",
+     "The files of the base revision, untouched, which status, diff and restore compare with."},
+    {"DIR/.glimmerwick/lock", "Makes the commands on the working copy take turns."},
+    {"DIR/.glimmerwick/submit.json",
+     "While a change set is being created: the request's key, so that a submit run again after an interruption "
+     "gets the same change set."},
+    {"DIR/.glimmerwick/journal.json",
+     "While an update of the working copy runs (pull, rebase, restore, an import): what it changes, with its new "
+     "files in a staging directory .stage-XXXXXX beside it; the next command completes an update that was "
+     "interrupted."},
+    {"DIR/.glimmerwick/imports.json",
+     "For each file an import wrote: the importer, the input named, the input files it was made from, the hosts "
+     "it is for (--selector, --owner) and the SHA-256 of what was written. Importing the same source again "
+     "replaces, or removes when it writes them no longer, only the files that still hold exactly that."},
+    {"DIR/.glimmerwick/clean-files",
+     "The stamps (size, times) of the files last found unchanged since the base revision, so that status and diff "
+     "read again only the files whose stamps changed. Removing it only costs time."},
 };
 
 }  // namespace wick
