@@ -144,21 +144,27 @@ struct Scene {
 
 TEST(ReimportRemoves, WhatTheImportWritesNoLongerGoes) {
   for (const Case& c : cases()) {
-    SCOPED_TRACE(c.name);
-    Scene fresh;
-    const std::vector<std::string> again = fresh.imported_then_changed(c);
-    const RunResult r = fresh.wickctl.run(again);
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::string removes;
-    for (const std::string& path : c.removed) removes += "removes " + path + "\n";
-    EXPECT_TRUE(r.out.ends_with(removes)) << r.out;
-    fresh.expect_gone(c);
-    // Nothing more goes the next time.
-    std::vector<std::string> json = {"-o", "json"};
-    json.insert(json.end(), again.begin(), again.end());
-    const RunResult next = fresh.wickctl.run(json);
-    ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(Json::parse(next.out)["removes"], Json::array());
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (json ? ", JSON" : ""));
+      Scene fresh;
+      std::vector<std::string> again = fresh.imported_then_changed(c);
+      if (json) again.insert(again.begin(), {"-o", "json"});
+      const RunResult r = fresh.wickctl.run(again);
+      ASSERT_EQ(r.status, 0) << r.err;
+      if (json) {
+        EXPECT_EQ(Json::parse(r.out)["removes"], Json(c.removed)) << r.out;
+      } else {
+        std::string removes;
+        for (const std::string& path : c.removed) removes += "removes " + path + "\n";
+        EXPECT_TRUE(r.out.ends_with(removes)) << r.out;
+      }
+      fresh.expect_gone(c);
+      // Nothing more goes the next time.
+      const RunResult next = fresh.wickctl.run(again);
+      ASSERT_EQ(next.status, 0) << next.err;
+      EXPECT_EQ(next.out.find("removes "), std::string::npos) << next.out;
+      if (json) EXPECT_EQ(Json::parse(next.out)["removes"], Json::array());
+    }
   }
 }
 
