@@ -41,8 +41,9 @@ bool intersects(const std::vector<std::string>& a, const std::vector<std::string
 // The input files of the whole run, sorted, each once.
 std::vector<std::string> origins_of(const ImportRun& run) {
   std::vector<std::string> origins;
-  for (const ImportTarget& target : run.targets)
+  for (const ImportTarget& target : run.targets) {
     origins.insert(origins.end(), target.origins.begin(), target.origins.end());
+  }
   std::sort(origins.begin(), origins.end());
   origins.erase(std::unique(origins.begin(), origins.end()), origins.end());
   return origins;
@@ -108,8 +109,9 @@ std::string hosts_difference(const ImportHosts& holder, const ImportHosts& runni
     const std::string selector = selector_short_form(holder.selector);
     text += selector.empty() ? " for every host (no --selector)" : " for --selector " + selector;
   }
-  if (holder.owner != running.owner)
+  if (holder.owner != running.owner) {
     text += (text.empty() ? " with" : " and") + std::string(" --owner ") + holder.owner;
+  }
   return text;
 }
 

@@ -50,8 +50,9 @@ ImportPlan three_layers_plan() {
   ImportPlan plan;
   for (const ImportedLayer& layer : three_layers()) {
     plan.record[layer.path] = {source, sha256_hex(layer.content), {source.input}};
-    for (const ExtraFile& file : layer.files)
+    for (const ExtraFile& file : layer.files) {
       plan.record[file.path] = {source, sha256_hex(file.content), {source.input}};
+    }
   }
   plan.removed = {"layers/imported/gone.toml"};
   return plan;

@@ -43,8 +43,9 @@ TEST_F(ReimportAdvice, EditsSubmittedFirstAreKept) {
   ASSERT_EQ(submitted.status, 0) << submitted.err;
   bool sent = false;
   for (const RecordedRequest& r : server.requests()) {
-    if (r.method == "POST" && r.target == "/api/v1/change-sets")
+    if (r.method == "POST" && r.target == "/api/v1/change-sets") {
       sent = r.body.find("precedence = 500") != std::string::npos;
+    }
   }
   EXPECT_TRUE(sent);
   // Submitted is not yet in the base revision.

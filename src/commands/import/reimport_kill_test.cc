@@ -153,8 +153,9 @@ TEST_F(ReimportKilled, ARemovingReimportIsWholeOrNotAtAll) {
       const std::string trace = "round " + std::to_string(++round);
       const std::size_t now = round % 2 == 1 ? kLayers / 2 : kLayers;
       write_inputs(round, static_cast<int>(now));
-      if (import_killed_when(*moment.ready, moment.later, moment.signal))
+      if (import_killed_when(*moment.ready, moment.later, moment.signal)) {
         ++(moment.signal == SIGINT ? interrupted : killed);
+      }
       const RunResult status = wickctl.run({"status"});
       EXPECT_EQ(status.status, 0) << trace << ": " << status.err;
       const std::size_t layers = expect_record_agrees(trace);

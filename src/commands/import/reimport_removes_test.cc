@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file())
+    if (entry.is_regular_file()) {
       files[entry.path().lexically_relative(dir).generic_string()] = read_test_file(entry.path());
+    }
   }
   return files;
 }
@@ -176,10 +177,8 @@ std::string edited_refusal(const std::vector<std::string>& paths, const std::str
   const std::string it = one ? "it" : "them";
   return "error: refusing to remove " + listed + ": the import of " + shown + " wrote " + it +
          " and this import writes " + it + " no longer, but " + (one ? "it was" : "they were") +
-         " edited since; to keep " + it + ", move " + it +
-         " to another name, which no import removes; to discard "
-         "the edits, remove " +
-         (one ? "the file" : "the files") + " first\n";
+         " edited since; to keep " + it + ", move " + it + " to another name, which no import removes; " +
+         "to discard the edits, remove " + (one ? "the file" : "the files") + " first\n";
 }
 
 TEST(ReimportRemoves, AnEditedFileStopsTheImportAndEachWayOnWorks) {
@@ -189,8 +188,9 @@ TEST(ReimportRemoves, AnEditedFileStopsTheImportAndEachWayOnWorks) {
       SCOPED_TRACE(std::string(c.name) + (way == Way::Move ? ", moved" : ", removed"));
       Scene fresh;
       const std::vector<std::string> again = fresh.imported_then_changed(c);
-      for (const std::string& path : c.removed)
+      for (const std::string& path : c.removed) {
         write_test_file(fresh.wc / path, read_test_file(fresh.wc / path) + "# mine\n");
+      }
       const auto before = snapshot(fresh.wc);
       const RunResult refused = fresh.wickctl.run(again);
       EXPECT_EQ(refused.status, 1);

@@ -14,9 +14,9 @@ struct CommandContext;
 // it. Inside a working copy the write goes through its journal under its
 // lock. A file already there is replaced when the base revision keeps its
 // content or it holds exactly what an earlier import under the same NAME
-// wrote ("replaces {}" in the report); one changed by hand is refused. Nothing is written when an earlier step fails;
-// only a bad
-// --selector is a usage error.
+// wrote ("replaces {}" in the report); one changed by hand is refused.
+// Nothing is written when an earlier step fails; only a bad --selector is
+// a usage error.
 Result<int> run_journey_import_chrome(const CommandContext& ctx, const JourneyImportChrome& command);
 
 }  // namespace wick
