@@ -2,12 +2,22 @@
 // clear screen, a bell, a carriage return that rewrites the line, a
 // backspace, DEL, the 8-bit CSI) is printed escaped in every kind of output:
 // tables, detail blocks, error lines, the login line and the mib table. In
-// JSON it is escaped as JSON escapes it.
+// JSON it is escaped as JSON escapes it. And no line the program prints
+// begins with text from a reply: a line feed in a reply never starts a line
+// of its own.
+#include <functional>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
+#include "api/http_message.h"
 #include "api/testing/hostile_values.h"
 #include "api/testing/scenario.h"
+#include "cli/testing/command_conversations.h"
+#include "cli/testing/in_process_command.h"
+#include "core/json.h"
 #include "core/json_text.h"
+#include "core/testing/temp_dir.h"
 
 namespace wick {
 namespace {
@@ -199,6 +209,131 @@ TEST(HostileTextScenario, MibUnits) {
        .out = "[[spec.instances.\"inputs.snmp\".options.field]]\nname = \"hostileObject\"\n"
               "oid = \"1.3.6.1.4.1.99.0\"\n# Integer32; units: A [2J  B  \\u009bZ\n\n"},
   });
+}
+
+// What a reply tries to pass off as a line of the program's own.
+constexpr std::string_view kForged = "error: forged";
+
+// A reply with one of its strings made hostile, and where.
+struct HostileReply {
+  std::string site;
+  ScriptedReply reply;
+};
+
+// Every copy of `value` in which one string, a member's name included, has a
+// line feed and the forged line appended, or is replaced by them; `site`
+// names where it is.
+void each_hostile_copy(const Json& value, const std::string& site,
+                       const std::function<void(const std::string& site, Json copy)>& emit) {
+  const auto hostile_texts = [](const std::string& text) {
+    return std::vector<std::pair<std::string, std::string>>{{"appended", text + "\n" + std::string(kForged)},
+                                                            {"replacing", "\n" + std::string(kForged)}};
+  };
+  if (value.is_string()) {
+    for (auto& [how, text] : hostile_texts(value.get<std::string>())) emit(site + " (" + how + ")", Json(text));
+  } else if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      each_hostile_copy(value[i], site + "/" + std::to_string(i), [&](const std::string& at, Json element) {
+        Json copy = value;
+        copy[i] = std::move(element);
+        emit(at, std::move(copy));
+      });
+    }
+  } else if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      const std::string key = it.key();
+      for (auto& [how, name] : hostile_texts(key)) {
+        Json copy = value;
+        copy.erase(key);
+        copy[name] = it.value();
+        emit(site + "/" + key + " (its name, " + how + ")", std::move(copy));
+      }
+      each_hostile_copy(it.value(), site + "/" + key, [&](const std::string& at, Json member) {
+        Json copy = value;
+        copy[key] = std::move(member);
+        emit(at, std::move(copy));
+      });
+    }
+  }
+}
+
+std::vector<HostileReply> hostile_replies(const ScriptedReply& reply) {
+  std::vector<HostileReply> out;
+  const std::optional<std::string> type = find_header(reply.headers, "content-type");
+  if (type == "application/json") {
+    const std::optional<Json> body = parse_json(reply.body);
+    if (!body) return out;
+    each_hostile_copy(*body, "", [&](const std::string& site, Json copy) {
+      ScriptedReply changed = reply;
+      changed.body = to_json_compact(copy);
+      out.push_back({site.empty() ? "the reply" : site, std::move(changed)});
+    });
+  } else if (type == "text/plain") {
+    for (std::string body : {reply.body + "\n" + std::string(kForged), "\n" + std::string(kForged)}) {
+      ScriptedReply changed = reply;
+      changed.body = std::move(body);
+      out.push_back({"the text", std::move(changed)});
+    }
+  }
+  return out;
+}
+
+InProcessRun run_conversation(const CommandConversation& c, const std::vector<ScriptedReply>& replies) {
+  TempDir dir;
+  for (const ScenarioFile& file : c.files) {
+    std::filesystem::create_directories((dir.path() / file.path).parent_path());
+    write_test_file(dir.path() / file.path, file.content);
+  }
+  return run_in_process(c.args, replies, dir.path(), c.stdin_text);
+}
+
+std::vector<ScriptedReply> replies_of(const CommandConversation& c) {
+  std::vector<ScriptedReply> replies;
+  for (const Exchange& e : c.exchanges) replies.push_back(e.reply);
+  return replies;
+}
+
+// The table is each command's own conversation: the requests it sends, in
+// order, and the status it ends with, with the replies as they stand.
+TEST(HostileTextScenario, EachConversationIsTheCommandsOwn) {
+  for (const CommandConversation& c : command_conversations()) {
+    SCOPED_TRACE(c.name);
+    const InProcessRun run = run_conversation(c, replies_of(c));
+    std::vector<std::string> want;
+    for (const Exchange& e : c.exchanges) want.push_back(e.method + " " + e.target);
+    EXPECT_EQ(run.requests, want);
+    EXPECT_EQ(run.status, c.status) << run.err;
+  }
+}
+
+// Every string of every reply of every command, with a line feed and a
+// forged "error: ..." line after it or in its place: no line of standard
+// output or standard error begins with the forged text. A value that is
+// one line shows its line feed as `\n`; one made of lines keeps them, each
+// further line indented under the line it continues.
+TEST(HostileTextScenario, NoReplyStartsALineOfItsOwn) {
+  for (const CommandConversation& c : command_conversations()) {
+    const std::vector<ScriptedReply> ordinary = replies_of(c);
+    for (std::size_t i = 0; i < ordinary.size(); ++i) {
+      for (const HostileReply& hostile : hostile_replies(ordinary[i])) {
+        std::vector<ScriptedReply> replies = ordinary;
+        replies[i] = hostile.reply;
+        const InProcessRun run = run_conversation(c, replies);
+        for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
+          if (c.output_is_content && text == &run.out) continue;
+          std::string_view rest = *text;
+          while (!rest.empty()) {
+            const std::string_view line = rest.substr(0, rest.find('\n'));
+            rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+            if (line.starts_with(kForged)) {
+              ADD_FAILURE() << c.name << ", reply " << i + 1 << ", " << hostile.site << ": " << stream << ":\n"
+                            << *text;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Every command of wickctl that talks to a server, with one ordinary
+// conversation each (a few with two, where a reply takes the command down
+// another path): the command line, the files and standard input it reads,
+// the requests it sends in order with the replies they get, and the exit
+// status it ends with. The replies fill every member the command shows, so
+// that a test that changes them reaches every line the command prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "api/testing/scenario.h"
+
+namespace wick {
+
+struct CommandConversation {
+  std::string name;
+  std::vector<std::string> args;
+  std::string stdin_text = "";
+  std::vector<ScenarioFile> files = {};
+  std::vector<Exchange> exchanges = {};
+  int status = 0;
+  // Standard output is a file's own content (a rendered configuration,
+  // the rules), printed as the server sent it: its lines are the server's.
+  bool output_is_content = false;
+};
+
+const std::vector<CommandConversation>& command_conversations();
+
+}  // namespace wick
