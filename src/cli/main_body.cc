@@ -19,7 +19,8 @@ namespace wick {
 namespace {
 
 // An error's text can quote a server, a file or a plug-in module: it is
-// shown escaped, its line breaks kept (some errors are several lines).
+// shown escaped, its line breaks kept (some errors are several lines). A
+// server's text is laid into it as one line where the error is made.
 std::string error_line(const Error& error) { return "error: " + terminal_text(error.to_string(), LineFeeds::Keep); }
 
 // "error: " and the message with all its causes, in one write; a failure
@@ -36,7 +37,7 @@ void report_command_error(const CommandContext& ctx, const Error& error) {
   }
   if (ctx.json) (void)print_json(ctx, api->body);
   print_stderr_line(ctx, "error: " + terminal_text(api_error_message(*api)));
-  for (const Diagnostic& d : api->diagnostics) print_stderr_line(ctx, "  " + terminal_text(format_diagnostic(d)));
+  for (const Diagnostic& d : api->diagnostics) print_stderr_line(ctx, "  " + format_diagnostic(d));
 }
 
 // Every command but `login` and `context`: settings, client, context,

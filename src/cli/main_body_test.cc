@@ -69,6 +69,20 @@ TEST(FinishCommand, ApiErrorPrintsItsTextAndIndentedDiagnostics) {
   EXPECT_EQ(t.out.text(), "");
 }
 
+// A finding's message of lines keeps them, each further one indented under
+// its finding; its other parts are one line each.
+TEST(FinishCommand, DiagnosticsOfLinesStayUnderTheirFinding) {
+  const std::string body = R"({"title": "Invalid", "diagnostics": [
+      {"level": "schema", "severity": "error", "code": "spec.bad", "message": "wrong\nerror: forged",
+       "file": "a\nerror: forged.toml"}]})";
+  TestContext t;
+  EXPECT_EQ(finish_command(t.ctx, api_error(422, body)), 3);
+  EXPECT_EQ(t.err.text(),
+            "error: 422 Invalid\n"
+            "  error [schema] a\\nerror: forged.toml: wrong\n"
+            "    error: forged (spec.bad)\n");
+}
+
 TEST(FinishCommand, JsonModePrintsTheErrorBodyFirst) {
   TestContext t;
   t.ctx.json = true;

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/selector.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -15,6 +16,12 @@ std::string field_text(const Json& record, std::string_view field) {
     if (it != record.end()) value = &*it;
   }
   return value ? value_text(*value) : "-";
+}
+
+std::string field_lines(const Json& record, std::string_view field) {
+  const Json& value = member_or_null(record, field);
+  if (value.is_string() && !value.get_ref<const std::string&>().empty()) return value.get<std::string>();
+  return field_text(record, field);
 }
 
 std::string time_text(const Json& record, std::string_view field) {
@@ -43,7 +50,7 @@ std::string value_text(const Json& value) {
       return to_json_compact(value);
     case Json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
-      return text.empty() ? "-" : text;
+      return text.empty() ? "-" : single_line(text);
     }
     case Json::value_t::array: {
       if (value.empty()) return "-";
@@ -61,7 +68,7 @@ std::string value_text(const Json& value) {
     case Json::value_t::object: {
       if (value.empty()) return "-";
       const Json& display_name = member_or_null(value, "display_name");
-      if (display_name.is_string()) return display_name.get<std::string>();
+      if (display_name.is_string()) return single_line(display_name.get_ref<const std::string&>());
       return object_pairs_text(value);
     }
     default:
@@ -74,7 +81,7 @@ std::string object_pairs_text(const Json& object) {
   if (!object.is_object()) return out;
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (it != object.begin()) out += ',';
-    out += it.key();
+    out += single_line(it.key());
     out += '=';
     out += value_text(it.value());
   }

@@ -1,5 +1,8 @@
 // The text of one table cell, made from a JSON value. Absent and empty
-// values are shown as "-".
+// values are shown as "-". Every text here is one line, whatever the value
+// holds (a line feed in a string, or in a member's name, is written `\n`),
+// so that the builders of lines can lay it into theirs: a reply never
+// starts a line of its own.
 #pragma once
 
 #include <string>
@@ -21,10 +24,14 @@ std::string time_text(const Json& record, std::string_view field);
 // seconds and "Z" where it reads as a timestamp.
 void cut_time_text(std::string& text);
 
-// null "-"; booleans "yes"/"no"; numbers as JSON; strings unchanged ("-"
-// when empty); arrays their elements joined with ","; objects their
-// display_name when it is a string, else object_pairs_text; empty
-// containers "-".
+// field_text of a value made of lines by design (a description): a string
+// with its line feeds, for a DetailPair that keeps them.
+std::string field_lines(const Json& record, std::string_view field);
+
+// null "-"; booleans "yes"/"no"; numbers as JSON; strings as single_line
+// writes them ("-" when empty); arrays their elements joined with ",";
+// objects their display_name when it is a string, else object_pairs_text;
+// empty containers "-".
 std::string value_text(const Json& value);
 
 // key=value_text pairs in key order, joined with ",".

@@ -35,6 +35,12 @@ TEST(ValueText, ByKindOfValue) {
       {R"({"display_name":5,"a":true})", "a=yes,display_name=5"},
       {R"({"c":[true,false],"a":{"b":1}})", "a=b=1,c=yes,no"},
       {R"({"a":[],"b":{},"c":""})", "a=-,b=-,c=-"},
+      // One line whatever the value holds: a line feed is written `\n`, in
+      // a string, a display name and a member's name alike.
+      {R"("ok\nerror: forged")", R"(ok\nerror: forged)"},
+      {R"(["a\nb"])", R"(a\nb)"},
+      {R"({"display_name":"a\nb"})", R"(a\nb)"},
+      {R"({"k\ney":"v\n"})", R"(k\ney=v\n)"},
   };
   for (const auto& c : cases) EXPECT_EQ(value_text(Json::parse(c.json)), c.text) << c.json;
 }
@@ -64,6 +70,17 @@ TEST(FieldText, MemberNamesAndPointers) {
   for (const char* not_object : {R"("text")", "5", "[1]"}) {
     EXPECT_EQ(field_text(Json::parse(not_object), "name"), "-") << not_object;
   }
+}
+
+// A value made of lines by design (a description) keeps them; anything but
+// a non-empty string reads as field_text does.
+TEST(FieldLines, KeepsTheLineFeedsOfAString) {
+  const Json record = Json::parse(R"({"d":"a\nb","e":"","n":3,"l":["x\ny"]})");
+  EXPECT_EQ(field_lines(record, "d"), "a\nb");
+  EXPECT_EQ(field_lines(record, "e"), "-");
+  EXPECT_EQ(field_lines(record, "n"), "3");
+  EXPECT_EQ(field_lines(record, "missing"), "-");
+  EXPECT_EQ(field_lines(record, "l"), "x\\ny");
 }
 
 TEST(TimeText, CutsTimestampsToWholeSecondsInUtcForm) {

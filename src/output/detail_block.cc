@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "output/indented_lines.h"
 #include "output/terminal_text.h"
 
 namespace wick {
 
 std::string format_fields(const std::vector<DetailPair>& pairs) {
   std::size_t width = 0;
-  for (const DetailPair& pair : pairs) width = std::max(width, pair.label.size());
+  std::string escaped;
+  for (const DetailPair& pair : pairs) width = std::max(width, terminal_view(pair.label, escaped).size());
   return format_aligned_fields(pairs, width);
 }
 
@@ -19,14 +21,20 @@ std::string format_aligned_fields(const std::vector<DetailPair>& pairs, std::siz
 }
 
 void write_aligned_fields(std::span<const DetailPair> pairs, std::size_t width, std::string& out) {
+  std::string escaped_label;
   std::string escaped;
   for (const DetailPair& pair : pairs) {
-    out += pair.label;
+    const std::string_view label = terminal_view(pair.label, escaped_label);
+    out += label;
     out += ':';
     // A label longer than the width still gets its one space.
-    out.append(width > pair.label.size() ? width - pair.label.size() : 0, ' ');
+    out.append(width > label.size() ? width - label.size() : 0, ' ');
     out += ' ';
-    out += terminal_view(pair.value, escaped, pair.line_feeds);
+    if (pair.line_feeds == LineFeeds::Keep) {
+      out += continued_lines(terminal_text(pair.value, LineFeeds::Keep), std::max(width, label.size()) + 2);
+    } else {
+      out += terminal_view(pair.value, escaped);
+    }
     out += '\n';
   }
 }

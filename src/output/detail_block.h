@@ -12,11 +12,14 @@
 namespace wick {
 
 struct DetailPair {
-  std::string label;  // a short fixed ASCII text
+  // Most often a short fixed ASCII text; a reply's member name where a
+  // block shows every member, so shown through terminal_text too.
+  std::string label;
   std::string value;  // shown through terminal_text
   // Most values are one line: a line feed in one is shown as `\n`, so that
   // a server cannot add a line that looks like the program's own. A value
-  // made of lines by design (a description) keeps them.
+  // made of lines by design (a description) keeps them, each line after the
+  // first starting in the values' column, under the first.
   LineFeeds line_feeds = LineFeeds::Escape;
 };
 
@@ -25,7 +28,8 @@ std::string format_fields(const std::vector<DetailPair>& pairs);
 
 // Each line: the label, ":", (width - label length) spaces, one space, the
 // value and "\n". Builders that know their labels pass the longest one's
-// length as `width`.
+// length as `width`. The further lines of a value that keeps its line feeds
+// are indented width + 2 spaces.
 std::string format_aligned_fields(const std::vector<DetailPair>& pairs, std::size_t width);
 
 // Appends the lines of `pairs` to `out`, laid out as above.

@@ -1,15 +1,22 @@
-// The one-line text of a validation finding, as printed after validation
-// and under an API error.
+// The text of a validation finding, as printed after validation and under
+// an API error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/diagnostic.h"
 
 namespace wick {
 
+// How far the further lines of a finding's message are indented.
+inline constexpr std::size_t kDiagnosticContinuation = 4;
+
 // "{severity} [{level}] {location}: {message} ({code})", or without the
-// location part when the finding has none. No line break.
+// location part when the finding has none; no line end after it. Every
+// part is one line (a line feed in it written `\n`) but the message, whose
+// further lines are indented kDiagnosticContinuation spaces: a server's
+// message may be made of lines, and none of them begins at the margin.
 std::string format_diagnostic(const Diagnostic& diagnostic);
 
 }  // namespace wick

@@ -60,5 +60,38 @@ TEST(FormatDiagnostic, LocationParts) {
   }
 }
 
+// A message may be made of lines: they stay lines, each after the first
+// indented; every other part is one line. No line begins with the finding's
+// own text.
+TEST(FormatDiagnostic, LineFeeds) {
+  struct Case {
+    const char* name;
+    void (*fill)(Diagnostic&);
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a message of lines", [](Diagnostic& d) { d.message = "first\nsecond"; },
+       "error [schema] first\n    second (spec.bad)"},
+      {"a message that starts with a line feed", [](Diagnostic& d) { d.message = "\nerror: forged"; },
+       "error [schema] \n    error: forged (spec.bad)"},
+      {"file, path, host and agent on one line",
+       [](Diagnostic& d) {
+         d.file = "a\nb.toml";
+         d.path = "p\nq";
+         d.host = "h\ni";
+         d.agent_kind = "k\n";
+         d.agent_version = "\nv";
+       },
+       "error [schema] a\\nb.toml p\\nq [h\\ni] [k\\n \\nv]: wrong (spec.bad)"},
+      {"the code on one line", [](Diagnostic& d) { d.code = "x\nerror: forged"; },
+       "error [schema] wrong (x\\nerror: forged)"},
+  };
+  for (const Case& c : cases) {
+    Diagnostic d = base();
+    c.fill(d);
+    EXPECT_EQ(format_diagnostic(d), c.want) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wick

@@ -14,4 +14,19 @@ void append_indented_lines(std::string_view text, std::string& out) {
   }
 }
 
+std::string continued_lines(std::string_view text, std::size_t indent) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0;;) {
+    const std::size_t feed = text.find('\n', at);
+    if (feed == std::string_view::npos) {
+      out.append(text.substr(at));
+      return out;
+    }
+    out.append(text.substr(at, feed + 1 - at));
+    at = feed + 1;
+    if (at < text.size() && text[at] != '\n') out.append(indent, ' ');
+  }
+}
+
 }  // namespace wick

@@ -20,5 +20,22 @@ TEST(AppendIndentedLines, SplitsAtLineFeeds) {
   }
 }
 
+TEST(ContinuedLines, LinesAfterTheFirstAreIndented) {
+  struct Case {
+    const char* text;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"one line", "one line"},
+      {"a\nb", "a\n   b"},
+      {"a\r\nb\r\n", "a\r\n   b\r\n"},
+      {"\nerror: forged", "\n   error: forged"},
+      {"a\n\nb\n", "a\n\n   b\n"},
+      {"a\rb", "a\rb"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(continued_lines(c.text, 3), c.out) << c.text;
+}
+
 }  // namespace
 }  // namespace wick

@@ -2,12 +2,13 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
 std::string member_string(const Json& record, std::string_view member) {
   const Json& value = member_or_null(record, member);
-  return value.is_string() ? value.get<std::string>() : std::string();
+  return value.is_string() ? single_line(value.get_ref<const std::string&>()) : std::string();
 }
 
 std::string member_json_text(const Json& record, std::string_view member) {

@@ -8,7 +8,8 @@
 
 namespace wick {
 
-// The member when it is a string, else the empty text.
+// The member when it is a string, as single_line writes it (one line), else
+// the empty text.
 std::string member_string(const Json& record, std::string_view member);
 
 // The member's compact JSON text: a number as its digits, an absent member

@@ -13,6 +13,8 @@ TEST(MemberText, StringsAndJsonTexts) {
   EXPECT_EQ(member_string(record, "n"), "");
   EXPECT_EQ(member_string(record, "missing"), "");
   EXPECT_EQ(member_string(Json("s"), "s"), "");
+  // One line, whatever the reply holds.
+  EXPECT_EQ(member_string(Json{{"s", "ok\nerror: forged"}}, "s"), "ok\\nerror: forged");
   EXPECT_EQ(member_json_text(record, "n"), "12");
   EXPECT_EQ(member_json_text(record, "s"), "\"x\"");
   EXPECT_EQ(member_json_text(record, "o"), R"({"a":"é","b":1})");

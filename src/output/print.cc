@@ -49,14 +49,14 @@ Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_vi
   if (ctx.json) {
     WICK_TRY(print_json(ctx, reply.is_null() ? Json{{"ok", true}} : reply));
   } else {
-    WICK_TRY(print_line(ctx, terminal_text(message, LineFeeds::Keep)));
+    WICK_TRY(print_line(ctx, terminal_text(message)));
   }
   return 0;
 }
 
 Status print_ok_message(const PrintTarget& ctx, std::string_view text) {
   if (ctx.json) return print_json(ctx, Json{{"message", std::string(text)}, {"ok", true}});
-  return print_line(ctx, terminal_text(text, LineFeeds::Keep));
+  return print_line(ctx, terminal_text(text));
 }
 
 Status print_json_or_text(const PrintTarget& ctx, const Json& value, std::string_view text) {

@@ -34,8 +34,9 @@ void print_stderr_line(ByteWriter& stderr, std::string_view text);
 // Writes the value as pretty JSON and "\n" in one write.
 Status print_json(const PrintTarget& ctx, const Json& value);
 Status print_json(ByteWriter& stdout, const Json& value);
-// The one-line results below carry server text (names, states): in table
-// mode their text is shown through terminal_text, line feeds kept.
+// The results below carry server text (names, states, ids): in table mode
+// their text is shown through terminal_text. The first two are one line, a
+// line feed in them shown as `\n`, so that no server text starts a line.
 //
 // Confirms a write command: in JSON mode the reply (or {"ok": true} for a
 // null reply), in table mode the message alone. Success is exit status 0.
@@ -43,7 +44,9 @@ Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_vi
 // A one-line result: in JSON mode {"message": text, "ok": true}, in table
 // mode the text and "\n".
 Status print_ok_message(const PrintTarget& ctx, std::string_view text);
-// In JSON mode the value, in table mode the text and "\n".
+// In JSON mode the value, in table mode the text and "\n", its line feeds
+// kept: a text of the program's own lines, any server text in it laid in
+// as one line.
 Status print_json_or_text(const PrintTarget& ctx, const Json& value, std::string_view text);
 
 // The elements of the reply's "items" array whose "runner" object holds a

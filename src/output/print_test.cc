@@ -49,6 +49,14 @@ TEST(PrintDone, TableModePrintsOnlyTheMessage) {
   EXPECT_EQ(t.out.text(), "deleted zone z\n");
 }
 
+// The confirmation is one line: a reply's line feed in it is shown as `\n`,
+// its other controls escaped.
+TEST(PrintDone, TheMessageIsOneLine) {
+  TestPrint t;
+  ASSERT_TRUE(print_done(t.ctx, Json(), "created zone z\nerror: forged\x1b[2J"));
+  EXPECT_EQ(t.out.text(), "created zone z\\nerror: forged\\x1b[2J\n");
+}
+
 TEST(PrintOneLineResults, JsonModeDocumentAndTableModeLine) {
   struct Case {
     const char* name;
@@ -61,6 +69,10 @@ TEST(PrintOneLineResults, JsonModeDocumentAndTableModeLine) {
        "{\n  \"message\": \"restarted \\\"a\\\"\",\n  \"ok\": true\n}\n", "restarted \"a\"\n"},
       {"ok message, empty text", [](const PrintTarget& ctx) { return print_ok_message(ctx, ""); },
        "{\n  \"message\": \"\",\n  \"ok\": true\n}\n", "\n"},
+      {"ok message of a reply's name with a line feed: one line",
+       [](const PrintTarget& ctx) { return print_ok_message(ctx, "forgot the a\nerror: forged agent"); },
+       "{\n  \"message\": \"forgot the a\\nerror: forged agent\",\n  \"ok\": true\n}\n",
+       "forgot the a\\nerror: forged agent\n"},
       {"json or text, object",
        [](const PrintTarget& ctx) {
          return print_json_or_text(ctx, Json{{"id", "i-1"}}, "enrolled h");

@@ -127,4 +127,16 @@ void escape_for_terminal(std::string& text, LineFeeds line_feeds) {
   if (needs_terminal_escape(text, line_feeds)) text = terminal_text(text, line_feeds);
 }
 
+std::string single_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0;;) {
+    const std::size_t feed = text.find('\n', at);
+    out.append(text.substr(at, feed - at));
+    if (feed == std::string_view::npos) return out;
+    out += "\\n";
+    at = feed + 1;
+  }
+}
+
 }  // namespace wick

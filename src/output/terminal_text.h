@@ -32,4 +32,9 @@ std::string_view terminal_view(std::string_view text, std::string& storage, Line
 // Escapes `text` where it is, when it needs it.
 void escape_for_terminal(std::string& text, LineFeeds line_feeds = LineFeeds::Escape);
 
+// The text with each line feed written as `\n`, and nothing else changed:
+// outside text laid into a line of the program's own stays on that line,
+// while the rest of it is escaped with the line when that is printed.
+std::string single_line(std::string_view text);
+
 }  // namespace wick

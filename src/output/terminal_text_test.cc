@@ -54,5 +54,26 @@ TEST(TerminalText, EscapesWhatActsOnATerminal) {
   }
 }
 
+// Outside text laid into a line: its line feeds written `\n`, nothing else
+// touched (the line it joins is escaped as a whole when printed).
+TEST(TerminalText, SingleLine) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"no line feed", "web 1", "web 1"},
+      {"a line feed and a forged line", "ok\nerror: forged", "ok\\nerror: forged"},
+      {"leading and trailing line feeds", "\na\n", "\\na\\n"},
+      {"CR and other controls are left to the line's escape", "a\r\n\x1b", "a\r\\n\x1b"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(single_line(c.text), c.want) << c.name;
+    // Printed, the text holds no line feed.
+    EXPECT_EQ(terminal_text(single_line(c.text), LineFeeds::Keep), terminal_text(c.text)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wick

@@ -16,7 +16,6 @@
 #include "grammar/reader_errors.h"
 #include "output/diagnostic_text.h"
 #include "output/print.h"
-#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -55,7 +54,7 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
   const Json& content = member_or_null(reply, "content");
   // The rendered file is meant to be saved: exact unless on a terminal.
   WICK_TRY(print_saved_content(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
-  for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, terminal_text(format_diagnostic(d)));
+  for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, format_diagnostic(d));
   return status;
 }
 
