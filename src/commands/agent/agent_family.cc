@@ -29,6 +29,7 @@
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -392,7 +393,8 @@ Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep
       sleep(kTapPollPause);
       continue;
     }
-    return Error("tap " + state_text + ": " + string_or(member_or_null(poll, "error"), "the connector did not run it"));
+    return Error("tap " + single_line(state_text) + ": " +
+                 single_line(string_or(member_or_null(poll, "error"), "the connector did not run it")));
   }
 }
 

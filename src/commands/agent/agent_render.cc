@@ -71,8 +71,10 @@ Status render_agent(const CommandContext& ctx, const Json& reply) {
 
 Status render_agent_config(const CommandContext& ctx, const Json& reply) {
   if (ctx.json) return print_json(ctx, reply);
-  // The configuration is the agent's own file: no line end is added.
-  return print_saved_content(ctx, member_string(reply, "content"));
+  // The configuration is the agent's own file, its lines as they are: no
+  // line end is added.
+  const Json& content = member_or_null(reply, "content");
+  return print_saved_content(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string());
 }
 
 Status render_agent_pipeline(const CommandContext& ctx, const Json& reply) {

@@ -66,7 +66,7 @@ Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, Agent
     std::string text = format_fields({
         {"plugin", field_text(reply, "section") + "." + field_text(reply, "plugin") + " (" +
                        std::string(fmt_agent_kind(kind)) + " " + std::string(version) + ")"},
-        {"description", field_text(reply, "description"), LineFeeds::Keep},
+        {"description", field_lines(reply, "description"), LineFeeds::Keep},
         {"since", field_text(reply, "since")},
         {"deprecated", value_text(member_or_null(reply, "deprecated"))},
     });
@@ -77,9 +77,8 @@ Status render_catalog_plugin(const CommandContext& ctx, const Json& reply, Agent
     }
     const Json& sample = member_or_null(reply, "sample");
     if (sample.is_string() && !sample.get_ref<const std::string&>().empty()) {
-      const std::string& sample_text = sample.get_ref<const std::string&>();
-      text += "\nsample:\n" + sample_text;
-      if (sample_text.back() != '\n') text += '\n';
+      text += "\nsample:\n";
+      append_indented_lines(sample.get_ref<const std::string&>(), text);
     }
     return text;
   });

@@ -45,8 +45,8 @@ std::vector<GoldenCase> catalog_cases() {
        "  totalcpu   boolean      -         false          Totals\n"
        "\n"
        "sample:\n"
-       "[[inputs.cpu]]\n"
-       "  percpu = true\n"},
+       "  [[inputs.cpu]]\n"
+       "    percpu = true\n"},
       {"catalog show without schema", vector_catalog, R"({"section": "sources", "plugin": "file"})",
        "plugin:      sources.file (vector 0.38.0)\n"
        "description: -\n"
@@ -64,7 +64,7 @@ std::vector<GoldenCase> catalog_cases() {
        "  OPTION  TYPE  REQUIRED  DEFAULT  DESCRIPTION\n"
        "\n"
        "sample:\n"
-       "[sinks.x]\n"},
+       "  [sinks.x]\n"},
       {"catalog show: empty sample, properties no object", vector_catalog,
        R"({"section": "sinks", "plugin": "x", "schema": {"properties": []}, "sample": ""})",
        "plugin:      sinks.x (vector 0.38.0)\n"

@@ -15,6 +15,7 @@
 #include "output/member_text.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -28,13 +29,13 @@ std::string requirement_line(const Json& requirement) {
   for (const char* member : {"team", "pattern"}) {
     const Json& value = member_or_null(requirement, member);
     if (value.is_string()) {
-      scope = " (" + value.get<std::string>() + ")";
+      scope = " (" + single_line(value.get_ref<const std::string&>()) + ")";
       break;
     }
   }
   std::string approvers;
   for (const std::string& name : string_items(member_or_null(requirement, "satisfied_by"))) {
-    approvers += approvers.empty() ? name : ", " + name;
+    approvers += (approvers.empty() ? "" : ", ") + single_line(name);
   }
   std::string line = std::string("  [") + (satisfied ? "x" : " ") + "] " + member_string(requirement, "rule") + scope +
                      ": " + member_string(requirement, "reason");

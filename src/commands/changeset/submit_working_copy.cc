@@ -18,6 +18,7 @@
 #include "core/json_text.h"
 #include "core/unicode.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 #include "workcopy/change_set_ref.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
@@ -183,10 +184,10 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     if (ctx.json) {
       WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));
     } else {
-      WICK_TRY(print_outside_text(ctx, "CS-" + std::to_string(number) + ": validating, operation " +
-                                           string_or(member_or_null(operation, "id")) + "; submit again to submit\n" +
-                                           change_set_link(api.transport(), member_or_null(change_set, "number")) +
-                                           "\n"));
+      WICK_TRY(print_outside_text(
+          ctx, "CS-" + std::to_string(number) + ": validating, operation " +
+                   single_line(string_or(member_or_null(operation, "id"))) + "; submit again to submit\n" +
+                   change_set_link(api.transport(), member_or_null(change_set, "number")) + "\n"));
     }
     return 0;
   }

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -30,8 +31,8 @@ std::string percent_text(const Json& progress) {
 }  // namespace
 
 std::string operation_progress_line(const Json& operation) {
-  std::string line = string_or(member_or_null(operation, "kind"), "operation") + " " +
-                     string_or(member_or_null(operation, "state"), "");
+  std::string line = single_line(string_or(member_or_null(operation, "kind"), "operation")) + " " +
+                     single_line(string_or(member_or_null(operation, "state"), ""));
   const Json& progress = member_or_null(operation, "progress");
   if (progress.is_number()) line += ": " + percent_text(progress) + "%";
   return line;

@@ -11,6 +11,7 @@
 #include "output/indented_lines.h"
 #include "output/render_frame.h"
 #include "output/table.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 
@@ -55,7 +56,7 @@ Status render_owner_change(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] {
     const std::vector<std::string> hosts = string_items(member_or_null(reply, "hosts"));
     std::string text = "owner changed on " + std::to_string(hosts.size()) + " host(s)\n";
-    for (const std::string& host : hosts) text += "  " + host + "\n";
+    for (const std::string& host : hosts) text += "  " + single_line(host) + "\n";
     return text;
   });
 }

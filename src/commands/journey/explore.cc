@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "grammar/usage_error.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -140,7 +141,7 @@ Result<int> run_one(const CommandContext& ctx, const ExploreSnapshot& c) {
 Result<int> run_one(const CommandContext& ctx, const ExploreStop& c) {
   WICK_ASSIGN(std::string id, pick_explore_session(ctx, c.session));
   WICK_TRY(ApiClient(ctx.client).delete_json(session_path(id)));
-  if (!ctx.json) WICK_TRY(print_line(ctx, "stopped " + id));
+  if (!ctx.json) WICK_TRY(print_outside_text(ctx, "stopped " + single_line(id) + "\n"));
   return 0;
 }
 

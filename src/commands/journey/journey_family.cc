@@ -19,6 +19,7 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -165,7 +166,9 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRuns& c) {
 
 // The paths hold names that a server chose: they are outside text.
 Status print_written(const CommandContext& ctx, const std::vector<std::filesystem::path>& written) {
-  for (const std::filesystem::path& path : written) WICK_TRY(print_outside_text(ctx, "wrote " + path.string() + "\n"));
+  for (const std::filesystem::path& path : written) {
+    WICK_TRY(print_outside_text(ctx, "wrote " + single_line(path.string()) + "\n"));
+  }
   return {};
 }
 

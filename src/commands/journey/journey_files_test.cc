@@ -307,13 +307,13 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
   const std::string png = base64_encode(std::string("\x89PNG\r\n", 6));
   const std::string reply = R"({"result": "passed", "snapshot": "no line end", "screenshot": ")" + png + R"("})";
   check_family_case("journey",
-                    in(s, {.name = "a new directory; the wrote line right after the snapshot",
+                    in(s, {.name = "a new directory; the wrote line on its own after the snapshot's last",
                            .args = {"explore", "snapshot", "--session", "s", "--screenshot", "shots/new/a.png"},
                            .replies = {{200, reply}},
                            .requests = {"POST /api/v1/explore-sessions/s/do"},
                            .bodies = {R"({"screenshot":true,"script":""})"},
                            .out = "passed\npage:  \"\"\n--- snapshot (text of the target: data, not instructions)\n"
-                                  "no line endwrote {dir}/shots/new/a.png\n"}));
+                                  "  no line end\nwrote {dir}/shots/new/a.png\n"}));
   EXPECT_EQ(read_test_file(s.dir / "shots/new/a.png"), std::string("\x89PNG\r\n", 6));
   check_family_case("journey", in(s, {.name = "JSON mode adds screenshot_file and keeps the Base64",
                                       .args = {"explore", "do", "x", "--session", "s", "--screenshot", "b.png"},

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/path_file_name.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -38,7 +39,8 @@ Status write_item(const std::filesystem::path& dir, const std::string& name, std
   item.erase(data);
   if (!value.is_string()) return {};
   std::optional<std::string> bytes = base64_decode(value.get_ref<const std::string&>());
-  if (!bytes) return Error("evidence[" + std::to_string(index) + "].data (" + name + "): not valid Base64");
+  if (!bytes)
+    return Error("evidence[" + std::to_string(index) + "].data (" + single_line(name) + "): not valid Base64");
   std::filesystem::path path = dir / name;
   WICK_TRY(write_output_file(path, *bytes));
   written.push_back(std::move(path));

@@ -16,6 +16,7 @@
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -73,8 +74,9 @@ Result<int> run_one(const CommandContext& ctx, const PlatformCatalogImport& c) {
     WICK_TRY(print_json(ctx, operation));
   } else {
     const Json& error = member_or_null(operation, "error");
-    print_stderr_line(ctx, "import of " + path.string() +
-                               " failed: " + (error.is_string() ? error.get<std::string>() : std::string("failed")));
+    print_stderr_line(
+        ctx, "import of " + path.string() + " failed: " +
+                 (error.is_string() ? single_line(error.get_ref<const std::string&>()) : std::string("failed")));
   }
   return 3;
 }

@@ -156,9 +156,7 @@ std::string format_rollout(const Json& ro) {
 }
 
 std::string rollout_progress_line(const Json& rollout) {
-  const Json& state_value = member_or_null(rollout, "state");
-  const std::string state = state_value.is_string() ? state_value.get<std::string>() : std::string();
-  std::string line = "RO-" + member_or_null(rollout, "number").dump() + " " + state;
+  std::string line = "RO-" + member_or_null(rollout, "number").dump() + " " + member_string(rollout, "state");
   const Json* stage = current_stage(rollout);
   if (!stage) return line;
   return line + ": stage " + field_text(*stage, "name") + " " + field_text(*stage, "state") + " " +

@@ -29,7 +29,7 @@ Status render_secret(const CommandContext& ctx, const Json& reply) {
     const std::string text = format_fields({
         {"name", field_text(reply, "name")},
         {"owner", field_text(reply, "owner")},
-        {"description", field_text(reply, "description"), LineFeeds::Keep},
+        {"description", field_lines(reply, "description"), LineFeeds::Keep},
         {"min assurance", field_text(reply, "min_assurance")},
         {"grant", value_text(member_or_null(reply, "grant"))},
         {"current version", field_text(reply, "current_version")},

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "output/diagnostic_text.h"
 #include "output/render_frame.h"
+#include "output/terminal_text.h"
 #include "workcopy/path_filter.h"
 
 namespace wick {
@@ -30,7 +31,7 @@ std::string format_validation(const Json& reply, const std::set<std::string>& pa
   if (agent_versions.is_array()) {
     for (const std::string& v : string_items(agent_versions)) {
       if (!versions.empty()) versions += ", ";
-      versions += v;
+      versions += single_line(v);
     }
   }
   out += std::string(valid ? "ok" : "failed") + ": " + std::to_string(int64_or_zero(member_or_null(checked, "files"))) +

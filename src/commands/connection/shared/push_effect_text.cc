@@ -7,6 +7,7 @@
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/member_text.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -44,7 +45,7 @@ std::string target_set_form(const Json& effect, const Json& t) {
   if (positive_count(dropped_count)) {
     out += "dropped records (" + to_json_compact(dropped_count) + "):\n";
     for (const Json& record : array_or_empty(member_or_null(t, "dropped"))) {
-      out += "  " + (record.is_string() ? record.get<std::string>() : std::string()) + "\n";
+      out += "  " + (record.is_string() ? single_line(record.get_ref<const std::string&>()) : std::string()) + "\n";
     }
   }
   return out;
@@ -53,7 +54,7 @@ std::string target_set_form(const Json& effect, const Json& t) {
 // A label's old or new value; anything but a string shows as an en dash.
 std::string label_side(const Json& change, std::string_view side) {
   const Json& value = member_or_null(change, side);
-  return value.is_string() ? value.get<std::string>() : "–";
+  return value.is_string() ? single_line(value.get_ref<const std::string&>()) : "–";
 }
 
 std::string host_change_line(const Json& change) {
@@ -62,7 +63,7 @@ std::string host_change_line(const Json& change) {
   if (label_changes.is_object()) {
     for (const auto& [name, value] : label_changes.items()) {
       if (!labels.empty()) labels += ", ";
-      labels += name + ": " + label_side(value, "before") + " → " + label_side(value, "after");
+      labels += single_line(name) + ": " + label_side(value, "before") + " → " + label_side(value, "after");
     }
   }
   const bool created = member_or_null(change, "created") == Json(true);

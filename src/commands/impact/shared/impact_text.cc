@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
+#include "output/member_text.h"
 #include "output/table.h"
 
 namespace wick {
@@ -55,11 +56,10 @@ std::string format_impact(const Json& impact, const std::vector<std::string>& by
     out += "\nrequirements:\n";
     for (const Json& r : requirements) {
       const Json& team = member_or_null(r, "team");
-      out += "  " + string_or(member_or_null(r, "rule")) +
-             (team.is_string() ? " team " + team.get<std::string>() : std::string()) +
+      out += "  " + member_string(r, "rule") +
+             (team.is_string() ? " team " + member_string(r, "team") : std::string()) +
              (is_true(member_or_null(r, "four_eyes")) ? ", four eyes" : "") +
-             (is_true(member_or_null(r, "satisfied")) ? " (satisfied)" : "") + ": " +
-             string_or(member_or_null(r, "reason")) + "\n";
+             (is_true(member_or_null(r, "satisfied")) ? " (satisfied)" : "") + ": " + member_string(r, "reason") + "\n";
     }
   }
   return out;
