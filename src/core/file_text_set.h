@@ -1,17 +1,15 @@
-// Many files' texts held at once, for a command that reads hundreds of files
-// together (`mib`). Regular files are mapped, not copied: copying 2 MB of
-// module text into the program's own memory costs a page fault per page,
-// where a mapping of files in the page cache takes one per 16 pages. A file
-// that another process truncates while it is mapped does not end the
-// command with SIGBUS: while a set lives, a handler of that signal puts zero
-// bytes where the file's pages were gone, and the set tells which files
-// changed so (truncated()), so that the caller can refuse them.
+// Many files' texts held at once, for a command that reads several files
+// together and prints what it makes of them (`mib`). Each file is read into
+// memory, not mapped: a mapped file that another process cuts or saves again
+// changes the bytes under the reader, and a text in the program's own
+// memory stays what was read. Before it prints, the command asks the set
+// whether each file still holds its text, so that it prints nothing made of
+// bytes a file no longer holds.
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,31 +28,30 @@ class FileTextSet {
     Error error;
   };
 
-  // Every file of `paths`, each within `max_bytes` as read_file_within reads
-  // it. Files that are not regular are read into memory; so are all files of
-  // a set made while another set lives.
+  // Every file of `paths`, in their order, each read as read_file_within
+  // reads it within `max_bytes`.
   static std::variant<FileTextSet, Failure> read(std::span<const std::filesystem::path> paths, std::size_t max_bytes);
 
-  FileTextSet();
-  FileTextSet(FileTextSet&& other) noexcept;
-  FileTextSet& operator=(FileTextSet&& other) noexcept;
+  FileTextSet() = default;
+  FileTextSet(FileTextSet&& other) noexcept = default;
+  FileTextSet& operator=(FileTextSet&& other) noexcept = default;
   FileTextSet(const FileTextSet&) = delete;
   FileTextSet& operator=(const FileTextSet&) = delete;
-  ~FileTextSet();
 
-  // The text of the i-th file, valid while the set lives.
+  // The text of the i-th file, valid while the set lives, moved or not.
   std::string_view text(std::size_t i) const { return texts_[i]; }
-  // The index of the first file found shorter than when it was mapped: its
-  // text holds zero bytes from some page on.
-  std::optional<std::size_t> truncated() const;
 
-  // The mapped files, with what the signal handler needs of them.
-  struct Mappings;
+  // The index of the first file whose path no longer holds its text, read
+  // again and compared byte for byte: cut, grown, written over or gone. A
+  // file that was not a regular file (a FIFO, a device) gives what it gives
+  // once and is taken as read.
+  std::optional<std::size_t> changed() const;
 
  private:
-  std::unique_ptr<Mappings> mappings_;
-  std::deque<std::string> own_;  // a deque: the views stay valid as it grows
-  std::vector<std::string_view> texts_;
+  std::vector<std::filesystem::path> paths_;
+  std::vector<std::string> texts_;
+  // Per file, whether it is read again by changed().
+  std::vector<bool> rereadable_;
 };
 
 }  // namespace wick

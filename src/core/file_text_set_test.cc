@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,39 +79,61 @@ TEST(FileTextSet, TextsStayValidWhenTheSetMoves) {
   EXPECT_EQ(moved.text(1), "second");
 }
 
-// A file cut short while mapped: its text reads as what is left, then zero
-// bytes, the process lives on, and the set names the file.
-TEST(FileTextSet, AFileTruncatedWhileMappedReadsAsZerosAndIsTold) {
+// Read again, each regular file must still hold its text, byte for byte:
+// the first file that does not is told, whatever became of it.
+TEST(FileTextSet, TellsTheFirstFileThatNoLongerHoldsItsText) {
   TempDir dir;
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  write_test_file(dir.path() / "a", "kept");
-  write_test_file(dir.path() / "b", std::string(3 * page, 'm'));
-  const std::vector<fs::path> paths = {dir.path() / "a", dir.path() / "b"};
-  auto read = FileTextSet::read(paths, 1 << 20);
-  FileTextSet& set = std::get<FileTextSet>(read);
-  EXPECT_EQ(set.truncated(), std::nullopt);
-  fs::resize_file(dir.path() / "b", 100);
-  const std::string seen(set.text(1));
-  EXPECT_EQ(seen, std::string(100, 'm') + std::string(3 * page - 100, '\0'));
-  EXPECT_EQ(set.truncated(), std::optional<std::size_t>(1));
-  EXPECT_EQ(set.text(0), "kept");
-
-  // A second set while the first lives reads its files into memory: the
-  // signal has one guard.
-  auto second = FileTextSet::read(paths, 1 << 20);
-  EXPECT_EQ(std::get<FileTextSet>(second).text(1), std::string(100, 'm'));
-}
-
-// Cut within its last page, a file faults on nothing; the set still tells.
-TEST(FileTextSet, AFileCutWithinItsLastPageIsTold) {
-  TempDir dir;
-  write_test_file(dir.path() / "a", std::string(100, 'a'));
-  const std::vector<fs::path> paths = {dir.path() / "a"};
-  auto read = FileTextSet::read(paths, 1 << 20);
-  FileTextSet& set = std::get<FileTextSet>(read);
-  EXPECT_EQ(set.truncated(), std::nullopt);
-  fs::resize_file(dir.path() / "a", 50);
-  EXPECT_EQ(set.truncated(), std::optional<std::size_t>(0));
+  const std::string text = "alpha beta gamma\n";
+  std::string same_size = text;
+  same_size[6] = 'B';
+  const auto write = [](const fs::path& f, const std::string& bytes) { write_test_file(f, bytes); };
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> change;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"left alone", [](const fs::path&) {}, false},
+      {"written again with the same bytes", [&](const fs::path& f) { write(f, text); }, false},
+      {"replaced by a new file with the same bytes",
+       [&](const fs::path& f) {
+         write(f.string() + ".new", text);
+         fs::rename(f.string() + ".new", f);
+       },
+       false},
+      {"cut", [](const fs::path& f) { fs::resize_file(f, 5); }, true},
+      {"emptied", [](const fs::path& f) { fs::resize_file(f, 0); }, true},
+      {"grown", [&](const fs::path& f) { write(f, text + "delta\n"); }, true},
+      {"one byte written over", [&](const fs::path& f) { write(f, same_size); }, true},
+      {"removed", [](const fs::path& f) { fs::remove(f); }, true},
+      {"replaced by a directory",
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+       },
+       true},
+      {"replaced by a FIFO",
+       [](const fs::path& f) {
+         fs::remove(f);
+         ::mkfifo(f.c_str(), 0600);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    const fs::path first = dir.path() / "first";
+    const fs::path second = dir.path() / "second";
+    fs::remove_all(second);
+    write(first, "kept\n");
+    write(second, text);
+    // A device gives what it gives once: it is not read again.
+    const std::vector<fs::path> paths = {first, second, "/dev/null"};
+    auto read = FileTextSet::read(paths, 1 << 20);
+    auto* set = std::get_if<FileTextSet>(&read);
+    ASSERT_NE(set, nullptr) << c.name;
+    c.change(second);
+    EXPECT_EQ(set->text(1), text) << c.name;
+    EXPECT_EQ(set->changed(), c.changed ? std::optional<std::size_t>(1) : std::nullopt) << c.name;
+  }
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ struct MibSource {
   std::string text;
 };
 
-// The same input held elsewhere (a mapped file): both texts outlive the
-// reading and every object read from them.
+// The same input held elsewhere (a file's text the command holds): both
+// texts outlive the reading and every object read from them.
 struct MibSourceView {
   std::string_view label;
   std::string_view text;

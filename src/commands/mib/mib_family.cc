@@ -27,7 +27,7 @@ Error mib_file_read_error(const std::string& path, const Error& io_error) {
 
 Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { return usage_error(unknown.text()); }
 
-// The module files, mapped (see FileTextSet). A text that is not UTF-8 is
+// The module files as read (see FileTextSet). A text that is not UTF-8 is
 // held repaired.
 struct MibInputs {
   std::vector<std::filesystem::path> paths;
@@ -58,30 +58,47 @@ Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std:
   return inputs;
 }
 
-Status run_one(const CommandContext& ctx, const MibArgs& args) {
-  WICK_ASSIGN(const MibInputs inputs, read_sources(ctx, args.files));
-  // The objects view the inputs' texts, which stay until the output is
-  // written. The table shows no descriptions.
-  MibParseResult result =
-      parse_mib_modules(inputs.sources, ctx.json ? MibDescriptions::kKept : MibDescriptions::kDropped);
-  if (const auto cut = inputs.files.truncated()) {
-    return mib_file_read_error(inputs.paths[*cut].string(), Error("the file was truncated while it was read"));
-  }
-
-  const MibSelection selection = select_mib_objects(result, args.objects);
-  if (!selection.unknown.empty()) return usage_error_from_unknown_objects({selection.unknown});
-
+// What the command prints: the objects selected and, with --telegraf, the
+// options that poll them.
+struct MibOutput {
+  MibSelection selection;
   std::optional<std::string> telegraf_text;
+};
+
+// The output of the parsed modules, or the usage error that leaves nothing
+// to print.
+Result<MibOutput> choose_output(const MibParseResult& result, const MibArgs& args) {
+  MibOutput output{select_mib_objects(result, args.objects), std::nullopt};
+  if (!output.selection.unknown.empty()) return usage_error_from_unknown_objects({output.selection.unknown});
   if (args.telegraf) {
     if (args.objects.empty()) return usage_error("--telegraf needs --object NAME");
     auto written = write_telegraf_snmp(result, args.objects, args.instance);
     if (auto* unknown = std::get_if<UnknownMibObjects>(&written)) return usage_error_from_unknown_objects(*unknown);
-    telegraf_text = std::move(std::get<std::string>(written));
+    output.telegraf_text = std::move(std::get<std::string>(written));
   }
-  return render_mib(ctx, result, selection, telegraf_text);
+  return output;
 }
 
 }  // namespace
+
+Status run_mib(const CommandContext& ctx, const MibArgs& args, const MibStepHook& hook) {
+  WICK_ASSIGN(const MibInputs inputs, read_sources(ctx, args.files));
+  if (hook) hook("read");
+  // The objects view the inputs' texts, which stay until the output is
+  // written. The table shows no descriptions.
+  const MibParseResult result =
+      parse_mib_modules(inputs.sources, ctx.json ? MibDescriptions::kKept : MibDescriptions::kDropped);
+  Result<MibOutput> output = choose_output(result, args);
+  if (hook) hook("output");
+  // What the texts gave, an unknown name too, holds only for files that
+  // still hold them: a file cut or saved again since it was read ends the
+  // command before anything is printed.
+  if (const auto changed = inputs.files.changed()) {
+    return mib_file_read_error(inputs.paths[*changed].string(), Error("the file changed while it was read"));
+  }
+  if (!output) return std::move(output).error();
+  return render_mib(ctx, result, output->selection, output->telegraf_text);
+}
 
 void augment_mib_command(CommandDef& command) {
   command.with_effect(CommandEffect::LocalRead);
@@ -107,7 +124,7 @@ Result<std::any> read_mib_command(const Matches& matches) {
 }
 
 Result<int> run_mib_command(const CommandContext& ctx, const std::any& args) {
-  WICK_TRY(run_one(ctx, std::any_cast<const MibArgs&>(args)));
+  WICK_TRY(run_mib(ctx, std::any_cast<const MibArgs&>(args), {}));
   return 0;
 }
 

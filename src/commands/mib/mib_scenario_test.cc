@@ -1,7 +1,12 @@
 // `wickctl mib` end to end on the standard modules beside the project.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,30 +94,66 @@ TEST(MibCommandLine, UnresolvedParentsAreWarnings) {
             "ifIndex  1.3.6.1.2.1.2.2.1.1  column  InterfaceIndex  read-only\n");
 }
 
-// A module that another process truncates while `mib` reads it is read as
-// it was or as it became: the command ends with its own status, never
-// killed by a fault on a page that went away.
-TEST(MibCommandLine, AModuleTruncatedDuringTheReadNeverKillsTheCommand) {
+// A module that another process cuts or writes over while `mib` reads it:
+// the command prints what one version of the file gives or ends with an
+// error naming the file; it is never killed, and never prints a byte that
+// no version of the file held. Each state the file passes through defines
+// the object asked for, so that any output is one of two.
+TEST(MibCommandLine, AModuleChangedWhileItIsReadGivesOneVersionOrAnError) {
   WickctlRunner runner;
   const std::filesystem::path file = runner.dir() / "BIG-MIB.txt";
-  std::string text = "BIG-MIB DEFINITIONS ::= BEGIN\nbig OBJECT IDENTIFIER ::= { enterprises 99 }\n";
-  for (int i = 0; text.size() < (std::size_t{48} << 20); ++i) {
-    text += "o" + std::to_string(i) +
-            " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
-            "DESCRIPTION \"" +
-            std::string(200, 'd') + "\" ::= { big " + std::to_string(i + 1) + " }\n";
+  const auto module = [](int enterprise) {
+    std::string text =
+        "BIG-MIB DEFINITIONS ::= BEGIN\nbig OBJECT IDENTIFIER ::= { enterprises " + std::to_string(enterprise) + " }\n";
+    for (int i = 0; text.size() < (std::size_t{48} << 20); ++i) {
+      text += "o" + std::to_string(i) +
+              " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
+              "DESCRIPTION \"" +
+              std::string(200, 'd') + "\" ::= { big " + std::to_string(i + 1) + " }\n";
+    }
+    return text + "END\n";
+  };
+  const std::string first = module(99);
+  const std::string second = module(98);
+  // An object near the start, whose OID tells the versions apart: the file
+  // cut to its first page gives what the first version gives.
+  const std::vector<std::string> args = {"mib", file.string(), "--object", "o7"};
+  std::set<std::string> versions;
+  for (const std::string* text : {&first, &second}) {
+    WickctlRunner::write_file(file, *text);
+    const RunResult whole = runner.run(args);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    versions.insert(whole.out);
   }
-  text += "END\n";
-  for (int round = 0; round < 8; ++round) {
-    WickctlRunner::write_file(file, text);
-    const StartedRun run = runner.start({"mib", file.string(), "--object", "big"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
-    std::filesystem::resize_file(file, 4096);
-    const RunResult result = runner.wait(run);
-    EXPECT_TRUE(result.status == 0 || result.status == 1) << "round " << round << ": status " << result.status << "\n"
-                                                          << result.err;
-    if (result.status == 1) {
-      EXPECT_NE(result.err.find(file.string()), std::string::npos) << "round " << round << ": " << result.err;
+  ASSERT_EQ(versions.size(), 2u);
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"cut", [&] { std::filesystem::resize_file(file, 4096); }},
+      {"written over in place",
+       [&] {
+         std::fstream over(file, std::ios::in | std::ios::out | std::ios::binary);
+         over << second;
+       }},
+  };
+  for (const Change& change : changes) {
+    for (int round = 0; round < 4; ++round) {
+      const std::string name = std::string(change.name) + ", round " + std::to_string(round);
+      WickctlRunner::write_file(file, first);
+      const StartedRun run = runner.start(args);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 * round * round));
+      change.apply();
+      const RunResult result = runner.wait(run);
+      EXPECT_EQ(result.out.find('\0'), std::string::npos) << name;
+      if (result.status == 0) {
+        EXPECT_TRUE(versions.contains(result.out)) << name << ":\n" << result.out;
+      } else {
+        EXPECT_EQ(result.status, 1) << name << "\n" << result.err;
+        EXPECT_EQ(result.err, "error: " + file.string() + ": the file changed while it was read\n") << name;
+        EXPECT_EQ(result.out, "") << name;
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <any>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,66 @@ TEST_F(MibCommandTest, FailuresPrintNothing) {
   t.ctx.cwd = dir_;
   const Result<int> s = run_mib_args(t.ctx, {.files = {"t.txt", "missing.txt"}});
   EXPECT_EQ(s.error().to_string(), (dir_ / "missing.txt").string() + ": No such file or directory (os error 2)");
+}
+
+// A module file changed after the command read it, while it parses or as it
+// is about to print, ends the command with an error naming the file and
+// nothing printed: no output may hold bytes the file no longer holds, and no
+// object is unknown for a text the file no longer holds.
+TEST_F(MibCommandTest, AModuleChangedAfterItWasReadIsRefused) {
+  std::string renamed = kObjects;
+  renamed.replace(renamed.find("uptime"), 6, "uptame");
+  using Change = std::function<void(const fs::path&)>;
+  const auto saved = [](const std::string& text) -> Change {
+    return [text](const fs::path& f) { std::ofstream(f, std::ios::trunc) << text; };
+  };
+  const Change cut = [](const fs::path& f) { fs::resize_file(f, 10); };
+  const Change replaced = [&](const fs::path& f) {
+    std::ofstream(f.string() + ".new") << renamed;
+    fs::rename(f.string() + ".new", f);
+  };
+  const Change removed = [](const fs::path& f) { fs::remove(f); };
+  struct Case {
+    const char* name;
+    const char* step;
+    std::string before;
+    Change change;
+  };
+  const std::vector<Case> cases = {
+      {"cut during the parse", "read", kObjects, cut},
+      {"cut before the output", "output", kObjects, cut},
+      {"saved again in place during the parse", "read", kObjects, saved(renamed)},
+      {"saved again in place before the output", "output", kObjects, saved(renamed)},
+      {"saved again, now defining the object asked for", "read", renamed, saved(kObjects)},
+      {"grown during the parse", "read", kObjects,
+       saved(std::string(kObjects) + "more OBJECT IDENTIFIER ::= { top 5 }\n")},
+      {"replaced by a new file before the output", "output", kObjects, replaced},
+      {"removed before the output", "output", kObjects, removed},
+  };
+  const std::vector<MibArgs> args = {
+      {.files = {"bad.txt", "t.txt"}},
+      {.objects = {"uptime"}, .telegraf = true, .files = {"bad.txt", "t.txt"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool json : {false, true}) {
+      for (const MibArgs& a : args) {
+        std::ofstream(dir_ / "t.txt", std::ios::trunc) << c.before;
+        TestContext t;
+        t.ctx.cwd = dir_;
+        t.ctx.json = json;
+        const Status s = run_mib(t.ctx, a, [&](std::string_view step) {
+          if (step == c.step) c.change(dir_ / "t.txt");
+        });
+        const std::string name = std::string(c.name) + (json ? ", JSON" : "") + (a.telegraf ? ", telegraf" : "");
+        EXPECT_EQ(s ? std::string("no error") : s.error().to_string(),
+                  (dir_ / "t.txt").string() + ": the file changed while it was read")
+            << name;
+        EXPECT_EQ(t.out.text().find('\0'), std::string::npos) << name;
+        EXPECT_EQ(t.out.text(), "") << name;
+        EXPECT_EQ(t.err.text(), "") << name;
+      }
+    }
+  }
 }
 
 TEST_F(MibCommandTest, FailedStandardOutputIsAnError) {
