@@ -227,5 +227,39 @@ TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
   EXPECT_EQ(visited, std::vector<std::string>(changed.begin(), changed.begin() + 20));
 }
 
+// A working copy whose base has `count` copies of `text` under layers/, in
+// path order.
+WorkingCopy check_out_copies(const ScratchDir& dir, int count, const std::string& text) {
+  SpecTree base;
+  for (int i = 0; i < count; ++i) base.emplace("layers/l" + std::to_string(100 + i) + ".toml", text);
+  auto checked_out = check_out_revision(dir.path(), 4, base);
+  EXPECT_TRUE(checked_out.ok()) << checked_out.error().to_string();
+  return checked_out.ok() ? *checked_out : WorkingCopy{};
+}
+
+// The read-ahead reuses its slots: a slot that held a changed pair and then
+// holds an unchanged one, whatever the number of slots, leaves the unchanged
+// file unchanged rather than shown with the other file's text.
+TEST(DiffWalkReadAheadTest, AnUnchangedPairAfterAChangedOneInItsSlotStaysUnchanged) {
+  ScratchDir dir;
+  const std::string layer = canonical_layer(kMessyLayer);
+  ASSERT_NE(layer, "<refused>");
+  const WorkingCopy wc = check_out_copies(dir, 80, layer);
+  // Only the first files change; the rest are read as unchanged, no record
+  // of unchanged files being kept here.
+  std::vector<std::string> changed;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = "layers/l" + std::to_string(100 + i) + ".toml";
+    dir.write(path, kMessyLayer + "description = \"" + path + "\"\n");
+    changed.push_back(path);
+  }
+  auto seen = diff_entries_of(wc, {});
+  ASSERT_TRUE(seen.ok()) << seen.error().to_string();
+  EXPECT_EQ(*seen, from_whole_trees(wc, {}));
+  std::vector<std::string> paths;
+  for (const SeenEntry& entry : *seen) paths.push_back(entry.path);
+  EXPECT_EQ(paths, changed);
+}
+
 }  // namespace
 }  // namespace wick
