@@ -149,7 +149,9 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
               }));
   const std::vector<FilePair> pairs = pairs_to_read(lists.base, lists.working, clean);
   // The pairs are read and checked a few ahead, on a few threads; their
-  // slots' buffers grow to the largest files and are then reused.
+  // slots' buffers grow to the largest file read ahead and are then reused.
+  // A larger pair has buffers of its own, let go after its visit: kept in a
+  // slot, each such pair would stay held to the walk's end.
   std::vector<ReadPair> slots(kPairsReadAhead);
   WICK_TRY(prepare_and_consume_in_order(
       pairs.size(), slots.size(),
@@ -158,8 +160,10 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
       },
       [&](std::size_t i) -> Status {
         const FilePair& pair = pairs[i];
-        ReadPair& read = slots[i % slots.size()];
-        if (!worth_reading_ahead(pair)) read_pair(pair, base_dir, wc.root, read);
+        ReadPair large;
+        const bool read_ahead = worth_reading_ahead(pair);
+        if (!read_ahead) read_pair(pair, base_dir, wc.root, large);
+        const ReadPair& read = read_ahead ? slots[i % slots.size()] : large;
         bool changed = true;
         WICK_TRY(visit_pair(pair, read, visit, changed));
         if (pair.base && pair.working) clean.found(pair.path(), pair.working->stamp, pair.base->stamp, !changed);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "checks/spec_file.h"
+#include "core/testing/peak_memory.h"
 #include "workcopy/checkout.h"
 #include "workcopy/file_access.h"
 #include "workcopy/overlay.h"
@@ -259,6 +260,28 @@ TEST(DiffWalkReadAheadTest, AnUnchangedPairAfterAChangedOneInItsSlotStaysUnchang
   std::vector<std::string> paths;
   for (const SeenEntry& entry : *seen) paths.push_back(entry.path);
   EXPECT_EQ(paths, changed);
+}
+
+// A pair too large to be read ahead is read into buffers of its own, let go
+// after its visit: however many such pairs pass, the walk holds about one.
+TEST(DiffWalkReadAheadTest, LargePairsAreLetGoAfterTheirVisit) {
+  if (!freed_memory_is_reused()) GTEST_SKIP() << "freed memory is held back from reuse in this build";
+  ScratchDir dir;
+  constexpr std::size_t kLarge = std::size_t{4} << 20;
+  constexpr int kPairs = 6;
+  const WorkingCopy wc = check_out_copies(dir, kPairs, std::string(kLarge, '#'));
+  for (int i = 0; i < kPairs; ++i) dir.write("layers/l" + std::to_string(100 + i) + ".toml", std::string(kLarge, '%'));
+  const PeakRun run = run_measuring_peak([&] {
+    std::size_t visited = 0;
+    const Status status = for_each_diff_entry(wc, {}, [&](const DiffEntry&) -> Status {
+      ++visited;
+      return {};
+    });
+    return status ? std::to_string(visited) : status.error().to_string();
+  });
+  EXPECT_EQ(run.result, std::to_string(kPairs));
+  // One pair is two files; room for a second while the first goes.
+  EXPECT_LT(run.growth_bytes, peak_limit(4 * kLarge)) << run.growth_bytes / 1024 << " KiB";
 }
 
 }  // namespace

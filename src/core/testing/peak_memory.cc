@@ -23,6 +23,8 @@ std::size_t peak_limit(std::size_t bound) {
   return bound + (std::size_t{4} << 20) + shadow;
 }
 
+bool freed_memory_is_reused() { return &__asan_init == nullptr; }
+
 namespace {
 
 // A field of /proc/self/status in bytes ("VmHWM:   1234 kB").

@@ -24,6 +24,11 @@ struct PeakRun {
 // shadow memory that covers every heap byte with one more in eight.
 std::size_t peak_limit(std::size_t bound);
 
+// Whether memory freed is there to be allocated again: AddressSanitizer
+// keeps freed blocks out of use for a while, so that what code lets go of
+// still counts in its peak.
+bool freed_memory_is_reused();
+
 // Runs `body` in a child process (a copy of this one) and measures its
 // peak resident memory there. A child that dies gives "child died".
 PeakRun run_measuring_peak(const std::function<std::string()>& body);
