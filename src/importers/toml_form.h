@@ -17,6 +17,12 @@ namespace wick {
 // it goes back into TOML as a date-time.
 inline constexpr std::string_view kTomlDatetimeMember = "$__toml_private_datetime";
 
+// Whether the value is such a date or time: an object whose first member in
+// key order is that member.
+inline bool is_toml_datetime(const Json& value) {
+  return value.is_object() && !value.empty() && value.begin().key() == kTomlDatetimeMember;
+}
+
 // "{file}: not valid TOML{ at line L, column C}: {description}", the line and
 // column taken from the byte `offset` (clamped to the text) when there is one.
 ImportParseError toml_error_text(std::string_view file, std::string_view text, std::optional<std::size_t> offset,
