@@ -1,5 +1,6 @@
 // What the importers' fuzz targets check of what they produce: every key
-// and string is UTF-8, and a written layer reads back as TOML.
+// and string is UTF-8, and a written layer reads back as TOML and as a spec
+// file, within the spec files' limits.
 #pragma once
 
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "core/unicode.h"
 #include "fuzz_check.h"
 #include "importers/toml_form.h"
+#include "spec/toml_reader.h"
 
 namespace wick::fuzz {
 
@@ -31,6 +33,7 @@ inline void check_layer_text(std::string_view text) {
   auto back = read_toml_input("layer.toml", text);
   FUZZ_CHECK(static_cast<bool>(back));
   FUZZ_CHECK(all_text_utf8(*back));
+  FUZZ_CHECK(read_spec_toml(text).ok());
 }
 
 }  // namespace wick::fuzz

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,13 @@ struct LayerParts {
   std::string agent_kind;
   Json spec = Json::object();
   Json instances = Json::object();
+  // What the refusal of a layer beyond a spec file's size or key limit
+  // advises, when the importer knows a way around it.
+  std::string over_limit_advice;
 };
+
+// The advice of an importer that makes one layer of each input file.
+inline constexpr std::string_view kSmallerFilesAdvice = "import a directory of smaller files";
 
 struct ExtraFile {
   std::string path;
@@ -59,6 +66,17 @@ class ImportParseError final : public ErrorCause {
  private:
   std::optional<std::uint32_t> line_;
   std::string message_;
+};
+
+// A layer the working copy's own check would refuse: it holds a value a
+// spec file cannot hold, or is beyond a spec file's limits.
+class LayerRefused final : public ErrorCause {
+ public:
+  explicit LayerRefused(std::string text) : text_(std::move(text)) {}
+  std::string message() const override { return text_; }
+
+ private:
+  std::string text_;
 };
 
 // A layer that cannot be written as TOML.

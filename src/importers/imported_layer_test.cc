@@ -107,8 +107,6 @@ TEST(BuildImportedLayer, ValuesTomlCannotHoldFailTheLayer) {
       {"datetime with a further member", Json{{"$__toml_private_datetime", "1979-05-27"}, {"x", 1}},
        "a datetime object has further members"},
       {"datetime that is not one", Json{{"$__toml_private_datetime", "yesterday"}}, "not a TOML datetime: yesterday"},
-      {"local time", Json{{"$__toml_private_datetime", "07:32:00"}}, ""},
-      {"date-time with an offset", Json{{"$__toml_private_datetime", "1979-05-27T07:32:00-07:00"}}, ""},
       {"datetime holding an inline table", Json{{"$__toml_private_datetime", "{ a = 1 }"}},
        "not a TOML datetime: { a = 1 }"},
       // Parsed as TOML, this would nest one table per segment.
@@ -149,13 +147,85 @@ TEST(BuildImportedLayer, ATextThatIsNotUtf8FailsTheLayer) {
   }
 }
 
-TEST(BuildImportedLayer, ADatetimeIsWrittenAndTheCheckRefusalIsANote) {
-  auto layer = build_imported_layer(
-      parts_with({{"inputs.cpu", {{"options", {{"since", {{"$__toml_private_datetime", "1979-05-27T07:32:00Z"}}}}}}}}),
-      ImportOptions{});
-  ASSERT_TRUE(layer) << layer.error().to_string();
-  EXPECT_FALSE(layer->warnings.empty());
-  EXPECT_NE(layer->content.find("1979-05-27T07:32:00Z"), std::string::npos) << layer->content;
+// What the working copy's reader of spec files refuses is never written: the
+// import is refused, naming the source, the layer and every key at fault,
+// and the size is known before the text is read back.
+TEST(BuildImportedLayer, ALayerTheSpecFileReaderRefusesIsRefused) {
+  const auto datetime = [](const char* text) { return Json{{"$__toml_private_datetime", text}}; };
+  Json deep = 1;
+  for (int i = 0; i < 29; ++i) deep = Json{{"d", deep}};
+  Json many = Json::object();
+  for (int i = 0; i <= 10000; ++i) many["k" + std::to_string(i)] = 1;
+  Json long_keys = Json::object();  // keys of 1,008,000 bytes, a text past 1 MiB
+  for (int i = 0; i < 9000; ++i) long_keys[std::to_string(100000 + i) + std::string(106, 'k')] = 1;
+  const std::string head = "refusing to import web.conf: layers/imported/web.toml would not pass the spec file check: ";
+  const std::string limit = "refusing to import web.conf: layers/imported/web.toml would be beyond a spec file limit: ";
+  const std::string at = "spec.instances.\"inputs.cpu\".options.";
+  struct Case {
+    const char* name;
+    Json options;
+    std::string advice;
+    std::string error;  // a prefix, when it ends in '*'
+  };
+  const Case cases[] = {
+      {"every kind of date and time, and every one named",
+       {{"a", datetime("1979-05-27T07:32:00Z")},
+        {"b", datetime("1979-05-27T07:32:00")},
+        {"c", datetime("1979-05-27")},
+        {"d", Json::array({datetime("07:32:00")})}},
+       "",
+       head + at + "a: datetime 1979-05-27T07:32:00Z is not supported; quote it as a string; " + at +
+           "b: datetime 1979-05-27T07:32:00 is not supported; quote it as a string; " + at +
+           "c: datetime 1979-05-27 is not supported; quote it as a string; " + at +
+           "d[0]: datetime 07:32:00 is not supported; quote it as a string"},
+      {"nan and the infinities",
+       {{"n", std::numeric_limits<double>::quiet_NaN()},
+        {"p", std::numeric_limits<double>::infinity()},
+        {"q", -std::numeric_limits<double>::infinity()}},
+       "",
+       head + at + "n: nan and inf are not allowed; " + at + "p: nan and inf are not allowed; " + at +
+           "q: nan and inf are not allowed"},
+      {"a string past the string limit",
+       {{"s", std::string(262145, 'x')}, {"t", std::string(262144, 'x')}},
+       "",
+       limit + at + "s: string of 262145 bytes, the limit is 262144"},
+      {"a string and a date, each named",
+       {{"s", std::string(262145, 'x')}, {"t", datetime("1979-05-27")}},
+       "",
+       head + at + "s: string of 262145 bytes, the limit is 262144; " + at +
+           "t: datetime 1979-05-27 is not supported; quote it as a string"},
+      {"nesting past the depth limit",
+       {{"deep", deep}},
+       "",
+       limit + at + "deep.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d.d: nesting deeper than 32"},
+      {"past the key limit, with the importer's advice", many, "import a directory of smaller files",
+       limit + "more than 10000 keys; import a directory of smaller files"},
+      {"past the key limit, no advice", many, "", limit + "more than 10000 keys"},
+      {"strings past the size limit, refused before the text is made",
+       {{"a", std::string(262144, 'x')},
+        {"b", std::string(262144, 'x')},
+        {"c", std::string(262144, 'x')},
+        {"d", std::string(262144, 'x')},
+        {"e", "xx"}},
+       "",
+       limit + "file is at least 1048737 bytes, the limit is 1048576"},
+      {"a text past the size limit, refused before it is read back", long_keys, "", limit + "file is *"},
+  };
+  for (const auto& c : cases) {
+    LayerParts parts = parts_with({{"inputs.cpu", {{"options", c.options}}}});
+    parts.over_limit_advice = c.advice;
+    auto layer = build_imported_layer_or_not_toml(std::move(parts), ImportOptions{});
+    ASSERT_FALSE(layer) << c.name;
+    ASSERT_NE(layer.error().cause<LayerRefused>(), nullptr) << c.name << ": " << layer.error().to_string();
+    if (c.error.ends_with('*')) {
+      const std::string message = layer.error().to_string();
+      EXPECT_TRUE(message.starts_with(c.error.substr(0, c.error.size() - 1))) << c.name << ": " << message;
+      EXPECT_TRUE(message.ends_with(" bytes, the limit is 1048576")) << c.name << ": " << message;
+      EXPECT_EQ(message.find("at least"), std::string::npos) << c.name << ": " << message;
+    } else {
+      EXPECT_EQ(layer.error().to_string(), c.error) << c.name;
+    }
+  }
 }
 
 TEST(BuildImportedLayer, ASingleNullProcessorIsWrittenAsAnEmptyTable) {

@@ -74,6 +74,20 @@ TEST(JsonToTomlText, QuotedKeysBesideAnyTextReadBack) {
   }
 }
 
+// A date or time read from a TOML input goes back into TOML as the same
+// date or time.
+TEST(JsonToTomlText, DatesAndTimesReadBack) {
+  for (const char* text :
+       {"1979-05-27T07:32:00Z", "1979-05-27T07:32:00-07:00", "1979-05-27T07:32:00", "1979-05-27", "07:32:00"}) {
+    const Json document = {{"v", Json::array({Json{{"$__toml_private_datetime", text}}})}};
+    auto written = json_to_toml_text(document);
+    ASSERT_TRUE(written) << text << ": " << written.error().to_string();
+    auto read = read_toml_input("out.toml", *written);
+    ASSERT_TRUE(read) << *written;
+    EXPECT_EQ(*read, document) << *written;
+  }
+}
+
 // A value TOML cannot hold names where it stands.
 TEST(JsonToTomlText, FailuresNameTheKeyPath) {
   const std::pair<Json, const char*> cases[] = {

@@ -160,7 +160,7 @@ TEST_F(ImportCommands, ALayerBeyondTheSpecFileLimitsIsRefused) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "error: refusing to import telegraf.conf: layers/imported/telegraf.toml would be beyond a spec file "
-            "limit: more than 10000 keys\n");
+            "limit: more than 10000 keys; import a directory of smaller files\n");
   EXPECT_FALSE(fs::exists(wc / "layers"));
 }
 

@@ -152,6 +152,7 @@ Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::
   parts.warnings = std::move(conversion.warnings);
   parts.agent_kind = "logstash";
   parts.instances = std::move(conversion.instances);
+  parts.over_limit_advice = std::string(kSmallerFilesAdvice);
   return build_imported_layer_or_not_toml(std::move(parts), options);
 }
 

@@ -13,6 +13,7 @@
 #include "importers/imported_layer.h"
 #include "importers/read_input_file.h"
 #include "importers/toml_form.h"
+#include "importers/unwritable_values.h"
 
 namespace wick {
 
@@ -57,16 +58,28 @@ void add_instance(Json& instances, NextNumbers& next, std::vector<std::string>& 
   instances[name] = Json{{"options", std::move(table)}};
 }
 
+// A plugin's table with its key path in the source.
+struct PluginTable {
+  std::string path;
+  Json table;
+};
+
+// The plugins of a section; the values of their tables that a spec file
+// cannot hold are appended to `unwritable`.
 void walk_plugins(Json& instances, NextNumbers& next, std::vector<std::string>& warnings, const std::string& section,
-                  const Json& plugins) {
+                  const Json& plugins, std::string_view source, std::vector<UnwritableValue>& unwritable) {
   for (const auto& [plugin, value] : plugins.items()) {
-    std::vector<Json> tables;
+    std::vector<PluginTable> tables;
+    const std::string path = member_key_path(member_key_path("", section), plugin);
     if (value.is_array()) {
-      for (const Json& item : value) {
-        if (item.is_object() && !item.contains(std::string(kTomlDatetimeMember))) tables.push_back(item);
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        const Json& item = value[i];
+        if (item.is_object() && !item.contains(std::string(kTomlDatetimeMember))) {
+          tables.push_back({element_key_path(path, i), item});
+        }
       }
     } else if (value.is_object() && !value.contains(std::string(kTomlDatetimeMember))) {
-      tables.push_back(value);
+      tables.push_back({path, value});
     } else {
       warnings.push_back(section + "." + plugin + " is not a table; skipped");
       continue;
@@ -75,7 +88,10 @@ void walk_plugins(Json& instances, NextNumbers& next, std::vector<std::string>& 
       warnings.push_back(section + "." + plugin + ": plugin name not supported; skipped");
       continue;
     }
-    for (Json& table : tables) add_instance(instances, next, warnings, section + "." + plugin, std::move(table));
+    for (PluginTable& table : tables) {
+      find_unwritable_values(table.table, source, table.path, unwritable);
+      add_instance(instances, next, warnings, section + "." + plugin, std::move(table.table));
+    }
   }
 }
 
@@ -84,14 +100,17 @@ bool is_table(const Json& value) { return value.is_object() && !value.contains(s
 }  // namespace
 
 Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string name, std::string path,
-                                            std::string_view text, const ImportOptions& options) {
+                                            std::string_view text, const ImportOptions& options,
+                                            std::string_view over_limit_advice) {
   WICK_ASSIGN(Json document, read_toml_input(source, text));
   Json instances = Json::object();
   NextNumbers next;
   Json tags = Json::object();
   std::vector<std::string> warnings;
+  std::vector<UnwritableValue> unwritable;
   for (const auto& [key, value] : document.items()) {
     if (key == "agent" && is_table(value)) {
+      find_unwritable_values(value, source, "agent", unwritable);
       warn_credentials_in_clear("settings.agent", value, CredentialTool::telegraf, warnings);
       instances["settings.agent"] = Json{{"options", value}};
     } else if (key == "global_tags" && is_table(value)) {
@@ -104,11 +123,12 @@ Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string
         }
       }
     } else if (is_plugin_section(key) && is_table(value)) {
-      walk_plugins(instances, next, warnings, key, value);
+      walk_plugins(instances, next, warnings, key, value, source, unwritable);
     } else {
       warnings.push_back("top-level " + wick::quoted(key) + " is not imported");
     }
   }
+  if (!unwritable.empty()) return unwritable_values_error(unwritable);
   if (instances.empty() && tags.empty()) {
     return Error(std::string(source) + ": no plugins, [agent] or [global_tags]");
   }
@@ -120,6 +140,7 @@ Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string
   parts.agent_kind = "telegraf";
   if (!tags.empty()) parts.spec["tags"] = std::move(tags);
   parts.instances = std::move(instances);
+  parts.over_limit_advice = std::string(over_limit_advice);
   return build_imported_layer_or_not_toml(std::move(parts), options);
 }
 
@@ -127,7 +148,7 @@ Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::st
                                                 const ImportOptions& options) {
   std::string name = imported_object_name(source, "telegraf");
   std::string path = imported_file_path(options, name);
-  return build_telegraf_layers(source, std::move(name), std::move(path), text, options);
+  return build_telegraf_layers(source, std::move(name), std::move(path), text, options, kSmallerFilesAdvice);
 }
 
 Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesystem::path& path,

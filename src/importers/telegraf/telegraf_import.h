@@ -22,9 +22,13 @@ Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesyste
 Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::string_view text,
                                                 const ImportOptions& options);
 
-// One TOML text as one layer with the given name and path.
+// One TOML text as one layer with the given name and path. Values of the
+// tables it carries that a spec file cannot hold are refused together, named
+// by their key paths in the text; a layer beyond a spec file's size or key
+// limit is refused with `over_limit_advice`.
 Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string name, std::string path,
-                                            std::string_view text, const ImportOptions& options);
+                                            std::string_view text, const ImportOptions& options,
+                                            std::string_view over_limit_advice = {});
 
 // "inputs.cpu.web" gives "inputs.cpu".
 std::string plugin_of_instance_key(std::string_view key);

@@ -15,6 +15,7 @@
 #include "importers/imported_layer.h"
 #include "importers/read_input_file.h"
 #include "importers/toml_form.h"
+#include "importers/unwritable_values.h"
 #include "importers/yaml_reader.h"
 
 namespace wick {
@@ -257,7 +258,8 @@ void collect_components(const std::string& section, const Json& value, std::vect
 // The instance of one component, keyed "{section}.{type}.{id}", its inputs
 // following the renames; one without a supported type is skipped.
 void add_instance(VectorComponent& c, const std::map<std::string, std::string>& renames, Json& instances,
-                  std::vector<std::string>& warnings) {
+                  std::vector<std::string>& warnings, std::string_view source,
+                  std::vector<UnwritableValue>& unwritable) {
   const Json type = c.table.contains("type") ? c.table["type"] : Json();
   c.table.erase("type");
   if (!type.is_string()) {
@@ -269,6 +271,7 @@ void add_instance(VectorComponent& c, const std::map<std::string, std::string>& 
     warnings.push_back(c.section + "." + c.id + ": type " + wick::quoted(type_name) + " not supported; skipped");
     return;
   }
+  find_unwritable_values(c.table, source, member_key_path(member_key_path("", c.section), c.written_id), unwritable);
   if (c.table.contains("inputs") && c.table["inputs"].is_string()) {
     c.table["inputs"] = Json::array({c.table["inputs"]});
   }
@@ -286,7 +289,7 @@ void add_instance(VectorComponent& c, const std::map<std::string, std::string>& 
 }  // namespace
 
 Result<ImportedLayer> convert_vector_components(std::string_view source, const Json& table,
-                                                const ImportOptions& options) {
+                                                const ImportOptions& options, std::string_view over_limit_advice) {
   std::string name = imported_object_name(source, "vector");
   std::vector<std::string> warnings;
   Json globals = Json::object();
@@ -306,7 +309,10 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
       globals[key] = value;
     }
   }
-  for (VectorComponent& c : components) add_instance(c, renames, instances, warnings);
+  std::vector<UnwritableValue> unwritable;
+  for (VectorComponent& c : components) add_instance(c, renames, instances, warnings, source, unwritable);
+  find_unwritable_values(globals, source, "", unwritable);
+  if (!unwritable.empty()) return unwritable_values_error(unwritable);
   if (!globals.empty()) {
     warn_credentials_in_clear("settings.global", globals, CredentialTool::vector, warnings);
     instances["settings.global"] = Json{{"options", std::move(globals)}};
@@ -320,6 +326,7 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
   parts.warnings = std::move(warnings);
   parts.agent_kind = "vector";
   parts.instances = std::move(instances);
+  parts.over_limit_advice = std::string(over_limit_advice);
   return build_imported_layer_or_not_toml(std::move(parts), options);
 }
 
@@ -359,6 +366,10 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
       std::replace(name.begin(), name.end(), '\\', '/');
       WICK_ASSIGN(std::string text, read_input_file(file));
       WICK_ASSIGN(Json component, read_vector_config_file(name, text));
+      // Named by its own file: the whole of it is the component.
+      std::vector<UnwritableValue> unwritable;
+      find_unwritable_values(component, name, "", unwritable);
+      if (!unwritable.empty()) return unwritable_values_error(unwritable);
       section[lossy_utf8(file.stem().string())] = std::move(component);
     }
     if (!section.empty()) combined[std::string(subdirectory)] = std::move(section);
@@ -366,7 +377,8 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
   if (!combined.empty()) {
     std::string dir_name = lossy_utf8(path.filename().string());
     if (dir_name.empty()) dir_name = lossy_utf8(path.parent_path().filename().string());
-    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(dir_name + ".d", combined, options));
+    // One layer of every component file: smaller files make no more layers.
+    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(dir_name + ".d", combined, options, ""));
     layers.push_back(std::move(layer));
   }
   if (layers.empty()) return Error("no Vector config files in " + path.string());

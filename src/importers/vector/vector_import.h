@@ -17,9 +17,13 @@ namespace wick {
 // extension (none: YAML). A failure is a ImportParseError.
 Result<Json> read_vector_config_file(std::string_view name, std::string_view text);
 
-// One layer of a top-level table.
+// One layer of a top-level table. Values of what it carries that a spec
+// file cannot hold are refused together, named by their key paths in the
+// table; a layer beyond a spec file's size or key limit is refused with
+// `over_limit_advice`.
 Result<ImportedLayer> convert_vector_components(std::string_view source, const Json& table,
-                                                const ImportOptions& options);
+                                                const ImportOptions& options,
+                                                std::string_view over_limit_advice = kSmallerFilesAdvice);
 
 // A regular file ending exactly in .yml, .yaml, .json or .toml.
 bool is_vector_config_file(const std::filesystem::path& path);

@@ -152,13 +152,9 @@ TEST(ImportVector, Failures) {
       {"YAML integer past 64 bits, in the same words", "v.yaml", "a: 18446744073709551616\n",
        "v.yaml: not valid YAML: line 1, column 4: a: integer out of range: 18446744073709551616", std::nullopt},
       {"JSON integer past the signed range, naming file and key", "v.json", "{\"a\": 9223372036854775808}",
-       "not representable as TOML: v.json: spec.instances.\"settings.global\".options.a: u64 value "
-       "9223372036854775808 was too large",
-       std::nullopt},
+       "v.json: a spec file cannot hold a (integer 9223372036854775808, above 9223372036854775807)", std::nullopt},
       {"YAML integer past the signed range, in the same words", "v.yaml", "a: 9223372036854775808\n",
-       "not representable as TOML: v.yaml: spec.instances.\"settings.global\".options.a: u64 value "
-       "9223372036854775808 was too large",
-       std::nullopt},
+       "v.yaml: a spec file cannot hold a (integer 9223372036854775808, above 9223372036854775807)", std::nullopt},
       {"JSON key written twice at the top", "v.json", "{\"sources\": {\"a\": {\"type\": \"x\"}},\n\"sources\": {}}",
        "v.json: not valid JSON: line 2: duplicate key \"sources\"", 2},
       {"JSON key written twice deeper", "v.json",
