@@ -2,18 +2,65 @@
 // valid UTF-8) becomes a layer or one error naming the file, never a crash
 // or an exception. A layer's inputs each carry one stream whose id begins
 // with the input's type, and every Secret it names has its file. Every key
-// and string it produces is UTF-8, and each file it writes reads back.
+// and string it produces is UTF-8, and each file it writes reads back as a
+// spec file. The input files its filebeat.config.inputs.path names are
+// looked for in a small tree of its own, and found there or refused by name.
 #include "importers/beats/beats_import.h"
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 #include "core/json.h"
+#include "core/testing/temp_dir.h"
 #include "core/unicode.h"
 #include "fuzz_check.h"
 #include "imported_text_checks.h"
+#include "importers/beats/dotted_keys.h"
 
 namespace {
+
+// The configuration directory the patterns are matched in, made at the
+// first input and removed with its files when the process ends.
+const std::filesystem::path& config_dir() {
+  static const wick::TempDir dir;
+  static const bool written = [] {
+    for (const char* file : {"inputs.d/a.yml", "inputs.d/b.yaml", "inputs.d/[x].yml", "inputs.d/sub/c.yml",
+                             "inputs.d/\xe2\x82\xac.yml", "app-1.yml", "other/d.yml"}) {
+      std::filesystem::create_directories((dir.path() / file).parent_path());
+      wick::write_test_file(dir.path() / file, "- type: tcp\n");
+    }
+    return true;
+  }();
+  (void)written;
+  return dir.path();
+}
+
+// A pattern that leads out of the tree would have the fuzzer walk the
+// machine.
+bool stays_inside(std::string_view text) {
+  auto config = wick::parse_beat_yaml("beat.yml", text);
+  if (!config) return true;
+  std::optional<wick::Json> path = wick::take_dotted_path(*config, "filebeat.config.inputs.path");
+  if (!path || !path->is_string()) return true;
+  std::string pattern = path->get<std::string>();
+  // Removed as the import removes it.
+  const std::string config_prefix = "${path.config}/";
+  for (std::size_t at = pattern.find(config_prefix); at != std::string::npos; at = pattern.find(config_prefix, at)) {
+    pattern.erase(at, config_prefix.size());
+  }
+  return !pattern.starts_with('/') && pattern.find("..") == std::string::npos;
+}
+
+void check_input_files(std::string_view text) {
+  if (!stays_inside(text)) return;
+  auto files = wick::resolve_beat_input_files("beat.yml", text, config_dir());
+  if (!files) {
+    FUZZ_CHECK(files.error().to_string().starts_with("beat.yml: "));
+    return;
+  }
+  for (const wick::InputFile& file : *files) FUZZ_CHECK(file.text == "- type: tcp\n");
+}
 
 void check_layer(const wick::ImportedLayer& layer, const wick::Json* instances) {
   wick::fuzz::check_layer_text(layer.content);
@@ -41,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text = wick::fuzz::input_text(data, size);
   if (!wick::is_valid_utf8(text)) return 0;
   try {
+    check_input_files(text);
     for (wick::BeatKind kind : {wick::BeatKind::Filebeat, wick::BeatKind::Winlogbeat}) {
       // The text as a configuration, and as an input file of one.
       wick::BeatInstance instance{"beat.yml", std::string(text), {}};

@@ -420,7 +420,7 @@ TEST(ImportScenario, Filebeat) {
       {.name = "every input disabled",
        .args = {"import", "filebeat", "filebeat.yml"},
        .files = {kBase, {"filebeat.yml", "filebeat.inputs: [{type: tcp, enabled: false}]\n"}},
-       .err = "error: filebeat: no inputs to import\n",
+       .err = "error: filebeat.yml: no inputs to import\n",
        .status = 1},
       {.name = "outside a working copy",
        .args = {"import", "filebeat", "filebeat.yml"},

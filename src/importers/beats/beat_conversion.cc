@@ -11,6 +11,7 @@
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
 #include "importers/import_types.h"
+#include "importers/unwritable_values.h"
 #include "importers/yaml_reader.h"
 
 namespace wick {
@@ -19,17 +20,20 @@ namespace {
 
 struct CollectedInput {
   std::string source;
+  std::string path;  // in the source: filebeat.inputs[0], [0] in an input file
   Json value;
 };
 
 // A value of the wrong kind is left out with a warning; a single text under
 // tags is a list of one, as the Beats read it.
-Result<Json> processor_list(std::string_view name, Json& config, std::vector<std::string>& warnings) {
+Result<Json> processor_list(std::string_view name, Json& config, std::vector<std::string>& warnings,
+                            std::vector<UnwritableValue>& unwritable) {
   const auto not_imported = [&](std::string_view key, std::string_view kind) {
     warnings.push_back(std::string(name) + ": " + std::string(key) + " is not " + std::string(kind) + "; not imported");
   };
   Json processors = Json::array();
   if (std::optional<Json> fields = take_dotted_path(config, "fields"); fields && fields->is_object()) {
+    find_unwritable_values(*fields, name, "fields", unwritable);
     WICK_ASSIGN(std::optional<bool> flat,
                 beat_bool(take_dotted_path(config, "fields_under_root"), std::string(name) + ": fields_under_root"));
     processors.push_back(
@@ -40,12 +44,14 @@ Result<Json> processor_list(std::string_view name, Json& config, std::vector<std
   if (std::optional<Json> tags = take_dotted_path(config, "tags"); tags && !tags->is_null()) {
     if (tags->is_string()) tags = Json::array({std::move(*tags)});
     if (tags->is_array()) {
+      find_unwritable_values(*tags, name, "tags", unwritable);
       processors.push_back(Json{{"add_tags", Json{{"tags", std::move(*tags)}}}});
     } else {
       not_imported("tags", "a list");
     }
   }
   if (std::optional<Json> own = take_dotted_path(config, "processors"); own && own->is_array()) {
+    find_unwritable_values(*own, name, "processors", unwritable);
     for (Json& processor : *own) processors.push_back(std::move(processor));
   } else if (own && !own->is_null()) {
     not_imported("processors", "a list");
@@ -53,8 +59,11 @@ Result<Json> processor_list(std::string_view name, Json& config, std::vector<std
   return processors;
 }
 
-void add_inputs(std::string_view source, Json list, std::vector<CollectedInput>& inputs) {
-  for (Json& input : list) inputs.push_back({std::string(source), std::move(input)});
+// The elements of the list at `path` of `source`.
+void add_inputs(std::string_view source, const std::string& path, Json list, std::vector<CollectedInput>& inputs) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    inputs.push_back({std::string(source), element_key_path(path, i), std::move(list[i])});
+  }
 }
 
 void warn_modules(std::string_view name, const Json& modules, std::vector<std::string>& warnings) {
@@ -78,20 +87,26 @@ Result<std::vector<CollectedInput>> filebeat_inputs(const BeatInstance& instance
                                                     std::vector<std::string>& warnings) {
   std::vector<CollectedInput> inputs;
   if (std::optional<Json> own = take_dotted_path(config, "filebeat.inputs"); own && own->is_array()) {
-    add_inputs(instance.name, std::move(*own), inputs);
+    add_inputs(instance.name, "filebeat.inputs", std::move(*own), inputs);
   }
   if (std::optional<Json> from_files = take_dotted_path(config, "filebeat.config.inputs");
       from_files && from_files->is_object()) {
-    if (instance.input_files.empty()) {
-      const Json& path = member_or_null(*from_files, "path");
-      warnings.push_back(instance.name + ": filebeat.config.inputs (" +
-                         (path.is_string() ? path.get<std::string>() : std::string("?")) +
+    WICK_ASSIGN(const bool enabled, config_inputs_enabled(instance.name, *from_files));
+    const Json& path = member_or_null(*from_files, "path");
+    const std::string shown = path.is_string() ? path.get<std::string>() : std::string("?");
+    if (!enabled) {
+      // Filebeat loads none of them: neither does the import.
+      warnings.push_back(instance.name + ": filebeat.config.inputs (" + shown +
+                         ") is disabled; its input files are not imported");
+    } else if (instance.input_files.empty()) {
+      warnings.push_back(instance.name + ": filebeat.config.inputs (" + shown +
                          ") are not imported; import the directory");
     }
-    for (const InputFile& file : instance.input_files) {
+    const std::vector<InputFile> none;
+    for (const InputFile& file : enabled ? instance.input_files : none) {
       WICK_ASSIGN(Json list, parse_beat_yaml(file.name, file.text, &warnings));
       if (list.is_array()) {
-        add_inputs(file.name, std::move(list), inputs);
+        add_inputs(file.name, "", std::move(list), inputs);
       } else {
         warnings.push_back(file.name + ": not a list of inputs; skipped");
       }
@@ -109,7 +124,7 @@ std::vector<CollectedInput> winlogbeat_inputs(const BeatInstance& instance, Json
     for (Json& log : *logs) {
       if (log.is_object()) log["type"] = "winlog";
     }
-    add_inputs(instance.name, std::move(*logs), inputs);
+    add_inputs(instance.name, "winlogbeat.event_logs", std::move(*logs), inputs);
   }
   return inputs;
 }
@@ -137,7 +152,20 @@ Result<Json> parse_beat_yaml(std::string_view label, std::string_view text, std:
   if (warnings != nullptr) {
     for (const YamlNote& note : notes) warnings->push_back(std::string(label) + ": " + note.text);
   }
-  return expand_dotted_keys(*value);
+  auto expanded = expand_dotted_keys(*value);
+  if (!expanded) return Error(ImportParseError(std::nullopt, std::string(label) + ": " + expanded.error().to_string()));
+  return expanded;
+}
+
+Result<bool> config_inputs_enabled(std::string_view name, const Json& section) {
+  const Json& enabled = member_or_null(section, "enabled");
+  auto value = beat_bool(enabled.is_null() ? std::nullopt : std::optional<Json>(enabled), "");
+  if (!value) {
+    return Error(
+        ImportParseError(std::nullopt, std::string(name) + ": filebeat.config.inputs.enabled is " + enabled.dump() +
+                                           ", which the Beat does not read as a boolean; write true or false"));
+  }
+  return value->value_or(true);
 }
 
 std::string beat_instance_slug(BeatKind kind, std::string_view name) {
@@ -165,10 +193,14 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
   BeatConversion conversion;
   WICK_ASSIGN(ConvertedOutput output,
               convert_beat_output(instance.name, tag, take_dotted_path(config, "output"), warnings));
+  // Values a spec file cannot hold, where they stand in the configuration
+  // or its input files, refused together once the conversion has met them.
+  std::vector<UnwritableValue> unwritable;
+  if (output.route) find_unwritable_values(output.route->settings, instance.name, output.path, unwritable);
   conversion.output = std::move(output.route);
   conversion.secrets = std::move(output.secrets);
 
-  WICK_ASSIGN(const Json processors, processor_list(instance.name, config, warnings));
+  WICK_ASSIGN(const Json processors, processor_list(instance.name, config, warnings, unwritable));
   warn_credentials_in_clear(instance.name + ": processors", processors, CredentialTool::beats, warnings);
 
   std::vector<CollectedInput> inputs;
@@ -181,13 +213,15 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
 
   const InputSetting setting{slug, prefix_ids, &processors, conversion.output ? &conversion.output->name : nullptr};
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    WICK_ASSIGN(auto entry, convert_beat_input(setting, inputs[i].source, i + 1, std::move(inputs[i].value), warnings));
+    const InputPlace place{inputs[i].source, inputs[i].path, i + 1};
+    WICK_ASSIGN(auto entry, convert_beat_input(setting, place, std::move(inputs[i].value), warnings, unwritable));
     if (!entry) continue;
     if (conversion.inputs.contains(entry->first)) {
       warnings.push_back(inputs[i].source + ": " + entry->first + " appears twice; the later one is kept");
     }
     conversion.inputs[entry->first] = std::move(entry->second);
   }
+  if (!unwritable.empty()) return unwritable_values_error(unwritable);
   return conversion;
 }
 

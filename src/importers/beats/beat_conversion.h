@@ -41,11 +41,18 @@ struct BeatConversion {
 };
 
 // The YAML text as a JSON value, typed as the Beats read YAML, with its dotted
-// keys expanded. A YAML error is "{label}: not valid YAML: {reader's message}".
+// keys expanded. A YAML error is "{label}: not valid YAML: {reader's message}";
+// dotted keys the Beats read otherwise are refused as "{label}: {why}".
 // Values kept as text where the Beats may read them otherwise are noted in
 // `warnings`, each "{label}: {note}".
 Result<Json> parse_beat_yaml(std::string_view label, std::string_view text,
                              std::vector<std::string>* warnings = nullptr);
+
+// Whether Filebeat loads the files of filebeat.config.inputs (`section`, an
+// object): its `enabled`, true when absent or null. A value the Beats do not
+// read as a boolean is an ImportParseError naming the configuration `name`
+// and the key.
+Result<bool> config_inputs_enabled(std::string_view name, const Json& section);
 
 // The slug of the configuration file's stem (the Beat's name when there is
 // none): the prefix of input ids when an import holds several configurations.

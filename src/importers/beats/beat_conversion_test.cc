@@ -145,13 +145,20 @@ TEST(ConvertBeatConfig, OutputsAndTheirWarnings) {
 TEST(ConvertBeatConfig, NoCredentialValueLeavesTheOutput) {
   Converted got = convert(
       "filebeat.inputs: [{type: tcp}]\noutput.elasticsearch:\n  password: pw-1\n  api_key: key-2\n"
-      "  ssl: {key_passphrase: pass-3}\n  ssl.key_passphrase: pass-4\n  sasl.password: pw-5\n  token: tok-6\n");
+      "  ssl: {key_passphrase: pass-3, certificate: /c.pem}\n  sasl.password: pw-5\n  token: tok-6\n");
   std::string everything = got.conversion.output->settings.dump() + got.conversion.inputs.dump();
   for (const std::string& w : got.warnings) everything += w;
-  for (const char* value : {"pw-1", "key-2", "pass-3", "pass-4", "pw-5", "tok-6"}) {
+  for (const char* value : {"pw-1", "key-2", "pass-3", "pw-5", "tok-6"}) {
     EXPECT_EQ(everything.find(value), std::string::npos) << value;
   }
   EXPECT_EQ(got.conversion.secrets.size(), 5u);
+  // Written twice, the credential is refused with its keys, not its values.
+  const std::string twice = error_of(
+      "filebeat.inputs: [{type: tcp}]\noutput.elasticsearch:\n  ssl: {key_passphrase: pass-3}\n"
+      "  ssl.key_passphrase: pass-4\n");
+  EXPECT_EQ(twice,
+            "filebeat.yml: output.elasticsearch: the keys ssl and ssl.key_passphrase both give a value at "
+            "ssl.key_passphrase, which the Beat may refuse or read otherwise; write it once");
 }
 
 TEST(ConvertBeatConfig, TopLevelStepsAndLeftovers) {

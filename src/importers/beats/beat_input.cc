@@ -140,9 +140,11 @@ Result<Json> log_to_filestream(std::string_view label, Json old, std::vector<std
   return settings;
 }
 
-Result<std::optional<BeatInputEntry>> convert_beat_input(const InputSetting& setting, std::string_view source,
-                                                         std::size_t position, Json input,
-                                                         std::vector<std::string>& warnings) {
+Result<std::optional<BeatInputEntry>> convert_beat_input(const InputSetting& setting, const InputPlace& place,
+                                                         Json input, std::vector<std::string>& warnings,
+                                                         std::vector<UnwritableValue>& unwritable) {
+  const std::string_view source = place.source;
+  const std::size_t position = place.position;
   if (!input.is_object()) {
     warnings.push_back(std::string(source) + ": input " + std::to_string(position) + " is not a table; skipped");
     return std::optional<BeatInputEntry>();
@@ -159,6 +161,7 @@ Result<std::optional<BeatInputEntry>> convert_beat_input(const InputSetting& set
   if (take(input, "index")) {
     warnings.push_back(label + ": index is not imported: Elastic Agent writes data streams");
   }
+  find_unwritable_values(input, source, std::string(place.path), unwritable);
   Json stream;
   if (type == "log") {
     WICK_ASSIGN(stream, log_to_filestream(label, std::move(input), warnings));

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "importers/unwritable_values.h"
 
 namespace wick {
 
@@ -29,11 +30,19 @@ Result<Json> log_to_filestream(std::string_view label, Json old, std::vector<std
 
 using BeatInputEntry = std::pair<std::string, Json>;
 
-// The instance key ("inputs.{id}") and instance value of the input at
-// `position` (counted from 1) read from `source`; nothing when it is skipped.
-// An `enabled` or other boolean option the Beat would refuse fails it.
-Result<std::optional<BeatInputEntry>> convert_beat_input(const InputSetting& setting, std::string_view source,
-                                                         std::size_t position, Json input,
-                                                         std::vector<std::string>& warnings);
+// Where one collected input stands.
+struct InputPlace {
+  std::string_view source;  // the file
+  std::string_view path;    // in the file: filebeat.inputs[0], [0] in an input file
+  std::size_t position;     // among the configuration's inputs, from 1
+};
+
+// The instance key ("inputs.{id}") and instance value of the input; nothing
+// when it is skipped. An `enabled` or other boolean option the Beat would
+// refuse fails it. The values it carries that a spec file cannot hold are
+// appended to `unwritable`, named by their place in the source.
+Result<std::optional<BeatInputEntry>> convert_beat_input(const InputSetting& setting, const InputPlace& place,
+                                                         Json input, std::vector<std::string>& warnings,
+                                                         std::vector<UnwritableValue>& unwritable);
 
 }  // namespace wick

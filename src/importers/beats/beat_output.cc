@@ -7,6 +7,7 @@
 #include "importers/beats/beat_bool.h"
 #include "importers/beats/dotted_keys.h"
 #include "importers/credential_rule.h"
+#include "importers/unwritable_values.h"
 
 namespace wick {
 
@@ -40,7 +41,8 @@ bool is_reference(const Json& value) {
 }
 
 Result<std::optional<OutputRoute>> route_of(std::string_view name, std::string_view tag, const Json& outputs,
-                                            std::vector<std::string>& secrets, std::vector<std::string>& warnings) {
+                                            ConvertedOutput& converted, std::vector<std::string>& warnings) {
+  std::vector<std::string>& secrets = converted.secrets;
   std::vector<std::string> enabled;
   for (const auto& [kind, settings] : outputs.items()) {
     WICK_ASSIGN(bool on, is_enabled(name, kind, settings));
@@ -59,6 +61,7 @@ Result<std::optional<OutputRoute>> route_of(std::string_view name, std::string_v
   }
   Json settings = outputs.at(kind);
   if (!settings.is_object()) return std::optional<OutputRoute>();
+  converted.path = member_key_path("output", kind);
   settings.erase("enabled");
   for (std::string_view key : kDroppedKeys) {
     if (settings.erase(std::string(key)) > 0) {
@@ -89,7 +92,7 @@ Result<ConvertedOutput> convert_beat_output(std::string_view name, std::string_v
                                             std::vector<std::string>& warnings) {
   ConvertedOutput converted;
   if (output && output->is_object()) {
-    WICK_ASSIGN(converted.route, route_of(name, tag, *output, converted.secrets, warnings));
+    WICK_ASSIGN(converted.route, route_of(name, tag, *output, converted, warnings));
   }
   if (!converted.route) {
     warnings.push_back(std::string(name) + ": no output imported; attach a route to the layer");

@@ -16,6 +16,7 @@ namespace wick {
 struct ConvertedOutput {
   std::optional<OutputRoute> route;
   std::vector<std::string> secrets;
+  std::string path;  // of the route's settings in the configuration: output.{kind}
 };
 
 // The taken `output` value (absent: nullopt) of configuration `name`, whose

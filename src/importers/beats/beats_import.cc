@@ -8,7 +8,9 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "importers/beats/dotted_keys.h"
+#include "importers/beats/input_path_pattern.h"
 #include "importers/import_names.h"
+#include "importers/import_types.h"
 #include "importers/imported_layer.h"
 #include "importers/read_input_file.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.string()); }
 
-std::string joined(const std::vector<BeatInstance>& instances) {
+std::string instance_names_of(const std::vector<BeatInstance>& instances) {
   std::string out;
   for (const BeatInstance& instance : instances) {
     if (!out.empty()) out += ", ";
@@ -55,9 +57,13 @@ std::vector<std::string> unique_tags(BeatKind kind, const std::vector<BeatInstan
   return tags;
 }
 
-Result<ExtraFile> render_extra_file(std::string path, Json document, std::vector<std::string>& warnings) {
+Result<ExtraFile> render_extra_file(std::string path, Json document, std::vector<std::string>& warnings,
+                                    std::string_view source) {
   auto rendered = render_imported_file(std::move(path), std::move(document), warnings);
-  if (!rendered) return Error(NotToml(rendered.error().root_message()));
+  if (!rendered) {
+    if (const auto* refused = rendered.error().cause<LayerRefused>()) return refused_import(source, *refused);
+    return Error(NotToml(rendered.error().root_message()));
+  }
   return ExtraFile{std::move(rendered->path), std::move(rendered->content)};
 }
 
@@ -87,29 +93,26 @@ Result<InputFile> read_input_file(const std::filesystem::path& path, const std::
   return InputFile{std::move(name), std::move(text)};
 }
 
-Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view text,
+Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view name, std::string_view text,
                                                         const std::filesystem::path& config_dir) {
   std::vector<InputFile> files;
-  auto config = parse_beat_yaml("", text);
+  auto config = parse_beat_yaml(name, text);
   if (!config || !config->is_object()) return files;
-  std::optional<Json> setting = take_dotted_path(*config, "filebeat.config.inputs.path");
-  if (!setting || !setting->is_string()) return files;
-  std::string pattern = setting->get<std::string>();
+  std::optional<Json> section = take_dotted_path(*config, "filebeat.config.inputs");
+  if (!section || !section->is_object()) return files;
+  WICK_ASSIGN(const bool enabled, config_inputs_enabled(name, *section));
+  const Json& setting = member_or_null(*section, "path");
+  if (!enabled || !setting.is_string()) return files;
+  std::string pattern = setting.get<std::string>();
   remove_all(pattern, "${path.config}/");
-  std::filesystem::path dir = ".";
-  std::size_t slash = pattern.rfind('/');
-  if (slash != std::string::npos) {
-    dir = pattern.substr(0, slash);
-    pattern.erase(0, slash + 1);
+  const std::string head = std::string(name) + ": filebeat.config.inputs.path " + quoted(setting.get<std::string>());
+  if (auto checked = check_path_pattern(pattern); !checked) {
+    return Error(
+        ImportParseError(std::nullopt, head + " is not a pattern Filebeat reads: " + checked.error().to_string()));
   }
-  std::string suffix = pattern.substr(std::min(pattern.size(), pattern.find_first_not_of('*')));
-  if (!dir.is_absolute()) dir = config_dir / dir;
-  auto listed = list_input_dir(dir, [&](const std::filesystem::path& entry) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(entry, ec) && entry.string().ends_with(suffix);
-  });
-  if (!listed) return files;
-  for (const std::filesystem::path& file : *listed) {
+  auto matched = files_matching(config_dir, pattern);
+  if (!matched) return Error(ImportParseError(std::nullopt, head + ": " + matched.error().to_string()));
+  for (const std::filesystem::path& file : *matched) {
     WICK_ASSIGN(InputFile input, read_input_file(file, config_dir));
     files.push_back(std::move(input));
   }
@@ -135,9 +138,11 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
     if (conversion.output) routes.push_back(std::move(*conversion.output));
     for (std::string& secret : conversion.secrets) secrets.push_back(std::move(secret));
   }
-  if (merged.empty()) return Error(std::string(source_name) + ": no inputs to import");
+  const std::string instance_names = instance_names_of(instances);
+  // Named by its files, as the warnings are: a stem or a directory's name
+  // would leave the reader guessing which file of it.
+  if (merged.empty()) return Error(instance_names + ": no inputs to import");
 
-  const std::string instance_names = joined(instances);
   LayerParts parts;
   parts.name = "imported-" + slugify(source_name, "");
   parts.path = imported_file_path(options, parts.name);
@@ -158,8 +163,8 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
               {"output", std::move(route.settings)}};
     Json document =
         spec_document("Route", route.name, options, "Output imported from " + instance_names, std::move(spec));
-    WICK_ASSIGN(ExtraFile file,
-                render_extra_file("routes/" + route.name + ".toml", std::move(document), layer.warnings));
+    WICK_ASSIGN(ExtraFile file, render_extra_file("routes/" + route.name + ".toml", std::move(document), layer.warnings,
+                                                  instance_names));
     layer.files.push_back(std::move(file));
   }
   // Two credentials may come to one Secret name (tag imported-a-sasl with
@@ -170,7 +175,8 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
     Json grant = options.selector ? *options.selector : Json::object();
     Json document = spec_document("Secret", secret, options, "Output credential imported from " + instance_names,
                                   Json{{"grant", std::move(grant)}});
-    WICK_ASSIGN(ExtraFile file, render_extra_file("secrets/" + secret + ".toml", std::move(document), layer.warnings));
+    WICK_ASSIGN(ExtraFile file,
+                render_extra_file("secrets/" + secret + ".toml", std::move(document), layer.warnings, instance_names));
     layer.files.push_back(std::move(file));
     layer.secrets.push_back(secret);
   }
@@ -196,9 +202,9 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
   for (const std::filesystem::path& candidate : candidates) {
     WICK_ASSIGN(std::string text, read_input_file(candidate));
     if (text.find(name + ".") == std::string::npos && text.find(name + ":") == std::string::npos) continue;
-    WICK_ASSIGN(std::vector<InputFile> input_files, resolve_beat_input_files(text, config_dir));
-    instances.push_back(
-        BeatInstance{lossy_utf8(candidate.filename().string()), std::move(text), std::move(input_files)});
+    std::string instance_name = lossy_utf8(candidate.filename().string());
+    WICK_ASSIGN(std::vector<InputFile> input_files, resolve_beat_input_files(instance_name, text, config_dir));
+    instances.push_back(BeatInstance{std::move(instance_name), std::move(text), std::move(input_files)});
   }
   if (instances.empty()) return Error("no " + name + " config in " + path_text(path));
   return build_elastic_layer(kind, source_name, std::move(instances), options);

@@ -24,9 +24,14 @@ bool is_yaml_file(const std::filesystem::path& path);
 Result<InputFile> read_input_file(const std::filesystem::path& path, const std::filesystem::path& config_dir);
 
 // The input files that filebeat.config.inputs.path of the configuration
-// text selects: none when the setting is absent or the directory cannot be
-// listed; a file that cannot be read is an error.
-Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view text, const std::filesystem::path& config_dir);
+// `name` (its text) selects, matched as Filebeat matches the pattern, below
+// `config_dir` unless it is absolute: none when the setting is absent or not
+// a text, when filebeat.config.inputs is disabled, or when no directory on
+// its way can be listed. A pattern Filebeat refuses, an `enabled` it does not
+// read as a boolean and a file that cannot be read are errors, each naming
+// the configuration or the file.
+Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view name, std::string_view text,
+                                                        const std::filesystem::path& config_dir);
 
 // One layer of the instances (at least one), named after `source_name`.
 // Instance tags that clash get "-2" until they are unique, so that no route

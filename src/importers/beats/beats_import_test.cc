@@ -1,9 +1,13 @@
 #include "importers/beats/beats_import.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "core/unicode.h"
+#include "importers/beats/input_path_pattern.h"
 #include "importers/testing/input_tree.h"
 #include "importers/toml_form.h"
 
@@ -206,7 +210,7 @@ TEST(ImportBeats, FindingTheConfigurations) {
        {{"filebeat.yml", "filebeat.inputs: [{type: tcp, enabled: false}]\n"}},
        "filebeat.yml",
        BeatKind::Filebeat,
-       "filebeat: no inputs to import"},
+       "filebeat.yml: no inputs to import"},
       {"a YAML error names the file",
        {{"beats.yml", "filebeat.inputs: [\n"}},
        ".",
@@ -315,16 +319,26 @@ TEST(ImportBeats, WarningOrderEndsWithTheNotesOfLayerRouteAndSecrets) {
             }));
 }
 
-TEST(ResolveBeatInputFiles, SuffixMatchRelativeToTheConfiguration) {
+// The path is matched as Filebeat matches it: Go's patterns, segment by
+// segment, relative to the configuration.
+TEST(ResolveBeatInputFiles, MatchedAsFilebeatMatchesThePattern) {
   TempDir dir;
   write_input_tree(dir.path(), {{"etc/inputs.d/a.yml", "- type: tcp\n"},
                                 {"etc/inputs.d/b.yaml", "x"},
+                                {"etc/inputs.d/app-1.yml", "x"},
+                                {"etc/inputs.d/app-22.yml", "x"},
+                                {"etc/inputs.d/myapp.yml", "x"},
                                 {"etc/inputs.d/c.yml.disabled", "x"},
                                 {"etc/inputs.d/za*.yml", "y"},
+                                {"etc/inputs.d/[x].yml", "y"},
+                                {"etc/inputs.d/.hidden.yml", "y"},
+                                {"etc/inputs.d/\xe2\x82\xac.yml", "y"},
                                 {"etc/inputs.d/sub/d.yml", "x"},
+                                {"etc/more.d/e.yml", "x"},
                                 {"etc/top.inputs", "z"},
                                 {"etc/back\\slash.inputs", "w"},
                                 {"elsewhere/e.yml", "e"}});
+  std::filesystem::create_directory(dir.path() / "etc/inputs.d/dir.yml");
   const std::filesystem::path etc = dir.path() / "etc";
   struct Case {
     const char* name;
@@ -332,12 +346,26 @@ TEST(ResolveBeatInputFiles, SuffixMatchRelativeToTheConfiguration) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"${path.config}/ removed, suffix .yml", "${path.config}/inputs.d/*.yml", {"inputs.d/a.yml", "inputs.d/za*.yml"}},
-      {"all leading stars go", "inputs.d/***.yml", {"inputs.d/a.yml", "inputs.d/za*.yml"}},
-      {"a star after the start is literal", "inputs.d/a*.yml", {"inputs.d/za*.yml"}},
-      {"only stars: every regular file",
-       "inputs.d/*",
-       {"inputs.d/a.yml", "inputs.d/b.yaml", "inputs.d/c.yml.disabled", "inputs.d/za*.yml"}},
+      {"${path.config}/ removed, * is any run, dots included",
+       "${path.config}/inputs.d/*.yml",
+       {"inputs.d/.hidden.yml", "inputs.d/[x].yml", "inputs.d/a.yml", "inputs.d/app-1.yml", "inputs.d/app-22.yml",
+        "inputs.d/myapp.yml", "inputs.d/za*.yml", "inputs.d/\xe2\x82\xac.yml"}},
+      {"a star in the middle", "inputs.d/app-*.yml", {"inputs.d/app-1.yml", "inputs.d/app-22.yml"}},
+      {"? is one character, a multi-byte one too", "inputs.d/?.yml", {"inputs.d/a.yml", "inputs.d/\xe2\x82\xac.yml"}},
+      {"a class", "inputs.d/[ab].y*", {"inputs.d/a.yml", "inputs.d/b.yaml"}},
+      {"a negated class with a range",
+       "inputs.d/[^a-l]*.yml",
+       {"inputs.d/.hidden.yml", "inputs.d/[x].yml", "inputs.d/myapp.yml", "inputs.d/za*.yml",
+        "inputs.d/\xe2\x82\xac.yml"}},
+      {"'!' is no negation", "inputs.d/[!a]*.yml", {"inputs.d/a.yml", "inputs.d/app-1.yml", "inputs.d/app-22.yml"}},
+      {"escaped brackets and star are themselves", "inputs.d/\\[x\\].yml", {"inputs.d/[x].yml"}},
+      {"an escaped star matches only a star", "inputs.d/za\\*.yml", {"inputs.d/za*.yml"}},
+      {"a name without a pattern is that file, no file that ends like it",
+       "inputs.d/app-1.yml",
+       {"inputs.d/app-1.yml"}},
+      {"stars do not cross a '/'", "*.yml", {}},
+      {"patterns in a directory's segment", "*.d/[ae].yml", {"inputs.d/a.yml", "more.d/e.yml"}},
+      {"a directory never matches, though its name does", "inputs.d/d*.yml", {}},
       {"no '/': the configuration directory, backslashes turned", "*.inputs", {"back/slash.inputs", "top.inputs"}},
       {"an absolute directory keeps its whole path",
        (dir.path() / "elsewhere").string() + "/*.yml",
@@ -346,7 +374,8 @@ TEST(ResolveBeatInputFiles, SuffixMatchRelativeToTheConfiguration) {
       {"a directory that is a file: nothing, silently", "top.inputs/*.yml", {}},
   };
   for (const auto& c : cases) {
-    auto files = resolve_beat_input_files("filebeat.config.inputs:\n  path: \"" + c.setting + "\"\n", etc);
+    auto files =
+        resolve_beat_input_files("filebeat.yml", "filebeat.config.inputs:\n  path: '" + c.setting + "'\n", etc);
     ASSERT_TRUE(files) << c.name << ": " << files.error().to_string();
     std::vector<std::string> names;
     for (const InputFile& f : *files) names.push_back(f.name);
@@ -354,15 +383,55 @@ TEST(ResolveBeatInputFiles, SuffixMatchRelativeToTheConfiguration) {
   }
   for (const char* config : {"filebeat.config.inputs.path: 5\n", "filebeat.config: {inputs: {}}\n", "[1]\n", "a: [\n",
                              "winlogbeat.event_logs: []\n"}) {
-    auto files = resolve_beat_input_files(config, etc);
+    auto files = resolve_beat_input_files("filebeat.yml", config, etc);
     ASSERT_TRUE(files) << config;
     EXPECT_TRUE(files->empty()) << config;
   }
   write_test_file(etc / "inputs.d/bad.yml", "\xc3\x28");
-  auto unreadable = resolve_beat_input_files("filebeat.config.inputs.path: inputs.d/*.yml\n", etc);
+  auto unreadable = resolve_beat_input_files("filebeat.yml", "filebeat.config.inputs.path: inputs.d/*.yml\n", etc);
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error().to_string(),
             "reading " + (etc / "inputs.d/bad.yml").string() + ": stream did not contain valid UTF-8");
+}
+
+// A pattern Filebeat refuses loads no input there: the import refuses it,
+// naming the configuration, the setting and why.
+TEST(ResolveBeatInputFiles, APatternFilebeatRefusesIsRefused) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"inputs.d/a.yml", "- type: tcp\n"}});
+  struct Case {
+    const char* name;
+    std::string setting;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a class without its ]", "inputs.d/[ab.yml", "[ without ]"},
+      {"an empty class", "inputs.d/[]a].yml", "an empty class"},
+      {"a range without its end", "inputs.d/[a-].yml", "a range without its end"},
+      {"a class that starts with -", "inputs.d/[-a].yml", "a - where a class needs a character; write \\-"},
+      {"a backslash at the end", "inputs.d/a.yml\\", "a backslash at the end"},
+      {"in a directory's segment", "in[puts.d/*.yml", "[ without ]"},
+      {"a class around a '/' splits into segments Filebeat refuses", "inputs[/]d/*.yml", "[ without ]"},
+  };
+  for (const auto& c : cases) {
+    auto files =
+        resolve_beat_input_files("filebeat.yml", "filebeat.config.inputs:\n  path: '" + c.setting + "'\n", dir.path());
+    ASSERT_FALSE(files) << c.name;
+    EXPECT_EQ(files.error().to_string(), "filebeat.yml: filebeat.config.inputs.path " + quoted(c.setting) +
+                                             " is not a pattern Filebeat reads: " + c.why)
+        << c.name;
+  }
+}
+
+// However many files a directory holds, the pattern's walk is bounded.
+TEST(ResolveBeatInputFiles, APatternThatReachesTooManyPathsIsRefused) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "many");
+  for (std::size_t i = 0; i <= kMaxPatternPaths; ++i) write_test_file(dir.path() / "many" / std::to_string(i), "");
+  auto files = resolve_beat_input_files("filebeat.yml", "filebeat.config.inputs.path: 'many/*'\n", dir.path());
+  ASSERT_FALSE(files);
+  EXPECT_EQ(files.error().to_string(),
+            "filebeat.yml: filebeat.config.inputs.path \"many/*\": it reaches more than 10000 paths");
 }
 
 TEST(ImportBeats, InputFilesOfAConfiguration) {
@@ -403,6 +472,126 @@ TEST(ImportBeats, InputFilesOfAConfiguration) {
     }
     ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
     EXPECT_EQ(layer->warnings, c.warnings) << c.name;
+  }
+}
+
+// Refusals name what the user wrote: the file, and the key path in it.
+TEST(ImportBeats, RefusalsNameTheSourceFileAndKey) {
+  const std::string u64 = "integer 18446744073709551615, above 9223372036854775807";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* path;
+    std::string error;
+  };
+  const std::string from_files = "filebeat.config.inputs.path: inputs.d/*.yml\n";
+  const Case cases[] = {
+      {"an integer past the signed range, at its place in the configuration",
+       {{"filebeat.yml",
+         "filebeat.inputs:\n  - type: log\n    paths: [/a]\n    n: 18446744073709551615\n"
+         "output.logstash:\n  hosts: [l:5044]\n  big: 18446744073709551615\n"
+         "  password: 18446744073709551615\n"
+         "processors:\n  - add_fields: {fields: {n: 18446744073709551615}}\n"}},
+       "filebeat.yml",
+       "filebeat.yml: a spec file cannot hold output.logstash.big (" + u64 + "), processors[0].add_fields.fields.n (" +
+           u64 + "), filebeat.inputs[0].n (" + u64 + ")"},
+      {"in an input file, at its place there",
+       {{"filebeat.yml", from_files}, {"inputs.d/a.yml", "- type: udp\n- type: tcp\n  n: 18446744073709551615\n"}},
+       "filebeat.yml",
+       "inputs.d/a.yml: a spec file cannot hold [1].n (" + u64 + ")"},
+      {"a disabled input, a dropped key and a leftover carry nothing: the inputs are what is missing",
+       {{"filebeat.yml",
+         "filebeat.inputs:\n  - {type: tcp, enabled: false, n: 18446744073709551615}\n"
+         "setup.n: 18446744073709551615\n"}},
+       "filebeat.yml",
+       "filebeat.yml: no inputs to import"},
+      {"no inputs: the file, not its stem",
+       {{"filebeat.yml", "filebeat.inputs: [{type: tcp, enabled: false}]\n"}},
+       "filebeat.yml",
+       "filebeat.yml: no inputs to import"},
+      {"no inputs in a directory: every configuration",
+       {{"a.yml", "filebeat.inputs: []\n"}, {"b.yml", "filebeat.inputs: [{type: tcp, enabled: off}]\n"}},
+       ".",
+       "a.yml, b.yml: no inputs to import"},
+      {"a dotted key the Beats read otherwise",
+       {{"filebeat.yml",
+         "filebeat.inputs: [{type: tcp}]\noutput: {logstash: {hosts: [a]}}\n"
+         "output.logstash.hosts: [b]\n"}},
+       "filebeat.yml",
+       "filebeat.yml: the keys output and output.logstash.hosts both give a value at output.logstash.hosts, which "
+       "the Beat may refuse or read otherwise; write it once"},
+      {"a list index in an input file's dotted key",
+       {{"filebeat.yml", from_files}, {"inputs.d/a.yml", "- type: log\n  paths.0: /a\n"}},
+       "filebeat.yml",
+       "inputs.d/a.yml: [0]: the key paths.0 holds 0, which the Beat reads as a list index, not a key; write the "
+       "list itself"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layer = import_beats(BeatKind::Filebeat, dir.path() / c.path, ImportOptions{});
+    ASSERT_FALSE(layer) << c.name;
+    EXPECT_EQ(layer.error().to_string(), c.error) << c.name;
+  }
+}
+
+// filebeat.config.inputs.enabled as Filebeat reads it: false in any form
+// the Beats read as false loads none of the files, and the import brings in
+// none of them either, without reading them; anything not a boolean is
+// refused.
+TEST(ImportBeats, DisabledInputFilesAreLeftOut) {
+  struct Case {
+    const char* name;
+    std::string enabled;  // the YAML value
+    std::vector<std::string> instances;
+    std::string error = "";
+  };
+  const std::string disabled_note =
+      "filebeat.yml: filebeat.config.inputs (inputs.d/*.yml) is disabled; its input files are not imported";
+  const Case cases[] = {
+      {"false", "false", {"inputs.tcp-1"}},
+      {"YAML 1.1 off", "off", {"inputs.tcp-1"}},
+      {"YAML 1.1 n", "n", {"inputs.tcp-1"}},
+      {"the text false", "'false'", {"inputs.tcp-1"}},
+      {"the text 0", "'0'", {"inputs.tcp-1"}},
+      {"true reads the files", "true", {"inputs.tcp-1", "inputs.udp-2"}},
+      {"null is the default, true", "~", {"inputs.tcp-1", "inputs.udp-2"}},
+      {"a text that is no boolean",
+       "maybe",
+       {},
+       "filebeat.yml: filebeat.config.inputs.enabled is \"maybe\", which the Beat does not read as a boolean; write "
+       "true or false"},
+      {"a number",
+       "2",
+       {},
+       "filebeat.yml: filebeat.config.inputs.enabled is 2, which the Beat does not read as a boolean; write true or "
+       "false"},
+  };
+  for (const auto& c : cases) {
+    for (bool unreadable : {false, true}) {
+      TempDir dir;
+      write_input_tree(dir.path(), {{"filebeat.yml",
+                                     "filebeat.inputs: [{type: tcp}]\nfilebeat.config.inputs:\n"
+                                     "  path: inputs.d/*.yml\n  enabled: " +
+                                         c.enabled + "\n"},
+                                    {"inputs.d/a.yml", unreadable ? "\xff" : "- type: udp\n"}});
+      auto layer = import_beats(BeatKind::Filebeat, dir.path() / "filebeat.yml", ImportOptions{});
+      if (!c.error.empty()) {
+        ASSERT_FALSE(layer) << c.name;
+        EXPECT_EQ(layer.error().to_string(), c.error) << c.name;
+        continue;
+      }
+      const bool files_read = c.instances.size() > 1;
+      if (unreadable && files_read) {
+        EXPECT_FALSE(layer) << c.name;
+        continue;
+      }
+      ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+      EXPECT_EQ(layer->instances, c.instances) << c.name;
+      const bool noted =
+          std::find(layer->warnings.begin(), layer->warnings.end(), disabled_note) != layer->warnings.end();
+      EXPECT_EQ(noted, !files_read) << c.name;
+    }
   }
 }
 

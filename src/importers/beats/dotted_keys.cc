@@ -1,5 +1,9 @@
 #include "importers/beats/dotted_keys.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,32 +12,156 @@
 
 namespace wick {
 
-Json expand_dotted_keys(const Json& value) {
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const Json& element : value) out.push_back(expand_dotted_keys(element));
-    return out;
-  }
-  if (!value.is_object()) return value;
-  Json out = Json::object();
-  for (const auto& [key, member] : value.items()) {
-    Json expanded = expand_dotted_keys(member);
-    std::vector<std::string_view> pieces = split_text(key, '.');
-    Json* place = &out;
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-      Json& next = (*place)[std::string(pieces[i])];
-      if (!next.is_object()) next = Json::object();
-      place = &next;
-    }
-    Json& last = (*place)[std::string(pieces.back())];
-    if (last.is_object() && expanded.is_object()) {
-      for (auto& [inner_key, inner] : expanded.items()) last[inner_key] = std::move(inner);
+namespace {
+
+constexpr char kLower = 0x20;
+
+bool is_digit_of(char c, int base) {
+  if (base == 16 && ((c | kLower) >= 'a' && (c | kLower) <= 'f')) return true;
+  return c >= '0' && c < static_cast<char>('0' + std::min(base, 10));
+}
+
+// Go accepts '_' in a number only between digits, or after a base prefix.
+bool underscores_fit(std::string_view digits, bool after_prefix, int base) {
+  char last = after_prefix ? '0' : '^';
+  for (char c : digits) {
+    if (c == '_') {
+      if (last != '0') return false;
+      last = '_';
+    } else if (is_digit_of(c, base)) {
+      last = '0';
     } else {
-      last = std::move(expanded);
+      return false;
     }
   }
+  return last == '0';
+}
+
+// The path of the member `key` of the object at `where`.
+std::string member_path(const std::string& where, std::string_view key) {
+  return where.empty() ? std::string(key) : where + "." + std::string(key);
+}
+
+std::string joined_pieces(const std::vector<std::string_view>& pieces, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += (i == 0 ? "" : ".") + std::string(pieces[i]);
   return out;
 }
+
+class Expansion {
+ public:
+  Result<Json> expand(const Json& value, const std::string& where) {
+    if (value.is_array()) {
+      Json out = Json::array();
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        WICK_ASSIGN(Json element, expand(value[i], where + "[" + std::to_string(i) + "]"));
+        out.push_back(std::move(element));
+      }
+      return out;
+    }
+    if (!value.is_object()) return value;
+    Json out = Json::object();
+    std::vector<std::string> keys_so_far;
+    for (const auto& [key, member] : value.items()) {
+      WICK_ASSIGN(Json expanded, expand(member, member_path(where, key)));
+      std::vector<std::string_view> pieces = split_text(key, '.');
+      if (pieces.size() > 1) {
+        for (std::string_view piece : pieces) {
+          if (is_index_piece(piece)) return index_piece(where, key, piece);
+        }
+      }
+      Json* place = &out;
+      for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        const std::string piece(pieces[i]);
+        if (!place->contains(piece)) (*place)[piece] = Json::object();
+        Json& next = (*place)[piece];
+        if (!next.is_object()) return conflict(where, keys_so_far, key, joined_pieces(pieces, i + 1));
+        place = &next;
+      }
+      std::string last(pieces.back());
+      if (!place->contains(last)) {
+        (*place)[last] = std::move(expanded);
+      } else if ((*place)[last].is_object() && expanded.is_object()) {
+        if (auto clash = merge((*place)[last], std::move(expanded), key)) {
+          return conflict(where, keys_so_far, key, *clash);
+        }
+      } else {
+        return conflict(where, keys_so_far, key, key);
+      }
+      keys_so_far.push_back(key);
+    }
+    return out;
+  }
+
+ private:
+  // Merges the members of `from` into `into`; the path (below `at`) where
+  // both hold a value that is not an object, if any.
+  static std::optional<std::string> merge(Json& into, Json from, const std::string& at) {
+    for (auto& [key, member] : from.items()) {
+      const std::string path = at + "." + key;
+      if (!into.contains(key)) {
+        into[key] = std::move(member);
+      } else if (into[key].is_object() && member.is_object()) {
+        if (auto clash = merge(into[key], std::move(member), path)) return clash;
+      } else {
+        return path;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The earlier key of the table that also reaches `path`: the last one
+  // whose path and `path` begin one with the other.
+  static Error conflict(const std::string& where, const std::vector<std::string>& earlier_keys, const std::string& key,
+                        const std::string& path) {
+    std::string earlier;
+    for (const std::string& candidate : earlier_keys) {
+      const std::string& shorter = candidate.size() < path.size() ? candidate : path;
+      const std::string& longer = candidate.size() < path.size() ? path : candidate;
+      if (longer.starts_with(shorter) && (longer.size() == shorter.size() || longer[shorter.size()] == '.')) {
+        earlier = candidate;
+      }
+    }
+    return Error((where.empty() ? "" : where + ": ") + "the keys " + earlier + " and " + key +
+                 " both give a value at " + path + ", which the Beat may refuse or read otherwise; write it once");
+  }
+
+  static Error index_piece(const std::string& where, const std::string& key, std::string_view piece) {
+    return Error((where.empty() ? "" : where + ": ") + "the key " + key + " holds " + std::string(piece) +
+                 ", which the Beat reads as a list index, not a key; write the list itself");
+  }
+};
+
+}  // namespace
+
+bool is_index_piece(std::string_view piece) {
+  const bool negative = !piece.empty() && piece[0] == '-';
+  if (!piece.empty() && (piece[0] == '+' || piece[0] == '-')) piece.remove_prefix(1);
+  if (piece.empty()) return false;
+  int base = 10;
+  bool prefixed = false;
+  if (piece[0] == '0') {
+    const char mark = piece.size() >= 3 ? static_cast<char>(piece[1] | kLower) : '\0';
+    base = mark == 'b' ? 2 : mark == 'o' ? 8 : mark == 'x' ? 16 : 8;
+    prefixed = base != 8 || mark == 'o';
+    piece.remove_prefix(prefixed ? 2 : 1);
+    if (piece.empty()) return true;  // "0"
+  }
+  const bool underscores = piece.find('_') != std::string_view::npos;
+  if (underscores && !underscores_fit(piece, prefixed || base == 8, base)) return false;
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+  for (char c : piece) {
+    if (c == '_') continue;
+    if (!is_digit_of(c, base)) return false;
+    const std::uint64_t digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | kLower) - 'a' + 10;
+    if (value > (kLimit - digit) / static_cast<std::uint64_t>(base)) return false;
+    value = value * static_cast<std::uint64_t>(base) + digit;
+  }
+  return negative || value < kLimit;
+}
+
+Result<Json> expand_dotted_keys(const Json& value) { return Expansion().expand(value, ""); }
 
 std::optional<Json> take_dotted_path(Json& object, std::string_view path) {
   if (!object.is_object()) return std::nullopt;

@@ -7,7 +7,7 @@
 namespace wick {
 namespace {
 
-TEST(ExpandDottedKeys, NestsMergesAndReplacesInKeyOrder) {
+TEST(ExpandDottedKeys, NestsAndMergesInKeyOrder) {
   struct Case {
     const char* name;
     const char* in;
@@ -17,20 +17,71 @@ TEST(ExpandDottedKeys, NestsMergesAndReplacesInKeyOrder) {
       {"dotted key joins the nested object",
        R"({"output": {"elasticsearch": {"a": 1}}, "output.elasticsearch.hosts": [1]})",
        R"({"output": {"elasticsearch": {"a": 1, "hosts": [1]}}})"},
-      {"the later object's members win", R"({"a": {"x": 1, "y": 1}, "a.x": 2})", R"({"a": {"x": 2, "y": 1}})"},
       {"an object met by a dotted key's last piece is merged, not replaced", R"({"a.b": {"x": 1}, "a.b.y": 2})",
        R"({"a": {"b": {"x": 1, "y": 2}}})"},
-      {"a non-object on the way becomes an object", R"({"a": 5, "a.b": 1})", R"({"a": {"b": 1}})"},
-      {"a later scalar replaces an object", R"({"a": {"b": {"x": 1}}, "a.b": 5})", R"({"a": {"b": 5}})"},
-      {"a text replaces an earlier text", R"({"a": {"b": "x"}, "a.b": "y"})", R"({"a": {"b": "y"}})"},
+      {"objects merge deeply where their members differ", R"({"a": {"b": {"x": 1}}, "a.b": {"y": {"z": 2}}})",
+       R"({"a": {"b": {"x": 1, "y": {"z": 2}}}})"},
       {"empty pieces are empty keys", R"({"a..b": 1, ".c": 2, "d.": 3})",
        R"({"": {"c": 2}, "a": {"": {"b": 1}}, "d": {"": 3}})"},
       {"values are expanded first, inside lists too", R"({"l": [{"x.y": 1}, 2], "o.p": {"q.r": 3}})",
        R"({"l": [{"x": {"y": 1}}, 2], "o": {"p": {"q": {"r": 3}}}})"},
+      {"pieces that are no Go integer stay keys",
+       R"({"x.1a": 1, "x.0x": 2, "x.08": 3, "x._1": 4, "x.1_": 5, "x.+": 6})",
+       R"({"x": {"1a": 1, "0x": 2, "08": 3, "_1": 4, "1_": 5, "+": 6}})"},
+      {"a piece beyond the signed 64-bit range stays a key", R"({"x.9223372036854775808": 1})",
+       R"({"x": {"9223372036854775808": 1}})"},
+      {"a number alone is not a dotted key", R"({"0": 1, "x": {"1": 2}})", R"({"0": 1, "x": {"1": 2}})"},
       {"scalars stay", R"("a.b")", R"("a.b")"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(expand_dotted_keys(Json::parse(c.in)), Json::parse(c.want)) << c.name;
+    auto expanded = expand_dotted_keys(Json::parse(c.in));
+    ASSERT_TRUE(expanded) << c.name << ": " << expanded.error().to_string();
+    EXPECT_EQ(*expanded, Json::parse(c.want)) << c.name;
+  }
+}
+
+// Two keys that give a value at one place, and integer pieces, which the
+// Beats read as list indexes, are refused with the keys named.
+TEST(ExpandDottedKeys, RefusesWhatTheBeatsReadOtherwise) {
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a dotted key beside the same member of an object", R"({"a": {"x": 1, "y": 1}, "a.x": 2})",
+       "the keys a and a.x both give a value at a.x, which the Beat may refuse or read otherwise; write it once"},
+      {"a scalar on the way of a dotted key", R"({"a": 5, "a.b": 1})",
+       "the keys a and a.b both give a value at a, which the Beat may refuse or read otherwise; write it once"},
+      {"a null on the way of a dotted key", R"({"a": null, "a.b": 1})",
+       "the keys a and a.b both give a value at a, which the Beat may refuse or read otherwise; write it once"},
+      {"a scalar where an object stands", R"({"a": {"b": {"x": 1}}, "a.b": 5})",
+       "the keys a and a.b both give a value at a.b, which the Beat may refuse or read otherwise; write it once"},
+      {"deep inside two merged objects", R"({"a": {"b": {"c": 1}}, "a.b": {"c": 2}})",
+       "the keys a and a.b both give a value at a.b.c, which the Beat may refuse or read otherwise; write it once"},
+      {"two dotted keys", R"({"p.q": 1, "p.q.r": 2})",
+       "the keys p.q and p.q.r both give a value at p.q, which the Beat may refuse or read otherwise; write it once"},
+      {"inside a list, named by its place", R"({"filebeat.inputs": [{"type": "log"}, {"a": {"b": 1}, "a.b": 2}]})",
+       "filebeat.inputs[1]: the keys a and a.b both give a value at a.b, which the Beat may refuse or read otherwise; "
+       "write it once"},
+      {"a decimal index", R"({"x.0": "p"})",
+       "the key x.0 holds 0, which the Beat reads as a list index, not a key; write the list itself"},
+      {"a signed index in the middle", R"({"o": {"x.-1.y": "p"}})",
+       "o: the key x.-1.y holds -1, which the Beat reads as a list index, not a key; write the list itself"},
+      {"Go's other integer forms", R"({"a.0x1F": 1})",
+       "the key a.0x1F holds 0x1F, which the Beat reads as a list index, not a key; write the list itself"},
+      {"octal with separators", R"({"a.0_7": 1})",
+       "the key a.0_7 holds 0_7, which the Beat reads as a list index, not a key; write the list itself"},
+      {"binary", R"({"a.+0b1_0": 1})",
+       "the key a.+0b1_0 holds +0b1_0, which the Beat reads as a list index, not a key; write the list itself"},
+      {"the largest signed 64-bit integer", R"({"a.9223372036854775807": 1})",
+       "the key a.9223372036854775807 holds 9223372036854775807, which the Beat reads as a list index, not a key; "
+       "write the list itself"},
+  };
+  for (const auto& c : cases) {
+    auto expanded = expand_dotted_keys(Json::parse(c.in));
+    ASSERT_FALSE(expanded) << c.name << ": " << expanded->dump();
+    EXPECT_EQ(expanded.error().to_string(), c.error) << c.name;
   }
 }
 
