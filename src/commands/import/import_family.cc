@@ -20,6 +20,7 @@
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/vector/vector_import.h"
+#include "output/terminal_text.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
@@ -110,13 +111,22 @@ ImportHosts hosts_of(const ImportOptions& options) {
   return ImportHosts{options.owner, options.selector.value_or(Json::object())};
 }
 
+// An importer's refusal quotes the input's names, keys and values: it is
+// shown on its one line, escaped as the warnings are, so that no line of it
+// passes for one of the program's own.
+template <class T>
+Result<T> one_line(Result<T> imported) {
+  if (imported) return imported;
+  return Error(terminal_text(imported.error().to_string()));
+}
+
 Result<int> run_one(const CommandContext& ctx, const ImportTelegraf& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
-  WICK_ASSIGN(std::vector<ImportedLayer> layers, read_telegraf_config_dir(ctx.cwd / args.dir, options));
+  WICK_ASSIGN(std::vector<ImportedLayer> layers, one_line(read_telegraf_config_dir(ctx.cwd / args.dir, options)));
   if (args.local) {
-    WICK_ASSIGN(std::vector<ImportedLayer> local, read_telegraf_config_dir(ctx.cwd / *args.local, options));
+    WICK_ASSIGN(std::vector<ImportedLayer> local, one_line(read_telegraf_config_dir(ctx.cwd / *args.local, options)));
     report_side_by_side_inputs(layers, local);
   }
   return write_imported_layers(ctx, wc, layers, import_source_of("telegraf", ctx.cwd / args.dir, hosts_of(options)));
@@ -126,7 +136,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportVector& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
-  WICK_ASSIGN(std::vector<ImportedLayer> layers, import_vector(ctx.cwd / args.path, options));
+  WICK_ASSIGN(std::vector<ImportedLayer> layers, one_line(import_vector(ctx.cwd / args.path, options)));
   return write_imported_layers(ctx, wc, layers, import_source_of("vector", ctx.cwd / args.path, hosts_of(options)));
 }
 
@@ -134,7 +144,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportLogstash& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
-  WICK_ASSIGN(std::vector<ImportedLayer> layers, import_logstash(ctx.cwd / args.path, options, args.escapes));
+  WICK_ASSIGN(std::vector<ImportedLayer> layers, one_line(import_logstash(ctx.cwd / args.path, options, args.escapes)));
   return write_imported_layers(ctx, wc, layers, import_source_of("logstash", ctx.cwd / args.path, hosts_of(options)));
 }
 
@@ -144,7 +154,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportHiera& args) {
   WICK_ASSIGN(std::string prefix, normalize_import_prefix(args.prefix));
   WICK_ASSIGN(auto facts, parse_fact_values(args.facts));
   HieraImportOptions options{args.owner, std::move(prefix), std::move(facts)};
-  WICK_ASSIGN(HieraImport imported, import_hiera(ctx.cwd / args.dir, options));
+  WICK_ASSIGN(HieraImport imported, one_line(import_hiera(ctx.cwd / args.dir, options)));
   auto& first = imported.layers.front().warnings;
   first.insert(first.end(), imported.warnings.begin(), imported.warnings.end());
   // The hierarchy's levels give the layers their selectors.
@@ -156,7 +166,7 @@ Result<int> run_one(const CommandContext& ctx, const ImportBeats& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(ImportOptions options, options_of(args.shared));
-  WICK_ASSIGN(ImportedLayer layer, import_beats(args.kind, ctx.cwd / args.path, options));
+  WICK_ASSIGN(ImportedLayer layer, one_line(import_beats(args.kind, ctx.cwd / args.path, options)));
   return write_imported_layers(
       ctx, wc, {std::move(layer)},
       import_source_of(std::string(beat_name(args.kind)), ctx.cwd / args.path, hosts_of(options)));

@@ -549,5 +549,41 @@ TEST(ImportScenario, Hiera) {
   });
 }
 
+// A refusal quotes the user's input: its names, keys and values stay on the
+// one line of the error, escaped as the warnings escape them.
+TEST(ImportScenario, RefusalsShowTheInputEscaped) {
+  run_scenarios({
+      {.name = "a key holding a line feed",
+       .args = {"import", "filebeat", "filebeat.yml"},
+       .files = {kBase,
+                 {"filebeat.yml",
+                  "filebeat.inputs: [{type: tcp}]\noutput:\n"
+                  "  \"x\\nerror: forged line\": {enabled: maybe}\n"}},
+       .err = "error: filebeat.yml: output.x\\nerror: forged line.enabled is \"maybe\", which the Beat does not read "
+              "as a boolean and refuses to start with; write true or false\n",
+       .status = 1},
+      {.name = "keys holding an escape",
+       .args = {"import", "filebeat", "filebeat.yml"},
+       .files = {kBase,
+                 {"filebeat.yml",
+                  "filebeat.inputs:\n  - type: tcp\n    \"a\\e[2J\": {b: 1}\n"
+                  "    \"a\\e[2J.b\": 2\n"}},
+       .err = "error: filebeat.yml: filebeat.inputs[0]: the keys a\\x1b[2J and a\\x1b[2J.b both give a value at "
+              "a\\x1b[2J.b, which the Beat may refuse or read otherwise; write it once\n",
+       .status = 1},
+      {.name = "a file name holding a line feed",
+       .args = {"import", "telegraf", "in"},
+       .files = {kBase, {"in/a\nerror: forged.conf", "# nothing\n"}},
+       .err = "error: a\\nerror: forged.conf: no plugins, [agent] or [global_tags]\n",
+       .status = 1},
+      {.name = "a pipeline file name holding a line feed",
+       .args = {"import", "logstash", "p"},
+       .files = {kBase, {"p/a\nerror: forged.conf", "input {\n"}},
+       .err = "error: a\\nerror: forged.conf: Expected one of \"#\", \"'\", \"if\", \"}\", '\"', [ \\t\\r\\n], "
+              "[A-Za-z0-9_-] at line 2, column 1\n",
+       .status = 1},
+  });
+}
+
 }  // namespace
 }  // namespace wick
