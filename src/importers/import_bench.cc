@@ -21,6 +21,22 @@
 namespace wick {
 namespace {
 
+// Runs `import` once per iteration, failing the benchmark on a refusal.
+template <class Import>
+void run_import(benchmark::State& state, Import import) {
+  for (auto _ : state) {
+    auto imported = import();
+    if (!imported) state.SkipWithError(imported.error().to_string().c_str());
+    benchmark::DoNotOptimize(imported);
+  }
+}
+
+// A Hiera 5 hierarchy of node files over common data.
+constexpr const char* kHieraConfig =
+    "version: 5\nhierarchy:\n  - name: Per-node data\n    path: nodes/%{trusted.certname}.yaml\n"
+    "  - name: Common\n    path: common.yaml\n";
+constexpr const char* kHieraCommon = "telegraf::interval: 10s\ntelegraf::inputs:\n  cpu: [{percpu: true}]\n";
+
 void BM_TelegrafDirectory(benchmark::State& state) {
   TempDir dir;
   std::map<std::string, std::string> files;
@@ -35,11 +51,7 @@ void BM_TelegrafDirectory(benchmark::State& state) {
                                                             "  response_timeout = \"5s\"\n";
   }
   write_input_tree(dir.path(), files);
-  for (auto _ : state) {
-    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
-    if (!layers) state.SkipWithError(layers.error().to_string().c_str());
-    benchmark::DoNotOptimize(layers);
-  }
+  run_import(state, [&] { return read_telegraf_config_dir(dir.path(), ImportOptions{}); });
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_TelegrafDirectory)->Unit(benchmark::kMillisecond);
@@ -54,11 +66,7 @@ void BM_TelegrafInputs(benchmark::State& state) {
     conf += "[[inputs.exec]]\ncommands = [\"/usr/local/bin/check" + std::to_string(i) + "\"]\n\n";
   }
   write_input_tree(dir.path(), {{"telegraf.conf", conf}});
-  for (auto _ : state) {
-    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
-    if (!layers) state.SkipWithError(layers.error().to_string().c_str());
-    benchmark::DoNotOptimize(layers);
-  }
+  run_import(state, [&] { return read_telegraf_config_dir(dir.path(), ImportOptions{}); });
   state.counters["us_per_input"] = benchmark::Counter(
       static_cast<double>(inputs) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -91,21 +99,15 @@ BENCHMARK(BM_LogstashPipeline20kLines)->Unit(benchmark::kMillisecond);
 void BM_HieraTree5000Nodes(benchmark::State& state) {
   TempDir dir;
   std::map<std::string, std::string> files;
-  files["hiera.yaml"] =
-      "version: 5\nhierarchy:\n  - name: Per-node data\n    path: nodes/%{trusted.certname}.yaml\n"
-      "  - name: Common\n    path: common.yaml\n";
-  files["data/common.yaml"] = "telegraf::interval: 10s\ntelegraf::inputs:\n  cpu: [{percpu: true}]\n";
+  files["hiera.yaml"] = kHieraConfig;
+  files["data/common.yaml"] = kHieraCommon;
   for (int i = 0; i < 5000; ++i) {
     files["data/nodes/web" + std::to_string(i) + ".example.com.yaml"] = "telegraf::hostname: web" + std::to_string(i) +
                                                                         "\ntelegraf::inputs:\n  nginx:\n    - urls: "
                                                                         "[\"http://localhost/status\"]\n";
   }
   write_input_tree(dir.path(), files);
-  for (auto _ : state) {
-    auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    if (!imported) state.SkipWithError(imported.error().to_string().c_str());
-    benchmark::DoNotOptimize(imported);
-  }
+  run_import(state, [&] { return import_hiera(dir.path(), HieraImportOptions{}); });
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_HieraTree5000Nodes)->Unit(benchmark::kMillisecond);
@@ -140,11 +142,7 @@ void BM_YamlCorpusFilebeat(benchmark::State& state) {
         n + "-tcp\n  host: \"localhost:" + std::to_string(10000 + i) + "\"\n  tags: [tcp]\n  fields: {copy: yes}\n";
   }
   write_input_tree(dir.path(), files);
-  for (auto _ : state) {
-    auto layer = import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{});
-    if (!layer) state.SkipWithError(layer.error().to_string().c_str());
-    benchmark::DoNotOptimize(layer);
-  }
+  run_import(state, [&] { return import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{}); });
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_YamlCorpusFilebeat)->Unit(benchmark::kMillisecond);
@@ -152,10 +150,8 @@ BENCHMARK(BM_YamlCorpusFilebeat)->Unit(benchmark::kMillisecond);
 void BM_YamlCorpusHiera(benchmark::State& state) {
   TempDir dir;
   std::map<std::string, std::string> files;
-  files["hiera.yaml"] =
-      "version: 5\nhierarchy:\n  - name: Per-node data\n    path: nodes/%{trusted.certname}.yaml\n"
-      "  - name: Common\n    path: common.yaml\n";
-  files["data/common.yaml"] = "telegraf::interval: 10s\ntelegraf::inputs:\n  cpu: [{percpu: true}]\n";
+  files["hiera.yaml"] = kHieraConfig;
+  files["data/common.yaml"] = kHieraCommon;
   for (int i = 0; i < kYamlDocuments; ++i) {
     const std::string n = std::to_string(i);
     files["data/nodes/web" + n + ".example.com.yaml"] =
@@ -165,11 +161,7 @@ void BM_YamlCorpusHiera(benchmark::State& state) {
         "  nginx:\n    - urls: [\"http://localhost/status\"]\n      response_timeout: 5s\n";
   }
   write_input_tree(dir.path(), files);
-  for (auto _ : state) {
-    auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    if (!imported) state.SkipWithError(imported.error().to_string().c_str());
-    benchmark::DoNotOptimize(imported);
-  }
+  run_import(state, [&] { return import_hiera(dir.path(), HieraImportOptions{}); });
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_YamlCorpusHiera)->Unit(benchmark::kMillisecond);
@@ -186,11 +178,7 @@ void BM_YamlCorpusVector(benchmark::State& state) {
         "type: file\ninclude: &paths\n  - /srv/app" + n + "/*.log\n" + yaml_options(i, 0) + "exclude: *paths\n";
   }
   write_input_tree(dir.path(), files);
-  for (auto _ : state) {
-    auto layers = import_vector(dir.path(), ImportOptions{});
-    if (!layers) state.SkipWithError(layers.error().to_string().c_str());
-    benchmark::DoNotOptimize(layers);
-  }
+  run_import(state, [&] { return import_vector(dir.path(), ImportOptions{}); });
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_YamlCorpusVector)->Unit(benchmark::kMillisecond);
