@@ -4,6 +4,7 @@
 // sources) written in the forms configurations use: anchors, aliases and merges, block and quoted scalars, flow
 // collections and comments.
 // Peak memory is the process's resident high-water mark after the runs.
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -129,20 +130,41 @@ std::string yaml_options(int n, int indent) {
          pad + "paths:\n" + pad + "  - /srv/app" + id + "/logs/*.log\n" + pad + "  - \"/var/log/app" + id + ".log\"\n";
 }
 
+// The documents one import reads make one layer, which may hold at most
+// kSpecKeyLimit keys: the Filebeat and Vector corpora are spread over
+// configurations of 100 documents each, all imported in each iteration.
+constexpr int kDocumentsPerConfig = 100;
+
+std::string config_of(int document) { return "config" + std::to_string(document / kDocumentsPerConfig) + "/"; }
+
+template <class Import>
+Result<int> import_each_config(const std::filesystem::path& root, Import import) {
+  int configs = 0;
+  for (; configs * kDocumentsPerConfig < kYamlDocuments; ++configs) {
+    auto imported = import(root / ("config" + std::to_string(configs)));
+    if (!imported) return imported.error();
+  }
+  return configs;
+}
+
 void BM_YamlCorpusFilebeat(benchmark::State& state) {
   TempDir dir;
   std::map<std::string, std::string> files;
-  files["filebeat.yml"] =
-      "filebeat.config.inputs:\n  enabled: true\n  path: ${path.config}/inputs.d/*.yml\n"
-      "output.logstash: {hosts: [\"logstash:5044\"]}\n";
   for (int i = 0; i < kYamlDocuments; ++i) {
     const std::string n = std::to_string(i);
-    files["inputs.d/app" + n + ".yml"] =
+    files[config_of(i) + "filebeat.yml"] =
+        "filebeat.config.inputs:\n  enabled: true\n  path: ${path.config}/inputs.d/*.yml\n"
+        "output.logstash: {hosts: [\"logstash:5044\"]}\n";
+    files[config_of(i) + "inputs.d/app" + n + ".yml"] =
         "- &first\n  type: log\n  id: app" + n + "\n" + yaml_options(i, 2) + "- <<: *first\n  type: tcp\n  id: app" +
         n + "-tcp\n  host: \"localhost:" + std::to_string(10000 + i) + "\"\n  tags: [tcp]\n  fields: {copy: yes}\n";
   }
   write_input_tree(dir.path(), files);
-  run_import(state, [&] { return import_beats(BeatKind::Filebeat, dir.path(), ImportOptions{}); });
+  run_import(state, [&] {
+    return import_each_config(dir.path(), [](const std::filesystem::path& config) {
+      return import_beats(BeatKind::Filebeat, config, ImportOptions{});
+    });
+  });
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_YamlCorpusFilebeat)->Unit(benchmark::kMillisecond);
@@ -169,16 +191,19 @@ BENCHMARK(BM_YamlCorpusHiera)->Unit(benchmark::kMillisecond);
 void BM_YamlCorpusVector(benchmark::State& state) {
   TempDir dir;
   std::map<std::string, std::string> files;
-  files["vector.yaml"] =
-      "data_dir: /var/lib/vector\nsinks:\n  out:\n    type: console\n    inputs: [\"*\"]\n"
-      "    encoding: {codec: json}\n";
   for (int i = 0; i < kYamlDocuments; ++i) {
     const std::string n = std::to_string(i);
-    files["sources/app" + n + ".yaml"] =
+    files[config_of(i) + "vector.yaml"] =
+        "data_dir: /var/lib/vector\nsinks:\n  out:\n    type: console\n    inputs: [\"*\"]\n"
+        "    encoding: {codec: json}\n";
+    files[config_of(i) + "sources/app" + n + ".yaml"] =
         "type: file\ninclude: &paths\n  - /srv/app" + n + "/*.log\n" + yaml_options(i, 0) + "exclude: *paths\n";
   }
   write_input_tree(dir.path(), files);
-  run_import(state, [&] { return import_vector(dir.path(), ImportOptions{}); });
+  run_import(state, [&] {
+    return import_each_config(
+        dir.path(), [](const std::filesystem::path& config) { return import_vector(config, ImportOptions{}); });
+  });
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_YamlCorpusVector)->Unit(benchmark::kMillisecond);
