@@ -28,11 +28,11 @@ std::int64_t evidence_index(const Json& item);
 std::string evidence_file_name(const Json& item);
 
 // Creates `dir`, then downloads each item of the run's `evidence` and
-// writes it there, one after the other; gives the full paths in download
-// order. The names are the server's choice, so none replaces a file: a
-// name already taken in `dir`, or taken twice, is refused before any
-// download ("{path} already exists; ..."). The first failure ends it;
-// files written before stay.
+// writes it there, one after the other, replacing a file of the same name:
+// the names are the program's, always inside `dir`, so fetching a run
+// again, or another run into the same directory, updates its files. Gives
+// the full paths in download order. The first failure ends it; files
+// written before stay.
 Result<std::vector<std::filesystem::path>> download_evidence(const CommandContext& ctx, const std::string& run_id,
                                                              const Json& run, const std::filesystem::path& dir);
 

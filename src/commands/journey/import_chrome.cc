@@ -13,6 +13,7 @@
 #include "core/selector.h"
 #include "journey/chrome_import.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 #include "workcopy/import_record.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/open_working_copy.h"
@@ -119,7 +120,9 @@ Result<int> run_journey_import_chrome(const CommandContext& ctx, const JourneyIm
     WICK_TRY(print_line(
         ctx, "dropped " + std::to_string(import.dropped_passwords) + " password value(s): use secret references"));
   }
-  for (const std::string& warning : warnings) WICK_TRY(print_line(ctx, "warning: " + warning));
+  // A warning quotes the recording (a step's type, a selector): one line
+  // each, shown escaped.
+  for (const std::string& warning : warnings) WICK_TRY(print_line(ctx, "warning: " + terminal_text(warning)));
   return 0;
 }
 

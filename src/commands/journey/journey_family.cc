@@ -164,7 +164,8 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRuns& c) {
   return 0;
 }
 
-// The paths hold names that a server chose: they are outside text.
+// A path is one line: what its directory or name holds, line feeds too,
+// is shown escaped.
 Status print_written(const CommandContext& ctx, const std::vector<std::filesystem::path>& written) {
   for (const std::filesystem::path& path : written) {
     WICK_TRY(print_outside_text(ctx, "wrote " + single_line(path.string()) + "\n"));

@@ -200,21 +200,23 @@ TEST(JourneyRunShow, Evidence) {
 
   fs::create_directories(s.dir / "d/2-evidence.bin");
   check_family_case("journey",
-                    in(s, {.name = "a directory under a name the server chose: refused before any download",
+                    in(s, {.name = "a directory where a file goes: the system's error, earlier files stay",
                            .args = {"run-show", "r", "--evidence", "d"},
                            .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}]})"}, {200, "one"}, {200, "two"}},
-                           .requests = {"GET /api/v1/journey-runs/r"},
-                           .error = "{dir}/d/2-evidence.bin already exists; a name the server chose replaces no "
-                                    "file: give --evidence a new directory"}));
-  EXPECT_EQ(tree_entries(s.dir / "d"), std::vector<std::string>{"2-evidence.bin"});
+                           .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
+                                        "GET /api/v1/journey-runs/r/evidence/2"},
+                           .error = "Is a directory (os error 21)"}));
+  EXPECT_EQ(tree_entries(s.dir / "d"), (std::vector<std::string>{"1-evidence.bin", "2-evidence.bin"}));
+  EXPECT_TRUE(fs::is_directory(s.dir / "d/2-evidence.bin"));
 }
 
-// The names come from the server: an existing file, a link or a name taken
-// twice in one run is refused before any download, and nothing is written;
-// the wrote lines are outside text.
-TEST(JourneyRunShow, EvidenceNamesNeverReplaceAFile) {
+// The names are the program's ({index}-{kind}.{ext}, always inside the
+// directory): a file or a link of that name is replaced, never followed,
+// and the same name twice in one run is written twice; the wrote lines are
+// outside text.
+TEST(JourneyRunShow, EvidenceNamesReplaceTheirFiles) {
   Scratch s;
-  s.put("file/1-dom.html", "mine");
+  s.put("file/1-dom.html", "earlier run");
   fs::create_directories(s.dir / "link");
   fs::create_symlink(s.dir / "link-target", s.dir / "link/1-dom.html");
   const std::string one = R"({"evidence": [{"idx": 1, "kind": "dom", "media_type": "text/html"}]})";
@@ -222,40 +224,44 @@ TEST(JourneyRunShow, EvidenceNamesNeverReplaceAFile) {
     const char* name;
     const char* dir;
     std::string run;
+    std::size_t downloads;
   };
   const Case cases[] = {
-      {"a file of the user's", "file", one},
-      {"a dangling link, not followed", "link", one},
+      {"a file of an earlier run", "file", one, 1},
+      {"a dangling link, not followed", "link", one, 1},
       {"the same name twice in one run", "twice",
        R"({"evidence": [{"idx": 1, "kind": "dom", "media_type": "text/html"},
-                        {"idx": 1, "kind": "x/dom", "media_type": "text/html"}]})"},
+                        {"idx": 1, "kind": "x/dom", "media_type": "text/html"}]})",
+       2},
   };
   for (const Case& c : cases) {
-    check_family_case("journey",
-                      in(s, {.name = c.name,
-                             .args = {"run-show", "r", "--evidence", c.dir},
-                             .replies = {{200, c.run}, {200, "NEW"}, {200, "NEW"}},
-                             .requests = {"GET /api/v1/journey-runs/r"},
-                             .error = "{dir}/" + std::string(c.dir) +
-                                      "/1-dom.html already exists; a name the server chose replaces no file: give "
-                                      "--evidence a new directory"}));
+    FakeServerContext f;
+    f.ctx.cwd = s.dir;
+    f.ctx.json = true;
+    f.fake->reply(200, c.run);
+    for (std::size_t i = 0; i < c.downloads; ++i) f.fake->reply(200, "NEW");
+    const auto status = run_family_line(f.ctx, "journey", {"run-show", "r", "--evidence", c.dir});
+    ASSERT_TRUE(status) << c.name << ": " << status.error().to_string();
+    EXPECT_EQ(*status, 0) << c.name;
+    EXPECT_EQ(f.requests().size(), 1u + c.downloads) << c.name;
+    const Json files = Json::parse(f.out.text())["evidence_files"];
+    EXPECT_EQ(files, Json(std::vector<std::string>(c.downloads, (s.dir / c.dir / "1-dom.html").string()))) << c.name;
+    EXPECT_EQ(read_test_file(s.dir / c.dir / "1-dom.html"), "NEW") << c.name;
   }
-  EXPECT_EQ(read_test_file(s.dir / "file/1-dom.html"), "mine");
-  EXPECT_TRUE(fs::is_symlink(s.dir / "link/1-dom.html"));
+  EXPECT_FALSE(fs::is_symlink(s.dir / "link/1-dom.html"));
   EXPECT_FALSE(fs::exists(s.dir / "link-target"));
-  EXPECT_EQ(tree_entries(s.dir / "twice"), std::vector<std::string>{});
 
   check_family_case(
       "journey",
       in(s, {.name = "the wrote line escapes the directory's control characters",
-             .args = {"run-show", "r", "--evidence", "e\x1b]0;t\x07v"},
+             .args = {"run-show", "r", "--evidence", "e\x1b]0;t\x07v\nerror: x"},
              .replies = {{200, R"({"evidence": [{"idx": 1, "kind": "a\u001b[2J", "media_type": "text/plain"}]})"},
                          {200, "T"}},
              .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1"},
              .out = "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"
                     "\nevidence:\n  IDX  STEP  KIND      TYPE        SIZE\n  1    -     a\\x1b[2J  text/plain  -\n"
-                    "wrote {dir}/e\\x1b]0;t\\x07v/1-a__2J.txt\n"}));
-  EXPECT_EQ(read_test_file(s.dir / "e\x1b]0;t\x07v/1-a__2J.txt"), "T");
+                    "wrote {dir}/e\\x1b]0;t\\x07v\\nerror: x/1-a__2J.txt\n"}));
+  EXPECT_EQ(read_test_file(s.dir / "e\x1b]0;t\x07v\nerror: x/1-a__2J.txt"), "T");
 }
 
 TEST(ExploreStart, JourneyFileTargets) {

@@ -166,6 +166,68 @@ TEST(JourneyScenarios, TryAndImport) {
   });
 }
 
+// Names and lines from a reply or a recording stay where the user put
+// them: evidence files under names made safe in the chosen directory, the
+// program's own evidence names replaced on a second download, and a
+// recording's step type one escaped warning line.
+TEST(JourneyScenarios, ServerNamesAndLinesStayInPlace) {
+  const std::string journey = journey_testdata("browser.toml");
+  const std::string try_body = R"({"content":)" + Json(journey).dump() + R"(,"path":"journeys/login.toml"})";
+  const auto evidence_run = [](const char* id) {
+    return Exchange{
+        .target = std::string("/api/v1/journey-runs/") + id,
+        .reply = json_reply(200, R"({"evidence":[{"idx":0,"kind":"screenshot","media_type":"image/png"}]})")};
+  };
+  const auto evidence_bytes = [](const char* id, const char* bytes) {
+    return Exchange{.target = std::string("/api/v1/journey-runs/") + id + "/evidence/0", .reply = bytes_reply(bytes)};
+  };
+  const std::string detail =
+      "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"
+      "\nevidence:\n  IDX  STEP  KIND        TYPE       SIZE\n  0    -     screenshot  image/png  -\n";
+  run_scenarios({
+      {.name = "journey try --out .: dot files and escapes become safe names, a name of the user's is replaced",
+       .args = {"journey", "try", "login.toml", "--out", "."},
+       .files = {{"login.toml", journey}, {".bashrc", "mine\n"}, {".profile", "mine\n"}, {"keep.txt", "old\n"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/tools/journeys/try",
+                      .json_body = try_body,
+                      .reply = json_reply(200, R"({"result":"passed","evidence":[)"
+                                               R"({"part":"../../.bashrc","data":"QQ=="},)"
+                                               R"({"part":".profile","data":"Qg=="},)"
+                                               R"({"part":"keep.txt","data":"Qw=="},)"
+                                               R"({"part":"a\u001b]0;t\u0007\r\nerror: b.png","data":"RA=="}]})")}},
+       .out = "-: passed in 0 ms on -\nwrote {dir}/./result.json\nwrote {dir}/./evidence\nwrote {dir}/./evidence\n"
+              "wrote {dir}/./keep.txt\nwrote {dir}/./a__0_t___error__b.png\n",
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_EQ(read_test_file(dir / ".bashrc"), "mine\n");
+             EXPECT_EQ(read_test_file(dir / ".profile"), "mine\n");
+             EXPECT_EQ(read_test_file(dir / "evidence"), "B");
+             EXPECT_EQ(read_test_file(dir / "keep.txt"), "C");
+             EXPECT_EQ(read_test_file(dir / "a__0_t___error__b.png"), "D");
+           }},
+      {.name = "journey run-show --evidence into a directory holding an earlier run's: replaced",
+       .args = {"journey", "run-show", "jr-2", "--evidence", "ev"},
+       .files = {{"ev/0-screenshot.png", "first run"}},
+       .exchanges = {evidence_run("jr-2"), evidence_bytes("jr-2", "second run")},
+       .out = detail + "wrote {dir}/ev/0-screenshot.png\n",
+       .check_dir = file_is("ev/0-screenshot.png", "second run")},
+      {.name = "journey import-chrome: a step type with escapes and a line feed is one warning line",
+       .args = {"journey", "import-chrome", "search", "rec.json", "--owner", "web"},
+       .files = {{"rec.json", R"({"title": "Search", "steps": [
+                     {"type": "navigate", "url": "https://app.example.com/"},
+                     {"type": "x\u001b]0;t\u0007\u001b[2J\nwarning: forged"}]})"}},
+       .out = "wrote {dir}/journeys/search.toml\n"
+              "warning: step 2: x\\x1b]0;t\\x07\\x1b[2J\\nwarning: forged is not converted\n"
+              "warning: the recording has no assertions: a waitFor on the last page's main heading was added; name "
+              "it and add assertions\n"
+              "warning: allowHosts lists the recorded pages' hosts (app.example.com): add the hosts their scripts, "
+              "styles and APIs load from; a run lists the requests it blocked in its output\n"
+              "warning: selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should "
+              "run this journey\n"},
+  });
+}
+
 TEST(JourneyScenarios, Explore) {
   run_scenarios({
       {.name = "explore start with a screenshot",

@@ -8,17 +8,23 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/path_file_name.h"
+#include "core/safe_file_name.h"
 #include "output/terminal_text.h"
 
 namespace wick {
 namespace {
 
+constexpr std::string_view kFallbackName = "evidence";
+
 // The name an evidence item is written under, or nothing when its `part`
-// has no final component.
+// has no final component. The name is the server's: made safe, so that it
+// neither hides a file nor carries what a terminal or a shell acts on.
 std::optional<std::string> item_file_name(const Json& item) {
   const Json& part = member_or_null(item, "part");
-  if (!part.is_string()) return std::string("evidence");
-  return path_file_name(part.get_ref<const std::string&>());
+  if (!part.is_string()) return std::string(kFallbackName);
+  const std::optional<std::string> name = path_file_name(part.get_ref<const std::string&>());
+  if (!name) return std::nullopt;
+  return safe_file_name(*name, kFallbackName);
 }
 
 // "a.json.json" gives "a.txt".

@@ -11,8 +11,10 @@
 namespace wick {
 
 // Creates `dir`, writes each evidence item's decoded `data` under the final
-// component of its `part` (items without one, and items that are not
-// objects, are skipped) and its `text` beside it as ".txt", then writes
+// component of its `part` made safe (safe_file_name, "evidence" for a name
+// that begins with '.'; items without a final component, and items that
+// are not objects, are skipped), replacing a file of that name, and its
+// `text` beside it as ".txt", then writes
 // the reply, less what was written, as result.json. Gives result.json's
 // path first, then the evidence files in the order written. Bad Base64
 // ends it with an error naming the item; files written before stay.
