@@ -23,8 +23,9 @@ namespace {
 
 constexpr std::string_view kTenants = "/api/v1/platform/tenants";
 
-// Resolved ids come from the server and go into the path unchanged.
-std::string tenant_path(const std::string& id) { return std::string(kTenants) + "/" + id; }
+// A resolved id comes from the server: encoded like any other path
+// segment, so that it names one tenant and never another path.
+std::string tenant_path(const std::string& id) { return std::string(kTenants) + "/" + encode_path_segment(id); }
 
 Result<int> run_one(const CommandContext& ctx, const PlatformTenantList&) {
   WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(kTenants));

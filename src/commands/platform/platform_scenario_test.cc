@@ -54,6 +54,29 @@ TEST(PlatformScenarios, Tenants) {
   });
 }
 
+// The id a lookup returns is the server's text: in the path it is one
+// segment, encoded, and names no other path.
+TEST(PlatformScenarios, ResolvedIdsAreEncoded) {
+  const Exchange lookup{.target = kSearch,
+                        .reply = json_reply(200, R"({"items":[{"slug":"acme","id":"../../tokens/t-9"}]})")};
+  const std::string tenant = "/api/v1/platform/tenants/..%2F..%2Ftokens%2Ft-9";
+  run_scenarios({
+      {.name = "show",
+       .args = {"platform", "tenant", "show", "acme"},
+       .exchanges = {lookup, {.target = tenant, .reply = json_reply(200, R"({"slug":"acme"})")}},
+       .out = "slug: acme\n"},
+      {.name = "update",
+       .args = {"platform", "tenant", "update", "acme", "p.json"},
+       .files = {{"p.json", "{}"}},
+       .exchanges = {lookup, {.method = "PATCH", .target = tenant, .json_body = "{}", .reply = json_reply(200, "{}")}},
+       .out = "updated tenant acme\n"},
+      {.name = "delete",
+       .args = {"platform", "tenant", "delete", "acme"},
+       .exchanges = {lookup, {.method = "DELETE", .target = tenant, .reply = json_reply(202, "{}")}},
+       .out = "deleting tenant acme\n"},
+  });
+}
+
 TEST(PlatformScenarios, CatalogAndAudit) {
   const std::string bundle("\x00\x01signed\xff", 9);
   run_scenarios({
