@@ -89,6 +89,42 @@ void remove_stale_cache_temps(const std::filesystem::path& dir) {
   }
 }
 
+namespace {
+
+// One directory of the cache's own, made in place of whatever else stands
+// there. A few rounds, for another process making or removing it at the
+// same time.
+Status ensure_own_dir(const std::filesystem::path& dir) {
+  int last = 0;
+  for (int round = 0; round < 3; ++round) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return {};
+      if (::unlink(dir.c_str()) != 0 && errno != ENOENT) return cache_error(dir, errno);
+    } else if (errno != ENOENT) {
+      return cache_error(dir, errno);
+    }
+    if (::mkdir(dir.c_str(), 0777) == 0) return {};
+    last = errno;
+    if (last != EEXIST) return cache_error(dir, last);
+  }
+  return cache_error(dir, last);
+}
+
+}  // namespace
+
+Status ensure_cache_dir(const std::filesystem::path& root, const std::filesystem::path& below) {
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
+  if (ec) return plugin_error(PluginError::cache(root, ec));
+  std::filesystem::path dir = root;
+  for (const std::filesystem::path& part : below) {
+    dir /= part;
+    WICK_TRY(ensure_own_dir(dir));
+  }
+  return {};
+}
+
 int rename_into_cache(const std::filesystem::path& temp, const std::filesystem::path& target) {
   if (::rename(temp.c_str(), target.c_str()) == 0) return 0;
   const int e = errno;

@@ -33,6 +33,15 @@ std::optional<long> cache_temp_pid(std::string_view name);
 // room, never correctness.
 void remove_stale_cache_temps(const std::filesystem::path& dir);
 
+// Makes `root / below` a directory: `root` and its missing parents as
+// any directory is made, then each component of `below`, the cache's own
+// directories ("wasm", "compiled"). What stands where one of those belongs
+// and is no directory (a file, a symbolic link, a FIFO) holds nothing the
+// cache can use, like a directory where a cache file belongs: it is
+// removed (a link, not what it points to) and the directory made. The
+// error is the module cache's, naming the path that failed.
+Status ensure_cache_dir(const std::filesystem::path& root, const std::filesystem::path& below);
+
 // Renames `temp` over `target`: 0, or the errno of the failure. A directory
 // standing where a cache file belongs holds nothing the cache can use, like
 // a file that cannot be read: when it stops the rename, it is removed and

@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -106,6 +108,54 @@ TEST(CacheTemp, WritesReplaceTheTargetWhole) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"m.wasm"});
   }
+}
+
+// The cache's own directories are made; whatever else stands where one
+// belongs is put aside like a bad entry inside, never followed; a path
+// above the cache that is no directory is the error it always was.
+TEST(CacheDir, MadeAndRecovered) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& root)> before;
+  };
+  const Case cases[] = {
+      {"nothing yet", [](const fs::path&) {}},
+      {"both there already", [](const fs::path& root) { fs::create_directories(root / "wasm/compiled"); }},
+      {"a file where wasm belongs", [](const fs::path& root) { std::ofstream(root / "wasm") << "x"; }},
+      {"a file where compiled belongs",
+       [](const fs::path& root) {
+         fs::create_directory(root / "wasm");
+         std::ofstream(root / "wasm/compiled") << "x";
+       }},
+      {"a dangling link where wasm belongs", [](const fs::path& root) { fs::create_symlink("gone", root / "wasm"); }},
+      {"a link to another directory where compiled belongs",
+       [](const fs::path& root) {
+         fs::create_directories(root / "elsewhere/kept");
+         fs::create_directory(root / "wasm");
+         fs::create_directory_symlink(root / "elsewhere", root / "wasm/compiled");
+       }},
+      {"a FIFO where wasm belongs",
+       [](const fs::path& root) { ASSERT_EQ(::mkfifo((root / "wasm").c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path root = fs::path(testing::fresh_temp_dir("cachedir")) / "cache";
+    fs::create_directories(root);
+    c.before(root);
+    const Status made = ensure_cache_dir(root, fs::path("wasm") / "compiled");
+    ASSERT_TRUE(made.ok()) << c.name << ": " << made.error().to_string();
+    EXPECT_FALSE(fs::is_symlink(root / "wasm")) << c.name;
+    EXPECT_FALSE(fs::is_symlink(root / "wasm/compiled")) << c.name;
+    EXPECT_TRUE(fs::is_directory(root / "wasm/compiled")) << c.name;
+    if (fs::exists(root / "elsewhere")) EXPECT_TRUE(fs::is_directory(root / "elsewhere/kept")) << c.name;
+  }
+
+  const fs::path dir = testing::fresh_temp_dir("cachedir");
+  std::ofstream(dir / "file") << "x";
+  const Status above = ensure_cache_dir(dir / "file" / "cache", "wasm");
+  ASSERT_FALSE(above.ok());
+  EXPECT_EQ(above.error().to_string(),
+            "module cache " + (dir / "file" / "cache").string() + ": Not a directory (os error 20)");
+  EXPECT_TRUE(fs::is_regular_file(dir / "file"));
 }
 
 }  // namespace

@@ -307,11 +307,4 @@ Result<std::shared_ptr<const PreparedModule>> get_module(PluginRuntime& runtime,
   return it->second;
 }
 
-Status ensure_dir(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  if (ec) return plugin_error(PluginError::cache(path, ec));
-  return {};
-}
-
 }  // namespace wick

@@ -52,8 +52,4 @@ std::uint64_t compatibility_hash(const PluginLimits& limits);
 // "{dir}/{hex id}-{hash:016x}.cwasm".
 std::filesystem::path compiled_module_path(const std::filesystem::path& dir, const ModuleId& id, std::uint64_t hash);
 
-// Creates `path` and its missing parents; an existing directory is fine.
-// The error is the module cache's, naming the path.
-Status ensure_dir(const std::filesystem::path& path);
-
 }  // namespace wick

@@ -396,16 +396,5 @@ TEST(ModuleCache, ConcurrentRequestsShareOneCompilation) {
   EXPECT_EQ(files_in(dir).size(), 1u);
 }
 
-TEST(EnsureDir, CreatesParentsAndAcceptsExisting) {
-  const fs::path dir = testing::fresh_temp_dir("ensure");
-  EXPECT_TRUE(ensure_dir(dir / "a" / "b").ok());
-  EXPECT_TRUE(ensure_dir(dir / "a" / "b").ok());
-  std::ofstream(dir / "file") << "x";
-  Status s = ensure_dir(dir / "file" / "sub");
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().to_string(),
-            "module cache " + (dir / "file" / "sub").string() + ": Not a directory (os error 20)");
-}
-
 }  // namespace
 }  // namespace wick

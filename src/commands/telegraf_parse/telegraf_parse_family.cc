@@ -15,7 +15,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "output/print.h"
-#include "plugin/module_cache.h"
+#include "plugin/cache_file.h"
 #include "plugin/plugin_tasks.h"
 
 namespace wick {
@@ -38,7 +38,7 @@ Result<int> run_one(const CommandContext& ctx, const TelegrafParseArgs& args) {
   const std::string component = args.parser == "parquet" ? "parsers-parquet" : "parsers";
   WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "telegraf", version, component));
   const auto compiled = ctx.cache_dir / "wasm" / "compiled";
-  WICK_TRY(ensure_dir(compiled));
+  WICK_TRY(ensure_cache_dir(ctx.cache_dir, std::filesystem::path("wasm") / "compiled"));
   TelegrafParseRequest request;
   request.parser = args.parser;
   request.config_toml = std::move(config);

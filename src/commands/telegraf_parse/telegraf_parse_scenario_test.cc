@@ -216,6 +216,26 @@ TEST(TelegrafParseScenarios, CacheTemporariesOfGoneWritersAreRemoved) {
   });
 }
 
+// A file where the cache's own directory belongs (wasm/, wasm/compiled/)
+// holds nothing the cache can use, like a bad entry inside: it is put
+// aside and the run goes on.
+TEST(TelegrafParseScenarios, FilesWhereTheCacheDirectoriesBelongAreRecovered) {
+  std::vector<Scenario> rows;
+  for (const char* in_the_way : {"cache/wickctl/wasm", "cache/wickctl/wasm/compiled"}) {
+    rows.push_back({.name = std::string("a file at ") + in_the_way,
+                    .args = {"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", "p.toml",
+                             "--time", "2024-05-01T12:00:00Z", "good.lp", "bad.lp"},
+                    .files = with(kSamples, {{in_the_way, "not a directory"}}),
+                    .env = {kCacheHere},
+                    .exchanges = {{.target = "/api/v1/catalog/telegraf/1.30.0/wasm/parsers",
+                                   .reply = module_reply("line_protocol_parser")}},
+                    .out = kSamplesText,
+                    .status = 3,
+                    .check_dir = [](const fs::path& dir) { expect_cache_intact(dir, 1); }});
+  }
+  run_scenarios(rows);
+}
+
 // Modules and answers that fail: the host's error, exit 1, nothing on
 // standard output, and a download cache that holds only what it should.
 TEST(TelegrafParseScenarios, BadModulesAndAnswers) {

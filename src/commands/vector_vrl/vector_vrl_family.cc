@@ -11,7 +11,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "output/print.h"
-#include "plugin/module_cache.h"
+#include "plugin/cache_file.h"
 #include "plugin/plugin_tasks.h"
 
 namespace wick {
@@ -22,7 +22,7 @@ Result<int> run_one(const CommandContext& ctx, const VectorVrlArgs& args) {
   WICK_ASSIGN(VrlRequest request, read_vrl_request(ctx, args));
   WICK_ASSIGN(std::string module, fetch_wasm_module(ctx, "vector", version, "vrl"));
   const auto compiled = ctx.cache_dir / "wasm" / "compiled";
-  WICK_TRY(ensure_dir(compiled));
+  WICK_TRY(ensure_cache_dir(ctx.cache_dir, std::filesystem::path("wasm") / "compiled"));
   WICK_ASSIGN(VrlResponse response, vrl_run_task(compiled, module_code(module), std::move(request)));
   bool failed = !response.compiled;
   for (const VrlResult& result : response.results) failed = failed || result.error.has_value();

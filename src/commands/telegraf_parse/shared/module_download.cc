@@ -17,7 +17,6 @@
 #include "core/unicode.h"
 #include "output/print.h"
 #include "plugin/cache_file.h"
-#include "plugin/module_cache.h"
 #include "plugin/plugin_limits.h"
 
 namespace wick {
@@ -104,7 +103,7 @@ std::vector<std::uint8_t> module_code(const std::string& bytes) { return {bytes.
 Result<std::string> fetch_wasm_module(const CommandContext& ctx, std::string_view kind, std::string_view version,
                                       std::string_view component) {
   const fs::path dir = ctx.cache_dir / "wasm";
-  WICK_TRY(ensure_dir(dir));
+  WICK_TRY(ensure_cache_dir(ctx.cache_dir, "wasm"));
   const fs::path digest_file =
       dir / (std::string(kind) + "-" + file_name_version(version) + "-" + std::string(component) + ".sha256");
   const std::optional<CacheEntry> entry = cache_entry(dir, digest_file);
