@@ -1,10 +1,13 @@
-// The editing of logstash.yml and the agents' environment files, and the
-// readers of earlier enrollment files: any text is taken without a crash,
-// an accepted edit ends with the block unchanged, and a text with an
-// unterminated managed block is refused rather than cut short.
+// The editing of logstash.yml and the agents' environment files, the check
+// of an environment text from a reply, and the readers of earlier
+// enrollment files: any text is taken without a crash, an accepted edit
+// ends with the block unchanged, a text with an unterminated managed block
+// is refused rather than cut short, and an accepted environment text comes
+// back without a CR, accepted again as it is.
 #include "commands/agent/enroll/host_file_edits.h"
 
 #include "commands/agent/enroll/group_lookup.h"
+#include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "fuzz_check.h"
 
@@ -26,5 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto token = wick::reuse_token(kind, text)) FUZZ_CHECK(!token->empty());
   }
   (void)wick::group_id_in(text, "vector");
+  if (auto checked = wick::check_reply_environment("env", text)) {
+    FUZZ_CHECK(checked->find('\r') == std::string::npos);
+    auto again = wick::check_reply_environment("env", *checked);
+    FUZZ_CHECK(again.ok() && *again == *checked);
+  }
   return 0;
 }

@@ -26,4 +26,15 @@ bool token_member_is_safe(const Json& object, std::string_view member);
 inline constexpr std::string_view kTokenAlphabetText =
     "printable ASCII without white space, quotes, backslash, '$' or '`'";
 
+// The operators that end a shell command or start another: ; & | < > ( ).
+inline bool is_shell_operator(char c) { return std::string_view(";&|<>()").find(c) != std::string_view::npos; }
+
+// A word a shell reads as it is, pasted into a command line or after
+// "NAME=" in a file it sources: is_token_text, and no shell operator.
+bool is_shell_word_text(std::string_view text);
+
+// What a shell word allows, for messages.
+inline constexpr std::string_view kShellWordText =
+    "printable ASCII without white space, quotes, backslash, '$', '`' or any of ;&|<>()";
+
 }  // namespace wick

@@ -30,5 +30,18 @@ TEST(TokenAlphabet, PrintableAsciiWithoutWhatEndsQuotesOrExpands) {
   }
 }
 
+// A shell word is a token less the operators that would end a command
+// pasted with it, or an assignment in a file that a shell sources.
+TEST(TokenAlphabet, ShellWordsLeaveOutTheOperators) {
+  EXPECT_TRUE(is_shell_word_text(""));
+  EXPECT_TRUE(is_shell_word_text("wat_AZaz09-._~+/=:@!#%*[]{},?^"));
+  for (char op : std::string(";&|<>()")) {
+    EXPECT_TRUE(is_token_text(std::string("a") + op)) << op;
+    EXPECT_FALSE(is_shell_word_text(std::string("a") + op)) << op;
+  }
+  EXPECT_FALSE(is_shell_word_text("a b"));
+  EXPECT_FALSE(is_shell_word_text("$(id)"));
+}
+
 }  // namespace
 }  // namespace wick

@@ -7,6 +7,7 @@
 
 #include "api/agent_url.h"
 #include "api/api_client.h"
+#include "api/http_client.h"
 #include "api/plain_http.h"
 #include "commands/agent/enroll/enroll_installers.h"
 #include "commands/agent/enroll/reply_values.h"
@@ -17,9 +18,11 @@
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
+#include "core/token_alphabet.h"
 #include "core/unicode.h"
 #include "grammar/usage_error.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -93,6 +96,13 @@ std::string kind_text(EnrollKind kind) { return std::string(ValueEnum<EnrollKind
 
 enum class Probe { kEnroll, kStillEnrolled };
 
+// The agent URL is written bare into the environment file, like the token.
+Status check_agent_url_for_env(const std::string& agent_url) {
+  if (is_shell_word_text(agent_url)) return {};
+  return Error("the agent URL " + terminal_text(url_for_display(agent_url)) +
+               " cannot be written into an environment file: it is not " + std::string(kShellWordText));
+}
+
 // Asks the listener whether the token of the `--out` file still counts.
 Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
                                        PlainHttpWarning& plain_http) {
@@ -142,19 +152,17 @@ Status write_env_text(const CommandContext& ctx, const AgentEnroll& args, const 
 
 Result<std::string> telegraf_env_text(const Json& reply) {
   const Json& env = member_or_null(reply, "env");
-  if (env.is_string()) {
-    WICK_TRY(check_reply_environment("env", env.get_ref<const std::string&>()));
-    return env.get<std::string>();
-  }
-  WICK_TRY(check_reply_token(reply, "token"));
-  WICK_TRY(check_reply_token(reply, "instance_id"));
+  if (env.is_string()) return check_reply_environment("env", env.get_ref<const std::string&>());
+  WICK_TRY(check_reply_env_value(reply, "token"));
+  WICK_TRY(check_reply_env_value(reply, "instance_id"));
   return "TELEGRAF_CONTROLLER_TOKEN=" + reply_text(reply, "token") +
          "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
 }
 
 Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url) {
-  WICK_TRY(check_reply_token(reply, "token"));
-  WICK_TRY(check_reply_token(reply, "instance_id"));
+  WICK_TRY(check_agent_url_for_env(agent_url));
+  WICK_TRY(check_reply_env_value(reply, "token"));
+  WICK_TRY(check_reply_env_value(reply, "instance_id"));
   return "GLIMMERWICK_SERVER_URL=" + agent_url + "\nGLIMMERWICK_AGENT_TOKEN=" + reply_text(reply, "token") +
          "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
 }
@@ -167,6 +175,9 @@ Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
     WICK_ASSIGN(hostname, this_host_name());
   }
   WICK_ASSIGN(const std::string agent_url, agent_url_for(ctx, args));
+  // The agent's environment file carries the URL: one that cannot stand
+  // there is refused before the enrollment token is used.
+  if (args.agent == EnrollKind::GlimmerwickAgent) WICK_TRY(check_agent_url_for_env(agent_url));
   PlainHttpWarning plain_http(agent_url);
   if (args.reuse && args.out) {
     WICK_ASSIGN(Probe probe, probe_earlier_enrollment(ctx, args, agent_url, plain_http));

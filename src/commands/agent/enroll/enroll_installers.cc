@@ -277,9 +277,9 @@ Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const J
 
 Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
                        const std::string& hostname, const std::optional<HostInputs>& host) {
-  WICK_ASSIGN(std::string environment, required_text(reply, "environment"));
+  WICK_ASSIGN(std::string reply_environment, required_text(reply, "environment"));
   WICK_ASSIGN(std::string settings_block, required_text(reply, "settings_block"));
-  WICK_TRY(check_reply_environment("environment", environment));
+  WICK_ASSIGN(const std::string environment, check_reply_environment("environment", reply_environment));
   WICK_TRY(check_reply_document("settings_block", settings_block));
   if (!host) return write_out_and_report(ctx, args, reply, hostname, environment);
 

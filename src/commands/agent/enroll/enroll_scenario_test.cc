@@ -579,6 +579,10 @@ const Hostile kHostile[] = {
     {"ESC", R"(t\u001b[2J)"},
     {"OSC 52", R"(\u001b]52;c;aGk=\u0007)"},
     {"U+009B", R"(t\u009b)"},
+    {"a command after a semicolon", "wat_x;id>PWNED"},
+    {"a pipe", "i-1|date>DATED"},
+    {"an ampersand", "t&id"},
+    {"parentheses", "t(id)"},
 };
 
 std::string refusal(const std::string& member, const std::string& why) {
@@ -586,10 +590,12 @@ std::string refusal(const std::string& member, const std::string& why) {
          "; nothing was written, but the enrollment token may have been used\n";
 }
 
-const char* const kNotAToken = "is not printable ASCII without white space, quotes, backslash, '$' or '`'";
+const char* const kNotAToken =
+    "is not printable ASCII without white space, quotes, backslash, '$', '`' or any of ;&|<>()";
 
-// A token or id outside its alphabet stops the enrollment before anything
-// is written to --out or printed on standard output.
+// A token or id that is no shell word, written bare into a file that init
+// scripts source, stops the enrollment before anything is written to
+// --out or printed on standard output.
 TEST(EnrollScenario, TokensAndIdsOutsideTheirAlphabetWriteNothing) {
   std::vector<Scenario> rows;
   for (const Hostile& h : kHostile) {
@@ -620,12 +626,21 @@ TEST(EnrollScenario, TokensAndIdsOutsideTheirAlphabetWriteNothing) {
          .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
   }
   rows.push_back(
-      {.name = "every character of the alphabet is written as given",
+      {.name = "every character of a shell word is written as given",
        .args = enroll({"telegraf"}),
-       .exchanges = {enrollment(
-           "telegraf", kTelegrafBody,
-           json_reply(200, R"({"token":"wat_A-z0.9~+/=:@!#%&*()[]{}<>,;?^|","instance_id":"i-1"})"))},
-       .out = "TELEGRAF_CONTROLLER_TOKEN=wat_A-z0.9~+/=:@!#%&*()[]{}<>,;?^|\nGLIMMERWICK_INSTANCE_ID=i-1\n"});
+       .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                json_reply(200, R"({"token":"wat_A-z0.9~+/=:@!#%*[]{},?^","instance_id":"i-1"})"))},
+       .out = "TELEGRAF_CONTROLLER_TOKEN=wat_A-z0.9~+/=:@!#%*[]{},?^\nGLIMMERWICK_INSTANCE_ID=i-1\n"});
+  // The agent URL goes into the agent's environment file too: one that is
+  // no shell word is refused before the enrollment token is sent.
+  rows.push_back(
+      {.name = "glimmerwick-agent with an agent URL that is no shell word: no request",
+       .args = {"agent", "enroll", "glimmerwick-agent", "--token", kToken, "--agent-url", "{server}/?a=1&id", "--out",
+                "g.env", "--hostname", "web"},
+       .err = "error: the agent URL {server}/?a=1&id cannot be written into an environment file: it is not printable "
+              "ASCII without white space, quotes, backslash, '$', '`' or any of ;&|<>()\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
   run_scenarios(rows);
 }
 
@@ -644,7 +659,16 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
       {"a shell operator in a bare value", R"(A=x;reboot\n)", 1},
       {"text after a quoted value", R"(A=\"x\"y\n)", 1},
       {"a backslash in quotes", R"(A=\"x\\\"\n)", 1},
-      {"a carriage return", R"(A=1\r\n)", 1},
+      {"a carriage return inside a line", R"(A=1\rB=2\n)", 1},
+      {"a lone carriage return ending the last line", R"(A=1\r\nB=2\r)", 2},
+      {"a command substitution in double quotes", R"(A=\"$(id)\"\n)", 1},
+      {"a variable in double quotes", R"(A=\"x$HOME\"\n)", 1},
+      {"a backquote in double quotes", R"(A=\"`id`\"\n)", 1},
+      {"a single quote inside single quotes", R"(A='it's'\n)", 1},
+      {"text after a single-quoted value", R"(A='x'y\n)", 1},
+      {"an unclosed quote", R"(A='x\n)", 1},
+      {"an unquoted blank", R"(A=x y\n)", 1},
+      {"a pipe in a bare value", R"(A=x|sh\n)", 1},
       {"ESC in a comment", R"(# a\u001b[2J\n)", 1},
       {"OSC 52 alone", R"(\u001b]52;c;aGk=\u0007)", 1},
       {"U+009B in a comment", R"(# \u009b\n)", 1},
@@ -654,7 +678,7 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
     const std::string why =
-        "line " + std::to_string(c.line) + " is neither a comment nor NAME=VALUE with a plain or double-quoted value";
+        "line " + std::to_string(c.line) + " is neither a comment nor NAME=VALUE with a plain or quoted value";
     rows.push_back({.name = std::string("telegraf env on stdout: ") + c.what,
                     .args = enroll({"telegraf"}),
                     .exchanges = {enrollment("telegraf", kTelegrafBody,
@@ -670,7 +694,9 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
                     .status = 1,
                     .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
   }
-  const char* const kGood = "# BEGIN glimmerwick\nexport A=\"x y&z'\"\nB=https://h/p?q=1\n\nC=\n# END glimmerwick";
+  const char* const kGood =
+      "# BEGIN glimmerwick\nexport A=\"x y&z'\"\nB=https://h/p?q=1\n\nC=\nD='$(kept) `as` \\ \"written\"'\n"
+      "E=''\n# END glimmerwick";
   rows.push_back(
       {.name = "comments, export, quoted and plain values are written exactly",
        .args = enroll({"telegraf", "--out", "t.env"}),
@@ -678,6 +704,25 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
                                 json_reply(200, R"({"env":)" + Json(kGood).dump() + R"(,"instance_id":"i"})"))},
        .out = "enrolled web as i; wrote {dir}/t.env\n",
        .check_dir = [kGood](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), kGood); }});
+  // CR LF line ends, as a server on another system may send them, mean
+  // what LF means to a service manager; a shell would keep the CR in the
+  // value, so the file is written with LF.
+  const char* const kCrLf = "A=1\r\nB='two words'\r\n\r\n# c\r\n";
+  rows.push_back(
+      {.name = "telegraf env with CR LF line ends: written with LF",
+       .args = enroll({"telegraf", "--out", "t.env"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                json_reply(200, R"({"env":)" + Json(kCrLf).dump() + R"(,"instance_id":"i"})"))},
+       .out = "enrolled web as i; wrote {dir}/t.env\n",
+       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "A=1\nB='two words'\n\n# c\n"); }});
+  rows.push_back(
+      {.name = "logstash environment with CR LF line ends: written with LF",
+       .args = enroll({"logstash", "--out", "l.env"}),
+       .exchanges = {enrollment(
+           "logstash", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+           json_reply(200, R"({"environment":)" + Json(kCrLf).dump() + R"(,"settings_block":"S","instance_id":"i"})"))},
+       .out = "enrolled web as i; wrote {dir}/l.env\n",
+       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), "A=1\nB='two words'\n\n# c\n"); }});
   run_scenarios(rows);
 }
 

@@ -22,20 +22,21 @@ Error refused(std::string_view member, const std::string& why) {
 // terminal would show as it is.
 bool is_line_text(std::string_view text) { return is_valid_utf8(text) && !needs_terminal_escape(text); }
 
-bool is_shell_operator(char c) { return std::string_view(";&|<>()").find(c) != std::string_view::npos; }
-
-bool is_env_value(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    for (char c : value.substr(1, value.size() - 2)) {
-      if (!(c == ' ' || c == '\'' || is_token_char(c))) return false;
-    }
-    return true;
-  }
-  for (char c : value) {
-    if (!is_token_char(c) || is_shell_operator(c)) return false;
+// A quoted value means the same to a shell and to a service manager when
+// nothing inside it ends, escapes or expands: in single quotes anything
+// printable but the quote; in double quotes neither '$', '`' nor '\'.
+bool is_quoted_env_value(std::string_view value) {
+  if (value.size() < 2 || value.front() != value.back()) return false;
+  const char quote = value.front();
+  if (quote != '"' && quote != '\'') return false;
+  for (char c : value.substr(1, value.size() - 2)) {
+    if (c < ' ' || c > '~' || c == quote) return false;
+    if (quote == '"' && (c == '$' || c == '`' || c == '\\')) return false;
   }
   return true;
 }
+
+bool is_env_value(std::string_view value) { return is_quoted_env_value(value) || is_shell_word_text(value); }
 
 bool is_env_line(std::string_view line) {
   if (line.empty()) return true;
@@ -48,21 +49,27 @@ bool is_env_line(std::string_view line) {
 
 }  // namespace
 
-Status check_reply_token(const Json& reply, std::string_view member) {
-  if (token_member_is_safe(reply, member)) return {};
-  return refused(member, "is not " + std::string(kTokenAlphabetText));
+Status check_reply_env_value(const Json& reply, std::string_view member) {
+  const Json& value = member_or_null(reply, member);
+  if (!value.is_string() || is_shell_word_text(value.get_ref<const std::string&>())) return {};
+  return refused(member, "is not " + std::string(kShellWordText));
 }
 
-Status check_reply_environment(std::string_view member, std::string_view text) {
-  std::size_t number = 1;
-  for (std::string_view line : split_text(text, '\n')) {
+Result<std::string> check_reply_environment(std::string_view member, std::string_view text) {
+  const std::vector<std::string_view> lines = split_text(text, '\n');
+  std::string written;
+  written.reserve(text.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    if (i + 1 < lines.size() && line.ends_with('\r')) line.remove_suffix(1);
     if (!is_env_line(line)) {
-      return refused(member, "line " + std::to_string(number) +
-                                 " is neither a comment nor NAME=VALUE with a plain or double-quoted value");
+      return refused(member, "line " + std::to_string(i + 1) +
+                                 " is neither a comment nor NAME=VALUE with a plain or quoted value");
     }
-    ++number;
+    written += line;
+    if (i + 1 < lines.size()) written += '\n';
   }
-  return {};
+  return written;
 }
 
 Status check_reply_document(std::string_view member, std::string_view text) {
