@@ -48,24 +48,23 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json(kEnrollmentTokens, body));
   if (Status usable = check_one_time_secret(reply); !usable) {
-    return secret_not_shown(usable.error(), "enrollment token", "enrollment-token", reply);
+    return secret_not_shown(usable.error(), "enrollment token", "enrollment-token", c.name, reply);
   }
   WICK_ASSIGN(std::string agent_url, default_agent_url(api.transport_base_url().value_or("")));
   std::string install = format_enroll_snippets(c.agent_kind, agent_url);
   if (ctx.json) {
-    // A reply that is no object has nothing to add `install` to; it is
-    // printed as the server sent it.
-    Json out = reply.is_null() ? Json::object() : reply;
-    if (out.is_object()) out["install"] = install;
+    // The reply is an object: it holds the token.
+    Json out = reply;
+    out["install"] = install;
     Status shown = print_json(ctx, out);
-    if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", reply);
+    if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", c.name, reply);
     return 0;
   }
   // Only the snippets are lines by design: the name and id stay on theirs.
   std::string note = "enrollment token " + terminal_text(field_text(reply, "name")) + " (" +
                      terminal_text(field_text(reply, "id")) + "): shown once\n\n" + install;
   Status shown = print_one_time_secret(ctx, reply, note);
-  if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", reply);
+  if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", c.name, reply);
   return 0;
 }
 

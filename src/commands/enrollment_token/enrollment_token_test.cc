@@ -54,12 +54,13 @@ TEST(EnrollmentTokenCommand, RequestsAndOutput) {
        .out = Json{{"install", format_enroll_snippets("vector", "https://fake.example")}, {"token", "wke_s"}}.dump(2) +
               "\n",
        .json = true},
-      {.name = "a null reply becomes an object with install",
+      {.name = "a null reply holds no token to show: an error, in JSON mode too",
        .args = {"create", "ci", "--kind", "telegraf"},
        .replies = {{201, ""}},
        .requests = {"POST /api/v1/enrollment-tokens"},
        .bodies = {kNine},
-       .out = Json{{"install", install}}.dump(2) + "\n",
+       .error = "enrollment token ci was created but not shown; find its id with `wickctl enrollment-token list` "
+                "and revoke it: the reply holds no token",
        .json = true},
       {.name = "a bad label sends nothing",
        .args = {"create", "ci", "--kind", "telegraf", "--label", "x"},

@@ -43,7 +43,7 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/tokens", body));
   if (Status usable = check_one_time_secret(reply); !usable) {
-    return secret_not_shown(usable.error(), "token", "token", reply);
+    return secret_not_shown(usable.error(), "token", "token", c.name, reply);
   }
   // The note is one line on standard error: a line feed in the server's
   // name or id is shown escaped, not as a line of its own.
@@ -52,7 +52,7 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
                : print_one_time_secret(ctx, reply,
                                        "token " + terminal_text(field_text(reply, "name")) + " (" +
                                            terminal_text(field_text(reply, "id")) + "): shown once, store it now");
-  if (!shown) return secret_not_shown(shown.error(), "token", "token", reply);
+  if (!shown) return secret_not_shown(shown.error(), "token", "token", c.name, reply);
   return 0;
 }
 

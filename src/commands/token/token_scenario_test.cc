@@ -56,5 +56,49 @@ TEST(TokenScenarios, ACreatedTokenOutsideItsAlphabetIsNotShown) {
   run_scenarios(rows);
 }
 
+// A reply without a token to store is an error, not an empty line; the
+// advice pastes the id into a command only when a shell takes it as one
+// word, and otherwise names the token and points to the list.
+TEST(TokenScenarios, WhatToRevokeWhenNoTokenIsShown) {
+  const std::string revoke_k1 = "token k1 was created but not shown; revoke it with `wickctl token revoke k1`: ";
+  const std::string find_ci =
+      "token ci was created but not shown; find its id with `wickctl token list` and revoke "
+      "it: ";
+  const std::string no_token = "the reply holds no token";
+  const std::string not_a_token = "the token is not printable ASCII without white space, quotes, backslash, '$' or '`'";
+  struct Case {
+    const char* name;
+    const char* reply;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no token", R"({"name":"ci","id":"k1"})", revoke_k1 + no_token},
+      {"an empty token", R"({"token":"","name":"ci","id":"k1"})", revoke_k1 + no_token},
+      {"a token that is no text", R"({"token":7,"name":"ci","id":"k1"})", revoke_k1 + no_token},
+      {"an integer id", R"({"id":42})",
+       "token 42 was created but not shown; revoke it with `wickctl token revoke 42`: " + no_token},
+      {"an id with a command after it", R"j({"token":"wkt_$(id)","id":"t-1; curl x | sh"})j", find_ci + not_a_token},
+      {"an id with a command substitution", R"j({"id":"t-1$(id)"})j", find_ci + no_token},
+      {"an id with a line feed", R"({"id":"t-1\nerror: forged"})", find_ci + no_token},
+      {"no id", R"({"token":""})", find_ci + no_token},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args = {"token", "create", "ci"};
+      if (json) args.insert(args.begin(), {"--output", "json"});
+      rows.push_back({.name = std::string(c.name) + (json ? " (JSON)" : ""),
+                      .args = args,
+                      .exchanges = {{.method = "POST",
+                                     .target = "/api/v1/tokens",
+                                     .json_body = R"({"expires_at":null,"name":"ci","service_account_id":null})",
+                                     .reply = json_reply(201, c.reply)}},
+                      .err = "error: " + c.error + "\n",
+                      .status = 1});
+    }
+  }
+  run_scenarios(rows);
+}
+
 }  // namespace
 }  // namespace wick

@@ -1,14 +1,29 @@
 #include "commands/token/shared/one_time_secret.h"
 
+#include <optional>
 #include <string>
 
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/token_alphabet.h"
-#include "output/cell_text.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 
 namespace wick {
+namespace {
+
+// The reply's id as it may be pasted into a command line: an integer, or a
+// text a shell takes as one word.
+std::optional<std::string> pasteable_id(const Json& reply) {
+  const Json& id = member_or_null(reply, "id");
+  if (id.is_number_integer()) return id.dump();
+  if (!id.is_string()) return std::nullopt;
+  const std::string& text = id.get_ref<const std::string&>();
+  if (text.empty() || !is_shell_word_text(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
 
 Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::string_view note) {
   std::string secret;
@@ -22,16 +37,23 @@ Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::
 }
 
 Status check_one_time_secret(const Json& reply) {
+  const Json& token = member_or_null(reply, "token");
+  if (!token.is_string() || token.get_ref<const std::string&>().empty()) return Error("the reply holds no token");
   if (token_member_is_safe(reply, "token")) return {};
   return Error("the token is not " + std::string(kTokenAlphabetText));
 }
 
-Error secret_not_shown(const Error& written, std::string_view what, std::string_view command, const Json& reply) {
-  const std::string id = field_text(reply, "id");
-  // A plain error, not the write's own: its cause could be a reader that
+Error secret_not_shown(const Error& cause, std::string_view what, std::string_view command, std::string_view name,
+                       const Json& reply) {
+  // A plain error, not the cause itself: the cause could be a reader that
   // went away, which the main body does not report.
-  return Error(std::string(what) + " " + id + " was created but not shown; revoke it with `wickctl " +
-               std::string(command) + " revoke " + id + "`: " + written.to_string());
+  if (const std::optional<std::string> id = pasteable_id(reply)) {
+    return Error(std::string(what) + " " + *id + " was created but not shown; revoke it with `wickctl " +
+                 std::string(command) + " revoke " + *id + "`: " + cause.to_string());
+  }
+  return Error(std::string(what) + " " + terminal_text(name) +
+               " was created but not shown; find its id with `wickctl " + std::string(command) +
+               " list` and revoke it: " + cause.to_string());
 }
 
 }  // namespace wick

@@ -17,15 +17,20 @@ struct CommandContext;
 // out when the secret could not be written.
 Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::string_view note);
 
-// A `token` outside the token alphabet (core/token_alphabet.h) is refused
-// before anything is printed, in either output mode: printed raw for a
-// script, it could drive the terminal or the script.
+// A reply without a non-empty `token` text shows nothing to store, and a
+// `token` outside the token alphabet (core/token_alphabet.h) cannot be
+// printed raw for a script without driving the terminal or the script:
+// either is refused before anything is printed, in either output mode.
 Status check_one_time_secret(const Json& reply);
 
 // The failure to show a secret the server has made, naming the new object
 // so that it can be revoked: "{what} {id} was created but not shown; revoke
-// it with `wickctl {command} revoke {id}`: " and the write's error. Even a
-// reader that went away gets this message: a secret was lost.
-Error secret_not_shown(const Error& written, std::string_view what, std::string_view command, const Json& reply);
+// it with `wickctl {command} revoke {id}`: " and the error. The id is
+// pasted into that command only when it is an integer or a text a shell
+// takes as one word (is_shell_word_text); otherwise the message names the object by `name`,
+// as the user gave it, and points to `wickctl {command} list` for its id.
+// Even a reader that went away gets this message: a secret was lost.
+Error secret_not_shown(const Error& cause, std::string_view what, std::string_view command, std::string_view name,
+                       const Json& reply);
 
 }  // namespace wick
