@@ -76,7 +76,7 @@ TEST(ImportScenario, TelegrafAndTheCommonFlow) {
       {.name = "a failing --local fails everything and writes nothing",
        .args = {"import", "telegraf", "in", "--local", "missing"},
        .files = {kBase, kTelegraf},
-       .err = "error: no *.conf files in {dir}/missing\n",
+       .err = "error: {dir}/missing: No such file or directory (os error 2)\n",
        .status = 1,
        .check_dir = expect_files({}, {"layers"})},
       {.name = "JSON report",

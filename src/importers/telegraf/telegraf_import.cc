@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
 #include <system_error>
 
+#include "core/io_error.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
@@ -155,6 +157,10 @@ Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesyste
                                                             const ImportOptions& options) {
   std::map<std::string, std::filesystem::path> files;
   std::error_code ec;
+  // A path that is not there is said so, not taken for an empty directory.
+  if (!std::filesystem::exists(path, ec)) {
+    return Error(path.string() + ": " + (ec ? io_error_text(ec) : io_error_text(ENOENT)));
+  }
   if (std::filesystem::is_regular_file(path, ec)) {
     files[lossy_utf8(path.filename().string())] = path;
   } else {
