@@ -7,8 +7,7 @@
 #include "api/api_error.h"
 #include "api/idempotency_key.h"
 #include "api/listing_page.h"
-#include "api/reply_too_large.h"
-#include "api/server_unreachable.h"
+#include "api/transport_failure.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -91,15 +90,16 @@ Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
     auto result = transport_->send(request);
     spent += std::chrono::steady_clock::now() - start;
     if (!result) {
-      // An oversized body would only come again.
-      const bool repeatable = retry_safe && result.error().cause<ReplyTooLarge>() == nullptr;
-      if (!repeatable) return result;
-      if (attempt >= kMaxAttempts) {
-        if (!result.error().cause<ServerUnreachable>()) return result;
-        return std::move(result).error().context(attempts_text(attempt, spent));
+      // Only a failure on the way may go differently; an oversized body, or
+      // a request that could not be sent at all, would only come again.
+      const bool repeatable = retry_safe && result.error().cause<TransportFailure>() != nullptr;
+      if (repeatable && attempt < kMaxAttempts) {
+        wait(attempt == 1 ? milliseconds(500) : milliseconds(1000));
+        continue;
       }
-      wait(attempt == 1 ? milliseconds(500) : milliseconds(1000));
-      continue;
+      // The transport's own error tells of the last attempt only.
+      if (attempt == 1) return result;
+      return std::move(result).error().context(attempts_text(attempt, spent));
     }
     const auto status = result->status;
     const bool retry =
@@ -110,9 +110,12 @@ Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
 }
 
 Result<ApiResponse> ApiClient::send_checked(ApiRequest request) const {
+  const bool carries_api_token = !request.agent;
   WICK_ASSIGN(auto response, send_with_retry(std::move(request)));
   if (is_success_status(response)) return response;
-  return Error(api_error_from_response(response));
+  ApiError error = api_error_from_response(response);
+  error.api_token_refused = carries_api_token && response.status == 401;
+  return Error(std::move(error));
 }
 
 Result<Json> ApiClient::request_json(ApiRequest request) const {

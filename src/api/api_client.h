@@ -2,10 +2,14 @@
 // on top of the shared transport.
 //
 // - Retries: GET, and POST except agent requests and POSTs to the token and
-//   enrollment-token collections, are sent again after a lost connection or
-//   a 503 (3 attempts in all); any request after a 429 (5 attempts in all).
-//   One attempt counter serves all kinds. A server still unreachable after
-//   its attempts (ServerUnreachable) is reported with their number and the
+//   enrollment-token collections, are sent again after a failure on the way
+//   (TransportFailure: no connection, a timeout, a lost connection) or a
+//   503 (3 attempts in all); any request after a 429 (5 attempts in all).
+//   A request that could not be sent at all (no server configured, the
+//   HTTPS module missing) is not sent again.
+//   One attempt counter serves all kinds. A transport failure that ends a
+//   request sent more than once (a server unreachable, a timeout, a
+//   certificate refused) is reported with the number of attempts and the
 //   time they took.
 // - Repeatable POSTs carry one "idempotency-key" for all attempts.
 // - Non-2xx replies become ApiError values (send_checked and above).

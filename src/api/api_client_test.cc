@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 
+#include <functional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -105,8 +106,48 @@ TEST_F(ApiClientTest, LostConnectionsWaitHalfASecondThenOne) {
   fake->fail("first").fail("second").fail("third");
   auto result = client.get_json("/api/v1/me");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().to_string(), "third");
+  EXPECT_EQ(result.error().to_string(), "tried 3 times over 1.5 s: third");
   EXPECT_EQ(waits, (std::vector<milliseconds>{milliseconds(500), milliseconds(1000)}));
+}
+
+// Whatever ended a request that was sent more than once (a lost
+// connection, a timeout, a refused certificate), the error says how many
+// attempts over how long: the transport's own text tells of the last one.
+// A request that could not be sent at all is not sent again.
+TEST_F(ApiClientTest, EveryRetriedTransportFailureSaysItsAttempts) {
+  const HeaderList at_once = {{"retry-after", "0"}};
+  struct Case {
+    const char* name;
+    HttpMethod method;
+    std::function<void(FakeTransport&)> outcomes;
+    std::string error;
+    std::size_t sent;
+  };
+  const std::vector<Case> cases = {
+      {"a timeout, three times", HttpMethod::Get,
+       [](FakeTransport& t) {
+         for (int i = 0; i < 3; ++i) t.fail("Operation timed out after 300000 milliseconds with 0 bytes received");
+       },
+       "tried 3 times over 1.5 s: Operation timed out after 300000 milliseconds with 0 bytes received", 3},
+      {"a 503, then lost connections", HttpMethod::Get,
+       [&](FakeTransport& t) { t.reply(503, "", at_once).fail("lost").fail("lost again"); },
+       "tried 3 times over 1.0 s: lost again", 3},
+      {"a PUT sent again after a 429, then lost", HttpMethod::Put,
+       [&](FakeTransport& t) { t.reply(429, "", at_once).fail("lost"); }, "tried 2 times over 0.0 s: lost", 2},
+      {"a PUT sent once", HttpMethod::Put, [](FakeTransport& t) { t.fail("lost"); }, "lost", 1},
+      {"a GET that could not be sent at all", HttpMethod::Get,
+       [](FakeTransport& t) { t.fail(Error("no server: run `wickctl login --server URL`")); },
+       "no server: run `wickctl login --server URL`", 1},
+  };
+  for (const Case& c : cases) {
+    auto transport = std::make_shared<FakeTransport>();
+    c.outcomes(*transport);
+    ApiClient quick(transport, [](milliseconds) {});
+    auto result = quick.send_with_retry(ApiRequest(c.method, "/api/v1/x"));
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+    EXPECT_EQ(transport->sent().size(), c.sent) << c.name;
+  }
 }
 
 // A server that cannot be reached: the last attempt's error with how many
@@ -204,6 +245,32 @@ TEST_F(ApiClientTest, CheckedSendTurnsRefusalsIntoApiErrors) {
   result = client.send_checked(ApiRequest(HttpMethod::Put, "/api/v1/x"));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result->body, "ok");
+}
+
+// A 401 is the API token's refusal only when the request carried it: an
+// agent request carries an enrollment or agent token of its own.
+TEST_F(ApiClientTest, A401RefusesTheApiTokenOnlyWhenItWasSent) {
+  ApiRequest agent(HttpMethod::Post, "/agent/v1/telegraf/enroll");
+  agent.agent = AgentEndpoint{};
+  struct Case {
+    const char* name;
+    ApiRequest request;
+    std::uint16_t status;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a server request, 401", ApiRequest(HttpMethod::Get, "/api/v1/me"), 401, true},
+      {"a server request, 403", ApiRequest(HttpMethod::Get, "/api/v1/me"), 403, false},
+      {"an agent request, 401", agent, 401, false},
+  };
+  for (const Case& c : cases) {
+    fake->reply(c.status, R"({"title":"No"})");
+    auto result = client.send_checked(c.request);
+    ASSERT_FALSE(result.ok()) << c.name;
+    const ApiError* error = result.error().cause<ApiError>();
+    ASSERT_NE(error, nullptr) << c.name;
+    EXPECT_EQ(error->api_token_refused, c.refused) << c.name;
+  }
 }
 
 TEST_F(ApiClientTest, ReplyBodiesAsJson) {

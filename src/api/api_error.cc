@@ -1,6 +1,7 @@
 #include "api/api_error.h"
 
 #include "api/diagnostic_reader.h"
+#include "api/html_page_line.h"
 #include "api/http_message.h"
 #include "core/json.h"
 
@@ -25,7 +26,14 @@ ApiError api_error_from_response(const ApiResponse& response) {
   error.title = string_member(error.body, "title").value_or("HTTP " + std::to_string(response.status));
   error.detail = string_member(error.body, "detail");
   if (!error.detail && error.body.is_string() && !error.body.get_ref<const std::string&>().empty()) {
-    error.detail = error.body.get<std::string>();
+    // A failing server, or a proxy before it, may answer with a whole page:
+    // its title tells what happened.
+    const std::string& text = error.body.get_ref<const std::string&>();
+    if (response.status < 500 || !is_html_page(response.headers, text)) {
+      error.detail = text;
+    } else if (std::string line = html_page_line(text); !line.empty()) {
+      error.detail = std::move(line);
+    }
   }
   const Json& diagnostics = member_or_null(error.body, "diagnostics");
   if (diagnostics.is_array()) {

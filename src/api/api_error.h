@@ -18,11 +18,16 @@ namespace wick {
 class ApiError final : public ErrorCause {
  public:
   std::uint16_t status = 0;
-  std::string code;                   // "" when the body has none
-  std::string title;                  // else "HTTP {status}"
-  std::optional<std::string> detail;  // else a plain-text body
+  std::string code;   // "" when the body has none
+  std::string title;  // else "HTTP {status}"
+  // Else a plain-text body; of a 5xx HTML page, its title or first line
+  // (api/html_page_line.h).
+  std::optional<std::string> detail;
   std::vector<Diagnostic> diagnostics;
   Json body;  // the whole body as read; "" for an empty body
+  // A 401 to a request that carried the API token: the token itself was
+  // refused (set by ApiClient, which knows what the request carried).
+  bool api_token_refused = false;
 
   // api_error_message(*this).
   std::string message() const override;

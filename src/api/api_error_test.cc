@@ -47,6 +47,41 @@ TEST(ApiErrorTest, FieldsAndMessage) {
   }
 }
 
+// A 5xx HTML page, from the server or a proxy before it, is shown by its
+// title or first line of text, one line at a bound; other pages and texts
+// stay as they came.
+TEST(ApiErrorTest, ErrorPagesByTheirTitle) {
+  const HeaderList html = {{"content-type", "Text/HTML; charset=utf-8"}};
+  struct Case {
+    const char* name;
+    std::uint16_t status;
+    HeaderList headers;
+    std::string body;
+    std::optional<std::string> detail;
+  };
+  // 201 bytes: the cut at 197 would fall inside the first e-acute.
+  const std::string long_title = "<title>" + std::string(196, 'x') + "\u00e9\u00e9a</title>";
+  const std::vector<Case> cases = {
+      {"a title, its blanks and line ends as one blank", 502, html,
+       "<html><head><TITLE lang=en>\r\n 502  Bad\r\n Gateway </title></head><body>x</body></html>", "502 Bad Gateway"},
+      {"no title: the first line of text", 500, html, "<html>\n<body>\n\n<h1>Internal</h1>error<p>more</p>",
+       "Internal"},
+      {"no content type, a doctype", 500, {}, "  <!DOCTYPE html><p>Down for maintenance</p>", "Down for maintenance"},
+      {"no content type, an html tag", 503, {}, "<HTML><p>Busy</p></HTML>", "Busy"},
+      {"an empty title: the first line of text", 500, html, "<title> </title><h1>Oops</h1>", "Oops"},
+      {"a page without text: the title HTTP {status}", 502, html, "<html><body></body></html>", std::nullopt},
+      {"a long title cut before a character it would split", 500, html, long_title, std::string(196, 'x') + "\u2026"},
+      {"a 404 page is kept as the server sent it", 404, html, "<html><title>x</title></html>",
+       "<html><title>x</title></html>"},
+      {"a 500 text that is no page is kept", 500, {}, "<p>partial</p>", "<p>partial</p>"},
+  };
+  for (const Case& c : cases) {
+    const ApiError e = api_error_from_response(ApiResponse{c.status, c.headers, c.body});
+    EXPECT_EQ(e.detail, c.detail) << c.name;
+    EXPECT_EQ(e.body, Json(c.body)) << c.name;
+  }
+}
+
 TEST(ApiErrorTest, BodyAsRead) {
   EXPECT_EQ(from(502, "").body, Json(""));
   EXPECT_EQ(from(500, "oops").body, Json("oops"));

@@ -4,20 +4,16 @@
 #include <string>
 #include <utility>
 
-#include "core/error.h"
+#include "api/transport_failure.h"
 
 namespace wick {
 
 // The transport's own text, such as "Failed to connect to HOST port N:
 // Couldn't connect to server". The client, which tries again, adds how many
 // attempts it made over how long.
-class ServerUnreachable final : public ErrorCause {
+class ServerUnreachable final : public TransportFailure {
  public:
-  explicit ServerUnreachable(std::string text) : text_(std::move(text)) {}
-  std::string message() const override { return text_; }
-
- private:
-  std::string text_;
+  explicit ServerUnreachable(std::string text) : TransportFailure(std::move(text)) {}
 };
 
 }  // namespace wick

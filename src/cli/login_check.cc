@@ -1,6 +1,7 @@
 #include "cli/login_check.h"
 
 #include "api/api_client.h"
+#include "api/api_error.h"
 #include "api/http_client.h"
 #include "core/json.h"
 
@@ -17,6 +18,9 @@ Result<Json> check_login(const std::string& server, const std::string& token,
     return Error("cannot reach " + shown + " over TLS: " + cause +
                  "\nIf the server uses a private CA, pass it with --ca-cert FILE (or WICKCTL_CA_CERT).");
   }
+  // Only a reply is the server's verdict on the token; no reply at all
+  // (no connection, a timeout) is a server not reached.
+  if (!me.error().cause<ApiError>()) return Error("cannot reach " + shown + ": " + cause);
   return Error(shown + " did not accept the token: " + cause);
 }
 

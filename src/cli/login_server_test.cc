@@ -1,6 +1,8 @@
 // `wickctl login` end to end against the scripted HTTPS server.
 #include <sys/stat.h>
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
@@ -92,10 +94,36 @@ TEST_F(LoginServerTest, UntrustedServerGetsTheCaHint) {
   wickctl.set_env("WICKCTL_CA_CERT", std::nullopt);
   const RunResult result = login("wkt_abc");
   EXPECT_EQ(result.status, 1);
-  const std::string head = "error: cannot reach " + server.url() + " over TLS: GET " + server.url() + "/api/v1/me: ";
+  // Sent three times, like every GET that meets a transport failure.
+  const std::string head = "error: cannot reach " + server.url() + " over TLS: tried 3 times over ";
   EXPECT_EQ(result.err.rfind(head, 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(" s: GET " + server.url() + "/api/v1/me: "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("certificate"), std::string::npos) << result.err;
   EXPECT_TRUE(result.err.ends_with(std::string("\n") + kTlsHint + "\n")) << result.err;
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(wickctl.config_path()));
+}
+
+// No reply at all is no verdict on the token: the server was not reached.
+TEST_F(LoginServerTest, UnreachableServerIsNotATokenRefused) {
+  wickctl.set_stdin("wkt_abc");
+  // Nothing listens on port 1 of the loopback: every connection is refused.
+  const RunResult result = wickctl.run({"login", "--server", "https://127.0.0.1:1"});
+  EXPECT_EQ(result.status, 1);
+  const std::regex expected(
+      "error: cannot reach https://127\\.0\\.0\\.1:1: tried 3 times over [0-9.]+ s: GET "
+      "https://127\\.0\\.0\\.1:1/api/v1/me[^:]*: Failed to connect to 127\\.0\\.0\\.1 port 1: Couldn't connect to "
+      "server\n");
+  EXPECT_TRUE(std::regex_match(result.err, expected)) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(wickctl.config_path()));
+}
+
+// A token piped in is read within the bound of any standard input: a
+// stream without end is refused before anything is sent.
+TEST_F(LoginServerTest, TokenFromStandardInputWithinItsBound) {
+  const RunResult result = login("wkt_" + std::string(std::size_t{64} << 20, 'a'));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "error: standard input: file is larger than 64 MiB\n");
   EXPECT_TRUE(server.requests().empty());
   EXPECT_FALSE(std::filesystem::exists(wickctl.config_path()));
 }

@@ -1,6 +1,7 @@
 #include "cli/main_body.h"
 
 #include "api/api_error.h"
+#include "api/certificate_refused.h"
 #include "api/http_client.h"
 #include "cli/cli_grammar.h"
 #include "cli/config.h"
@@ -27,16 +28,22 @@ std::string error_line(const Error& error) { return "error: " + terminal_text(er
 // of the write is ignored.
 void report_plain_error(ByteWriter& stderr, const Error& error) { (void)stderr.write_all(error_line(error) + "\n"); }
 
+constexpr std::string_view kApiTokenRefused =
+    "The server refused the API token: log in again with `wickctl login`, or set WICKCTL_TOKEN.";
+
 // The report of an error that the command returned. A refusal's message
-// and diagnostics are the server's text, one line each.
+// and diagnostics are the server's text, one line each. A refused token
+// or certificate is followed by what to do about it.
 void report_command_error(const CommandContext& ctx, const Error& error) {
   const ApiError* api = error.cause<ApiError>();
   if (!api) {
     print_stderr_line(ctx, error_line(error));
+    if (error.cause<CertificateRefused>()) print_stderr_line(ctx, kPrivateCaHint);
     return;
   }
   if (ctx.json) (void)print_json(ctx, api->body);
   print_stderr_line(ctx, "error: " + terminal_text(api_error_message(*api)));
+  if (api->api_token_refused) print_stderr_line(ctx, kApiTokenRefused);
   for (const Diagnostic& d : api->diagnostics) print_stderr_line(ctx, "  " + format_diagnostic(d));
 }
 

@@ -65,8 +65,8 @@ TEST(ScenarioHarness, RowsThatHold) {
        .args = {"login", "--server", "{server}"},
        .stdin_text = "wkt_abc\n",
        .env = {{"WICKCTL_CA_CERT", std::nullopt}},
-       .err = "error: cannot reach {server} over TLS: GET {server}/api/v1/me: SSL certificate problem: "
-              "unable to get local issuer certificate\n"
+       .err = "error: cannot reach {server} over TLS: tried 3 times over {seconds} s: GET {server}/api/v1/me: SSL "
+              "certificate problem: unable to get local issuer certificate\n"
               "If the server uses a private CA, pass it with --ca-cert FILE (or WICKCTL_CA_CERT).\n",
        .status = 1},
   });

@@ -5,17 +5,17 @@
 
 #include <curl/curl.h>
 
+#include "api/certificate_refused.h"
 #include "api/http_client.h"
 #include "api/reply_too_large.h"
 #include "api/server_unreachable.h"
+#include "api/transport_failure.h"
 #include "core/text.h"
 #include "core/unicode.h"
 #include "https/tls_config.h"
 
 namespace wick {
 namespace {
-
-constexpr long kTimeoutMs = 300'000;
 
 void init_curl_once() {
   static std::once_flag once;
@@ -192,6 +192,7 @@ struct Outgoing {
   const TlsConfig* tls;
   std::string proxy;
   std::string no_proxy;
+  std::chrono::milliseconds timeout;
 };
 
 Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
@@ -237,7 +238,7 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, on_ssl_ctx);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<TlsConfig*>(out.tls));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(out.timeout.count()));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
   curl_easy_setopt(h, CURLOPT_PROXY, out.proxy.c_str());
@@ -270,8 +271,9 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   if (code != CURLE_OK) {
     std::string message = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
     Error error = code == CURLE_COULDNT_CONNECT ? Error(ServerUnreachable(without_connect_time(std::move(message))))
-                  : code == CURLE_COULDNT_RESOLVE_HOST ? Error(ServerUnreachable(std::move(message)))
-                                                       : Error(std::move(message));
+                  : code == CURLE_COULDNT_RESOLVE_HOST     ? Error(ServerUnreachable(std::move(message)))
+                  : code == CURLE_PEER_FAILED_VERIFICATION ? Error(CertificateRefused(std::move(message)))
+                                                           : Error(TransportFailure(std::move(message)));
     // After the reply head the request evidently reached the server: a
     // failure while the body streams in goes without the request line.
     if (exchange.head_arrived) return error;
@@ -292,6 +294,7 @@ struct HttpClient::Impl {
   std::optional<std::filesystem::path> ca_cert;
   TlsConfig tls;
   ProxySettings proxies;
+  std::chrono::milliseconds timeout = kRequestTimeout;
   // The shared handle: its connection cache is the pool of every request
   // without a client certificate. Exchanges through it take turns.
   std::mutex mutex;
@@ -342,7 +345,8 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
                authorization ? &*authorization : nullptr,
                own_tls ? &*own_tls : &impl_->tls,
                "",
-               impl_->proxies.no_proxy.value_or("")};
+               impl_->proxies.no_proxy.value_or(""),
+               impl_->timeout};
   out.proxy = impl_->proxies.proxy_for(out.url);
 
   if (own_tls) {
@@ -358,7 +362,8 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
 
 Result<std::shared_ptr<HttpClient>> build_https_client(std::optional<std::string> server,
                                                        std::optional<std::string> token,
-                                                       std::optional<std::filesystem::path> ca_cert) {
+                                                       std::optional<std::filesystem::path> ca_cert,
+                                                       std::chrono::milliseconds timeout) {
   init_curl_once();
   WICK_ASSIGN(auto tls, configure_tls(ca_cert, std::nullopt));
   auto impl = std::make_unique<HttpClient::Impl>(std::move(tls));
@@ -366,6 +371,7 @@ Result<std::shared_ptr<HttpClient>> build_https_client(std::optional<std::string
   impl->token = std::move(token);
   impl->ca_cert = std::move(ca_cert);
   impl->proxies = ProxySettings::from_environment();
+  impl->timeout = timeout;
   impl->handle.reset(curl_easy_init());
   if (!impl->handle) return Error("cannot start the HTTP library");
   return std::make_shared<HttpClient>(std::move(impl));

@@ -6,6 +6,7 @@
 // retries nor judges the status; ApiClient does both.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,11 +37,15 @@ class HttpClient final : public HttpTransport {
   std::unique_ptr<Impl> impl_;
 };
 
+// Each exchange, from its start until the whole body has arrived.
+inline constexpr std::chrono::milliseconds kRequestTimeout{300'000};
+
 // Builds the client. The CA file is read and parsed here, so an unusable one
 // fails before any request. A missing server or token is no error here; a
-// request that needs them fails later.
+// request that needs them fails later. Tests give a shorter `timeout`.
 Result<std::shared_ptr<HttpClient>> build_https_client(std::optional<std::string> server,
                                                        std::optional<std::string> token,
-                                                       std::optional<std::filesystem::path> ca_cert);
+                                                       std::optional<std::filesystem::path> ca_cert,
+                                                       std::chrono::milliseconds timeout = kRequestTimeout);
 
 }  // namespace wick

@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include "api/api_client.h"
+#include "api/certificate_refused.h"
 #include "api/http_client.h"
 #include "api/reply_too_large.h"
 #include "api/testing/test_pki.h"
@@ -293,6 +296,27 @@ TEST_F(HttpClientTest, ReplyBodiesAreBoundedWhileTheyArrive) {
   EXPECT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/at")).ok());
 }
 
+// A server that takes the connection and never answers: each exchange ends
+// at the client's timeout (shortened here from its 300 s), and the API
+// client, which sent the GET three times, says so and over how long, not
+// only how the last attempt ended.
+TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
+  ScriptedReply silent = json_reply(200, "{}");
+  silent.delay = std::chrono::milliseconds(1500);
+  server.on("GET", "/api/v1/hosts", silent);
+  auto built = build_https_client(server.url(), "wkt_t", test_pki().ca.cert(), std::chrono::milliseconds(150));
+  ASSERT_TRUE(built.ok()) << built.error().to_string();
+  // The waits between attempts count without being slept.
+  ApiClient api(*built, [](std::chrono::milliseconds) {});
+  auto result = api.get_json("/api/v1/hosts");
+  ASSERT_FALSE(result.ok());
+  const std::regex expected(
+      "tried 3 times over (1\\.9|2\\.[0-4]) s: GET https://127\\.0\\.0\\.1:[0-9]+/api/v1/hosts: "
+      "Operation timed out after 1[5-9][0-9] milliseconds with 0 bytes received");
+  EXPECT_TRUE(std::regex_match(result.error().to_string(), expected)) << result.error().to_string();
+  EXPECT_EQ(server.requests().size(), 3u);
+}
+
 TEST_F(HttpClientTest, ServerMadeOfSlashesLeavesTheBarePath) {
   auto http = client("///");
   EXPECT_EQ(http->transport_base_url(), "");
@@ -323,6 +347,7 @@ TEST_F(HttpClientTest, TrustAnchorsAreAddedToTheSystemStore) {
     EXPECT_EQ(ours.ok(), c.ours_verifies) << c.name;
     if (!ours.ok()) {
       EXPECT_NE(ours.error().to_string().find("certificate"), std::string::npos) << c.name;
+      EXPECT_NE(ours.error().cause<CertificateRefused>(), nullptr) << c.name;
     }
     auto http_other = client(other.url(), "wkt_t", c.extra);
     EXPECT_EQ(http_other->send(ApiRequest(HttpMethod::Get, "/x")).ok(), c.other_verifies) << c.name;

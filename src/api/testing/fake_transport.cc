@@ -1,6 +1,7 @@
 #include "api/testing/fake_transport.h"
 
 #include "api/reply_too_large.h"
+#include "api/transport_failure.h"
 
 namespace wick {
 
@@ -10,7 +11,7 @@ FakeTransport& FakeTransport::reply(std::uint16_t status, std::string body, Head
   return *this;
 }
 
-FakeTransport& FakeTransport::fail(std::string message) { return fail(Error(std::move(message))); }
+FakeTransport& FakeTransport::fail(std::string message) { return fail(Error(TransportFailure(std::move(message)))); }
 
 FakeTransport& FakeTransport::fail(Error error) {
   std::lock_guard lock(mutex_);

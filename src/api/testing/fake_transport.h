@@ -28,7 +28,8 @@ class FakeTransport final : public HttpTransport {
 
   // Queues a reply for the next request.
   FakeTransport& reply(std::uint16_t status, std::string body = "", HeaderList headers = {});
-  // Queues a transport failure (a lost connection) with this message.
+  // Queues a transport failure (a lost connection: TransportFailure) with
+  // this message.
   FakeTransport& fail(std::string message);
   // Queues this transport failure (a connection refused: ServerUnreachable).
   FakeTransport& fail(Error error);

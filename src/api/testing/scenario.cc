@@ -1,6 +1,7 @@
 #include "api/testing/scenario.h"
 
 #include <map>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,15 @@ void script(TestServer& server, const std::vector<Exchange>& exchanges) {
   std::map<std::pair<std::string, std::string>, std::vector<ScriptedReply>> replies;
   for (const Exchange& e : exchanges) replies[{e.method, e.target}].push_back(e.reply);
   for (auto& [key, list] : replies) server.on(key.first, key.second, std::move(list));
+}
+
+// The times the client measured ("over 1.5 s") as "{seconds}" where the
+// expected text has that placeholder: how long the attempts took is not
+// the test's to fix.
+std::string with_measured_times(const std::string& actual, const std::string& expected) {
+  if (expected.find("{seconds}") == std::string::npos) return actual;
+  static const std::regex kSeconds("[0-9]+\\.[0-9] s\\b");
+  return std::regex_replace(actual, kSeconds, "{seconds} s");
 }
 
 }  // namespace
@@ -95,7 +105,7 @@ void run_scenario(const Scenario& row) {
   if (!row.stdout_path && !row.stdout_closed && !row.stdout_read_only && !row.stdout_reader_gone) {
     EXPECT_EQ(result.out, expand(row.out)) << "standard output";
   }
-  EXPECT_EQ(result.err, expand(row.err)) << "standard error";
+  EXPECT_EQ(with_measured_times(result.err, row.err), expand(row.err)) << "standard error";
 
   const std::vector<RecordedRequest> got = server.requests();
   std::vector<std::string> got_lines, want_lines;

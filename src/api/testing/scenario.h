@@ -6,7 +6,9 @@
 // in the order they must happen, and no others), and the expected standard
 // output, standard error and exit status. In the expected texts and the
 // arguments, "{server}" stands for the server's URL and "{dir}" for the
-// working directory the command runs in (where the row's files are).
+// working directory the command runs in (where the row's files are). In
+// the expected standard error, "{seconds}" stands for a time the client
+// measured, such as the 1.5 of "tried 3 times over 1.5 s".
 //
 //   run_scenarios({
 //       {.name = "one host",

@@ -171,14 +171,16 @@ TEST(TelegrafParseScenarios, ParsedSamplesAndExitStatus) {
        .env = {kCacheHere, kNoServer},
        .out = "# good.lp\ncpu,host=a n=1.5 1714564800000000000\nmem,dc=x n=2i\n"
               "# telegraf 1.30.0: 2 metric(s); tags: dc,host; fields: n\n# type conflict: n is float,integer\n",
-       .err = "offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal "
-              "format or missing URL); using the cached module\n"},
+       .err = "offline (tried 3 times over {seconds} s: GET "
+              "https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal format or "
+              "missing URL); using the cached module\n"},
       {.name = "offline with a tampered cache: the error, the module neither run nor kept",
        .args = {"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", "p.toml", "good.lp"},
        .files = with(kSamples, cached_module("telegraf-1.30.0-parsers.sha256", lp, "tampered")),
        .env = {kCacheHere, kNoServer},
-       .err = "error: offline (GET https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using "
-              "bad/illegal format or missing URL); the cached module does not match its digest\n",
+       .err = "error: offline (tried 3 times over {seconds} s: GET "
+              "https://127.0.0.1:99999/api/v1/catalog/telegraf/1.30.0/wasm/parsers: URL using bad/illegal format or "
+              "missing URL); the cached module does not match its digest\n",
        .status = 1,
        .check_dir =
            [lp](const fs::path& dir) {
