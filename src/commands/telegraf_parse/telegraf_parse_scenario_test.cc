@@ -223,7 +223,7 @@ TEST(TelegrafParseScenarios, CacheTemporariesOfGoneWritersAreRemoved) {
 // aside and the run goes on.
 TEST(TelegrafParseScenarios, FilesWhereTheCacheDirectoriesBelongAreRecovered) {
   std::vector<Scenario> rows;
-  for (const char* in_the_way : {"cache/wickctl/wasm", "cache/wickctl/wasm/compiled"}) {
+  for (const char* in_the_way : {"cache/wickctl/wasm/compiled", "cache/wickctl/wasm"}) {
     rows.push_back({.name = std::string("a file at ") + in_the_way,
                     .args = {"telegraf-parse", "--version", "1.30.0", "--parser", "influx", "--config", "p.toml",
                              "--time", "2024-05-01T12:00:00Z", "good.lp", "bad.lp"},
