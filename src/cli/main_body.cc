@@ -28,6 +28,10 @@ std::string error_line(const Error& error) { return "error: " + terminal_text(er
 // of the write is ignored.
 void report_plain_error(ByteWriter& stderr, const Error& error) { (void)stderr.write_all(error_line(error) + "\n"); }
 
+// What to check, for every command but `login`, which has an option of its
+// own: the CA is kept with the context that login saves.
+constexpr std::string_view kPrivateCaHint =
+    "If the server uses a private CA, log in with `wickctl login --ca-cert FILE`, or set WICKCTL_CA_CERT.";
 constexpr std::string_view kApiTokenRefused =
     "The server refused the API token: log in again with `wickctl login`, or set WICKCTL_TOKEN.";
 
