@@ -157,11 +157,6 @@ function(wick_unity target)
   if(WICK_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${WICK_UNITY_BATCH_SIZE})
-    # A class of a .cc file with a member of that file's anonymous namespace
-    # is fine on its own; once the file is included into a batch, GCC warns.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
   endif()
 endfunction()
 

@@ -5,13 +5,13 @@
 #   wick_fuzz_target(NAME DEPS <libs...>)
 #   wick_fuzz_finish()          after the last target
 #
-# With WICK_FUZZ (clang, `./dev fuzz`) each target is a program fuzz_<name>
+# With WICK_FUZZ (`./dev fuzz`) each target is a program fuzz_<name>
 # linking libFuzzer and the sanitizers. Otherwise the targets join one
 # program, fuzz_replay, that runs every file of a target's corpus once, and
 # ctest runs it as fuzz_replay_<name>, so every input that ever found a
 # fault keeps being checked by the ordinary test run.
 
-option(WICK_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
+option(WICK_FUZZ "Build the fuzz targets with libFuzzer" OFF)
 
 if(WICK_FUZZ)
   # Everything is instrumented for coverage; only the targets link the fuzzer.
