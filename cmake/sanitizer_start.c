@@ -23,11 +23,18 @@
 //
 // The code runs before the runtime is ready and while it shuts down: it is
 // compiled without the sanitizers and allocates nothing.
+//
+// It relies on the runtime's layout on x86-64 (sanitizer_layout.h), which
+// newer releases of the runtime change; sanitizer_start_leak_test.c checks
+// each assumption and fails when one no longer holds.
+#include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include "sanitizer_layout.h"
 
 extern char __executable_start[], __bss_start[], _end[];
 
@@ -45,16 +52,23 @@ const char* __asan_default_options(void) {
   return "";
 }
 
-#if defined(__x86_64__) && defined(MADV_POPULATE_READ)
-// AddressSanitizer's fixed layout on x86-64 Linux: shadow byte of address A
-// at (A >> 3) + 0x7fff8000; the allocator's chunks in [0x600000000000,
-// 0x640000000000).
-static const uintptr_t small_page = 4096;
-static const uintptr_t shadow_offset = 0x7fff8000;
-static const uintptr_t heap_begin = 0x600000000000, heap_end = 0x640000000000;
+// What start() saw, for the test: 0 before it ran, then 1 when the kernel
+// took its requests, else the errno of the first it refused (ENOMEM: the
+// shadow is not where the layout puts it; EINVAL: a kernel without one of
+// the requests).
+int wick_sanitizer_start_result;
 
-static void populate(uintptr_t begin, uintptr_t end) {
-  if (end > begin) madvise((void*)begin, end - begin, MADV_POPULATE_READ);
+#if defined(__x86_64__) && defined(MADV_POPULATE_READ)
+static void note(int result) {
+  if (wick_sanitizer_start_result == 1 && result != 0) wick_sanitizer_start_result = errno;
+}
+
+static const uintptr_t small_page = 4096;
+static const uintptr_t shadow_offset = WICK_ASAN_SHADOW_OFFSET;
+static const uintptr_t heap_begin = WICK_ASAN_HEAP_BEGIN, heap_end = WICK_ASAN_HEAP_END;
+
+static int populate(uintptr_t begin, uintptr_t end) {
+  return end > begin ? madvise((void*)begin, end - begin, MADV_POPULATE_READ) : 0;
 }
 
 static uintptr_t parse_hex(const char** p, const char* end) {
@@ -116,8 +130,9 @@ static void populate_heap(void) {
 static void start(void) {
   const uintptr_t shadow_begin = round_down(((uintptr_t)__executable_start >> 3) + shadow_offset, huge_page);
   const uintptr_t shadow_end = round_up(((uintptr_t)_end >> 3) + shadow_offset, huge_page);
-  madvise((void*)shadow_begin, shadow_end - shadow_begin, MADV_HUGEPAGE);
-  populate(round_down((uintptr_t)__bss_start, small_page), (uintptr_t)_end);
+  wick_sanitizer_start_result = 1;
+  note(madvise((void*)shadow_begin, shadow_end - shadow_begin, MADV_HUGEPAGE));
+  note(populate(round_down((uintptr_t)__bss_start, small_page), (uintptr_t)_end));
   atexit(populate_heap);
 }
 

@@ -28,11 +28,11 @@ foreach(executable IN LISTS executables)
   target_link_libraries(${executable} PRIVATE wick_sanitizer_start)
 endforeach()
 
-# The leak check still finds the leaks of a program linked with the file, and
-# only those.
+# The runtime still lays out memory as the file assumes, and the leak check
+# still finds the leaks of a program linked with the file, and only those.
 add_executable(sanitizer_start_leak_test "${CMAKE_CURRENT_LIST_DIR}/sanitizer_start_leak_test.c")
 target_link_libraries(sanitizer_start_leak_test PRIVATE wick_sanitizer_start)
 add_test(NAME sanitizer_start_leak_check COMMAND sanitizer_start_leak_test)
 set_tests_properties(sanitizer_start_leak_check PROPERTIES
-  PASS_REGULAR_EXPRESSION "LeakSanitizer: detected memory leaks.*leaked in 2 allocation"
-  FAIL_REGULAR_EXPRESSION "Direct leak of 64 byte")
+  PASS_REGULAR_EXPRESSION "layout as sanitizer_start.c assumes.*LeakSanitizer: detected memory leaks.*leaked in 2 allocation"
+  FAIL_REGULAR_EXPRESSION "Direct leak of 64 byte;sanitizer_start: ")
