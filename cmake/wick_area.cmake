@@ -43,6 +43,43 @@ endfunction()
 # either build, so one compiled copy serves both.
 set(WICK_TEST_CODE_FROM "" CACHE PATH "Build directory whose test code archives this build links")
 
+# Whether `flags` (one string, as a command line has them) leave NDEBUG
+# defined, in `out`.
+function(wick_defines_ndebug out flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(defined OFF)
+  foreach(flag IN LISTS flags)
+    if(flag MATCHES "^-DNDEBUG(=.*)?$")
+      set(defined ON)
+    elseif(flag STREQUAL "-UNDEBUG")
+      set(defined OFF)
+    endif()
+  endforeach()
+  set(${out} ${defined} PARENT_SCOPE)
+endfunction()
+
+# The code linked from that build and the program code compiled here include
+# the same header-only code (the JSON library, toml++). Compiled on one side
+# with NDEBUG and on the other without, its inline functions would have two
+# definitions, assertions in one and none in the other, and the linker would
+# keep either: both builds define NDEBUG alike, or this one stops.
+if(WICK_TEST_CODE_FROM)
+  load_cache("${WICK_TEST_CODE_FROM}" READ_WITH_PREFIX from_
+             CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS WICK_TEST_COMPILE_OPTIONS)
+  string(TOUPPER "${from_CMAKE_BUILD_TYPE}" from_type)
+  load_cache("${WICK_TEST_CODE_FROM}" READ_WITH_PREFIX from_ CMAKE_CXX_FLAGS_${from_type})
+  set(from_flags "${from_CMAKE_CXX_FLAGS} ${from_CMAKE_CXX_FLAGS_${from_type}}")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" own_type)
+  wick_defines_ndebug(own_ndebug "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${own_type}}")
+  wick_defines_ndebug(from_ndebug "${from_flags}")
+  wick_defines_ndebug(from_test_ndebug "${from_flags} ${from_WICK_TEST_COMPILE_OPTIONS}")
+  if(NOT own_ndebug STREQUAL from_ndebug OR NOT own_ndebug STREQUAL from_test_ndebug)
+    message(FATAL_ERROR "NDEBUG: this build's program code ${own_ndebug}, the program and test code of "
+                        "${WICK_TEST_CODE_FROM} ${from_ndebug} and ${from_test_ndebug}; the code linked from "
+                        "there must be compiled alike")
+  endif()
+endif()
+
 # A test program's code is in archives; the program itself has one empty
 # source file.
 set(WICK_EMPTY_SOURCE "${PROJECT_BINARY_DIR}/wick_empty.cc")
