@@ -95,15 +95,17 @@ std::string clean_file_record_text(const CleanFileRecord& record) {
     append_stamp(out, entry.base);
     out += entry.path + "\n";
   }
-  out += "sum " + hex64(checksum(out)) + "\n";
+  out += clean_file_record_sum_line(out);
   return out;
 }
+
+std::string clean_file_record_sum_line(std::string_view body) { return "sum " + hex64(checksum(body)) + "\n"; }
 
 std::optional<CleanFileRecordText> check_clean_file_record(std::string_view text) {
   if (!text.starts_with(kVersionLine) || !text.ends_with('\n')) return std::nullopt;
   const std::size_t sum_at = text.rfind("sum ", text.size() - 1);
   if (sum_at == std::string_view::npos || (sum_at > 0 && text[sum_at - 1] != '\n')) return std::nullopt;
-  if (text.substr(sum_at) != "sum " + hex64(checksum(text.substr(0, sum_at))) + "\n") return std::nullopt;
+  if (text.substr(sum_at) != clean_file_record_sum_line(text.substr(0, sum_at))) return std::nullopt;
   std::string_view body = text.substr(kVersionLine.size(), sum_at - kVersionLine.size());
 
   CleanFileRecordText record;

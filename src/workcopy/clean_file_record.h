@@ -59,6 +59,10 @@ bool older_than_record(const FileStamp& stamp, std::int64_t time_ns);
 // trusted, one line per entry and a checksum of all before it.
 std::string clean_file_record_text(const CleanFileRecord& record);
 
+// The text's last line: "sum " and the checksum of `body`, all the text
+// before that line.
+std::string clean_file_record_sum_line(std::string_view body);
+
 // nullopt for anything but a text clean_file_record_text gives: a damaged
 // or foreign record is no record, and every file is read.
 std::optional<CleanFileRecord> parse_clean_file_record(std::string_view text);
