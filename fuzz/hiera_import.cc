@@ -1,7 +1,9 @@
 // A Hiera 5 hierarchy with its data files: the input holds hiera.yaml and
 // then the files data/common.yaml, data/nodes/web01.yaml and
 // data/os/Debian.yaml, separated by NUL bytes. The import gives layers with
-// content or one error with a message, never a crash or an exception.
+// content or one error with a message, never a crash or an exception. Every
+// text it writes and every warning is UTF-8, and each file it writes reads
+// back.
 #include "importers/hiera/hiera_import.h"
 
 #include <filesystem>
@@ -10,7 +12,9 @@
 
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "core/unicode.h"
 #include "fuzz_check.h"
+#include "imported_text_checks.h"
 #include "importers/yaml_reader.h"
 
 namespace {
@@ -74,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(!imported->layers.empty());
-  for (const wick::ImportedLayer& layer : imported->layers) FUZZ_CHECK(!layer.content.empty());
+  for (const std::string& warning : imported->warnings) FUZZ_CHECK(wick::is_valid_utf8(warning));
+  for (const wick::ImportedLayer& layer : imported->layers) {
+    FUZZ_CHECK(!layer.content.empty());
+    wick::fuzz::check_layer_text(layer.content);
+    for (const wick::ExtraFile& file : layer.files) wick::fuzz::check_layer_text(file.content);
+    for (const std::string& warning : layer.warnings) FUZZ_CHECK(wick::is_valid_utf8(warning));
+  }
   return 0;
 }
