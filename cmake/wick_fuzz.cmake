@@ -11,15 +11,6 @@
 # ctest runs it as fuzz_replay_<name>, so every input that ever found a
 # fault keeps being checked by the ordinary test run.
 
-option(WICK_FUZZ "Build the fuzz targets with libFuzzer" OFF)
-
-if(WICK_FUZZ)
-  # Everything is instrumented for coverage; only the targets link the fuzzer.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-
 function(wick_fuzz_target name)
   cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
   set(source "${PROJECT_SOURCE_DIR}/fuzz/${name}.cc")
