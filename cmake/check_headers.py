@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Checks that every program header under src/ compiles on its own.
+
+    check_headers.py BUILD_DIR SOURCE_DIR JOBS
+
+Batches of files and the build's precompiled headers hide a header that uses
+what it does not include: something before it in the batch, or the
+precompiled header, brought it in. Here each header is the only file of a
+translation unit, parsed (-fsyntax-only, no code) with the include paths and
+definitions of its area's library, taken from the build's
+compile_commands.json (those of its own .cc file where that file has flags
+of its own). Test support headers (testing/) are left out: they are test
+code, and parsing GoogleTest for each would double the check's time.
+
+Parsing the standard library again for every header would make the check
+cost a third of a build. A header's translation unit includes the standard
+and library headers that its own includes bring, in any case; those of them
+that many headers share are precompiled once, and each header is parsed
+after the largest such set that its includes contain. That set holds
+nothing the header does not include itself, so a missing include still
+fails (only a name used above the line that includes it would pass).
+"""
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+# Options that name what one compile reads or writes (the precompiled header,
+# the output, the dependency file) or only shape its code.
+DROPPED_WITH_VALUE = {"-o", "-MT", "-MF", "-MQ"}
+DROPPED = {"-c", "-MD", "-MMD", "-Winvalid-pch", "-fpch-instantiate-templates", "-fPIC", "-fpic", "-fPIE",
+           "-fpie", "-fno-pie", "-fno-pic", "-ffunction-sections", "-fdata-sections", "-fno-omit-frame-pointer"}
+DROPPED_PREFIXES = ("-O", "-g", "-fsanitize", "-fno-sanitize")
+PCH_OPTIONS = {"-include-pch", "-include"}
+
+# The precompiled sets: made of the headers, among those the library headers
+# include, that at least this many program headers reach; no more sets than
+# this. The weight of a header is about what parsing it costs, against one
+# of the light standard headers.
+SHARED_BY = 20
+SETS = 16
+WEIGHT = {"nlohmann/json.hpp": 5, "nlohmann/json_fwd.hpp": 2, "filesystem": 2, "chrono": 2, "memory": 2,
+          "functional": 2}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+
+def parse_arguments(arguments, source):
+    kept = []
+    i = 0
+    while i < len(arguments):
+        arg = arguments[i]
+        if arg in DROPPED_WITH_VALUE:
+            i += 2
+        elif arg == "-Xclang" and i + 1 < len(arguments) and arguments[i + 1] in PCH_OPTIONS:
+            i += 4  # -Xclang -include-pch -Xclang FILE
+        elif arg in DROPPED or arg == source or arg.startswith(DROPPED_PREFIXES):
+            i += 1
+        else:
+            kept.append(arg)
+            i += 1
+    return kept
+
+
+def library_commands(build, source_dir):
+    """The areas' library compiles, without input, output and precompiled
+    header: by area (its batches), and by source for files compiled alone."""
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        entries = json.load(f)
+    by_area = {}
+    by_source = {}
+    library = re.compile(r"(^|/)src/(\w+)/CMakeFiles/wick_\2\.dir/")
+    for entry in entries:
+        arguments = shlex.split(entry["command"])
+        output = arguments[arguments.index("-o") + 1] if "-o" in arguments else ""
+        match = library.search(output)
+        if not match:
+            continue
+        command = (entry["directory"], parse_arguments(arguments, entry["file"]))
+        if entry["file"].startswith(os.path.join(source_dir, "src", "")):
+            by_source[os.path.relpath(entry["file"], source_dir)] = command
+        else:
+            by_area.setdefault(match.group(2), command)
+    return by_area, by_source
+
+
+def program_headers(source_dir):
+    headers = []
+    for top, dirs, files in os.walk(os.path.join(source_dir, "src")):
+        dirs[:] = sorted(d for d in dirs if d not in ("testing", "testdata"))
+        headers += [os.path.relpath(os.path.join(top, f), source_dir) for f in sorted(files) if f.endswith(".h")]
+    return headers
+
+
+def outside_includes(source_dir, headers):
+    """For each header, the <...> headers it and the project headers it
+    includes name, at any depth."""
+    direct = {}
+    for header in headers:
+        with open(os.path.join(source_dir, header), encoding="utf-8") as f:
+            direct[header] = INCLUDE.findall(f.read())
+    reached = {}
+
+    def reach(header):
+        if header not in reached:
+            reached[header] = set()
+            found = set()
+            for kind, name in direct.get(header, []):
+                if kind == "<":
+                    found.add(name)
+                else:
+                    found |= reach("src/" + name)
+            reached[header] = found
+        return reached[header]
+
+    return {header: frozenset(reach(header)) for header in headers}
+
+
+def precompiled_sets(reached):
+    """The sets of shared headers to precompile: chosen one by one, each the
+    one that saves most parsing over the sets chosen before it."""
+    counts = {}
+    for names in reached.values():
+        for name in names:
+            counts[name] = counts.get(name, 0) + 1
+    shared = {name for name, count in counts.items() if count >= SHARED_BY}
+    keys = [names & shared for names in reached.values()]
+
+    def weight(names):
+        return sum(WEIGHT.get(name, 1) for name in names)
+
+    saved = [0] * len(keys)
+    sets = []
+    for _ in range(SETS):
+        gain, best = max(((sum(max(0, weight(candidate) - saved[i]) for i, key in enumerate(keys) if candidate <= key),
+                           sorted(candidate)) for candidate in set(keys) if candidate and candidate not in sets),
+                         default=(0, None))
+        if not gain:
+            break
+        chosen = frozenset(best)
+        sets.append(chosen)
+        saved = [max(s, weight(chosen)) if chosen <= key else s for s, key in zip(saved, keys)]
+    return sorted(sets, key=lambda s: (-weight(s), sorted(s)))
+
+
+def main():
+    build, source_dir, jobs = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3])
+    by_area, by_source = library_commands(build, source_dir)
+    headers = program_headers(source_dir)
+    reached = outside_includes(source_dir, headers)
+    sets = precompiled_sets(reached)
+    scratch = os.path.join(os.path.abspath(build), "header_check")
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+
+    checks = []
+    for header in headers:
+        area = header.split("/")[1]
+        command = by_source.get(header[:-2] + ".cc") or by_area.get(area)
+        if command is None:
+            print(f"check_headers: no compile of area {area} for {header}", file=sys.stderr)
+            return 1
+        chosen = next((i for i, s in enumerate(sets) if s <= reached[header]), None)
+        checks.append((header, command, chosen))
+
+    # The sets are made with the flags of the core library's batches; the
+    # other areas add include paths and definitions only.
+    pch_directory, pch_arguments = by_area["core"]
+
+    def make_set(index):
+        text = "".join(f"#include <{name}>\n" for name in sorted(sets[index]))
+        path = os.path.join(scratch, f"set{index}.h")
+        with open(path, "w") as f:
+            f.write(text)
+        run = subprocess.run(pch_arguments + ["-fpch-instantiate-templates", "-x", "c++-header", path, "-o",
+                                              path + ".pch"], cwd=pch_directory,
+                             capture_output=True, text=True)
+        return index, run.returncode, run.stderr
+
+    def check(item):
+        header, (directory, arguments), chosen = item
+        pch = ["-include-pch", os.path.join(scratch, f"set{chosen}.h.pch")] if chosen is not None else []
+        run = subprocess.run(arguments + pch + ["-fsyntax-only", "-Wno-pragma-once-outside-header", "-x", "c++",
+                                                os.path.join(source_dir, header)],
+                             cwd=directory, capture_output=True, text=True)
+        return header, run.returncode, run.stderr
+
+    failed = 0
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for index, status, errors in pool.map(make_set, range(len(sets))):
+            if status != 0:
+                print(f"check_headers: precompiling {sorted(sets[index])} failed:\n{errors}", file=sys.stderr)
+                return 1
+        for header, status, errors in pool.map(check, checks):
+            if status != 0:
+                failed += 1
+                print(f"{header} does not compile on its own:\n{errors}", file=sys.stderr)
+    shutil.rmtree(scratch, ignore_errors=True)
+    print(f"check_headers: {len(checks)} headers ({len(sets)} shared sets precompiled), "
+          f"{failed} not compiling on their own", file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
