@@ -18,9 +18,14 @@ and library headers that its own includes bring, in any case; those of them
 that many headers share are precompiled once, and each header is parsed
 after the largest such set that its includes contain. That set holds
 nothing the header does not include itself, so a missing include still
-fails (only a name used above the line that includes it would pass).
+fails (only a name used above the line that includes it would pass). The
+headers are parsed through libclang, the compiler's own library (its C
+interface), a few worker processes each parsing many: a compiler process
+per header would spend half the time starting.
 """
+import ctypes
 import json
+import multiprocessing
 import os
 import re
 import shlex
@@ -147,6 +152,63 @@ def precompiled_sets(reached):
     return sorted(sets, key=lambda s: (-weight(s), sorted(s)))
 
 
+class CXString(ctypes.Structure):
+    _fields_ = [("data", ctypes.c_void_p), ("flags", ctypes.c_uint)]
+
+
+CXDiagnostic_Error = 3
+CXDiagnostic_DisplaySourceLocation = 0x1
+CXDiagnostic_DisplayColumn = 0x2
+libclang = None
+clang_index = None
+
+
+def load_libclang(compiler):
+    """In each worker: the libclang beside the compiler the build uses."""
+    global libclang, clang_index
+    llvm = os.path.dirname(os.path.dirname(os.path.realpath(compiler)))
+    libclang = ctypes.CDLL(os.path.join(llvm, "lib", "libclang.so.1"))
+    libclang.clang_createIndex.restype = ctypes.c_void_p
+    libclang.clang_parseTranslationUnit2.argtypes = [
+        ctypes.c_void_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_char_p), ctypes.c_int, ctypes.c_void_p,
+        ctypes.c_uint, ctypes.c_uint, ctypes.POINTER(ctypes.c_void_p)]
+    libclang.clang_getNumDiagnostics.argtypes = [ctypes.c_void_p]
+    libclang.clang_getDiagnostic.argtypes = [ctypes.c_void_p, ctypes.c_uint]
+    libclang.clang_getDiagnostic.restype = ctypes.c_void_p
+    libclang.clang_getDiagnosticSeverity.argtypes = [ctypes.c_void_p]
+    libclang.clang_formatDiagnostic.argtypes = [ctypes.c_void_p, ctypes.c_uint]
+    libclang.clang_formatDiagnostic.restype = CXString
+    libclang.clang_getCString.argtypes = [CXString]
+    libclang.clang_getCString.restype = ctypes.c_char_p
+    libclang.clang_disposeString.argtypes = [CXString]
+    libclang.clang_disposeDiagnostic.argtypes = [ctypes.c_void_p]
+    libclang.clang_disposeTranslationUnit.argtypes = [ctypes.c_void_p]
+    clang_index = libclang.clang_createIndex(0, 0)
+
+
+def parse(task):
+    """The errors of one header parsed alone: (header, [message...])."""
+    header, path, directory, arguments = task
+    os.chdir(directory)
+    argv = (ctypes.c_char_p * len(arguments))(*[a.encode() for a in arguments])
+    unit = ctypes.c_void_p()
+    status = libclang.clang_parseTranslationUnit2(clang_index, path.encode(), argv, len(arguments), None, 0, 0,
+                                                   ctypes.byref(unit))
+    if status != 0:
+        return header, [f"libclang could not parse it (error {status})"]
+    errors = []
+    for i in range(libclang.clang_getNumDiagnostics(unit)):
+        diagnostic = libclang.clang_getDiagnostic(unit, i)
+        if libclang.clang_getDiagnosticSeverity(diagnostic) >= CXDiagnostic_Error:
+            text = libclang.clang_formatDiagnostic(
+                diagnostic, CXDiagnostic_DisplaySourceLocation | CXDiagnostic_DisplayColumn)
+            errors.append(libclang.clang_getCString(text).decode(errors="replace"))
+            libclang.clang_disposeString(text)
+        libclang.clang_disposeDiagnostic(diagnostic)
+    libclang.clang_disposeTranslationUnit(unit)
+    return header, errors
+
+
 def main():
     build, source_dir, jobs = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3])
     by_area, by_source = library_commands(build, source_dir)
@@ -181,24 +243,24 @@ def main():
                              capture_output=True, text=True)
         return index, run.returncode, run.stderr
 
-    def check(item):
-        header, (directory, arguments), chosen = item
+    tasks = []
+    for header, (directory, arguments), chosen in checks:
         pch = ["-include-pch", os.path.join(scratch, f"set{chosen}.h.pch")] if chosen is not None else []
-        run = subprocess.run(arguments + pch + ["-fsyntax-only", "-Wno-pragma-once-outside-header", "-x", "c++",
-                                                os.path.join(source_dir, header)],
-                             cwd=directory, capture_output=True, text=True)
-        return header, run.returncode, run.stderr
+        # libclang takes the arguments without the compiler's name.
+        tasks.append((header, os.path.join(source_dir, header), directory,
+                      arguments[1:] + pch + ["-Wno-pragma-once-outside-header", "-x", "c++"]))
 
-    failed = 0
     with ThreadPoolExecutor(max_workers=jobs) as pool:
         for index, status, errors in pool.map(make_set, range(len(sets))):
             if status != 0:
                 print(f"check_headers: precompiling {sorted(sets[index])} failed:\n{errors}", file=sys.stderr)
                 return 1
-        for header, status, errors in pool.map(check, checks):
-            if status != 0:
+    failed = 0
+    with multiprocessing.Pool(jobs, initializer=load_libclang, initargs=(pch_arguments[0],)) as pool:
+        for header, errors in pool.imap(parse, tasks, chunksize=4):
+            if errors:
                 failed += 1
-                print(f"{header} does not compile on its own:\n{errors}", file=sys.stderr)
+                print(f"{header} does not compile on its own:\n" + "\n".join(errors), file=sys.stderr)
     shutil.rmtree(scratch, ignore_errors=True)
     print(f"check_headers: {len(checks)} headers ({len(sets)} shared sets precompiled), "
           f"{failed} not compiling on their own", file=sys.stderr)
