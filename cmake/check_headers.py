@@ -6,7 +6,7 @@
 Batches of files and the build's precompiled headers hide a header that uses
 what it does not include: something before it in the batch, or the
 precompiled header, brought it in. Here each header is the only file of a
-translation unit, parsed (-fsyntax-only, no code) with the include paths and
+translation unit, parsed (no code is made) with the include paths and
 definitions of its area's library, taken from the build's
 compile_commands.json (those of its own .cc file where that file has flags
 of its own). Test support headers (testing/) are left out: they are test
@@ -20,8 +20,8 @@ after the largest such set that its includes contain. That set holds
 nothing the header does not include itself, so a missing include still
 fails (only a name used above the line that includes it would pass). The
 headers are parsed through libclang, the compiler's own library (its C
-interface), a few worker processes each parsing many: a compiler process
-per header would spend half the time starting.
+interface), by one worker process per job, each parsing many: a compiler
+process per header would spend half the check's time starting.
 """
 import ctypes
 import json
