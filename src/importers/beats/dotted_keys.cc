@@ -1,7 +1,6 @@
 #include "importers/beats/dotted_keys.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,11 +13,10 @@ namespace wick {
 
 namespace {
 
-constexpr char kLower = 0x20;
-
-bool is_digit_of(char c, int base) {
-  if (base == 16 && ((c | kLower) >= 'a' && (c | kLower) <= 'f')) return true;
-  return c >= '0' && c < static_cast<char>('0' + std::min(base, 10));
+// The value of `c` as a digit of `base` (2, 8, 10 or 16), or -1.
+int digit_value(char c, int base) {
+  const int value = hex_digit_value(c);
+  return value < base ? value : -1;
 }
 
 // Go accepts '_' in a number only between digits, or after a base prefix.
@@ -28,7 +26,7 @@ bool underscores_fit(std::string_view digits, bool after_prefix, int base) {
     if (c == '_') {
       if (last != '0') return false;
       last = '_';
-    } else if (is_digit_of(c, base)) {
+    } else if (digit_value(c, base) >= 0) {
       last = '0';
     } else {
       return false;
@@ -141,7 +139,7 @@ bool is_index_piece(std::string_view piece) {
   int base = 10;
   bool prefixed = false;
   if (piece[0] == '0') {
-    const char mark = piece.size() >= 3 ? static_cast<char>(piece[1] | kLower) : '\0';
+    const char mark = piece.size() >= 3 ? ascii_lower(piece[1]) : '\0';
     base = mark == 'b' ? 2 : mark == 'o' ? 8 : mark == 'x' ? 16 : 8;
     prefixed = base != 8 || mark == 'o';
     piece.remove_prefix(prefixed ? 2 : 1);
@@ -153,8 +151,9 @@ bool is_index_piece(std::string_view piece) {
   constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
   for (char c : piece) {
     if (c == '_') continue;
-    if (!is_digit_of(c, base)) return false;
-    const std::uint64_t digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | kLower) - 'a' + 10;
+    const int value_of_c = digit_value(c, base);
+    if (value_of_c < 0) return false;
+    const auto digit = static_cast<std::uint64_t>(value_of_c);
     if (value > (kLimit - digit) / static_cast<std::uint64_t>(base)) return false;
     value = value * static_cast<std::uint64_t>(base) + digit;
   }
