@@ -16,6 +16,7 @@
 
 #include "api/testing/run_wickctl.h"
 #include "core/sha256.h"
+#include "core/testing/sanitizer_build.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/import_record.h"
 
@@ -24,7 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLayers = 150;
+// Enough layers that an import lasts while it is killed at each moment;
+// under the sanitizers, which slow the program several times, a third of
+// them lasts longer still.
+const int kLayers = sanitizer_build() ? 50 : 150;
 
 bool run_ended(pid_t pid) {
   siginfo_t info{};

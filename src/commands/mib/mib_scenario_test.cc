@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "core/testing/sanitizer_build.h"
 
 namespace wick {
 namespace {
@@ -102,10 +103,13 @@ TEST(MibCommandLine, UnresolvedParentsAreWarnings) {
 TEST(MibCommandLine, AModuleChangedWhileItIsReadGivesOneVersionOrAnError) {
   WickctlRunner runner;
   const std::filesystem::path file = runner.dir() / "BIG-MIB.txt";
-  const auto module = [](int enterprise) {
+  // Large enough that reading it lasts while the file is changed: some half
+  // a second, which under the sanitizers an eighth of the text takes.
+  const std::size_t size = (sanitizer_build() ? std::size_t{6} : std::size_t{48}) << 20;
+  const auto module = [size](int enterprise) {
     std::string text =
         "BIG-MIB DEFINITIONS ::= BEGIN\nbig OBJECT IDENTIFIER ::= { enterprises " + std::to_string(enterprise) + " }\n";
-    for (int i = 0; text.size() < (std::size_t{48} << 20); ++i) {
+    for (int i = 0; text.size() < size; ++i) {
       text += "o" + std::to_string(i) +
               " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
               "DESCRIPTION \"" +

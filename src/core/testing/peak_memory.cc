@@ -12,18 +12,16 @@
 #include <fstream>
 #include <string>
 
-// Defined by the AddressSanitizer runtime when the program is linked with
-// it; the test code itself is compiled once for both builds, uninstrumented.
-extern "C" void __asan_init() __attribute__((weak));
+#include "core/testing/sanitizer_build.h"
 
 namespace wick {
 
 std::size_t peak_limit(std::size_t bound) {
-  const std::size_t shadow = &__asan_init != nullptr ? bound / 8 : 0;
+  const std::size_t shadow = sanitizer_build() ? bound / 8 : 0;
   return bound + (std::size_t{4} << 20) + shadow;
 }
 
-bool freed_memory_is_reused() { return &__asan_init == nullptr; }
+bool freed_memory_is_reused() { return !sanitizer_build(); }
 
 namespace {
 
