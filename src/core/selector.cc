@@ -271,4 +271,41 @@ Json label_selector_to_json(const Selector& selector) {
   return out;
 }
 
+std::string label_selector_short_form(const Selector& selector) {
+  std::string text;
+  auto add = [&](const std::string& term) { text += (text.empty() ? "" : ",") + term; };
+  for (const auto& [key, label] : selector.matchLabels) add(key + "=" + label);
+  for (const SelectorExpression& e : selector.matchExpressions) {
+    std::string values;
+    for (const std::string& v : e.values) values += (values.empty() ? "" : ",") + v;
+    switch (e.op) {
+      case SelectorOperator::In:
+        add(e.key + " in (" + values + ")");
+        break;
+      case SelectorOperator::NotIn:
+        add(e.key + " notin (" + values + ")");
+        break;
+      case SelectorOperator::Exists:
+        add(e.key);
+        break;
+      case SelectorOperator::DoesNotExist:
+        add("!" + e.key);
+        break;
+      case SelectorOperator::Glob:
+        add(e.key + "~=" + values);
+        break;
+      case SelectorOperator::NotGlob:
+        add(e.key + "!~=" + values);
+        break;
+      case SelectorOperator::Gt:
+        add(e.key + ">" + values);
+        break;
+      case SelectorOperator::Lt:
+        add(e.key + "<" + values);
+        break;
+    }
+  }
+  return text;
+}
+
 }  // namespace wick

@@ -58,6 +58,10 @@ Result<SelectorExpression> make_selector_expression(std::string_view key, std::s
 // The object form; members only when not empty, so the empty selector is {}.
 Json label_selector_to_json(const Selector& selector);
 
+// The short form, as --selector takes it: the labels, then the expressions
+// in their order; the empty selector is "".
+std::string label_selector_short_form(const Selector& selector);
+
 // How a selector field of a spec record is written: its object form.
 inline Json serialize_selector_json(const Selector& selector) { return label_selector_to_json(selector); }
 

@@ -129,6 +129,34 @@ TEST(LabelSelectorFromTable, ObjectForm) {
   }
 }
 
+// The short form written reads back to the same selector, in both forms.
+TEST(LabelSelectorShortForm, ReadsBackToTheSameSelector) {
+  const struct {
+    const char* json;
+    const char* text;
+  } cases[] = {
+      {"{}", ""},
+      {R"({"matchLabels": {"b": "2", "a": "1"}})", "a=1,b=2"},
+      {R"({"matchLabels": {"env": "prod"}, "matchExpressions": [
+          {"key": "tier", "operator": "In", "values": ["web", "db"]},
+          {"key": "zone", "operator": "NotIn", "values": ["x"]},
+          {"key": "gpu", "operator": "Exists"}, {"key": "old", "operator": "DoesNotExist"},
+          {"key": "host", "operator": "Glob", "values": ["web-*"]},
+          {"key": "name", "operator": "NotGlob", "values": ["tmp?"]},
+          {"key": "cpu", "operator": "Gt", "values": ["4"]}, {"key": "mem", "operator": "Lt", "values": ["64"]}]})",
+       "env=prod,tier in (web,db),zone notin (x),gpu,!old,host~=web-*,name!~=tmp?,cpu>4,mem<64"},
+  };
+  for (const auto& c : cases) {
+    auto selector = label_selector_from_table(Json::parse(c.json));
+    ASSERT_TRUE(selector.ok()) << c.json;
+    const std::string text = label_selector_short_form(*selector);
+    EXPECT_EQ(text, c.text);
+    auto back = parse_label_selector(text);
+    ASSERT_TRUE(back.ok()) << text << ": " << back.error().to_string();
+    EXPECT_EQ(*back, *selector) << text;
+  }
+}
+
 TEST(LabelSelectorToJson, ReadsBackToTheSameSelector) {
   for (const char* text : {"", "a=b,c!=d,e in (f,g),h~=i*,j>3,!k,l,a=z"}) {
     auto selector = parse_label_selector(text);

@@ -64,41 +64,7 @@ Kinship kinship_of(const ImportedFile& entry, const ImportRun& run, const std::v
 // A selector's object form as --selector takes it.
 std::string selector_short_form(const Json& value) {
   auto selector = label_selector_from_table(value);
-  if (!selector) return value.dump();
-  std::string text;
-  auto add = [&](const std::string& term) { text += (text.empty() ? "" : ",") + term; };
-  for (const auto& [key, label] : selector->matchLabels) add(key + "=" + label);
-  for (const SelectorExpression& e : selector->matchExpressions) {
-    std::string values;
-    for (const std::string& v : e.values) values += (values.empty() ? "" : ",") + v;
-    switch (e.op) {
-      case SelectorOperator::In:
-        add(e.key + " in (" + values + ")");
-        break;
-      case SelectorOperator::NotIn:
-        add(e.key + " notin (" + values + ")");
-        break;
-      case SelectorOperator::Exists:
-        add(e.key);
-        break;
-      case SelectorOperator::DoesNotExist:
-        add("!" + e.key);
-        break;
-      case SelectorOperator::Glob:
-        add(e.key + "~=" + values);
-        break;
-      case SelectorOperator::NotGlob:
-        add(e.key + "!~=" + values);
-        break;
-      case SelectorOperator::Gt:
-        add(e.key + ">" + values);
-        break;
-      case SelectorOperator::Lt:
-        add(e.key + "<" + values);
-        break;
-    }
-  }
-  return text;
+  return selector ? label_selector_short_form(*selector) : value.dump();
 }
 
 // " for every host (no --selector)", " with --owner web" ...: the options
