@@ -44,8 +44,9 @@ static int check_layout(void) {
 
 int main(void) {
   kept_block = malloc(64);
-  void* volatile lost = malloc(100);
+  char* volatile lost = malloc(100);
   char* volatile large = malloc((size_t)1 << 20);
+  lost[0] = 1;
   large[5] = 1;
   lost = 0;
   large = 0;
