@@ -7,16 +7,12 @@
 // looked for in a small tree of its own, and found there or refused by name.
 #include "importers/beats/beats_import.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "core/json.h"
+#include "core/testing/temp_dir.h"
 #include "core/unicode.h"
 #include "fuzz_check.h"
 #include "imported_text_checks.h"
@@ -26,30 +22,17 @@ namespace {
 
 // The configuration directory the patterns are matched in, made at the
 // first input and removed with its files when the process ends.
-class ConfigDir {
- public:
-  ConfigDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "wick-beats-fuzz-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) std::abort();
-    path_ = name;
+const std::filesystem::path& config_dir() {
+  static const wick::TempDir dir;
+  static const bool made = [] {
     for (const char* file : {"inputs.d/a.yml", "inputs.d/b.yaml", "inputs.d/[x].yml", "inputs.d/sub/c.yml",
                              "inputs.d/\xe2\x82\xac.yml", "app-1.yml", "other/d.yml"}) {
-      std::filesystem::create_directories((path_ / file).parent_path());
-      std::ofstream(path_ / file, std::ios::binary) << "- type: tcp\n";
+      std::filesystem::create_directories((dir.path() / file).parent_path());
+      wick::write_test_file(dir.path() / file, "- type: tcp\n");
     }
-  }
-  ~ConfigDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-const std::filesystem::path& config_dir() {
-  static const ConfigDir dir;
+    return true;
+  }();
+  (void)made;
   return dir.path();
 }
 
