@@ -24,16 +24,13 @@ Json strip(const Json& value, const std::string& path, std::string_view source, 
   const auto note = [&](const std::string& where, std::string_view what) {
     if (notes != nullptr) notes->push_back(std::string(source) + ": " + where + " is null; " + std::string(what));
   };
-  const auto member_path = [&](const std::string& key) {
-    return path.empty() ? toml_path_key(key) : path + "." + toml_path_key(key);
-  };
   if (value.is_object()) {
     Json out = Json::object();
     for (const auto& [key, member] : value.items()) {
       if (member.is_null()) {
-        note(member_path(key), "left out");
+        note(member_key_path(path, key), "left out");
       } else {
-        out[key] = strip(member, member_path(key), source, notes);
+        out[key] = strip(member, member_key_path(path, key), source, notes);
       }
     }
     return out;
@@ -42,11 +39,11 @@ Json strip(const Json& value, const std::string& path, std::string_view source, 
     Json out = Json::array();
     for (std::size_t i = 0; i < value.size(); ++i) {
       const Json& item = value[i];
-      const std::string item_path = path + "[" + std::to_string(i) + "]";
+      const std::string item_path = element_key_path(path, i);
       if (item.is_null()) {
         note(item_path, "left out");
       } else if (item.is_object() && item.size() == 1 && item.begin().value().is_null()) {
-        note(item_path + "." + toml_path_key(item.begin().key()), "written as an empty table");
+        note(member_key_path(item_path, item.begin().key()), "written as an empty table");
         out.push_back(Json{{item.begin().key(), Json::object()}});
       } else {
         out.push_back(strip(item, item_path, source, notes));
@@ -84,11 +81,7 @@ struct LayerFaults {
       return;
     }
     if (is_toml_datetime(value)) {
-      const Json& text = value.begin().value();
-      add(path,
-          "datetime " + (text.is_string() ? text.get<std::string>() : text.dump()) +
-              " is not supported; quote it as a string",
-          false);
+      add(path, "datetime " + toml_datetime_text(value) + " is not supported; quote it as a string", false);
     } else if (value.is_object()) {
       for (const auto& [key, member] : value.items()) {
         ++keys;

@@ -194,7 +194,7 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
       auto array = std::make_unique<toml::array>();
       const std::string outer = conversion.path;
       for (std::size_t i = 0; i < value.size(); ++i) {
-        conversion.path = outer + "[" + std::to_string(i) + "]";
+        conversion.path = element_key_path(outer, i);
         auto node = json_to_node(value[i], conversion);
         if (!node) return nullptr;
         array->push_back(std::move(*node));
@@ -211,7 +211,7 @@ std::unique_ptr<toml::node> json_to_node(const Json& value, Conversion& conversi
           conversion.fail("a key that is not UTF-8");
           return nullptr;
         }
-        conversion.path = outer.empty() ? toml_path_key(key) : outer + "." + toml_path_key(key);
+        conversion.path = member_key_path(outer, key);
         auto node = json_to_node(member, conversion);
         if (!node) return nullptr;
         if (!conversion.mark.empty() && formatter_misquotes(key)) {
@@ -239,6 +239,19 @@ std::string toml_path_key(const std::string& key) {
   bool bare = !key.empty() &&
               std::all_of(key.begin(), key.end(), [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; });
   return bare ? key : quoted(key);
+}
+
+std::string member_key_path(const std::string& path, const std::string& key) {
+  return path.empty() ? toml_path_key(key) : path + "." + toml_path_key(key);
+}
+
+std::string element_key_path(const std::string& path, std::size_t index) {
+  return path + "[" + std::to_string(index) + "]";
+}
+
+std::string toml_datetime_text(const Json& value) {
+  const Json& text = value.begin().value();
+  return text.is_string() ? text.get<std::string>() : text.dump();
 }
 
 Result<Json> read_toml_input(std::string_view file, std::string_view text) {

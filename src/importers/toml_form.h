@@ -23,6 +23,9 @@ inline bool is_toml_datetime(const Json& value) {
   return value.is_object() && !value.empty() && value.begin().key() == kTomlDatetimeMember;
 }
 
+// Such a date or time as it was written.
+std::string toml_datetime_text(const Json& value);
+
 // "{file}: not valid TOML{ at line L, column C}: {description}", the line and
 // column taken from the byte `offset` (clamped to the text) when there is one.
 ImportParseError toml_error_text(std::string_view file, std::string_view text, std::optional<std::size_t> offset,
@@ -39,6 +42,11 @@ Result<std::string> json_to_toml_text(const Json& document);
 // A key in a key path of a message: as it stands when it is a bare TOML key,
 // else quoted.
 std::string toml_path_key(const std::string& key);
+
+// The key path of member `key` of the object at `path` (keys that are not
+// bare TOML keys quoted), and of element `index` of the list at `path`.
+std::string member_key_path(const std::string& path, const std::string& key);
+std::string element_key_path(const std::string& path, std::size_t index);
 
 // One value in TOML's inline form (42, "x", [1, 2], { a = 1 }).
 Result<std::string> inline_toml_text(const Json& value);

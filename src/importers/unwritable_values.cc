@@ -11,28 +11,11 @@
 
 namespace wick {
 
-namespace {
-
-std::string datetime_text(const Json& value) {
-  const Json& text = value.begin().value();
-  return text.is_string() ? text.get<std::string>() : text.dump();
-}
-
-}  // namespace
-
-std::string member_key_path(const std::string& path, const std::string& key) {
-  return path.empty() ? toml_path_key(key) : path + "." + toml_path_key(key);
-}
-
-std::string element_key_path(const std::string& path, std::size_t index) {
-  return path + "[" + std::to_string(index) + "]";
-}
-
 void find_unwritable_values(const Json& value, std::string_view file, const std::string& path,
                             std::vector<UnwritableValue>& found) {
   const auto add = [&](std::string what) { found.push_back({std::string(file), path, std::move(what)}); };
   if (is_toml_datetime(value)) {
-    add("datetime " + datetime_text(value) + ": quote it as a string");
+    add("datetime " + toml_datetime_text(value) + ": quote it as a string");
   } else if (value.is_object()) {
     for (const auto& [key, member] : value.items())
       find_unwritable_values(member, file, member_key_path(path, key), found);

@@ -20,11 +20,6 @@ struct UnwritableValue {
   std::string what;
 };
 
-// The key path of member `key` of the object at `path` (keys that are not
-// bare TOML keys quoted), and of element `index` of the list at `path`.
-std::string member_key_path(const std::string& path, const std::string& key);
-std::string element_key_path(const std::string& path, std::size_t index);
-
 // Appends every value within `value`, which stands at `path` of `file`, that
 // a spec file cannot hold: a date or a time, nan or an infinity, an integer
 // above the signed 64-bit range, a string longer than a spec file's string

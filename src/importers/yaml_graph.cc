@@ -16,6 +16,10 @@ std::string yaml_error_at(const YamlMark& mark, const std::string& message) {
   return "line " + std::to_string(mark.line) + ", column " + std::to_string(mark.column) + ": " + message;
 }
 
+Error yaml_too_deep(const YamlMark& mark, std::size_t max_depth) {
+  return Error(yaml_error_at(mark, "nested deeper than " + std::to_string(max_depth) + " levels"));
+}
+
 namespace {
 
 YamlMark mark_of(const yaml_mark_t& mark) { return {mark.line + 1, mark.column + 1}; }
@@ -207,9 +211,7 @@ class GraphBuilder {
     total.repeated_bytes = saturated_sum(total.repeated_bytes, repeated ? expansion.bytes : expansion.repeated_bytes);
   }
 
-  Error too_deep(const YamlMark& mark) const {
-    return Error(yaml_error_at(mark, "nested deeper than " + std::to_string(max_depth_) + " levels"));
-  }
+  Error too_deep(const YamlMark& mark) const { return yaml_too_deep(mark, max_depth_); }
 
   std::size_t max_depth_;
   YamlGraph graph_;

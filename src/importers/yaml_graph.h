@@ -23,6 +23,9 @@ struct YamlMark {
 // "line {}, column {}: {message}"
 std::string yaml_error_at(const YamlMark& mark, const std::string& message);
 
+// "line {}, column {}: nested deeper than {max_depth} levels"
+Error yaml_too_deep(const YamlMark& mark, std::size_t max_depth);
+
 // A scalar's tag, as far as typing tells tags apart.
 enum class YamlTag : std::uint8_t {
   none,

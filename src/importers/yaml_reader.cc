@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/json.h"
-#include "core/text.h"
 #include "core/unicode.h"
 #include "importers/yaml_graph.h"
 #include "importers/yaml_scalar.h"
@@ -84,7 +83,7 @@ class Converter {
           yaml_error_at(node.mark, "more than " + std::to_string(kMaxYamlNodes) + " nodes once aliases are expanded"));
     }
     if (path_.size() >= kMaxYamlDepth) {
-      return Error(yaml_error_at(node.mark, "nested deeper than " + std::to_string(kMaxYamlDepth) + " levels"));
+      return yaml_too_deep(node.mark, kMaxYamlDepth);
     }
     if (std::find(path_.begin(), path_.end(), index) != path_.end()) {
       return Error(yaml_error_at(node.mark, "an alias refers to a node that contains it"));

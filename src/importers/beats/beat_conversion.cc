@@ -11,6 +11,7 @@
 #include "importers/credential_rule.h"
 #include "importers/import_names.h"
 #include "importers/import_types.h"
+#include "importers/toml_form.h"
 #include "importers/unwritable_values.h"
 #include "importers/yaml_reader.h"
 

@@ -7,7 +7,7 @@
 #include "importers/beats/beat_bool.h"
 #include "importers/beats/dotted_keys.h"
 #include "importers/credential_rule.h"
-#include "importers/unwritable_values.h"
+#include "importers/toml_form.h"
 
 namespace wick {
 

@@ -166,11 +166,6 @@ bool chunks_match(const std::vector<Chunk>& chunks, std::string_view name) {
   return name.empty();
 }
 
-bool names_directory(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
-}
-
 bool names_regular_file(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
@@ -206,7 +201,7 @@ Result<std::vector<std::filesystem::path>> files_matching(const std::filesystem:
     } else {
       WICK_ASSIGN(std::vector<Chunk> chunks, compile(segment));
       for (const std::filesystem::path& path : reached) {
-        if (!names_directory(path)) continue;
+        // Anything but a directory fails to list, and is left behind.
         auto listed = list_input_dir(
             path, [&](const std::filesystem::path& entry) { return chunks_match(chunks, entry.filename().string()); });
         if (!listed) continue;
