@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "workcopy/file_stamp.h"
+
 namespace wick {
 namespace {
 
@@ -18,10 +20,6 @@ constexpr unsigned long kNoChangeTimeOnDisk[] = {
     0x4d44,      // msdos, vfat
     0x2011bab0,  // exfat
 };
-
-std::int64_t total_nanoseconds(const struct timespec& ts) {
-  return static_cast<std::int64_t>(ts.tv_sec) * kNanos + ts.tv_nsec;
-}
 
 struct timespec timespec_at(std::int64_t ns) {
   struct timespec ts;
@@ -45,7 +43,8 @@ bool change_time_is_kept(int fd, const ChangeTimeCalls& calls) {
   }
   struct stat before;
   if (calls.stat(fd, &before) != 0) return false;
-  const std::int64_t set_back = total_nanoseconds(before.st_mtim) - kProbeDistance;
+  const FileStamp was = file_stamp_of(before);
+  const std::int64_t set_back = was.mtime_ns - kProbeDistance;
   if (!set_modification_time(fd, calls, timespec_at(set_back))) return false;
   struct stat after;
   const bool read = calls.stat(fd, &after) == 0;
@@ -55,8 +54,8 @@ bool change_time_is_kept(int fd, const ChangeTimeCalls& calls) {
   if (!read) return false;
   // A change time that went back with the modification time, or lies
   // before the one the file had, tells no change.
-  const std::int64_t ctime = total_nanoseconds(after.st_ctim);
-  return ctime != total_nanoseconds(after.st_mtim) && ctime >= total_nanoseconds(before.st_ctim);
+  const FileStamp now = file_stamp_of(after);
+  return now.ctime_ns != now.mtime_ns && now.ctime_ns >= was.ctime_ns;
 }
 
 }  // namespace wick

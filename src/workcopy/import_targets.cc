@@ -9,6 +9,7 @@
 #include "checks/spec_file.h"
 #include "core/selector.h"
 #include "core/sha256.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/file_context.h"
@@ -168,8 +169,7 @@ class Refusals {
  private:
   static std::string line(const RefusedGroup& group, const std::string& running_input) {
     const Words w{group.paths.size() == 1};
-    std::string listed;
-    for (const std::string& path : group.paths) listed += (listed.empty() ? "" : ", ") + path;
+    const std::string listed = joined(group.paths, ", ");
     switch (group.kind) {
       case RefusalKind::Other:
         return "refusing to replace " + listed + ": " + w.it() + " " + w.holds() + " " + group.holder +
