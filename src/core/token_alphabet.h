@@ -6,8 +6,6 @@
 
 #include <string_view>
 
-#include "core/json_fwd.h"
-
 namespace wick {
 
 // Printable ASCII (0x21-0x7e) but for the quotes, backslash, '$' and '`'.
@@ -17,10 +15,6 @@ inline bool is_token_char(char c) {
 
 // Every byte is_token_char; the empty text included.
 bool is_token_text(std::string_view text);
-
-// False only when `object` has a string `member` outside the alphabet: a
-// reply's token or id that must not be printed or written.
-bool token_member_is_safe(const Json& object, std::string_view member);
 
 // What the alphabet allows, for messages.
 inline constexpr std::string_view kTokenAlphabetText =

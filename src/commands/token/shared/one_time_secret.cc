@@ -39,7 +39,7 @@ Status print_one_time_secret(const CommandContext& ctx, const Json& reply, std::
 Status check_one_time_secret(const Json& reply) {
   const Json& token = member_or_null(reply, "token");
   if (!token.is_string() || token.get_ref<const std::string&>().empty()) return Error("the reply holds no token");
-  if (token_member_is_safe(reply, "token")) return {};
+  if (is_token_text(token.get_ref<const std::string&>())) return {};
   return Error("the token is not " + std::string(kTokenAlphabetText));
 }
 
