@@ -38,7 +38,9 @@ class FileTextSet {
   FileTextSet(const FileTextSet&) = delete;
   FileTextSet& operator=(const FileTextSet&) = delete;
 
-  // The text of the i-th file, valid while the set lives, moved or not.
+  // The path and the text of the i-th file; the text is valid while the
+  // set lives, moved or not.
+  const std::filesystem::path& path(std::size_t i) const { return paths_[i]; }
   std::string_view text(std::size_t i) const { return texts_[i]; }
 
   // The index of the first file whose path no longer holds its text, read

@@ -30,7 +30,6 @@ Error usage_error_from_unknown_objects(const UnknownMibObjects& unknown) { retur
 // The module files as read (see FileTextSet). A text that is not UTF-8 is
 // held repaired.
 struct MibInputs {
-  std::vector<std::filesystem::path> paths;
   FileTextSet files;
   // A deque: the views stay valid as it grows.
   std::deque<std::string> repaired;
@@ -46,7 +45,6 @@ Result<MibInputs> read_sources(const CommandContext& ctx, const std::vector<std:
     return mib_file_read_error(paths[failure->index].string(), failure->error);
   }
   MibInputs inputs;
-  inputs.paths = std::move(paths);
   inputs.files = std::move(std::get<FileTextSet>(read));
   inputs.sources.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -94,7 +92,7 @@ Status run_mib(const CommandContext& ctx, const MibArgs& args, const MibStepHook
   // still hold them: a file cut or saved again since it was read ends the
   // command before anything is printed.
   if (const auto changed = inputs.files.changed()) {
-    return mib_file_read_error(inputs.paths[*changed].string(), Error("the file changed while it was read"));
+    return mib_file_read_error(inputs.files.path(*changed).string(), Error("the file changed while it was read"));
   }
   if (!output) return std::move(output).error();
   return render_mib(ctx, result, output->selection, output->telegraf_text);
