@@ -5,6 +5,7 @@
 #include "core/enum_names.h"
 #include "core/json.h"
 #include "core/names.h"
+#include "core/text.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -117,6 +118,16 @@ constexpr std::array<TermOperator, 7> kTermOperators = {{
     {">", "Gt"},
     {"<", "Lt"},
 }};
+
+// The token written between a key and its one operand, as the reader's
+// table reads it.
+std::string_view term_token(SelectorOperator op) {
+  const std::string_view name = selector_operator_name(op);
+  for (const TermOperator& t : kTermOperators) {
+    if (t.name == name) return t.token;
+  }
+  return {};
+}
 
 Status read_term(std::string_view raw, Selector& selector) {
   std::string_view term = trim(raw);
@@ -272,40 +283,32 @@ Json label_selector_to_json(const Selector& selector) {
 }
 
 std::string label_selector_short_form(const Selector& selector) {
-  std::string text;
-  auto add = [&](const std::string& term) { text += (text.empty() ? "" : ",") + term; };
-  for (const auto& [key, label] : selector.matchLabels) add(key + "=" + label);
+  std::vector<std::string> terms;
+  for (const auto& [key, label] : selector.matchLabels) terms.push_back(key + "=" + label);
   for (const SelectorExpression& e : selector.matchExpressions) {
-    std::string values;
-    for (const std::string& v : e.values) values += (values.empty() ? "" : ",") + v;
+    const std::string values = joined(e.values, ",");
     switch (e.op) {
       case SelectorOperator::In:
-        add(e.key + " in (" + values + ")");
+        terms.push_back(e.key + " in (" + values + ")");
         break;
       case SelectorOperator::NotIn:
-        add(e.key + " notin (" + values + ")");
+        terms.push_back(e.key + " notin (" + values + ")");
         break;
       case SelectorOperator::Exists:
-        add(e.key);
+        terms.push_back(e.key);
         break;
       case SelectorOperator::DoesNotExist:
-        add("!" + e.key);
+        terms.push_back("!" + e.key);
         break;
       case SelectorOperator::Glob:
-        add(e.key + "~=" + values);
-        break;
       case SelectorOperator::NotGlob:
-        add(e.key + "!~=" + values);
-        break;
       case SelectorOperator::Gt:
-        add(e.key + ">" + values);
-        break;
       case SelectorOperator::Lt:
-        add(e.key + "<" + values);
+        terms.push_back(e.key + std::string(term_token(e.op)) + values);
         break;
     }
   }
-  return text;
+  return joined(terms, ",");
 }
 
 }  // namespace wick
