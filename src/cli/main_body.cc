@@ -1,5 +1,9 @@
 #include "cli/main_body.h"
 
+#include <exception>
+#include <new>
+#include <string>
+
 #include "api/api_error.h"
 #include "api/certificate_refused.h"
 #include "api/http_client.h"
@@ -100,6 +104,19 @@ int exit_code_of(const Error& error) {
   if (error.cause<ReaderGone>()) return kExitReaderGone;
   if (const ApiError* api = error.cause<ApiError>()) {
     return api->status == 409 || api->status == 412 || api->status == 422 ? 3 : 1;
+  }
+  return 1;
+}
+
+int run_guarded(ByteWriter& stderr, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    (void)stderr.write_all("error: out of memory\n");
+  } catch (const std::exception& e) {
+    (void)stderr.write_all(std::string("error: ") + e.what() + "\n");
+  } catch (...) {
+    (void)stderr.write_all("error: unexpected failure\n");
   }
   return 1;
 }

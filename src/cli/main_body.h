@@ -3,6 +3,7 @@
 // other command, and turn the outcome into one report and one exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,19 @@
 #include "cli/process_io.h"
 #include "commands/framework/command_context.h"
 #include "core/error.h"
+#include "output/byte_stream.h"
 
 namespace wick {
 
 // Runs one command line (without the program name) and gives the exit
 // status. Never fails: every failure ends in a report on standard error.
 int run_command_line(const std::vector<std::string>& args, ProcessIo io, const Environment& env);
+
+// Runs `body`, the program's whole work, and gives its status. Failures are
+// values everywhere; an exception escaping `body` is a fault or exhausted
+// memory, and still ends with a message on `stderr` and status 1 rather
+// than an abort.
+int run_guarded(ByteWriter& stderr, const std::function<int()>& body);
 
 // The status of a command's outcome; an error is reported on standard
 // error first (an API error in JSON mode also prints its body on standard

@@ -17,13 +17,15 @@ void reserve_standard_descriptors() {
   }
 }
 
-ProcessIo process_io() {
+ProcessIo process_io() { return process_io_on(0, 1, 2); }
+
+ProcessIo process_io_on(int in, int out, int err) {
   ProcessIo io;
-  io.stdin_is_terminal = ::isatty(0) == 1;
-  io.stdout_is_terminal = ::isatty(1) == 1;
-  io.stdin = std::make_unique<FdReader>(0);
-  io.stdout = std::make_unique<FdWriter>(1, "standard output");
-  io.stderr = std::make_unique<FdWriter>(2, "standard error");
+  io.stdin_is_terminal = ::isatty(in) == 1;
+  io.stdout_is_terminal = ::isatty(out) == 1;
+  io.stdin = std::make_unique<FdReader>(in);
+  io.stdout = std::make_unique<FdWriter>(out, "standard output");
+  io.stderr = std::make_unique<FdWriter>(err, "standard error");
   std::error_code ec;
   io.cwd = std::filesystem::current_path(ec);
   if (ec) io.cwd = ".";

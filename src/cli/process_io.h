@@ -29,5 +29,9 @@ void reserve_standard_descriptors();
 
 // The process's own streams (descriptors 0, 1 and 2).
 ProcessIo process_io();
+// Streams on the descriptors given, taken as the process's own are: the
+// working directory is the process's, and each stream is a terminal when
+// its descriptor is one.
+ProcessIo process_io_on(int in, int out, int err);
 
 }  // namespace wick

@@ -43,6 +43,15 @@ std::string read_terminal(int reading) {
   }
 }
 
+// The null-ended array of `text`'s strings, as exec takes its arguments and
+// environment.
+std::vector<char*> pointers_to(std::vector<std::string>& text) {
+  std::vector<char*> pointers;
+  for (std::string& s : text) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 WickctlRunner::WickctlRunner() {
@@ -66,15 +75,58 @@ void WickctlRunner::write_file(const std::filesystem::path& path, const std::str
   write_test_file(path, text);
 }
 
-RunResult WickctlRunner::run(const std::vector<std::string>& args) const { return wait(start(args)); }
+WickctlRunner::RunFiles WickctlRunner::next_run_files() const {
+  const std::string name = ".run" + std::to_string(runs_++);
+  RunFiles files;
+  files.in = dir() / (name + ".stdin");
+  files.out = stdout_path_.value_or(dir() / (name + ".stdout"));
+  files.err = dir() / (name + ".stderr");
+  write_file(files.in, stdin_);
+  return files;
+}
+
+std::vector<std::string> WickctlRunner::environment() const {
+  std::vector<std::string> text;
+  for (const auto& [name, value] : env_) text.push_back(name + "=" + value);
+  return text;
+}
+
+bool WickctlRunner::runs_in_process() const {
+  return in_process_ && wick_run_program_in_process != nullptr && program_ == wickctl_program() && !stdout_closed_ &&
+         !stdout_read_only_ && !stdout_reader_gone_ && !stdout_terminal_;
+}
+
+RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
+  return runs_in_process() ? run_in_process(args) : wait(start(args));
+}
+
+RunResult WickctlRunner::run_in_process(const std::vector<std::string>& args) const {
+  const RunFiles files = next_run_files();
+  // Opened as a started program's would be.
+  const int in = ::open(files.in.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = ::open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (in == -1 || out == -1 || err == -1) {
+    for (int fd : {in, out, err}) {
+      if (fd != -1) ::close(fd);
+    }
+    throw std::runtime_error("cannot open the standard streams of a run");
+  }
+  std::vector<std::string> env_text = environment();
+  const std::vector<char*> envp = pointers_to(env_text);
+  const std::string cwd = cwd_ ? cwd_->string() : std::filesystem::current_path().string();
+  const InProcessStart started{&args, envp.data(), cwd.c_str(), in, out, err};
+  const int status = wick_run_program_in_process(&started);
+  for (int fd : {in, out, err}) ::close(fd);
+  return finished(status, files.out, files.err);
+}
 
 StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
-  const std::string name = ".run" + std::to_string(runs_++);
-  std::filesystem::path in = dir() / (name + ".stdin");
+  const RunFiles files = next_run_files();
+  const std::filesystem::path& in = files.in;
   StartedRun started;
-  started.out = stdout_path_.value_or(dir() / (name + ".stdout"));
-  started.err = dir() / (name + ".stderr");
-  write_file(in, stdin_);
+  started.out = files.out;
+  started.err = files.err;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -101,14 +153,9 @@ StartedRun WickctlRunner::start(const std::vector<std::string>& args) const {
 
   std::vector<std::string> argv_text = {program_.string()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text;
-  for (const auto& [name, value] : env_) env_text.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const std::vector<char*> argv = pointers_to(argv_text);
+  std::vector<std::string> env_text = environment();
+  const std::vector<char*> envp = pointers_to(env_text);
 
   int rc = posix_spawn(&started.pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -129,11 +176,20 @@ RunResult WickctlRunner::wait(const StartedRun& run) const {
   int wstatus = 0;
   while (::waitpid(run.pid, &wstatus, 0) < 0) {
   }
+  const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (run.terminal == -1) return finished(status, run.out, run.err);
+  RunResult result = finished(status, std::nullopt, run.err);
+  result.out = shown;
+  return result;
+}
+
+RunResult WickctlRunner::finished(int status, const std::optional<std::filesystem::path>& out,
+                                  const std::filesystem::path& err) const {
   RunResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.status = status;
   const bool captured = !stdout_path_ && !stdout_closed_ && !stdout_read_only_ && !stdout_reader_gone_;
-  result.out = run.terminal != -1 ? shown : captured ? read_file(run.out) : "";
-  result.err = read_file(run.err);
+  if (out && captured) result.out = read_file(*out);
+  result.err = read_file(err);
   return result;
 }
 

@@ -1,6 +1,8 @@
 // Runs the real wickctl binary for black-box tests, in a clean environment
 // whose HOME and XDG directories are a fresh temporary directory, so that a
-// test never reads or writes the real user's files.
+// test never reads or writes the real user's files. In the sanitizer build
+// most runs run the program's body inside the test program instead
+// (set_in_process).
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/testing/build_tree.h"
+#include "core/testing/sanitizer_build.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -31,6 +34,32 @@ struct StartedRun {
   // The pseudo-terminal's side that reads what the run shows, or -1.
   int terminal = -1;
 };
+
+// What the program's body is given when it runs inside this test program
+// rather than as a program started for the run: what a started program
+// would have.
+struct InProcessStart {
+  // Without the program's name.
+  const std::vector<std::string>* args = nullptr;
+  // "NAME=value" each, ended by a null pointer.
+  char* const* envp = nullptr;
+  const char* cwd = nullptr;
+  // Its standard input, output and error.
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+}  // namespace wick
+
+// The program's body run in this process: defined by the command line's
+// test support (cli/testing/in_process_program.cc) in the test programs that
+// link the program's code and ask for it by name
+// (-Wl,--undefined=wick_run_program_in_process); null in the others. Gives
+// the exit status.
+extern "C" [[gnu::weak]] int wick_run_program_in_process(const wick::InProcessStart* start);
+
+namespace wick {
 
 class WickctlRunner {
  public:
@@ -65,6 +94,18 @@ class WickctlRunner {
   // The child's working directory; the test's own when not set.
   void set_working_directory(std::filesystem::path path) { cwd_ = std::move(path); }
 
+  // Whether run() may run the program's body in this process instead of
+  // starting the program; by default only in the sanitizer build, where a
+  // sanitized program spends most of a short run starting and ending
+  // (mapping the checks' memory, registering its globals, the leak check
+  // at exit), and the other builds run the program as users do. It does
+  // where this test program links the body in, the program is the built one
+  // and standard output a file (captured, or set_stdout_path); other runs,
+  // and those of start(), start the program. The body gets the same
+  // streams, environment and working directory, and the same files hold
+  // what it wrote.
+  void set_in_process(bool in_process) { in_process_ = in_process; }
+
   RunResult run(const std::vector<std::string>& args) const;
   // Starts the program without waiting; each run has its own output files.
   StartedRun start(const std::vector<std::string>& args) const;
@@ -87,7 +128,23 @@ class WickctlRunner {
   bool stdout_terminal_ = false;
   std::optional<std::filesystem::path> cwd_;
   std::filesystem::path program_ = wickctl_program();
+  bool in_process_ = sanitizer_build();
   mutable int runs_ = 0;
+
+  // The next run's files: its standard input (written), output and error.
+  struct RunFiles {
+    std::filesystem::path in;
+    std::filesystem::path out;
+    std::filesystem::path err;
+  };
+  RunFiles next_run_files() const;
+  std::vector<std::string> environment() const;
+  bool runs_in_process() const;
+  RunResult run_in_process(const std::vector<std::string>& args) const;
+  // What a finished run wrote: standard output read from `out` when it was
+  // captured there.
+  RunResult finished(int status, const std::optional<std::filesystem::path>& out,
+                     const std::filesystem::path& err) const;
 };
 
 }  // namespace wick

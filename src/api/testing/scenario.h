@@ -1,5 +1,6 @@
 // Black-box scenarios: the real wickctl against a scripted TestServer, one
-// table row per command line.
+// table row per command line, run as WickctlRunner runs the program (in
+// the sanitizer build, most rows run its body inside the test program).
 //
 // A row gives the command line, its standard input and files, the exchanges
 // with the server (each the request expected and the reply scripted for it,
