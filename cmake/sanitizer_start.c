@@ -2,9 +2,10 @@
 //
 // A sanitized process pays at start and exit for memory it barely uses, one
 // page fault per 4 KB page, and a fault costs tens of microseconds on a
-// virtual machine: more than the rest of a short command. The scenario tests
-// start the program about a thousand times, so this file asks the kernel for
-// that memory in fewer, cheaper steps. It changes no check and no option.
+// virtual machine: more than the rest of a short command. The tests start
+// the program and the test programs some three hundred times, so this file
+// asks the kernel for that memory in fewer, cheaper steps. It changes no
+// check and no option.
 //
 // - The zero-filled data holds two tables of the runtime of about 4 MB each
 //   that stay nearly empty; the runtime writes a few hundred scattered pages
