@@ -49,6 +49,12 @@ SourceReads scan_sources() {
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+      // Either pattern needs one of these; the regular expressions are slow
+      // enough to be worth sparing the other lines.
+      if (line.find("getenv(") == std::string::npos && line.find("(\"") == std::string::npos &&
+          line.find("(env, \"") == std::string::npos) {
+        continue;
+      }
       const std::string where = entry.path().string() + ":" + std::to_string(number);
       for (std::sregex_iterator m(line.begin(), line.end(), getenv_call), end; m != end; ++m) {
         reads.getenv_arguments.emplace((*m)[1].str(), where);
