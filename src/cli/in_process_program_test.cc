@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "api/testing/scenario.h"
 
 extern char** environ;
 
@@ -37,7 +38,7 @@ TEST(InProcessProgram, GivesWhatTheStartedProgramGives) {
     const char* name;
     std::vector<std::string> args;
     std::string stdin_text = "";
-    // Set for the run; "{work}" stands for its working directory.
+    // Set for the run; "{dir}" stands for its working directory.
     std::vector<std::pair<std::string, std::string>> env = {};
     // Written in the working directory.
     std::vector<std::pair<std::string, std::string>> files = {};
@@ -48,7 +49,7 @@ TEST(InProcessProgram, GivesWhatTheStartedProgramGives) {
       {.name = "a usage error", .args = {"no-such-command"}},
       {.name = "the configuration the environment names",
        .args = {"context", "list"},
-       .env = {{"WICKCTL_CONFIG", "{work}/other.toml"}},
+       .env = {{"WICKCTL_CONFIG", "{dir}/other.toml"}},
        .files = {{"other.toml", kTwoContexts}}},
       {.name = "a variable an option defaults to", .args = {"status"}, .env = {{"WICKCTL_CONTEXT", "nowhere"}}},
       {.name = "a file named from the working directory",
@@ -64,10 +65,7 @@ TEST(InProcessProgram, GivesWhatTheStartedProgramGives) {
     fs::create_directories(work);
     for (const auto& [name, content] : c.files) WickctlRunner::write_file(work / name, content);
     runner.set_working_directory(work);
-    for (auto [name, value] : c.env) {
-      if (const auto at = value.find("{work}"); at != std::string::npos) value.replace(at, 6, work.string());
-      runner.set_env(name, value);
-    }
+    for (const auto& [name, value] : c.env) runner.set_env(name, expand_scenario_text(value, "", work.string()));
     runner.set_stdin(c.stdin_text);
     runner.set_stdout_path(c.stdout_path);
 

@@ -102,22 +102,26 @@ RunResult WickctlRunner::run(const std::vector<std::string>& args) const {
 
 RunResult WickctlRunner::run_in_process(const std::vector<std::string>& args) const {
   const RunFiles files = next_run_files();
-  // Opened as a started program's would be.
-  const int in = ::open(files.in.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = ::open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int err = ::open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (in == -1 || out == -1 || err == -1) {
-    for (int fd : {in, out, err}) {
-      if (fd != -1) ::close(fd);
+  // Opened as a started program's would be, and closed however the run
+  // ends.
+  struct Streams {
+    int in, out, err;
+    ~Streams() {
+      for (int fd : {in, out, err}) {
+        if (fd != -1) ::close(fd);
+      }
     }
+  } const streams{::open(files.in.c_str(), O_RDONLY | O_CLOEXEC),
+                  ::open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600),
+                  ::open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+  if (streams.in == -1 || streams.out == -1 || streams.err == -1) {
     throw std::runtime_error("cannot open the standard streams of a run");
   }
   std::vector<std::string> env_text = environment();
   const std::vector<char*> envp = pointers_to(env_text);
   const std::string cwd = cwd_ ? cwd_->string() : std::filesystem::current_path().string();
-  const InProcessStart started{&args, envp.data(), cwd.c_str(), in, out, err};
+  const InProcessStart started{&args, envp.data(), cwd.c_str(), streams.in, streams.out, streams.err};
   const int status = wick_run_program_in_process(&started);
-  for (int fd : {in, out, err}) ::close(fd);
   return finished(status, files.out, files.err);
 }
 
