@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <map>
 #include <mutex>
@@ -240,6 +241,8 @@ struct TestServer::State {
   std::vector<std::thread> connections;
   std::vector<int> open_fds;
   int failed_handshakes = 0;
+  int accepted = 0;
+  mutable std::condition_variable accepted_changed;
 
   ScriptedReply next_reply(const RecordedRequest& request) {
     std::lock_guard lock(mutex);
@@ -327,6 +330,8 @@ struct TestServer::State {
       std::lock_guard lock(mutex);
       open_fds.push_back(fd);
       connections.emplace_back([this, fd] { serve(fd); });
+      ++accepted;
+      accepted_changed.notify_all();
     }
   }
 };
@@ -409,6 +414,12 @@ std::vector<RecordedRequest> TestServer::requests() const {
 int TestServer::failed_handshakes() const {
   std::lock_guard lock(state_->mutex);
   return state_->failed_handshakes;
+}
+
+int TestServer::wait_for_connections(int count, std::chrono::milliseconds within) const {
+  std::unique_lock lock(state_->mutex);
+  state_->accepted_changed.wait_for(lock, within, [&] { return state_->accepted >= count; });
+  return state_->accepted;
 }
 
 }  // namespace wick

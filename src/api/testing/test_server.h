@@ -112,6 +112,11 @@ class TestServer {
   // The number of TLS handshakes that failed (an untrusted certificate, a
   // missing client certificate).
   int failed_handshakes() const;
+  // Waits up to `within` for `count` connections to have been accepted and
+  // returns how many were. A client may give up on a connection before the
+  // server's threads get to it, or cut its handshake short, so a request
+  // count alone can miss an attempt the client made.
+  int wait_for_connections(int count, std::chrono::milliseconds within) const;
 
  private:
   struct State;
