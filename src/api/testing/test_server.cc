@@ -241,8 +241,7 @@ struct TestServer::State {
   std::vector<std::thread> connections;
   std::vector<int> open_fds;
   int failed_handshakes = 0;
-  int accepted = 0;
-  mutable std::condition_variable accepted_changed;
+  std::condition_variable accepted;  // signalled as `connections` grows
 
   ScriptedReply next_reply(const RecordedRequest& request) {
     std::lock_guard lock(mutex);
@@ -330,8 +329,7 @@ struct TestServer::State {
       std::lock_guard lock(mutex);
       open_fds.push_back(fd);
       connections.emplace_back([this, fd] { serve(fd); });
-      ++accepted;
-      accepted_changed.notify_all();
+      accepted.notify_all();
     }
   }
 };
@@ -418,8 +416,9 @@ int TestServer::failed_handshakes() const {
 
 int TestServer::wait_for_connections(int count, std::chrono::milliseconds within) const {
   std::unique_lock lock(state_->mutex);
-  state_->accepted_changed.wait_for(lock, within, [&] { return state_->accepted >= count; });
-  return state_->accepted;
+  const auto accepted_now = [&] { return static_cast<int>(state_->connections.size()); };
+  state_->accepted.wait_for(lock, within, [&] { return accepted_now() >= count; });
+  return accepted_now();
 }
 
 }  // namespace wick
