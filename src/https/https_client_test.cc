@@ -304,7 +304,10 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
   ScriptedReply silent = json_reply(200, "{}");
   silent.delay = std::chrono::milliseconds(1500);
   server.on("GET", "/api/v1/hosts", silent);
-  auto built = build_https_client(server.url(), "wkt_t", test_pki().ca.cert(), std::chrono::milliseconds(150));
+  // Long enough for a loaded machine to connect and send within it (at
+  // 150 ms, some attempts there never reached the server).
+  const std::chrono::milliseconds limit(400);
+  auto built = build_https_client(server.url(), "wkt_t", test_pki().ca.cert(), limit);
   ASSERT_TRUE(built.ok()) << built.error().to_string();
   // The waits between attempts count without being slept.
   ApiClient api(*built, [](std::chrono::milliseconds) {});
@@ -322,10 +325,10 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
   EXPECT_TRUE(std::regex_search(last_attempt, std::regex("timed out|timeout"))) << text;
   std::smatch figure;
   if (std::regex_search(last_attempt, figure, std::regex("after ([0-9]+) (?:milliseconds|ms)"))) {
-    EXPECT_GE(std::stoi(figure[1].str()), 140) << text;
+    EXPECT_GE(std::stoi(figure[1].str()), limit.count() - 10) << text;
   }
   // The 0.5 s and 1 s waits count although not slept: three attempts of
-  // about 150 ms and the waits come to about 2 s; without them, under 1 s.
+  // about 0.4 s and the waits come to about 2.7 s; without them, 1.2 s.
   const double total_s = std::stod(parts[1].str());
   EXPECT_GE(total_s, 1.9) << text;
   EXPECT_LT(total_s, 10.0) << text;
