@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.emplace_back(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
-  auto matches = wick::parse_command_line(grammar, args);
-  const auto reference = wick::parse_command_line(complete, args);
+  auto matches = wick::parse_command_line(grammar, args, wick::no_variables);
+  const auto reference = wick::parse_command_line(complete, args, wick::no_variables);
   FUZZ_CHECK(matches.ok() == reference.ok());
   if (!matches) {
     FUZZ_CHECK(matches.error().cause<wick::ParseError>() != nullptr);

@@ -1,6 +1,5 @@
 #include "cli/cli_grammar.h"
 
-#include <cstdlib>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -9,14 +8,15 @@
 #include "cli/registry.h"
 #include "commands/validate/validate_family.h"
 #include "core/json.h"
+#include "core/testing/variables.h"
 #include "grammar/parser.h"
 
 namespace wick {
 namespace {
 
-Result<Cli> parse_cli(std::vector<std::string> args) {
+Result<Cli> parse_cli(std::vector<std::string> args, const EnvLookup& env = no_variables) {
   CommandDef grammar = cli_command();
-  WICK_ASSIGN(Matches matches, parse_command_line(grammar, args));
+  WICK_ASSIGN(Matches matches, parse_command_line(grammar, args, env));
   return cli_from_matches(matches);
 }
 
@@ -60,7 +60,7 @@ TEST(CliGrammar, FamiliesWithSubcommandsShowTheirHelpWhenGivenNothing) {
   CommandDef root = cli_command();
   for (const CommandDef& cmd : root.subcommands) {
     if (!cmd.subcommand_required) continue;
-    auto m = parse_command_line(root, {cmd.name});
+    auto m = parse_command_line(root, {cmd.name}, no_variables);
     ASSERT_FALSE(m) << cmd.name;
     EXPECT_EQ(m.error().cause<ParseError>()->kind(), ParseErrorKind::kHelpForMissingArguments) << cmd.name;
   }
@@ -83,10 +83,9 @@ TEST(CliGrammar, OutputBeforeAndAfterCommandWords) {
 }
 
 TEST(CliGrammar, ContextOptionFallsBackToTheEnvironment) {
-  ::setenv("WICKCTL_CONTEXT", "staging", 1);
-  auto from_env = parse_cli({"commands"});
-  auto given = parse_cli({"commands", "--context", "prod"});
-  ::unsetenv("WICKCTL_CONTEXT");
+  const EnvLookup env = variables({{"WICKCTL_CONTEXT", "staging"}});
+  auto from_env = parse_cli({"commands"}, env);
+  auto given = parse_cli({"commands", "--context", "prod"}, env);
   ASSERT_TRUE(from_env);
   EXPECT_EQ(from_env->global.context, "staging");
   ASSERT_TRUE(given);
@@ -161,7 +160,7 @@ TEST(CliGrammar, ParserRefusalsOfTheRootGrammar) {
 // What a parse comes to, as text: the refusal or request shown, or the path
 // of commands chosen with the values of each level's arguments.
 std::string parse_outcome(const CommandDef& grammar, const std::vector<std::string>& args) {
-  auto m = parse_command_line(grammar, args);
+  auto m = parse_command_line(grammar, args, no_variables);
   if (!m) return m.error().to_string();
   std::ostringstream out;
   for (const Matches* level = &*m; level; level = level->subcommand_matches()) {

@@ -210,9 +210,9 @@ Result<Config> parse_config(std::string_view text) {
   return std::move(*config);
 }
 
-Result<Config> load_config(const std::filesystem::path& path) {
+Result<Config> load_config(const std::filesystem::path& path, const std::filesystem::path& cwd) {
   bool missing = false;
-  auto text = read_file(path, missing);
+  auto text = read_file(located_in(cwd, path), missing);
   if (!text && missing) return Config{};
   if (!text) return std::move(text).error().context("reading " + path.string());
   if (!is_valid_utf8(*text)) {
@@ -240,16 +240,16 @@ Result<std::string> config_text(const Config& config) {
   return out;
 }
 
-Status save_config(const Config& config, const std::filesystem::path& path) {
+Status save_config(const Config& config, const std::filesystem::path& path, const std::filesystem::path& cwd) {
   WICK_ASSIGN(std::string text, config_text(config));
-  auto written = write_private_file(path, text, 0600);
+  auto written = write_private_file(located_in(cwd, path), text, 0600);
   if (!written) return std::move(written).error().context("writing " + path.string());
   return written;
 }
 
-Status save_config(const Config& config, const Environment& env) {
+Status save_config(const Config& config, const Environment& env, const std::filesystem::path& cwd) {
   if (!env.config_path_writable) return Error("no configuration location: set HOME or WICKCTL_CONFIG");
-  return save_config(config, env.config_path);
+  return save_config(config, env.config_path, cwd);
 }
 
 void insert_context(Config& config, std::string name, Ctx ctx) {

@@ -39,20 +39,21 @@ inline constexpr std::size_t kConfigFileLimit = std::size_t{1} << 20;
 // structure is three levels deep.
 inline constexpr int kConfigDepthLimit = 32;
 
-// A missing file is an empty configuration; any other failure is an error
-// under "reading {path}".
-Result<Config> load_config(const std::filesystem::path& path);
+// The file at `path`, a relative one below `cwd` (the run's working
+// directory). A missing file is an empty configuration; any other failure is
+// an error under "reading {path}", the path as given.
+Result<Config> load_config(const std::filesystem::path& path, const std::filesystem::path& cwd);
 // The configuration read from TOML text.
 Result<Config> parse_config(std::string_view text);
 // The TOML text of the configuration: `current` when set, then one table
 // per context in name order.
 Result<std::string> config_text(const Config& config);
-// Writes the file owner-only through a temporary file; a failure is under
-// "writing {path}".
-Status save_config(const Config& config, const std::filesystem::path& path);
+// Writes the file at `path`, a relative one below `cwd`, owner-only through
+// a temporary file; a failure is under "writing {path}", the path as given.
+Status save_config(const Config& config, const std::filesystem::path& path, const std::filesystem::path& cwd);
 // save_config at the environment's configuration path, refused when there
 // is no known location for it.
-Status save_config(const Config& config, const Environment& env);
+Status save_config(const Config& config, const Environment& env, const std::filesystem::path& cwd);
 
 // Puts the context under the name, replacing one of that name whole, and
 // makes it current.

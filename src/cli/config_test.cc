@@ -111,41 +111,47 @@ TEST(ConfigText, LeavesOutUnsetCurrentAndFailsOnANonUtf8Path) {
   EXPECT_FALSE(config_text(config));
 }
 
+// A relative path is read from the run's working directory, given as `cwd`
+// (here not the test program's own), and named as given.
 TEST(LoadConfig, MissingFileUnknownKeysAndErrors) {
   TempDir dir;
-  auto missing = load_config(dir.path() / "none.toml");
+  const std::filesystem::path& cwd = dir.path();
+  auto missing = load_config("none.toml", cwd);
   ASSERT_TRUE(missing);
   EXPECT_EQ(*missing, Config{});
 
-  std::filesystem::path path = dir.path() / "config.toml";
-  WickctlRunner::write_file(path, "[contexts.a]\nserver = \"s\"\n");
-  auto bad = load_config(path);
+  WickctlRunner::write_file(cwd / "config.toml", "[contexts.a]\nserver = \"s\"\n");
+  auto bad = load_config("config.toml", cwd);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().to_string(), "reading " + path.string() + ": missing field `token`");
+  EXPECT_EQ(bad.error().to_string(), "reading config.toml: missing field `token`");
 
-  WickctlRunner::write_file(path, "current = \"\xff\"\n");
-  auto not_utf8 = load_config(path);
+  WickctlRunner::write_file(cwd / "config.toml", "current = \"\xff\"\n");
+  auto not_utf8 = load_config("config.toml", cwd);
   ASSERT_FALSE(not_utf8);
-  EXPECT_TRUE(not_utf8.error().to_string().starts_with("reading " + path.string() + ": "));
+  EXPECT_TRUE(not_utf8.error().to_string().starts_with("reading config.toml: "));
 
-  std::filesystem::create_symlink("/dev/zero", dir.path() / "endless.toml");
-  auto endless = load_config(dir.path() / "endless.toml");
+  std::filesystem::create_symlink("/dev/zero", cwd / "endless.toml");
+  auto endless = load_config(cwd / "endless.toml", "/nowhere");
   ASSERT_FALSE(endless);
-  EXPECT_EQ(endless.error().to_string(),
-            "reading " + (dir.path() / "endless.toml").string() + ": file is larger than 1 MiB");
+  EXPECT_EQ(endless.error().to_string(), "reading " + (cwd / "endless.toml").string() + ": file is larger than 1 MiB");
 
-  auto directory = load_config(dir.path());
+  auto directory = load_config(cwd, "/nowhere");
   ASSERT_FALSE(directory);
-  EXPECT_TRUE(directory.error().to_string().starts_with("reading " + dir.path().string() + ": "));
+  EXPECT_TRUE(directory.error().to_string().starts_with("reading " + cwd.string() + ": "));
+
+  // An empty path names no file, wherever the run is.
+  auto empty = load_config("", cwd);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, Config{});
 }
 
 TEST(SaveConfig, DropsUnknownKeysAndWritesOwnerOnly) {
   TempDir dir;
   std::filesystem::path path = dir.path() / "new" / "config.toml";
   WickctlRunner::write_file(dir.path() / "old.toml", "[contexts.a]\nserver = \"s\"\ntoken = \"t\"\ncomment = \"x\"\n");
-  auto config = load_config(dir.path() / "old.toml");
+  auto config = load_config("old.toml", dir.path());
   ASSERT_TRUE(config);
-  ASSERT_TRUE(save_config(*config, path));
+  ASSERT_TRUE(save_config(*config, "new/config.toml", dir.path()));
   EXPECT_EQ(WickctlRunner::read_file(path), "[contexts.a]\nserver = \"s\"\ntoken = \"t\"\n");
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -160,24 +166,23 @@ TEST(SaveConfig, RemovesTheTemporaryFilesOfKilledSaves) {
   for (const char* name : {".config.toml.abcdefghij12.tmp", "config.toml.tmp", ".other.toml.abcdefghij12.tmp"}) {
     WickctlRunner::write_file(dir.path() / name, "token = \"wkt_secret\"\n");
   }
-  ASSERT_TRUE(save_config(Config{}, path));
+  ASSERT_TRUE(save_config(Config{}, path, "/nowhere"));
   EXPECT_EQ(tree_entries(dir.path()), (std::vector<std::string>{".other.toml.abcdefghij12.tmp", "config.toml"}));
 }
 
 TEST(SaveConfig, FailureNamesThePath) {
   TempDir dir;
   WickctlRunner::write_file(dir.path() / "file", "");
-  const std::filesystem::path path = dir.path() / "file" / "config.toml";
-  auto saved = save_config(Config{}, path);
+  auto saved = save_config(Config{}, "file/config.toml", dir.path());
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().to_string(), "writing " + path.string() + ": Not a directory (os error 20)");
+  EXPECT_EQ(saved.error().to_string(), "writing file/config.toml: Not a directory (os error 20)");
 }
 
 TEST(SaveConfig, RefusesTheRelativeFallbackLocation) {
   Environment env;
   env.config_path = ".config/wickctl/config.toml";
   env.config_path_writable = false;
-  auto saved = save_config(Config{}, env);
+  auto saved = save_config(Config{}, env, "/nowhere");
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().to_string(), "no configuration location: set HOME or WICKCTL_CONFIG");
 }

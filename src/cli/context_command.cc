@@ -27,14 +27,14 @@ std::vector<Json> context_json_rows(const Config& config) {
 }
 
 Status run_context_command(const ContextCommand& command, ProcessIo& io, const Environment& env, bool json) {
-  WICK_ASSIGN(Config config, load_config(env.config_path));
+  WICK_ASSIGN(Config config, load_config(env.config_path, io.cwd));
   if (command.kind == ContextCommand::Kind::List) {
     if (json) return print_json(*io.stdout, Json(context_json_rows(config)));
     return io.stdout->write_all(format_table({"CURRENT", "NAME", "SERVER"}, context_table_rows(config)));
   }
   if (!config.contexts.contains(command.name)) return no_context_error(command.name);
   config.current = command.name;
-  WICK_TRY(save_config(config, env));
+  WICK_TRY(save_config(config, env, io.cwd));
   return io.stdout->write_all("using context " + command.name + "\n");
 }
 

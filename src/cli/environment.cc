@@ -49,4 +49,8 @@ Environment capture_environment(const EnvLookup& env) {
   return out;
 }
 
+std::filesystem::path located_in(const std::filesystem::path& cwd, const std::filesystem::path& path) {
+  return path.empty() || path.is_absolute() ? path : cwd / path;
+}
+
 }  // namespace wick

@@ -1,12 +1,14 @@
-// What the process environment says about locations and credentials,
-// captured once at start.
+// What the run's environment says about locations and credentials,
+// captured once at start. Paths are kept as the variables give them; a
+// relative one is read from the run's working directory (located_in).
 #pragma once
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "core/env_lookup.h"
 
 namespace wick {
 
@@ -25,18 +27,20 @@ struct Environment {
   std::chrono::milliseconds poll_interval{2000};
 };
 
-// Looks a variable up: its bytes, or nullopt when it is not set.
-using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-
-// The process environment.
+// The process environment: the lookup of the program started as a process.
 std::optional<std::string> process_env(const char* name);
 
-Environment capture_environment(const EnvLookup& env = process_env);
+Environment capture_environment(const EnvLookup& env);
 
 // WICKCTL_CONFIG; else $XDG_CONFIG_HOME/wickctl/config.toml; else
 // $HOME/.config/wickctl/config.toml. An empty XDG variable counts as unset.
-std::filesystem::path config_path(const EnvLookup& env = process_env);
+std::filesystem::path config_path(const EnvLookup& env);
 // $XDG_CACHE_HOME/wickctl, else $HOME/.cache/wickctl.
-std::filesystem::path cache_dir(const EnvLookup& env = process_env);
+std::filesystem::path cache_dir(const EnvLookup& env);
+
+// Where a path taken from the environment lies for a run started in `cwd`:
+// a relative path below `cwd`, the way the run's own opening of it would
+// find it; an absolute or empty one as it is.
+std::filesystem::path located_in(const std::filesystem::path& cwd, const std::filesystem::path& path);
 
 }  // namespace wick

@@ -1,6 +1,8 @@
 // The table of environment variables against the program's sources: every
 // variable a source file reads is in the table (the manual page is printed
-// from it), and every variable of the table is read somewhere.
+// from it), and every variable of the table is read somewhere; and only the
+// process entry's seams and the HTTPS module read the process's own
+// environment or working directory.
 #include "cli/environment_variables.h"
 
 #include <fstream>
@@ -112,6 +114,36 @@ TEST(EnvironmentVariables, TheTableNamesEveryVariableTheProgramReads) {
   for (const EnvironmentVariable& variable : kEnvironmentVariables) {
     EXPECT_TRUE(reads.names.contains(std::string(variable.name))) << variable.name << " is listed but never read";
     EXPECT_FALSE(variable.meaning.empty()) << variable.name;
+  }
+}
+
+// A run answers to the environment and the working directory it is given
+// (the program's body also runs inside test programs, whose own are not the
+// run's): the process's are read where the process entry takes them, and by
+// the HTTPS module for its process-wide settings (proxies, the system's CA
+// store).
+TEST(EnvironmentVariables, OnlyTheProcessEntryAndTheHttpsModuleReadTheProcess) {
+  const std::set<std::string> readers = {"src/cli/environment.cc", "src/cli/process_io.cc", "src/https/https_client.cc",
+                                         "src/https/tls_config.cc"};
+  const std::regex process_read(R"(\b(?:secure_)?getenv\(|\bcurrent_path\(|\benviron\b)");
+  const fs::path root(WICK_SOURCE_DIR);
+  for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+    if (!entry.is_regular_file() || !program_source(entry.path())) continue;
+    const std::string file = entry.path().lexically_relative(root).generic_string();
+    if (readers.contains(file)) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (line.find("getenv(") == std::string::npos && line.find("current_path(") == std::string::npos &&
+          line.find("environ") == std::string::npos) {
+        continue;
+      }
+      if (std::regex_search(line, process_read)) {
+        ADD_FAILURE() << file << ":" << number
+                      << " reads the process's environment or working directory: read the run's (its Environment "
+                         "and lookup, ProcessIo's or the command context's cwd)";
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "api/http_client.h"
 #include "api/plain_http.h"
 #include "cli/config.h"
+#include "cli/environment.h"
 #include "cli/login_check.h"
 #include "commands/framework/terminal_echo.h"
 #include "core/json.h"
@@ -105,12 +106,15 @@ Status run_login(const LoginArgs& args, ProcessIo& io, const Environment& env) {
   if (const std::optional<std::string> host = plain_http_host(server)) {
     print_stderr_line(*io.stderr, plain_http_warning(*host));
   }
-  WICK_ASSIGN(Json me, check_login(server, token, ca_cert));
+  // Kept as given; read, when relative, below the run's working directory.
+  std::optional<std::filesystem::path> ca_file;
+  if (ca_cert) ca_file = located_in(io.cwd, *ca_cert);
+  WICK_ASSIGN(Json me, check_login(server, token, ca_file));
 
   std::string name = args.name ? *args.name : default_context_name(server);
-  WICK_ASSIGN(Config config, load_config(env.config_path));
+  WICK_ASSIGN(Config config, load_config(env.config_path, io.cwd));
   insert_context(config, name, Ctx{server, token, ca_cert});
-  WICK_TRY(save_config(config, env));
+  WICK_TRY(save_config(config, env, io.cwd));
 
   const Json& display_name = member_or_null(me, "display_name");
   std::string who = display_name.is_string() ? display_name.get<std::string>() : "?";

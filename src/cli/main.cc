@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
   wick::FdWriter stderr_writer(2, "standard error");
   return wick::run_guarded(stderr_writer, [&] {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return wick::run_command_line(args, wick::process_io(), wick::capture_environment());
+    return wick::run_command_line(args, wick::process_io(), wick::process_env);
   });
 }

@@ -9,6 +9,7 @@
 #include "api/http_client.h"
 #include "cli/cli_grammar.h"
 #include "cli/config.h"
+#include "cli/environment.h"
 #include "cli/plain_http_notice.h"
 #include "commands/framework/dispatch.h"
 #include "core/client_version.h"
@@ -59,8 +60,10 @@ void report_command_error(const CommandContext& ctx, const Error& error) {
 // command.
 int run_command_path(const Cli& cli, ProcessIo& io, const Environment& env) {
   auto prepared = [&]() -> Result<std::shared_ptr<const HttpTransport>> {
-    WICK_ASSIGN(Config config, load_config(env.config_path));
+    WICK_ASSIGN(Config config, load_config(env.config_path, io.cwd));
+    // A relative CA file is the one below the run's working directory.
     auto ca_cert = resolve_ca_cert(config, cli.global.context, env);
+    if (ca_cert) ca_cert = located_in(io.cwd, *ca_cert);
     WICK_ASSIGN(ServerAndToken settings, resolve_server_and_token(config, cli.global.context, env));
     const bool has_token = settings.token.has_value();
     WICK_ASSIGN(auto client, build_http_client(settings.server, settings.token, ca_cert));
@@ -71,7 +74,7 @@ int run_command_path(const Cli& cli, ProcessIo& io, const Environment& env) {
     return 1;
   }
   CommandContext ctx{.cwd = io.cwd,
-                     .cache_dir = env.cache_dir,
+                     .cache_dir = located_in(io.cwd, env.cache_dir),
                      .poll_interval = env.poll_interval,
                      .client = std::move(prepared).value(),
                      .stdout = *io.stdout,
@@ -121,12 +124,12 @@ int run_guarded(ByteWriter& stderr, const std::function<int()>& body) {
   return 1;
 }
 
-int run_command_line(const std::vector<std::string>& args, ProcessIo io, const Environment& env) {
+int run_command_line(const std::vector<std::string>& args, ProcessIo io, const EnvLookup& variables) {
   CommandDef grammar = cli_command_on_demand();
   // `--version` shows the version and the commit.
   grammar.version = std::string(kClientVersion) + " (" + std::string(kClientCommit) + ")";
   auto cli = [&]() -> Result<Cli> {
-    WICK_ASSIGN(Matches matches, parse_command_line(grammar, args));
+    WICK_ASSIGN(Matches matches, parse_command_line(grammar, args, variables));
     return cli_from_matches(matches);
   }();
   if (!cli) {
@@ -141,6 +144,7 @@ int run_command_line(const std::vector<std::string>& args, ProcessIo io, const E
     return parse->exit_status();
   }
 
+  const Environment env = capture_environment(variables);
   // `login` and `context` run on the configuration alone, before any
   // client is prepared.
   const RunWithoutClient without_client = run_without_client(cli->command);

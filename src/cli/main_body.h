@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/environment.h"
 #include "cli/process_io.h"
 #include "commands/framework/command_context.h"
+#include "core/env_lookup.h"
 #include "core/error.h"
 #include "output/byte_stream.h"
 
 namespace wick {
 
-// Runs one command line (without the program name) and gives the exit
-// status. Never fails: every failure ends in a report on standard error.
-int run_command_line(const std::vector<std::string>& args, ProcessIo io, const Environment& env);
+// Runs one command line (without the program name) with the run's streams
+// and working directory (`io`) and its environment variables (`variables`),
+// and gives the exit status. Never fails: every failure ends in a report on
+// standard error.
+int run_command_line(const std::vector<std::string>& args, ProcessIo io, const EnvLookup& variables);
 
 // Runs `body`, the program's whole work, and gives its status. Failures are
 // values everywhere; an exception escaping `body` is a fault or exhausted

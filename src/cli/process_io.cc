@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace wick {
 
@@ -17,18 +18,21 @@ void reserve_standard_descriptors() {
   }
 }
 
-ProcessIo process_io() { return process_io_on(0, 1, 2); }
+ProcessIo process_io() {
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) cwd = ".";
+  return process_io_on(0, 1, 2, std::move(cwd));
+}
 
-ProcessIo process_io_on(int in, int out, int err) {
+ProcessIo process_io_on(int in, int out, int err, std::filesystem::path cwd) {
   ProcessIo io;
+  io.cwd = std::move(cwd);
   io.stdin_is_terminal = ::isatty(in) == 1;
   io.stdout_is_terminal = ::isatty(out) == 1;
   io.stdin = std::make_unique<FdReader>(in);
   io.stdout = std::make_unique<FdWriter>(out, "standard output");
   io.stderr = std::make_unique<FdWriter>(err, "standard error");
-  std::error_code ec;
-  io.cwd = std::filesystem::current_path(ec);
-  if (ec) io.cwd = ".";
   return io;
 }
 

@@ -27,11 +27,12 @@ struct ProcessIo {
 // Runs first, before anything opens a descriptor.
 void reserve_standard_descriptors();
 
-// The process's own streams (descriptors 0, 1 and 2).
+// The process's own streams (descriptors 0, 1 and 2) and working directory.
 ProcessIo process_io();
-// Streams on the descriptors given, taken as the process's own are: the
-// working directory is the process's, and each stream is a terminal when
-// its descriptor is one.
-ProcessIo process_io_on(int in, int out, int err);
+// A run's streams on the descriptors given, each a terminal when its
+// descriptor is one, and its working directory `cwd`: a run need not be the
+// process (a test runs the program's body in process), so nothing of the
+// run reads the process's working directory.
+ProcessIo process_io_on(int in, int out, int err, std::filesystem::path cwd);
 
 }  // namespace wick

@@ -1,7 +1,6 @@
 #include "grammar/command_def.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/text.h"
 
@@ -36,13 +35,6 @@ ArgDef ArgDef::positional(std::string id) {
   a.id = std::move(id);
   a.required = true;
   return a;
-}
-
-ArgDef& ArgDef::with_env(std::string name, bool hide_value) {
-  if (const char* value = std::getenv(name.c_str())) env_value = value;
-  env = std::move(name);
-  hide_env_value = hide_value;
-  return *this;
 }
 
 const CommandDef* CommandDef::find_subcommand(std::string_view wanted) const {

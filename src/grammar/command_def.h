@@ -54,9 +54,8 @@ struct ArgDef {
   IntegerRange range = IntegerRange::i64();
   std::optional<std::string> default_value;
   // An environment variable that supplies the value when the option is not
-  // given, and its value as read when the grammar was built.
+  // given, read by each parse from the environment the parse is given.
   std::optional<std::string> env;
-  std::optional<std::string> env_value;
   bool hide_env_value = false;
   // Splits each given value at this character (`--by a,b`).
   std::optional<char> value_delimiter;
@@ -130,8 +129,13 @@ struct ArgDef {
     default_value = std::move(text);
     return *this;
   }
-  // Reads the variable now, as the grammar is built.
-  ArgDef& with_env(std::string name, bool hide_value = false);
+  // The variable that supplies the value; help shows its value unless
+  // `hide_value`.
+  ArgDef& with_env(std::string name, bool hide_value = false) {
+    env = std::move(name);
+    hide_env_value = hide_value;
+    return *this;
+  }
   ArgDef& split_at(char delimiter) {
     value_delimiter = delimiter;
     return *this;

@@ -69,14 +69,15 @@ std::string section(std::string_view heading, const std::vector<HelpRow>& rows) 
 // UTF-8, so that the help text stays UTF-8.
 std::string env_value_text(const std::string& value) { return is_valid_utf8(value) ? value : quoted(value); }
 
-// The help text of an argument with its environment variable, default and
-// possible values after it.
-std::string arg_help(const ArgDef& a) {
+// The help text of an argument with its environment variable (and its value
+// in `env`), default and possible values after it.
+std::string arg_help(const ArgDef& a, const EnvLookup& env) {
   std::vector<std::string> parts;
   if (!a.help.empty()) parts.push_back(a.help);
   if (a.env) {
-    parts.push_back(a.hide_env_value ? "[env: " + *a.env + "]"
-                                     : "[env: " + *a.env + "=" + env_value_text(a.env_value.value_or("")) + "]");
+    parts.push_back(a.hide_env_value
+                        ? "[env: " + *a.env + "]"
+                        : "[env: " + *a.env + "=" + env_value_text(env(a.env->c_str()).value_or("")) + "]");
   }
   if (a.default_value && a.takes_value()) parts.push_back("[default: " + *a.default_value + "]");
   if (!a.possible_values.empty()) {
@@ -115,7 +116,7 @@ std::string usage_line(const CommandView& view) {
   return out;
 }
 
-std::string help_text(const CommandView& view) {
+std::string help_text(const CommandView& view, const EnvLookup& env) {
   const CommandDef& cmd = *view.cmd;
   std::string out;
   if (!cmd.about.empty()) out += cmd.about + "\n\n";
@@ -132,9 +133,9 @@ std::string help_text(const CommandView& view) {
   std::vector<HelpRow> options;
   for (const ArgDef* a : view.all_args()) {
     if (a->is_positional()) {
-      positionals.push_back({positional_display(*a, a->required), arg_help(*a)});
+      positionals.push_back({positional_display(*a, a->required), arg_help(*a, env)});
     } else {
-      options.push_back({option_entry(*a), arg_help(*a)});
+      options.push_back({option_entry(*a), arg_help(*a, env)});
     }
   }
   options.push_back({"-h, --help", "Print help"});

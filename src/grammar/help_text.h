@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/env_lookup.h"
 #include "grammar/command_def.h"
 
 namespace wick {
@@ -34,8 +35,9 @@ std::string arg_display(const ArgDef& arg);
 // The usage line without "Usage: ".
 std::string usage_line(const CommandView& view);
 
-// The full help text of the command.
-std::string help_text(const CommandView& view);
+// The full help text of the command, with the values its arguments'
+// variables have in `env`.
+std::string help_text(const CommandView& view, const EnvLookup& env);
 
 inline constexpr std::string_view kHelpCommandAbout = "Print this message or the help of the given subcommand(s)";
 

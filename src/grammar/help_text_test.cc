@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/variables.h"
+
 namespace wick {
 namespace {
 
@@ -40,21 +42,16 @@ TEST(UsageLine, OptionsRequiredOptionsPositionalsAndSubcommands) {
 TEST(HelpText, SectionsAndArgumentDetails) {
   CommandDef root("prog", "Does things");
   root.version = "1";
-  ArgDef token = ArgDef::option("token").with_help("The token");
-  token.env = "PROG_TOKEN";
-  token.env_value = "secret";
-  token.hide_env_value = true;
-  ArgDef context = ArgDef::option("context");
-  context.env = "PROG_CONTEXT";
-  context.env_value = "prod";
   root.arg(
       ArgDef::option("output").with_short('o').one_of({"table", "json"}).with_default("table").with_help("Format"));
-  root.arg(token);
-  root.arg(context);
+  root.arg(ArgDef::option("token").with_help("The token").with_env("PROG_TOKEN", true));
+  root.arg(ArgDef::option("context").with_env("PROG_CONTEXT"));
   root.arg(ArgDef::option("teams").values_up_to_next_option());
   root.arg(ArgDef::positional("name"));
   root.subcommand(CommandDef("run", "Run it"));
-  EXPECT_EQ(help_text(CommandView{&root, "prog", {}, true}),
+  // The values are the environment's the help is given.
+  const EnvLookup env = variables({{"PROG_TOKEN", "secret"}, {"PROG_CONTEXT", "prod"}});
+  EXPECT_EQ(help_text(CommandView{&root, "prog", {}, true}, env),
             "Does things\n"
             "\n"
             "Usage: prog [OPTIONS] <NAME> [COMMAND]\n"

@@ -83,7 +83,7 @@ struct Visible {
 
 class Parser {
  public:
-  Parser(const CommandDef& root, const std::vector<std::string>& args) : args_(args) {
+  Parser(const CommandDef& root, const std::vector<std::string>& args, const EnvLookup& env) : args_(args), env_(env) {
     levels_.push_back(Level{CommandView{&root, root.name, {}, true}, {}, 0, 0, false});
   }
 
@@ -101,7 +101,9 @@ class Parser {
     return Error(ParseError(kind, std::move(text)));
   }
 
-  Error help_request(const CommandView& view) { return Error(ParseError(ParseErrorKind::kHelp, help_text(view))); }
+  Error help_request(const CommandView& view) {
+    return Error(ParseError(ParseErrorKind::kHelp, help_text(view, env_)));
+  }
 
   std::optional<Visible> find(auto&& pred) {
     // The innermost command's own arguments first, then the globals of the
@@ -154,6 +156,7 @@ class Parser {
   const CommandDef& built(const CommandDef& sub);
 
   const std::vector<std::string>& args_;
+  const EnvLookup& env_;
   // The commands built from stand-ins on the way down; a deque keeps the
   // views into them valid.
   std::deque<CommandDef> built_;
@@ -401,10 +404,9 @@ Status Parser::refuse_subcommand_after_args(const Level& level, const CommandDef
 Status Parser::fill_from_environment_and_defaults(Level& level) {
   for (const ArgDef& a : level.view.cmd->args) {
     if (level.matches.contains(a.id)) continue;
-    std::optional<std::string> value;
+    std::optional<std::string> value = a.env ? env_(a.env->c_str()) : std::nullopt;
     ValueSource source = ValueSource::kEnvironment;
-    if (a.env && a.env_value) {
-      value = a.env_value;
+    if (value) {
       if (a.takes_value()) WICK_TRY(check_value(a, *value));
     } else if (a.default_value) {
       value = a.default_value;
@@ -421,7 +423,7 @@ Status Parser::fill_from_environment_and_defaults(Level& level) {
 Status Parser::validate(Level& level) {
   const CommandDef& cmd = *level.view.cmd;
   if (!level.has_subcommand && cmd.help_when_no_arguments && level.explicit_count == 0) {
-    return Error(ParseError(ParseErrorKind::kHelpForMissingArguments, help_text(level.view)));
+    return Error(ParseError(ParseErrorKind::kHelpForMissingArguments, help_text(level.view, env_)));
   }
   if (!level.has_subcommand && cmd.subcommand_required) {
     std::vector<std::string> names;
@@ -518,8 +520,8 @@ Result<Matches> Parser::run() {
 
 }  // namespace
 
-Result<Matches> parse_command_line(const CommandDef& root, const std::vector<std::string>& args) {
-  return Parser(root, args).run();
+Result<Matches> parse_command_line(const CommandDef& root, const std::vector<std::string>& args, const EnvLookup& env) {
+  return Parser(root, args, env).run();
 }
 
 }  // namespace wick

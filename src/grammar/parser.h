@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/env_lookup.h"
 #include "core/error.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -17,9 +18,10 @@
 
 namespace wick {
 
-// Parses `args` (without the program name). The error of a failure is a
-// ParseError.
-Result<Matches> parse_command_line(const CommandDef& root, const std::vector<std::string>& args);
+// Parses `args` (without the program name); an argument not given takes the
+// value of its variable in `env`, the run's environment. The error of a
+// failure is a ParseError.
+Result<Matches> parse_command_line(const CommandDef& root, const std::vector<std::string>& args, const EnvLookup& env);
 
 // Similarity of two words from 0 to 1 (Jaro); above 0.7 a tip names the
 // close word.

@@ -1,6 +1,11 @@
 #include "grammar/parser.h"
 
+#include <map>
+#include <optional>
+
 #include <gtest/gtest.h>
+
+#include "core/testing/variables.h"
 
 namespace wick {
 namespace {
@@ -25,7 +30,7 @@ CommandDef fixture() {
   run.arg(ArgDef::option("key"));
   run.arg(ArgDef::option("selector").conflicts_with_arg("agent"));
   run.arg(ArgDef::option("agent"));
-  run.arg(ArgDef::option("token").with_env("WICK_PARSER_TEST_UNSET_VARIABLE"));
+  run.arg(ArgDef::option("token").with_env("PROG_TOKEN"));
   run.group(ArgGroup{"subject", {"user", "team"}});
   CommandDef group("group", "A group");
   group.require_subcommand();
@@ -36,7 +41,7 @@ CommandDef fixture() {
   return root;
 }
 
-Result<Matches> parse(std::vector<std::string> args) { return parse_command_line(fixture(), args); }
+Result<Matches> parse(std::vector<std::string> args) { return parse_command_line(fixture(), args, no_variables); }
 
 // The refusal a parse ended in, or nullptr when it succeeded.
 const ParseError* refusal_of(const Result<Matches>& m) { return m ? nullptr : m.error().cause<ParseError>(); }
@@ -111,7 +116,7 @@ TEST(Parser, OptionWithValuesUpToTheNextOption) {
 TEST(Parser, NegativeNumberIsAValueWhereTheArgumentIsSigned) {
   CommandDef root("prog");
   root.arg(ArgDef::positional("steps").integer(IntegerRange::i64()));
-  auto m = parse_command_line(root, {"-5"});
+  auto m = parse_command_line(root, {"-5"}, no_variables);
   ASSERT_TRUE(m) << m.error().to_string();
   EXPECT_EQ(m->get_i64("steps"), -5);
 }
@@ -302,19 +307,36 @@ TEST(Parser, HelpAndVersionRequests) {
   EXPECT_EQ(after->kind(), ParseErrorKind::kMissingSubcommand);
 }
 
+// A variable is read from the environment the parse is given, whatever the
+// process's own holds.
 TEST(Parser, EnvironmentFallbackAndCommandLineWins) {
   CommandDef root("prog");
-  ArgDef ctx = ArgDef::option("context");
-  ctx.env = "WICKCTL_CONTEXT";
-  ctx.env_value = "from-env";
-  root.arg(ctx);
-  auto from_env = parse_command_line(root, {});
-  ASSERT_TRUE(from_env);
-  EXPECT_EQ(from_env->get_one("context"), "from-env");
-  EXPECT_FALSE(from_env->given("context"));
-  auto given = parse_command_line(root, {"--context", "cli"});
-  ASSERT_TRUE(given);
-  EXPECT_EQ(given->get_one("context"), "cli");
+  root.arg(ArgDef::option("context").with_env("PROG_CONTEXT"));
+  root.arg(ArgDef::option("output").one_of({"table", "json"}).with_env("PROG_OUTPUT"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::optional<std::string> context;
+    bool given;
+  };
+  const Case cases[] = {
+      {"from the environment", {}, {{"PROG_CONTEXT", "from-env"}}, "from-env", false},
+      {"the command line wins", {"--context", "cli"}, {{"PROG_CONTEXT", "from-env"}}, "cli", true},
+      {"an empty value is a value", {}, {{"PROG_CONTEXT", ""}}, "", false},
+      {"unset", {}, {{"OTHER", "x"}}, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    auto m = parse_command_line(root, c.args, variables(c.env));
+    ASSERT_TRUE(m) << c.name << ": " << m.error().to_string();
+    EXPECT_EQ(m->get_one("context"), c.context) << c.name;
+    EXPECT_EQ(m->given("context"), c.given) << c.name;
+  }
+  // A value from the environment is checked as a typed one is.
+  const auto unchecked = parse_command_line(root, {}, variables({{"PROG_OUTPUT", "yaml"}}));
+  const ParseError* refused = refusal_of(unchecked);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_TRUE(refused->text().starts_with("error: invalid value 'yaml' for '--output <OUTPUT>'")) << refused->text();
 }
 
 TEST(Jaro, SimilarityOfWords) {
@@ -389,7 +411,7 @@ TEST(ParserFamilyRules, AcceptsAndRefuses) {
        "error: the following required arguments were not provided:\n  --by <BY>\n"},
   };
   for (const RuleCase& c : cases) {
-    auto m = parse_command_line(family_rules_fixture(), c.line);
+    auto m = parse_command_line(family_rules_fixture(), c.line, no_variables);
     if (c.error_start.empty()) {
       EXPECT_TRUE(m) << c.name << ": " << m.error().to_string();
       continue;
@@ -398,7 +420,7 @@ TEST(ParserFamilyRules, AcceptsAndRefuses) {
     ASSERT_NE(refusal, nullptr) << c.name;
     EXPECT_EQ(refusal->text().substr(0, c.error_start.size()), c.error_start) << c.name;
   }
-  auto sorted = parse_command_line(family_rules_fixture(), {"hosts", "--sort", "-name"});
+  auto sorted = parse_command_line(family_rules_fixture(), {"hosts", "--sort", "-name"}, no_variables);
   ASSERT_TRUE(sorted);
   EXPECT_EQ(sorted->subcommand_matches()->get_one("sort"), "-name");
 }
@@ -435,7 +457,7 @@ TEST(Parser, StandInsAreBuiltOnlyWhenReached) {
     stand_in.build = build_stand_in;
     root.subcommand(std::move(stand_in));
     stand_in_builds = 0;
-    auto m = parse_command_line(root, c.args);
+    auto m = parse_command_line(root, c.args, no_variables);
     EXPECT_EQ(stand_in_builds, c.builds) << c.name;
     if (m) {
       const Matches* later = m->subcommand_matches();

@@ -119,7 +119,8 @@ RunResult WickctlRunner::run_in_process(const std::vector<std::string>& args) co
   }
   std::vector<std::string> env_text = environment();
   const std::vector<char*> envp = pointers_to(env_text);
-  const std::string cwd = cwd_ ? cwd_->string() : std::filesystem::current_path().string();
+  // Named as a started program's getcwd names it: with no symbolic link.
+  const std::string cwd = std::filesystem::canonical(cwd_.value_or(std::filesystem::current_path())).string();
   const InProcessStart started{&args, envp.data(), cwd.c_str(), streams.in, streams.out, streams.err};
   const int status = wick_run_program_in_process(&started);
   return finished(status, files.out, files.err);

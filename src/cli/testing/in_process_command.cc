@@ -25,7 +25,7 @@ InProcessRun run_in_process(const std::vector<std::string>& args, const std::vec
   MemoryWriter err;
   MemoryReader in(stdin_text);
   auto cli = [&]() -> Result<Cli> {
-    WICK_ASSIGN(Matches matches, parse_command_line(grammar, args));
+    WICK_ASSIGN(Matches matches, parse_command_line(grammar, args, no_variables));
     return cli_from_matches(matches);
   }();
   if (!cli) {

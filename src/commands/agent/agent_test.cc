@@ -35,7 +35,7 @@ CommandDef fixture_root() {
 
 // The parse of `line`, or the parser's refusal.
 Result<Matches> parse_agent_line(const std::vector<std::string>& line) {
-  return parse_command_line(fixture_root(), line);
+  return parse_command_line(fixture_root(), line, no_variables);
 }
 
 Result<AgentCommand> agent_command(const std::vector<std::string>& rest) {

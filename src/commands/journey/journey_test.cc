@@ -27,7 +27,7 @@ CommandDef journey_root() {
 Result<JourneyCommand> journey_command(const std::vector<std::string>& rest) {
   std::vector<std::string> line = {"journey"};
   line.insert(line.end(), rest.begin(), rest.end());
-  WICK_ASSIGN(Matches m, parse_command_line(journey_root(), line));
+  WICK_ASSIGN(Matches m, parse_command_line(journey_root(), line, no_variables));
   WICK_ASSIGN(std::any record, read_journey_command(*m.subcommand_matches()));
   return std::any_cast<JourneyCommand>(std::move(record));
 }

@@ -19,7 +19,7 @@ Result<int> run_family_line(const CommandContext& ctx, std::string_view command,
   root.subcommand(top_command_def(*family));
   std::vector<std::string> line = {std::string(command)};
   line.insert(line.end(), args.begin(), args.end());
-  WICK_ASSIGN(Matches matches, parse_command_line(root, line));
+  WICK_ASSIGN(Matches matches, parse_command_line(root, line, no_variables));
   WICK_ASSIGN(std::any record, family->read(*matches.subcommand_matches()));
   return family->run(ctx, record);
 }

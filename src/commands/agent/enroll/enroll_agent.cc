@@ -57,9 +57,14 @@ class PlainHttpWarning {
   std::optional<std::string> host_;
 };
 
-AgentEndpoint endpoint_for(const AgentEnroll& args, const std::string& agent_url, bool with_client_cert) {
+// The client certificate and key are read for the connection: joined to the
+// start directory as every file of the command line is.
+AgentEndpoint endpoint_for(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
+                           bool with_client_cert) {
   AgentEndpoint endpoint{agent_url, std::nullopt};
-  if (with_client_cert && args.cert && args.key) endpoint.client_cert = ClientCertPaths{*args.cert, *args.key};
+  if (with_client_cert && args.cert && args.key) {
+    endpoint.client_cert = ClientCertPaths{ctx.cwd / *args.cert, ctx.cwd / *args.key};
+  }
   return endpoint;
 }
 
@@ -121,7 +126,7 @@ Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnr
   ApiRequest probe(HttpMethod::Get, logstash ? "/agent/v1/logstash/" + encode_path_segment(*token) + "/pipeline.conf"
                                              : "/agent/v1/" + kind_text(args.agent) + "/config");
   if (!logstash) probe.headers.emplace_back("authorization", "Bearer " + *token);
-  probe.agent = endpoint_for(args, agent_url, !logstash);
+  probe.agent = endpoint_for(ctx, args, agent_url, !logstash);
   plain_http.before_request(ctx);
   WICK_ASSIGN(ApiResponse reply, ApiClient(ctx.client).send_with_retry(std::move(probe)));
   return reply.status == 401 ? Probe::kEnroll : Probe::kStillEnrolled;
@@ -133,7 +138,7 @@ Result<Json> send_enrollment(const CommandContext& ctx, const AgentEnroll& args,
                                       request_body(ctx, args, hostname));
   request.headers.emplace_back("authorization", "Bearer " + args.token);
   request.headers.emplace_back("accept", "application/json");
-  request.agent = endpoint_for(args, agent_url, true);
+  request.agent = endpoint_for(ctx, args, agent_url, true);
   plain_http.before_request(ctx);
   WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
   auto reply = parse_json(response.body);
