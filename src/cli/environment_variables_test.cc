@@ -6,6 +6,7 @@
 #include "cli/environment_variables.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -29,6 +30,20 @@ bool program_source(const fs::path& path) {
   return true;
 }
 
+// Calls `visit` with every line of the program's own sources, its file
+// named from the source tree's root ("src/cli/main.cc") and its number.
+void for_each_program_line(
+    const std::function<void(const std::string& file, int number, const std::string& line)>& visit) {
+  const fs::path root(WICK_SOURCE_DIR);
+  for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+    if (!entry.is_regular_file() || !program_source(entry.path())) continue;
+    const std::string file = entry.path().lexically_relative(root).generic_string();
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) visit(file, number, line);
+  }
+}
+
 struct SourceReads {
   // The argument of each getenv call, with where it was seen.
   std::map<std::string, std::string> getenv_arguments;
@@ -46,28 +61,23 @@ SourceReads scan_sources() {
   const std::regex lookup_call(
       R"re(\b(?:with_env|env|env_value|first|utf8_setting|base_dir)\((?:env, )?"([A-Za-z_][A-Za-z0-9_]*)"(?:, "([A-Za-z_][A-Za-z0-9_]*)")?)re");
   SourceReads reads;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(WICK_SOURCE_DIR) / "src")) {
-    if (!entry.is_regular_file() || !program_source(entry.path())) continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-      // Either pattern needs one of these; the regular expressions are slow
-      // enough to be worth sparing the other lines.
-      if (line.find("getenv(") == std::string::npos && line.find("(\"") == std::string::npos &&
-          line.find("(env, \"") == std::string::npos) {
-        continue;
-      }
-      const std::string where = entry.path().string() + ":" + std::to_string(number);
-      for (std::sregex_iterator m(line.begin(), line.end(), getenv_call), end; m != end; ++m) {
-        reads.getenv_arguments.emplace((*m)[1].str(), where);
-      }
-      for (std::sregex_iterator m(line.begin(), line.end(), lookup_call), end; m != end; ++m) {
-        for (std::size_t group = 1; group < m->size(); ++group) {
-          if ((*m)[group].matched) reads.names.insert((*m)[group].str());
-        }
+  for_each_program_line([&](const std::string& file, int number, const std::string& line) {
+    // Either pattern needs one of these; the regular expressions are slow
+    // enough to be worth sparing the other lines.
+    if (line.find("getenv(") == std::string::npos && line.find("(\"") == std::string::npos &&
+        line.find("(env, \"") == std::string::npos) {
+      return;
+    }
+    const std::string where = file + ":" + std::to_string(number);
+    for (std::sregex_iterator m(line.begin(), line.end(), getenv_call), end; m != end; ++m) {
+      reads.getenv_arguments.emplace((*m)[1].str(), where);
+    }
+    for (std::sregex_iterator m(line.begin(), line.end(), lookup_call), end; m != end; ++m) {
+      for (std::size_t group = 1; group < m->size(); ++group) {
+        if ((*m)[group].matched) reads.names.insert((*m)[group].str());
       }
     }
-  }
+  });
   return reads;
 }
 
@@ -126,25 +136,18 @@ TEST(EnvironmentVariables, OnlyTheProcessEntryAndTheHttpsModuleReadTheProcess) {
   const std::set<std::string> readers = {"src/cli/environment.cc", "src/cli/process_io.cc", "src/https/https_client.cc",
                                          "src/https/tls_config.cc"};
   const std::regex process_read(R"(\b(?:secure_)?getenv\(|\bcurrent_path\(|\benviron\b)");
-  const fs::path root(WICK_SOURCE_DIR);
-  for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
-    if (!entry.is_regular_file() || !program_source(entry.path())) continue;
-    const std::string file = entry.path().lexically_relative(root).generic_string();
-    if (readers.contains(file)) continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-      if (line.find("getenv(") == std::string::npos && line.find("current_path(") == std::string::npos &&
-          line.find("environ") == std::string::npos) {
-        continue;
-      }
-      if (std::regex_search(line, process_read)) {
-        ADD_FAILURE() << file << ":" << number
-                      << " reads the process's environment or working directory: read the run's (its Environment "
-                         "and lookup, ProcessIo's or the command context's cwd)";
-      }
+  for_each_program_line([&](const std::string& file, int number, const std::string& line) {
+    if (readers.contains(file)) return;
+    if (line.find("getenv(") == std::string::npos && line.find("current_path(") == std::string::npos &&
+        line.find("environ") == std::string::npos) {
+      return;
     }
-  }
+    if (std::regex_search(line, process_read)) {
+      ADD_FAILURE() << file << ":" << number
+                    << " reads the process's environment or working directory: read the run's (its Environment "
+                       "and lookup, ProcessIo's or the command context's cwd)";
+    }
+  });
 }
 
 }  // namespace
