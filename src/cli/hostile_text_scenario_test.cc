@@ -5,7 +5,9 @@
 // JSON it is escaped as JSON escapes it. And no line the program prints
 // begins with text from a reply: a line feed in a reply never starts a line
 // of its own.
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -13,11 +15,14 @@
 #include "api/http_message.h"
 #include "api/testing/hostile_values.h"
 #include "api/testing/scenario.h"
+#include "cli/cli_grammar.h"
+#include "cli/registry.h"
 #include "cli/testing/command_conversations.h"
 #include "cli/testing/in_process_command.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/testing/temp_dir.h"
+#include "grammar/parser.h"
 
 namespace wick {
 namespace {
@@ -291,6 +296,68 @@ std::vector<ScriptedReply> replies_of(const CommandConversation& c) {
   std::vector<ScriptedReply> replies;
   for (const Exchange& e : c.exchanges) replies.push_back(e.reply);
   return replies;
+}
+
+// The commands that talk to a server and have no conversation, each with
+// why; every other one has at least one.
+struct WithoutConversation {
+  std::string_view path;
+  std::string_view why;
+};
+constexpr WithoutConversation kWithoutConversation[] = {
+    {"login",
+     "it checks the token on a connection of its own, made before any client of a command is, which a scripted "
+     "transport cannot stand in for; LoginLine above runs it against the test server"},
+};
+
+bool talks_to_server(CommandEffect effect) {
+  switch (effect) {
+    case CommandEffect::LocalRead:
+    case CommandEffect::LocalStage:
+      return false;
+    case CommandEffect::RemoteRead:
+    case CommandEffect::RemoteStage:
+    case CommandEffect::RemoteRun:
+    case CommandEffect::RemoteWrite:
+      return true;
+  }
+  return true;
+}
+
+// The command path that `args` run, as the program's grammar reads them:
+// "agent diagnostics list".
+std::string command_path_of(const std::vector<std::string>& args) {
+  const Result<Matches> matches = parse_command_line(cli_command(), args);
+  if (!matches) return "(does not parse: " + matches.error().to_string() + ")";
+  std::string path;
+  for (const Matches* m = &*matches; m->subcommand_name() != nullptr; m = m->subcommand_matches()) {
+    path += (path.empty() ? "" : " ") + *m->subcommand_name();
+  }
+  return path;
+}
+
+// Every command of the registry whose effect talks to a server has a
+// conversation, so that the replays below reach it, or is named above with
+// its reason. A command added without one is named here.
+TEST(HostileTextScenario, EveryServerCommandHasAConversation) {
+  std::set<std::string> held;
+  for (const CommandConversation& c : command_conversations()) held.insert(command_path_of(c.args));
+  std::set<std::string> server_commands;
+  for (const CommandEntry& e : collect_command_entries()) {
+    if (!talks_to_server(e.effect)) continue;
+    server_commands.insert(e.name);
+    const auto exception = std::ranges::find(kWithoutConversation, e.name, &WithoutConversation::path);
+    if (exception != std::end(kWithoutConversation)) {
+      EXPECT_FALSE(held.contains(e.name))
+          << e.name << " has a conversation now, though " << exception->why << ": take it off kWithoutConversation";
+    } else {
+      EXPECT_TRUE(held.contains(e.name)) << e.name << " (" << effect_name(e.effect)
+                                         << ") talks to a server: give it a row in command_conversations()";
+    }
+  }
+  for (const WithoutConversation& w : kWithoutConversation) {
+    EXPECT_TRUE(server_commands.contains(std::string(w.path))) << w.path << " is no server command of the registry";
+  }
 }
 
 // The table is each command's own conversation: the requests it sends, in

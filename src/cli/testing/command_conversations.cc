@@ -25,6 +25,15 @@ std::vector<ScenarioFile> working_copy(const std::string& base) {
 
 const char* const kAtRevision4 = "{\n  \"revision\": 4\n}\n";
 
+// `agent enroll` with `kind_and_more`, as this host's "web", at a listener
+// of its own.
+std::vector<std::string> enroll_args(std::vector<std::string> kind_and_more) {
+  std::vector<std::string> args = {"agent", "enroll"};
+  args.insert(args.end(), kind_and_more.begin(), kind_and_more.end());
+  args.insert(args.end(), {"--token", "wke_1", "--agent-url", "https://agents.example", "--hostname", "web"});
+  return args;
+}
+
 // Replies that several conversations share.
 const std::string kDiagnostic =
     R"({"level":"schema","severity":"error","code":"spec.bad","message":"bad value",)"
@@ -369,6 +378,24 @@ const std::vector<CommandConversation>& command_conversations() {
                       .reply = json_reply(
                           200, R"({"state":"failed","error":"no pod","events":[{"event":{"event":{"m":"x"}}}]})")}},
        .status = 1},
+      {.name = "agent enroll",
+       .args = enroll_args({"telegraf", "--out", "t.env"}),
+       .exchanges = {{.method = "POST",
+                      .target = "/agent/v1/telegraf/enroll",
+                      .reply = json_reply(200, R"({"token":"wat_1","instance_id":"i1","pending_approval":true})")}}},
+      {.name = "agent enroll, the environment on standard output",
+       .args = enroll_args({"telegraf"}),
+       .exchanges = {{.method = "POST",
+                      .target = "/agent/v1/telegraf/enroll",
+                      .reply =
+                          json_reply(200, R"({"env":"TELEGRAF_CONTROLLER_TOKEN=wat_1\nGLIMMERWICK_INSTANCE_ID=i1\n",)"
+                                          R"("token":"wat_1","instance_id":"i1"})")}}},
+      {.name = "agent enroll vector --root",
+       .args = enroll_args({"vector", "--root", "root"}),
+       .files = {{"root/etc/default/vector", "A=1\n"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/agent/v1/vector/enroll",
+                      .reply = json_reply(200, R"({"bootstrap":"[api]\nenabled = true\n","instance_id":"v1"})")}}},
       {.name = "placements",
        .args = {"placements"},
        .exchanges = {{.target = "/api/v1/placements",

@@ -3,7 +3,10 @@
 // another path): the command line, the files and standard input it reads,
 // the requests it sends in order with the replies they get, and the exit
 // status it ends with. The replies fill every member the command shows, so
-// that a test that changes them reaches every line the command prints.
+// that a test that changes them reaches every line the command prints. A
+// test holds the table to the registry: a command whose effect talks to a
+// server and that has no conversation here is named there, with the few
+// exceptions and their reasons.
 #pragma once
 
 #include <string>

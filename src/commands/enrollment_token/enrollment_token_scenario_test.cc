@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
+#include "commands/testing/hostile_tokens.h"
 
 namespace wick {
 namespace {
@@ -19,38 +20,25 @@ TEST(EnrollmentTokenScenarios, ThroughTheBinary) {
 
 // A created enrollment token that is not a token is shown in neither
 // mode: the error names it by id and says how to revoke it.
-const char* const kHostileTokens[] = {
-    R"(wke_a\nerror: forged)",
-    R"(wke_a\r)",
-    R"(wke_\"a)",
-    "wke_'a",
-    "wke_$(id)",
-    "wke_`id`",
-    "wke a",
-    R"(wke_\u001b[2J)",
-    R"(\u001b]52;c;aGk=\u0007)",
-    R"(wke_\u009b)",
-};
-
 TEST(EnrollmentTokenScenarios, ACreatedTokenOutsideItsAlphabetIsNotShown) {
   std::vector<Scenario> rows;
-  for (const char* token : kHostileTokens) {
+  for (const std::string& token : hostile_tokens("wke")) {
     for (const bool json : {false, true}) {
       std::vector<std::string> args = {"enrollment-token", "create", "ci", "--kind", "telegraf"};
       if (json) args.insert(args.begin(), {"--output", "json"});
-      rows.push_back({.name = std::string(token) + (json ? " (JSON)" : ""),
-                      .args = args,
-                      .exchanges = {{.method = "POST",
-                                     .target = "/api/v1/enrollment-tokens",
-                                     .json_body = R"({"agent_kind":"telegraf","expires_at":null,"host_kind":null,)"
-                                                  R"("labels":{},"max_uses":null,"mode":null,"name":"ci",)"
-                                                  R"("owner":null,"requires_approval":false})",
-                                     .reply = json_reply(
-                                         201, std::string(R"({"token":")") + token + R"(","name":"ci","id":"e1"})")}},
-                      .err = "error: enrollment token e1 was created but not shown; revoke it with `wickctl "
-                             "enrollment-token revoke e1`: the token is not printable ASCII without white space, "
-                             "quotes, backslash, '$' or '`'\n",
-                      .status = 1});
+      rows.push_back(
+          {.name = token + (json ? " (JSON)" : ""),
+           .args = args,
+           .exchanges = {{.method = "POST",
+                          .target = "/api/v1/enrollment-tokens",
+                          .json_body = R"({"agent_kind":"telegraf","expires_at":null,"host_kind":null,)"
+                                       R"("labels":{},"max_uses":null,"mode":null,"name":"ci",)"
+                                       R"("owner":null,"requires_approval":false})",
+                          .reply = json_reply(201, R"({"token":")" + token + R"(","name":"ci","id":"e1"})")}},
+           .err = "error: enrollment token e1 was created but not shown; revoke it with `wickctl "
+                  "enrollment-token revoke e1`: the token is not printable ASCII without white space, "
+                  "quotes, backslash, '$' or '`'\n",
+           .status = 1});
     }
   }
   run_scenarios(rows);

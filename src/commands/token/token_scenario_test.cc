@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
+#include "commands/testing/hostile_tokens.h"
 
 namespace wick {
 namespace {
@@ -22,35 +23,22 @@ TEST(TokenScenarios, ThroughTheBinary) {
 
 // A created token that is not a token is shown in neither mode: the error
 // names it by id and says how to revoke it.
-const char* const kHostileTokens[] = {
-    R"(wkt_a\nerror: forged)",
-    R"(wkt_a\r)",
-    R"(wkt_\"a)",
-    "wkt_'a",
-    "wkt_$(id)",
-    "wkt_`id`",
-    "wkt a",
-    R"(wkt_\u001b[2J)",
-    R"(\u001b]52;c;aGk=\u0007)",
-    R"(wkt_\u009b)",
-};
-
 TEST(TokenScenarios, ACreatedTokenOutsideItsAlphabetIsNotShown) {
   std::vector<Scenario> rows;
-  for (const char* token : kHostileTokens) {
+  for (const std::string& token : hostile_tokens("wkt")) {
     for (const bool json : {false, true}) {
       std::vector<std::string> args = {"token", "create", "ci"};
       if (json) args.insert(args.begin(), {"--output", "json"});
-      rows.push_back({.name = std::string(token) + (json ? " (JSON)" : ""),
-                      .args = args,
-                      .exchanges = {{.method = "POST",
-                                     .target = "/api/v1/tokens",
-                                     .json_body = R"({"expires_at":null,"name":"ci","service_account_id":null})",
-                                     .reply = json_reply(
-                                         201, std::string(R"({"token":")") + token + R"(","name":"ci","id":"k1"})")}},
-                      .err = "error: token k1 was created but not shown; revoke it with `wickctl token revoke k1`: "
-                             "the token is not printable ASCII without white space, quotes, backslash, '$' or '`'\n",
-                      .status = 1});
+      rows.push_back(
+          {.name = token + (json ? " (JSON)" : ""),
+           .args = args,
+           .exchanges = {{.method = "POST",
+                          .target = "/api/v1/tokens",
+                          .json_body = R"({"expires_at":null,"name":"ci","service_account_id":null})",
+                          .reply = json_reply(201, R"({"token":")" + token + R"(","name":"ci","id":"k1"})")}},
+           .err = "error: token k1 was created but not shown; revoke it with `wickctl token revoke k1`: "
+                  "the token is not printable ASCII without white space, quotes, backslash, '$' or '`'\n",
+           .status = 1});
     }
   }
   run_scenarios(rows);
