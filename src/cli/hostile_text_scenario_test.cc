@@ -20,6 +20,7 @@
 #include "cli/testing/command_conversations.h"
 #include "cli/testing/in_process_command.h"
 #include "core/json.h"
+#include "core/env_lookup.h"
 #include "core/json_text.h"
 #include "core/testing/temp_dir.h"
 #include "grammar/parser.h"
@@ -327,7 +328,7 @@ bool talks_to_server(CommandEffect effect) {
 // The command path that `args` run, as the program's grammar reads them:
 // "agent diagnostics list".
 std::string command_path_of(const std::vector<std::string>& args) {
-  const Result<Matches> matches = parse_command_line(cli_command(), args);
+  const Result<Matches> matches = parse_command_line(cli_command(), args, no_variables);
   if (!matches) return "(does not parse: " + matches.error().to_string() + ")";
   std::string path;
   for (const Matches* m = &*matches; m->subcommand_name() != nullptr; m = m->subcommand_matches()) {
