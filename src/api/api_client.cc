@@ -130,6 +130,12 @@ Result<Json> ApiClient::get_json(std::string_view path) const {
   return request_json(ApiRequest(HttpMethod::Get, std::string(path)));
 }
 
+Result<Json> ApiClient::get_object(std::string_view path) const {
+  WICK_ASSIGN(Json reply, get_json(path));
+  if (!reply.is_object()) return reply_not_an_object(path);
+  return reply;
+}
+
 Result<Json> ApiClient::post_json(std::string_view path, const Json& body) const {
   return request_json(with_json_body(ApiRequest(HttpMethod::Post, std::string(path)), body));
 }

@@ -70,6 +70,10 @@ class ApiClient {
   Result<ApiResponse> send_checked(ApiRequest request) const;
   // The last reply after the retries, whatever its status.
   Result<ApiResponse> send_with_retry(ApiRequest request) const;
+  // get_json of a reply read by its members: one that is no JSON object
+  // (a proxy's page, a body cut short) fails, "the reply to GET {path} is
+  // not a JSON object", instead of reading as having none of them.
+  Result<Json> get_object(std::string_view path) const;
   // nullopt on a 404 reply; every other error is returned.
   Result<std::optional<Json>> get_optional(std::string_view path) const;
   // The body bytes of a GET, unchanged, refused past `limit` bytes.

@@ -1,18 +1,30 @@
 #include "api/diagnostic_list.h"
 
+#include <string>
+
 #include "api/diagnostic_reader.h"
 #include "core/json.h"
 
 namespace wick {
 
-std::vector<Diagnostic> parse_diagnostics(const Json& value) {
-  std::vector<Diagnostic> diagnostics;
-  if (!value.is_array()) return diagnostics;
-  for (const Json& element : value) {
-    auto diagnostic = deserialize_diagnostic(element);
-    if (diagnostic) diagnostics.push_back(std::move(diagnostic).value());
+DiagnosticList parse_diagnostics(const Json& value) {
+  DiagnosticList list;
+  if (value.is_null()) return list;
+  if (!value.is_array()) {
+    list.unreadable.push_back({"diagnostics", deserialize_diagnostics(value).error().to_string()});
+    return list;
   }
-  return diagnostics;
+  std::size_t number = 0;
+  for (const Json& element : value) {
+    ++number;
+    auto diagnostic = deserialize_diagnostic(element);
+    if (diagnostic) {
+      list.read.push_back(std::move(diagnostic).value());
+    } else {
+      list.unreadable.push_back({"diagnostic " + std::to_string(number), diagnostic.error().to_string()});
+    }
+  }
+  return list;
 }
 
 }  // namespace wick

@@ -1,4 +1,5 @@
-// The diagnostics that a reply carries, read leniently.
+// The diagnostics that a reply carries, read leniently: what does not read
+// is kept aside rather than dropped, since it may have been an error.
 #pragma once
 
 #include <vector>
@@ -8,8 +9,15 @@
 
 namespace wick {
 
-// The elements of an array that read as diagnostics, in order; the others
-// are skipped. Any value that is not an array gives none.
-std::vector<Diagnostic> parse_diagnostics(const Json& value);
+struct DiagnosticList {
+  // The elements that read, in order.
+  std::vector<Diagnostic> read;
+  // The others, in order.
+  std::vector<UnreadableDiagnostic> unreadable;
+};
+
+// Null gives none; an array gives each element read or kept aside; any
+// other value is kept aside whole.
+DiagnosticList parse_diagnostics(const Json& value);
 
 }  // namespace wick

@@ -38,4 +38,14 @@ struct Diagnostic {
   bool operator==(const Diagnostic&) const = default;
 };
 
+// A diagnostic of a reply that did not read as one: which it was
+// ("diagnostic 2", counted from 1, or "diagnostics" for a value that is no
+// list) and the reader's refusal. It may have been an error.
+struct UnreadableDiagnostic {
+  std::string which;
+  std::string reason;
+
+  bool operator==(const UnreadableDiagnostic&) const = default;
+};
+
 }  // namespace wick

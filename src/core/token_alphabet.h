@@ -31,4 +31,16 @@ bool is_shell_word_text(std::string_view text);
 inline constexpr std::string_view kShellWordText =
     "printable ASCII without white space, quotes, backslash, '$', '`' or any of ;&|<>()";
 
+// Whether a shell would expand a '~' of `value` written bare after "NAME="
+// (at its start, or after a ':'), which a service manager reading the same
+// line keeps as it is.
+bool has_assignment_tilde(std::string_view value);
+
+// A word every shell leaves alone wherever it stands on a command line, so
+// that it may be pasted into advice: ASCII letters and digits, and after the
+// first character also '-', '_', '.', ':', '@' and '+'. Nothing globs,
+// starts a comment or an option, or is expanded as a home directory, a
+// brace list or an earlier command.
+bool is_plain_word_text(std::string_view text);
+
 }  // namespace wick

@@ -27,4 +27,8 @@ std::string format_diagnostic(const Diagnostic& d) {
   return out;
 }
 
+std::string format_unreadable_diagnostic(const UnreadableDiagnostic& unreadable) {
+  return "unreadable " + unreadable.which + ": " + single_line(unreadable.reason);
+}
+
 }  // namespace wick

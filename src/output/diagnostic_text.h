@@ -19,4 +19,8 @@ inline constexpr std::size_t kDiagnosticContinuation = 4;
 // message may be made of lines, and none of them begins at the margin.
 std::string format_diagnostic(const Diagnostic& diagnostic);
 
+// "unreadable {which}: {reason}", one line: the reason may quote the
+// server's text.
+std::string format_unreadable_diagnostic(const UnreadableDiagnostic& unreadable);
+
 }  // namespace wick

@@ -1,5 +1,7 @@
 #include "commands/changeset/changeset_render.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/diagnostic_list.h"
@@ -21,6 +23,17 @@ namespace wick {
 namespace {
 
 constexpr std::size_t kChangeSetLabelWidth = 12;  // "external ref"
+
+// One line per diagnostic, each after `indent`: those that read, then
+// those that did not.
+std::string diagnostic_lines(const DiagnosticList& diagnostics, std::string_view indent) {
+  std::string out;
+  for (const Diagnostic& d : diagnostics.read) out += std::string(indent) + format_diagnostic(d) + "\n";
+  for (const UnreadableDiagnostic& u : diagnostics.unreadable) {
+    out += std::string(indent) + format_unreadable_diagnostic(u) + "\n";
+  }
+  return out;
+}
 
 // "  [x] rule (team): reason — approved by a, b"
 std::string requirement_line(const Json& requirement) {
@@ -102,9 +115,7 @@ Status render_merge(const CommandContext& ctx, const Json& reply, const Json& ch
 Status render_submit(const CommandContext& ctx, const Json& reply, std::string_view link) {
   return render_reply(ctx, reply, [&] {
     std::string text;
-    for (const Diagnostic& d : parse_diagnostics(nested_member(reply, "validation", "diagnostics"))) {
-      text += format_diagnostic(d) + "\n";
-    }
+    text += diagnostic_lines(parse_diagnostics(nested_member(reply, "validation", "diagnostics")), "");
     text += "CS-" + member_json_text(reply, "number") + " " + member_string(reply, "state");
     if (member_or_null(reply, "approved") == Json(true)) text += ", approved";
     text += "\n" + std::string(link) + "\n";
@@ -115,9 +126,7 @@ Status render_submit(const CommandContext& ctx, const Json& reply, std::string_v
 std::string format_change_set_validation(const Json& change_set, bool passed) {
   std::string out;
   const Json& validation = member_or_null(change_set, "validation");
-  for (const Diagnostic& d : parse_diagnostics(member_or_null(validation, "diagnostics"))) {
-    out += format_diagnostic(d) + "\n";
-  }
+  out += diagnostic_lines(parse_diagnostics(member_or_null(validation, "diagnostics")), "");
   out += "CS-" + member_json_text(change_set, "number") + ": validation " + (passed ? "passed" : "failed") + "\n";
   return out;
 }
@@ -142,11 +151,9 @@ std::string format_change_set(const Json& cs, const Json& reviews, std::string_v
   };
   std::string out = format_aligned_fields(fields, kChangeSetLabelWidth);
 
-  const auto diagnostics = parse_diagnostics(member_or_null(member_or_null(cs, "validation"), "diagnostics"));
-  if (!diagnostics.empty()) {
-    out += "\nvalidation:\n";
-    for (const Diagnostic& d : diagnostics) out += "  " + format_diagnostic(d) + "\n";
-  }
+  const std::string validation =
+      diagnostic_lines(parse_diagnostics(member_or_null(member_or_null(cs, "validation"), "diagnostics")), "  ");
+  if (!validation.empty()) out += "\nvalidation:\n" + validation;
 
   const Json& impact = member_or_null(cs, "impact");
   if (impact.is_object()) {

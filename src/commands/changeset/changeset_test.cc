@@ -177,6 +177,7 @@ std::vector<GoldenCase> changesets_cases() {
            kDiagnostics + "}}",
        "error [schema] layers/base.toml:12 inputs.cpu: expected a number (schema.type)\n"
        "warning [spec] unused (spec.unused)\n"
+       "unreadable diagnostic 3: invalid type: string \"not a diagnostic\", expected struct Diagnostic\n"
        "CS-12 open, approved\n"
        "https://gw.example/change-sets/12\n"},
       {"submit not approved", submit_with_link, R"({"number": 12, "state": "draft", "approved": "yes"})",
@@ -220,7 +221,9 @@ TEST(FormatChangeSetValidation, FindingsThenVerdict) {
                   {"level": "syntax", "severity": "error", "code": "toml.parse", "message": "bad",
                    "path": "a.b"}, 5]}})"),
                                          true),
-            "error [syntax] a.b: bad (toml.parse)\nCS-3: validation passed\n");
+            "error [syntax] a.b: bad (toml.parse)\n"
+            "unreadable diagnostic 2: invalid type: integer `5`, expected struct Diagnostic\n"
+            "CS-3: validation passed\n");
 }
 
 TEST(ChangeSetLink, ServerWithoutTrailingSlashes) {
@@ -293,6 +296,7 @@ TEST(FormatChangeSet, Golden) {
                                  "validation:\n"
                                  "  error [schema] layers/a.toml:3: expected a table (schema.type)\n"
                                  "  warning [spec] odd (w.x)\n"
+                                 "  unreadable diagnostic 2: missing field `severity`\n"
                                  "\n"
                                  "impact:\n"
                                  "  agents changed:     3\n"

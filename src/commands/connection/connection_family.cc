@@ -6,6 +6,7 @@
 #include "commands/connection/connection_render.h"
 #include "commands/connection/shared/connection_run_text.h"
 #include "commands/connection/shared/render_created_id.h"
+#include "commands/connection/shared/run_held.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
@@ -86,7 +87,8 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
   const Json newest = items.is_array() && !items.empty() ? items[0] : Json();
   WICK_TRY(print_run(ctx, newest));
   if (is_text(member_or_null(operation, "state"), "failed")) return 3;
-  return is_text(member_or_null(newest, "state"), "held") ? 3 : 0;
+  WICK_ASSIGN(const bool held, run_is_held(newest));
+  return held ? 3 : 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionApply& c) {

@@ -135,5 +135,58 @@ TEST(InventoryScenario, Records) {
   });
 }
 
+// A run state the program cannot read may be "held": the run is printed as
+// it came, and the command ends with an error, never with 0.
+TEST(InventoryScenario, AStateThatCannotBeReadIsNoSuccess) {
+  struct Case {
+    const char* what;
+    const char* state;  // JSON
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"held followed by a line", R"("held\nwaiting for ann")", R"("held\nwaiting for ann")"},
+      {"held followed by words", R"j("held (over the limit)")j", R"j("held (over the limit)")j"},
+      {"held with a trailing blank", R"("held ")", R"("held ")"},
+      {"held in capitals", R"("HELD")", R"("HELD")"},
+      {"a number", "3", "3"},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    rows.push_back({.name = c.what,
+                    .args = {"-o", "json", "inventory", "push", "c", "r.csv"},
+                    .files = {{"r.csv", "k\n"}},
+                    .exchanges = {{.method = "POST",
+                                   .target = "/api/v1/connections/c/push",
+                                   .raw_body = "k\n",
+                                   .reply = json_reply(200, std::string(R"({"state":)") + c.state + "}")}},
+                    .out = "{\n  \"state\": " + std::string(c.state) + "\n}\n",
+                    .err = std::string("error: the run's state ") + c.shown + " cannot be read\n",
+                    .status = 1});
+  }
+  rows.push_back({.name = "text mode: the run, then the error",
+                  .args = {"inventory", "push", "c", "r.csv"},
+                  .files = {{"r.csv", "k\n"}},
+                  .exchanges = {{.method = "POST",
+                                 .target = "/api/v1/connections/c/push",
+                                 .raw_body = "k\n",
+                                 .reply = json_reply(200, R"({"id":"r1","state":"held; apply with ann"})")}},
+                  .out = "run:      r1\nstate:    held; apply with ann\nerror:    -\nexceeded: -\napprover: -\n"
+                         "created:  -\nrecords:             -\nmatched:             -\nhosts created:       -\n"
+                         "hosts changed:       -\nhosts losing labels: -\nagents changed:      - of -\n"
+                         "keys changed:        -\nsensitive keys:      -\nmembers added:       -\n"
+                         "members removed:     -\nmembers pending:     -\n",
+                  .err = "error: the run's state \"held; apply with ann\" cannot be read\n",
+                  .status = 1});
+  rows.push_back({.name = "a state name of another kind: 0",
+                  .args = {"-o", "json", "inventory", "push", "c", "r.csv"},
+                  .files = {{"r.csv", "k\n"}},
+                  .exchanges = {{.method = "POST",
+                                 .target = "/api/v1/connections/c/push",
+                                 .raw_body = "k\n",
+                                 .reply = json_reply(200, R"({"state":"partially_applied-2"})")}},
+                  .out = "{\n  \"state\": \"partially_applied-2\"\n}\n"});
+  run_scenarios(rows);
+}
+
 }  // namespace
 }  // namespace wick

@@ -185,7 +185,8 @@ TEST(JourneyScenarios, ServerNamesAndLinesStayInPlace) {
       "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"
       "\nevidence:\n  IDX  STEP  KIND        TYPE       SIZE\n  0    -     screenshot  image/png  -\n";
   run_scenarios({
-      {.name = "journey try --out .: dot files and escapes become safe names, a name of the user's is replaced",
+      {.name = "journey try --out .: dot files and escapes become safe names, a name of the user's is replaced, the "
+               "second dot file's name made unique",
        .args = {"journey", "try", "login.toml", "--out", "."},
        .files = {{"login.toml", journey}, {".bashrc", "mine\n"}, {".profile", "mine\n"}, {"keep.txt", "old\n"}},
        .exchanges = {{.method = "POST",
@@ -196,13 +197,14 @@ TEST(JourneyScenarios, ServerNamesAndLinesStayInPlace) {
                                                R"({"part":".profile","data":"Qg=="},)"
                                                R"({"part":"keep.txt","data":"Qw=="},)"
                                                R"({"part":"a\u001b]0;t\u0007\r\nerror: b.png","data":"RA=="}]})")}},
-       .out = "-: passed in 0 ms on -\nwrote {dir}/./result.json\nwrote {dir}/./evidence\nwrote {dir}/./evidence\n"
+       .out = "-: passed in 0 ms on -\nwrote {dir}/./result.json\nwrote {dir}/./evidence\nwrote {dir}/./evidence-2\n"
               "wrote {dir}/./keep.txt\nwrote {dir}/./a__0_t___error__b.png\n",
        .check_dir =
            [](const fs::path& dir) {
              EXPECT_EQ(read_test_file(dir / ".bashrc"), "mine\n");
              EXPECT_EQ(read_test_file(dir / ".profile"), "mine\n");
-             EXPECT_EQ(read_test_file(dir / "evidence"), "B");
+             EXPECT_EQ(read_test_file(dir / "evidence"), "A");
+             EXPECT_EQ(read_test_file(dir / "evidence-2"), "B");
              EXPECT_EQ(read_test_file(dir / "keep.txt"), "C");
              EXPECT_EQ(read_test_file(dir / "a__0_t___error__b.png"), "D");
            }},
@@ -225,6 +227,48 @@ TEST(JourneyScenarios, ServerNamesAndLinesStayInPlace) {
               "styles and APIs load from; a run lists the requests it blocked in its output\n"
               "warning: selector defaults to matchLabels role=synthetic-runner: adjust it to the runners that should "
               "run this journey\n"},
+  });
+}
+
+// Within one run no two items share a file, and none takes result.json:
+// each later name that a safe name, a text companion or the program's own
+// file already holds is made unique, before anything is written; each
+// path is listed once. Names differing only in letter case count as the
+// same, as on the file systems that fold case.
+TEST(JourneyScenarios, TryOutputNamesThatCollideAreMadeUnique) {
+  const std::string journey = journey_testdata("browser.toml");
+  const std::string try_body = R"({"content":)" + Json(journey).dump() + R"(,"path":"journeys/login.toml"})";
+  run_scenarios({
+      {.name = "safe names, result.json and a text companion taken",
+       .args = {"journey", "try", "login.toml", "--out", "out"},
+       .files = {{"login.toml", journey}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/tools/journeys/try",
+                      .json_body = try_body,
+                      .reply = json_reply(200, R"({"result":"passed","evidence":[)"
+                                               R"({"part":"schritt-ä.png","data":"QQ=="},)"
+                                               R"({"part":"schritt-ö.png","data":"Qg=="},)"
+                                               R"({"part":"result.json","data":"Qw==","text":"c"},)"
+                                               R"({"part":"s.json","data":"RA==","text":"d"},)"
+                                               R"({"part":"s.txt","data":"RQ=="},)"
+                                               R"({"part":"S.TXT","data":"Rg=="},)"
+                                               R"({"part":"evidence-2","data":"Rw=="},)"
+                                               R"({"part":".hidden","data":"SA=="},)"
+                                               R"({"data":"SQ=="}]})")}},
+       .out = "-: passed in 0 ms on -\nwrote {dir}/out/result.json\nwrote {dir}/out/schritt-__.png\n"
+              "wrote {dir}/out/schritt-__-2.png\nwrote {dir}/out/result-2.json\nwrote {dir}/out/result-2.txt\n"
+              "wrote {dir}/out/s.json\nwrote {dir}/out/s.txt\nwrote {dir}/out/s-2.txt\nwrote {dir}/out/S-3.TXT\n"
+              "wrote {dir}/out/evidence-2\nwrote {dir}/out/evidence\nwrote {dir}/out/evidence-3\n",
+       .check_dir =
+           [](const fs::path& dir) {
+             const std::pair<const char*, const char*> files[] = {
+                 {"schritt-__.png", "A"}, {"schritt-__-2.png", "B"}, {"result-2.json", "C"},
+                 {"result-2.txt", "c"},   {"s.json", "D"},           {"s.txt", "d"},
+                 {"s-2.txt", "E"},        {"S-3.TXT", "F"},          {"evidence-2", "G"},
+                 {"evidence", "H"},       {"evidence-3", "I"}};
+             for (const auto& [name, content] : files) EXPECT_EQ(read_test_file(dir / "out" / name), content) << name;
+             EXPECT_EQ(Json::parse(read_test_file(dir / "out" / "result.json"))["result"], "passed");
+           }},
   });
 }
 

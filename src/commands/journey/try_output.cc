@@ -1,7 +1,9 @@
 #include "commands/journey/try_output.h"
 
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "commands/journey/output_file.h"
 #include "core/base64.h"
@@ -9,12 +11,15 @@
 #include "core/json_text.h"
 #include "core/path_file_name.h"
 #include "core/safe_file_name.h"
+#include "core/text.h"
 #include "output/terminal_text.h"
 
 namespace wick {
 namespace {
 
 constexpr std::string_view kFallbackName = "evidence";
+// The reply itself, written last; no item takes its name.
+constexpr std::string_view kResultFile = "result.json";
 
 // The name an evidence item is written under, or nothing when its `part`
 // has no final component. The name is the server's: made safe, so that it
@@ -36,27 +41,81 @@ std::string text_file_name(std::string name) {
   return name + ".txt";
 }
 
-// Writes what one item carries and takes it out of the item.
-Status write_item(const std::filesystem::path& dir, const std::string& name, std::size_t index, Json& item,
+// The file names of one run, compared without ASCII case as the file
+// systems that fold case compare them: a name already taken gets a number
+// before its extension, "evidence-2", "shot-2.png".
+class RunFileNames {
+ public:
+  explicit RunFileNames(std::string_view reserved) { taken_.insert(ascii_lower(reserved)); }
+
+  std::string claim(const std::string& name) {
+    if (taken_.insert(ascii_lower(name)).second) return name;
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string::npos && dot > 0;
+    const std::string stem = has_extension ? name.substr(0, dot) : name;
+    const std::string extension = has_extension ? name.substr(dot) : std::string();
+    for (std::size_t n = 2;; ++n) {
+      std::string candidate = stem + "-" + std::to_string(n) + extension;
+      if (taken_.insert(ascii_lower(candidate)).second) return candidate;
+    }
+  }
+
+ private:
+  std::set<std::string> taken_;
+};
+
+// What one item writes: its decoded `data` under `name`, and its `text`,
+// when it had one, under `text_name`.
+struct ItemFiles {
+  std::size_t index = 0;
+  std::string name;
+  std::string data;
+  std::optional<std::string> text_name;
+  std::string text;
+};
+
+// Takes what each item carries out of it and names its files, every name
+// decided before anything is written.
+std::vector<ItemFiles> plan_item_files(Json& evidence) {
+  std::vector<ItemFiles> plan;
+  RunFileNames names(kResultFile);
+  std::size_t index = 0;
+  for (Json& item : evidence) {
+    const std::size_t at = index++;
+    const std::optional<std::string> name = item_file_name(item);
+    if (!name || !item.is_object()) continue;
+    const auto data = item.find("data");
+    if (data == item.end()) continue;
+    Json data_value = std::move(*data);
+    item.erase(data);
+    if (!data_value.is_string()) continue;
+    ItemFiles files{at, names.claim(*name), std::move(data_value.get_ref<std::string&>()), std::nullopt, {}};
+    if (const auto text = item.find("text"); text != item.end()) {
+      Json text_value = std::move(*text);
+      item.erase(text);
+      if (text_value.is_string()) {
+        files.text_name = names.claim(text_file_name(files.name));
+        files.text = std::move(text_value.get_ref<std::string&>());
+      }
+    }
+    plan.push_back(std::move(files));
+  }
+  return plan;
+}
+
+Status write_item(const std::filesystem::path& dir, const ItemFiles& files,
                   std::vector<std::filesystem::path>& written) {
-  const auto data = item.find("data");
-  if (data == item.end()) return {};
-  Json value = std::move(*data);
-  item.erase(data);
-  if (!value.is_string()) return {};
-  std::optional<std::string> bytes = base64_decode(value.get_ref<const std::string&>());
-  if (!bytes)
-    return Error("evidence[" + std::to_string(index) + "].data (" + single_line(name) + "): not valid Base64");
-  std::filesystem::path path = dir / name;
+  std::optional<std::string> bytes = base64_decode(files.data);
+  if (!bytes) {
+    return Error("evidence[" + std::to_string(files.index) + "].data (" + single_line(files.name) +
+                 "): not valid Base64");
+  }
+  std::filesystem::path path = dir / files.name;
   WICK_TRY(write_output_file(path, *bytes));
   written.push_back(std::move(path));
-  const auto text = item.find("text");
-  if (text == item.end()) return {};
-  Json text_value = std::move(*text);
-  item.erase(text);
-  if (!text_value.is_string()) return {};
-  path = dir / text_file_name(name);
-  WICK_TRY(write_output_file(path, text_value.get_ref<const std::string&>()));
+  if (!files.text_name) return {};
+  path = dir / *files.text_name;
+  WICK_TRY(write_output_file(path, files.text));
   written.push_back(std::move(path));
   return {};
 }
@@ -69,16 +128,10 @@ Result<std::vector<std::filesystem::path>> write_try_output(const std::filesyste
   std::vector<std::filesystem::path> written;
   if (copy.is_object()) {
     if (auto evidence = copy.find("evidence"); evidence != copy.end() && evidence->is_array()) {
-      std::size_t index = 0;
-      for (Json& item : *evidence) {
-        const std::size_t at = index++;
-        const std::optional<std::string> name = item_file_name(item);
-        if (!name || !item.is_object()) continue;
-        WICK_TRY(write_item(dir, *name, at, item, written));
-      }
+      for (const ItemFiles& files : plan_item_files(*evidence)) WICK_TRY(write_item(dir, files, written));
     }
   }
-  std::filesystem::path result = dir / "result.json";
+  std::filesystem::path result = dir / kResultFile;
   WICK_TRY(write_output_file(result, to_json_pretty(copy) + "\n"));
   written.insert(written.begin(), std::move(result));
   return written;

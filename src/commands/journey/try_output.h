@@ -14,10 +14,14 @@ namespace wick {
 // component of its `part` made safe (safe_file_name, "evidence" for a name
 // that begins with '.'; items without a final component, and items that
 // are not objects, are skipped), replacing a file of that name, and its
-// `text` beside it as ".txt", then writes
-// the reply, less what was written, as result.json. Gives result.json's
-// path first, then the evidence files in the order written. Bad Base64
-// ends it with an error naming the item; files written before stay.
+// `text` beside it as ".txt", then writes the reply, less what was
+// written, as result.json. Within the run no two files share a name, and
+// none takes result.json: a name already taken, ignoring ASCII case, gets
+// the first free number before its extension ("evidence-2",
+// "shot-2.png"), all names decided before anything is written. Gives
+// result.json's path first, then the evidence files in the order written,
+// each once. Bad Base64 ends it with an error naming the item; files
+// written before stay.
 Result<std::vector<std::filesystem::path>> write_try_output(const std::filesystem::path& dir, const Json& reply);
 
 // The reply as printed in JSON mode: object evidence items without `data`

@@ -60,15 +60,29 @@ TEST(WriteTryOutput, WritesItemsThenTheReply) {
   EXPECT_EQ(read_test_file(dir / "result.json").back(), '\n');
 }
 
-TEST(WriteTryOutput, ResultJsonReplacesAnItemOfThatName) {
+// result.json is the program's own: an item of that name, or of the name a
+// later item or text companion would take, is written under a name of its
+// own, and every path is listed once.
+TEST(WriteTryOutput, NamesTakenInTheRunAreMadeUnique) {
   TempDir tmp;
-  const Json reply =
-      Json::parse(R"({"evidence": [{"part": "result.json", "data": ")" + base64_encode("old") + R"("}]})");
+  const Json reply = Json::parse(R"({"evidence": [
+      {"part": "result.json", "data": ")" +
+                                 base64_encode("old") + R"(", "text": "t"},
+      {"part": "Result-2.JSON", "data": ")" +
+                                 base64_encode("R") + R"("},
+      {"part": "a.b.c", "data": ")" +
+                                 base64_encode("1") + R"("},
+      {"part": "x/a.b.c", "data": ")" +
+                                 base64_encode("2") + R"("}]})");
   auto written = write_try_output(tmp.path(), reply);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(names(*written, tmp.path()), (std::vector<std::string>{"result.json", "result.json"}));
-  EXPECT_EQ(read_test_file(tmp.path() / "result.json"),
-            "{\n  \"evidence\": [\n    {\n      \"part\": \"result.json\"\n    }\n  ]\n}\n");
+  ASSERT_TRUE(written) << written.error().to_string();
+  EXPECT_EQ(names(*written, tmp.path()), (std::vector<std::string>{"result.json", "result-2.json", "result-2.txt",
+                                                                   "Result-2-2.JSON", "a.b.c", "a.b-2.c"}));
+  EXPECT_EQ(read_test_file(tmp.path() / "result-2.json"), "old");
+  EXPECT_EQ(read_test_file(tmp.path() / "Result-2-2.JSON"), "R");
+  EXPECT_EQ(read_test_file(tmp.path() / "a.b-2.c"), "2");
+  EXPECT_EQ(Json::parse(read_test_file(tmp.path() / "result.json"))["evidence"][0],
+            Json::parse(R"({"part": "result.json"})"));
 }
 
 TEST(WriteTryOutput, BadBase64StopsBeforeResultJson) {

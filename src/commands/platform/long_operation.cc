@@ -1,5 +1,8 @@
 #include "commands/platform/long_operation.h"
 
+#include <optional>
+#include <string>
+
 #include "api/api_client.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/wait_operation.h"
@@ -8,9 +11,17 @@
 namespace wick {
 
 Result<LongOperationReply> send_long_operation(const CommandContext& ctx, ApiRequest request) {
+  const std::string line = std::string(method_text(request.method)) + " " + request.path;
   WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
-  Json reply = parse_json(response.body).value_or(Json());
-  if (response.status == 202 && !ctx.no_wait && member_or_null(reply, "id").is_string()) {
+  std::optional<Json> parsed = parse_json(response.body);
+  const bool to_follow = response.status == 202 && !ctx.no_wait;
+  // An accepted operation whose reply cannot be read cannot be followed:
+  // whether it will succeed is not known, which is no success.
+  if (to_follow && !parsed && !response.body.empty()) {
+    return Error("the reply to " + line + " is not JSON: the operation it started cannot be followed");
+  }
+  Json reply = std::move(parsed).value_or(Json());
+  if (to_follow && member_or_null(reply, "id").is_string()) {
     WICK_ASSIGN(Json operation, wait_operation(ctx, reply));
     return LongOperationReply{std::move(operation), true};
   }

@@ -46,6 +46,27 @@ TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
   }
 }
 
+// An accepted operation is followed by its reply: one that is not JSON
+// cannot be, and is no success; with --no-wait nothing is followed.
+TEST(SendLongOperation, A202ThatIsNotJsonFailsUnlessNotWaitedFor) {
+  for (const bool no_wait : {false, true}) {
+    FakeServerContext f;
+    f.ctx.no_wait = no_wait;
+    f.fake->reply(202, "<html>accepted</html>");
+    auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
+    if (no_wait) {
+      ASSERT_TRUE(result) << result.error().to_string();
+      EXPECT_EQ(result->reply, Json());
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().to_string(),
+                "the reply to POST /api/v1/platform/catalog/import is not JSON: the operation it started cannot be "
+                "followed");
+    }
+    EXPECT_EQ(f.requests(), std::vector<std::string>{"POST /api/v1/platform/catalog/import"}) << no_wait;
+  }
+}
+
 TEST(SendLongOperation, NoWaitInJsonModePrintsTheOperation) {
   FakeServerContext f;
   f.ctx.no_wait = true;

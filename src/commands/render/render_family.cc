@@ -43,18 +43,23 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
   WICK_ASSIGN(body["target"], resolve_preview_agent(ctx, a.host, a.kind, a.version));
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.post_json("/api/v1/preview/render", body));
-  const std::vector<Diagnostic> diagnostics = parse_diagnostics(member_or_null(reply, "diagnostics"));
-  bool has_error = false;
-  for (const Diagnostic& d : diagnostics) has_error = has_error || d.severity == Severity::Error;
+  const DiagnosticList diagnostics = parse_diagnostics(member_or_null(reply, "diagnostics"));
+  // A diagnostic that does not read may have been an error: it counts as
+  // one, so that a render is never reported clean on it.
+  bool has_error = !diagnostics.unreadable.empty();
+  for (const Diagnostic& d : diagnostics.read) has_error = has_error || d.severity == Severity::Error;
   const int status = has_error && member_or_null(reply, "artifact_hash").is_null() ? 3 : 0;
   if (ctx.json) {
     WICK_TRY(print_json(ctx, reply));
-    return status;
+  } else {
+    const Json& content = member_or_null(reply, "content");
+    // The rendered file is meant to be saved: exact unless on a terminal.
+    WICK_TRY(print_saved_content(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
+    for (const Diagnostic& d : diagnostics.read) print_stderr_line(ctx, format_diagnostic(d));
   }
-  const Json& content = member_or_null(reply, "content");
-  // The rendered file is meant to be saved: exact unless on a terminal.
-  WICK_TRY(print_saved_content(ctx, content.is_string() ? content.get_ref<const std::string&>() : std::string()));
-  for (const Diagnostic& d : diagnostics) print_stderr_line(ctx, format_diagnostic(d));
+  // The reply in JSON mode holds them, but not the word that they were not
+  // read: in both modes that goes to standard error.
+  for (const UnreadableDiagnostic& u : diagnostics.unreadable) print_stderr_line(ctx, format_unreadable_diagnostic(u));
   return status;
 }
 

@@ -61,5 +61,80 @@ TEST(RenderScenarios, ContentIsExactInAFileAndEscapedOnATerminal) {
   run_scenarios(rows);
 }
 
+// A diagnostic the program cannot read may be an error: it is reported as
+// unreadable on standard error, named by its place in the reply, after the
+// readable ones, and counts as an error for the status, so that a render
+// without an artifact never ends 0 on it.
+TEST(RenderScenarios, UnreadableDiagnosticsAreReportedAndCountAsErrors) {
+  const auto render = [](std::string reply) {
+    return Exchange{.method = "POST",
+                    .target = "/api/v1/preview/render",
+                    .json_body = R"({"target":{"agent_id":"v1"}})",
+                    .reply = json_reply(200, std::move(reply))};
+  };
+  const auto diagnostic = [](const std::string& severity_member) {
+    return R"({"level":"schema",)" + severity_member + R"("code":"a.b","message":"bad"})";
+  };
+  const std::string variants = ", expected one of `error`, `warning`, `info`";
+  std::vector<Scenario> rows;
+  struct Case {
+    const char* what;
+    std::string severity_member;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a capitalised severity", R"("severity":"Error",)", "unknown variant `Error`" + variants},
+      {"an unknown severity", R"("severity":"fatal",)", "unknown variant `fatal`" + variants},
+      {"no severity", "", "missing field `severity`"},
+      {"a severity with a line feed", R"("severity":"error\n",)", "unknown variant `error\\n`" + variants},
+  };
+  for (const Case& c : cases) {
+    rows.push_back({.name = std::string("without an artifact: ") + c.what,
+                    .args = {"render", "web"},
+                    .exchanges = {host_with_vector(),
+                                  render(R"({"content":"x","diagnostics":[)" + diagnostic(c.severity_member) + "]}")},
+                    .out = "x",
+                    .err = "unreadable diagnostic 1: " + c.reason + "\n",
+                    .status = 3});
+  }
+  rows.push_back(
+      {.name = "named by its place, JSON mode too",
+       .args = {"-o", "json", "render", "web"},
+       .exchanges = {host_with_vector(), render(R"({"diagnostics":[)" + diagnostic(R"("severity":"warning",)") + "," +
+                                                diagnostic(R"("severity":"Error",)") + "]}")},
+       .out =
+           "{\n  \"diagnostics\": [\n    {\n      \"code\": \"a.b\",\n      \"level\": \"schema\",\n      "
+           "\"message\": \"bad\",\n      \"severity\": \"warning\"\n    },\n    {\n      \"code\": \"a.b\",\n"
+           "      \"level\": \"schema\",\n      \"message\": \"bad\",\n      \"severity\": \"Error\"\n    }\n  ]\n}\n",
+       .err = "unreadable diagnostic 2: unknown variant `Error`" + variants + "\n",
+       .status = 3});
+  rows.push_back(
+      {.name = "text mode: the readable one printed, then the unreadable one",
+       .args = {"render", "web"},
+       .exchanges = {host_with_vector(),
+                     render(R"({"content":"x","diagnostics":[)" + diagnostic(R"("severity":"warning",)") + ",7]}")},
+       .out = "x",
+       .err = "warning [schema] bad (a.b)\nunreadable diagnostic 2: invalid type: integer `7`, expected struct "
+              "Diagnostic\n",
+       .status = 3});
+  rows.push_back({.name = "diagnostics that are no list",
+                  .args = {"render", "web"},
+                  .exchanges = {host_with_vector(), render(R"({"content":"x","diagnostics":{"severity":"error"}})")},
+                  .out = "x",
+                  .err = "unreadable diagnostics: invalid type: map, expected a sequence\n",
+                  .status = 3});
+  rows.push_back({.name = "with an artifact, reported but 0, as a readable error would be",
+                  .args = {"render", "web"},
+                  .exchanges = {host_with_vector(), render(R"({"content":"x","artifact_hash":"h","diagnostics":[)" +
+                                                           diagnostic(R"("severity":"fatal",)") + "]}")},
+                  .out = "x",
+                  .err = "unreadable diagnostic 1: unknown variant `fatal`" + variants + "\n"});
+  rows.push_back({.name = "null diagnostics are none",
+                  .args = {"render", "web"},
+                  .exchanges = {host_with_vector(), render(R"({"content":"x","diagnostics":null})")},
+                  .out = "x"});
+  run_scenarios(rows);
+}
+
 }  // namespace
 }  // namespace wick

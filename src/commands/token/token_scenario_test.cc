@@ -69,6 +69,17 @@ TEST(TokenScenarios, WhatToRevokeWhenNoTokenIsShown) {
       {"an id with a command substitution", R"j({"id":"t-1$(id)"})j", find_ci + no_token},
       {"an id with a line feed", R"({"id":"t-1\nerror: forged"})", find_ci + no_token},
       {"no id", R"({"token":""})", find_ci + no_token},
+      {"an id a shell expands to file names", R"({"id":"*"})", find_ci + no_token},
+      {"an id a shell expands to file names, inside", R"({"id":"t-[0-9]?"})", find_ci + no_token},
+      {"an id read as options", R"({"id":"-rf"})", find_ci + no_token},
+      {"a negative integer id, read as an option", R"({"id":-5})", find_ci + no_token},
+      {"an id a shell takes for a comment", R"({"id":"#x"})", find_ci + no_token},
+      {"an id a shell expands to a home directory", R"({"id":"~root"})", find_ci + no_token},
+      {"an id a shell expands in braces", R"({"id":"t{1,2}"})", find_ci + no_token},
+      {"an id with a history expansion", R"({"id":"t!!"})", find_ci + no_token},
+      {"an id with every character a shell leaves alone", R"({"id":"Tk-0_a.b:c@d+e"})",
+       "token Tk-0_a.b:c@d+e was created but not shown; revoke it with `wickctl token revoke Tk-0_a.b:c@d+e`: " +
+           no_token},
   };
   std::vector<Scenario> rows;
   for (const Case& c : cases) {

@@ -35,10 +35,11 @@ Json usage_view(const Json& agent, const Json& config) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const UsageList&) {
-  // One page of the product's own agents; the kind filter is fixed.
-  WICK_ASSIGN(
-      Json reply,
-      ApiClient(ctx.client).get_json(path_with_query("/api/v1/agents", {{"kind", std::string("glimmerwick-agent")}})));
+  // One page of the product's own agents; the kind filter is fixed. A
+  // reply that cannot be read is no empty list.
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client)
+                  .get_object(path_with_query("/api/v1/agents", {{"kind", std::string("glimmerwick-agent")}})));
   const Json kept(usage_items(reply));
   WICK_TRY(render_usage_hosts(ctx, kept));
   for (const Json& agent : kept) {

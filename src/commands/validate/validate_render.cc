@@ -17,7 +17,8 @@ std::string format_validation(const Json& reply, const std::set<std::string>& pa
   const PathFilter filter(paths);
   std::string out;
   std::uint64_t hidden_errors = 0;
-  for (const Diagnostic& d : parse_diagnostics(member_or_null(reply, "diagnostics"))) {
+  const DiagnosticList diagnostics = parse_diagnostics(member_or_null(reply, "diagnostics"));
+  for (const Diagnostic& d : diagnostics.read) {
     if (d.file && !filter.matches(*d.file)) {
       if (d.severity == Severity::Error) ++hidden_errors;
       continue;
@@ -25,6 +26,8 @@ std::string format_validation(const Json& reply, const std::set<std::string>& pa
     out += format_diagnostic(d);
     out += '\n';
   }
+  // Whose file an unreadable one concerns is not known: each is shown.
+  for (const UnreadableDiagnostic& u : diagnostics.unreadable) out += format_unreadable_diagnostic(u) + "\n";
   const Json& checked = member_or_null(reply, "checked");
   std::string versions;
   const Json& agent_versions = member_or_null(checked, "agent_versions");

@@ -21,6 +21,18 @@ TEST(ValidateScenarios, InsideAWorkingCopy) {
        .out = "error [spec] layers/a.toml: here (a.b)\nerror [spec] nowhere (a.b)\n"
               "failed: 0 file(s) changed, 0 artifact(s) rendered; 1 error(s) in other files\n",
        .status = 3},
+      {.name = "a diagnostic that does not read is shown whatever its file, after those that read",
+       .args = {"validate", "layers/a.toml"},
+       .files = preview_working_copy(),
+       .exchanges = {preview_post("/api/v1/preview/validate",
+                                  std::string("{") + kOverlay + R"(,"levels":["syntax","spec","schema"]})",
+                                  R"({"ok":false,"diagnostics":[
+                              {"level":"spec","severity":"Error","code":"a.b","message":"x","file":"layers/c.toml"},
+                              {"level":"spec","severity":"error","code":"a.b","message":"here","file":"layers/a.toml"}]})")},
+       .out = "error [spec] layers/a.toml: here (a.b)\n"
+              "unreadable diagnostic 1: unknown variant `Error`, expected one of `error`, `warning`, `info`\n"
+              "failed: 0 file(s) changed, 0 artifact(s) rendered\n",
+       .status = 3},
       {.name = "a path that names nothing sends nothing",
        .args = {"validate", "layers/zz.toml"},
        .files = preview_working_copy(),

@@ -103,9 +103,16 @@ enum class Probe { kEnroll, kStillEnrolled };
 
 // The agent URL is written bare into the environment file, like the token.
 Status check_agent_url_for_env(const std::string& agent_url) {
-  if (is_shell_word_text(agent_url)) return {};
+  std::string why;
+  if (!is_shell_word_text(agent_url)) {
+    why = "is not " + std::string(kShellWordText);
+  } else if (has_assignment_tilde(agent_url)) {
+    why = std::string(kAssignmentTildeText);
+  } else {
+    return {};
+  }
   return Error("the agent URL " + terminal_text(url_for_display(agent_url)) +
-               " cannot be written into an environment file: it is not " + std::string(kShellWordText));
+               " cannot be written into an environment file: it " + why);
 }
 
 // Asks the listener whether the token of the `--out` file still counts.
@@ -158,18 +165,17 @@ Status write_env_text(const CommandContext& ctx, const AgentEnroll& args, const 
 Result<std::string> telegraf_env_text(const Json& reply) {
   const Json& env = member_or_null(reply, "env");
   if (env.is_string()) return check_reply_environment("env", env.get_ref<const std::string&>());
-  WICK_TRY(check_reply_env_value(reply, "token"));
-  WICK_TRY(check_reply_env_value(reply, "instance_id"));
-  return "TELEGRAF_CONTROLLER_TOKEN=" + reply_text(reply, "token") +
-         "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
+  WICK_ASSIGN(const std::string token, required_reply_env_value(reply, "token"));
+  WICK_ASSIGN(const std::string instance_id, required_reply_env_value(reply, "instance_id"));
+  return "TELEGRAF_CONTROLLER_TOKEN=" + token + "\nGLIMMERWICK_INSTANCE_ID=" + instance_id + "\n";
 }
 
 Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url) {
   WICK_TRY(check_agent_url_for_env(agent_url));
-  WICK_TRY(check_reply_env_value(reply, "token"));
-  WICK_TRY(check_reply_env_value(reply, "instance_id"));
-  return "GLIMMERWICK_SERVER_URL=" + agent_url + "\nGLIMMERWICK_AGENT_TOKEN=" + reply_text(reply, "token") +
-         "\nGLIMMERWICK_INSTANCE_ID=" + reply_text(reply, "instance_id") + "\n";
+  WICK_ASSIGN(const std::string token, required_reply_env_value(reply, "token"));
+  WICK_ASSIGN(const std::string instance_id, required_reply_env_value(reply, "instance_id"));
+  return "GLIMMERWICK_SERVER_URL=" + agent_url + "\nGLIMMERWICK_AGENT_TOKEN=" + token +
+         "\nGLIMMERWICK_INSTANCE_ID=" + instance_id + "\n";
 }
 
 Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {

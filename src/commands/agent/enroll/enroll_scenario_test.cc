@@ -104,7 +104,7 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
                 "--hostname", "web"},
        .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"env":"A=1\n","token":"t"})"))},
        .out = "A=1\n"},
-      {.name = "relative --out; cert and key sent as absolute paths, \".\" resolved; pending, no instance id",
+      {.name = "relative --out; cert and key sent as absolute paths, \".\" resolved; pending approval",
        .args = enroll({"telegraf", "--out", "sub/../t.env", "--cert",
                        (test_pki().client.cert.parent_path() / "." / test_pki().client.cert.filename()).string(),
                        "--key", test_pki().client.key.string()}),
@@ -113,11 +113,11 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
                                     compact_json_body("\"" + test_pki().client.cert.string() + "\"") +
                                     R"(,"tls_key":)" + compact_json_body("\"" + test_pki().client.key.string() + "\"") +
                                     "}",
-                                json_reply(200, R"({"token":"t2","pending_approval":true})"))},
-       .out = "enrolled web as  (pending approval); wrote {dir}/sub/../t.env\n",
+                                json_reply(200, R"({"token":"t2","instance_id":"i2","pending_approval":true})"))},
+       .out = "enrolled web as i2 (pending approval); wrote {dir}/sub/../t.env\n",
        .check_dir =
            [](const fs::path& dir) {
-             EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t2\nGLIMMERWICK_INSTANCE_ID=\n");
+             EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t2\nGLIMMERWICK_INSTANCE_ID=i2\n");
              EXPECT_EQ(mode_of(dir / "t.env"), 0640u);
            }},
       {.name = "a 409 exits 3 and leaves the earlier --out file alone",
@@ -182,9 +182,58 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
        .args = {"agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}", "--hostname", ""},
        .exchanges = {enrollment("telegraf",
                                 R"({"arch":"x86_64","hostname":"","os":"linux","tls_cert":null,"tls_key":null})",
-                                json_reply(200, "{}"))},
-       .out = "TELEGRAF_CONTROLLER_TOKEN=\nGLIMMERWICK_INSTANCE_ID=\n"},
+                                json_reply(200, R"({"token":"t1","instance_id":"i1"})"))},
+       .out = "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=i1\n"},
   });
+}
+
+// A reply that gives the agent no token, or no instance id, leaves it
+// nothing to run with: refused before anything is written, so that an
+// earlier --out file holding a working token stays, and nothing is printed
+// for a script to capture.
+TEST(EnrollScenario, RepliesWithoutATokenOrInstanceIdWriteNothing) {
+  struct Case {
+    const char* what;
+    const char* reply;
+    const char* member;
+  };
+  const Case cases[] = {
+      {"no token", R"({"instance_id":"i-1"})", "token"},
+      {"an empty token", R"({"token":"","instance_id":"i-1"})", "token"},
+      {"a null token", R"({"token":null,"instance_id":"i-1"})", "token"},
+      {"a token that is no text", R"({"token":7,"instance_id":"i-1"})", "token"},
+      {"no instance id", R"({"token":"t1"})", "instance_id"},
+      {"an empty instance id", R"({"token":"t1","instance_id":""})", "instance_id"},
+      {"an instance id that is no text", R"({"token":"t1","instance_id":{"id":"i-1"}})", "instance_id"},
+      {"an empty reply", "{}", "token"},
+  };
+  const std::string agent_body = R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})";
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    const std::string err = std::string("error: the enrollment response has no ") + c.member +
+                            "; nothing was written, but the enrollment token may have been used\n";
+    rows.push_back({.name = std::string("telegraf, an earlier --out kept: ") + c.what,
+                    .args = enroll({"telegraf", "--out", "t.env"}),
+                    .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=wat_working\n"}},
+                    .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, c.reply))},
+                    .err = err,
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) {
+                      EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=wat_working\n");
+                    }});
+    rows.push_back({.name = std::string("telegraf on stdout: ") + c.what,
+                    .args = enroll({"telegraf"}),
+                    .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, c.reply))},
+                    .err = err,
+                    .status = 1});
+    rows.push_back({.name = std::string("glimmerwick-agent: ") + c.what,
+                    .args = enroll({"glimmerwick-agent", "--out", "g.env"}),
+                    .exchanges = {enrollment("glimmerwick-agent", agent_body, json_reply(200, c.reply))},
+                    .err = err,
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
+  }
+  run_scenarios(rows);
 }
 
 // The one-line result stays one line: the server's instance id, which
@@ -288,13 +337,13 @@ TEST(EnrollScenario, Reuse) {
       {.name = "an empty token enrolls without a probe",
        .args = enroll({"telegraf", "--out", "t.env", "--reuse"}),
        .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=  \n"}},
-       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"instance_id":"i"})"))},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":"t","instance_id":"i"})"))},
        .out = "enrolled web as i; wrote {dir}/t.env\n"},
       {.name = "a missing file enrolls, glimmerwick-agent too",
        .args = enroll({"glimmerwick-agent", "--out", "g.env", "--reuse"}),
        .exchanges = {enrollment("glimmerwick-agent",
                                 R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})",
-                                json_reply(200, R"({"instance_id":"i"})"))},
+                                json_reply(200, R"({"token":"t","instance_id":"i"})"))},
        .out = "enrolled web as i; wrote {dir}/g.env\n"},
       {.name = "vector: the bootstrap's bearer token",
        .args = enroll({"vector", "--out", "v.toml", "--reuse"}),
@@ -313,7 +362,7 @@ TEST(EnrollScenario, Reuse) {
 // transport adds around them.
 TEST(EnrollScenario, RequestHeadersInOrder) {
   TestServer listener;
-  listener.on("POST", "/agent/v1/telegraf/enroll", json_reply(200, "{}"));
+  listener.on("POST", "/agent/v1/telegraf/enroll", json_reply(200, R"({"token":"t","instance_id":"i"})"));
   WickctlRunner runner;
   runner.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
   runner.set_env("WICKCTL_TOKEN", "wkt_api_token");
@@ -674,6 +723,7 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
       {"U+009B in a comment", R"(# \u009b\n)", 1},
       {"a name with a leading digit", R"(1A=x\n)", 1},
       {"a line without '='", R"(A=1\nrm -rf /\n)", 2},
+      {"a lone double quote", R"(A=\")", 1},
   };
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
@@ -695,10 +745,10 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
                     .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
   }
   const char* const kGood =
-      "# BEGIN glimmerwick\nexport A=\"x y&z'\"\nB=https://h/p?q=1\n\nC=\nD='$(kept) `as` \\ \"written\"'\n"
-      "E=''\n# END glimmerwick";
+      "# BEGIN glimmerwick\nA=\"x y&z'\"\nB=https://h/p?q=1\n\nC=\nD='$(kept) `as` \\ \"written\"'\n"
+      "E=''\nF='~root'\nG=\"a:~b\"\nH=a~b\n# END glimmerwick";
   rows.push_back(
-      {.name = "comments, export, quoted and plain values are written exactly",
+      {.name = "comments, quoted and plain values are written exactly",
        .args = enroll({"telegraf", "--out", "t.env"}),
        .exchanges = {enrollment("telegraf", kTelegrafBody,
                                 json_reply(200, R"({"env":)" + Json(kGood).dump() + R"(,"instance_id":"i"})"))},
@@ -723,6 +773,85 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
            json_reply(200, R"({"environment":)" + Json(kCrLf).dump() + R"(,"settings_block":"S","instance_id":"i"})"))},
        .out = "enrolled web as i; wrote {dir}/l.env\n",
        .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), "A=1\nB='two words'\n\n# c\n"); }});
+  run_scenarios(rows);
+}
+
+// What a shell and a service manager read differently is refused before
+// anything is written: an "export" line (a service manager skips it and
+// logs it whole, secrets included), a comment ending in a backslash (older
+// service managers continue it onto the next line), and a bare value with
+// '~' at its start or after ':' (a shell expands it, a service manager
+// does not). In quotes, '~' is the same to both.
+TEST(EnrollScenario, TextsAShellAndAServiceManagerReadDifferentlyWriteNothing) {
+  const std::string tilde = "begins with '~' or holds \":~\", which a shell expands and a service manager does not";
+  const std::string agent_body = R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})";
+  struct Value {
+    const char* what;
+    const char* kind;
+    const char* reply;
+    const char* member;
+  };
+  const Value values[] = {
+      {"a telegraf token ~root", "telegraf", R"({"token":"~root","instance_id":"i-1"})", "token"},
+      {"a telegraf instance id holding :~", "telegraf", R"({"token":"t1","instance_id":"i:~/x"})", "instance_id"},
+      {"a glimmerwick-agent token ~", "glimmerwick-agent", R"({"token":"~","instance_id":"i-1"})", "token"},
+      {"a glimmerwick-agent instance id ~+", "glimmerwick-agent", R"({"token":"t1","instance_id":"~+"})",
+       "instance_id"},
+  };
+  std::vector<Scenario> rows;
+  for (const Value& v : values) {
+    const bool telegraf = std::string(v.kind) == "telegraf";
+    rows.push_back({.name = v.what,
+                    .args = enroll({v.kind, "--out", "a.env"}),
+                    .files = {{"a.env", "OLD"}},
+                    .exchanges = {enrollment(v.kind, telegraf ? kTelegrafBody : agent_body, json_reply(200, v.reply))},
+                    .err = refusal(v.member, tilde),
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "a.env"), "OLD"); }});
+  }
+  rows.push_back(
+      {.name = "a glimmerwick-agent URL holding :~: no request",
+       .args = {"agent", "enroll", "glimmerwick-agent", "--token", kToken, "--agent-url", "{server}/a:~b", "--out",
+                "g.env", "--hostname", "web"},
+       .err = "error: the agent URL {server}/a:~b cannot be written into an environment file: it " + tilde + "\n",
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
+  struct Text {
+    const char* what;
+    const char* env;  // JSON string contents
+    std::string why;
+  };
+  const Text texts[] = {
+      {"an export line", R"(A=1\nexport TOKEN=wat_x\n)",
+       "line 2 begins with \"export\", which a service manager does not read"},
+      {"an export line with a quoted value", R"(export A='x y'\n)",
+       "line 1 begins with \"export\", which a service manager does not read"},
+      {"a comment ending in a backslash", R"(# path \\\nTOKEN=wat_x\n)",
+       "line 1 is a comment ending in '\\', which a service manager may continue onto the next line"},
+      {"a value starting with ~", R"(HOME_DIR=~root\n)", "line 1's value " + tilde},
+      {"a value holding :~", R"(A=1\r\nPATH=/bin:~/bin\r\n)", "line 2's value " + tilde},
+  };
+  for (const Text& t : texts) {
+    rows.push_back({.name = std::string("telegraf env, --out kept: ") + t.what,
+                    .args = enroll({"telegraf", "--out", "t.env"}),
+                    .files = {{"t.env", "OLD"}},
+                    .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                             json_reply(200, std::string(R"({"env":")") + t.env + "\"}"))},
+                    .err = refusal("env", t.why),
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
+    rows.push_back(
+        {.name = std::string("logstash environment below a root: ") + t.what,
+         .args = enroll({"logstash", "--root", "root"}),
+         .files = {{"root/etc/group", etc_group("logstash")}, {"root/etc/logstash/logstash.yml", "a: 1\n"}},
+         .exchanges = {enrollment("logstash", kLogstashNoCa,
+                                  json_reply(200, logstash_reply(std::string("\"") + t.env + "\"", R"("S: 1\n")")))},
+         .err = refusal("environment", t.why),
+         .status = 1,
+         .check_dir = [](const fs::path& dir) {
+           expect_root(dir, {{"etc/logstash/logstash.yml", "a: 1\n", 0644, false}}, {"etc/group"});
+         }});
+  }
   run_scenarios(rows);
 }
 

@@ -1,5 +1,6 @@
 #include "commands/agent/enroll/reply_values.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,23 +37,39 @@ bool is_quoted_env_value(std::string_view value) {
   return true;
 }
 
-bool is_env_value(std::string_view value) { return is_quoted_env_value(value) || is_shell_word_text(value); }
-
-bool is_env_line(std::string_view line) {
-  if (line.empty()) return true;
-  if (line.front() == '#') return is_line_text(line);
-  if (line.starts_with("export ")) line.remove_prefix(7);
+// Why the line is read otherwise by a shell and by a service manager, or
+// may do more than set a variable; nothing when both read it alike.
+std::optional<std::string> env_line_problem(std::string_view line) {
+  if (line.empty()) return std::nullopt;
+  if (line.front() == '#' && is_line_text(line)) {
+    if (!line.ends_with('\\')) return std::nullopt;
+    return "is a comment ending in '\\', which a service manager may continue onto the next line";
+  }
+  if (line.starts_with("export ")) return "begins with \"export\", which a service manager does not read";
   const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return false;
-  return is_env_name(line.substr(0, equals)) && is_env_value(line.substr(equals + 1));
+  if (equals != std::string_view::npos && is_env_name(line.substr(0, equals))) {
+    const std::string_view value = line.substr(equals + 1);
+    if (is_quoted_env_value(value)) return std::nullopt;
+    if (is_shell_word_text(value)) {
+      if (!has_assignment_tilde(value)) return std::nullopt;
+      return "'s value " + std::string(kAssignmentTildeText);
+    }
+  }
+  return "is neither a comment nor NAME=VALUE with a plain or quoted value";
 }
 
 }  // namespace
 
-Status check_reply_env_value(const Json& reply, std::string_view member) {
+Result<std::string> required_reply_env_value(const Json& reply, std::string_view member) {
   const Json& value = member_or_null(reply, member);
-  if (!value.is_string() || is_shell_word_text(value.get_ref<const std::string&>())) return {};
-  return refused(member, "is not " + std::string(kShellWordText));
+  if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+    return Error("the enrollment response has no " + std::string(member) +
+                 "; nothing was written, but the enrollment token may have been used");
+  }
+  const std::string& text = value.get_ref<const std::string&>();
+  if (!is_shell_word_text(text)) return refused(member, "is not " + std::string(kShellWordText));
+  if (has_assignment_tilde(text)) return refused(member, std::string(kAssignmentTildeText));
+  return text;
 }
 
 Result<std::string> check_reply_environment(std::string_view member, std::string_view text) {
@@ -62,9 +79,10 @@ Result<std::string> check_reply_environment(std::string_view member, std::string
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (i + 1 < lines.size() && line.ends_with('\r')) line.remove_suffix(1);
-    if (!is_env_line(line)) {
-      return refused(member, "line " + std::to_string(i + 1) +
-                                 " is neither a comment nor NAME=VALUE with a plain or quoted value");
+    if (const std::optional<std::string> problem = env_line_problem(line)) {
+      // "line 2's value ..." reads on from the number without a blank.
+      const char* joint = problem->starts_with('\'') ? "" : " ";
+      return refused(member, "line " + std::to_string(i + 1) + joint + *problem);
     }
     written += line;
     if (i + 1 < lines.size()) written += '\n';

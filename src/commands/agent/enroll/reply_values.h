@@ -17,19 +17,28 @@
 
 namespace wick {
 
-// A value written bare after "NAME=" into an environment file, a token or
-// an id: is_shell_word_text, so that sourcing the file runs nothing. An
-// absent member, or one that is no text, passes: it is written as the
-// empty text.
-Status check_reply_env_value(const Json& reply, std::string_view member);
+// Why a bare value would be read differently by a shell, which expands a
+// '~' at its start or after ':', and by a service manager, which does not.
+inline constexpr std::string_view kAssignmentTildeText =
+    "begins with '~' or holds \":~\", which a shell expands and a service manager does not";
+
+// A value the agent's environment file cannot do without, the new agent's
+// token or its instance id, written bare after "NAME=": a text that is not
+// empty (else "the enrollment response has no {member}; ..."),
+// is_shell_word_text so that sourcing the file runs nothing, and without a
+// '~' a shell would expand (has_assignment_tilde).
+Result<std::string> required_reply_env_value(const Json& reply, std::string_view member);
 
 // The text of an environment file, given back with LF line ends. Each
 // line, a CR before its LF dropped (a CR at the end of the text stays, and
-// is refused), is empty, a comment ('#' and text without control characters), or
-// [export ]NAME=VALUE with NAME made of letters, digits and '_' (no
-// leading digit) and VALUE read alike by a shell and by a service manager:
-// bare (is_shell_word_text), in single quotes (printable ASCII but '\''),
-// or in double quotes (printable ASCII but '"', '\', '$' and '`').
+// is refused), is empty, a comment ('#' and text without control
+// characters, not ending in '\', which older service managers take as
+// continuing the comment onto the next line), or NAME=VALUE with NAME made
+// of letters, digits and '_' (no leading digit) and VALUE read alike by a
+// shell and by a service manager: bare (is_shell_word_text, without a '~'
+// a shell would expand), in single quotes (printable ASCII but '\''), or in
+// double quotes (printable ASCII but '"', '\', '$' and '`'). An "export "
+// line is refused: a service manager skips it, logging the line whole.
 Result<std::string> check_reply_environment(std::string_view member, std::string_view text);
 
 // A configuration document (TOML, YAML): UTF-8 whose only control

@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "commands/connection/shared/connection_run_text.h"
 #include "commands/connection/shared/push_effect_text.h"
+#include "commands/connection/shared/run_held.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
 #include "core/json.h"
@@ -21,11 +22,6 @@ bool is_csv_extension(std::string_view ext) { return equal_ignoring_ascii_case(e
 bool dry_run_held(const Json& reply) {
   const Json& exceeded = member_or_null(reply, "exceeded");
   return exceeded.is_array() && !exceeded.empty();
-}
-
-bool run_held(const Json& reply) {
-  const Json& state = member_or_null(reply, "state");
-  return state.is_string() && state.get<std::string>() == "held";
 }
 
 }  // namespace
@@ -59,7 +55,9 @@ Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_
     return held ? 3 : 0;
   }
   WICK_TRY(render_connection_run(ctx, *reply));
-  return run_held(*reply) ? 3 : 0;
+  // Printed first: the run is the server's, whatever its state reads as.
+  WICK_ASSIGN(const bool held, run_is_held(*reply));
+  return held ? 3 : 0;
 }
 
 Status render_push_effect(const CommandContext& ctx, const Json& reply, bool held) {

@@ -12,14 +12,18 @@
 namespace wick {
 namespace {
 
-// The reply's id as it may be pasted into a command line: an integer, or a
-// text a shell takes as one word.
+// The reply's id as it may be pasted into a command line: an integer or a
+// text that every shell hands over unchanged (no glob, option, comment,
+// home directory or history expansion).
 std::optional<std::string> pasteable_id(const Json& reply) {
   const Json& id = member_or_null(reply, "id");
-  if (id.is_number_integer()) return id.dump();
-  if (!id.is_string()) return std::nullopt;
-  const std::string& text = id.get_ref<const std::string&>();
-  if (text.empty() || !is_shell_word_text(text)) return std::nullopt;
+  std::string text;
+  if (id.is_number_integer()) {
+    text = id.dump();
+  } else if (id.is_string()) {
+    text = id.get<std::string>();
+  }
+  if (!is_plain_word_text(text)) return std::nullopt;
   return text;
 }
 

@@ -26,9 +26,10 @@ Status check_one_time_secret(const Json& reply);
 // The failure to show a secret the server has made, naming the new object
 // so that it can be revoked: "{what} {id} was created but not shown; revoke
 // it with `wickctl {command} revoke {id}`: " and the error. The id is
-// pasted into that command only when it is an integer or a text a shell
-// takes as one word (is_shell_word_text); otherwise the message names the object by `name`,
-// as the user gave it, and points to `wickctl {command} list` for its id.
+// pasted into that command only when every shell leaves it as it is
+// (is_plain_word_text; a negative integer would read as an option);
+// otherwise the message names the object by `name`, as the user gave it,
+// and points to `wickctl {command} list` for its id.
 // Even a reader that went away gets this message: a secret was lost.
 Error secret_not_shown(const Error& cause, std::string_view what, std::string_view command, std::string_view name,
                        const Json& reply);

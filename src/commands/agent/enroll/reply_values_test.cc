@@ -1,0 +1,107 @@
+// Environment texts against the shells that source them: every line the
+// check accepts must give a shell the value a service manager reads from
+// it (a bare value as it stands, a quoted one without its quotes), on
+// lines generated while the test runs.
+#include "commands/agent/enroll/reply_values.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+struct GeneratedLine {
+  std::string line;
+  std::string service_manager_value;
+};
+
+// Values mostly from a shell word's alphabet (a blank or ';' now and then), with '~' and ':' often, so
+// that a tilde at the start or after a colon comes up; some in quotes.
+GeneratedLine generate_line(std::mt19937& random, std::size_t number) {
+  static constexpr std::string_view kWordChars = "~~~:::aZ09_-./=+@!#%*?[]{},^ ;";
+  static constexpr std::string_view kQuotedChars = "~~:: aZ09_-./=+@!#%*?[]{},^;&|<>()'\"$`\\";
+  const auto pick = [&](std::string_view from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 8)(random);
+  const int form = std::uniform_int_distribution<int>(0, 3)(random);
+  std::string value;
+  const char quote = form == 2 ? '\'' : '"';
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = pick(form < 2 ? kWordChars : kQuotedChars);
+    // A quote's own character, or a character double quotes would act on,
+    // would only be refused: replaced, so that more lines are accepted.
+    if (form >= 2 && (c == quote || (quote == '"' && (c == '$' || c == '`' || c == '\\')))) c = '~';
+    value += c;
+  }
+  const std::string name = "V" + std::to_string(number);
+  if (form < 2) return {name + "=" + value, value};
+  return {name + "=" + quote + value + quote, value};
+}
+
+// What `shell` prints for each variable after sourcing the lines, one line
+// each; nullopt when the shell is not there.
+std::optional<std::vector<std::string>> shell_values(const std::string& shell, const std::filesystem::path& dir,
+                                                     const std::vector<GeneratedLine>& lines) {
+  if (!std::filesystem::exists(shell)) return std::nullopt;
+  std::string script;
+  for (const GeneratedLine& l : lines) script += l.line + "\n";
+  script += "printf '%s\\n'";
+  for (std::size_t i = 0; i < lines.size(); ++i) script += " \"$V" + std::to_string(i) + "\"";
+  script += "\n";
+  write_test_file(dir / "env.sh", script);
+  const std::string command =
+      "env -i HOME=/home/wickctl-test PATH=/usr/bin:/bin " + shell + " '" + (dir / "env.sh").string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shell << ": " << output;
+  std::vector<std::string> values;
+  std::size_t start = 0;
+  for (std::size_t lf = output.find('\n'); lf != std::string::npos; lf = output.find('\n', start)) {
+    values.push_back(output.substr(start, lf - start));
+    start = lf + 1;
+  }
+  return values;
+}
+
+TEST(CheckReplyEnvironment, AcceptedLinesGiveShellsTheServiceManagersValue) {
+  std::mt19937 random(20260516);
+  std::vector<GeneratedLine> accepted;
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    GeneratedLine generated = generate_line(random, accepted.size());
+    if (check_reply_environment("env", generated.line + "\n")) {
+      accepted.push_back(std::move(generated));
+    } else {
+      ++refused;
+    }
+  }
+  // The generator reaches both sides of the check.
+  ASSERT_GT(refused, 0u);
+  ASSERT_GT(accepted.size(), 0u);
+  TempDir dir;
+  for (const std::string shell : {"/bin/dash", "/bin/bash"}) {
+    const std::optional<std::vector<std::string>> values = shell_values(shell, dir.path(), accepted);
+    if (!values) continue;
+    ASSERT_EQ(values->size(), accepted.size()) << shell;
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+      EXPECT_EQ((*values)[i], accepted[i].service_manager_value) << shell << " read " << accepted[i].line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wick
