@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -50,13 +51,30 @@ std::vector<std::string> origins_of(const ImportRun& run) {
   return origins;
 }
 
+// Nothing is at `path`, not even a link.
+bool is_gone(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// An input file the run reads, or would read were it there: one of the
+// input directory's, gone since an earlier import read it.
+bool reads_again(const ImportRun& run, const std::vector<std::string>& run_origins, const std::string& origin) {
+  if (std::binary_search(run_origins.begin(), run_origins.end(), origin)) return true;
+  if (run.directory_reads == nullptr) return false;
+  const std::filesystem::path relative = std::filesystem::path(origin).lexically_relative(run.source.input);
+  if (relative.empty() || *relative.begin() == "." || *relative.begin() == "..") return false;
+  return run.directory_reads(relative) && is_gone(origin);
+}
+
 Kinship kinship_of(const ImportedFile& entry, const ImportRun& run, const std::vector<std::string>& run_origins) {
   const ImportSource& source = run.source;
   if (entry.source.importer != source.importer) return Kinship::Other;
   if (run.known_by_path) return Kinship::Own;
   if (!same_hosts(entry.source, source)) return Kinship::Other;
   if (entry.source.input == source.input) return Kinship::Own;
-  if (std::includes(run_origins.begin(), run_origins.end(), entry.origins.begin(), entry.origins.end())) {
+  if (std::all_of(entry.origins.begin(), entry.origins.end(),
+                  [&](const std::string& origin) { return reads_again(run, run_origins, origin); })) {
     return Kinship::Own;
   }
   return intersects(entry.origins, run_origins) ? Kinship::Larger : Kinship::Other;

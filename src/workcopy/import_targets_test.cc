@@ -178,6 +178,66 @@ TEST(ImportTargetsTest, WhatAFileNoLongerWrittenHoldsDecides) {
   }
 }
 
+// An input file imported alone and gone since, from where the import of
+// its directory looks, is the directory's: what was made from it goes as
+// the directory's own. Nothing else of the record is taken for gone.
+TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
+  struct Case {
+    std::string name;
+    // Below the directory's parent: the input file the recorded layer was
+    // made from, and what is there now.
+    std::string origin;
+    enum { Gone, File, DanglingLink } now = Gone;
+    std::string importer = "telegraf";
+    ImportHosts hosts = kEveryHost;
+    bool edited = false;
+    bool removed = false;
+    std::string error = "";
+  };
+  const std::vector<Case> cases = {
+      {.name = "a file of the directory, gone", .origin = "host/b.conf", .removed = true},
+      {.name = "a file of the directory, gone and the layer edited",
+       .origin = "host/b.conf",
+       .edited = true,
+       .error = "refusing to remove layers/b.toml: the import of host/b.conf wrote it and this import writes it no "
+                "longer, but it was edited since; to keep it, move it to another name, which no import removes; to "
+                "discard the edits, remove the file first"},
+      {.name = "a file of the directory, still there", .origin = "host/b.conf", .now = Case::File},
+      {.name = "a link of the directory to nothing", .origin = "host/b.conf", .now = Case::DanglingLink},
+      {.name = "a file of the directory it does not read", .origin = "host/b.txt"},
+      {.name = "a file of a directory below it", .origin = "host/sub/b.conf"},
+      {.name = "a file of a directory beside it", .origin = "other/b.conf"},
+      {.name = "a file for other hosts", .origin = "host/b.conf", .hosts = ImportHosts{"web"}},
+      {.name = "another importer's file", .origin = "host/b.conf", .importer = "logstash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    const fs::path wc = root / "wc";
+    put_target_file(root / "host/a.conf", "[[inputs.cpu]]\n");
+    const std::string origin = (root / c.origin).string();
+    if (c.now == Case::File) put_target_file(origin, "[[inputs.mem]]\n");
+    if (c.now == Case::DanglingLink) fs::create_symlink(root / "nowhere.conf", origin);
+    put_target_file(wc / "layers/b.toml", c.edited ? "edited\n" : "old\n");
+    const ImportRecord record = {{"layers/b.toml", {{c.importer, origin, c.hosts}, sha256_hex("old\n"), {origin}}}};
+    ImportRun run{{"telegraf", (root / "host").string(), kEveryHost},
+                  {{"layers/a.toml", kImported, {(root / "host/a.conf").string()}, "P"}}};
+    run.directory_reads = [](const fs::path& relative) {
+      return relative.parent_path().empty() && relative.extension() == ".conf";
+    };
+    auto plan = plan_import(wc, base_tree_dir(wc), record, run, root);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(plan.ok());
+      EXPECT_EQ(plan.error().to_string(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(plan.ok()) << plan.error().to_string();
+    EXPECT_EQ(plan->removed, c.removed ? std::set<std::string>{"layers/b.toml"} : std::set<std::string>{});
+    EXPECT_EQ(plan->record.contains("layers/b.toml"), !c.removed);
+  }
+}
+
 // A journey is known by its file, named after it: any earlier import of it
 // is its own, and no other file is its.
 TEST(ImportTargetsTest, AnImportKnownByItsPathRemovesNothing) {

@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "importers/import_types.h"
+#include "workcopy/import_targets.h"
 
 namespace wick {
 
@@ -50,6 +51,12 @@ struct ImporterRow {
   // Reads the input into layers, writing nothing. Its refusals are shown
   // on one line, escaped.
   Result<std::vector<ImportedLayer>> (*read)(const ImportRequest& request);
+  // Where an import of a directory looks for its input files, the files
+  // of the directory that it reads were they there; none for an importer
+  // whose input files cannot be imported alone. An input file imported
+  // alone earlier and gone since is then the directory's: what was made
+  // from it goes as when the directory is always imported whole.
+  DirectoryReads directory_reads;
 };
 
 }  // namespace wick

@@ -101,29 +101,30 @@ Result<std::vector<ImportedLayer>> read_beats(const ImportRequest& request) {
 }
 
 // One row per importer, in grammar (and help) order: its subcommand and
-// description, its input argument, then its two hooks.
+// description, its input argument, its two hooks, and where an import of a
+// directory looks for its files.
 // clang-format off
 constexpr std::array kImporters = {
     ImporterRow{"telegraf", "Turn a Telegraf config directory into layers",
                 {"dir", "DIR", "telegraf.conf or a directory of *.conf files"},
-                telegraf_options, read_telegraf},
+                telegraf_options, read_telegraf, telegraf_directory_reads},
     ImporterRow{"vector", "Turn a Vector config file or config directory into layers",
                 kPathInput,
-                shared_options_only, read_vector},
+                shared_options_only, read_vector, vector_directory_reads},
     ImporterRow{"logstash", "Turn a Logstash pipeline config file or directory into layers",
                 {"path", "PATH", "A pipeline config file, or a directory of them (one pipeline)"},
-                logstash_options, read_logstash},
+                logstash_options, read_logstash, pipeline_directory_reads},
     ImporterRow{"hiera", "Turn a Hiera 5 hierarchy's telegraf::* data into Telegraf layers, a precedence band per level",
                 {"dir", "DIR", "The directory with hiera.yaml (a Puppet environment or module)"},
-                hiera_options, read_hiera},
+                hiera_options, read_hiera, nullptr},
     ImporterRow{"filebeat", "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic "
                             "Agent layer with routes",
                 kPathInput,
-                shared_options_only, read_beats<BeatKind::Filebeat>},
+                shared_options_only, read_beats<BeatKind::Filebeat>, beats_directory_reads},
     ImporterRow{"winlogbeat", "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an "
                               "Elastic Agent layer with routes",
                 kPathInput,
-                shared_options_only, read_beats<BeatKind::Winlogbeat>},
+                shared_options_only, read_beats<BeatKind::Winlogbeat>, beats_directory_reads},
 };
 // clang-format on
 
