@@ -109,6 +109,15 @@ std::string shown_input(const std::string& input, const std::filesystem::path& c
   return shown.empty() ? input : shown.string();
 }
 
+// True when only the hosts tell `holder` from the running import: the same
+// importer and the same input files, for other hosts (a corrected
+// --selector or --owner, or each host's file fetched to one local path).
+bool other_hosts_only(const ImportedFile& holder, const ImportRun& run, const std::vector<std::string>& run_origins) {
+  const ImportSource& source = run.source;
+  const bool same_files = holder.source.input == source.input || intersects(holder.origins, run_origins);
+  return holder.source.importer == source.importer && same_files && !same_hosts(holder.source, source);
+}
+
 // How a refusal names another import: "the import of {input}", with the
 // importer when it is not the running one, and the hosts it was for when
 // only they tell it from the running import.
@@ -117,8 +126,7 @@ std::string holder_text(const ImportedFile& holder, const ImportRun& run, const 
   const ImportSource& source = run.source;
   const std::string importer = holder.source.importer == source.importer ? "" : holder.source.importer + " ";
   std::string text = "the " + importer + "import of " + shown_input(holder.source.input, cwd);
-  const bool same_files = holder.source.input == source.input || intersects(holder.origins, run_origins);
-  if (!importer.empty() || !same_files || same_hosts(holder.source, source)) return text;
+  if (!other_hosts_only(holder, run, run_origins)) return text;
   return text + hosts_difference(*holder.source.hosts, *source.hosts);
 }
 
@@ -144,6 +152,9 @@ std::string keep_or_discard(Words w, const std::string& changes) {
 enum class RefusalKind {
   // Another source's import, untouched.
   Other,
+  // The same input's import for other hosts, untouched: the way on that
+  // keeps it, or the way that replaces it.
+  OtherHosts,
   // A file this import would replace or remove, edited since an earlier
   // import of the same source wrote it.
   EditedReplaced,
@@ -192,15 +203,23 @@ class Refusals {
       case RefusalKind::Other:
         return "refusing to replace " + listed + ": " + w.it() + " " + w.holds() + " " + group.holder +
                (group.advice.empty() ? "" : "; " + group.advice);
+      case RefusalKind::OtherHosts:
+        return "refusing to replace " + listed + ": " + w.it() + " " + w.holds() + " " + group.holder + "; " +
+               group.advice + " to keep both; to replace " + w.it_object() + ", remove " + w.the_file() + " first";
       case RefusalKind::EditedReplaced:
         return "refusing to replace " + listed + ": " + w.it() + " " + w.was() + " edited after " + group.holder +
                " wrote " + w.it_object() + ", and importing again would lose those edits; " +
                keep_or_discard(w, "them");
       case RefusalKind::EditedRemoved:
+        // A kept copy with the import's metadata.name would be a second
+        // object of that name once the import writes the file again.
         return "refusing to remove " + listed + ": " + group.holder + " wrote " + w.it_object() +
                " and this import writes " + w.it_object() + " no longer, but " + w.it() + " " + w.was() +
                " edited since; to keep " + w.it_object() + ", move " + w.it_object() +
-               " to another name, which no import removes; to discard the edits, remove " + w.the_file() + " first";
+               " to another name, which no import removes, and give " +
+               (w.one ? "the kept copy a new metadata.name, since a later import may write the old one again"
+                      : "each kept copy a new metadata.name, since a later import may write the old ones again") +
+               "; to discard the edits, remove " + w.the_file() + " first";
       case RefusalKind::Larger:
         return "refusing to import " + running_input + " alone: " + listed + " " + w.holds() + " " + group.holder +
                ", made from it and other files; " + group.advice;
@@ -281,7 +300,9 @@ class Planner {
     } else if (kinship == Kinship::Larger) {
       larger(entry->second, target.path);
     } else {
-      refusals_.add(RefusalKind::Other, holder(entry->second), target.advice, target.path);
+      const bool hosts_only = other_hosts_only(entry->second, run_, run_origins_) && !target.advice.empty();
+      refusals_.add(hosts_only ? RefusalKind::OtherHosts : RefusalKind::Other, holder(entry->second), target.advice,
+                    target.path);
     }
     return {};
   }

@@ -79,11 +79,11 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
       {"the same input for other hosts", std::nullopt, "theirs\n",
        ImportedFile{web_one_for_web_two, sha256_hex("theirs\n"), kWebOneFile}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf for --selector "
-       "host=web-02; import with another --prefix"},
+       "host=web-02; import with another --prefix to keep both; to replace it, remove the file first"},
       {"the same input for another owner", std::nullopt, "theirs\n",
        ImportedFile{web_one_by_web, sha256_hex("theirs\n"), kWebOneFile}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf with --owner web; import "
-       "with another --prefix"},
+       "with another --prefix to keep both; to replace it, remove the file first"},
       {"a directory's import, made from this file and another", std::nullopt, "theirs\n",
        ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost},
                     sha256_hex("theirs\n"),
@@ -142,8 +142,9 @@ TEST(ImportTargetsTest, WhatAFileNoLongerWrittenHoldsDecides) {
       {"the same source's, gone", std::nullopt, std::nullopt, web_one("old\n")},
       {"the same source's, edited", "old\n", "edited\n", web_one("old\n"), false,
        "refusing to remove layers/b.toml: the import of ../web-01/telegraf.conf wrote it and this import writes it "
-       "no longer, but it was edited since; to keep it, move it to another name, which no import removes; to "
-       "discard the edits, remove the file first"},
+       "no longer, but it was edited since; to keep it, move it to another name, which no import removes, and give "
+       "the kept copy a new metadata.name, since a later import may write the old one again; to discard the edits, "
+       "remove the file first"},
       {"another source's", std::nullopt, "old\n", ImportedFile{kWebTwoSource, sha256_hex("old\n"), kWebTwoFile}},
       {"another importer's", std::nullopt, "old\n",
        ImportedFile{{"vector", kWebOneSource.input, kEveryHost}, sha256_hex("old\n"), kWebOneFile}},
@@ -200,7 +201,8 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
        .origin = "host/b.conf",
        .edited = true,
        .error = "refusing to remove layers/b.toml: the import of host/b.conf wrote it and this import writes it no "
-                "longer, but it was edited since; to keep it, move it to another name, which no import removes; to "
+                "longer, but it was edited since; to keep it, move it to another name, which no import removes, and "
+                "give the kept copy a new metadata.name, since a later import may write the old one again; to "
                 "discard the edits, remove the file first"},
       {.name = "a file of the directory, still there", .origin = "host/b.conf", .now = Case::File},
       {.name = "a link of the directory to nothing", .origin = "host/b.conf", .now = Case::DanglingLink},
@@ -302,7 +304,8 @@ TEST(ImportTargetsTest, RefusalsAreGroupedByWhyAndWhatToDo) {
             "remove them; to discard them, remove the files first\n"
             "refusing to remove layers/g.toml, layers/h.toml: the import of hosts/web-01/telegraf.conf wrote them and "
             "this import writes them no longer, but they were edited since; to keep them, move them to another name, "
-            "which no import removes; to discard the edits, remove the files first");
+            "which no import removes, and give each kept copy a new metadata.name, since a later import may write the "
+            "old ones again; to discard the edits, remove the files first");
 }
 
 // Entries of files gone go; those of files as the base has them stay, so

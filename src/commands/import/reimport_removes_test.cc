@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -243,8 +244,9 @@ TEST(ReimportRemoves, WhatTheImportWritesNoLongerGoes) {
       if (json) {
         EXPECT_EQ(Json::parse(r.out)["removes"], Json(c.removed)) << r.out;
       } else {
+        // Laid out as the lines of what the import replaces are.
         std::string removes;
-        for (const std::string& path : c.removed) removes += "removes " + path + "\n";
+        for (const std::string& path : c.removed) removes += "  removes " + path + "\n";
         EXPECT_TRUE(r.out.ends_with(removes)) << r.out;
       }
       fresh.expect_gone(c);
@@ -265,8 +267,34 @@ std::string edited_refusal(const std::vector<std::string>& paths, const std::str
   const std::string it = one ? "it" : "them";
   return "error: refusing to remove " + listed + ": the import of " + shown + " wrote " + it +
          " and this import writes " + it + " no longer, but " + (one ? "it was" : "they were") +
-         " edited since; to keep " + it + ", move " + it + " to another name, which no import removes; " +
-         "to discard the edits, remove " + (one ? "the file" : "the files") + " first\n";
+         " edited since; to keep " + it + ", move " + it + " to another name, which no import removes, and give " +
+         (one ? "the kept copy a new metadata.name, since a later import may write the old one again"
+              : "each kept copy a new metadata.name, since a later import may write the old ones again") +
+         "; to discard the edits, remove " + (one ? "the file" : "the files") + " first\n";
+}
+
+// The metadata.name of each spec file below `wc`, by its kind: a kind's
+// names must be distinct.
+std::multimap<std::string, std::string> object_names(const fs::path& wc) {
+  std::multimap<std::string, std::string> names;
+  for (const auto& [path, text] : snapshot(wc)) {
+    if (path.starts_with(".glimmerwick/")) continue;
+    const auto kind = text.find("kind = \"");
+    const auto name = text.find("\nname = \"", text.find("[metadata]"));
+    if (kind == std::string::npos || name == std::string::npos) continue;
+    names.emplace(text.substr(kind, text.find('\n', kind) - kind),
+                  text.substr(name + 1, text.find('\n', name + 1) - name - 1));
+  }
+  return names;
+}
+
+// The kept copy at `path` named `name` instead of what the import named it.
+void rename_object(const fs::path& path, const std::string& name) {
+  std::string text = read_test_file(path);
+  const auto at = text.find("\nname = \"", text.find("[metadata]"));
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at + 1, text.find('\n', at + 1) - at - 1, "name = \"" + name + "\"");
+  write_test_file(path, text);
 }
 
 TEST(ReimportRemoves, AnEditedFileStopsTheImportAndEachWayOnWorks) {
@@ -292,9 +320,10 @@ TEST(ReimportRemoves, AnEditedFileStopsTheImportAndEachWayOnWorks) {
           fs::remove(fresh.wc / path);
           continue;
         }
-        const fs::path moved =
-            fresh.wc / fs::path(path).replace_filename(fs::path(path).stem().string() + "-kept.toml");
+        const std::string stem = fs::path(path).stem().string();
+        const fs::path moved = fresh.wc / fs::path(path).replace_filename(stem + "-kept.toml");
         fs::rename(fresh.wc / path, moved);
+        rename_object(moved, "kept-" + stem);
         kept.push_back(moved);
       }
       const RunResult r = fresh.wickctl.run(again);
@@ -302,6 +331,14 @@ TEST(ReimportRemoves, AnEditedFileStopsTheImportAndEachWayOnWorks) {
       EXPECT_EQ(r.out.find("removes "), std::string::npos) << r.out;
       fresh.expect_gone(c);
       for (const fs::path& moved : kept) EXPECT_NE(read_test_file(moved).find("# mine"), std::string::npos) << moved;
+      // The input as it was, imported again: the kept copies stand beside
+      // what the import writes, no two objects of one kind and name.
+      for (const auto& [path, text] : c.inputs) fresh.write_input(path, text);
+      const RunResult back = fresh.wickctl.run(again);
+      ASSERT_EQ(back.status, 0) << back.err;
+      for (const fs::path& moved : kept) EXPECT_TRUE(fs::is_regular_file(moved)) << moved;
+      std::set<std::pair<std::string, std::string>> distinct;
+      for (const auto& name : object_names(fresh.wc)) EXPECT_TRUE(distinct.insert(name).second) << name.second;
     }
   }
 }
