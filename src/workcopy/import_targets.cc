@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -50,13 +51,30 @@ std::vector<std::string> origins_of(const ImportRun& run) {
   return origins;
 }
 
+// Nothing is at `path`, not even a link.
+bool is_gone(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// An input file the run reads, or would read were it there: one of the
+// input directory's, gone since an earlier import read it.
+bool reads_again(const ImportRun& run, const std::vector<std::string>& run_origins, const std::string& origin) {
+  if (std::binary_search(run_origins.begin(), run_origins.end(), origin)) return true;
+  if (run.directory_reads == nullptr) return false;
+  const std::filesystem::path relative = std::filesystem::path(origin).lexically_relative(run.source.input);
+  if (relative.empty() || *relative.begin() == "." || *relative.begin() == "..") return false;
+  return run.directory_reads(relative) && is_gone(origin);
+}
+
 Kinship kinship_of(const ImportedFile& entry, const ImportRun& run, const std::vector<std::string>& run_origins) {
   const ImportSource& source = run.source;
   if (entry.source.importer != source.importer) return Kinship::Other;
   if (run.known_by_path) return Kinship::Own;
   if (!same_hosts(entry.source, source)) return Kinship::Other;
   if (entry.source.input == source.input) return Kinship::Own;
-  if (std::includes(run_origins.begin(), run_origins.end(), entry.origins.begin(), entry.origins.end())) {
+  if (std::all_of(entry.origins.begin(), entry.origins.end(),
+                  [&](const std::string& origin) { return reads_again(run, run_origins, origin); })) {
     return Kinship::Own;
   }
   return intersects(entry.origins, run_origins) ? Kinship::Larger : Kinship::Other;
@@ -91,6 +109,15 @@ std::string shown_input(const std::string& input, const std::filesystem::path& c
   return shown.empty() ? input : shown.string();
 }
 
+// True when only the hosts tell `holder` from the running import: the same
+// importer and the same input files, for other hosts (a corrected
+// --selector or --owner, or each host's file fetched to one local path).
+bool other_hosts_only(const ImportedFile& holder, const ImportRun& run, const std::vector<std::string>& run_origins) {
+  const ImportSource& source = run.source;
+  const bool same_files = holder.source.input == source.input || intersects(holder.origins, run_origins);
+  return holder.source.importer == source.importer && same_files && !same_hosts(holder.source, source);
+}
+
 // How a refusal names another import: "the import of {input}", with the
 // importer when it is not the running one, and the hosts it was for when
 // only they tell it from the running import.
@@ -99,8 +126,7 @@ std::string holder_text(const ImportedFile& holder, const ImportRun& run, const 
   const ImportSource& source = run.source;
   const std::string importer = holder.source.importer == source.importer ? "" : holder.source.importer + " ";
   std::string text = "the " + importer + "import of " + shown_input(holder.source.input, cwd);
-  const bool same_files = holder.source.input == source.input || intersects(holder.origins, run_origins);
-  if (!importer.empty() || !same_files || same_hosts(holder.source, source)) return text;
+  if (!other_hosts_only(holder, run, run_origins)) return text;
   return text + hosts_difference(*holder.source.hosts, *source.hosts);
 }
 
@@ -126,6 +152,9 @@ std::string keep_or_discard(Words w, const std::string& changes) {
 enum class RefusalKind {
   // Another source's import, untouched.
   Other,
+  // The same input's import for other hosts, untouched: the way on that
+  // keeps it, or the way that replaces it.
+  OtherHosts,
   // A file this import would replace or remove, edited since an earlier
   // import of the same source wrote it.
   EditedReplaced,
@@ -174,15 +203,23 @@ class Refusals {
       case RefusalKind::Other:
         return "refusing to replace " + listed + ": " + w.it() + " " + w.holds() + " " + group.holder +
                (group.advice.empty() ? "" : "; " + group.advice);
+      case RefusalKind::OtherHosts:
+        return "refusing to replace " + listed + ": " + w.it() + " " + w.holds() + " " + group.holder + "; " +
+               group.advice + " to keep both; to replace " + w.it_object() + ", remove " + w.the_file() + " first";
       case RefusalKind::EditedReplaced:
         return "refusing to replace " + listed + ": " + w.it() + " " + w.was() + " edited after " + group.holder +
                " wrote " + w.it_object() + ", and importing again would lose those edits; " +
                keep_or_discard(w, "them");
       case RefusalKind::EditedRemoved:
+        // A kept copy with the import's metadata.name would be a second
+        // object of that name once the import writes the file again.
         return "refusing to remove " + listed + ": " + group.holder + " wrote " + w.it_object() +
                " and this import writes " + w.it_object() + " no longer, but " + w.it() + " " + w.was() +
                " edited since; to keep " + w.it_object() + ", move " + w.it_object() +
-               " to another name, which no import removes; to discard the edits, remove " + w.the_file() + " first";
+               " to another name, which no import removes, and give " +
+               (w.one ? "the kept copy a new metadata.name, since a later import may write the old one again"
+                      : "each kept copy a new metadata.name, since a later import may write the old ones again") +
+               "; to discard the edits, remove " + w.the_file() + " first";
       case RefusalKind::Larger:
         return "refusing to import " + running_input + " alone: " + listed + " " + w.holds() + " " + group.holder +
                ", made from it and other files; " + group.advice;
@@ -263,7 +300,9 @@ class Planner {
     } else if (kinship == Kinship::Larger) {
       larger(entry->second, target.path);
     } else {
-      refusals_.add(RefusalKind::Other, holder(entry->second), target.advice, target.path);
+      const bool hosts_only = other_hosts_only(entry->second, run_, run_origins_) && !target.advice.empty();
+      refusals_.add(hosts_only ? RefusalKind::OtherHosts : RefusalKind::Other, holder(entry->second), target.advice,
+                    target.path);
     }
     return {};
   }

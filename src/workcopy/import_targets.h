@@ -10,9 +10,12 @@
 //
 // The same source: the same importer for the same hosts, and either the
 // same input or input files that this import reads again (a file imported
-// alone and then with its directory, or the reverse). A file imported
-// alone that an earlier import made one layer of with other files is
-// refused: importing that input again is the way on.
+// alone and then with its directory, or the reverse). An import of a
+// directory reads again, too, an input file that lies where it looks and
+// is gone: what was made from a file imported alone goes with the file,
+// as when the directory is always imported whole. A file imported alone
+// that an earlier import made one layer of with other files is refused:
+// importing that input again is the way on.
 #pragma once
 
 #include <filesystem>
@@ -35,6 +38,10 @@ struct ImportTarget {
   std::string advice;
 };
 
+// Whether an import of a directory reads a file at `relative` below it,
+// were a regular file there.
+using DirectoryReads = bool (*)(const std::filesystem::path& relative);
+
 // The import being planned.
 struct ImportRun {
   ImportSource source;
@@ -44,6 +51,8 @@ struct ImportRun {
   // importer wrote it from, it is this import's, and nothing else is
   // removed.
   bool known_by_path = false;
+  // Where the import looks, when its input is a directory; none else.
+  DirectoryReads directory_reads = nullptr;
 };
 
 struct ImportPlan {

@@ -79,11 +79,11 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
       {"the same input for other hosts", std::nullopt, "theirs\n",
        ImportedFile{web_one_for_web_two, sha256_hex("theirs\n"), kWebOneFile}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf for --selector "
-       "host=web-02; import with another --prefix"},
+       "host=web-02; import with another --prefix to keep both; to replace it, remove the file first"},
       {"the same input for another owner", std::nullopt, "theirs\n",
        ImportedFile{web_one_by_web, sha256_hex("theirs\n"), kWebOneFile}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf with --owner web; import "
-       "with another --prefix"},
+       "with another --prefix to keep both; to replace it, remove the file first"},
       {"a directory's import, made from this file and another", std::nullopt, "theirs\n",
        ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost},
                     sha256_hex("theirs\n"),
@@ -142,8 +142,9 @@ TEST(ImportTargetsTest, WhatAFileNoLongerWrittenHoldsDecides) {
       {"the same source's, gone", std::nullopt, std::nullopt, web_one("old\n")},
       {"the same source's, edited", "old\n", "edited\n", web_one("old\n"), false,
        "refusing to remove layers/b.toml: the import of ../web-01/telegraf.conf wrote it and this import writes it "
-       "no longer, but it was edited since; to keep it, move it to another name, which no import removes; to "
-       "discard the edits, remove the file first"},
+       "no longer, but it was edited since; to keep it, move it to another name, which no import removes, and give "
+       "the kept copy a new metadata.name, since a later import may write the old one again; to discard the edits, "
+       "remove the file first"},
       {"another source's", std::nullopt, "old\n", ImportedFile{kWebTwoSource, sha256_hex("old\n"), kWebTwoFile}},
       {"another importer's", std::nullopt, "old\n",
        ImportedFile{{"vector", kWebOneSource.input, kEveryHost}, sha256_hex("old\n"), kWebOneFile}},
@@ -175,6 +176,67 @@ TEST(ImportTargetsTest, WhatAFileNoLongerWrittenHoldsDecides) {
     EXPECT_EQ(plan->record.contains("layers/b.toml"), c.working && !c.removed) << c.name;
     // Nothing is written before the plan is carried out.
     EXPECT_EQ(fs::exists(dir.path() / "layers/b.toml"), c.working.has_value()) << c.name;
+  }
+}
+
+// An input file imported alone and gone since, from where the import of
+// its directory looks, is the directory's: what was made from it goes as
+// the directory's own. Nothing else of the record is taken for gone.
+TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
+  struct Case {
+    std::string name;
+    // Below the directory's parent: the input file the recorded layer was
+    // made from, and what is there now.
+    std::string origin;
+    enum { Gone, File, DanglingLink } now = Gone;
+    std::string importer = "telegraf";
+    ImportHosts hosts = kEveryHost;
+    bool edited = false;
+    bool removed = false;
+    std::string error = "";
+  };
+  const std::vector<Case> cases = {
+      {.name = "a file of the directory, gone", .origin = "host/b.conf", .removed = true},
+      {.name = "a file of the directory, gone and the layer edited",
+       .origin = "host/b.conf",
+       .edited = true,
+       .error = "refusing to remove layers/b.toml: the import of host/b.conf wrote it and this import writes it no "
+                "longer, but it was edited since; to keep it, move it to another name, which no import removes, and "
+                "give the kept copy a new metadata.name, since a later import may write the old one again; to "
+                "discard the edits, remove the file first"},
+      {.name = "a file of the directory, still there", .origin = "host/b.conf", .now = Case::File},
+      {.name = "a link of the directory to nothing", .origin = "host/b.conf", .now = Case::DanglingLink},
+      {.name = "a file of the directory it does not read", .origin = "host/b.txt"},
+      {.name = "a file of a directory below it", .origin = "host/sub/b.conf"},
+      {.name = "a file of a directory beside it", .origin = "other/b.conf"},
+      {.name = "a file for other hosts", .origin = "host/b.conf", .hosts = ImportHosts{"web"}},
+      {.name = "another importer's file", .origin = "host/b.conf", .importer = "logstash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    const fs::path wc = root / "wc";
+    put_target_file(root / "host/a.conf", "[[inputs.cpu]]\n");
+    const std::string origin = (root / c.origin).string();
+    if (c.now == Case::File) put_target_file(origin, "[[inputs.mem]]\n");
+    if (c.now == Case::DanglingLink) fs::create_symlink(root / "nowhere.conf", origin);
+    put_target_file(wc / "layers/b.toml", c.edited ? "edited\n" : "old\n");
+    const ImportRecord record = {{"layers/b.toml", {{c.importer, origin, c.hosts}, sha256_hex("old\n"), {origin}}}};
+    ImportRun run{{"telegraf", (root / "host").string(), kEveryHost},
+                  {{"layers/a.toml", kImported, {(root / "host/a.conf").string()}, "P"}}};
+    run.directory_reads = [](const fs::path& relative) {
+      return relative.parent_path().empty() && relative.extension() == ".conf";
+    };
+    auto plan = plan_import(wc, base_tree_dir(wc), record, run, root);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(plan.ok());
+      EXPECT_EQ(plan.error().to_string(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(plan.ok()) << plan.error().to_string();
+    EXPECT_EQ(plan->removed, c.removed ? std::set<std::string>{"layers/b.toml"} : std::set<std::string>{});
+    EXPECT_EQ(plan->record.contains("layers/b.toml"), !c.removed);
   }
 }
 
@@ -242,7 +304,8 @@ TEST(ImportTargetsTest, RefusalsAreGroupedByWhyAndWhatToDo) {
             "remove them; to discard them, remove the files first\n"
             "refusing to remove layers/g.toml, layers/h.toml: the import of hosts/web-01/telegraf.conf wrote them and "
             "this import writes them no longer, but they were edited since; to keep them, move them to another name, "
-            "which no import removes; to discard the edits, remove the files first");
+            "which no import removes, and give each kept copy a new metadata.name, since a later import may write the "
+            "old ones again; to discard the edits, remove the files first");
 }
 
 // Entries of files gone go; those of files as the base has them stay, so

@@ -53,7 +53,7 @@ std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const
 
 std::string removed_files_text(const std::set<std::string>& removed) {
   std::string text;
-  for (const std::string& path : removed) text += "removes " + terminal_text(path) + "\n";
+  for (const std::string& path : removed) text += "  removes " + terminal_text(path) + "\n";
   return text;
 }
 

@@ -24,8 +24,9 @@ std::vector<Json> imported_layers_json(const std::vector<ImportedLayer>& layers,
 // escaped on its line (terminal_text).
 std::string imported_layers_text(const std::vector<ImportedLayer>& layers, const std::set<std::string>& replaced = {});
 
-// "removes {path}" for each of `removed`, the files of an earlier import of
-// the same source that this one writes no longer, each escaped.
+// "  removes {path}" for each of `removed`, the files of an earlier import
+// of the same source that this one writes no longer, each escaped: laid
+// out as the "  replaces" lines are.
 std::string removed_files_text(const std::set<std::string>& removed);
 
 // {"items": imported_layers_json, "removes": [paths]} in JSON mode, else

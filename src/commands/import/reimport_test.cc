@@ -164,8 +164,9 @@ TEST_F(Reimport, AHandEditedLayerIsRefused) {
   refused({"import", "telegraf", "../web-01/telegraf.conf", "--prefix", "layers/fresh"},
           "error: refusing to remove " + layer +
               ": the import of ../web-01/telegraf.conf wrote it and this import writes it no longer, but it was "
-              "edited since; to keep it, move it to another name, which no import removes; to discard the edits, "
-              "remove the file first\n");
+              "edited since; to keep it, move it to another name, which no import removes, and give the kept copy a "
+              "new metadata.name, since a later import may write the old one again; to discard the edits, remove "
+              "the file first\n");
   EXPECT_FALSE(fs::exists(wc / "layers/fresh"));
   EXPECT_NE(file(layer).find("# reviewed"), std::string::npos);
   // Kept: copied out of the working copy, then removed.
@@ -245,7 +246,7 @@ TEST_F(Reimport, AFileAloneAndWithItsDirectoryAreOneSource) {
   // And the directory once more, without b.conf.
   fs::remove(wickctl.dir() / "web-01/b.conf");
   const RunResult fewer = ok({"import", "telegraf", "../web-01"});
-  EXPECT_EQ(fewer.out, "a.conf \u2192 layers/imported/a.toml (1 instance(s))\nremoves layers/imported/b.toml\n");
+  EXPECT_EQ(fewer.out, "a.conf \u2192 layers/imported/a.toml (1 instance(s))\n  removes layers/imported/b.toml\n");
 }
 
 // Filebeat makes one layer of a directory's configs: a config of it
@@ -274,7 +275,7 @@ TEST_F(Reimport, ABeatsConfigAloneAndThenWithItsDirectory) {
   ok({"import", "filebeat", "../host/filebeat-a.yml"});
   input("host/filebeat-b.yml", "filebeat.inputs: [{type: udp}]\noutput.logstash.hosts: [b]\n");
   const RunResult whole = ok({"import", "filebeat", "../host"});
-  EXPECT_TRUE(whole.out.ends_with("removes layers/imported/filebeat-a.toml\n")) << whole.out;
+  EXPECT_TRUE(whole.out.ends_with("\n  removes layers/imported/filebeat-a.toml\n")) << whole.out;
   EXPECT_FALSE(fs::exists(wc / "layers/imported/filebeat-a.toml"));
   EXPECT_NE(file("layers/imported/host.toml").find("imported-filebeat-a"), std::string::npos);
 }
@@ -289,14 +290,13 @@ TEST_F(Reimport, TwoHostsThroughOneLocalPath) {
   ok({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-01"});
   const std::string first = file(layer);
   input("fetched/telegraf.conf", web_two);
-  refused({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-02"},
-          "error: refusing to replace layers/imported/telegraf.toml: it holds the import of ../fetched/telegraf.conf "
-          "for --selector host=web-01; import with another --prefix\n");
+  const std::string refusal =
+      "error: refusing to replace layers/imported/telegraf.toml: it holds the import of ../fetched/telegraf.conf "
+      "for --selector host=web-01; import with another --prefix to keep both; to replace it, remove the file first\n";
+  refused({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-02"}, refusal);
   EXPECT_EQ(file(layer), first);
   // Without a selector it is another source too.
-  refused({"import", "telegraf", "../fetched/telegraf.conf"},
-          "error: refusing to replace layers/imported/telegraf.toml: it holds the import of ../fetched/telegraf.conf "
-          "for --selector host=web-01; import with another --prefix\n");
+  refused({"import", "telegraf", "../fetched/telegraf.conf"}, refusal);
   // The advice, followed: both kept, and each host goes on replacing its
   // own without removing the other's.
   ok({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-02", "--prefix", "layers/web-02"});
@@ -306,6 +306,56 @@ TEST_F(Reimport, TwoHostsThroughOneLocalPath) {
   const RunResult again = ok({"import", "telegraf", "../fetched/telegraf.conf", "--selector", "host=web-01"});
   EXPECT_EQ(again.out, "telegraf.conf \u2192 " + layer + " (2 instance(s))\n  replaces " + layer + "\n");
   EXPECT_NE(file("layers/web-02/telegraf.toml").find("inputs.cpu"), std::string::npos);
+}
+
+// The same file imported again with its hosts corrected: the refusal says
+// how to replace the wrong layer, and following it leaves one layer, for
+// the corrected hosts, which later imports replace.
+TEST_F(Reimport, ALayerForTheWrongHostsIsReplacedOnceRemoved) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> wrong;
+    std::vector<std::string> corrected;
+    std::string holder;  // how the refusal names the wrong hosts
+    std::string want;    // in the corrected layer
+    std::string gone;    // of the wrong layer
+  };
+  const std::vector<Case> cases = {
+      {"selector",
+       {"--selector", "host=web-01"},
+       {"--selector", "host=web-02"},
+       "for --selector host=web-01",
+       "host = \"web-02\"",
+       "web-01"},
+      {"owner", {"--owner", "web"}, {"--owner", "ops"}, "with --owner web", "owner = \"ops\"", "owner = \"web\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case in its own place: the input's directory and the prefix.
+    const std::string given = "../" + c.name + "/telegraf.conf";
+    const std::string layer = "layers/" + c.name + "/telegraf.toml";
+    input(c.name + "/telegraf.conf", kWebConf);
+    auto import = [&](const std::vector<std::string>& options) {
+      std::vector<std::string> args = {"import", "telegraf", given, "--prefix", "layers/" + c.name};
+      args.insert(args.end(), options.begin(), options.end());
+      return args;
+    };
+    ok(import(c.wrong));
+    refused(import(c.corrected), "error: refusing to replace " + layer + ": it holds the import of " + given + " " +
+                                     c.holder +
+                                     "; import with another --prefix to keep both; to replace it, remove the file "
+                                     "first\n");
+    // The advice, followed.
+    fs::remove(wc / layer);
+    const RunResult replaced = ok(import(c.corrected));
+    EXPECT_EQ(replaced.out, "telegraf.conf \u2192 " + layer + " (1 instance(s))\n");
+    EXPECT_NE(file(layer).find(c.want), std::string::npos) << file(layer);
+    EXPECT_EQ(file(layer).find(c.gone), std::string::npos) << file(layer);
+    EXPECT_EQ(std::distance(fs::directory_iterator(wc / "layers" / c.name), fs::directory_iterator()), 1);
+    input(c.name + "/telegraf.conf", kWebConf + "\n[[inputs.mem]]\n");
+    const RunResult again = ok(import(c.corrected));
+    EXPECT_EQ(again.out, "telegraf.conf \u2192 " + layer + " (2 instance(s))\n  replaces " + layer + "\n");
+  }
 }
 
 }  // namespace

@@ -128,11 +128,12 @@ Status write_layer_files(const std::filesystem::path& root, const std::vector<Im
 }
 
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
-                                  const std::vector<ImportedLayer>& layers, const ImportSource& source) {
+                                  const std::vector<ImportedLayer>& layers, const ImportSource& source,
+                                  DirectoryReads directory_reads) {
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
   WICK_ASSIGN(ImportRecord record, read_import_record(wc.root));
-  const ImportRun run{source, import_targets_of(layers, source)};
+  const ImportRun run{source, import_targets_of(layers, source), false, directory_reads};
   WICK_ASSIGN(ImportPlan plan, plan_import(wc.root, base_tree_dir(wc.root), record, run, ctx.cwd));
   WICK_TRY(write_layer_files(wc.root, layers, plan));
   WICK_TRY(render_imported_layers(ctx, layers, plan.replaced, plan.removed));

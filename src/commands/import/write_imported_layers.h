@@ -43,8 +43,10 @@ Status write_layer_files(const std::filesystem::path& root, const std::vector<Im
 
 // The checks above, what the import may replace and remove
 // (import_targets.h), then the write, then the report. Exit status 0. The
-// caller holds the working copy's exclusive lock.
+// caller holds the working copy's exclusive lock. `directory_reads` says
+// where an import of a directory looks for its input files.
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
-                                  const std::vector<ImportedLayer>& layers, const ImportSource& source);
+                                  const std::vector<ImportedLayer>& layers, const ImportSource& source,
+                                  DirectoryReads directory_reads = nullptr);
 
 }  // namespace wick

@@ -77,11 +77,22 @@ Json spec_document(std::string_view kind, std::string name, const ImportOptions&
 
 }  // namespace
 
-bool is_yaml_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+namespace {
+
+bool has_yaml_extension(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   return ext == ".yml" || ext == ".yaml";
+}
+
+}  // namespace
+
+bool is_yaml_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && has_yaml_extension(path);
+}
+
+bool beats_directory_reads(const std::filesystem::path& relative) {
+  return relative.parent_path().empty() && has_yaml_extension(relative);
 }
 
 Result<InputFile> read_input_file(const std::filesystem::path& path, const std::filesystem::path& config_dir) {

@@ -122,11 +122,23 @@ std::string join_conditions(const std::vector<BranchCondition>& conditions) {
   return text;
 }
 
-bool is_pipeline_config_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+namespace {
+
+// Editors leave their backups as "name~".
+bool is_pipeline_config_name(const std::filesystem::path& path) {
   std::string name = path.filename().string();
   return name.empty() || name.back() != '~';
+}
+
+}  // namespace
+
+bool is_pipeline_config_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && is_pipeline_config_name(path);
+}
+
+bool pipeline_directory_reads(const std::filesystem::path& relative) {
+  return !relative.empty() && relative.parent_path().empty() && is_pipeline_config_name(relative);
 }
 
 Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::string_view source,

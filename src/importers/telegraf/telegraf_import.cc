@@ -21,6 +21,9 @@ namespace wick {
 
 namespace {
 
+// The directory of further *.conf files beside telegraf.conf.
+constexpr const char* kIncludeDir = "telegraf.d";
+
 constexpr std::array<std::string_view, 5> kPluginSections = {"inputs", "outputs", "processors", "aggregators",
                                                              "secretstores"};
 
@@ -153,6 +156,11 @@ Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::st
   return build_telegraf_layers(source, std::move(name), std::move(path), text, options, kSmallerFilesAdvice);
 }
 
+bool telegraf_directory_reads(const std::filesystem::path& relative) {
+  const std::filesystem::path dir = relative.parent_path();
+  return relative.extension() == ".conf" && (dir.empty() || dir == kIncludeDir);
+}
+
 Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesystem::path& path,
                                                             const ImportOptions& options) {
   std::map<std::string, std::filesystem::path> files;
@@ -166,9 +174,9 @@ Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesyste
   } else {
     auto is_conf = [](const std::filesystem::path& entry) {
       std::error_code entry_ec;
-      return entry.extension() == ".conf" && std::filesystem::is_regular_file(entry, entry_ec);
+      return telegraf_directory_reads(entry.filename()) && std::filesystem::is_regular_file(entry, entry_ec);
     };
-    for (const auto& dir : {path, path / "telegraf.d"}) {
+    for (const auto& dir : {path, path / kIncludeDir}) {
       auto listed = list_input_dir(dir, is_conf);
       if (!listed) continue;
       for (const auto& file : *listed) {

@@ -330,11 +330,24 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
   return build_imported_layer_or_not_toml(std::move(parts), options);
 }
 
-bool is_vector_config_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+namespace {
+
+bool has_config_extension(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   return ext == ".yml" || ext == ".yaml" || ext == ".json" || ext == ".toml";
+}
+
+}  // namespace
+
+bool is_vector_config_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && has_config_extension(path);
+}
+
+bool vector_directory_reads(const std::filesystem::path& relative) {
+  const std::filesystem::path dir = relative.parent_path();
+  return has_config_extension(relative) && (dir.empty() || std::find(kSubdirectories.begin(), kSubdirectories.end(),
+                                                                     dir.string()) != kSubdirectories.end());
 }
 
 Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& path, const ImportOptions& options) {

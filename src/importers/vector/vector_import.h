@@ -28,6 +28,11 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
 // A regular file ending exactly in .yml, .yaml, .json or .toml.
 bool is_vector_config_file(const std::filesystem::path& path);
 
+// Whether importing a directory reads a file at `relative` below it, were a
+// regular file there: a config file of the directory or of one of its
+// component directories (sources, sinks ...).
+bool vector_directory_reads(const std::filesystem::path& relative);
+
 // A file, or a directory: its top-level files, then one layer of the
 // components in its enrichment_tables, sources, transforms and sinks.
 Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& path, const ImportOptions& options);

@@ -1,0 +1,42 @@
+// The options most importers share (--owner, --selector, --precedence,
+// --prefix): their grammar, and the import options read from a parse.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "importers/import_types.h"
+#include "workcopy/import_record.h"
+
+namespace wick {
+
+struct ArgDef;
+struct CommandDef;
+class Matches;
+
+// --owner, with its default "admins".
+ArgDef import_owner_option();
+
+// --owner, --selector, --precedence and --prefix, in this order.
+CommandDef& add_shared_import_options(CommandDef& command);
+
+// "invalid selector: {}" as a usage error.
+Error invalid_selector_error(std::string_view parser_message);
+
+// The options as given: the selector text, when given, must parse, and is
+// kept in object form; nothing else is checked.
+Result<ImportOptions> build_import_options(std::string owner, const std::optional<std::string>& selector,
+                                           std::int64_t precedence, std::string prefix);
+
+// The options of a subcommand's parse, once the selector parses and the
+// prefix names a directory of layers; the prefix in its normal form. An
+// option the subcommand does not take keeps its default.
+Result<ImportOptions> import_options_of(const Matches& args);
+
+// The options of `options` that say which hosts the layers are for.
+ImportHosts import_hosts_of(const ImportOptions& options);
+
+}  // namespace wick
