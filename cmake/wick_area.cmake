@@ -146,6 +146,16 @@ function(wick_test_archive target)
   endif()
 endfunction()
 
+# wick_test_program(TARGET TEST_CODE <archive> LIBRARIES <libraries...>): a
+# program made of an archive of test code, every object of it linked (tests
+# register themselves as the program starts, not because something refers
+# to them), and the libraries it uses.
+function(wick_test_program target)
+  cmake_parse_arguments(P "" "TEST_CODE" "LIBRARIES" ${ARGN})
+  add_executable(${target} "${WICK_EMPTY_SOURCE}")
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${P_TEST_CODE}>" ${P_LIBRARIES})
+endfunction()
+
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
 set(WICK_BENCH_TARGETS "" CACHE INTERNAL "")
 
@@ -257,9 +267,8 @@ function(wick_area name)
       target_compile_definitions(${name}_test_code PRIVATE
         WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endif()
-    add_executable(${name}_tests "${WICK_EMPTY_SOURCE}")
-    target_link_libraries(${name}_tests PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_test_code>"
-                          wick_${name} ${support_lib} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    wick_test_program(${name}_tests TEST_CODE ${name}_test_code
+                      LIBRARIES wick_${name} ${support_lib} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
     set(labels ${name})
     if(A_NOSAN)
       list(APPEND labels nosan)

@@ -76,8 +76,7 @@ function(wick_fuzz_finish)
     target_include_directories(fuzz_replay_code PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
     wick_test_archive_dependencies(fuzz_replay_code DEPS ${deps})
   endif()
-  add_executable(fuzz_replay "${WICK_EMPTY_SOURCE}")
-  target_link_libraries(fuzz_replay PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fuzz_replay_code>" ${deps})
+  wick_test_program(fuzz_replay TEST_CODE fuzz_replay_code LIBRARIES ${deps})
 endfunction()
 
 # The sources of fuzz_replay, in `out`: its main, the table of targets, and
