@@ -32,6 +32,15 @@ function(wick_fuzz_target name)
       # them beside the other tests.
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
       set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_PROGRAMS ${target})
+      # One that links test support links the program code first, as the
+      # test programs do (wick_link_program_code_first).
+      get_property(test_archives GLOBAL PROPERTY WICK_TEST_ARCHIVES)
+      foreach(dep IN LISTS F_DEPS)
+        if(dep IN_LIST test_archives)
+          set_property(GLOBAL APPEND PROPERTY WICK_PROGRAM_CODE_FIRST ${target})
+          break()
+        endif()
+      endforeach()
       add_test(NAME fuzz_replay_${name}
                COMMAND ${target} -runs=0 "-artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/" "${corpus}")
       set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz TIMEOUT ${WICK_TEST_TIMEOUT}
