@@ -40,7 +40,9 @@ endfunction()
 # (configured with WICK_TEST_CODE_FROM, the test build's directory) links the
 # test build's archives of test code instead of compiling the same sources
 # again. That build must be made first. Test code is not instrumented in
-# either build, so one compiled copy serves both.
+# either build, so one compiled copy serves both; the programs that link it
+# keep the program code's copy of what both define
+# (wick_link_program_code_first).
 set(WICK_TEST_CODE_FROM "" CACHE PATH "Build directory whose test code archives this build links")
 
 # Whether `flags` (one string, as a command line has them) leave NDEBUG
@@ -144,6 +146,77 @@ function(wick_test_archive target)
       target_precompile_headers(${target} REUSE_FROM wick_test_headers)
     endif()
   endif()
+endfunction()
+
+# wick_test_program(TARGET TEST_CODE <archive> LIBRARIES <libraries...>): a
+# program made of an archive of test code, every object of it linked (tests
+# register themselves as the program starts, not because something refers
+# to them), and the libraries it uses; the libraries of program code among
+# them are linked first (wick_link_program_code_first).
+function(wick_test_program target)
+  cmake_parse_arguments(P "" "TEST_CODE" "LIBRARIES" ${ARGN})
+  add_executable(${target} "${WICK_EMPTY_SOURCE}")
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${P_TEST_CODE}>" ${P_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY WICK_PROGRAM_CODE_FIRST ${target})
+endfunction()
+
+# The libraries of program code (WICK_LIBRARIES) that `target` links,
+# directly or through the libraries it links, in `out`.
+function(wick_program_libraries_of target out)
+  get_property(program_libraries GLOBAL PROPERTY WICK_LIBRARIES)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  set(seen "")
+  set(found "")
+  while(queue)
+    list(POP_FRONT queue item)
+    # A library linked only at link time, or with a feature, is named inside
+    # an expression; other expressions (a library for the program users
+    # run) name none of ours.
+    if(item MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+      set(item "${CMAKE_MATCH_1}")
+    elseif(item MATCHES "^\\$<LINK_LIBRARY:[^,>]+,([^>]+)>$")
+      set(item "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item IN_LIST program_libraries)
+      list(APPEND found ${item})
+    endif()
+    get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# A program that links test code beside program code gets one copy of what
+# both define: the templates and inline functions of the JSON library, the
+# standard containers, Result, Error. The linker keeps the copy of the first
+# object it reads that defines it, whatever the order of the archives: an
+# object of an archive is read once something refers to it, and the test
+# code's objects, linked whole, come first. In the sanitizer build the test
+# code is compiled without the sanitizers, so the program code would run
+# unchecked wherever it calls such a function. The program's libraries are
+# linked before everything else, whole, so that their copies are the ones
+# kept (cmake/sanitizer_link_order_test.cc fails otherwise); in the test
+# build, the copies kept are then those compiled as users get them. Nearly
+# every object of those libraries is linked anyway (each is a batch of 64
+# files): the programs grow by a few hundredths.
+function(wick_link_program_code_first)
+  get_property(programs GLOBAL PROPERTY WICK_PROGRAM_CODE_FIRST)
+  foreach(program IN LISTS programs)
+    wick_program_libraries_of(${program} libraries)
+    set(options "")
+    foreach(library IN LISTS libraries)
+      list(APPEND options "$<TARGET_FILE:${library}>")
+    endforeach()
+    if(options)
+      target_link_options(${program} BEFORE PRIVATE LINKER:--whole-archive ${options} LINKER:--no-whole-archive)
+    endif()
+  endforeach()
 endfunction()
 
 set(WICK_TEST_TARGETS "" CACHE INTERNAL "")
@@ -257,9 +330,8 @@ function(wick_area name)
       target_compile_definitions(${name}_test_code PRIVATE
         WICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endif()
-    add_executable(${name}_tests "${WICK_EMPTY_SOURCE}")
-    target_link_libraries(${name}_tests PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_test_code>"
-                          wick_${name} ${support_lib} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    wick_test_program(${name}_tests TEST_CODE ${name}_test_code
+                      LIBRARIES wick_${name} ${support_lib} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
     set(labels ${name})
     if(A_NOSAN)
       list(APPEND labels nosan)
@@ -324,6 +396,7 @@ endfunction()
 # Black-box tests run the real binary: their executables wait for it.
 function(wick_finish_tests)
   wick_link_test_dependencies()
+  wick_link_program_code_first()
   foreach(t IN LISTS WICK_TEST_TARGETS)
     add_dependencies(${t} wickctl)
   endforeach()

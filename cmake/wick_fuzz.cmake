@@ -32,6 +32,15 @@ function(wick_fuzz_target name)
       # them beside the other tests.
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
       set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_PROGRAMS ${target})
+      # One that links test support links the program code first, as the
+      # test programs do (wick_link_program_code_first).
+      get_property(test_archives GLOBAL PROPERTY WICK_TEST_ARCHIVES)
+      foreach(dep IN LISTS F_DEPS)
+        if(dep IN_LIST test_archives)
+          set_property(GLOBAL APPEND PROPERTY WICK_PROGRAM_CODE_FIRST ${target})
+          break()
+        endif()
+      endforeach()
       add_test(NAME fuzz_replay_${name}
                COMMAND ${target} -runs=0 "-artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/" "${corpus}")
       set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz TIMEOUT ${WICK_TEST_TIMEOUT}
@@ -76,8 +85,7 @@ function(wick_fuzz_finish)
     target_include_directories(fuzz_replay_code PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
     wick_test_archive_dependencies(fuzz_replay_code DEPS ${deps})
   endif()
-  add_executable(fuzz_replay "${WICK_EMPTY_SOURCE}")
-  target_link_libraries(fuzz_replay PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fuzz_replay_code>" ${deps})
+  wick_test_program(fuzz_replay TEST_CODE fuzz_replay_code LIBRARIES ${deps})
 endfunction()
 
 # The sources of fuzz_replay, in `out`: its main, the table of targets, and

@@ -17,23 +17,12 @@ constexpr std::string_view kReservedMountDirs[] = {"/etc/vector", "/var/lib/vect
 constexpr std::string_view kReservedMountText = "/etc/vector, /var/lib/vector, /var/run/secrets, /tmp";
 constexpr std::string_view kReservedVolumeNames[] = {"tmp", "data", "identity", "bootstrap"};
 
+// clang-format off
 bool has_white_space(std::string_view text) {
   for (char32_t c : decode_utf8(text)) {
     switch (c) {
-      case 0x09:
-      case 0x0a:
-      case 0x0b:
-      case 0x0c:
-      case 0x0d:
-      case 0x20:
-      case 0x85:
-      case 0xa0:
-      case 0x1680:
-      case 0x2028:
-      case 0x2029:
-      case 0x202f:
-      case 0x205f:
-      case 0x3000:
+      case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x20: case 0x85: case 0xa0:
+      case 0x1680: case 0x2028: case 0x2029: case 0x202f: case 0x205f: case 0x3000:
         return true;
       default:
         if (c >= 0x2000 && c <= 0x200a) return true;
@@ -41,6 +30,7 @@ bool has_white_space(std::string_view text) {
   }
   return false;
 }
+// clang-format on
 
 // One call's findings and working sets.
 class WorkloadCheck {

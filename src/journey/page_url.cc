@@ -230,30 +230,17 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
   return out + "]";
 }
 
+// clang-format off
 bool is_forbidden_host_byte(unsigned char b) {
   switch (b) {
-    case 0:
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
+    case 0: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<': case '>':
+    case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
       return true;
     default:
       return false;
   }
 }
+// clang-format on
 
 bool is_forbidden_domain_byte(unsigned char b) {
   return is_forbidden_host_byte(b) || b < 0x20 || b == '%' || b == 0x7F;

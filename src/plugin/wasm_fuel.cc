@@ -41,69 +41,40 @@ void put_charge(std::vector<std::uint8_t>& out, std::uint32_t global) {
 }
 
 // Skips the immediates of the instruction whose opcode was just read; false
-// for an unknown opcode.
+// for an unknown opcode. Laid out by hand: one line per group of opcodes that
+// take the same immediates.
+// clang-format off
 bool skip_immediates(WasmCursor& r, std::uint8_t op) {
   if (op >= 0x45 && op <= 0xc4) return true;  // numeric, no immediates
   switch (op) {
-    case 0x00:
-    case 0x01:
-    case 0x05:
-    case 0x0b:
-    case 0x0f:
-    case 0x19:
-    case 0x1a:
-    case 0x1b:
-    case 0xd1:
+    case 0x00: case 0x01: case 0x05: case 0x0b: case 0x0f: case 0x19: case 0x1a: case 0x1b: case 0xd1:
       return true;
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x06: {  // block types: empty, a value type or a type index
+    case 0x02: case 0x03: case 0x04: case 0x06: {  // block types: empty, a value type or a type index
       if (r.at_end()) return false;
       const std::uint8_t b = *r.pos();
-      if (b == 0x40 || (b >= 0x6f && b <= 0x7f))
-        r.byte();
-      else
-        r.skip_sleb();
+      if (b == 0x40 || (b >= 0x6f && b <= 0x7f)) r.byte();
+      else r.skip_sleb();
       return true;
     }
-    case 0x07:
-    case 0x08:
-    case 0x09:
-    case 0x0c:
-    case 0x0d:
-    case 0x10:
-    case 0x12:
-    case 0x18:
-    case 0x20:
-    case 0x21:
-    case 0x22:
-    case 0x23:
-    case 0x24:
-    case 0x25:
-    case 0x26:
-    case 0xd2:
+    case 0x07: case 0x08: case 0x09: case 0x0c: case 0x0d: case 0x10: case 0x12: case 0x18:
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0xd2:
       r.uleb();
       return true;
     case 0x0e: {
       for (std::uint64_t n = r.uleb() + 1; r.ok() && n > 0; --n) r.uleb();
       return true;
     }
-    case 0x11:
-    case 0x13:
+    case 0x11: case 0x13:
       r.uleb();
       r.uleb();
       return true;
     case 0x1c:
       r.skip(r.uleb());
       return true;
-    case 0x3f:
-    case 0x40:
-    case 0xd0:
+    case 0x3f: case 0x40: case 0xd0:
       r.byte();
       return true;
-    case 0x41:
-    case 0x42:
+    case 0x41: case 0x42:
       r.skip_sleb();
       return true;
     case 0x43:
@@ -123,57 +94,31 @@ bool skip_immediates(WasmCursor& r, std::uint8_t op) {
     const std::uint64_t sub = r.uleb();
     if (sub <= 7) return true;
     switch (sub) {
-      case 8:
-        r.uleb();
-        r.byte();
-        return true;
-      case 9:
-      case 13:
-      case 15:
-      case 16:
-      case 17:
-        r.uleb();
-        return true;
-      case 10:
-        r.byte();
-        r.byte();
-        return true;
-      case 11:
-        r.byte();
-        return true;
-      case 12:
-      case 14:
-        r.uleb();
-        r.uleb();
-        return true;
-      default:
-        return false;
+      case 8: r.uleb(); r.byte(); return true;
+      case 9: case 13: case 15: case 16: case 17: r.uleb(); return true;
+      case 10: r.byte(); r.byte(); return true;
+      case 11: r.byte(); return true;
+      case 12: case 14: r.uleb(); r.uleb(); return true;
+      default: return false;
     }
   }
   if (op == 0xfd) {
     const std::uint64_t sub = r.uleb();
-    if (sub <= 11 || sub == 92 || sub == 93)
-      skip_memarg(r);
-    else if (sub == 12 || sub == 13)
-      r.skip(16);
-    else if (sub >= 21 && sub <= 34)
-      r.byte();
-    else if (sub >= 84 && sub <= 91) {
-      skip_memarg(r);
-      r.byte();
-    }
+    if (sub <= 11 || sub == 92 || sub == 93) skip_memarg(r);
+    else if (sub == 12 || sub == 13) r.skip(16);
+    else if (sub >= 21 && sub <= 34) r.byte();
+    else if (sub >= 84 && sub <= 91) { skip_memarg(r); r.byte(); }
     return true;
   }
   if (op == 0xfe) {
     const std::uint64_t sub = r.uleb();
-    if (sub == 3)
-      r.byte();
-    else
-      skip_memarg(r);
+    if (sub == 3) r.byte();
+    else skip_memarg(r);
     return true;
   }
   return false;
 }
+// clang-format on
 
 // One function body with a charge at its entry and at the head of each loop.
 bool instrument_body(std::span<const std::uint8_t> body, std::uint32_t global, std::vector<std::uint8_t>& out,

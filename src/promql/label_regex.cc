@@ -79,8 +79,9 @@ enum class ShapeOp : std::uint8_t {
   Repeat,
   Concat,
   Alternate,
+  // Marks on the parse stack.
   LeftParen,
-  VerticalBar,  // marks on the parse stack
+  VerticalBar,
 };
 
 // How an alternation begins and ends: Go merges runs of alternatives that

@@ -16,20 +16,12 @@ namespace {
 
 using NodeId = std::uint32_t;
 
+// clang-format off
 bool is_aggregator(Keyword k) {
   switch (k) {
-    case Keyword::Sum:
-    case Keyword::Avg:
-    case Keyword::Count:
-    case Keyword::Min:
-    case Keyword::Max:
-    case Keyword::Group:
-    case Keyword::Stddev:
-    case Keyword::Stdvar:
-    case Keyword::Topk:
-    case Keyword::Bottomk:
-    case Keyword::CountValues:
-    case Keyword::Quantile:
+    case Keyword::Sum: case Keyword::Avg: case Keyword::Count: case Keyword::Min:
+    case Keyword::Max: case Keyword::Group: case Keyword::Stddev: case Keyword::Stdvar:
+    case Keyword::Topk: case Keyword::Bottomk: case Keyword::CountValues: case Keyword::Quantile:
       return true;
     default:
       return false;
@@ -43,14 +35,8 @@ bool aggregator_takes_parameter(Keyword k) {
 // Keywords that still read as a metric name where an expression starts.
 bool keyword_can_name_metric(Keyword k) {
   switch (k) {
-    case Keyword::None:
-    case Keyword::And:
-    case Keyword::Or:
-    case Keyword::Unless:
-    case Keyword::By:
-    case Keyword::Without:
-    case Keyword::Offset:
-    case Keyword::Start:
+    case Keyword::None: case Keyword::And: case Keyword::Or: case Keyword::Unless:
+    case Keyword::By: case Keyword::Without: case Keyword::Offset: case Keyword::Start:
     case Keyword::End:
       return true;
     default:
@@ -71,30 +57,20 @@ bool is_scalar_or_vector(ValueType t) { return t == ValueType::Scalar || t == Va
 // handled apart); 0 when the token is no binary operator.
 int binary_precedence(const Token& t) {
   switch (t.kind) {
-    case TokenKind::Add:
-    case TokenKind::Sub:
-      return 4;
-    case TokenKind::Mul:
-    case TokenKind::Div:
-    case TokenKind::Mod:
-      return 5;
-    default:
-      break;
+    case TokenKind::Add: case TokenKind::Sub: return 4;
+    case TokenKind::Mul: case TokenKind::Div: case TokenKind::Mod: return 5;
+    default: break;
   }
   if (is_comparison(t.kind)) return 3;
   if (t.kind != TokenKind::Word) return 0;
   switch (t.keyword) {
-    case Keyword::Or:
-      return 1;
-    case Keyword::And:
-    case Keyword::Unless:
-      return 2;
-    case Keyword::Atan2:
-      return 5;
-    default:
-      return 0;
+    case Keyword::Or: return 1;
+    case Keyword::And: case Keyword::Unless: return 2;
+    case Keyword::Atan2: return 5;
+    default: return 0;
   }
 }
+// clang-format on
 
 class Parser {
  public:

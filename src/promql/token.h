@@ -8,70 +8,29 @@
 
 namespace wick::promql {
 
+// clang-format off
 enum class TokenKind {
   End,
   Word,  // identifier, metric identifier (holds ':') or keyword
   Number,
   Duration,
   String,
-  LeftParen,
-  RightParen,
-  LeftBrace,
-  RightBrace,
-  LeftBracket,
-  RightBracket,
-  Comma,
-  Colon,
-  At,
+  LeftParen, RightParen, LeftBrace, RightBrace, LeftBracket, RightBracket,
+  Comma, Colon, At,
   // Label matching operators; `!=` doubles as the comparison operator.
-  Assign,
-  NotEqual,
-  RegexMatch,
-  RegexNoMatch,
+  Assign, NotEqual, RegexMatch, RegexNoMatch,
   // Arithmetic and comparison operators.
-  Add,
-  Sub,
-  Mul,
-  Div,
-  Mod,
-  Pow,
-  Equal,
-  Less,
-  LessEqual,
-  Greater,
-  GreaterEqual,
+  Add, Sub, Mul, Div, Mod, Pow, Equal, Less, LessEqual, Greater, GreaterEqual,
 };
 
 // Words with a meaning of their own, matched without regard to case.
 enum class Keyword {
   None,
-  And,
-  Or,
-  Unless,
-  Atan2,
-  By,
-  Without,
-  On,
-  Ignoring,
-  GroupLeft,
-  GroupRight,
-  Bool,
-  Offset,
-  Start,
-  End,
-  Sum,
-  Avg,
-  Count,
-  Min,
-  Max,
-  Group,
-  Stddev,
-  Stdvar,
-  Topk,
-  Bottomk,
-  CountValues,
-  Quantile,
+  And, Or, Unless, Atan2,
+  By, Without, On, Ignoring, GroupLeft, GroupRight, Bool, Offset, Start, End,
+  Sum, Avg, Count, Min, Max, Group, Stddev, Stdvar, Topk, Bottomk, CountValues, Quantile,
 };
+// clang-format on
 
 struct Token {
   TokenKind kind = TokenKind::End;
