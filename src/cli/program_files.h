@@ -31,13 +31,17 @@ inline constexpr ProgramFile kProgramFiles[] = {
      "While a change set is being created: the request's key, so that a submit run again after an interruption "
      "gets the same change set."},
     {"DIR/.glimmerwick/journal.json",
-     "While an update of the working copy runs (pull, rebase, restore, an import): what it changes, with its new "
-     "files in a staging directory .stage-XXXXXX beside it; the next command completes an update that was "
-     "interrupted."},
+     "While an update of the working copy runs (pull, rebase, restore, an import): what it changes, and what the "
+     "files it replaces or removes held when the command decided to, with its new files in a staging directory "
+     ".stage-XXXXXX beside it; the next command completes an update that was interrupted."},
     {"DIR/.glimmerwick/imports.json",
      "For each file an import wrote: the importer, the input named, the input files it was made from, the hosts "
      "it is for (--selector, --owner) and the SHA-256 of what was written. Importing the same source again "
      "replaces, or removes when it writes them no longer, only the files that still hold exactly that."},
+    {"DIR/FILE.saved-during-COMMAND",
+     "A spec file saved while a pull, rebase or import (the COMMAND) changed the working copy, found too late to "
+     "stop it: kept beside FILE, which took the command's content or was removed, and named on standard error. No "
+     "command reads it as a spec file; compare it with FILE, then remove it."},
     {"DIR/.glimmerwick/clean-files",
      "The stamps (size, times) of the files last found unchanged since the base revision, so that status and diff "
      "read again only the files whose stamps changed. Removing it only costs time."},

@@ -3,19 +3,49 @@
 #include <string>
 #include <utility>
 
+#include "workcopy/overlay.h"
 #include "workcopy/spec_tree_files.h"
 
 namespace wick {
+namespace {
+
+// The pull found every working file unchanged since the base revision
+// before it downloaded: each file the checkout replaces or removes must
+// still be, and is then expected to hold what it holds now. One that is not
+// expects what nothing holds, for the update to refuse after its own
+// checks.
+Result<ExpectedTargets> expect_unchanged_since(const std::filesystem::path& dir, const SpecTree& previous,
+                                               const Overlay& targets) {
+  ExpectedTargets expected;
+  for (const auto& [path, content] : targets) {
+    WICK_ASSIGN(TargetLook look, look_at_target(dir / path));
+    const auto base = previous.find(path);
+    ExpectedContent now = ExpectedContent::matching_nothing();
+    if (base == previous.end()) {
+      if (look.kind == TargetLook::Kind::Absent) now = ExpectedContent::absent();
+    } else if (look.kind == TargetLook::Kind::File && same_spec_content(path, look.bytes, base->second)) {
+      now = ExpectedContent::of(look.bytes);
+    }
+    expected.emplace_hint(expected.end(), path, std::move(now));
+  }
+  return expected;
+}
+
+}  // namespace
 
 Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                       std::optional<ChangeSetRef> kept, const UpdateStepHook& hook) {
+                                       std::optional<ChangeSetRef> kept, const UpdateStepHook& hook,
+                                       KeptSaves* kept_saves) {
   WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
   WorkingCopyUpdate update{"checkout of r" + std::to_string(revision), Overlay(tree.begin(), tree.end()), tree,
                            BaseInfo{revision, std::move(kept)}};
   for (const auto& [path, bytes] : previous) {
     if (!tree.contains(path)) update.files.emplace(path, std::nullopt);
   }
-  WICK_TRY(apply_working_copy_update(dir, update, hook));
+  WICK_ASSIGN(update.expected, expect_unchanged_since(dir, previous, update.files));
+  update.running = "pull";
+  WICK_ASSIGN(KeptSaves saves, apply_working_copy_update(dir, update, hook));
+  if (kept_saves) *kept_saves = std::move(saves);
   return WorkingCopy{dir, std::move(*update.base_info)};
 }
 

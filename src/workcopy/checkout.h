@@ -16,13 +16,17 @@ namespace wick {
 
 // Makes `dir` a working copy at `revision`, as one update
 // (apply_working_copy_update): removes the files of its previous base that
-// the new tree lacks, writes every file of the tree (over local edits: the
-// caller guards them), replaces the base copy and writes base.json with the
-// revision and the change set to keep, if any. Symbolic links on the way to
-// any target are refused before anything is written. The caller holds the
-// working copy's lock.
+// the new tree lacks, writes every file of the tree, replaces the base copy
+// and writes base.json with the revision and the change set to keep, if
+// any. Symbolic links on the way to any target are refused before anything
+// is written. The caller holds the working copy's lock and has found the
+// working copy clean (a pull): a file it replaces or removes that is no
+// longer unchanged since the base revision, or is there where the base has
+// none, was saved while the pull ran; found before the update is committed
+// it stops the checkout, after that it is kept beside its target and given
+// in `kept_saves`.
 Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                       std::optional<ChangeSetRef> kept = std::nullopt,
-                                       const UpdateStepHook& hook = {});
+                                       std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {},
+                                       KeptSaves* kept_saves = nullptr);
 
 }  // namespace wick

@@ -18,6 +18,7 @@
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/change_time_probe.h"
@@ -26,6 +27,7 @@
 #include "workcopy/file_context.h"
 #include "workcopy/import_record.h"
 #include "workcopy/spec_tree_files.h"
+#include "workcopy/target_watch.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -379,18 +381,50 @@ void remove_leftovers_of(const std::filesystem::path& root, const std::vector<st
   }
 }
 
+// True when the file at `target` holds the bytes of the staged file: a
+// copy across file systems made before a kill, which left the staged file.
+Result<bool> holds_staged(const std::filesystem::path& target, const std::filesystem::path& staged) {
+  WICK_ASSIGN(TargetLook now, look_at_target(target));
+  WICK_ASSIGN(TargetLook moved, look_at_target(staged));
+  return now.kind == TargetLook::Kind::File && moved.kind == TargetLook::Kind::File && now.bytes == moved.bytes;
+}
+
+// Moves a file saved at `path` since the update was decided on aside, so
+// that the switch neither replaces nor removes it unseen; true when one was
+// moved. `staged` is the staged file of a target the switch writes.
+Result<bool> keep_if_changed(const std::filesystem::path& root, const std::string& path, const UpdateJournal& journal,
+                             const TargetWatch& watch, const std::filesystem::path* staged, KeptSaves& kept) {
+  if (!watch.watches(path)) return false;
+  WICK_ASSIGN(bool same, watch.unchanged(root, path));
+  if (same) return false;
+  if (staged) {
+    WICK_ASSIGN(bool switched, holds_staged(under(root, path), *staged));
+    if (switched) return false;
+  }
+  WICK_ASSIGN(std::optional<KeptSave> moved, keep_save_beside(root, path, journal.running));
+  if (!moved) return false;
+  kept.push_back(std::move(*moved));
+  return true;
+}
+
 // The switch itself, from the journal alone; every step may have been made
-// already by a process killed later.
-Status finish_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate) {
+// already by a process killed later. Gives the files kept beside targets.
+Result<KeptSaves> finish_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
+                                const TargetWatch& watch) {
   const std::filesystem::path marker = marker_dir(root);
   const std::filesystem::path stage = marker / journal.stage;
+  KeptSaves kept;
   for (const std::string& path : journal.remove) {
     WICK_TRY(gate.pass("remove " + path));
-    WICK_TRY(remove_tree_file(root, path));
+    WICK_ASSIGN(bool moved, keep_if_changed(root, path, journal, watch, nullptr, kept));
+    if (!moved) WICK_TRY(remove_tree_file(root, path));
   }
   for (const std::string& path : journal.write) {
     WICK_TRY(gate.pass("write " + path));
-    WICK_TRY(install(under(stage / "files", path), under(root, path)));
+    const std::filesystem::path staged = under(stage / "files", path);
+    // A staged file that is gone was moved in already.
+    if (exists_no_follow(staged)) WICK_TRY(keep_if_changed(root, path, journal, watch, &staged, kept));
+    WICK_TRY(install(staged, under(root, path)));
   }
   remove_leftovers_of(root, journal.write);
   WICK_TRY(gate.pass("base"));
@@ -423,7 +457,7 @@ Status finish_update(const std::filesystem::path& root, const UpdateJournal& jou
   WICK_TRY(gate.pass("clean"));
   std::error_code ec;
   std::filesystem::remove_all(stage, ec);
-  return {};
+  return kept;
 }
 
 // A new update's checks, made again on a journal's targets before anything
@@ -470,14 +504,65 @@ void remove_marker_leftovers(const std::filesystem::path& root) {
   for (const auto& leftover : leftovers) std::filesystem::remove_all(leftover, ec);
 }
 
+// The members of a journal whose update checks its targets: what each
+// held when the update was decided on (its digest, or null where no file
+// was), and the command, which names the files kept beside targets.
+void add_expectations(const UpdateJournal& journal, Json& text) {
+  if (journal.expected.empty() && journal.running.empty()) return;
+  Json expect = Json::object();
+  for (const auto& [path, content] : journal.expected) {
+    expect[path] = content.sha256 ? Json(*content.sha256) : Json(nullptr);
+  }
+  text["expect"] = std::move(expect);
+  text["running"] = journal.running;
+}
+
+// A command's name as files kept beside targets take it: a few lower-case
+// letters and hyphens.
+bool is_command_word(std::string_view word) {
+  constexpr std::size_t kLongestWord = 16;
+  if (word.empty() || word.size() > kLongestWord || word.front() == '-') return false;
+  return std::all_of(word.begin(), word.end(), [](char c) { return is_ascii_lower(c) || c == '-'; });
+}
+
+// Reads the members add_expectations writes, which journals of earlier
+// versions lack; false when they are there but not as written: digests of
+// the journal's own targets only.
+bool read_expectations(const Json& value, UpdateJournal& journal) {
+  const Json& expect = member_or_null(value, "expect");
+  const Json& running = member_or_null(value, "running");
+  if (expect.is_null() && running.is_null()) return true;
+  if (!expect.is_object() || !running.is_string() || !is_command_word(running.get_ref<const std::string&>())) {
+    return false;
+  }
+  journal.running = running.get<std::string>();
+  const std::set<std::string> targets = [&] {
+    std::set<std::string> paths(journal.write.begin(), journal.write.end());
+    paths.insert(journal.remove.begin(), journal.remove.end());
+    return paths;
+  }();
+  for (const auto& [path, digest] : expect.items()) {
+    if (!targets.contains(path)) return false;
+    if (digest.is_null()) {
+      journal.expected[path] = ExpectedContent::absent();
+    } else if (digest.is_string() && is_sha256_hex(digest.get_ref<const std::string&>())) {
+      journal.expected[path] = ExpectedContent{digest.get<std::string>()};
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string update_journal_text(const UpdateJournal& journal) {
-  return to_json_compact(Json{{"remove", string_array(journal.remove)},
-                              {"stage", journal.stage},
-                              {"what", journal.what},
-                              {"write", string_array(journal.write)}}) +
-         "\n";
+  Json text{{"remove", string_array(journal.remove)},
+            {"stage", journal.stage},
+            {"what", journal.what},
+            {"write", string_array(journal.write)}};
+  add_expectations(journal, text);
+  return to_json_compact(text) + "\n";
 }
 
 Result<UpdateJournal> parse_update_journal(std::string_view text) {
@@ -503,34 +588,51 @@ Result<UpdateJournal> parse_update_journal(std::string_view text) {
       list->push_back(item.get<std::string>());
     }
   }
+  if (!read_expectations(*value, journal)) return damaged;
   return journal;
 }
 
-Status apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                 const UpdateStepHook& hook) {
+Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
+                                            const UpdateStepHook& hook) {
   // A switch still journaled would be lost with its journal.
   if (exists_no_follow(journal_path(root))) {
     return Error("an interrupted update of " + root.string() + " is not completed yet");
   }
   WICK_TRY(check_targets(root, update));
+  UpdateJournal journal;
+  journal.what = update.what;
+  for (const auto& [path, content] : update.files) {
+    (content ? journal.write : journal.remove).push_back(path);
+    const auto expected = update.expected.find(path);
+    if (expected != update.expected.end()) journal.expected.emplace(path, expected->second);
+  }
+  if (!journal.expected.empty()) journal.running = update.running.empty() ? "update" : update.running;
+  // What the command decided on may have changed since it looked: found
+  // now, nothing is written.
+  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected));
+  if (!watch.changed_at_first_look().empty()) {
+    return changed_while_running(watch.changed_at_first_look(), journal.running);
+  }
   StepGate gate(hook);
   WICK_TRY(gate.pass("stage"));
   const std::filesystem::path marker = marker_dir(root);
   WICK_TRY(make_directories(marker));
   WICK_ASSIGN(UpdateStaging staging, UpdateStaging::create(marker, gate));
   WICK_TRY(stage_update(staging.path(), root, update, gate));
+  if (!journal.expected.empty()) watch.probe_stamps_in(staging.path());
 
-  UpdateJournal journal;
-  journal.what = update.what;
   journal.stage = staging.path().filename().string();
-  for (const auto& [path, content] : update.files) (content ? journal.write : journal.remove).push_back(path);
   WICK_TRY(gate.pass("journal"));
+  // The last look before the update is committed, by stamps where they
+  // tell; a save after it is kept beside its target.
+  WICK_ASSIGN(std::vector<std::string> changed, watch.changed_now(root));
+  if (!changed.empty()) return changed_while_running(changed, journal.running);
   WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), update_journal_text(journal)),
                                 journal_path(root)));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();
-  return finish_update(root, journal, gate);
+  return finish_update(root, journal, gate, watch);
 }
 
 bool needs_settling(const std::filesystem::path& root) {
@@ -555,9 +657,11 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     const bool quiet = is_record_refresh(marker_dir(root) / journal.stage, journal);
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
-    Status finished = finish_update(root, journal, gate);
+    // Its first look was the killed writer's: every target is read again.
+    Result<KeptSaves> finished = finish_update(root, journal, gate, TargetWatch::unlooked(journal.expected));
     if (!finished) return std::move(finished).error().context("completing the interrupted " + journal.what);
-    if (!quiet) note = "note: completed an interrupted " + journal.what + " in " + root.string();
+    if (!quiet || !finished->empty()) note = "note: completed an interrupted " + journal.what + " in " + root.string();
+    for (const KeptSave& kept : *finished) *note += "\n" + kept_save_warning(kept);
   }
   remove_marker_leftovers(root);
   return note;

@@ -25,6 +25,8 @@
 #include "core/error.h"
 #include "workcopy/base_info.h"
 #include "workcopy/change_time_probe.h"
+#include "workcopy/expected_content.h"
+#include "workcopy/kept_save.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -56,16 +58,28 @@ struct WorkingCopyUpdate {
   // The new record of unchanged files (clean_file_record.h). Whatever lies
   // at its place is replaced.
   std::optional<CleanFilesWrite> clean_files{};
+  // What targets of `files` held when the command decided to replace or
+  // remove them. One found holding anything else before the journal stops
+  // the update with nothing applied; after it, its file is kept beside the
+  // target (kept_save.h). Targets not named here are replaced whatever
+  // they hold.
+  ExpectedTargets expected{};
+  // The command, as its messages name it: "pull", "rebase", "import".
+  std::string running{};
 };
 
 // The journal's record: what the update does, its staging directory (a
-// name in `.glimmerwick`), and the spec paths it writes (from the staging
-// directory) and removes.
+// name in `.glimmerwick`), the spec paths it writes (from the staging
+// directory) and removes, and what those held when the update was decided
+// on, for a later command to check before it completes the switch (none
+// in journals of earlier versions).
 struct UpdateJournal {
   std::string what;
   std::string stage;
   std::vector<std::string> write;
   std::vector<std::string> remove;
+  ExpectedTargets expected{};
+  std::string running{};
 
   bool operator==(const UpdateJournal&) const = default;
 };
@@ -91,8 +105,11 @@ using UpdateStepHook = std::function<StepAction(std::string_view step)>;
 // way to any target, and targets that are not regular files, are refused
 // before anything is written. A failure before the journal leaves the old
 // state; one after it leaves the journal for the next command to complete.
-Status apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                 const UpdateStepHook& hook = {});
+// The expected targets are looked at first, then again just before the
+// journal is written, then each once more just before its own switch:
+// gives the files found changed then and kept beside their targets.
+Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
+                                            const UpdateStepHook& hook = {});
 
 // True when `.glimmerwick` below `root` holds a journal, a staging
 // directory or a temporary file: something for settle_working_copy to do.
@@ -103,8 +120,10 @@ bool needs_settling(const std::filesystem::path& root);
 // targets are checked as a new update's are, since a working copy copied
 // or unpacked from elsewhere brings its journal along: one that would
 // write through a symbolic link fails naming the journal, which stays.
-// Gives the note to show when an update the operator started was completed;
-// a refresh of the record of unchanged files is completed without one.
+// Gives the note to show when an update the operator started was completed,
+// followed by a line for each file the journal's checks kept beside its
+// target; a refresh of the record of unchanged files is completed without
+// one.
 Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root);
 
 }  // namespace wick

@@ -73,7 +73,7 @@ TEST(WriteLayerFiles, OneUpdateBelowTheRoot) {
     ::chmod((root / "existing.toml").c_str(), 0600);
     std::filesystem::create_directory_symlink(outside.path(), root / "linked");
     if (std::string(c.name).find("failing") != std::string::npos) std::filesystem::create_directories(root / "taken/x");
-    const Status written = write_layer_files(root, c.layers, {});
+    const Result<KeptSaves> written = write_layer_files(root, c.layers, {});
     std::string got;
     if (!written) {
       got = written.error().to_string();

@@ -14,8 +14,10 @@
 #include "journey/chrome_import.h"
 #include "output/print.h"
 #include "output/terminal_text.h"
+#include "workcopy/expected_content.h"
 #include "workcopy/import_record.h"
 #include "workcopy/import_targets.h"
+#include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/replaced_file.h"
 #include "workcopy/spec_tree_files.h"
@@ -82,12 +84,17 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   // comes under another file name.
   const ImportRun run{
       import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
+  // Looked at before the plan reads it: a save after that is found.
+  WICK_ASSIGN(ExpectedTargets expected, expect_as_now(root, {import.path}));
   WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, ctx.cwd));
   WorkingCopyUpdate update;
   update.what = "journey import of " + import.path;
   update.files.emplace(import.path, import.file);
   update.import_record = import_record_text(plan.record);
-  WICK_TRY(apply_working_copy_update(root, update));
+  update.expected = std::move(expected);
+  update.running = "import";
+  WICK_ASSIGN(const KeptSaves kept, apply_working_copy_update(root, update));
+  for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
   return plan.replaced.contains(import.path);
 }
 

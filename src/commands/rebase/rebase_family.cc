@@ -16,9 +16,8 @@
 #include "output/print.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
-#include "workcopy/rebase.h"
+#include "workcopy/rebase_working_copy.h"
 #include "workcopy/spec_tree_files.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -51,13 +50,14 @@ Result<int> run_rebase(const CommandContext& ctx) {
   std::vector<std::string> sparse_skipped;
   WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest, {}, &sparse_skipped));
   warn_sparse_skipped(ctx, latest, sparse_skipped);
-  const RebaseOutcome outcome = rebase_working_tree(base, working, revision, latest);
-  std::vector<std::string> changed;
-  for (const auto& [path, content] : outcome.changes) changed.push_back(path);
   const std::int64_t from = wc.base.revision;
   wc.base.revision = latest;
-  WICK_TRY(apply_working_copy_update(
-      wc.root, {"rebase onto r" + std::to_string(latest), outcome.changes, std::move(revision), wc.base}));
+  WICK_ASSIGN(const RebasedWorkingCopy rebased,
+              rebase_working_copy(wc.root, base, working, std::move(revision), wc.base));
+  for (const KeptSave& kept : rebased.kept) print_stderr_line(ctx, kept_save_warning(kept));
+  const RebaseOutcome& outcome = rebased.outcome;
+  std::vector<std::string> changed;
+  for (const auto& [path, content] : outcome.changes) changed.push_back(path);
 
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"changed", string_array(changed)},

@@ -18,6 +18,7 @@
 #include "core/unicode.h"
 #include "output/print.h"
 #include "workcopy/checkout.h"
+#include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/spec_paths.h"
@@ -91,7 +92,9 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision, {}, &sparse_skipped));
   warn_sparse_skipped(ctx, revision, sparse_skipped);
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
-  WICK_TRY(check_out_revision(target, revision, tree, std::move(kept)));
+  KeptSaves saved_meanwhile;
+  WICK_TRY(check_out_revision(target, revision, tree, std::move(kept), {}, &saved_meanwhile));
+  for (const KeptSave& save : saved_meanwhile) print_stderr_line(ctx, kept_save_warning(save));
   if (ctx.json) {
     WICK_TRY(
         print_json(ctx, Json{{"dir", lossy_utf8(target.string())}, {"files", tree.size()}, {"revision", revision}}));

@@ -1,0 +1,300 @@
+// A file saved while `spec pull`, `rebase` or a re-import changes the
+// working copy is never lost. Saved before the update is committed, it
+// stops the command with nothing written, naming the file; saved after
+// that, it is kept beside its target and reported; saved after its own
+// file was switched, it stays where it was saved. Each command's update
+// runs with the file saved at a chosen step; then the commands end to end,
+// with a file saved while the revision downloads.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commands/import/write_imported_layers.h"
+#include "commands/testing/working_copy_scenario.h"
+#include "workcopy/checkout.h"
+#include "workcopy/rebase_working_copy.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+// Every regular file below `dir`, by relative path.
+std::map<std::string, std::string> files_below(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = entry.path().lexically_relative(dir.path()).generic_string();
+    files[relative] = dir.read(relative);
+  }
+  return files;
+}
+
+// Every command below goes from these files to the next: it writes
+// layers/a.toml over its old content and layers/new.toml where none was,
+// and removes layers/gone.toml.
+const SpecTree kBefore{{"layers/a.toml", "a1\n"}, {"layers/gone.toml", "g1\n"}};
+const SpecTree kAfter{{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
+const std::string kSaved = "saved meanwhile\n";
+
+struct Command {
+  // As its messages name it.
+  std::string name;
+  std::function<void(const ScratchDir&)> set_up;
+  std::function<Result<KeptSaves>(const ScratchDir&, const UpdateStepHook&)> run;
+};
+
+std::vector<ImportedLayer> layers_of(const SpecTree& files) {
+  std::vector<ImportedLayer> layers;
+  for (const auto& [path, content] : files) layers.push_back({.source = "app.conf", .path = path, .content = content});
+  return layers;
+}
+
+const ImportSource kImportSource{"telegraf", "/hosts/web-01/telegraf.d"};
+
+void check_out_before(const ScratchDir& dir) { ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore).ok()); }
+
+const std::vector<Command>& updating_commands() {
+  static const std::vector<Command> all = {
+      {"pull", check_out_before,
+       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+         KeptSaves kept;
+         WICK_TRY(check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook, &kept));
+         return kept;
+       }},
+      {"rebase", check_out_before,
+       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+         WICK_ASSIGN(SpecTree base, scan_spec_tree(base_tree_dir(dir.path())));
+         WICK_ASSIGN(SpecTree working, scan_spec_tree(dir.path()));
+         WICK_ASSIGN(RebasedWorkingCopy rebased,
+                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, hook));
+         return rebased.kept;
+       }},
+      // An earlier import of the same source wrote the files before.
+      {"import",
+       [](const ScratchDir& dir) {
+         ASSERT_TRUE(check_out_revision(dir.path(), 1, {}).ok());
+         ASSERT_TRUE(plan_and_write_import(dir.path(), layers_of(kBefore), kImportSource, dir.path()).ok());
+       },
+       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+         WICK_ASSIGN(ImportWritten written,
+                     plan_and_write_import(dir.path(), layers_of(kAfter), kImportSource, dir.path(), nullptr, hook));
+         return written.kept;
+       }},
+  };
+  return all;
+}
+
+// Saves `path` once, as `step` comes, then does `then` there.
+UpdateStepHook save_at(const ScratchDir& dir, const std::string& step, const std::string& path, bool& saved,
+                       StepAction then = StepAction::Go) {
+  return [&dir, step, path, &saved, then](std::string_view at) {
+    if (at != step || saved) return StepAction::Go;
+    dir.write(path, kSaved);
+    saved = true;
+    return then;
+  };
+}
+
+// The files after an undisturbed run of `command`.
+std::map<std::string, std::string> undisturbed(const Command& command) {
+  ScratchDir dir;
+  command.set_up(dir);
+  EXPECT_TRUE(command.run(dir, {}).ok()) << command.name;
+  return files_below(dir);
+}
+
+enum class Outcome {
+  // The command fails naming the file; nothing else changed.
+  Refused,
+  // The update is made; the saved file is beside its target.
+  KeptBeside,
+  // The update is made; the saved file is where it was saved.
+  InPlace,
+};
+
+TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
+  struct Row {
+    std::string step;
+    std::string saved;
+    Outcome outcome;
+  };
+  // clang-format off
+  const std::vector<Row> rows = {
+      {"stage",                   "layers/a.toml",    Outcome::Refused},
+      {"journal",                 "layers/a.toml",    Outcome::Refused},
+      {"journal",                 "layers/new.toml",  Outcome::Refused},
+      {"journal",                 "layers/gone.toml", Outcome::Refused},
+      {"remove layers/gone.toml", "layers/gone.toml", Outcome::KeptBeside},
+      {"write layers/a.toml",     "layers/a.toml",    Outcome::KeptBeside},
+      {"write layers/a.toml",     "layers/new.toml",  Outcome::KeptBeside},
+      {"write layers/new.toml",   "layers/new.toml",  Outcome::KeptBeside},
+      {"write layers/new.toml",   "layers/a.toml",    Outcome::InPlace},
+      {"finish",                  "layers/new.toml",  Outcome::InPlace},
+  };
+  // clang-format on
+  for (const Command& command : updating_commands()) {
+    const std::map<std::string, std::string> after = undisturbed(command);
+    for (const Row& row : rows) {
+      const std::string trace = command.name + ", " + row.saved + " saved at " + row.step;
+      ScratchDir dir;
+      command.set_up(dir);
+      std::map<std::string, std::string> expected = files_below(dir);
+      bool saved = false;
+      const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved));
+      ASSERT_TRUE(saved) << trace;
+      const std::string kept_as = row.saved + ".saved-during-" + command.name;
+      switch (row.outcome) {
+        case Outcome::Refused:
+          ASSERT_FALSE(ran.ok()) << trace;
+          EXPECT_EQ(ran.error().to_string(),
+                    row.saved + " changed while the " + command.name + " ran; nothing was written; run it again")
+              << trace;
+          expected[row.saved] = kSaved;
+          break;
+        case Outcome::KeptBeside:
+          ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+          EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
+          expected = after;
+          expected[kept_as] = kSaved;
+          break;
+        case Outcome::InPlace:
+          ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+          EXPECT_EQ(*ran, KeptSaves{}) << trace;
+          expected = after;
+          expected[row.saved] = kSaved;
+          break;
+      }
+      EXPECT_EQ(files_below(dir), expected) << trace;
+      EXPECT_FALSE(needs_settling(dir.path())) << trace;
+      // A kept file is no spec file: status, diff and submit pass it by.
+      auto tree = scan_spec_tree(dir.path());
+      ASSERT_TRUE(tree.ok()) << trace;
+      EXPECT_FALSE(tree->contains(kept_as)) << trace;
+    }
+  }
+}
+
+// A writer killed after its journal leaves the switch to the next command,
+// which checks each target the switch has not reached yet as the writer
+// would have.
+TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
+  struct Row {
+    std::string name;
+    std::string stop;
+    std::string saved;
+    // The saved file is kept beside its target, with a warning after the
+    // note; otherwise it stays in place, unless `staged_copy`.
+    bool kept;
+    // Instead of a save, the staged file's bytes are copied over the
+    // target, as a copy across file systems leaves it when killed before
+    // it removed the staged file: the switch, not a save.
+    bool staged_copy = false;
+  };
+  const std::vector<Row> rows = {
+      {"a file not switched yet", "write layers/a.toml", "layers/a.toml", true},
+      {"a file to remove", "remove layers/gone.toml", "layers/gone.toml", true},
+      {"a file switched already", "write layers/new.toml", "layers/a.toml", false},
+      {"a target holding its staged bytes", "write layers/new.toml", "layers/new.toml", false, true},
+  };
+  for (const Command& command : updating_commands()) {
+    const std::map<std::string, std::string> after = undisturbed(command);
+    for (const Row& row : rows) {
+      const std::string trace = command.name + ", " + row.name;
+      ScratchDir dir;
+      command.set_up(dir);
+      bool saved = false;
+      const UpdateStepHook hook = [&](std::string_view at) {
+        if (at != row.stop) return StepAction::Go;
+        if (!row.staged_copy) {
+          dir.write(row.saved, kSaved);
+        } else {
+          for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+            const fs::path staged = entry.path() / "files" / row.saved;
+            if (fs::exists(staged)) fs::copy_file(staged, dir / row.saved);
+          }
+        }
+        saved = true;
+        return StepAction::Stop;
+      };
+      ASSERT_FALSE(command.run(dir, hook).ok()) << trace;
+      ASSERT_TRUE(saved) << trace;
+      auto note = settle_working_copy(dir.path());
+      ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+      ASSERT_TRUE(note->has_value()) << trace;
+      const std::string kept_as = row.saved + ".saved-during-" + command.name;
+      std::map<std::string, std::string> expected = after;
+      if (row.kept) {
+        expected[kept_as] = kSaved;
+        EXPECT_TRUE((*note)->ends_with("\nwarning: " + row.saved + " changed while the " + command.name +
+                                       " ran: the changed file is kept as " + kept_as))
+            << trace << ": " << **note;
+      } else {
+        if (!row.staged_copy) expected[row.saved] = kSaved;
+        EXPECT_EQ((*note)->find('\n'), std::string::npos) << trace << ": " << **note;
+      }
+      EXPECT_EQ(files_below(dir), expected) << trace;
+    }
+  }
+}
+
+// The commands end to end, a file saved while the revision downloads,
+// after the command decided on the working files: the command stops,
+// naming it, with nothing written; run again, it sees the edit.
+class SavedWhileDownloading : public WorkingCopyScenarioTest {
+ protected:
+  const std::string edited = canonical_layer("layers/db.toml", "db", 7);
+
+  // A working copy at r1; revision 2's archive is answered once
+  // layers/db.toml has been edited.
+  SavedWhileDownloading() {
+    pull(1, {{"layers/web.toml", web}, {"layers/db.toml", db}});
+    server.on("GET", "/api/v1/spec/revisions/latest", json_reply(200, R"({"revision":2})"));
+    server.on_prefix("GET", revision_archive_target(2), [this](const RecordedRequest&) {
+      write("layers/db.toml", edited);
+      return revision_archive_reply({{"layers/web.toml", canonical_layer("layers/web.toml", "web", 2)}});
+    });
+  }
+
+  // `args` stops, naming the edited file, with nothing written.
+  void expect_stopped(const std::vector<std::string>& args, const std::string& running) {
+    const RunResult r = wickctl.run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "error: layers/db.toml changed while the " + running + " ran; nothing was written; run it again\n");
+    EXPECT_EQ(read("layers/db.toml"), edited);
+    EXPECT_EQ(read("layers/web.toml"), web);
+    EXPECT_EQ(read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
+  }
+};
+
+TEST_F(SavedWhileDownloading, PullStopsAndThenSeesTheEdit) {
+  expect_stopped({"spec", "pull", "--revision", "2"}, "pull");
+  const RunResult again = wickctl.run({"spec", "pull", "--revision", "2"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n");
+  EXPECT_EQ(read("layers/db.toml"), edited);
+}
+
+TEST_F(SavedWhileDownloading, RebaseStopsAndThenMergesTheEdit) {
+  expect_stopped({"rebase"}, "rebase");
+  // The edit of a file the revision removes now stands against the removal.
+  const RunResult again = wickctl.run({"rebase"});
+  EXPECT_EQ(again.status, 3) << again.err;
+  EXPECT_EQ(again.out, "rebased:       r1 \u2192 r2\nfiles updated: 2\nconflict: layers/db.toml\n");
+  EXPECT_NE(read("layers/db.toml").find(edited), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wick

@@ -1,0 +1,120 @@
+#include "workcopy/expected_content.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/io_error.h"
+#include "core/sha256.h"
+#include "workcopy/file_access.h"
+#include "workcopy/file_context.h"
+
+namespace wick {
+
+ExpectedContent ExpectedContent::of(std::string_view bytes) { return ExpectedContent{sha256_hex(bytes)}; }
+
+namespace {
+
+// The rest of the open file, one byte beyond `size` asked for so that a file
+// that grew is seen; false once it passes the bound.
+Result<bool> read_within_limit(int fd, std::size_t size, std::string& out) {
+  std::size_t used = 0;
+  out.resize(size + 1);
+  for (;;) {
+    if (used == out.size()) {
+      if (used > kWorkingCopyFileLimit) return false;
+      out.resize(std::min(out.size() * 2, kWorkingCopyFileLimit + 1));
+    }
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return system_error(errno);
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  out.resize(used);
+  return used <= kWorkingCopyFileLimit;
+}
+
+}  // namespace
+
+Result<TargetLook> look_at_target(const std::filesystem::path& file) {
+  TargetLook look;
+  // Non-blocking, so that a FIFO put there cannot hang the open.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return look;
+    if (errno != ELOOP) return reading_error(system_error(errno), file);
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0) return reading_error(system_error(errno), file);
+    look.kind = TargetLook::Kind::Other;
+    look.stamp = file_stamp_of(st);
+    return look;
+  }
+  struct stat st;
+  Result<bool> within = false;
+  if (::fstat(fd, &st) != 0) {
+    within = system_error(errno);
+  } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kWorkingCopyFileLimit) {
+    look.stamp = file_stamp_of(st);
+    within = read_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
+  } else {
+    look.stamp = file_stamp_of(st);
+  }
+  ::close(fd);
+  if (!within) return reading_error(std::move(within).error(), file);
+  look.kind = *within ? TargetLook::Kind::File : TargetLook::Kind::Other;
+  if (!*within) look.bytes.clear();
+  return look;
+}
+
+bool holds_expected(const ExpectedContent& expected, const TargetLook& look) {
+  switch (look.kind) {
+    case TargetLook::Kind::Absent:
+      return !expected.sha256;
+    case TargetLook::Kind::File:
+      return expected.sha256 && *expected.sha256 == sha256_hex(look.bytes);
+    case TargetLook::Kind::Other:
+      return false;
+  }
+  return false;
+}
+
+ExpectedTargets expected_from_tree(const SpecTree& read, const Overlay& changes) {
+  ExpectedTargets expected;
+  for (const auto& [path, content] : changes) {
+    const auto found = read.find(path);
+    expected.emplace_hint(expected.end(), path,
+                          found == read.end() ? ExpectedContent::absent() : ExpectedContent::of(found->second));
+  }
+  return expected;
+}
+
+Result<ExpectedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths) {
+  ExpectedTargets expected;
+  for (const std::string& path : paths) {
+    WICK_ASSIGN(TargetLook look, look_at_target(root / path));
+    switch (look.kind) {
+      case TargetLook::Kind::Absent:
+        expected[path] = ExpectedContent::absent();
+        break;
+      case TargetLook::Kind::File:
+        expected[path] = ExpectedContent::of(look.bytes);
+        break;
+      case TargetLook::Kind::Other:
+        expected[path] = ExpectedContent::matching_nothing();
+        break;
+    }
+  }
+  return expected;
+}
+
+Error changed_while_running(const std::vector<std::string>& paths, std::string_view running) {
+  std::string listed;
+  for (const std::string& path : paths) listed += (listed.empty() ? "" : ", ") + path;
+  return Error(listed + " changed while the " + std::string(running) + " ran; nothing was written; run it again");
+}
+
+}  // namespace wick

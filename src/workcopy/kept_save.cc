@@ -1,0 +1,55 @@
+#include "workcopy/kept_save.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/io_error.h"
+#include "workcopy/file_context.h"
+
+namespace wick {
+namespace {
+
+// Far more than one working copy ever gathers; past it something is wrong.
+constexpr int kMostKeptNames = 1000;
+
+// Renames without replacing a file of the new name. A file system that
+// cannot refuse that itself (some FUSE ones) gets the check made just
+// before; the caller holds the working copy's lock.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+}  // namespace
+
+Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
+                                                 std::string_view running) {
+  const std::string stem = spec_path + ".saved-during-" + std::string(running);
+  const std::filesystem::path from = root / spec_path;
+  for (int n = 1; n <= kMostKeptNames; ++n) {
+    const std::string kept_as = n == 1 ? stem : stem + "-" + std::to_string(n);
+    if (rename_no_replace(from, root / kept_as) == 0) {
+      return std::optional<KeptSave>(KeptSave{spec_path, kept_as, std::string(running)});
+    }
+    // Removed meanwhile: nothing to keep.
+    if (errno == ENOENT) return std::optional<KeptSave>();
+    if (errno != EEXIST) return writing_error(system_error(errno), root / kept_as);
+  }
+  return writing_error(Error("every name for a kept file is taken"), root / stem);
+}
+
+std::string kept_save_warning(const KeptSave& kept) {
+  return "warning: " + kept.path + " changed while the " + kept.running + " ran: the changed file is kept as " +
+         kept.kept_as;
+}
+
+}  // namespace wick

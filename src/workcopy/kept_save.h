@@ -1,0 +1,39 @@
+// A file saved at an update's target after the update was committed, too
+// late to stop it: never replaced or removed unseen, it is moved aside to a
+// name of its own in the same directory, "{file}.saved-during-{command}"
+// ("layers/a.toml.saved-during-pull"), which no spec file has, and
+// reported. A second one of the same name takes "-2", "-3" ... after it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace wick {
+
+struct KeptSave {
+  // Spec paths: the target, and where its file is now.
+  std::string path;
+  std::string kept_as;
+  // The command whose update found it ("pull").
+  std::string running;
+
+  bool operator==(const KeptSave&) const = default;
+};
+
+using KeptSaves = std::vector<KeptSave>;
+
+// Moves what lies at `spec_path` below `root` aside, replacing nothing;
+// nullopt when nothing lies there.
+Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
+                                                 std::string_view running);
+
+// "warning: {path} changed while the {running} ran: the changed file is
+// kept as {kept_as}"
+std::string kept_save_warning(const KeptSave& kept);
+
+}  // namespace wick

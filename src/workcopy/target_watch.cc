@@ -1,0 +1,71 @@
+#include "workcopy/target_watch.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "workcopy/change_time_probe.h"
+
+namespace wick {
+
+Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const ExpectedTargets& expected) {
+  TargetWatch watch;
+  watch.looked_at_ns_ = file_clock_now_ns();
+  for (const auto& [path, content] : expected) {
+    WICK_ASSIGN(TargetLook look, look_at_target(root / path));
+    Watched& watched = watch.targets_[path];
+    watched.expected = content;
+    if (!holds_expected(content, look)) {
+      watch.changed_.push_back(path);
+    } else if (look.kind == TargetLook::Kind::File) {
+      watched.stamp = look.stamp;
+    }
+  }
+  return watch;
+}
+
+TargetWatch TargetWatch::unlooked(const ExpectedTargets& expected) {
+  TargetWatch watch;
+  for (const auto& [path, content] : expected) watch.targets_[path].expected = content;
+  return watch;
+}
+
+void TargetWatch::probe_stamps_in(const std::filesystem::path& scratch_dir) {
+  std::string name = (scratch_dir / ".probe-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && change_time_is_kept(fd)) trusted_device_ = static_cast<std::uint64_t>(st.st_dev);
+  ::close(fd);
+  ::unlink(name.c_str());
+}
+
+bool TargetWatch::stamp_tells(const FileStamp& first, const FileStamp& now) const {
+  return trusted_device_ == first.device && first == now && first.ctime_ns < looked_at_ns_ &&
+         first.mtime_ns < looked_at_ns_;
+}
+
+Result<bool> TargetWatch::unchanged(const std::filesystem::path& root, const std::string& path) const {
+  const auto it = targets_.find(path);
+  if (it == targets_.end()) return true;
+  const std::filesystem::path file = root / path;
+  if (it->second.stamp) {
+    struct stat st;
+    if (::lstat(file.c_str(), &st) == 0 && stamp_tells(*it->second.stamp, file_stamp_of(st))) return true;
+  }
+  WICK_ASSIGN(TargetLook look, look_at_target(file));
+  return holds_expected(it->second.expected, look);
+}
+
+Result<std::vector<std::string>> TargetWatch::changed_now(const std::filesystem::path& root) const {
+  std::vector<std::string> changed;
+  for (const auto& [path, watched] : targets_) {
+    WICK_ASSIGN(bool same, unchanged(root, path));
+    if (!same) changed.push_back(path);
+  }
+  return changed;
+}
+
+}  // namespace wick
