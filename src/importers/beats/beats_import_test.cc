@@ -201,7 +201,7 @@ TEST(ImportBeats, FindingTheConfigurations) {
        "both.yml",
        {"inputs.application"}},
       {"every candidate is read before it is tested: non-UTF-8 text ends the import",
-       {{"a.yml", "\xff\xfe"}, {"filebeat.yml", fb}},
+       {{"a.yml", "\xff"}, {"filebeat.yml", fb}},
        ".",
        BeatKind::Filebeat,
        "reading {dir}/./a.yml: stream did not contain valid UTF-8"},
