@@ -457,7 +457,7 @@ PlainScalar core_tagged(YamlTag tag, std::string_view s) {
       if (all_digits(body, 10)) return integer_or_refusal(s, body, 10, s[0] == '-');
       return of_kind(core_scalar(s), s, tag);
     case YamlTag::floating:
-      // Decimal forms only: Python's float() and Rust's parse() take no other.
+      // Decimal forms only, which every YAML 1.2 loader parses alike.
       if (all_digits(body, 10) || is_decimal_float(s)) {
         const double value = std::strtod(std::string(s).c_str(), nullptr);
         if (!std::isfinite(value)) return no_json_form(s);
