@@ -208,7 +208,11 @@ TEST(BuildImportedLayer, ALayerTheSpecFileReaderRefusesIsRefused) {
         {"d", std::string(262144, 'x')},
         {"e", "xx"}},
        "",
-       limit + "file is at least 1048737 bytes, the limit is 1048576"},
+       limit + "file is at least 1048778 bytes, the limit is 1048576"},
+      {"many short strings, each with its quotes and a comma, refused before the text is made",
+       {{"l", std::vector<std::string>(270000, "x")}},
+       "",
+       limit + "file is at least 1080181 bytes, the limit is 1048576"},
       {"a text past the size limit, refused before it is read back", long_keys, "", limit + "file is *"},
   };
   for (const auto& c : cases) {
