@@ -206,19 +206,26 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       std::vector<YamlNote> notes;
       auto got = read_yaml(std::string("v: ") + form.text + "\n", types, &notes);
       const std::string row = std::string(form.text) + " for " + loader;
+      // Every row is checked, whichever fail before it.
       if (want[0] == '!') {
-        ASSERT_FALSE(got) << row << " gave " << got->dump();
+        if (got) {
+          ADD_FAILURE() << row << " gave " << got->dump();
+          continue;
+        }
         const std::string message = got.error().to_string();
         EXPECT_TRUE(message.starts_with("line 1, column 4: v: ")) << row << ": " << message;
         EXPECT_NE(message.find(want + 1), std::string::npos) << row << ": " << message;
         continue;
       }
-      ASSERT_TRUE(got) << row << ": " << got.error().to_string();
+      if (!got) {
+        ADD_FAILURE() << row << ": " << got.error().to_string();
+        continue;
+      }
       const Json& value = (*got)["v"];
       EXPECT_EQ(value, Json::parse(want)) << row;
       // 1.0 is no integer: the kinds must match, not only the values.
       EXPECT_EQ(value.type(), Json::parse(want).type()) << row;
-      EXPECT_TRUE(notes.empty()) << row << ": " << notes[0].text;
+      EXPECT_TRUE(notes.empty()) << row << ": " << (notes.empty() ? "" : notes[0].text);
     }
   }
 }
