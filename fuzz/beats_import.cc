@@ -17,6 +17,7 @@
 #include "fuzz_check.h"
 #include "imported_text_checks.h"
 #include "importers/beats/dotted_keys.h"
+#include "importers/beats/input_path_pattern.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ bool stays_inside(std::string_view text) {
   if (!config) return true;
   std::optional<wick::Json> path = wick::take_dotted_path(*config, "filebeat.config.inputs.path");
   if (!path || !path->is_string()) return true;
-  std::string pattern = path->get<std::string>();
-  // Removed as the import removes it.
-  const std::string config_prefix = "${path.config}/";
-  for (std::size_t at = pattern.find(config_prefix); at != std::string::npos; at = pattern.find(config_prefix, at)) {
-    pattern.erase(at, config_prefix.size());
-  }
+  const std::string pattern = wick::input_path_pattern(path->get<std::string>());  // as the import takes it
   return !pattern.starts_with('/') && pattern.find("..") == std::string::npos;
 }
 

@@ -115,23 +115,33 @@ struct LayerFaults {
   bool empty() const { return listed.empty(); }
 };
 
-// The bytes of the keys and strings of the document: each stands once or
-// more in its TOML text (but the keys of null members, which are left out,
-// and the member a date or time travels under), so no text of it is shorter.
+// A lower bound of the length of the document's TOML text: each key stands
+// there once or more with a '=', '.' or bracket beside it (but the keys of
+// null members, which are left out, and the member a date or time travels
+// under), each string between its quotes, every other value in a character
+// at least, and a ',' between the items of a list. So a document of many
+// small values is refused as soon as one too large of few long ones.
 std::size_t least_text_bytes(const Json& value) {
+  if (is_toml_datetime(value)) return toml_datetime_text(value).size();  // written without quotes
+  if (value.is_string()) return value.get_ref<const std::string&>().size() + 2;
+  if (value.is_null()) return 0;
   std::size_t bytes = 0;
-  if (value.is_string()) bytes = value.get_ref<const std::string&>().size();
   if (value.is_array()) {
-    for (const Json& item : value) bytes += least_text_bytes(item);
-  }
-  if (is_toml_datetime(value)) {
-    bytes += least_text_bytes(value.begin().value());
-  } else if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) {
-      if (!member.is_null()) bytes += key.size() + least_text_bytes(member);
+    std::size_t items = 0;
+    for (const Json& item : value) {
+      if (item.is_null()) continue;
+      bytes += least_text_bytes(item);
+      ++items;
     }
+    return bytes + (items > 0 ? items - 1 : 0);
   }
-  return bytes;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (!member.is_null()) bytes += key.size() + 1 + least_text_bytes(member);
+    }
+    return bytes;
+  }
+  return 1;
 }
 
 Error layer_refused(const std::string& path, const LayerFaults& faults, std::string_view advice) {
@@ -155,8 +165,8 @@ Error refused_import(std::string_view source, const LayerRefused& refused) {
 Result<RenderedFile> render_imported_file(std::string path, Json document, std::vector<std::string>& notes,
                                           std::string_view source, std::string_view over_limit_advice) {
   // What the reader of spec files refuses is refused here, before the text
-  // is made: a document whose keys and strings alone pass the size limit is
-  // not even copied.
+  // is made: a document whose least text passes the size limit is not even
+  // copied.
   LayerFaults faults;
   faults.check_size(least_text_bytes(document), true);
   if (faults.over_limit) return layer_refused(path, faults, over_limit_advice);

@@ -208,7 +208,11 @@ TEST(BuildImportedLayer, ALayerTheSpecFileReaderRefusesIsRefused) {
         {"d", std::string(262144, 'x')},
         {"e", "xx"}},
        "",
-       limit + "file is at least 1048737 bytes, the limit is 1048576"},
+       limit + "file is at least 1048778 bytes, the limit is 1048576"},
+      {"many short strings, each with its quotes and a comma, refused before the text is made",
+       {{"l", std::vector<std::string>(270000, "x")}},
+       "",
+       limit + "file is at least 1080181 bytes, the limit is 1048576"},
       {"a text past the size limit, refused before it is read back", long_keys, "", limit + "file is *"},
   };
   for (const auto& c : cases) {
@@ -225,6 +229,32 @@ TEST(BuildImportedLayer, ALayerTheSpecFileReaderRefusesIsRefused) {
     } else {
       EXPECT_EQ(layer.error().to_string(), c.error) << c.name;
     }
+  }
+}
+
+// The key limit is the spec file reader's: a layer of exactly 10,000 keys is
+// written and reads back, one of 10,001 is refused with the importer's
+// advice.
+TEST(BuildImportedLayer, TheKeyLimitIsTheReadersToTheKey) {
+  // Around the options, the Layer document holds 13 keys: apiVersion, kind,
+  // metadata and its name, owner and description, spec and its precedence,
+  // agentKind, selector and instances, the instance, and options.
+  constexpr int kAroundTheOptions = 13;
+  for (int keys : {10000, 10001}) {
+    Json options = Json::object();
+    for (int i = 0; i < keys - kAroundTheOptions; ++i) options["k" + std::to_string(i)] = 1;
+    LayerParts parts = parts_with({{"inputs.cpu", {{"options", std::move(options)}}}});
+    parts.over_limit_advice = "import a directory of smaller files";
+    auto layer = build_imported_layer_or_not_toml(std::move(parts), ImportOptions{});
+    if (keys == 10000) {
+      ASSERT_TRUE(layer) << layer.error().to_string();
+      EXPECT_TRUE(layer->warnings.empty()) << layer->warnings.front();
+      continue;
+    }
+    ASSERT_FALSE(layer);
+    EXPECT_EQ(layer.error().to_string(),
+              "refusing to import web.conf: layers/imported/web.toml would be beyond a spec file limit: more than "
+              "10000 keys; import a directory of smaller files");
   }
 }
 

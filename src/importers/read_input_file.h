@@ -11,9 +11,16 @@
 
 namespace wick {
 
+// How a file that begins with a UTF-16 byte order mark is read.
+enum class Utf16Files {
+  refused,  // "UTF-16 text (by its byte order mark); save it as UTF-8"
+  decoded,  // as UTF-8 text, the mark left out
+};
+
 // The whole regular file as UTF-8 text (links followed). A failure, or text
-// that is not UTF-8, gives "reading {path}" above the cause.
-Result<std::string> read_input_file(const std::filesystem::path& path);
+// that is not UTF-8 (or UTF-16 not well formed), gives "reading {path}"
+// above the cause.
+Result<std::string> read_input_file(const std::filesystem::path& path, Utf16Files utf16 = Utf16Files::refused);
 
 // The entries of `dir` (not descending) that `keep` accepts, sorted by path.
 // A directory that cannot be listed gives "reading {dir}"; entries that

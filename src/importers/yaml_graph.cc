@@ -78,9 +78,48 @@ YamlTag tag_of(const yaml_char_t* tag) {
   if (tag == nullptr) return YamlTag::none;
   const std::string_view text(reinterpret_cast<const char*>(tag));
   if (text == "!") return YamlTag::non_specific;
-  if (text == YAML_STR_TAG) return YamlTag::str;
-  if (text == "tag:yaml.org,2002:merge") return YamlTag::merge;
-  return YamlTag::other;
+  struct Named {
+    std::string_view tag;
+    YamlTag value;
+  };
+  static constexpr Named kNamed[] = {
+      {YAML_STR_TAG, YamlTag::str},
+      {"tag:yaml.org,2002:merge", YamlTag::merge},
+      {YAML_BOOL_TAG, YamlTag::boolean},
+      {YAML_INT_TAG, YamlTag::integer},
+      {YAML_FLOAT_TAG, YamlTag::floating},
+      {YAML_NULL_TAG, YamlTag::null},
+      {"tag:yaml.org,2002:binary", YamlTag::binary},
+  };
+  for (const Named& named : kNamed) {
+    if (text == named.tag) return named.value;
+  }
+  return text.starts_with('!') ? YamlTag::local : YamlTag::other;
+}
+
+// Where the first \/ escape stands in the source of a double-quoted scalar,
+// `source` running from its first property (anchor or tag) to its closing
+// quote.
+std::optional<std::size_t> slash_escape_in(std::string_view source) {
+  std::size_t i = 0;
+  // Properties, and the spaces, line breaks and comments between them.
+  while (i < source.size() && source[i] != '"') {
+    if (source[i] == '#') {
+      while (i < source.size() && source[i] != '\n' && source[i] != '\r') ++i;
+    } else if (source[i] == '&' || source[i] == '!') {
+      while (i < source.size() && source[i] != ' ' && source[i] != '\t' && source[i] != '\n' && source[i] != '\r') {
+        ++i;
+      }
+    } else {
+      ++i;
+    }
+  }
+  for (++i; i < source.size() && source[i] != '"'; ++i) {
+    if (source[i] != '\\') continue;
+    if (i + 1 < source.size() && source[i + 1] == '/') return i;
+    ++i;
+  }
+  return std::nullopt;
 }
 
 std::size_t saturated_sum(std::size_t a, std::size_t b) { return std::min(kYamlCountCeiling, a + b); }
@@ -121,7 +160,8 @@ class Parser {
 
 class GraphBuilder {
  public:
-  explicit GraphBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+  GraphBuilder(std::string_view text, std::size_t max_depth)
+      : text_(text), max_depth_(max_depth), may_hold_slash_escapes_(text.find("\\/") != std::string_view::npos) {}
 
   Status add(const yaml_event_t& event) {
     const YamlMark mark = mark_of(event.start_mark);
@@ -134,6 +174,7 @@ class GraphBuilder {
         node.mark = mark;
         node.text.assign(reinterpret_cast<const char*>(scalar.value), scalar.length);
         node.expansion = {1, node.text.size(), 0};
+        if (scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE) note_slash_escape(event);
         const YamlExpansion expansion = node.expansion;
         WICK_TRY(place(std::move(node), scalar.anchor));
         count_in_parent(expansion, false);
@@ -213,7 +254,30 @@ class GraphBuilder {
 
   Error too_deep(const YamlMark& mark) const { return yaml_too_deep(mark, max_depth_); }
 
+  // The byte offset of a mark's index, which counts characters; marks come
+  // in the order written, so the walk goes on from the last one.
+  std::size_t byte_offset(std::size_t index) {
+    while (walked_chars_ < index && walked_bytes_ < text_.size()) {
+      walked_bytes_ += std::max<std::size_t>(1, utf8_char_length_at(text_, walked_bytes_));
+      ++walked_chars_;
+    }
+    return walked_bytes_;
+  }
+
+  void note_slash_escape(const yaml_event_t& event) {
+    if (!may_hold_slash_escapes_ || graph_.slash_escape) return;
+    const std::size_t begin = byte_offset(event.start_mark.index);
+    const std::size_t end = byte_offset(event.end_mark.index);
+    if (auto at = slash_escape_in(text_.substr(begin, end - begin))) {
+      graph_.slash_escape = mark_at_offset(text_, begin + *at);
+    }
+  }
+
+  std::string_view text_;
   std::size_t max_depth_;
+  bool may_hold_slash_escapes_;
+  std::size_t walked_chars_ = 0;
+  std::size_t walked_bytes_ = 0;
   YamlGraph graph_;
   std::vector<std::uint32_t> open_;  // the collections being read, outermost first
   std::unordered_map<std::string, std::uint32_t> anchors_;
@@ -223,7 +287,7 @@ class GraphBuilder {
 
 Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth) {
   Parser parser(text);
-  GraphBuilder builder(max_depth);
+  GraphBuilder builder(text, max_depth);
   int documents = 0;
   for (;;) {
     WICK_ASSIGN(const yaml_event_t* event, parser.next());

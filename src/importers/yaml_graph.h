@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,13 @@ enum class YamlTag : std::uint8_t {
   non_specific,  // "!"
   str,           // !!str
   merge,         // !!merge
-  other,
+  boolean,       // !!bool
+  integer,       // !!int
+  floating,      // !!float
+  null,          // !!null
+  binary,        // !!binary
+  local,         // a tag of this document's own: "!" and a name, as !x
+  other,         // any other global tag: !!timestamp, !!set, tag:example.com,2024:x ...
 };
 
 inline constexpr std::uint32_t kNotAnAlias = std::numeric_limits<std::uint32_t>::max();
@@ -73,6 +80,9 @@ struct YamlAlias {
 struct YamlGraph {
   std::vector<YamlNode> nodes;  // in the order written; the first one is the document's; none for no document
   std::vector<YamlAlias> aliases;
+  // Where the first \/ escape of a double-quoted scalar stands: libyaml reads
+  // it as '/', the older libyaml that go-yaml was ported from refuses it.
+  std::optional<YamlMark> slash_escape;
 };
 
 // The single document of a UTF-8 text. An empty text, or one of comments

@@ -107,10 +107,10 @@ class Converter {
     return Json(nullptr);
   }
 
-  // Whether a scalar's text is typed as the loader types a plain scalar:
-  // quoted and block scalars, and those tagged !!str, are text; so is one
-  // tagged "!" for the loaders that keep the tag, while Puppet's loader types
-  // it as if it were untagged. Other tags are typed as plain scalars.
+  // Whether a scalar's text is typed as the loader types scalars: quoted and
+  // block scalars, and those tagged !!str, are text; so is one tagged "!"
+  // for the loaders that keep the tag, while Puppet's loader types it as if
+  // it were untagged. Other tags are read as each loader reads them.
   bool is_typed(const YamlNode& scalar) const {
     switch (scalar.tag) {
       case YamlTag::none:
@@ -119,11 +119,24 @@ class Converter {
         return types_ == YamlTypes::puppet;
       case YamlTag::str:
         return false;
-      case YamlTag::merge:
-      case YamlTag::other:
+      default:
         break;
     }
     return true;
+  }
+
+  // The value of a scalar the loader types: as a plain scalar when it has no
+  // tag, "!" or !!merge, else as its tag asks.
+  PlainScalar typed_value(const YamlNode& scalar) const {
+    switch (scalar.tag) {
+      case YamlTag::none:
+      case YamlTag::non_specific:
+      case YamlTag::merge:
+        return plain_scalar(types_, scalar.text);
+      default:
+        break;
+    }
+    return tagged_scalar(types_, scalar.tag, scalar.text);
   }
 
   // A plain "<<", one tagged "!" and one tagged !!merge are merge keys for
@@ -137,8 +150,7 @@ class Converter {
       case YamlTag::non_specific:
       case YamlTag::merge:
         return true;
-      case YamlTag::str:
-      case YamlTag::other:
+      default:
         break;
     }
     return false;
@@ -185,11 +197,15 @@ class Converter {
   // A null key ("~", "null", or none at all) is text for Vector, which
   // keeps it as written; the YAML 1.1 loaders give a null key, which no
   // configuration key can be.
+  static bool is_null(const PlainScalar& typed) {
+    return typed.kind == PlainScalar::Kind::value && typed.value.is_null();
+  }
+
   Result<std::string> key_text(YamlRef ref) {
     const YamlNode& key = node_at(ref.node);
     if (key.kind != YamlNode::Kind::scalar) return Error(yaml_error_at(key.mark, "a mapping key is not a scalar"));
     WICK_TRY(count_bytes(key.text.size(), ref.alias));
-    if (types_ != YamlTypes::core && is_typed(key) && plain_scalar(types_, key.text).value.is_null()) {
+    if (types_ != YamlTypes::core && is_typed(key) && is_null(typed_value(key))) {
       return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " is null to " + loader_name(types_) +
                                                ", which takes no null key; write it in quotes"));
     }
@@ -241,7 +257,7 @@ class Converter {
   Result<Json> scalar(const YamlNode& node) {
     WICK_TRY(count_bytes(node.text.size(), kNotAnAlias));
     if (!is_typed(node)) return Json(node.text);
-    PlainScalar typed = plain_scalar(types_, node.text);
+    PlainScalar typed = typed_value(node);
     switch (typed.kind) {
       case PlainScalar::Kind::refused:
         return Error(yaml_error_at(node.mark, key_.empty() ? typed.refusal : key_ + ": " + typed.refusal));
@@ -268,11 +284,13 @@ class Converter {
                                                " bytes of text, more than a layer may hold"));
   }
 
+  // Once under each top-level key: a value an alias or a merge brings under
+  // another key is noted there too, for a reader that imports only some keys.
   void note(const YamlMark& mark, const std::string& text) {
     if (notes_ == nullptr) return;
     YamlNote added{top_key_, yaml_error_at(mark, text)};
     for (const YamlNote& seen : *notes_) {
-      if (seen.text == added.text) return;
+      if (seen.text == added.text && seen.key == added.key) return;
     }
     notes_->push_back(std::move(added));
   }
@@ -295,6 +313,8 @@ class Converter {
 }  // namespace
 
 Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
+  // As editors on Windows save it, and as every agent's loader skips it.
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
   // Said in words of its own rather than as one more control character.
   if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -302,6 +322,11 @@ Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlN
     return Error("line " + std::to_string(line) + ": a NUL character, which YAML allows nowhere");
   }
   WICK_ASSIGN(YamlGraph graph, read_yaml_graph(text, kMaxYamlDepth));
+  if (types == YamlTypes::beats && graph.slash_escape) {
+    return Error(
+        yaml_error_at(*graph.slash_escape,
+                      "found unknown escape character \\/, which the Beats' YAML loader refuses; write / alone"));
+  }
   if (graph.nodes.empty()) return Json(nullptr);
   // A document whose aliases expand past a bound is refused, but only after
   // all it expands to is built and thrown away; a check that builds nothing

@@ -3,7 +3,9 @@
 // scalars typed as the agent that reads the document types them, within
 // bounds that no input can pass.
 //
-// Quoted, block and !!str scalars are always text. .inf and .nan are
+// Quoted, block and !!str scalars are always text; a scalar with another tag
+// is read as its loader reads the tag, and the Beats' loader refuses a \/
+// escape in double quotes. .inf and .nan are
 // refused: JSON has no form for them; so is an integer beyond the 64-bit
 // ranges. Mapping keys that are scalars become their text; other keys,
 // repeated keys, several documents, aliases that refer to themselves, a
@@ -55,8 +57,11 @@ struct YamlNote {
   std::string text;
 };
 
-// An empty text (or one of comments only) is null. Errors read
-// "line {}, column {}: {}" where the position is known.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// An empty text (or one of comments only) is null; one byte order mark
+// before the text is no part of it. Errors read "line {}, column {}: {}"
+// where the position is known.
 Result<Json> read_yaml(std::string_view text, YamlTypes types = YamlTypes::core,
                        std::vector<YamlNote>* notes = nullptr);
 

@@ -284,6 +284,17 @@ TEST(ReadYaml, FormsAsTheAgentsParsersReadThem) {
        "!line 1, column 5: did not find expected node content"},
       {"an alias of no anchor", "a: *b\n", "!line 1, column 4: the alias *b names no anchor written before it",
        "!line 1, column 4: the alias *b names no anchor", "!line 1, column 4: the alias *b names no anchor"},
+      {"a \\/ escape in double quotes, which go-yaml does not know", "k: \"a\\/b\"\n", R"({"k":"a/b"})",
+       "!line 1, column 6: found unknown escape character \\/", R"({"k":"a/b"})"},
+      {"a \\/ escape in a quoted key", "\"k\\/\": 1\n", R"({"k/":1})", "!line 1, column 3: found unknown escape",
+       R"({"k/":1})"},
+      {"a \\/ escape after properties on the line above and a wide character", "\u4e00: &x !!str\n  \"\u4e00\\/\"\n",
+       R"({"\u4e00":"\u4e00/"})", "!line 2, column 5: found unknown escape character \\/", R"({"\u4e00":"\u4e00/"})"},
+      {"an escaped backslash before a slash", "k: \"a\\\\/b\"\n", R"({"k":"a\\/b"})", R"({"k":"a\\/b"})",
+       R"({"k":"a\\/b"})"},
+      {"a backslash and a slash in single quotes, plain, and a comment between properties",
+       "k: 'a\\/b'\nj: a\\/b\nl: &a # \"\\/\n  \"x\"\n", R"({"j":"a\\/b","k":"a\\/b","l":"x"})",
+       R"({"j":"a\\/b","k":"a\\/b","l":"x"})", R"({"j":"a\\/b","k":"a\\/b","l":"x"})"},
   };
   for (const auto& c : cases) {
     for (auto [types, want] : {std::pair{YamlTypes::core, c.core}, std::pair{YamlTypes::beats, c.beats},
@@ -303,6 +314,47 @@ TEST(ReadYaml, FormsAsTheAgentsParsersReadThem) {
       }
     }
   }
+}
+
+// As editors on Windows save a file, with CR LF line ends: every agent's
+// loader skips one byte order mark before the text.
+TEST(ReadYaml, OneByteOrderMarkBeforeTheTextIsNoPartOfIt) {
+  const std::string mark(kUtf8ByteOrderMark);
+  for (YamlTypes types : {YamlTypes::core, YamlTypes::beats, YamlTypes::puppet}) {
+    auto got = read_yaml(mark + "a: 1\r\nb: [x]\r\n", types);
+    ASSERT_TRUE(got) << got.error().to_string();
+    EXPECT_EQ(*got, Json::parse(R"({"a":1,"b":["x"]})"));
+    auto alone = read_yaml(mark, types);
+    ASSERT_TRUE(alone) << alone.error().to_string();
+    EXPECT_TRUE(alone->is_null());
+    // A second mark is read as libyaml reads any mark at a line's start:
+    // skipped, but the key after it stands one column in.
+    auto twice = read_yaml(mark + mark + "a: 1\r\nb: 2\r\n", types);
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.error().to_string(), "line 2, column 1: did not find expected <document start>");
+  }
+}
+
+// A note stands under every top-level key whose value holds the scalar,
+// through an alias or a merge, once under each: a reader that imports some
+// keys only sees it under those.
+TEST(ReadYaml, ANoteStandsUnderEachTopLevelKeyThatHoldsTheValue) {
+  std::vector<YamlNote> notes;
+  auto got = read_yaml(
+      "extra::base: &b\n  t: 12:30:00\n  s: :sym\ntelegraf::inputs:\n  exec: {<<: *b}\n  mem: *b\n  cpu: {f: *b}\n",
+      YamlTypes::puppet, &notes);
+  ASSERT_TRUE(got) << got.error().to_string();
+  EXPECT_EQ((*got)["telegraf::inputs"]["exec"]["t"], "12:30:00");
+  std::vector<std::string> seen;
+  for (const YamlNote& note : notes) seen.push_back(note.key + " | " + note.text);
+  const std::string t =
+      "line 2, column 6: t: 12:30:00 is kept as text: Puppet's loader reads it as a number in base "
+      "60; check it";
+  const std::string s =
+      "line 3, column 6: s: :sym is kept as text: Puppet's loader reads it as a Ruby symbol; "
+      "check it";
+  EXPECT_EQ(seen, (std::vector<std::string>{"extra::base | " + t, "extra::base | " + s, "telegraf::inputs | " + t,
+                                            "telegraf::inputs | " + s}));
 }
 
 TEST(ReadYaml, CharactersBeyondTheBasicPlane) {

@@ -12,7 +12,9 @@
 #include <regex>
 #include <string>
 
+#include "core/base64.h"
 #include "core/text.h"
+#include "core/unicode.h"
 
 namespace wick {
 
@@ -166,6 +168,23 @@ std::optional<PlainScalar> beats_integer(std::string_view text, std::string_view
   return integer_or_refusal(text, body, 10, negative);
 }
 
+// Go's rule for '_' in a number: between two digits only.
+bool go_underscores_fit(std::string_view s) {
+  char saw = '^';  // the last character: a digit (0), '_' or anything else (!)
+  for (char c : s) {
+    if (is_ascii_digit(c)) {
+      saw = '0';
+    } else if (c == '_') {
+      if (saw != '0') return false;
+      saw = '_';
+    } else {
+      if (saw == '_') return false;
+      saw = '!';
+    }
+  }
+  return saw != '_';
+}
+
 PlainScalar beats_scalar(std::string_view s) {
   if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
   if (one_of_words(kCoreTrue, s) || one_of_words(kBeatsTrue, s)) return value_of(Json(true));
@@ -177,7 +196,9 @@ PlainScalar beats_scalar(std::string_view s) {
     plain = without(s, "_");
     if (auto n = beats_integer(s, plain)) return std::move(*n);
   } else if (first == '.') {
-    plain = std::string(s);
+    // Straight to Go's float parser, which takes '_' between digits only.
+    if (!go_underscores_fit(s)) return text_of(s);
+    plain = without(s, "_");
   } else {
     return text_of(s);
   }
@@ -348,7 +369,137 @@ PlainScalar puppet_scalar(std::string_view s) {
   return text_of(s);
 }
 
+// ---- scalars with a tag ----
+
+const char* tag_name(YamlTag tag) {
+  switch (tag) {
+    case YamlTag::boolean:
+      return "!!bool";
+    case YamlTag::integer:
+      return "!!int";
+    case YamlTag::floating:
+      return "!!float";
+    case YamlTag::null:
+      return "!!null";
+    case YamlTag::binary:
+      return "!!binary";
+    default:
+      return "its tag";
+  }
+}
+
+PlainScalar not_of_tag(std::string_view text, YamlTag tag) {
+  const char* kind = tag == YamlTag::boolean ? "a boolean" : tag == YamlTag::integer ? "an integer" : "a float";
+  return refused(std::string(text) + " is not " + kind + ", as its tag " + tag_name(tag) + " asks");
+}
+
+// Whether a loader's plain value is of the kind a tag asks for; an integer
+// asked to be a float becomes one.
+PlainScalar of_kind(PlainScalar typed, std::string_view text, YamlTag tag) {
+  if (typed.kind == PlainScalar::Kind::refused) return typed;
+  const Json& value = typed.value;
+  if (typed.kind == PlainScalar::Kind::value) {
+    if (tag == YamlTag::boolean && value.is_boolean()) return typed;
+    if (tag == YamlTag::integer && value.is_number_integer()) return typed;
+    if (tag == YamlTag::floating && value.is_number_float()) return typed;
+    if (tag == YamlTag::floating && value.is_number_integer()) return value_of(Json(value.get<double>()));
+  }
+  return not_of_tag(text, tag);
+}
+
+// Standard base64, line breaks (and for Ruby's decoder any space) between
+// its characters left out, as the one UTF-8 text a layer can hold.
+PlainScalar decoded_binary(std::string_view text, std::string_view skipped) {
+  const std::string compact = without(text, skipped);
+  std::optional<std::string> bytes = base64_decode(compact);
+  if (!bytes) return refused("the !!binary value is not base64 text");
+  if (!is_valid_utf8(*bytes)) {
+    return refused("the !!binary value decodes to bytes that are not UTF-8 text, which a layer cannot hold");
+  }
+  return text_of(*bytes);
+}
+
+// go-yaml resolves !!bool, !!int and !!float as plain scalars, whatever their
+// style, then refuses a value of another kind but an integer asked to be a
+// float (within the signed 64-bit range); it decodes !!binary and keeps any
+// other tag's text.
+PlainScalar beats_tagged(YamlTag tag, std::string_view s) {
+  switch (tag) {
+    case YamlTag::boolean:
+    case YamlTag::integer:
+      return of_kind(plain_scalar(YamlTypes::beats, s), s, tag);
+    case YamlTag::floating: {
+      PlainScalar typed = plain_scalar(YamlTypes::beats, s);
+      if (typed.value.is_number_unsigned() &&
+          typed.value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return not_of_tag(s, tag);
+      }
+      // A leading 0 before digits that are not all octal: a float to go-yaml.
+      if (typed.kind == PlainScalar::Kind::unsure) return value_of(Json(std::strtod(without(s, "_").c_str(), nullptr)));
+      return of_kind(std::move(typed), s, tag);
+    }
+    case YamlTag::binary:
+      return decoded_binary(s, "\r\n");
+    default:
+      return text_of(s);
+  }
+}
+
+// The YAML 1.2 core schema: a tag of its own asks for its kind, an integer
+// of decimal digits may have leading zeros there; other tags keep the text.
+PlainScalar core_tagged(YamlTag tag, std::string_view s) {
+  const std::string_view body = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? s.substr(1) : s;
+  switch (tag) {
+    case YamlTag::null:
+      if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
+      return refused(std::string(s) + " is not null, as its tag !!null asks");
+    case YamlTag::integer:
+      if (all_digits(body, 10)) return integer_or_refusal(s, body, 10, s[0] == '-');
+      return of_kind(core_scalar(s), s, tag);
+    case YamlTag::floating:
+      // Decimal forms only, which every YAML 1.2 loader parses alike.
+      if (all_digits(body, 10) || is_decimal_float(s)) {
+        const double value = std::strtod(std::string(s).c_str(), nullptr);
+        if (!std::isfinite(value)) return no_json_form(s);
+        return value_of(Json(value));
+      }
+      if (PlainScalar typed = core_scalar(s); typed.kind == PlainScalar::Kind::refused) return typed;
+      return not_of_tag(s, tag);
+    case YamlTag::boolean:
+      return of_kind(core_scalar(s), s, tag);
+    default:
+      return text_of(s);
+  }
+}
+
+// Psych decodes !!binary, makes a float of what !!float holds (Ruby's Float
+// of the plain value) and types every other tag's scalar as a plain one.
+PlainScalar puppet_tagged(YamlTag tag, std::string_view s) {
+  if (tag == YamlTag::binary) return decoded_binary(s, " \t\r\n");
+  PlainScalar typed = puppet_scalar(s);
+  if (tag != YamlTag::floating) return typed;
+  if (typed.kind == PlainScalar::Kind::value && typed.value.is_number()) return of_kind(std::move(typed), s, tag);
+  if (typed.kind != PlainScalar::Kind::refused && is_decimal_float(s)) {
+    const double value = std::strtod(std::string(s).c_str(), nullptr);
+    if (std::isfinite(value)) return value_of(Json(value));
+  }
+  if (typed.kind == PlainScalar::Kind::refused) return typed;
+  return not_of_tag(s, tag);
+}
+
 }  // namespace
+
+PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text) {
+  switch (types) {
+    case YamlTypes::beats:
+      return beats_tagged(tag, text);
+    case YamlTypes::puppet:
+      return puppet_tagged(tag, text);
+    case YamlTypes::core:
+      break;
+  }
+  return core_tagged(tag, text);
+}
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text) {
   if (text.empty()) return value_of(Json(nullptr));

@@ -1,11 +1,12 @@
-// The value of one plain YAML scalar as a given loader reads it: the rules
-// of the YAML reader's typing, one function per loader.
+// The value of one YAML scalar as a given loader reads it, plain or with a
+// tag: the rules of the YAML reader's typing, one function per loader.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "core/json.h"
+#include "importers/yaml_graph.h"
 #include "importers/yaml_reader.h"
 
 namespace wick {
@@ -23,5 +24,12 @@ struct PlainScalar {
 };
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text);
+
+// The value of a scalar, plain or quoted, that carries `tag` (one other than
+// none, "!", !!str and !!merge) as the loader reads it: a tag of a kind
+// (!!bool, !!int, !!float, !!null) asks for a value of that kind, !!binary
+// for the text its base64 decodes to, and other tags are read as each
+// loader reads them; a value the loader refuses is refused, with `refusal`.
+PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text);
 
 }  // namespace wick

@@ -4,6 +4,7 @@
 // "?" marks a form kept as text with a note, where the loader's versions or
 // documentation leave the value open; "!" a form that is refused.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,11 @@ const Form kForms[] = {
     {"10s",          "\"10s\"",          "\"10s\"",               "\"10s\""},
     {"0x",           "\"0x\"",           "\"0x\"",                "\"0x\""},
     {".",            "\".\"",            "\".\"",                 "\".\""},
+    {".5_5",         "\".5_5\"",         "0.55",                  "\".5_5\""},
+    {".5_5e1_0",     "\".5_5e1_0\"",     "5500000000.0",          "?"},
+    {".5__5",        "\".5__5\"",        "\".5__5\"",              "\".5__5\""},
+    {"._5",          "\"._5\"",          "\"._5\"",                "\"._5\""},
+    {".5_",          "\".5_\"",          "\".5_\"",                "\".5_\""},
     {"18446744073709551615",  "18446744073709551615", "18446744073709551615", "18446744073709551615"},
     {"18446744073709551616",  "!",                    "!",                    "!"},
     {"-9223372036854775808",  "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
@@ -137,6 +143,90 @@ TEST(YamlScalarForms, EachLoaderGivesItsOwnValue) {
     check_form(form, YamlTypes::core, "Vector", form.vector);
     check_form(form, YamlTypes::beats, "the Beats", form.beats);
     check_form(form, YamlTypes::puppet, "Puppet", form.puppet);
+  }
+}
+
+// A scalar with a tag, plain or quoted, as each loader reads the tag: a
+// kind's tag asks for a value of that kind (an integer asked to be a float
+// becomes one) and the loader refuses what is not; !!binary is decoded by
+// the YAML 1.1 loaders; Go's loader and the YAML 1.2 core schema keep the
+// text of a tag they do not resolve, where Puppet's types it as plain.
+// "!" marks a refusal, followed by a part of its text.
+TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
+  // clang-format off
+  const Form forms[] = {
+      // tag and text           Vector (1.2)        Beats (1.1, Go)              Puppet (1.1, Ruby)
+      {"!!float 1",             "1.0",              "1.0",                       "1.0"},
+      {"!!float '1'",           "1.0",              "1.0",                       "1.0"},
+      {"!!float -7",            "-7.0",             "-7.0",                      "-7.0"},
+      {"!!float 2.5",           "2.5",              "2.5",                       "2.5"},
+      {"!!float 08",            "8.0",              "8.0",                       "8.0"},
+      {"!!float 0x10",          "!not a float",     "16.0",                      "16.0"},
+      {"!!float 1_000",         "!not a float",     "1000.0",                    "1000.0"},
+      {"!!float 1e3",           "1000.0",           "1000.0",                    "1000.0"},
+      {"!!float 18446744073709551615", "1.8446744073709552e19", "!not a float", "1.8446744073709552e19"},
+      {"!!float abc",           "!abc is not a float, as its tag !!float asks",
+                                "!abc is not a float, as its tag !!float asks",
+                                "!abc is not a float, as its tag !!float asks"},
+      {"!!float true",          "!not a float",     "!not a float",              "!not a float"},
+      {"!!float ~",             "!not a float",     "!not a float",              "!not a float"},
+      {"!!float .inf",          "!has no JSON form", "!has no JSON form",        "!has no JSON form"},
+      {"!!float :sym",          "!not a float",     "!not a float",              "!not a float"},
+      {"!!int 0777",            "777",              "511",                       "511"},
+      {"!!int '12'",            "12",               "12",                        "12"},
+      {"!!int -012",            "-12",              "-10",                       "-10"},
+      {"!!int 0x1F",            "31",               "31",                        "31"},
+      {"!!int 1_000",           "!not an integer",  "1000",                      "1000"},
+      {"!!int 1.5",             "!1.5 is not an integer, as its tag !!int asks",
+                                "!1.5 is not an integer, as its tag !!int asks", "1.5"},
+      {"!!int 08",              "8",                "!not an integer",           "\"08\""},
+      {"!!bool true",           "true",             "true",                      "true"},
+      {"!!bool yes",            "!yes is not a boolean, as its tag !!bool asks", "true", "true"},
+      {"!!bool 1",              "!not a boolean",   "!not a boolean",            "1"},
+      {"!!null ~",              "null",             "\"~\"",                     "null"},
+      {"!!null x",              "!x is not null, as its tag !!null asks", "\"x\"", "\"x\""},
+      {"!x 1.5e+3",             "\"1.5e+3\"",       "\"1.5e+3\"",                "1500.0"},
+      {"!x true",               "\"true\"",         "\"true\"",                  "true"},
+      {"!x '12'",               "\"12\"",           "\"12\"",                    "12"},
+      {"!<tag:example.com,2024:x> 12", "\"12\"",    "\"12\"",                    "12"},
+      {"!!timestamp 2001-12-14", "\"2001-12-14\"",  "\"2001-12-14\"",            "!is a date"},
+      {"!!binary aGVsbG8=",     "\"aGVsbG8=\"",     "\"hello\"",                 "\"hello\""},
+      {"!!binary \"aGVs\\nbG8=\"", "\"aGVs\\nbG8=\"", "\"hello\"",             "\"hello\""},
+      {"!!binary aGVs bG8=",    "\"aGVs bG8=\"",    "!the !!binary value is not base64 text", "\"hello\""},
+      {"!!binary aGVsbG8",      "\"aGVsbG8\"",      "!the !!binary value is not base64 text",
+                                "!the !!binary value is not base64 text"},
+      {"!!binary //79",         "\"//79\"",         "!decodes to bytes that are not UTF-8 text",
+                                "!decodes to bytes that are not UTF-8 text"},
+  };
+  // clang-format on
+  for (const Form& form : forms) {
+    for (auto [types, loader, want] :
+         {std::tuple{YamlTypes::core, "Vector", form.vector}, std::tuple{YamlTypes::beats, "the Beats", form.beats},
+          std::tuple{YamlTypes::puppet, "Puppet", form.puppet}}) {
+      std::vector<YamlNote> notes;
+      auto got = read_yaml(std::string("v: ") + form.text + "\n", types, &notes);
+      const std::string row = std::string(form.text) + " for " + loader;
+      // Every row is checked, whichever fail before it.
+      if (want[0] == '!') {
+        if (got) {
+          ADD_FAILURE() << row << " gave " << got->dump();
+          continue;
+        }
+        const std::string message = got.error().to_string();
+        EXPECT_TRUE(message.starts_with("line 1, column 4: v: ")) << row << ": " << message;
+        EXPECT_NE(message.find(want + 1), std::string::npos) << row << ": " << message;
+        continue;
+      }
+      if (!got) {
+        ADD_FAILURE() << row << ": " << got.error().to_string();
+        continue;
+      }
+      const Json& value = (*got)["v"];
+      EXPECT_EQ(value, Json::parse(want)) << row;
+      // 1.0 is no integer: the kinds must match, not only the values.
+      EXPECT_EQ(value.type(), Json::parse(want).type()) << row;
+      EXPECT_TRUE(notes.empty()) << row << ": " << (notes.empty() ? "" : notes[0].text);
+    }
   }
 }
 

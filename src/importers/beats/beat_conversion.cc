@@ -100,8 +100,12 @@ Result<std::vector<CollectedInput>> filebeat_inputs(const BeatInstance& instance
       warnings.push_back(instance.name + ": filebeat.config.inputs (" + shown +
                          ") is disabled; its input files are not imported");
     } else if (instance.input_files.empty()) {
-      warnings.push_back(instance.name + ": filebeat.config.inputs (" + shown +
-                         ") are not imported; import the directory");
+      // Looked for where Filebeat looks, none is there to import, and none
+      // for Filebeat to load.
+      const char* why = !instance.input_files_looked_for ? "; import the directory"
+                        : path.is_string()               ? ": no file matches the path"
+                                                         : ": no path names their files";
+      warnings.push_back(instance.name + ": filebeat.config.inputs (" + shown + ") are not imported" + why);
     }
     const std::vector<InputFile> none;
     for (const InputFile& file : enabled ? instance.input_files : none) {
@@ -144,7 +148,8 @@ void warn_leftovers(std::string_view name, const Json& config, std::vector<std::
 
 }  // namespace
 
-Result<Json> parse_beat_yaml(std::string_view label, std::string_view text, std::vector<std::string>* warnings) {
+Result<Json> parse_beat_yaml(std::string_view label, std::string_view text, std::vector<std::string>* warnings,
+                             std::vector<IndexKey>* index_keys) {
   std::vector<YamlNote> notes;
   auto value = read_yaml(text, YamlTypes::beats, &notes);
   if (!value) {
@@ -153,13 +158,17 @@ Result<Json> parse_beat_yaml(std::string_view label, std::string_view text, std:
   if (warnings != nullptr) {
     for (const YamlNote& note : notes) warnings->push_back(std::string(label) + ": " + note.text);
   }
-  auto expanded = expand_dotted_keys(*value);
+  auto expanded = expand_dotted_keys(*value, DottedKeyRules{is_output_credential_path, index_keys});
   if (!expanded) return Error(ImportParseError(std::nullopt, std::string(label) + ": " + expanded.error().to_string()));
   return expanded;
 }
 
 Result<bool> config_inputs_enabled(std::string_view name, const Json& section) {
   const Json& enabled = member_or_null(section, "enabled");
+  if (std::optional<Error> refusal =
+          variable_refusal(enabled, std::string(name) + ": filebeat.config.inputs.enabled")) {
+    return std::move(*refusal);
+  }
   auto value = beat_bool(enabled.is_null() ? std::nullopt : std::optional<Json>(enabled), "");
   if (!value) {
     return Error(
@@ -186,7 +195,8 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
 
 Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,
                                            std::string_view tag, std::vector<std::string>& warnings) {
-  WICK_ASSIGN(Json config, parse_beat_yaml(instance.name, instance.text, &warnings));
+  std::vector<IndexKey> index_keys;
+  WICK_ASSIGN(Json config, parse_beat_yaml(instance.name, instance.text, &warnings, &index_keys));
   if (!config.is_object()) {
     return Error(ImportParseError(std::nullopt, instance.name + ": the top level is not a table"));
   }
@@ -211,6 +221,14 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
     inputs = winlogbeat_inputs(instance, config);
   }
   warn_leftovers(instance.name, config, warnings);
+  // A key the Beat reads as a list index is refused where the conversion
+  // took it; left over, it goes into no layer, and its section's warning
+  // says so.
+  for (const IndexKey& key : index_keys) {
+    if (json_pointer(config, key.at) == nullptr) {
+      return Error(ImportParseError(std::nullopt, instance.name + ": " + key.refusal));
+    }
+  }
 
   const InputSetting setting{slug, prefix_ids, &processors, conversion.output ? &conversion.output->name : nullptr};
   for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "importers/beats/beat_kind.h"
+#include "importers/beats/dotted_keys.h"
 
 namespace wick {
 
@@ -27,6 +28,9 @@ struct BeatInstance {
   std::string name;  // the configuration's file name
   std::string text;
   std::vector<InputFile> input_files;
+  // Whether input_files are what filebeat.config.inputs.path names on disk,
+  // rather than none looked for.
+  bool input_files_looked_for = false;
 };
 
 struct OutputRoute {
@@ -42,16 +46,19 @@ struct BeatConversion {
 
 // The YAML text as a JSON value, typed as the Beats read YAML, with its dotted
 // keys expanded. A YAML error is "{label}: not valid YAML: {reader's message}";
-// dotted keys the Beats read otherwise are refused as "{label}: {why}".
-// Values kept as text where the Beats may read them otherwise are noted in
-// `warnings`, each "{label}: {note}".
+// dotted keys the Beats read otherwise are refused as "{label}: {why}", but
+// an output's credential given twice, which becomes one Secret reference
+// whichever value wins (the later, as dotted keys expand), and, when
+// `index_keys` is given, keys the Beats read as list indexes, listed there
+// with their refusals. Values kept as text where the Beats may read them
+// otherwise are noted in `warnings`, each "{label}: {note}".
 Result<Json> parse_beat_yaml(std::string_view label, std::string_view text,
-                             std::vector<std::string>* warnings = nullptr);
+                             std::vector<std::string>* warnings = nullptr, std::vector<IndexKey>* index_keys = nullptr);
 
 // Whether Filebeat loads the files of filebeat.config.inputs (`section`, an
 // object): its `enabled`, true when absent or null. A value the Beats do not
 // read as a boolean is an ImportParseError naming the configuration `name`
-// and the key.
+// and the key, a variable reference one naming the variable.
 Result<bool> config_inputs_enabled(std::string_view name, const Json& section);
 
 // The slug of the configuration file's stem (the Beat's name when there is

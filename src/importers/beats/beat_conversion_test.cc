@@ -152,13 +152,86 @@ TEST(ConvertBeatConfig, NoCredentialValueLeavesTheOutput) {
     EXPECT_EQ(everything.find(value), std::string::npos) << value;
   }
   EXPECT_EQ(got.conversion.secrets.size(), 5u);
-  // Written twice, the credential is refused with its keys, not its values.
-  const std::string twice = error_of(
-      "filebeat.inputs: [{type: tcp}]\noutput.elasticsearch:\n  ssl: {key_passphrase: pass-3}\n"
-      "  ssl.key_passphrase: pass-4\n");
-  EXPECT_EQ(twice,
-            "filebeat.yml: output.elasticsearch: the keys ssl and ssl.key_passphrase both give a value at "
-            "ssl.key_passphrase, which the Beat may refuse or read otherwise; write it once");
+}
+
+// A credential written both inside an object and as a dotted key becomes
+// one Secret reference whichever value the Beat takes: the later in key
+// order, the dotted one, describes it, and the rest of the object stays.
+// Any other value written twice is still refused.
+TEST(ConvertBeatConfig, ACredentialWrittenTwiceIsOneSecret) {
+  struct Case {
+    const char* name;
+    std::string output;
+    const char* route;
+    std::string warning;
+  };
+  const std::string secret = "imported_filebeat_ssl_key_passphrase";
+  const Case cases[] = {
+      {"inside the output",
+       "output.elasticsearch:\n  ssl: {key_passphrase: pass-3, certificate: /c.pem}\n"
+       "  ssl.key_passphrase: ${KP}\n",
+       R"({"type": "elasticsearch", "ssl": {"certificate": "/c.pem", "key_passphrase": {"secretRef":
+           "imported_filebeat_ssl_key_passphrase"}}})",
+       "filebeat.yml: output.elasticsearch.ssl.key_passphrase (a keystore or environment reference) is now Secret " +
+           secret + ": set its value"},
+      {"from the top",
+       "output: {elasticsearch: {hosts: [e], password: '${PW}'}}\noutput.elasticsearch.password: pass-4\n",
+       R"({"type": "elasticsearch", "hosts": ["e"], "password": {"secretRef": "imported_filebeat_password"}})",
+       "filebeat.yml: output.elasticsearch.password (a value in the file) is now Secret imported_filebeat_password: "
+       "set its value"},
+  };
+  for (const auto& c : cases) {
+    Converted got = convert("filebeat.inputs: [{type: tcp}]\n" + c.output);
+    ASSERT_TRUE(got.conversion.output) << c.name;
+    EXPECT_EQ(got.conversion.output->settings, Json::parse(c.route)) << c.name;
+    EXPECT_EQ(got.conversion.secrets.size(), 1u) << c.name;
+    EXPECT_EQ(got.warnings, std::vector<std::string>{c.warning}) << c.name;
+  }
+  EXPECT_EQ(error_of("filebeat.inputs: [{type: tcp}]\noutput.elasticsearch:\n  ssl: {certificate: /a.pem}\n"
+                     "  ssl.certificate: /b.pem\n"),
+            "filebeat.yml: output.elasticsearch: the keys ssl and ssl.certificate both give a value at "
+            "ssl.certificate, which the Beat may refuse or read otherwise; write it once");
+}
+
+// A dotted key with a piece the Beats read as a list index is refused only
+// where the conversion carries it into the layer; in a section the import
+// leaves, the section's warning says it is not imported.
+TEST(ConvertBeatConfig, IndexKeysAreRefusedWhereTheyAreImported) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    std::string want;  // the refusal, or after "warning: " the last warning
+  };
+  const std::string in = "filebeat.inputs: [{type: tcp}]\noutput.logstash: {hosts: [l]}\n";
+  const std::string index =
+      "the key tags.0 holds 0, which the Beat reads as a list index, not a key; write the list "
+      "itself";
+  const Case cases[] = {
+      {"a section the Beat never reads", in + "x-defaults: {tags.0: a}\n",
+       "warning: filebeat.yml: x-defaults.tags is not imported"},
+      {"dotted from the top", in + "x-defaults.tags.0: a\n", "warning: filebeat.yml: x-defaults.tags is not imported"},
+      {"a part of the filebeat key the import leaves",
+       "filebeat: {inputs: [{type: tcp}], registry: {x.0: a}}\noutput.logstash: {hosts: [l]}\n",
+       "warning: filebeat.yml: filebeat.registry is not imported"},
+      {"tags, imported as a processor", in + "tags.0: a\n", "filebeat.yml: " + index},
+      {"an input beside a part of its key that is left",
+       "filebeat: {inputs: [{type: tcp, tags.0: a}], registry: {x: 1}}\n",
+       "filebeat.yml: filebeat.inputs[0]: " + index},
+      {"the output made a route", "filebeat.inputs: [{type: tcp}]\noutput.logstash: {hosts: [l], tags.0: a}\n",
+       "filebeat.yml: output.logstash: " + index},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    auto got = convert_beat_config(BeatKind::Filebeat, BeatInstance{"filebeat.yml", c.yaml, {}}, false, warnings);
+    if (c.want.starts_with("warning: ")) {
+      ASSERT_TRUE(got) << c.name << ": " << got.error().to_string();
+      ASSERT_FALSE(warnings.empty()) << c.name;
+      EXPECT_EQ(warnings.back(), c.want.substr(9)) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.error().to_string(), c.want) << c.name;
+  }
 }
 
 TEST(ConvertBeatConfig, TopLevelStepsAndLeftovers) {
@@ -544,14 +617,16 @@ TEST(ConvertBeatConfig, BooleanOptionsReadAsTheBeatsReadThem) {
   };
   struct Form {
     const char* yaml;
-    const char* want;  // "true", "false", or "refused"
+    const char* want;  // "true", "false", "refused", or "variable": refused naming the variable
   };
   const Form forms[] = {
-      {"true", "true"},     {"false", "false"},   {"yes", "true"},       {"off", "false"},      {"'1'", "true"},
-      {"'t'", "true"},      {"'T'", "true"},      {"'TRUE'", "true"},    {"'true'", "true"},    {"\"True\"", "true"},
-      {"'0'", "false"},     {"'f'", "false"},     {"'F'", "false"},      {"'FALSE'", "false"},  {"\"false\"", "false"},
-      {"'False'", "false"}, {"'yes'", "refused"}, {"'off'", "refused"},  {"'tRUE'", "refused"}, {"maybe", "refused"},
-      {"''", "refused"},    {"1", "refused"},     {"[true]", "refused"},
+      {"true", "true"},        {"false", "false"},   {"yes", "true"},        {"off", "false"},
+      {"'1'", "true"},         {"'t'", "true"},      {"'T'", "true"},        {"'TRUE'", "true"},
+      {"'true'", "true"},      {"\"True\"", "true"}, {"'0'", "false"},       {"'f'", "false"},
+      {"'F'", "false"},        {"'FALSE'", "false"}, {"\"false\"", "false"}, {"'False'", "false"},
+      {"'yes'", "refused"},    {"'off'", "refused"}, {"'tRUE'", "refused"},  {"maybe", "refused"},
+      {"''", "refused"},       {"1", "refused"},     {"[true]", "refused"},  {"'${B:true}'", "variable"},
+      {"'x${B}'", "variable"},
   };
   for (const Option& option : options) {
     for (const Form& form : forms) {
@@ -559,11 +634,17 @@ TEST(ConvertBeatConfig, BooleanOptionsReadAsTheBeatsReadThem) {
       const std::string yaml = option.yaml(form.yaml);
       std::vector<std::string> warnings;
       auto got = convert_beat_config(option.kind, BeatInstance{"beat.yml", yaml, {}}, false, warnings);
-      if (std::string(form.want) == "refused") {
+      if (std::string(form.want) == "refused" || std::string(form.want) == "variable") {
         ASSERT_FALSE(got) << row;
         EXPECT_TRUE(got.error().to_string().starts_with("beat.yml: " + std::string(option.key) + " is "))
             << row << ": " << got.error().to_string();
-        EXPECT_NE(got.error().to_string().find("refuses to start"), std::string::npos) << row;
+        // The Beat puts the variable's value there before it reads a
+        // boolean: the refusal says so, and names it.
+        const char* why = std::string(form.want) == "refused"
+                              ? "refuses to start"
+                              : ", which the Beat takes from the variable B when it starts; the import cannot know "
+                                "its value: write true or false";
+        EXPECT_NE(got.error().to_string().find(why), std::string::npos) << row << ": " << got.error().to_string();
         continue;
       }
       ASSERT_TRUE(got) << row << ": " << got.error().to_string();

@@ -88,6 +88,15 @@ Result<std::optional<OutputRoute>> route_of(std::string_view name, std::string_v
 
 }  // namespace
 
+bool is_output_credential_path(std::string_view path) {
+  constexpr std::string_view kOutput = "output.";
+  if (!path.starts_with(kOutput)) return false;
+  path.remove_prefix(kOutput.size());
+  const std::size_t dot = path.find('.');
+  if (dot == 0 || dot == std::string_view::npos) return false;
+  return std::find(kCredentialKeys.begin(), kCredentialKeys.end(), path.substr(dot + 1)) != kCredentialKeys.end();
+}
+
 Result<ConvertedOutput> convert_beat_output(std::string_view name, std::string_view tag, std::optional<Json> output,
                                             std::vector<std::string>& warnings) {
   ConvertedOutput converted;

@@ -26,4 +26,9 @@ struct ConvertedOutput {
 Result<ConvertedOutput> convert_beat_output(std::string_view name, std::string_view tag, std::optional<Json> output,
                                             std::vector<std::string>& warnings);
 
+// Whether a dotted path from the top of a configuration names a credential
+// of an output (output.{kind}.password, ...): whatever it holds becomes a
+// Secret reference.
+bool is_output_credential_path(std::string_view path);
+
 }  // namespace wick

@@ -29,10 +29,6 @@ std::string instance_names_of(const std::vector<BeatInstance>& instances) {
   return out;
 }
 
-void remove_all(std::string& text, std::string_view part) {
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
-}
-
 // The directory's own name, also when the path ends in a separator or "."
 std::string directory_name(const std::filesystem::path& dir) {
   std::filesystem::path normal = dir.lexically_normal();
@@ -96,7 +92,7 @@ bool beats_directory_reads(const std::filesystem::path& relative) {
 }
 
 Result<InputFile> read_input_file(const std::filesystem::path& path, const std::filesystem::path& config_dir) {
-  WICK_ASSIGN(std::string text, read_input_file(path));
+  WICK_ASSIGN(std::string text, read_input_file(path, Utf16Files::decoded));
   std::filesystem::path relative = path.lexically_normal().lexically_relative(config_dir.lexically_normal());
   bool below = !relative.empty() && *relative.begin() != "..";
   std::string name = path_text(below ? relative : path);
@@ -107,15 +103,16 @@ Result<InputFile> read_input_file(const std::filesystem::path& path, const std::
 Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view name, std::string_view text,
                                                         const std::filesystem::path& config_dir) {
   std::vector<InputFile> files;
-  auto config = parse_beat_yaml(name, text);
+  // Index keys matter only where the conversion carries them.
+  std::vector<IndexKey> index_keys;
+  auto config = parse_beat_yaml(name, text, nullptr, &index_keys);
   if (!config || !config->is_object()) return files;
   std::optional<Json> section = take_dotted_path(*config, "filebeat.config.inputs");
   if (!section || !section->is_object()) return files;
   WICK_ASSIGN(const bool enabled, config_inputs_enabled(name, *section));
   const Json& setting = member_or_null(*section, "path");
   if (!enabled || !setting.is_string()) return files;
-  std::string pattern = setting.get<std::string>();
-  remove_all(pattern, "${path.config}/");
+  const std::string pattern = input_path_pattern(setting.get<std::string>());
   const std::string head = std::string(name) + ": filebeat.config.inputs.path " + quoted(setting.get<std::string>());
   if (auto checked = check_path_pattern(pattern); !checked) {
     return Error(
@@ -166,6 +163,9 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
     parts.spec["routes"] = std::move(names);
   }
   parts.instances = std::move(merged);
+  // One layer holds every configuration of the import and the input files
+  // they name: a file imported alone makes a layer of its own.
+  parts.over_limit_advice = "split the inputs over several configuration files and import each file on its own";
   WICK_ASSIGN(ImportedLayer layer, build_imported_layer_or_not_toml(std::move(parts), options));
 
   for (OutputRoute& route : routes) {
@@ -211,11 +211,12 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
   const std::string name(beat_name(kind));
   std::vector<BeatInstance> instances;
   for (const std::filesystem::path& candidate : candidates) {
-    WICK_ASSIGN(std::string text, read_input_file(candidate));
+    // The Beats' loader decodes UTF-16 after its byte order mark.
+    WICK_ASSIGN(std::string text, read_input_file(candidate, Utf16Files::decoded));
     if (text.find(name + ".") == std::string::npos && text.find(name + ":") == std::string::npos) continue;
     std::string instance_name = lossy_utf8(candidate.filename().string());
     WICK_ASSIGN(std::vector<InputFile> input_files, resolve_beat_input_files(instance_name, text, config_dir));
-    instances.push_back(BeatInstance{std::move(instance_name), std::move(text), std::move(input_files)});
+    instances.push_back(BeatInstance{std::move(instance_name), std::move(text), std::move(input_files), true});
   }
   if (instances.empty()) return Error("no " + name + " config in " + path_text(path));
   return build_elastic_layer(kind, source_name, std::move(instances), options);

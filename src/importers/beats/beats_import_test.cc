@@ -201,7 +201,7 @@ TEST(ImportBeats, FindingTheConfigurations) {
        "both.yml",
        {"inputs.application"}},
       {"every candidate is read before it is tested: non-UTF-8 text ends the import",
-       {{"a.yml", "\xff\xfe"}, {"filebeat.yml", fb}},
+       {{"a.yml", "\xff"}, {"filebeat.yml", fb}},
        ".",
        BeatKind::Filebeat,
        "reading {dir}/./a.yml: stream did not contain valid UTF-8"},
@@ -372,6 +372,14 @@ TEST(ResolveBeatInputFiles, MatchedAsFilebeatMatchesThePattern) {
        {(dir.path() / "elsewhere/e.yml").string()}},
       {"a directory that does not exist: nothing, silently", "${path.config}/missing.d/*.yml", {}},
       {"a directory that is a file: nothing, silently", "top.inputs/*.yml", {}},
+      {"${path.config} and doubled '/'s, which Go cleans away",
+       "${path.config}//inputs.d//*.yml",
+       {"inputs.d/.hidden.yml", "inputs.d/[x].yml", "inputs.d/a.yml", "inputs.d/app-1.yml", "inputs.d/app-22.yml",
+        "inputs.d/myapp.yml", "inputs.d/za*.yml", "inputs.d/\xe2\x82\xac.yml"}},
+      {"a last '/': Go matches the empty name after it, which no file has", "inputs.d/*/", {}},
+      {"a last '/' after a plain name", "inputs.d/", {}},
+      {"'..' is a segment as written, left for the system to follow", "inputs.d/../more.d/*.yml", {"more.d/e.yml"}},
+      {"'..' after a directory that is not there reaches nothing", "missing.d/../more.d/*.yml", {}},
   };
   for (const auto& c : cases) {
     auto files =
@@ -443,11 +451,24 @@ TEST(ImportBeats, InputFilesOfAConfiguration) {
   };
   const std::string config = "filebeat.config.inputs: {path: \"${path.config}/inputs.d/*.yml\"}\n";
   const Case cases[] = {
-      {"no inputs.d: the import goes on and says the inputs are not imported",
+      {"no inputs.d: the import goes on and says why the inputs are not imported",
        {{"filebeat.yml", config + "filebeat.inputs: [{type: tcp}]\n"}},
        "",
        {"filebeat.yml: no output imported; attach a route to the layer",
-        "filebeat.yml: filebeat.config.inputs (${path.config}/inputs.d/*.yml) are not imported; import the directory"}},
+        "filebeat.yml: filebeat.config.inputs (${path.config}/inputs.d/*.yml) are not imported: no file matches the "
+        "path"}},
+      {"a pattern that ends in '/' matches no file, for Go as for the import",
+       {{"filebeat.yml", "filebeat.config.inputs.path: inputs.d/*/\nfilebeat.inputs: [{type: tcp}]\n"},
+        {"inputs.d/a.yml", "- type: udp\n"},
+        {"inputs.d/sub/b.yml", "- type: udp\n"}},
+       "",
+       {"filebeat.yml: no output imported; attach a route to the layer",
+        "filebeat.yml: filebeat.config.inputs (inputs.d/*/) are not imported: no file matches the path"}},
+      {"no path",
+       {{"filebeat.yml", "filebeat.config.inputs.enabled: true\nfilebeat.inputs: [{type: tcp}]\n"}},
+       "",
+       {"filebeat.yml: no output imported; attach a route to the layer",
+        "filebeat.yml: filebeat.config.inputs (?) are not imported: no path names their files"}},
       {"a YAML error in an input file names it",
        {{"filebeat.yml", config}, {"inputs.d/x.yml", "- [\n"}},
        "inputs.d/x.yml: not valid YAML: "},
@@ -473,6 +494,20 @@ TEST(ImportBeats, InputFilesOfAConfiguration) {
     ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
     EXPECT_EQ(layer->warnings, c.warnings) << c.name;
   }
+}
+
+// ${path.config} followed by doubled '/'s, as Go cleans the path: the input
+// files are found, and their inputs imported.
+TEST(ImportBeats, InputFilesBehindDoubledSlashes) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"filebeat.yml",
+                                 "filebeat.config.inputs.path: ${path.config}//inputs.d//*.yml\n"
+                                 "output.logstash: {hosts: [l]}\n"},
+                                {"inputs.d/a.yml", "- {type: udp, id: a}\n"}});
+  auto layer = import_beats(BeatKind::Filebeat, dir.path() / "filebeat.yml", ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  EXPECT_EQ(layer->instances, std::vector<std::string>{"inputs.a"});
+  EXPECT_EQ(layer->warnings, std::vector<std::string>{});
 }
 
 // Refusals name what the user wrote: the file, and the key path in it.
@@ -566,6 +601,11 @@ TEST(ImportBeats, DisabledInputFilesAreLeftOut) {
        {},
        "filebeat.yml: filebeat.config.inputs.enabled is 2, which the Beat does not read as a boolean; write true or "
        "false"},
+      {"a variable the Beat puts in its place when it starts",
+       "${FB_RELOAD:true}",
+       {},
+       "filebeat.yml: filebeat.config.inputs.enabled is \"${FB_RELOAD:true}\", which the Beat takes from the variable "
+       "FB_RELOAD when it starts; the import cannot know its value: write true or false"},
   };
   for (const auto& c : cases) {
     for (bool unreadable : {false, true}) {
@@ -593,6 +633,108 @@ TEST(ImportBeats, DisabledInputFilesAreLeftOut) {
       EXPECT_EQ(noted, !files_read) << c.name;
     }
   }
+}
+
+// The text as UTF-16 after its byte order mark.
+std::string utf16(std::string_view text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? std::string{high, low} : std::string{low, high};
+  };
+  for (char32_t c : decode_utf8(text)) {
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+// Files as Windows tools save them: a UTF-8 byte order mark and CR LF line
+// ends, or UTF-16 after its byte order mark, which the Beats' loader
+// decodes; UTF-16 it cannot decode is refused naming the file.
+TEST(ImportBeats, FilesSavedOnWindows) {
+  struct Case {
+    const char* name;
+    BeatKind kind;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> instances;  // empty: refused
+    std::string error = "";
+  };
+  const std::string winlog = "winlogbeat.event_logs:\r\n  - name: Application\r\noutput.logstash:\r\n  hosts: [l]\r\n";
+  const std::string filebeat =
+      "filebeat.inputs:\r\n  - {type: tcp, id: t, note: \u00e9t\u00e9-\U0001F600}\r\n"
+      "filebeat.config.inputs.path: inputs.d/*.yml\r\noutput.logstash: {hosts: [l]}\r\n";
+  const std::string input = "- {type: udp, id: u}\r\n";
+  const Case cases[] = {
+      {"a UTF-8 byte order mark",
+       BeatKind::Winlogbeat,
+       {{"winlogbeat.yml", "\xEF\xBB\xBF" + winlog}},
+       {"inputs.application"}},
+      {"a UTF-8 byte order mark, an input file too",
+       BeatKind::Filebeat,
+       {{"filebeat.yml", "\xEF\xBB\xBF" + filebeat}, {"inputs.d/a.yml", "\xEF\xBB\xBF" + input}},
+       {"inputs.t", "inputs.u"}},
+      {"UTF-16, little end first",
+       BeatKind::Winlogbeat,
+       {{"winlogbeat.yml", utf16(winlog, false)}},
+       {"inputs.application"}},
+      {"UTF-16, big end first, an input file too",
+       BeatKind::Filebeat,
+       {{"filebeat.yml", utf16(filebeat, true)}, {"inputs.d/a.yml", utf16(input, false)}},
+       {"inputs.t", "inputs.u"}},
+      {"UTF-16 cut short",
+       BeatKind::Winlogbeat,
+       {{"winlogbeat.yml", utf16(winlog, false) + "x"}},
+       {},
+       "winlogbeat.yml: UTF-16 text whose last character is cut short"},
+      {"UTF-16 with half a surrogate pair",
+       BeatKind::Winlogbeat,
+       {{"winlogbeat.yml", utf16(winlog, true) + std::string("\xD8\x3D\0a", 4)}},
+       {},
+       "winlogbeat.yml: UTF-16 text with a high surrogate that no low one follows"},
+      {"UTF-16 with a low surrogate alone",
+       BeatKind::Winlogbeat,
+       {{"winlogbeat.yml", utf16(winlog, false) + std::string("\0\xDC", 2)}},
+       {},
+       "winlogbeat.yml: UTF-16 text with a low surrogate that follows no high one"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layer = import_beats(c.kind, dir.path(), ImportOptions{});
+    if (!c.error.empty()) {
+      ASSERT_FALSE(layer) << c.name;
+      EXPECT_TRUE(layer.error().to_string().ends_with(c.error)) << c.name << ": " << layer.error().to_string();
+      continue;
+    }
+    ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+    EXPECT_EQ(layer->instances, c.instances) << c.name;
+    EXPECT_EQ(file_paths(*layer),
+              std::vector<std::string>{"routes/imported-" + std::string(beat_name(c.kind)) + ".toml"})
+        << c.name;
+    if (c.kind == BeatKind::Filebeat) {
+      EXPECT_NE(layer->content.find("\u00e9t\u00e9-\U0001F600"), std::string::npos) << c.name << ": " << layer->content;
+    }
+  }
+}
+
+// One layer holds all a host's Beat configurations: past a spec file's key
+// limit, the refusal says how to make smaller ones.
+TEST(ImportBeats, PastTheKeyLimitTheRefusalSaysWhatToDo) {
+  std::string options;
+  for (int i = 0; i < 10000; ++i) options += ", o" + std::to_string(i) + ": 1";
+  TempDir dir;
+  write_input_tree(dir.path(), {{"filebeat.yml", "filebeat.inputs: [{type: tcp, id: a" + options + "}]\n"}});
+  auto layer = import_beats(BeatKind::Filebeat, dir.path() / "filebeat.yml", ImportOptions{});
+  ASSERT_FALSE(layer);
+  EXPECT_EQ(layer.error().to_string(),
+            "refusing to import filebeat.yml: layers/imported/filebeat.toml would be beyond a spec file limit: more "
+            "than 10000 keys; split the inputs over several configuration files and import each file on its own");
 }
 
 }  // namespace

@@ -46,13 +46,33 @@ std::string joined_pieces(const std::vector<std::string_view>& pieces, std::size
   return out;
 }
 
+// A key as a token of a JSON pointer.
+std::string pointer_token(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 class Expansion {
  public:
-  Result<Json> expand(const Json& value, const std::string& where) {
+  explicit Expansion(const DottedKeyRules& rules) : rules_(rules) {}
+
+  // `where` is the value's dotted path for messages, `pointer` its JSON
+  // pointer.
+  Result<Json> expand(const Json& value, const std::string& where, const std::string& pointer) {
     if (value.is_array()) {
       Json out = Json::array();
       for (std::size_t i = 0; i < value.size(); ++i) {
-        WICK_ASSIGN(Json element, expand(value[i], where + "[" + std::to_string(i) + "]"));
+        WICK_ASSIGN(Json element,
+                    expand(value[i], where + "[" + std::to_string(i) + "]", pointer + "/" + std::to_string(i)));
         out.push_back(std::move(element));
       }
       return out;
@@ -61,28 +81,32 @@ class Expansion {
     Json out = Json::object();
     std::vector<std::string> keys_so_far;
     for (const auto& [key, member] : value.items()) {
-      WICK_ASSIGN(Json expanded, expand(member, member_path(where, key)));
       std::vector<std::string_view> pieces = split_text(key, '.');
-      if (pieces.size() > 1) {
-        for (std::string_view piece : pieces) {
-          if (is_index_piece(piece)) return index_piece(where, key, piece);
-        }
-      }
+      std::string member_pointer = pointer;
+      for (std::string_view piece : pieces) member_pointer += "/" + pointer_token(piece);
+      WICK_ASSIGN(Json expanded, expand(member, member_path(where, key), member_pointer));
+      if (pieces.size() > 1) WICK_TRY(check_index_pieces(where, key, pieces, pointer));
       Json* place = &out;
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         const std::string piece(pieces[i]);
         if (!place->contains(piece)) (*place)[piece] = Json::object();
         Json& next = (*place)[piece];
-        if (!next.is_object()) return conflict(where, keys_so_far, key, joined_pieces(pieces, i + 1));
+        if (!next.is_object()) {
+          const std::string path = joined_pieces(pieces, i + 1);
+          if (!replaceable(where, path)) return conflict(where, keys_so_far, key, path);
+          next = Json::object();
+        }
         place = &next;
       }
       std::string last(pieces.back());
       if (!place->contains(last)) {
         (*place)[last] = std::move(expanded);
       } else if ((*place)[last].is_object() && expanded.is_object()) {
-        if (auto clash = merge((*place)[last], std::move(expanded), key)) {
+        if (auto clash = merge((*place)[last], std::move(expanded), key, where)) {
           return conflict(where, keys_so_far, key, *clash);
         }
+      } else if (replaceable(where, key)) {
+        (*place)[last] = std::move(expanded);
       } else {
         return conflict(where, keys_so_far, key, key);
       }
@@ -92,15 +116,37 @@ class Expansion {
   }
 
  private:
-  // Merges the members of `from` into `into`; the path (below `at`) where
-  // both hold a value that is not an object, if any.
-  static std::optional<std::string> merge(Json& into, Json from, const std::string& at) {
+  bool replaceable(const std::string& where, const std::string& path) const {
+    return rules_.later_replaces && rules_.later_replaces(member_path(where, path));
+  }
+
+  // The first piece the Beats read as a list index, refused or listed.
+  Status check_index_pieces(const std::string& where, const std::string& key,
+                            const std::vector<std::string_view>& pieces, const std::string& pointer) {
+    std::string at = pointer;
+    for (std::string_view piece : pieces) {
+      at += "/" + pointer_token(piece);
+      if (!is_index_piece(piece)) continue;
+      Error refusal = index_piece(where, key, piece);
+      if (rules_.index_keys == nullptr) return refusal;
+      rules_.index_keys->push_back(IndexKey{std::move(at), refusal.to_string()});
+      return {};
+    }
+    return {};
+  }
+
+  // Merges the members of `from` into `into`; the path (below `at`, itself
+  // below `where`) where both hold a value that is not an object and the
+  // later may not replace the earlier, if any.
+  std::optional<std::string> merge(Json& into, Json from, const std::string& at, const std::string& where) const {
     for (auto& [key, member] : from.items()) {
       const std::string path = at + "." + key;
       if (!into.contains(key)) {
         into[key] = std::move(member);
       } else if (into[key].is_object() && member.is_object()) {
-        if (auto clash = merge(into[key], std::move(member), path)) return clash;
+        if (auto clash = merge(into[key], std::move(member), path, where)) return clash;
+      } else if (replaceable(where, path)) {
+        into[key] = std::move(member);
       } else {
         return path;
       }
@@ -128,6 +174,8 @@ class Expansion {
     return Error((where.empty() ? "" : where + ": ") + "the key " + key + " holds " + std::string(piece) +
                  ", which the Beat reads as a list index, not a key; write the list itself");
   }
+
+  const DottedKeyRules& rules_;
 };
 
 }  // namespace
@@ -160,7 +208,9 @@ bool is_index_piece(std::string_view piece) {
   return negative || value < kLimit;
 }
 
-Result<Json> expand_dotted_keys(const Json& value) { return Expansion().expand(value, ""); }
+Result<Json> expand_dotted_keys(const Json& value, const DottedKeyRules& rules) {
+  return Expansion(rules).expand(value, "", "");
+}
 
 std::optional<Json> take_dotted_path(Json& object, std::string_view path) {
   if (!object.is_object()) return std::nullopt;

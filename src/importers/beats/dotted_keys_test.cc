@@ -1,5 +1,8 @@
 #include "importers/beats/dotted_keys.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/json.h"
@@ -83,6 +86,52 @@ TEST(ExpandDottedKeys, RefusesWhatTheBeatsReadOtherwise) {
     ASSERT_FALSE(expanded) << c.name << ": " << expanded->dump();
     EXPECT_EQ(expanded.error().to_string(), c.error) << c.name;
   }
+}
+
+// What the caller lets through: a later key replaces an earlier one's value
+// at the paths it names, and index keys stay keys, listed with where they
+// stand and their refusal.
+TEST(ExpandDottedKeys, RulesLetThroughWhatTheCallerHandles) {
+  const DottedKeyRules replaces_a_b{[](std::string_view path) { return path == "a.b"; }};
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* want;  // the value, or after '!' the refusal
+  };
+  const Case cases[] = {
+      {"the later of two values at a named path", R"({"a": {"b": 1}, "a.b": 2})", R"({"a": {"b": 2}})"},
+      {"a named path met on the way to a longer one", R"({"a": {"b": 1}, "a.b.c": 2})", R"({"a": {"b": {"c": 2}}})"},
+      {"a named path met while objects merge", R"({"a": {"x": 1, "b": 1}, "a.b": 2, "a.y": 3})",
+       R"({"a": {"b": 2, "x": 1, "y": 3}})"},
+      {"paths count from the top: x.a.b is not a.b", R"({"x": {"a": {"b": 1}, "a.b": 2}})",
+       "!x: the keys a and a.b both give a value at a.b, which the Beat may refuse or read otherwise; write it once"},
+      {"any other path is still refused", R"({"a": {"c": 1}, "a.c": 2})",
+       "!the keys a and a.c both give a value at a.c, which the Beat may refuse or read otherwise; write it once"},
+  };
+  for (const auto& c : cases) {
+    auto expanded = expand_dotted_keys(Json::parse(c.in), replaces_a_b);
+    if (c.want[0] == '!') {
+      ASSERT_FALSE(expanded) << c.name;
+      EXPECT_EQ(expanded.error().to_string(), c.want + 1) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(expanded) << c.name << ": " << expanded.error().to_string();
+    EXPECT_EQ(*expanded, Json::parse(c.want)) << c.name;
+  }
+
+  std::vector<IndexKey> index_keys;
+  auto expanded = expand_dotted_keys(Json::parse(R"({"x": {"tags.0": "a"}, "l": [{"y.1.z": 2}], "a/b~.0x1": 3})"),
+                                     DottedKeyRules{nullptr, &index_keys});
+  ASSERT_TRUE(expanded) << expanded.error().to_string();
+  EXPECT_EQ(*expanded,
+            Json::parse(R"({"x": {"tags": {"0": "a"}}, "l": [{"y": {"1": {"z": 2}}}], "a/b~": {"0x1": 3}})"));
+  std::vector<std::string> listed;
+  for (const IndexKey& key : index_keys) listed.push_back(key.at + " | " + key.refusal);
+  const std::string tail = ", which the Beat reads as a list index, not a key; write the list itself";
+  EXPECT_EQ(listed, (std::vector<std::string>{"/a~1b~0/0x1 | the key a/b~.0x1 holds 0x1" + tail,
+                                              "/l/0/y/1 | l[0]: the key y.1.z holds 1" + tail,
+                                              "/x/tags/0 | x: the key tags.0 holds 0" + tail}));
+  for (const IndexKey& key : index_keys) EXPECT_NE(json_pointer(*expanded, key.at), nullptr) << key.at;
 }
 
 TEST(TakeDottedPath, RemovesTheValueAndEmptiedObjects) {

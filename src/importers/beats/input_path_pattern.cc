@@ -173,6 +173,19 @@ bool names_regular_file(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string input_path_pattern(std::string_view setting) {
+  constexpr std::string_view kConfig = "${path.config}";
+  std::string pattern(setting);
+  if (pattern.starts_with(kConfig) && pattern.size() > kConfig.size() && pattern[kConfig.size()] == '/') {
+    pattern.erase(0, std::min(pattern.find_first_not_of('/', kConfig.size()), pattern.size()));
+  }
+  const std::string removed = std::string(kConfig) + "/";
+  for (std::size_t at = pattern.find(removed); at != std::string::npos; at = pattern.find(removed, at)) {
+    pattern.erase(at, removed.size());
+  }
+  return pattern;
+}
+
 bool is_segment_pattern(std::string_view segment) { return segment.find_first_of("*?[\\") != std::string_view::npos; }
 
 Status check_path_pattern(std::string_view pattern) {
@@ -192,6 +205,7 @@ bool segment_matches(std::string_view pattern, std::string_view name) {
 
 Result<std::vector<std::filesystem::path>> files_matching(const std::filesystem::path& base, std::string_view pattern) {
   WICK_TRY(check_path_pattern(pattern));
+  if (pattern.ends_with('/')) return std::vector<std::filesystem::path>{};
   std::vector<std::filesystem::path> reached{pattern.starts_with('/') ? std::filesystem::path("/") : base};
   for (std::string_view segment : split_text(pattern, '/')) {
     if (segment.empty()) continue;

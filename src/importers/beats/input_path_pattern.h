@@ -14,6 +14,13 @@
 
 namespace wick {
 
+// The text of filebeat.config.inputs.path as a pattern of files below the
+// configuration's directory, or an absolute one. ${path.config} stands for
+// that directory: at the start, it goes with the '/'s after it, which Go
+// cleans away however many there are; any other "${path.config}/" is
+// removed.
+std::string input_path_pattern(std::string_view setting);
+
 // Whether a segment holds a character that makes it a pattern: * ? [ or a
 // backslash. One without is a plain name.
 bool is_segment_pattern(std::string_view segment);
@@ -35,7 +42,9 @@ bool segment_matches(std::string_view pattern, std::string_view name);
 inline constexpr std::size_t kMaxPatternPaths = 10000;
 
 // The regular files (links followed) that `pattern`, a '/'-separated path,
-// names below `base` (unless it is absolute), sorted by path. Directories
+// names below `base` (unless it is absolute), sorted by path. Empty segments
+// are skipped, but a pattern that ends in '/' names no file: Go splits off
+// what follows the last '/', and an empty name matches nothing. Directories
 // that cannot be listed add nothing. Fails when the pattern is refused, or
 // reaches more than kMaxPatternPaths paths.
 Result<std::vector<std::filesystem::path>> files_matching(const std::filesystem::path& base, std::string_view pattern);

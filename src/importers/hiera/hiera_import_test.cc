@@ -7,6 +7,7 @@
 #include "importers/hiera/path_template.h"
 #include "importers/testing/input_tree.h"
 #include "importers/toml_form.h"
+#include "importers/yaml_reader.h"
 
 namespace wick {
 namespace {
@@ -239,6 +240,10 @@ TEST(ImportHiera, Failures) {
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", text_repeated_through_aliases(10000, 4)}},
        "data/common.yaml: not valid YAML: line 3, column 55: at the alias *l1, aliases repeat more than 1048576 bytes"},
+      {"a data file in UTF-16, which Puppet reads as UTF-8",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", std::string("\xFF\xFEt\0:\0 \0{\0}\0", 12)}},
+       "common.yaml: UTF-16 text (by its byte order mark); save it as UTF-8"},
       {"inputs as a sequence only",
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs: [cpu]\n"}},
@@ -302,6 +307,51 @@ TEST(ImportHiera, DataIsTypedAsPuppetReadsIt) {
   EXPECT_EQ(imported->layers[0].warnings,
             (std::vector<std::string>{"data/common.yaml: line 5, column 25: telegraf::flush_jitter: 1:20 is kept as "
                                       "text: Puppet's loader reads it as a number in base 60; check it"}));
+}
+
+// A value Puppet's loader may read otherwise is warned about under the key
+// that imports it, however it gets there: directly, merged, or through an
+// alias of a mapping.
+TEST(ImportHiera, ValuesReachedThroughAMergeOrAnAliasAreWarnedAbout) {
+  TempDir dir;
+  write_input_tree(dir.path(), {
+                                   {"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
+                                   {"data/common.yaml",
+                                    "extra::base: &b\n  t: 12:30:00\n  s: :sym\n  f: .5\n"
+                                    "telegraf::inputs:\n  exec: [{<<: *b}]\n  mem: [*b]\n"},
+                               });
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  ASSERT_EQ(imported->layers.size(), 1u);
+  const Json kept = Json{{"f", ".5"}, {"s", ":sym"}, {"t", "12:30:00"}};
+  EXPECT_EQ(layer_spec(imported->layers[0])["instances"]["inputs.exec"]["options"], kept);
+  EXPECT_EQ(layer_spec(imported->layers[0])["instances"]["inputs.mem"]["options"], kept);
+  EXPECT_EQ(imported->layers[0].warnings,
+            (std::vector<std::string>{
+                "data/common.yaml: line 2, column 6: t: 12:30:00 is kept as text: Puppet's loader reads it as a "
+                "number in base 60; check it",
+                "data/common.yaml: line 3, column 6: s: :sym is kept as text: Puppet's loader reads it as a Ruby "
+                "symbol; check it",
+                "data/common.yaml: line 4, column 6: f: .5 is kept as text: YAML 1.1 loaders read this form "
+                "differently; check it"}));
+}
+
+// Files saved on Windows: a byte order mark and CR LF line ends.
+TEST(ImportHiera, AByteOrderMarkAndCrLfLineEnds) {
+  const std::string mark(kUtf8ByteOrderMark);
+  TempDir dir;
+  write_input_tree(dir.path(), {
+                                   {"hiera.yaml", mark + "version: 5\r\nhierarchy:\r\n  - name: Common\r\n"
+                                                         "    path: common.yaml\r\n"},
+                                   {"data/common.yaml", mark + "telegraf::inputs:\r\n  cpu: [{}]\r\n"
+                                                               "telegraf::global_tags: {dc: fra}\r\n"},
+                               });
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  ASSERT_EQ(imported->layers.size(), 1u);
+  const Json spec = layer_spec(imported->layers[0]);
+  EXPECT_TRUE(spec["instances"].contains("inputs.cpu")) << spec.dump();
+  EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}}));
 }
 
 }  // namespace

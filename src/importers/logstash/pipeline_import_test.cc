@@ -135,6 +135,23 @@ TEST(ImportLogstash, Failures) {
       {"every plugin skipped", {{"a.conf", "filter { Bad { } }"}}, "a.conf: no plugins", std::nullopt},
       {"not UTF-8", {{"a.conf", "input { stdin { tags => \"\xff\" } }"}}, "reading ", std::nullopt},
       {"only backup files", {{"a.conf~", "input { stdin {} }"}}, ": no config files", std::nullopt},
+      {"an integer Logstash keeps exactly, past the 64-bit range",
+       {{"a.conf", "input {\n  generator {\n    n => 99999999999999999999\n  }\n}\n"}},
+       "a.conf: n => 99999999999999999999: an integer past the signed 64-bit range, which Logstash keeps exactly and "
+       "a layer cannot hold at line 3, column 5",
+       3},
+      {"one past the signed range, in a hash of a second plugin",
+       {{"a.conf", "input { stdin {} }\nfilter {\n  mutate { add_field => { \"n\" => 9223372036854775808 } }\n}\n"}},
+       "a.conf: add_field => 9223372036854775808: an integer past the signed 64-bit range",
+       3},
+      {"below the signed range, in a codec",
+       {{"a.conf", "output {\n  stdout { codec => json { n => [1, -9223372036854775809] } }\n}\n"}},
+       "a.conf: codec => -9223372036854775809: an integer past the signed 64-bit range",
+       2},
+      {"octal past the range",
+       {{"a.conf", "input { stdin { mode => 02000000000000000000000 } }\n"}},
+       "a.conf: mode => 02000000000000000000000: an integer past the signed 64-bit range",
+       1},
   };
   for (const auto& c : cases) {
     TempDir dir;

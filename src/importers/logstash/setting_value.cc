@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -49,6 +50,38 @@ Json number_value(const std::string& text) {
     }
   }
   return Json(text);
+}
+
+// Whether a number's source text is an integer, decimal or octal, past the
+// signed 64-bit range.
+bool is_integer_past_range(std::string_view text) {
+  if (text.find('.') != std::string_view::npos) return false;
+  const std::size_t sign = text.starts_with('-') ? 1 : 0;
+  const bool octal = text.size() > sign + 1 && text[sign] == '0';
+  std::int64_t integer = 0;
+  const char* last = text.data() + text.size();
+  const auto result =
+      octal ? std::from_chars(text.data() + sign, last, integer, 8) : std::from_chars(text.data(), last, integer);
+  return result.ec == std::errc::result_out_of_range;
+}
+
+// The first integer past the range within one value: a number itself, or
+// one in what it holds.
+std::optional<std::string> integer_past_range_in(const ConfigValue& value) {
+  if (const auto* number = std::get_if<ConfigNumber>(&value.node)) {
+    if (is_integer_past_range(number->text)) return number->text;
+  } else if (const auto* array = std::get_if<ConfigArray>(&value.node)) {
+    for (const ConfigValue& item : array->items) {
+      if (auto found = integer_past_range_in(item)) return found;
+    }
+  } else if (const auto* hash = std::get_if<ConfigHash>(&value.node)) {
+    for (const HashEntry& entry : hash->entries) {
+      if (auto found = integer_past_range_in(entry.value)) return found;
+    }
+  } else if (const auto* plugin = std::get_if<PluginBlock>(&value.node)) {
+    if (auto found = integer_past_range(plugin->attributes)) return found->text;
+  }
+  return std::nullopt;
 }
 
 // Equality of setting values: numbers of different kinds (unsigned, signed,
@@ -100,6 +133,15 @@ Json setting_value(const ConfigValue& value, bool support_escapes) {
   Json object = Json::object();
   object[plugin.name] = settings_from_attributes(plugin.attributes, support_escapes);
   return object;
+}
+
+std::optional<IntegerPastRange> integer_past_range(const std::vector<PluginAttribute>& attributes) {
+  for (const PluginAttribute& attribute : attributes) {
+    if (auto text = integer_past_range_in(attribute.value)) {
+      return IntegerPastRange{attribute.name, std::move(*text), attribute.position};
+    }
+  }
+  return std::nullopt;
 }
 
 Json hash_to_object(const std::vector<HashEntry>& entries, bool support_escapes) {

@@ -3,6 +3,9 @@
 // adds up, as it does in Logstash (two add_field hashes, several tags).
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/json_fwd.h"
@@ -18,6 +21,19 @@ Json settings_from_attributes(const std::vector<PluginAttribute>& attributes, bo
 // floating numbers (or stay text when no double holds them), strings are
 // unescaped, a plugin value becomes {name: settings}.
 Json setting_value(const ConfigValue& value, bool support_escapes);
+
+// An integer that Logstash keeps exactly, as Ruby does, and that no layer
+// can hold: one past the signed 64-bit range. `setting` is the attribute
+// that holds it, `position` that attribute's.
+struct IntegerPastRange {
+  std::string setting;
+  std::string text;
+  std::size_t position = 0;
+};
+
+// The first such integer in the attributes' values, hashes, arrays and
+// plugin values included.
+std::optional<IntegerPastRange> integer_past_range(const std::vector<PluginAttribute>& attributes);
 
 // A hash as an object; of two entries with the same key text the later wins.
 Json hash_to_object(const std::vector<HashEntry>& entries, bool support_escapes);

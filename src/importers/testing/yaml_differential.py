@@ -15,16 +15,22 @@ Besides values of every type, the documents hold the forms on which YAML
 readers have parted ways: block scalars with an indentation indicator, with
 an anchor or a tag before it or on the line above, as mapping values and as
 sequence entries; lone CR, NEL, LS and PS line breaks inside scalars; merge
-keys written plain, tagged !!merge and tagged "!"; and, for Hiera, scalars
-tagged "!", which Puppet's loader types as untagged ones.
+keys written plain, tagged !!merge and tagged "!"; for Hiera, scalars
+tagged "!", which Puppet's loader types as untagged ones; scalars, plain
+and quoted, tagged !!float, !!int and !!bool, and for the YAML 1.1 loaders
+!!binary; for the Beats, a float with '_' between the digits after its
+leading dot (.5_5). Files are saved as Windows tools save them now and
+then: a UTF-8 byte order mark and CR LF line ends, and for the Beats
+UTF-16 after its byte order mark, which their loader decodes.
 
 Only forms on which the independent reader and the agent's own loader agree
 are generated. Left out, because PyYAML reads them otherwise than the agent:
   - the Beats (a YAML 1.1 loader in Go): y, Y, n, N (booleans there, text in
     PyYAML); 0o17 and 0X1F (integers there); 1e3 and 1.5e3 without an
     exponent sign (floats there); 1:20 (text there, 80 in PyYAML); 08 and 09
-    (a float there); timestamps (text there); an underscore after a leading
-    dot (.5_0);
+    (a float there); timestamps (text there); a sign before a leading dot
+    (-.5, a float there, text in PyYAML); !!float of a hexadecimal, octal or
+    binary integer (a float there, refused by PyYAML);
   - Puppet's Hiera (a YAML 1.1 loader in Ruby): yes/no/on/off/true/false/null
     in mixed letter case (yEs is true there); 1__000 and 1_ (text in some of
     its versions); thousands separators (1,000); sexagesimal numbers; .5 and
@@ -33,20 +39,31 @@ are generated. Left out, because PyYAML reads them otherwise than the agent:
     mapping also holds, which PyYAML always gives the mapping's own value;
     a scalar tagged "!" for the Beats, which keep it as text;
   - Vector: NEL, LS and PS inside block scalars (ruamel.yaml refuses them),
-    and scalars tagged "!".
+    scalars tagged "!", .5_5 (a float in ruamel.yaml, text in YAML 1.2),
+    and !!binary (bytes in ruamel.yaml); !!float and !!int of a value with
+    '_' and !!bool yes, which Vector's loader reads otherwise than ruamel.
 
 Besides the generated documents, fixed cases hold the forms on which an
 independent reader cannot stand in for the agent: null keys, merges Puppet's
 loader reads otherwise, Puppet's dates and symbols, quoted booleans of the
 Beats (Go's strconv.ParseBool), a NUL byte, and Vector JSON with a repeated
 key, and forms every agent's parser refuses (raw control characters, an
-empty key, a surrogate pair in \\u escapes). Their expected values and
-refusals are written out with each case.
+empty key, a surrogate pair in \\u escapes); tags of the document's own
+(!x), which go-yaml and YAML 1.2 keep as text, !!binary that is not text,
+\\/ in double quotes (go-yaml refuses it), UTF-16 for Hiera and Vector;
+and what the Beats import takes or refuses around them: values Puppet's
+loader may read otherwise reached through a merge or an alias, a list
+index in a dotted key of a section the Beat never reads, a variable for
+filebeat.config.inputs.enabled, a credential written twice, input path
+patterns where Go's glob differs, a layer past the key limit, and a
+Logstash integer past 64 bits. Their expected values and refusals are
+written out with each case.
 
 Exits 77 (skipped) with a message when PyYAML, ruamel.yaml or tomllib is
 missing.
 """
 
+import base64
 import concurrent.futures
 import contextlib
 import os
@@ -107,7 +124,38 @@ def float_form(rnd, loader):
         forms.append("00" + "%.2f" % value)
     if loader == "beats":
         forms.append("1_000.5")
+        if rnd.random() < 0.2:
+            # Go's float parser, straight after the leading dot, takes '_'
+            # between digits; PyYAML takes no sign before the dot.
+            return rnd.choice([".5_5", ".2_50", ".1_2e+2", ".0_1"])
     return sign + rnd.choice(forms)
+
+
+def bool_words(loader):
+    """The words !!bool reads alike in the agent's loader and the independent one."""
+    if loader == "core":
+        return ["true", "True", "TRUE", "false", "False", "FALSE"]
+    return [w for w in plain_words(loader) if w.lower() in ("true", "false", "yes", "no", "on", "off")]
+
+
+def tagged_form(rnd, loader):
+    """A scalar, plain or quoted, whose tag asks for a value of its kind."""
+    n = rnd.choice([1, 7, 42, 1000, 65535])
+    sign = rnd.choice(["", "-"])
+    floats = [sign + str(n), sign + "2.25", "1500.0", "1.5e+3", "-0.5"]
+    ints = [sign + str(n), "0x" + format(n, "x")]
+    if loader == "core":
+        ints += ["0" + str(n), "0o" + format(n, "o")]  # a leading 0 is decimal in YAML 1.2
+    else:
+        floats.append("1_000")
+        ints += [sign + "0" + format(n, "o"), "0b" + format(n, "b"), "1_000"]
+    tag, value = rnd.choice([("!!float", rnd.choice(floats)), ("!!int", rnd.choice(ints)),
+                             ("!!bool", rnd.choice(bool_words(loader)))] +
+                            ([] if loader == "core" else
+                             [("!!binary", base64.b64encode(rnd.choice(WORDS).encode("utf-8")).decode("ascii"))]))
+    if rnd.random() < 0.3:
+        value = "'" + value + "'" if rnd.random() < 0.5 else '"' + value + '"'
+    return tag + " " + value
 
 
 # Characters a double-quoted scalar writes as escapes of their own.
@@ -147,6 +195,8 @@ def quoted_form(rnd):
 
 
 def scalar_form(rnd, loader):
+    if rnd.random() < 0.08:
+        return tagged_form(rnd, loader)
     if loader == "puppet" and rnd.random() < 0.05:
         # Puppet's loader types a scalar tagged "!" as an untagged one.
         quoted = rnd.choice(["'yes'", '"0755"', "'off'", '"web"', "'42'"])
@@ -279,6 +329,30 @@ def vector_text(documents):
     return "sources:\n" + "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents)
 
 
+def saved_as(text, n, agent):
+    """The bytes of the file of document n (the first of its file) as it was
+    saved: a third plain, the others with a byte order mark and CR LF line
+    ends, as Windows tools save them, for the Beats half of those in UTF-16,
+    which their loader decodes."""
+    if n % 3 == 0:
+        return text.encode("utf-8")
+    windows = "\ufeff" + text.replace("\n", "\r\n")
+    if n % 3 == 2 and agent == "beats":
+        return windows.encode("utf-16-le" if n // 3 % 2 else "utf-16-be")
+    return windows.encode("utf-8")
+
+
+def as_text(value):
+    """PyYAML's !!binary value, bytes, as the text a layer holds."""
+    if isinstance(value, bytes):
+        return value.decode("utf-8")
+    if isinstance(value, dict):
+        return {k: as_text(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [as_text(v) for v in value]
+    return value
+
+
 def strip_nulls(value):
     """What the layer writer leaves of a value: no null member, no null item."""
     if isinstance(value, dict):
@@ -343,9 +417,9 @@ def working_copy():
 
 
 def check_beats(program, documents):
-    text = beats_text(documents)
-    want_doc = yaml.safe_load(text)
-    layer = imported_layer(program, "filebeat", {"filebeat.yml": text})
+    data = saved_as(beats_text(documents), documents[0][0], "beats")
+    want_doc = as_text(yaml.safe_load(data))
+    layer = imported_layer(program, "filebeat", {"filebeat.yml": data})
     found = {}
     for (n, _, _), want in zip(documents, want_doc["filebeat.inputs"]):
         want = dict(want)
@@ -357,9 +431,9 @@ def check_beats(program, documents):
 
 
 def check_hiera(program, documents):
-    text = hiera_text(documents)
-    want_doc = yaml.safe_load(text)
-    layer = imported_layer(program, "hiera", hiera_files(text))
+    data = saved_as(hiera_text(documents), documents[0][0], "hiera")
+    want_doc = as_text(yaml.safe_load(data))
+    layer = imported_layer(program, "hiera", hiera_files(data))
     found = {}
     # Telegraf numbers the second and later instances of a plugin.
     for i, ((n, _, _), want) in enumerate(zip(documents, want_doc["telegraf::inputs"]["exec"])):
@@ -369,10 +443,10 @@ def check_hiera(program, documents):
 
 
 def check_vector(program, documents):
-    text = vector_text(documents)
+    data = saved_as(vector_text(documents), documents[0][0], "vector")
     reader = YAML(typ="safe", pure=True)
-    want_doc = reader.load(text)
-    layer = imported_layer(program, "vector", {"vector.yaml": text})
+    want_doc = reader.load(data)
+    layer = imported_layer(program, "vector", {"vector.yaml": data})
     found = {}
     for n, _, _ in documents:
         want = dict(want_doc["sources"][f"src{n}"])
@@ -392,6 +466,7 @@ def write(workdir, relative, data):
 def imported(program, agent, files):
     """Import the files into a scratch working copy: (status, output, layer or None)."""
     target, layer_path = {"filebeat": ("filebeat.yml", "layers/imported/filebeat.toml"),
+                          "logstash": ("pipeline.conf", "layers/imported/pipeline.toml"),
                           "winlogbeat": ("winlogbeat.yml", "layers/imported/winlogbeat.toml"),
                           "vector": (next(iter(files)), "layers/imported/" + os.path.splitext(next(iter(files)))[0] + ".toml"),
                           "hiera": ("puppet", "layers/hiera/common/common.toml")}[agent]
@@ -462,6 +537,22 @@ def expect_warning(path, want, *parts):
         missing = [part for part in parts if part not in output]
         return found + ([f"no warning naming {missing}: {output.strip()}"] if missing else [])
     return check
+
+
+def expect_instances(names, *parts):
+    """The layer holds these instances, and the output these parts."""
+    def check(code, output, layer):
+        if code != 0:
+            return [f"exited {code}: {output.strip()}"]
+        found = [] if sorted(layer["spec"]["instances"]) == names else [f"instances {sorted(layer['spec']['instances'])}"]
+        missing = [part for part in parts if part not in output]
+        return found + ([f"no warning naming {missing}: {output.strip()}"] if missing else [])
+    return check
+
+
+def windows_saved(text):
+    """As Windows tools save a file: a byte order mark and CR LF line ends."""
+    return "\ufeff" + text.replace("\n", "\r\n")
 
 
 HIERA = "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"
@@ -544,6 +635,102 @@ def fixed_cases():
            lambda code, output, layer: [] if code == 0 and list(layer["spec"]["instances"]) == ["inputs.sys"]
            else [f"exited {code}: {output.strip()} {layer and list(layer['spec']['instances'])}"])
     yield from beats_boolean_cases()
+    yield from windows_cases()
+    yield from tag_cases()
+    yield from beats_import_cases()
+
+
+def windows_cases():
+    """Files saved on Windows: each with two top-level keys."""
+    winlog = "winlogbeat.event_logs:\n  - name: Application\noutput.logstash:\n  hosts: [l]\n"
+    app = ["spec", "instances", "inputs.application", "options", "use_output"]
+    yield ("winlogbeat: a byte order mark and CR LF", "winlogbeat", {"winlogbeat.yml": windows_saved(winlog)},
+           expect_value(app, "imported-winlogbeat"))
+    for codec in ["utf-16-le", "utf-16-be"]:
+        yield (f"winlogbeat: {codec} after its byte order mark", "winlogbeat",
+               {"winlogbeat.yml": windows_saved(winlog).encode(codec)}, expect_value(app, "imported-winlogbeat"))
+    yield ("filebeat: a byte order mark and CR LF", "filebeat",
+           {"filebeat.yml": windows_saved("filebeat.inputs: [{type: tcp, id: a}]\noutput.logstash: {hosts: [l]}\n")},
+           expect_value(["spec", "instances", "inputs.a", "options", "use_output"], "imported-filebeat"))
+    yield ("hiera: a byte order mark and CR LF", "hiera",
+           {"puppet/hiera.yaml": windows_saved(HIERA),
+            "puppet/data/common.yaml": windows_saved("telegraf::inputs:\n  exec:\n    - {k: 1}\n"
+                                                     "telegraf::global_tags: {dc: fra}\n")},
+           expect_value(["spec", "instances", "inputs.exec", "options"], {"k": 1}))
+    yield ("vector: a byte order mark and CR LF", "vector",
+           {"v.yaml": windows_saved("data_dir: /d\nsources:\n  s: {type: stdin, k: 1}\n")},
+           expect_value(["spec", "instances", "sources.stdin.s", "options"], {"k": 1}))
+    yield ("hiera: UTF-16 is refused naming it", "hiera",
+           {"puppet/hiera.yaml": HIERA,
+            "puppet/data/common.yaml": windows_saved("telegraf::inputs: {exec: [{k: 1}]}\n").encode("utf-16-le")},
+           expect_refusal("common.yaml", "UTF-16"))
+    yield ("vector: UTF-16 is refused naming it", "vector",
+           {"v.yaml": windows_saved("sources: {s: {type: stdin}}\n").encode("utf-16-be")},
+           expect_refusal("v.yaml", "UTF-16"))
+
+
+def tag_cases():
+    """Tags each loader reads its own way, and an escape go-yaml does not know."""
+    vec = ["spec", "instances", "sources.stdin.s", "options"]
+    exe = ["spec", "instances", "inputs.exec", "options"]
+    streams = ["spec", "instances", "inputs.a", "options", "streams"]
+    beats_head = "output.logstash: {hosts: [l]}\nfilebeat.inputs:\n  - type: tcp\n    id: a\n"
+    vector_head = "sources:\n  s:\n    type: stdin\n"
+    hiera_head = "telegraf::inputs:\n  exec:\n    - "
+    yield ("beats: a tag of the document's own keeps the text", "filebeat",
+           {"filebeat.yml": beats_head + "    x: !x 1.5e3\n    y: !x true\n    f: !!float 1\n    p: .5_5\n"},
+           expect_value(streams, [{"id": "tcp-a", "x": "1.5e3", "y": "true", "f": 1.0, "p": 0.55}]))
+    yield ("vector: a tag of the document's own keeps the text, !!int 0777 is 777", "vector",
+           {"v.yaml": vector_head + "    x: !x 1.5e3\n    y: !x true\n    z: !!int 0777\n    f: !!float 1\n"},
+           expect_value(vec, {"x": "1.5e3", "y": "true", "z": 777, "f": 1.0}))
+    yield ("hiera: a tag of the document's own types as a plain scalar", "hiera",
+           hiera_files(hiera_head + "{x: !x 1.5e+3, y: !x true, f: !!float 1, b: !!binary aGVsbG8=}\n"),
+           expect_value(exe, {"x": 1500.0, "y": True, "f": 1.0, "b": "hello"}))
+    yield ("beats: !!binary decoded", "filebeat", {"filebeat.yml": beats_head + "    b: !!binary aGVsbG8=\n"},
+           expect_value(streams, [{"id": "tcp-a", "b": "hello"}]))
+    yield ("beats: !!binary of bytes that are not text", "filebeat",
+           {"filebeat.yml": beats_head + "    b: !!binary //79\n"},
+           expect_refusal("filebeat.yml", "line 5", "b: the !!binary value decodes to bytes that are not UTF-8 text"))
+    yield ("beats: \\/ in double quotes", "filebeat", {"filebeat.yml": beats_head + '    p: "a\\/b"\n'},
+           expect_refusal("filebeat.yml", "line 5, column 10", "found unknown escape character"))
+    yield ("vector: \\/ in double quotes is /", "vector", {"v.yaml": vector_head + '    p: "a\\/b"\n'},
+           expect_value(vec, {"p": "a/b"}))
+    yield ("hiera: \\/ in double quotes is /", "hiera", hiera_files(hiera_head + '{p: "a\\/b"}\n'),
+           expect_value(exe, {"p": "a/b"}))
+    yield ("hiera: values Puppet's loader may read otherwise, reached through a merge or an alias", "hiera",
+           hiera_files("extra::base: &b\n  t: 1:20\n  s: :sym\ntelegraf::inputs:\n  exec:\n    - {<<: *b}\n"
+                       "  mem: [*b]\n"),
+           expect_warning(exe, {"t": "1:20", "s": ":sym"}, "data/common.yaml: line 2", "t: 1:20", "in base 60",
+                          "s: :sym", "Ruby symbol"))
+
+
+def beats_import_cases():
+    """What the Beats import takes, refuses, and says, where the Beat runs the file."""
+    own = "filebeat.inputs: [{type: tcp, id: own}]\noutput.logstash: {hosts: [l]}\n"
+    yield ("beats: a list index in a section the Beat never reads", "filebeat",
+           {"filebeat.yml": "x-defaults: {tags.0: a}\n" + own},
+           expect_instances(["inputs.own"], "x-defaults.tags is not imported"))
+    yield ("beats: filebeat.config.inputs.enabled from a variable", "filebeat",
+           {"filebeat.yml": own + "filebeat.config.inputs: {enabled: '${FB_RELOAD:true}', path: inputs.d/*.yml}\n"},
+           expect_refusal("filebeat.yml", "filebeat.config.inputs.enabled", "the variable FB_RELOAD"))
+    yield ("beats: a credential in an ssl object and as a dotted key", "filebeat",
+           {"filebeat.yml": "filebeat.inputs: [{type: tcp, id: own}]\noutput.elasticsearch:\n  hosts: [e]\n"
+                            "  ssl: {key_passphrase: p1, certificate: /c.pem}\n  ssl.key_passphrase: p2\n"},
+           expect_instances(["inputs.own"], "is now Secret imported_filebeat_ssl_key_passphrase"))
+    inputs = {"inputs.d/a.yml": "- {type: udp, id: a}\n", "inputs.d/sub/b.yml": "- {type: udp, id: b}\n"}
+    yield ("beats: a path that ends in '/' matches nothing in Go", "filebeat",
+           {"filebeat.yml": own + "filebeat.config.inputs.path: inputs.d/*/\n", **inputs},
+           expect_instances(["inputs.own"], "filebeat.config.inputs (inputs.d/*/) are not imported: no file matches"))
+    yield ("beats: doubled '/'s Go cleans away", "filebeat",
+           {"filebeat.yml": own + "filebeat.config.inputs.path: ${path.config}//inputs.d//*.yml\n", **inputs},
+           expect_instances(["inputs.a", "inputs.own"]))
+    many = ", ".join(f"o{i}: 1" for i in range(10000))
+    yield ("beats: a layer past the key limit says what to do", "filebeat",
+           {"filebeat.yml": "filebeat.inputs: [{type: tcp, id: a, " + many + "}]\n"},
+           expect_refusal("more than 10000 keys", "split the inputs over several configuration files"))
+    yield ("logstash: an integer past 64 bits", "logstash",
+           {"pipeline.conf": "input {\n  generator {\n    n => 99999999999999999999\n  }\n}\n"},
+           expect_refusal("pipeline.conf", "n => 99999999999999999999", "line 3"))
 
 
 def fixed_findings(program, agent, files, check):

@@ -6,6 +6,7 @@
 #include "core/testing/temp_dir.h"
 #include "importers/testing/input_tree.h"
 #include "importers/toml_form.h"
+#include "importers/yaml_reader.h"
 
 namespace wick {
 namespace {
@@ -170,6 +171,11 @@ TEST(ImportVector, Failures) {
        std::nullopt},
       {"JSON nested too deeply", "v.json", std::string(1000, '[') + std::string(1000, ']'), "nested too deeply", 1},
       {"not UTF-8", "v.yaml", "a: \xff\n", "reading ", std::nullopt},
+      {"UTF-16, which Vector reads as UTF-8", "v.yaml",
+       std::string("\xFE\xFF\0a\0:\0 \0"
+                   "1",
+                   10),
+       "v.yaml: UTF-16 text (by its byte order mark); save it as UTF-8", std::nullopt},
       {"a 10 KB file whose aliases repeat a text 10,000 times", "v.yaml", text_repeated_through_aliases(10000, 4),
        "v.yaml: not valid YAML: line 3, column 55: at the alias *l1, aliases repeat more than 1048576 bytes",
        std::nullopt},
@@ -212,6 +218,20 @@ TEST(ConvertVectorComponents, IdsThatRenameAlikeAreReported) {
           "vector.yaml: transforms.web: id \"web\" is also the id of sources.Web; inputs that name it are ambiguous",
           "vector.yaml: sources.app_logs: sources.file.app_logs appears twice; the later one is kept"}));
   EXPECT_EQ(instances_of(*layer)["sinks.console.out"]["options"]["inputs"], Json::array({"app_logs"}));
+}
+
+// A file saved on Windows: a byte order mark and CR LF line ends.
+TEST(ImportVector, AByteOrderMarkAndCrLfLineEnds) {
+  TempDir dir;
+  const std::string mark(kUtf8ByteOrderMark);
+  write_input_tree(dir.path(),
+                   {{"vector.yaml", mark + "data_dir: /var/lib/vector\r\nsources:\r\n  in: {type: stdin}\r\n"}});
+  auto layers = import_vector(dir.path() / "vector.yaml", ImportOptions{});
+  ASSERT_TRUE(layers) << layers.error().to_string();
+  ASSERT_EQ(layers->size(), 1u);
+  const Json instances = instances_of(layers->front());
+  EXPECT_EQ(instances["settings.global"]["options"], (Json{{"data_dir", "/var/lib/vector"}}));
+  EXPECT_TRUE(instances.contains("sources.stdin.in")) << instances.dump();
 }
 
 TEST(ReadVectorConfigFile, AnyOtherExtensionIsYaml) {
