@@ -242,9 +242,7 @@ Result<std::string> config_text(const Config& config) {
 
 Status save_config(const Config& config, const std::filesystem::path& path) {
   WICK_ASSIGN(std::string text, config_text(config));
-  auto written = write_private_file(path, text, 0600);
-  if (!written) return std::move(written).error().context("writing " + path.string());
-  return written;
+  return write_private_file(path, text, 0600);
 }
 
 Status save_config(const Config& config, const Environment& env) {

@@ -320,7 +320,7 @@ Status install(const std::filesystem::path& staged, const std::filesystem::path&
   if (errno != EXDEV) return with_writing_context(Status(system_error(errno)), target);
   // The target lies on another file system mounted inside the working copy.
   WICK_ASSIGN(std::string bytes, read_regular_file(staged));
-  WICK_TRY(with_writing_context(replace_file_atomically(target, bytes, st.st_mode & 07777), target));
+  WICK_TRY(replace_file_atomically(target, bytes, st.st_mode & 07777));
   if (::unlink(staged.c_str()) != 0) return system_error(errno);
   return {};
 }
@@ -560,8 +560,7 @@ Status apply_working_copy_update(const std::filesystem::path& root, const Workin
   journal.stage = staging.path().filename().string();
   for (const auto& [path, content] : update.files) (content ? journal.write : journal.remove).push_back(path);
   WICK_TRY(gate.pass("journal"));
-  WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), update_journal_text(journal)),
-                                journal_path(root)));
+  WICK_TRY(replace_file_atomically(journal_path(root), update_journal_text(journal)));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();

@@ -36,6 +36,13 @@ std::string text_file_name(std::string name) {
   return name + ".txt";
 }
 
+// Writes a file under a name made from the item's `part`.
+Status write_item_file(const std::filesystem::path& path, std::string_view bytes, std::size_t index) {
+  Status saved = write_output_file(path, bytes);
+  if (!saved) return named_by_server(std::move(saved).error(), "evidence[" + std::to_string(index) + "]");
+  return saved;
+}
+
 // Writes what one item carries and takes it out of the item.
 Status write_item(const std::filesystem::path& dir, const std::string& name, std::size_t index, Json& item,
                   std::vector<std::filesystem::path>& written) {
@@ -48,7 +55,7 @@ Status write_item(const std::filesystem::path& dir, const std::string& name, std
   if (!bytes)
     return Error("evidence[" + std::to_string(index) + "].data (" + single_line(name) + "): not valid Base64");
   std::filesystem::path path = dir / name;
-  WICK_TRY(write_output_file(path, *bytes));
+  WICK_TRY(write_item_file(path, *bytes, index));
   written.push_back(std::move(path));
   const auto text = item.find("text");
   if (text == item.end()) return {};
@@ -56,7 +63,7 @@ Status write_item(const std::filesystem::path& dir, const std::string& name, std
   item.erase(text);
   if (!text_value.is_string()) return {};
   path = dir / text_file_name(name);
-  WICK_TRY(write_output_file(path, text_value.get_ref<const std::string&>()));
+  WICK_TRY(write_item_file(path, text_value.get_ref<const std::string&>(), index));
   written.push_back(std::move(path));
   return {};
 }
