@@ -242,9 +242,8 @@ Result<std::string> config_text(const Config& config) {
 
 Status save_config(const Config& config, const std::filesystem::path& path, const std::filesystem::path& cwd) {
   WICK_ASSIGN(std::string text, config_text(config));
-  auto written = write_private_file(located_in(cwd, path), text, 0600);
-  if (!written) return std::move(written).error().context("writing " + path.string());
-  return written;
+  // Messages name the file as the user gave it.
+  return write_private_file(located_in(cwd, path), text, 0600, path);
 }
 
 Status save_config(const Config& config, const Environment& env, const std::filesystem::path& cwd) {

@@ -33,6 +33,13 @@ std::string error_line(const Error& error) { return "error: " + terminal_text(er
 // of the write is ignored.
 void report_plain_error(ByteWriter& stderr, const Error& error) { (void)stderr.write_all(error_line(error) + "\n"); }
 
+// The status of a failure outside the command path, reported as a plain
+// error; a reader that went away wants nothing more: no message.
+int finish_plain(ByteWriter& stderr, const Error& error) {
+  if (!error.cause<ReaderGone>()) report_plain_error(stderr, error);
+  return exit_code_of(error);
+}
+
 // What to check, for every command but `login`, which has an option of its
 // own: the CA is kept with the context that login saves.
 constexpr std::string_view kPrivateCaHint =
@@ -139,8 +146,14 @@ int run_command_line(const std::vector<std::string>& args, ProcessIo io, const E
       report_plain_error(*io.stderr, cli.error());
       return 2;
     }
-    ByteWriter& out = parse->is_request() ? *io.stdout : *io.stderr;
-    (void)out.write_all(parse->text());
+    if (!parse->is_request()) {
+      (void)io.stderr->write_all(parse->text());
+      return parse->exit_status();
+    }
+    // Help or the version is the output asked for: a failed write fails the
+    // run, as any command's does.
+    const Status shown = io.stdout->write_all(parse->text());
+    if (!shown) return finish_plain(*io.stderr, shown.error());
     return parse->exit_status();
   }
 
@@ -151,8 +164,7 @@ int run_command_line(const std::vector<std::string>& args, ProcessIo io, const E
   if (!without_client) return run_command_path(*cli, io, env);
   const Status done = without_client(*cli, io, env);
   if (done) return 0;
-  if (!done.error().cause<ReaderGone>()) report_plain_error(*io.stderr, done.error());
-  return exit_code_of(done.error());
+  return finish_plain(*io.stderr, done.error());
 }
 
 }  // namespace wick

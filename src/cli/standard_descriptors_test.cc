@@ -129,5 +129,26 @@ TEST(StandardDescriptors, AReaderThatWentAwayIsNoError) {
   });
 }
 
+// Help and the version are output like any command's: a write that fails
+// says so and ends with 1; a reader gone ends quietly with 141. Help the
+// parser shows for missing arguments goes to standard error, whose
+// failures are ignored: its status stays 2.
+TEST(StandardDescriptors, HelpAndVersionWritesFail) {
+  run_scenarios({
+      {.name = "--version, full", .args = {"--version"}, .err = kFullOutput, .status = 1, .stdout_path = "/dev/full"},
+      {.name = "--help, full", .args = {"--help"}, .err = kFullOutput, .status = 1, .stdout_path = "/dev/full"},
+      {.name = "a command's --help, full",
+       .args = {"token", "create", "--help"},
+       .err = kFullOutput,
+       .status = 1,
+       .stdout_path = "/dev/full"},
+      {.name = "--version, closed", .args = {"--version"}, .err = kClosedOutput, .status = 1, .stdout_closed = true},
+      {.name = "--help, read-only", .args = {"--help"}, .err = kClosedOutput, .status = 1, .stdout_read_only = true},
+      {.name = "--version, reader gone", .args = {"--version"}, .status = 141, .stdout_reader_gone = true},
+      {.name = "--help, reader gone", .args = {"--help"}, .status = 141, .stdout_reader_gone = true},
+      {.name = "--version, written", .args = {"--version"}, .out = "wickctl 1.0.0-rc.6 (0420129c8f84)\n"},
+  });
+}
+
 }  // namespace
 }  // namespace wick

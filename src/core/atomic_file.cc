@@ -120,9 +120,15 @@ Result<std::filesystem::path> write_temporary(const std::filesystem::path& path,
   return tmp.path;
 }
 
-}  // namespace
+// Every public writer's failure names the file it was writing: the
+// system's text alone ("Is a directory") leaves the reader guessing which.
+template <class T>
+Result<T> naming(const std::filesystem::path& path, Result<T> result) {
+  if (!result) return std::move(result).error().context("writing " + path.string());
+  return result;
+}
 
-Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
+Status replace_file(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
   const std::optional<FileLock> dir_lock = FileLock::lock_directory(path.parent_path(), kDirectoryLockWait);
   if (dir_lock) remove_leftover_temporaries(path);
   WICK_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode));
@@ -135,8 +141,8 @@ Status replace_file_atomically(const std::filesystem::path& path, std::string_vi
   return {};
 }
 
-Result<bool> create_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                    std::optional<mode_t> mode) {
+// The temporary file linked to `path`; false when the name is taken.
+Result<bool> create_file(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
   const std::optional<FileLock> dir_lock = FileLock::lock_directory(path.parent_path(), kDirectoryLockWait);
   if (dir_lock) remove_leftover_temporaries(path);
   WICK_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode));
@@ -149,6 +155,17 @@ Result<bool> create_file_atomically(const std::filesystem::path& path, std::stri
   }
   sync_directory(path.parent_path());
   return true;
+}
+
+}  // namespace
+
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
+  return naming(path, replace_file(path, bytes, mode));
+}
+
+Result<bool> create_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                    std::optional<mode_t> mode) {
+  return naming(path, create_file(path, bytes, mode));
 }
 
 namespace {
@@ -168,14 +185,16 @@ Status make_private_dirs(const std::filesystem::path& dir) {
 
 }  // namespace
 
-Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
-  WICK_TRY(make_private_dirs(path.parent_path()));
+Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                          const std::filesystem::path& shown) {
+  const std::filesystem::path& named = shown.empty() ? path : shown;
+  WICK_TRY(naming(named, make_private_dirs(path.parent_path())));
   // Earlier versions wrote through "<path>.tmp"; a leftover of an
   // interrupted write may hold a secret, so it goes.
   std::filesystem::path leftover = path;
   leftover += ".tmp";
   ::unlink(leftover.c_str());
-  return replace_file_atomically(path, bytes, mode);
+  return naming(named, replace_file(path, bytes, mode));
 }
 
 namespace {
@@ -216,7 +235,9 @@ Status refuse_links_out_of(const std::filesystem::path& root, const std::filesys
   return {};
 }
 
-Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights) {
+namespace {
+
+Status write_host(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights) {
   const std::filesystem::path target = link_target(path);
   if (target.has_parent_path()) {
     std::error_code ec;
@@ -232,7 +253,7 @@ Status write_host_file(const std::filesystem::path& path, std::string_view bytes
     owner = st.st_uid;
     group = st.st_gid;
   }
-  WICK_TRY(replace_file_atomically(target, bytes, mode));
+  WICK_TRY(replace_file(target, bytes, mode));
   // The new file belongs to the writer; only a change of owner or group
   // needs the right to make it, so an unchanged one is left alone.
   if (::stat(target.c_str(), &st) != 0) return system_error(errno);
@@ -242,6 +263,12 @@ Status write_host_file(const std::filesystem::path& path, std::string_view bytes
     return system_error(errno);
   }
   return {};
+}
+
+}  // namespace
+
+Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights) {
+  return naming(path, write_host(path, bytes, rights));
 }
 
 }  // namespace wick

@@ -24,7 +24,8 @@ namespace wick {
 // otherwise the old file's permission bits when there is one, else the
 // usual 0666 less the umask. The parent directory must exist. On failure
 // the temporary file is removed and the target is left as it was; the
-// error is the system's.
+// error is "writing {path}: " and the system's text, as for every writer
+// here, so that the message names the file.
 //
 // A writer killed between creating its temporary file and the rename
 // leaves the file behind, perhaps holding a secret. So every writer locks
@@ -60,8 +61,10 @@ void sync_directory(const std::filesystem::path& dir);
 // read it: replaces `path` atomically (replace_file_atomically) with a file
 // of exactly `mode`, whatever the umask. Missing parent directories are made
 // with mode 0700. On any failure the temporary file is removed and the
-// target is left as it was; the error is the system's.
-Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
+// target is left as it was; the error names `shown`, the path as the user
+// gave it, or `path` when that is empty.
+Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                          const std::filesystem::path& shown = {});
 
 // The rights of a file that another program on the host owns or reads
 // (service configuration, environment files, credentials handed to a
@@ -80,7 +83,7 @@ struct HostFileRights {
 // it, synced, then renamed over it). A symbolic link is followed and its
 // target replaced, so the link stays. Missing parent directories are made
 // with the usual mode (0777 less the umask) so that the service can reach
-// its files. The error is the system's.
+// its files. The error names `path`.
 Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights);
 
 // For files written below a chosen root (an image of another machine's

@@ -74,7 +74,7 @@ TEST_F(AtomicFileTest, FailureLeavesTheTargetAndNoTemporaryFile) {
   std::filesystem::create_directories(target / "inside");
   auto status = replace_file_atomically(target, "x");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().to_string(), "Is a directory (os error 21)");
+  EXPECT_EQ(status.error().to_string(), "writing " + target.string() + ": Is a directory (os error 21)");
   EXPECT_EQ(names(), std::vector<std::string>{"d"});
   auto missing = replace_file_atomically(dir_ / "no/such/f", "x");
   EXPECT_FALSE(missing.ok());
@@ -206,7 +206,7 @@ TEST(WritePrivateFile, FailedMoveLeavesTargetAndNoTemporaryFile) {
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
 }
 
-TEST(WritePrivateFile, UnwritableDirectoryFailsWithTheSystemsMessage) {
+TEST(WritePrivateFile, UnwritableDirectoryFailsNamingTheFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   TempDir dir;
   std::filesystem::path locked = dir.path() / "locked";
@@ -215,7 +215,8 @@ TEST(WritePrivateFile, UnwritableDirectoryFailsWithTheSystemsMessage) {
   Status written = write_private_file(locked / "config.toml", "token", 0600);
   ::chmod(locked.c_str(), 0700);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().to_string(), "Permission denied (os error 13)");
+  EXPECT_EQ(written.error().to_string(),
+            "writing " + (locked / "config.toml").string() + ": Permission denied (os error 13)");
 }
 
 namespace fs = std::filesystem;

@@ -24,8 +24,7 @@ bool is_c1_second_byte(std::string_view text, std::size_t at) {
   return c >= 0x80 && c <= 0x9F;
 }
 
-void append_string_literal(std::string& out, std::string_view text) {
-  out.push_back('"');
+void append_string_chars(std::string& out, std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     // Runs of bytes that stand for themselves go in whole.
@@ -73,6 +72,11 @@ void append_string_literal(std::string& out, std::string_view text) {
         out.push_back(kHexDigits[c & 0xf]);
     }
   }
+}
+
+void append_string_literal(std::string& out, std::string_view text) {
+  out.push_back('"');
+  append_string_chars(out, text);
   out.push_back('"');
 }
 
@@ -180,6 +184,8 @@ std::string to_json_compact(const Json& value) {
 void append_json_compact(std::string& out, const Json& value) { append_value(out, value, -1, 0); }
 
 void append_json_string_literal(std::string& out, std::string_view text) { append_string_literal(out, text); }
+
+void append_json_string_chars(std::string& out, std::string_view text) { append_string_chars(out, text); }
 
 void PrettyJsonWriter::open(std::string& out, char close) {
   out.push_back(close == '}' ? '{' : '[');

@@ -29,6 +29,9 @@ void append_json_pretty(std::string& out, const Json& value, int level);
 // A JSON string literal of `text`, quotes included, escaped as above.
 std::string json_string_literal(std::string_view text);
 void append_json_string_literal(std::string& out, std::string_view text);
+// What lies between the quotes of that literal, for a literal written in
+// parts: `text` must not end inside a character (see utf8_cut_before).
+void append_json_string_chars(std::string& out, std::string_view text);
 
 // Appends the pretty form of the value whose compact form is `compact` (a
 // text to_json_compact wrote, or one in the same form), laid out as

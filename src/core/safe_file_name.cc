@@ -18,4 +18,8 @@ std::string safe_file_name(std::string_view name, std::string_view fallback) {
   return safe;
 }
 
+Error named_by_server(Error error, std::string_view item) {
+  return std::move(error).context(std::string(item) + " takes its name from the server");
+}
+
 }  // namespace wick

@@ -1,5 +1,6 @@
 #include "core/unicode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -239,6 +240,13 @@ std::string lossy_utf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::size_t utf8_cut_before(std::string_view bytes, std::size_t at) {
+  // A decoded sequence only ever takes continuation bytes after its lead,
+  // so none runs across a byte that is not one.
+  while (at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) ++at;
+  return std::min(at, bytes.size());
 }
 
 std::size_t utf8_char_length_at(std::string_view bytes, std::size_t at) {

@@ -27,6 +27,12 @@ std::string lossy_utf8(std::string_view bytes);
 // True when `bytes` is valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 
+// A place at or after `at` where `bytes` can be cut so that decoding the
+// two parts one after the other gives what decoding the whole gives (valid
+// characters and invalid subparts alike): before the first byte from `at`
+// on that continues no sequence; `bytes.size()` when there is none.
+std::size_t utf8_cut_before(std::string_view bytes, std::size_t at);
+
 // The length of the valid UTF-8 character that begins at `at`, 0 when none
 // does.
 std::size_t utf8_char_length_at(std::string_view bytes, std::size_t at);

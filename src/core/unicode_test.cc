@@ -66,6 +66,28 @@ TEST(LossyUtf8, OneReplacementPerMaximalInvalidSubpart) {
   }
 }
 
+// Text decoded in two parts cut there reads as the whole does, wherever
+// the cut was asked for: inside characters, invalid subparts and runs of
+// continuation bytes alike.
+TEST(Utf8CutBefore, DecodingBothPartsGivesTheWhole) {
+  const std::string texts[] = {
+      "a\u00e9\u20ac\U0001F600z", "\xf0\x9f\x98z\xe2\x82", "\x61\xf1\x80\x80\xe1\x80\xc2\x62\x80\x63\x80\xbf\x64",
+      "\xe2\x82\x82\x82\x82",     "\xc2\x85\xc2\x9f\xc2",  "\x80\x80\x80",
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      const std::size_t cut = utf8_cut_before(text, at);
+      const std::string where = testing::PrintToString(text) + " at " + std::to_string(at);
+      EXPECT_GE(cut, at) << where;
+      EXPECT_LE(cut, text.size()) << where;
+      EXPECT_EQ(lossy_utf8(text.substr(0, cut)) + lossy_utf8(text.substr(cut)), lossy_utf8(text)) << where;
+    }
+  }
+  EXPECT_EQ(utf8_cut_before("ab", 1), 1u);
+  EXPECT_EQ(utf8_cut_before("a\u20acb", 2), 4u);
+  EXPECT_EQ(utf8_cut_before("\x80\x80", 0), 2u);
+}
+
 TEST(Quoted, EscapesUnprintableAndCombiningCharacters) {
   struct Case {
     const char* name;

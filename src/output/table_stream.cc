@@ -1,20 +1,11 @@
 #include "output/table_stream.h"
 
 #include "core/unicode.h"
-#include "output/byte_stream.h"
 #include "output/table.h"
 
 namespace wick {
-namespace {
 
-// Lines are written out in pieces of about this size.
-constexpr std::size_t kTableStreamChunk = std::size_t{64} << 10;
-
-}  // namespace
-
-TableStream::TableStream(ByteWriter& out, std::vector<std::size_t> widths) : out_(out), widths_(std::move(widths)) {
-  buffer_.reserve(kTableStreamChunk + 1024);
-}
+TableStream::TableStream(ByteWriter& out, std::vector<std::size_t> widths) : out_(out), widths_(std::move(widths)) {}
 
 Status TableStream::row(std::span<const std::string_view> cells) {
   cells_.clear();
@@ -23,17 +14,10 @@ Status TableStream::row(std::span<const std::string_view> cells) {
 }
 
 Status TableStream::row(std::span<const TableCell> cells) {
-  push_table_row(widths_, cells, buffer_);
-  return flush_when_full();
+  push_table_row(widths_, cells, out_.buffer());
+  return out_.flush_when_full();
 }
 
-Status TableStream::flush_when_full() { return buffer_.size() < kTableStreamChunk ? Status() : finish(); }
-
-Status TableStream::finish() {
-  if (buffer_.empty()) return {};
-  Status written = out_.write_all(buffer_);
-  buffer_.clear();
-  return written;
-}
+Status TableStream::finish() { return out_.finish(); }
 
 }  // namespace wick

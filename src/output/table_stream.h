@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "core/error.h"
+#include "output/output_batches.h"
 #include "output/table.h"
 
 namespace wick {
-
-class ByteWriter;
 
 class TableStream {
  public:
@@ -31,11 +30,8 @@ class TableStream {
   Status finish();
 
  private:
-  Status flush_when_full();
-
-  ByteWriter& out_;
+  OutputBatches out_;
   std::vector<std::size_t> widths_;
-  std::string buffer_;
   std::vector<TableCell> cells_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -48,6 +49,20 @@ struct ReadPair {
   Checked<std::string> canonical;
   bool checked = false;
 };
+
+// Opens each file of the pairs as reading it will, each failure in the
+// words of that read.
+Status check_pairs_readable(const std::vector<FilePair>& pairs, const std::filesystem::path& base_dir,
+                            const std::filesystem::path& root) {
+  for (const FilePair& pair : pairs) {
+    for (const auto& [entry, dir] : {std::pair{pair.base, &base_dir}, std::pair{pair.working, &root}}) {
+      if (!entry) continue;
+      const std::filesystem::path file = entry->file(*dir);
+      WICK_TRY(with_reading_context(check_regular_file(file), file));
+    }
+  }
+  return {};
+}
 
 bool worth_reading_ahead(const FilePair& pair) {
   return (!pair.base || pair.base->stamp.size <= kReadAheadFileBytes) &&
@@ -139,7 +154,7 @@ Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, con
 }  // namespace
 
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileLock* lock, RecordUse record) {
+                           FileLock* lock, RecordUse record, ReadCheck check) {
   const std::int64_t walk_time = file_clock_now_ns();
   const std::filesystem::path base_dir = base_tree_dir(wc.root);
   // The record is read while the trees are listed.
@@ -148,6 +163,7 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
                 if (record == RecordUse::SkipRecordedPairs) clean = CleanFiles::load(wc.root, walk_time);
               }));
   const std::vector<FilePair> pairs = pairs_to_read(lists.base, lists.working, clean);
+  if (check == ReadCheck::BeforeFirstVisit) WICK_TRY(check_pairs_readable(pairs, base_dir, wc.root));
   // The pairs are read and checked a few ahead, on a few threads; their
   // slots' buffers grow to the largest file read ahead and are then reused.
   // A larger pair has buffers of its own, let go after its visit: kept in a

@@ -42,6 +42,12 @@ using DiffEntryVisitor = std::function<Status(const DiffEntry& entry)>;
 // that no record, right or wrong, decides that local work is lost.
 enum class RecordUse { SkipRecordedPairs, ReadEveryPair };
 
+// Whether every file the walk is to read is opened once before the first
+// visit, so that one that cannot be read (no right to, past its bound, gone)
+// fails the walk before anything was visited: a command that prints each
+// entry as it comes then prints nothing but the error.
+enum class ReadCheck { WhenRead, BeforeFirstVisit };
+
 // The changes of the working copy's overlay, entry by entry in path order,
 // without holding either tree: each pair of files (base copy and working
 // file) is read and compared, on a few threads and at most a few pairs
@@ -54,6 +60,7 @@ enum class RecordUse { SkipRecordedPairs, ReadEveryPair };
 // command's `lock`, the record is refreshed after a complete walk when the
 // lock can be made exclusive at once.
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileLock* lock = nullptr, RecordUse record = RecordUse::SkipRecordedPairs);
+                           FileLock* lock = nullptr, RecordUse record = RecordUse::SkipRecordedPairs,
+                           ReadCheck check = ReadCheck::WhenRead);
 
 }  // namespace wick

@@ -12,30 +12,47 @@
 #include "core/io_error.h"
 
 namespace wick {
-Status read_regular_file_into(const std::filesystem::path& path, std::string& out) {
-  out.clear();
+namespace {
+
+// The file open for reading, when it is a regular file within the bound;
+// `st` its status. A file past the bound is refused before any of it is
+// read: a sparse file of gigabytes would otherwise be held whole.
+Result<int> open_regular_file(const std::filesystem::path& path, struct stat& st) {
   // Non-blocking, so that a FIFO swapped in after a directory scan cannot
   // hang the open; the type is then checked on the open file itself.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return system_error(errno);
-  struct stat st;
+  Status usable;
   if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return system_error(e);
+    usable = system_error(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    usable = Error("not a regular file");
+  } else if (static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) > kWorkingCopyFileLimit) {
+    usable = Error(FileTooLarge(kWorkingCopyFileLimit));
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Error("not a regular file");
-  }
-  // A file past the bound is refused before any of it is read: a sparse
-  // file of gigabytes would otherwise be held whole.
+  if (usable) return fd;
+  ::close(fd);
+  return std::move(usable).error();
+}
+
+}  // namespace
+
+Status check_regular_file(const std::filesystem::path& path) {
+  struct stat st;
+  WICK_ASSIGN(const int fd, open_regular_file(path, st));
+  ::close(fd);
+  return {};
+}
+
+Status read_regular_file_into(const std::filesystem::path& path, std::string& out) {
+  out.clear();
+  struct stat st;
+  WICK_ASSIGN(const int fd, open_regular_file(path, st));
   auto too_large = [&] {
     ::close(fd);
     out.clear();
     return Error(FileTooLarge(kWorkingCopyFileLimit));
   };
-  if (static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) > kWorkingCopyFileLimit) return too_large();
   // Straight into the string, one byte beyond the size so that the read
   // that fills it also finds the end; a file that grew meanwhile makes it
   // grow, up to the bound.

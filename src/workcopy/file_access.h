@@ -26,6 +26,10 @@ Result<std::string> read_regular_file(const std::filesystem::path& path);
 // one after another touches no new memory for each. `out` is empty after a
 // failure.
 Status read_regular_file_into(const std::filesystem::path& path, std::string& out);
+// Opens the file as read_regular_file does and reads none of it: the same
+// failures but those that only reading finds (a read error, a file that grew
+// past the bound).
+Status check_regular_file(const std::filesystem::path& path);
 
 // Makes the directory and its missing ancestors; the error is the system's.
 Status make_directories(const std::filesystem::path& dir);

@@ -41,5 +41,21 @@ TEST(ReadRegularFile, FilesPastTheBoundAreRefusedUnread) {
   EXPECT_TRUE(reused.empty());
 }
 
+// Opening a file as a read would finds the same failures, and a file that
+// is there to read passes.
+TEST(CheckRegularFile, FailsAsTheReadWould) {
+  TempDir dir;
+  make_sparse_file(dir.path() / "over.toml", kWorkingCopyFileLimit + 1);
+  write_test_file(dir.path() / "layer.toml", "name = \"web\"\n");
+  fs::create_directories(dir.path() / "dir.toml");
+  for (const char* name : {"over.toml", "layer.toml", "dir.toml", "missing.toml"}) {
+    const Status checked = check_regular_file(dir.path() / name);
+    const auto read = read_regular_file(dir.path() / name);
+    EXPECT_EQ(checked.ok(), read.ok()) << name;
+    if (!checked && !read) EXPECT_EQ(checked.error().to_string(), read.error().to_string()) << name;
+  }
+  EXPECT_TRUE(check_regular_file(dir.path() / "layer.toml"));
+}
+
 }  // namespace
 }  // namespace wick

@@ -11,7 +11,6 @@
 #include "core/json_text.h"
 #include "core/text.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -68,7 +67,7 @@ Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_vi
   }
   PendingSubmit pending{std::move(fresh_key), std::string(target), recorded_id, false};
   WICK_TRY(make_directories(path.parent_path()));
-  WICK_TRY(with_writing_context(replace_file_atomically(path, pending_submit_text(pending)), path));
+  WICK_TRY(replace_file_atomically(path, pending_submit_text(pending)));
   return pending;
 }
 

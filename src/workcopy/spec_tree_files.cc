@@ -43,7 +43,7 @@ Status write_tree_file(const std::filesystem::path& root, std::string_view spec_
   WICK_TRY(refuse_links_below(root, spec_path));
   const std::filesystem::path target = below(root, spec_path);
   WICK_TRY(make_directories(target.parent_path()));
-  return with_writing_context(replace_file_atomically(target, bytes), target);
+  return replace_file_atomically(target, bytes);
 }
 
 Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path) {

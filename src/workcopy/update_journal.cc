@@ -322,7 +322,7 @@ Status install(const std::filesystem::path& staged, const std::filesystem::path&
   if (errno != EXDEV) return with_writing_context(Status(system_error(errno)), target);
   // The target lies on another file system mounted inside the working copy.
   WICK_ASSIGN(std::string bytes, read_regular_file(staged));
-  WICK_TRY(with_writing_context(replace_file_atomically(target, bytes, st.st_mode & 07777), target));
+  WICK_TRY(replace_file_atomically(target, bytes, st.st_mode & 07777));
   if (::unlink(staged.c_str()) != 0) return system_error(errno);
   return {};
 }
@@ -554,6 +554,41 @@ bool read_expectations(const Json& value, UpdateJournal& journal) {
   return true;
 }
 
+// What an operator can do about a journal no command can complete, which
+// stops every command in the working copy: told after the reason.
+Error journal_blocks(Error reason, const std::filesystem::path& root) {
+  const std::string marker = marker_dir(root).string();
+  return Error(
+      std::move(reason).to_string() + "\nThis wickctl cannot complete the update the journal records, and " +
+      "no command works in " + root.string() + " while it is there.\nInspect it, and any staging directory " + marker +
+      "/" + std::string(kStagePrefix) +
+      "*: an interrupted update keeps there what it had not yet moved into place. Each working file is "
+      "whole, as it was before the update or as the update wrote it.\nTo clear it, move the journal and "
+      "the staging directories out of " +
+      marker +
+      ". The base copy may then be the one from before or after the update, or none: compare with `wickctl status` "
+      "and `wickctl diff`, or pull into a new directory with `wickctl spec pull DIR` and copy your changes "
+      "there.");
+}
+
+// The journal of `root`, read and checked before anything is moved. A link
+// in its place is refused as links on the way to any target are: what it
+// leads to is no record of this working copy.
+Result<UpdateJournal> journal_to_complete(const std::filesystem::path& root) {
+  const std::filesystem::path path = journal_path(root);
+  auto refused = [&](Error reason) { return journal_blocks(std::move(reason), root); };
+  if (Status link = refuse_links_below(root, kJournalRelative); !link) {
+    return refused(std::move(link).error().context("refusing the journal " + path.string()));
+  }
+  Result<std::string> text = with_reading_context(read_regular_file(path), path);
+  if (!text) return refused(std::move(text).error());
+  Result<UpdateJournal> journal = with_reading_context(parse_update_journal(*text), path);
+  if (!journal) return refused(std::move(journal).error());
+  Status safe = check_journal_targets(root, *journal);
+  if (!safe) return refused(std::move(safe).error().context("refusing the journal " + path.string()));
+  return journal;
+}
+
 }  // namespace
 
 std::string update_journal_text(const UpdateJournal& journal) {
@@ -627,8 +662,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   // tell; a save after it is kept beside its target.
   WICK_ASSIGN(std::vector<std::string> changed, watch.changed_now(root));
   if (!changed.empty()) return changed_while_running(changed, journal.running);
-  WICK_TRY(with_writing_context(replace_file_atomically(journal_path(root), update_journal_text(journal)),
-                                journal_path(root)));
+  WICK_TRY(replace_file_atomically(journal_path(root), update_journal_text(journal)));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();
@@ -650,10 +684,7 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
   std::optional<std::string> note;
   const std::filesystem::path path = journal_path(root);
   if (exists_no_follow(path)) {
-    WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
-    WICK_ASSIGN(UpdateJournal journal, with_reading_context(parse_update_journal(text), path));
-    Status safe = check_journal_targets(root, journal);
-    if (!safe) return std::move(safe).error().context("refusing the journal " + path.string());
+    WICK_ASSIGN(UpdateJournal journal, journal_to_complete(root));
     const bool quiet = is_record_refresh(marker_dir(root) / journal.stage, journal);
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);

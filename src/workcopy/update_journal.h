@@ -119,7 +119,10 @@ bool needs_settling(const std::filesystem::path& root);
 // `.glimmerwick`. The caller holds the exclusive lock. The journal's
 // targets are checked as a new update's are, since a working copy copied
 // or unpacked from elsewhere brings its journal along: one that would
-// write through a symbolic link fails naming the journal, which stays.
+// write through a symbolic link fails naming the journal, which stays. So
+// does a journal that is itself a link, or one that cannot be read; each
+// such failure goes on to tell the operator what to inspect and how to
+// clear it, since every command stops there.
 // Gives the note to show when an update the operator started was completed,
 // followed by a line for each file the journal's checks kept beside its
 // target; a refresh of the record of unchanged files is completed without

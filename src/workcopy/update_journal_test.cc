@@ -19,6 +19,9 @@ namespace {
 
 using testing::ScratchDir;
 
+// The reason of a refusal, without what the operator is told to do next.
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 // Every regular file below `dir` (base copy, base.json and whatever a
 // writer left included), by relative path.
 std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
@@ -203,7 +206,7 @@ TEST(UpdateJournalTest, ADamagedJournalIsNotFollowed) {
     dir.write(".glimmerwick/journal.json", c.journal);
     auto settled = settle_working_copy(dir.path());
     ASSERT_FALSE(settled.ok()) << c.name;
-    EXPECT_EQ(settled.error().to_string(),
+    EXPECT_EQ(first_line(settled.error().to_string()),
               "reading " + (dir / ".glimmerwick/journal.json").string() + ": not a journal of a working-copy update")
         << c.name;
     EXPECT_EQ(dir.read("../outside.toml"), "kept") << c.name;
@@ -427,8 +430,8 @@ TEST(UpdateJournalTest, AJournalThroughALinkIsRefused) {
     const auto outside_before = snapshot(outside);
     auto settled = settle_working_copy(dir.path());
     ASSERT_FALSE(settled.ok()) << c.name;
-    EXPECT_EQ(settled.error().to_string(), "refusing the journal " + (dir / kJournalRelative).string() + ": " +
-                                               (dir / c.link).string() + " is a symbolic link")
+    EXPECT_EQ(first_line(settled.error().to_string()), "refusing the journal " + (dir / kJournalRelative).string() +
+                                                           ": " + (dir / c.link).string() + " is a symbolic link")
         << c.name;
     EXPECT_EQ(snapshot(outside), outside_before) << c.name;
     EXPECT_EQ(dir.read("layers/a.toml"), "a1") << c.name;

@@ -31,7 +31,7 @@ std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path&
 Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::path& dir) {
   const std::filesystem::path marker = base_info_path(dir);
   if (!is_regular_file_followed(marker)) return std::optional<WorkingCopy>();
-  WICK_ASSIGN(std::string bytes, read_regular_file(marker));
+  WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(marker), marker));
   WICK_ASSIGN(BaseInfo base, with_reading_context(parse_base_info(bytes), marker));
   return std::optional<WorkingCopy>(WorkingCopy{dir, std::move(base)});
 }

@@ -22,7 +22,8 @@ inline constexpr const char* kWorkingCopyBusy = "another wickctl is changing thi
 std::filesystem::path lock_file_path(const std::filesystem::path& root);
 
 // Locks the working copy at `root`, whose `.glimmerwick` exists, waiting up
-// to `wait`; then fails with kWorkingCopyBusy. A reader of a working copy
+// to `wait`; then fails with kWorkingCopyBusy. A directory in the lock
+// file's place fails saying how to clear it. A reader of a working copy
 // it may not write gets an unlocked FileLock: no writer can be at work there
 // without the right to create the lock file.
 Result<FileLock> lock_working_copy(const std::filesystem::path& root, LockKind kind,

@@ -59,7 +59,8 @@ TEST(WorkingCopyTest, BadMarkersStopTheWalk) {
   ::chmod((dir / "locked" / kMarker).c_str(), 0);
   auto unreadable = find_working_copy(dir / "locked");
   ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.error().to_string(), "Permission denied (os error 13)");
+  EXPECT_EQ(unreadable.error().to_string(),
+            "reading " + (dir / "locked" / kMarker).string() + ": Permission denied (os error 13)");
 }
 
 TEST(WorkingCopyTest, WriteBaseInfo) {

@@ -84,6 +84,7 @@ void run_scenario(const Scenario& row) {
     std::filesystem::create_directories(path.parent_path());
     write_test_file(path, file.content);
   }
+  if (row.prepare_dir) row.prepare_dir(dir);
   runner.set_working_directory(dir);
   runner.set_env("WICKCTL_SERVER", server.url());
   runner.set_env("WICKCTL_TOKEN", kScenarioToken);

@@ -99,6 +99,9 @@ struct Scenario {
   // Standard output is a pseudo-terminal (raw: no line-end translation);
   // `out` is what it showed.
   bool stdout_terminal = false;
+  // What the files cannot make, made in the working directory before the
+  // run (links, directories, modes).
+  std::function<void(const std::filesystem::path& dir)> prepare_dir = {};
   // Further checks of the working directory after the run.
   std::function<void(const std::filesystem::path& dir)> check_dir = {};
 };

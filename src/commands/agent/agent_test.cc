@@ -618,7 +618,8 @@ TEST_F(Diagnostics, AnUnwritableBundleIsTheErrorAndLeavesNothing) {
   auto status =
       run_agent_subcommand(f.ctx, DiagnosticsCommand(DiagnosticsDownload{"web", "a1", "taken/b.zip"}), [](auto) {});
   ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().to_string(), "Not a directory (os error 20)");
+  EXPECT_EQ(status.error().to_string(),
+            "writing " + (dir.path() / "taken/b.zip").string() + ": Not a directory (os error 20)");
   EXPECT_EQ(f.out.text(), "");
   std::vector<std::filesystem::path> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path());

@@ -23,9 +23,9 @@ std::string final_name(const std::string& name) {
 
 Status write_in_place(const std::filesystem::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return system_error(errno);
-  Status status = write_all_fd(fd, bytes);
-  if (::close(fd) != 0 && status) status = system_error(errno);
+  Status status = fd < 0 ? Status(system_error(errno)) : write_all_fd(fd, bytes);
+  if (fd >= 0 && ::close(fd) != 0 && status) status = system_error(errno);
+  if (!status) return std::move(status).error().context("writing " + path.string());
   return status;
 }
 
@@ -49,8 +49,9 @@ Status refuse_taken_name(const BundleFile& file) {
 
 Status write_bundle_file(const BundleFile& file, std::string_view bytes) {
   if (file.named_by_server) {
-    WICK_ASSIGN(const bool created, create_file_atomically(file.path, bytes, 0600));
-    if (!created) return name_taken(file.path);
+    Result<bool> created = create_file_atomically(file.path, bytes, 0600);
+    if (!created) return named_by_server(std::move(created).error(), "the bundle");
+    if (!*created) return name_taken(file.path);
     return {};
   }
   struct stat st;

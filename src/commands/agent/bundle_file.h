@@ -33,7 +33,8 @@ Status refuse_taken_name(const BundleFile& file);
 // (0600) through a temporary file, so a failed write leaves the old file
 // as it was. An existing `--out` that is no regular file (a symbolic link,
 // a device, a FIFO) is opened and written in place, never replaced; under
-// a name the server chose nothing existing is touched.
+// a name the server chose nothing existing is touched. A failure names the
+// file, and says when the server chose its name.
 Status write_bundle_file(const BundleFile& file, std::string_view bytes);
 
 }  // namespace wick

@@ -8,6 +8,7 @@
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
+#include "output/output_batches.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
@@ -18,48 +19,47 @@
 namespace wick {
 namespace {
 
-// Each file's diff is made as soon as its pair of files is compared, so
-// that neither tree is ever held whole; the summary of --stat keeps only its
-// lines and the edits it groups. Only the output is kept, and it is printed
-// once every file was read: a file that cannot be read prints its error
-// alone, never part of a diff or of a JSON document.
+std::string_view new_text(const DiffEntry& entry) { return entry.new_text.value_or(std::string_view()); }
+
+// The summary keeps only its lines and the edits it groups: printed once
+// every file was read.
+Status print_summary(const CommandContext& ctx, OpenedWorkingCopy& opened, const std::set<std::string>& filters) {
+  OverlayDiffSummary summary;
+  WICK_TRY(for_each_diff_entry(
+      opened.wc, filters,
+      [&](const DiffEntry& entry) -> Status {
+        summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
+        return {};
+      },
+      &opened.lock));
+  return print_text(ctx, summary.text());
+}
+
+// Each file's diff is made as soon as its pair of files is compared and
+// written at once, in batches, so that neither tree nor the whole output is
+// ever held: one large pair and its own diff at most. Every file to be read
+// is opened first, so that one that cannot be read prints its error alone,
+// never part of a diff or of a JSON document.
 Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(std::set<std::string> filters, spec_paths_of_arguments(wc, ctx.cwd, args.paths));
-  const auto new_text = [](const DiffEntry& entry) { return entry.new_text.value_or(std::string_view()); };
-  std::string out;
-  if (ctx.json) {
-    DiffJsonText json;
-    WICK_TRY(for_each_diff_entry(
-        wc, filters,
-        [&](const DiffEntry& entry) -> Status {
-          out += json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path,
-                          format_file_diff(entry.path, entry.old_text, new_text(entry)));
-          return {};
-        },
-        &opened.lock));
-    out += json.end(wc.base.revision);
-  } else if (args.stat) {
-    OverlayDiffSummary summary;
-    WICK_TRY(for_each_diff_entry(
-        wc, filters,
-        [&](const DiffEntry& entry) -> Status {
-          summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
-          return {};
-        },
-        &opened.lock));
-    out = summary.text();
-  } else {
-    WICK_TRY(for_each_diff_entry(
-        wc, filters,
-        [&](const DiffEntry& entry) -> Status {
-          out += format_file_diff(entry.path, entry.old_text, new_text(entry));
-          return {};
-        },
-        &opened.lock));
+  if (args.stat && !ctx.json) {
+    WICK_TRY(print_summary(ctx, opened, filters));
+    return 0;
   }
-  WICK_TRY(print_text(ctx, out));
+  OutputBatches out(ctx.stdout);
+  DiffJsonText json(out);
+  WICK_TRY(for_each_diff_entry(
+      wc, filters,
+      [&](const DiffEntry& entry) -> Status {
+        const std::string unified = format_file_diff(entry.path, entry.old_text, new_text(entry));
+        if (!ctx.json) return out.add(unified);
+        return json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path, unified);
+      },
+      &opened.lock, RecordUse::SkipRecordedPairs, ReadCheck::BeforeFirstVisit));
+  if (ctx.json) WICK_TRY(json.end(wc.base.revision));
+  WICK_TRY(out.finish());
   return 0;
 }
 

@@ -15,6 +15,8 @@ namespace wick {
 namespace {
 
 constexpr std::size_t kContextLines = 3;
+// How much of a diff at most is made JSON text at a time.
+constexpr std::size_t kJsonPieceBytes = std::size_t{64} << 10;
 
 // "{start},{count}", the count left out when it is 1; an empty range names
 // the line before it.
@@ -158,6 +160,8 @@ std::string OverlayDiffSummary::text() const {
   return out;
 }
 
+DiffJsonText::DiffJsonText(OutputBatches& out) : out_(out) {}
+
 void DiffJsonText::begin(std::string& out) {
   if (begun_) return;
   begun_ = true;
@@ -167,8 +171,8 @@ void DiffJsonText::begin(std::string& out) {
 }
 
 // The members in key order, as print_json writes them.
-std::string DiffJsonText::row(std::string_view change, std::string_view path, std::string_view unified) {
-  std::string out;
+Status DiffJsonText::row(std::string_view change, std::string_view path, std::string_view unified) {
+  std::string& out = out_.buffer();
   begin(out);
   json_.element(out);
   json_.open_object(out);
@@ -177,21 +181,30 @@ std::string DiffJsonText::row(std::string_view change, std::string_view path, st
   json_.key(out, "path");
   append_json_string_literal(out, path);
   json_.key(out, "unified");
-  // The file's bytes may be anything; JSON text stays UTF-8.
-  append_json_string_literal(out, lossy_utf8(unified));
+  // The file's bytes may be anything; JSON text stays UTF-8. Piece by
+  // piece, each cut where no character spans the cut, so that a large
+  // diff is never copied whole.
+  out.push_back('"');
+  for (std::size_t at = 0; at < unified.size();) {
+    const std::size_t cut = utf8_cut_before(unified, std::min(unified.size(), at + kJsonPieceBytes));
+    append_json_string_chars(out, lossy_utf8(unified.substr(at, cut - at)));
+    at = cut;
+    WICK_TRY(out_.flush_when_full());
+  }
+  out.push_back('"');
   json_.close(out);
-  return out;
+  return out_.flush_when_full();
 }
 
-std::string DiffJsonText::end(std::int64_t from) {
-  std::string out;
+Status DiffJsonText::end(std::int64_t from) {
+  std::string& out = out_.buffer();
   begin(out);
   json_.close(out);
   json_.key(out, "from");
   out += std::to_string(from);
   json_.close(out);
   out += '\n';
-  return out;
+  return out_.finish();
 }
 
 }  // namespace wick

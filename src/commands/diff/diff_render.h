@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
 #include "core/json_text.h"
+#include "output/output_batches.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -48,19 +50,23 @@ class OverlayDiffSummary {
 };
 
 // The text print_json gives for `diff` in JSON mode, {"files": rows, "from":
-// revision}, made as the rows come, without the value of the whole document.
+// revision}, written as the rows come, without the value of the whole
+// document and without a copy of any row's whole text.
 class DiffJsonText {
  public:
-  // The text of the next row, {change, path, unified}, with what comes
-  // before it.
-  std::string row(std::string_view change, std::string_view path, std::string_view unified);
-  // What follows the last row, to the final line end.
-  std::string end(std::int64_t from);
+  explicit DiffJsonText(OutputBatches& out);
+
+  // The next row, {change, path, unified}, with what comes before it.
+  Status row(std::string_view change, std::string_view path, std::string_view unified);
+  // What follows the last row, to the final line end; then everything is
+  // written.
+  Status end(std::int64_t from);
 
  private:
   // Opens the document and its "files" the first time.
   void begin(std::string& out);
 
+  OutputBatches& out_;
   PrettyJsonWriter json_;
   bool begun_ = false;
 };

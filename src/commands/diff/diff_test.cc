@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "commands/diff/diff_render.h"
+#include "commands/testing/family_line.h"
 #include "commands/testing/overlay_diff.h"
 #include "commands/testing/render_harness.h"
+#include "commands/testing/test_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/testing/temp_dir.h"
 #include "core/unicode.h"
+#include "output/output_batches.h"
+#include "output/testing/memory_streams.h"
 
 namespace wick {
 namespace {
@@ -129,7 +134,7 @@ TEST(OverlayRows, UnchangedEntryHasAnEmptyUnifiedText) {
 }
 
 // Written row by row, the JSON of `diff` is the text print_json gives for the
-// whole value.
+// whole value; a long text goes out in pieces cut between characters.
 TEST(DiffJsonText, SameTextAsTheWholeValuePrinted) {
   struct Row {
     std::string change, path, unified;
@@ -139,23 +144,67 @@ TEST(DiffJsonText, SameTextAsTheWholeValuePrinted) {
     std::vector<Row> rows;
     std::int64_t from;
   };
+  // Characters of every length, a C1 control and bytes that are not UTF-8,
+  // so that many fall across the points where a long text is cut.
+  std::string mixed;
+  while (mixed.size() < (std::size_t{300} << 10))
+    mixed += "+caf\xc3\xa9 \xe2\x82\xac\xc2\x85\xff\xf0\x9f\x98\x80\xe2\x82\t\"\n";
   const Case cases[] = {
       {"no files", {}, 3},
       {"one file", {{"modified", "a.toml", "--- a/a.toml\n+++ b/a.toml\n@@ -1 +1 @@\n-x\n+y\n"}}, 12},
       {"escapes, and bytes that are not UTF-8 as U+FFFD",
        {{"added", "l/\"q\".toml", "+tab\there \\ \x01 \xff caf\xc3\xa9\n"}, {"deleted", "z.toml", ""}},
        -1},
+      {"long texts", {{"added", "a.toml", mixed}, {"modified", "b.toml", "+" + mixed.substr(1)}}, 7},
   };
   for (const Case& c : cases) {
     Json files = Json::array();
-    DiffJsonText text;
-    std::string streamed;
+    MemoryWriter out;
+    OutputBatches batches(out);
+    DiffJsonText text(batches);
     for (const Row& r : c.rows) {
       files.push_back({{"change", r.change}, {"path", r.path}, {"unified", lossy_utf8(r.unified)}});
-      streamed += text.row(r.change, r.path, r.unified);
+      ASSERT_TRUE(text.row(r.change, r.path, r.unified)) << c.name;
     }
-    streamed += text.end(c.from);
-    EXPECT_EQ(streamed, to_json_pretty(Json{{"files", files}, {"from", c.from}}) + "\n") << c.name;
+    ASSERT_TRUE(text.end(c.from)) << c.name;
+    EXPECT_EQ(out.text(), to_json_pretty(Json{{"files", files}, {"from", c.from}}) + "\n") << c.name;
+  }
+}
+
+// A write that fails mid-way ends the command with its error; what went
+// out before it is the start of the whole output, each file's diff in
+// order.
+TEST(DiffCommand, AWriteThatFailsMidWayEndsTheCommand) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".glimmerwick/base/layers");
+  std::filesystem::create_directories(dir.path() / "layers");
+  write_test_file(dir.path() / ".glimmerwick/base.json", "{\"revision\": 2}\n");
+  for (const char* name : {"a", "b", "c"}) {
+    std::string base, work;
+    for (int i = 0; i < 10000; ++i) {
+      base += std::string(name) + " " + std::to_string(i) + "\n";
+      work += std::string(name) + " " + std::to_string(i) + "!\n";
+    }
+    write_test_file(dir.path() / ".glimmerwick/base/layers" / (std::string(name) + ".toml"), base);
+    write_test_file(dir.path() / "layers" / (std::string(name) + ".toml"), work);
+  }
+  for (const bool json : {false, true}) {
+    TestContext whole;
+    whole.ctx.cwd = dir.path();
+    whole.ctx.json = json;
+    const Result<int> done = run_family_line(whole.ctx, "diff", {});
+    ASSERT_TRUE(done) << done.error().to_string();
+    ASSERT_GT(whole.out.text().size(), std::size_t{300} << 10);
+
+    TestContext cut;
+    cut.ctx.cwd = dir.path();
+    cut.ctx.json = json;
+    cut.out.fail_writes_after(std::size_t{200} << 10);
+    const Result<int> status = run_family_line(cut.ctx, "diff", {});
+    ASSERT_FALSE(status) << json;
+    EXPECT_NE(status.error().to_string().find("No space left on device"), std::string::npos) << json;
+    EXPECT_FALSE(cut.out.text().empty()) << json;
+    EXPECT_EQ(cut.out.text(), whole.out.text().substr(0, cut.out.text().size())) << json;
   }
 }
 

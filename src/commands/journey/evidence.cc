@@ -51,7 +51,8 @@ Result<std::vector<std::filesystem::path>> download_evidence(const CommandContex
     WICK_ASSIGN(std::string bytes, api.get_bytes("/api/v1/journey-runs/" + encode_path_segment(run_id) + "/evidence/" +
                                                  std::to_string(index)));
     std::filesystem::path path = dir / evidence_file_name(item);
-    WICK_TRY(write_output_file(path, bytes));
+    Status saved = write_output_file(path, bytes);
+    if (!saved) return named_by_server(std::move(saved).error(), "evidence " + std::to_string(index));
     written.push_back(std::move(path));
   }
   return written;

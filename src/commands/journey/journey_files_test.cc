@@ -200,12 +200,13 @@ TEST(JourneyRunShow, Evidence) {
 
   fs::create_directories(s.dir / "d/2-evidence.bin");
   check_family_case("journey",
-                    in(s, {.name = "a directory where a file goes: the system's error, earlier files stay",
+                    in(s, {.name = "a directory where a file goes: the file named, earlier files stay",
                            .args = {"run-show", "r", "--evidence", "d"},
                            .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": 2}]})"}, {200, "one"}, {200, "two"}},
                            .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
                                         "GET /api/v1/journey-runs/r/evidence/2"},
-                           .error = "Is a directory (os error 21)"}));
+                           .error = "evidence 2 takes its name from the server: writing {dir}/d/2-evidence.bin: "
+                                    "Is a directory (os error 21)"}));
   EXPECT_EQ(tree_entries(s.dir / "d"), (std::vector<std::string>{"1-evidence.bin", "2-evidence.bin"}));
   EXPECT_TRUE(fs::is_directory(s.dir / "d/2-evidence.bin"));
 }
@@ -347,12 +348,12 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                                       .bodies = {R"({"screenshot":true,"script":"x"})"},
                                       .error = "screenshot: not valid Base64"}));
   EXPECT_EQ(read_test_file(s.dir / "d.png"), "old");
-  check_family_case("journey", in(s, {.name = "a file in the way of the directory: the system's error, nothing printed",
+  check_family_case("journey", in(s, {.name = "a file in the way of the directory: named, nothing printed",
                                       .args = {"explore", "do", "x", "--session", "s", "--screenshot", "d.png/e.png"},
                                       .replies = {{200, R"({"result": "passed", "screenshot": "QQ=="})"}},
                                       .requests = {"POST /api/v1/explore-sessions/s/do"},
                                       .bodies = {R"({"screenshot":true,"script":"x"})"},
-                                      .error = "Not a directory (os error 20)"}));
+                                      .error = "creating {dir}/d.png: Not a directory (os error 20)"}));
 }
 
 TEST(ExploreDo, FragmentFromAFile) {

@@ -9,12 +9,12 @@
 namespace wick {
 
 // Replaces the file whole (a temporary file renamed over it), so that a
-// failure leaves the old file or none, never a part; the error is the
-// system's alone.
+// failure leaves the old file or none, never a part; the error is "writing
+// {path}: " and the system's text.
 Status write_output_file(const std::filesystem::path& path, std::string_view bytes);
 
-// Creates the directory and its missing parents; the error is the system's
-// alone.
+// Creates the directory and its missing parents; the error is "creating
+// {dir}: " and the system's text.
 Status create_output_dir(const std::filesystem::path& dir);
 
 }  // namespace wick

@@ -103,6 +103,13 @@ std::vector<ItemFiles> plan_item_files(Json& evidence) {
   return plan;
 }
 
+// Writes a file under a name made from the item's `part`.
+Status write_item_file(const std::filesystem::path& path, std::string_view bytes, std::size_t index) {
+  Status saved = write_output_file(path, bytes);
+  if (!saved) return named_by_server(std::move(saved).error(), "evidence[" + std::to_string(index) + "]");
+  return saved;
+}
+
 Status write_item(const std::filesystem::path& dir, const ItemFiles& files,
                   std::vector<std::filesystem::path>& written) {
   std::optional<std::string> bytes = base64_decode(files.data);
@@ -111,11 +118,11 @@ Status write_item(const std::filesystem::path& dir, const ItemFiles& files,
                  "): not valid Base64");
   }
   std::filesystem::path path = dir / files.name;
-  WICK_TRY(write_output_file(path, *bytes));
+  WICK_TRY(write_item_file(path, *bytes, files.index));
   written.push_back(std::move(path));
   if (!files.text_name) return {};
   path = dir / *files.text_name;
-  WICK_TRY(write_output_file(path, files.text));
+  WICK_TRY(write_item_file(path, files.text, files.index));
   written.push_back(std::move(path));
   return {};
 }

@@ -104,20 +104,22 @@ TEST(WriteTryOutput, AReplyWithoutEvidenceIsWrittenAsIs) {
   EXPECT_EQ(read_test_file(tmp.path() / "result.json"), "{\n  \"result\": \"failed\"\n}\n");
 }
 
-TEST(WriteTryOutput, ADirectoryInTheWayIsTheSystemsError) {
+TEST(WriteTryOutput, ADirectoryThatCannotBeMadeIsNamed) {
   TempDir tmp;
   write_test_file(tmp.path() / "file", "x");
   auto written = write_try_output(tmp.path() / "file" / "out", Json::object());
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().to_string(), "Not a directory (os error 20)");
+  EXPECT_EQ(written.error().to_string(),
+            "creating " + (tmp.path() / "file/out").string() + ": Not a directory (os error 20)");
 }
 
-TEST(WriteTryOutput, AFileThatCannotBeWrittenIsTheSystemsError) {
+TEST(WriteTryOutput, AFileThatCannotBeWrittenIsNamedAsTheServers) {
   TempDir tmp;
   fs::create_directories(tmp.path() / "a.png");
   auto written = write_try_output(tmp.path(), Json::parse(R"({"evidence": [{"part": "a.png", "data": "QQ=="}]})"));
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().to_string(), "Is a directory (os error 21)");
+  EXPECT_EQ(written.error().to_string(), "evidence[0] takes its name from the server: writing " +
+                                             (tmp.path() / "a.png").string() + ": Is a directory (os error 21)");
   EXPECT_FALSE(fs::exists(tmp.path() / "result.json"));
 }
 

@@ -1,5 +1,6 @@
 #include "output/testing/memory_streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -7,7 +8,7 @@ namespace wick {
 
 Status MemoryWriter::write_all(std::string_view bytes) {
   ++writes_;
-  if (fail_) return system_error(ENOSPC);
+  if (fail_ || bytes.size() > room_ - std::min(room_, text_.size())) return system_error(ENOSPC);
   text_.append(bytes);
   return {};
 }

@@ -18,11 +18,15 @@ class MemoryWriter final : public ByteWriter {
   int writes() const { return writes_; }
   // From now on every write fails with "No space left on device".
   void fail_writes() { fail_ = true; }
+  // Writes fail so once `bytes` were written in all: the one that would
+  // pass them writes nothing, as a disk that fills up mid-way.
+  void fail_writes_after(std::size_t bytes) { room_ = bytes; }
 
  private:
   std::string text_;
   int writes_ = 0;
   bool fail_ = false;
+  std::size_t room_ = std::string::npos;
 };
 
 // Keeps only the count of the bytes it is given: benchmarks print far more

@@ -70,11 +70,8 @@ Result<IdentityCopy> read_identity(const CommandContext& ctx, const std::string&
   const std::filesystem::path from = ctx.cwd / source;
   if (same_file(from, destination)) return IdentityCopy{destination, std::nullopt};
   auto bytes = read_file_within(from, kPemFileLimit);
-  if (!bytes) {
-    // The system's errors go alone; the bound is ours and names the file.
-    if (bytes.error().cause<FileTooLarge>() != nullptr) return std::move(bytes).error().context(from.string());
-    return std::move(bytes).error();
-  }
+  // Named as a file named on the command line is: "{path}: {error}".
+  if (!bytes) return std::move(bytes).error().context(from.string());
   return IdentityCopy{destination, std::move(*bytes)};
 }
 
@@ -173,7 +170,7 @@ Result<std::string> required_text(const Json& reply, std::string_view member) {
   return value.get<std::string>();
 }
 
-// A host file below the root; the system's errors go alone.
+// A host file below the root; a failure names the file.
 Status write_below_root(const HostInputs& host, const std::filesystem::path& path, std::string_view bytes,
                         const HostFileRights& rights) {
   WICK_TRY(refuse_links_out_of_root(host.root, path));
@@ -182,10 +179,7 @@ Status write_below_root(const HostInputs& host, const std::filesystem::path& pat
 
 Status write_credential(const HostInputs& host, const std::filesystem::path& path, std::string_view bytes) {
   WICK_TRY(refuse_links_out_of_root(host.root, path));
-  if (auto written = write_host_file(path, bytes, {kCredentialMode, host.group, false}); !written) {
-    return writing_error(path, written.error());
-  }
-  return {};
+  return write_host_file(path, bytes, {kCredentialMode, host.group, false});
 }
 
 Status copy_identities(const HostInputs& host, std::vector<std::filesystem::path>& written) {
@@ -198,10 +192,7 @@ Status copy_identities(const HostInputs& host, std::vector<std::filesystem::path
 
 // `--out` written owner-only, 0640; "writing {path}: {error}".
 Status write_private_out_file(const std::filesystem::path& path, std::string_view bytes) {
-  if (auto written = write_private_file(path, bytes, kCredentialMode); !written) {
-    return writing_error(path, written.error());
-  }
-  return {};
+  return write_private_file(path, bytes, kCredentialMode);
 }
 
 // " (pending approval)" when the reply's `pending_approval` is true.

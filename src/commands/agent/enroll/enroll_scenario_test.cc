@@ -499,7 +499,7 @@ TEST(EnrollScenario, VectorInstaller) {
       {.name = "a missing --cert is found before the request",
        .args = enroll({"vector", "--root", "root", "--cert", "nope.pem", "--key", "k.pem"}),
        .files = {{"k.pem", "K"}, {"root/etc/group", etc_group("vector")}},
-       .err = "error: No such file or directory (os error 2)\n",
+       .err = "error: {dir}/nope.pem: No such file or directory (os error 2)\n",
        .status = 1},
       {.name = "with --out only the bootstrap is written",
        .args = enroll({"vector", "--out", "v.toml", "--root", "root"}),
