@@ -10,6 +10,7 @@
 #include "grammar/reader_errors.h"
 #include "output/output_batches.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
@@ -32,7 +33,7 @@ Status print_summary(const CommandContext& ctx, OpenedWorkingCopy& opened, const
         return {};
       },
       &opened.lock));
-  return print_text(ctx, summary.text());
+  return print_saved_content(ctx, summary.text());
 }
 
 // Each file's diff is made as soon as its pair of files is compared and
@@ -53,8 +54,13 @@ Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
   WICK_TRY(for_each_diff_entry(
       wc, filters,
       [&](const DiffEntry& entry) -> Status {
-        const std::string unified = format_file_diff(entry.path, entry.old_text, new_text(entry));
-        if (!ctx.json) return out.add(unified);
+        std::string unified = format_file_diff(entry.path, entry.old_text, new_text(entry));
+        if (!ctx.json) {
+          // The files' bytes reach a terminal escaped, as every outside
+          // text does; a file or a pipe gets the patch as it is.
+          if (ctx.stdout_is_terminal) escape_for_terminal(unified, LineFeeds::Keep);
+          return out.add(unified);
+        }
         return json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path, unified);
       },
       &opened.lock, RecordUse::SkipRecordedPairs, ReadCheck::BeforeFirstVisit));

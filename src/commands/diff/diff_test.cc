@@ -208,5 +208,46 @@ TEST(DiffCommand, AWriteThatFailsMidWayEndsTheCommand) {
   }
 }
 
+// A working file's bytes are the patch's on a file or a pipe, and shown
+// escaped on a terminal, where a control sequence in them would act: the
+// diff and its summary alike.
+TEST(DiffCommand, AFilesControlsReachATerminalEscaped) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".glimmerwick/base/layers");
+  std::filesystem::create_directories(dir.path() / "layers");
+  write_test_file(dir.path() / ".glimmerwick/base.json", "{\"revision\": 2}\n");
+  // The same edit in two files, so that the summary shows it too.
+  for (const char* name : {"a.toml", "b.toml"}) {
+    write_test_file(dir.path() / ".glimmerwick/base/layers" / name, "a = 1\n");
+    write_test_file(dir.path() / "layers" / name, "a = 2\r\n# \x1b]0;owned\x07\n");
+  }
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"a pipe gets the bytes", false, {}, {"+a = 2\r\n", "+# \x1b]0;owned\x07\n"}, {}},
+      {"a terminal gets them escaped", true, {}, {"+a = 2\\r\n", "+# \\x1b]0;owned\\x07\n"}, {"\x1b", "\x07", "\r"}},
+      {"the summary on a pipe", false, {"--stat"}, {"# \x1b]0;owned\x07\n"}, {}},
+      {"the summary on a terminal", true, {"--stat"}, {"# \\x1b]0;owned\\x07\n"}, {"\x1b", "\x07"}},
+  };
+  for (const Case& c : cases) {
+    TestContext run;
+    run.ctx.cwd = dir.path();
+    run.ctx.stdout_is_terminal = c.terminal;
+    const Result<int> done = run_family_line(run.ctx, "diff", c.args);
+    ASSERT_TRUE(done) << c.name << ": " << done.error().to_string();
+    for (const std::string& text : c.shown) {
+      EXPECT_NE(run.out.text().find(text), std::string::npos) << c.name << ": " << text;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(run.out.text().find(text), std::string::npos) << c.name << ": " << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wick
