@@ -8,8 +8,10 @@
 #include "api/idempotency_key.h"
 #include "api/listing_page.h"
 #include "api/transport_failure.h"
+#include "api/unreadable_reply.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
+#include "core/json_refusal.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 
@@ -130,10 +132,32 @@ Result<Json> ApiClient::get_json(std::string_view path) const {
   return request_json(ApiRequest(HttpMethod::Get, std::string(path)));
 }
 
-Result<Json> ApiClient::get_object(std::string_view path) const {
-  WICK_ASSIGN(Json reply, get_json(path));
-  if (!reply.is_object()) return reply_not_an_object(path);
+Result<Json> ApiClient::request_object(ApiRequest request) const {
+  const HttpMethod method = request.method;
+  std::string path = request.path;
+  WICK_ASSIGN(Json reply, request_json(std::move(request)));
+  if (!reply.is_object()) return reply_not_an_object(method, path);
   return reply;
+}
+
+Result<Json> ApiClient::get_object(std::string_view path) const {
+  return request_object(ApiRequest(HttpMethod::Get, std::string(path)));
+}
+
+Result<Json> ApiClient::post_object(std::string_view path, const Json& body) const {
+  return request_object(with_json_body(ApiRequest(HttpMethod::Post, std::string(path)), body));
+}
+
+Result<Json> ApiClient::request_document(ApiRequest request) const {
+  const HttpMethod method = request.method;
+  std::string path = request.path;
+  WICK_ASSIGN(auto response, send_checked(std::move(request)));
+  if (response.body.empty() && method != HttpMethod::Get) return Json(nullptr);
+  if (auto value = parse_json(response.body)) return std::move(*value);
+  if (auto too_deep = json_depth_refusal(response.body)) {
+    return Error(std::move(*too_deep)).context("the reply to " + std::string(method_text(method)) + " " + path);
+  }
+  return reply_not_json(method, path);
 }
 
 Result<Json> ApiClient::post_json(std::string_view path, const Json& body) const {
@@ -149,7 +173,7 @@ Result<Json> ApiClient::delete_json(std::string_view path) const {
 }
 
 Result<std::optional<Json>> ApiClient::get_optional(std::string_view path) const {
-  auto result = get_json(path);
+  auto result = get_object(path);
   if (result) return std::optional<Json>(std::move(*result));
   const ApiError* api_error = result.error().cause<ApiError>();
   if (api_error != nullptr && api_error->status == 404) return std::optional<Json>();

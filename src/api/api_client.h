@@ -70,11 +70,20 @@ class ApiClient {
   Result<ApiResponse> send_checked(ApiRequest request) const;
   // The last reply after the retries, whatever its status.
   Result<ApiResponse> send_with_retry(ApiRequest request) const;
-  // get_json of a reply read by its members: one that is no JSON object
-  // (a proxy's page, a body cut short) fails, "the reply to GET {path} is
-  // not a JSON object", instead of reading as having none of them.
+  // request_json of a reply read by its members: one that is no JSON
+  // object (a proxy's page, a body cut short, a list) fails, "the reply to
+  // {METHOD} {path} is not a JSON object", instead of reading as having
+  // none of them.
+  Result<Json> request_object(ApiRequest request) const;
   Result<Json> get_object(std::string_view path) const;
-  // nullopt on a 404 reply; every other error is returned.
+  Result<Json> post_object(std::string_view path, const Json& body) const;
+  // request_json of a reply printed as the server sent it: a body that is
+  // not one JSON value (a proxy's page, a body cut short) fails, "the reply
+  // to {METHOD} {path} is not JSON", instead of reading as a JSON string of
+  // its text. An empty body is null for a write (a reply without a body)
+  // and fails for a GET, which always has something to show.
+  Result<Json> request_document(ApiRequest request) const;
+  // get_object, but nullopt on a 404 reply; every other error is returned.
   Result<std::optional<Json>> get_optional(std::string_view path) const;
   // The body bytes of a GET, unchanged, refused past `limit` bytes.
   Result<std::string> get_bytes(std::string_view path, std::uint64_t limit = kDownloadReplyLimit) const;

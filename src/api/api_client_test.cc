@@ -327,6 +327,50 @@ TEST_F(ApiClientTest, OptionalReads) {
   auto forbidden = client.get_optional("/api/v1/hosts/x");
   ASSERT_FALSE(forbidden.ok());
   EXPECT_EQ(forbidden.error().to_string(), "403 Forbidden");
+
+  // What a command reads by its members is there or not: a page in its
+  // place is neither.
+  fake->reply(200, "<html>Sign in</html>");
+  auto unreadable = client.get_optional("/api/v1/hosts/x");
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.error().to_string(), "the reply to GET /api/v1/hosts/x is not a JSON object");
+}
+
+// request_object wants an object; request_document any JSON value, and
+// null for a write answered without a body.
+TEST_F(ApiClientTest, RepliesReadAsAnObjectOrAsJson) {
+  struct Case {
+    HttpMethod method;
+    std::string body;
+    std::string as_object;    // the value compactly, or the error
+    std::string as_document;  // the same
+  };
+  const std::string get_no_object = "the reply to GET /x is not a JSON object";
+  const std::string get_no_json = "the reply to GET /x is not JSON";
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  const std::string too_deep = "the reply to GET /x: parse error at line 1, column 128: nesting deeper than 127 levels";
+  const std::vector<Case> cases = {
+      {HttpMethod::Get, R"({"a":1})", R"({"a":1})", R"({"a":1})"},
+      {HttpMethod::Get, "[1]", get_no_object, "[1]"},
+      {HttpMethod::Get, R"("ok")", get_no_object, R"("ok")"},
+      {HttpMethod::Get, "null", get_no_object, "null"},
+      {HttpMethod::Get, "<html>Sign in</html>", get_no_object, get_no_json},
+      {HttpMethod::Get, R"({"a":)", get_no_object, get_no_json},
+      {HttpMethod::Get, "", get_no_object, get_no_json},
+      {HttpMethod::Get, deep, too_deep, too_deep},
+      {HttpMethod::Post, "", "the reply to POST /x is not a JSON object", "null"},
+      {HttpMethod::Delete, "<html>Sign in</html>", "the reply to DELETE /x is not a JSON object",
+       "the reply to DELETE /x is not JSON"},
+  };
+  for (const Case& c : cases) {
+    for (const bool document : {false, true}) {
+      fake->reply(200, c.body);
+      const ApiRequest request(c.method, "/x");
+      const Result<Json> reply = document ? client.request_document(request) : client.request_object(request);
+      const std::string& want = document ? c.as_document : c.as_object;
+      EXPECT_EQ(reply ? to_json_compact(*reply) : reply.error().to_string(), want) << c.body << " " << document;
+    }
+  }
 }
 
 TEST_F(ApiClientTest, WithJsonBodyReplacesTheBody) {

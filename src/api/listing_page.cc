@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/http_message.h"
+#include "api/unreadable_reply.h"
 #include "core/json.h"
 #include "core/json_reader.h"
 #include "core/streamed_items.h"
@@ -19,17 +20,13 @@ Result<Json> read_listing_page(std::string_view body, const std::string& target,
   items.restart_page();
   auto whole = json_of_body(body);
   if (!whole) return std::move(whole).error().context("the reply to GET " + target);
-  if (!whole->is_object()) return reply_not_an_object(target);
+  if (!whole->is_object()) return reply_not_an_object(HttpMethod::Get, target);
   if (auto page_items = whole->find(std::string(kListingItemsMember));
       page_items != whole->end() && page_items->is_array()) {
     for (Json& item : *page_items) items.add(std::move(item));
     whole->erase(page_items);
   }
   return whole;
-}
-
-Error reply_not_an_object(std::string_view target) {
-  return Error("the reply to GET " + std::string(target) + " is not a JSON object");
 }
 
 std::optional<std::string> next_page_cursor(const Json& page) {

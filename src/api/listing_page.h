@@ -24,10 +24,6 @@ inline constexpr std::string_view kListingNextCursorMember = "next_cursor";
 // GET {target} is not a JSON object".
 Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items);
 
-// "the reply to GET {target} is not a JSON object": a listing, or any
-// reply read by its members, that the program cannot read.
-Error reply_not_an_object(std::string_view target);
-
 // The cursor of the page after `page`; nullopt on the last page.
 std::optional<std::string> next_page_cursor(const Json& page);
 
