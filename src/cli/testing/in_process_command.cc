@@ -46,6 +46,7 @@ InProcessRun run_in_process(const std::vector<std::string>& args, const std::vec
   run.err = err.text();
   for (const ApiRequest& request : fake->sent()) {
     run.requests.push_back(std::string(method_text(request.method)) + " " + request.path);
+    run.bodies.push_back(request.body.value_or("(none)"));
   }
   return run;
 }

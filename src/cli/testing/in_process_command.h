@@ -20,6 +20,8 @@ struct InProcessRun {
   std::string err;
   // "METHOD target" of every request sent, in order.
   std::vector<std::string> requests;
+  // The body of each of them, in the same order; "(none)" for none.
+  std::vector<std::string> bodies;
 };
 
 // Runs `args` (without the program name) in `cwd`, standard input

@@ -20,6 +20,7 @@
 #include "commands/framework/label_object.h"
 #include "commands/framework/listing_fetch.h"
 #include "commands/framework/selector_option.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"
@@ -325,7 +326,7 @@ Result<int> confirm(const CommandContext& ctx, const std::string& message) {
 
 Result<int> run_one(const CommandContext& ctx, const AgentShow& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path));
+  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path));
   WICK_TRY(render_agent(ctx, reply));
   return 0;
 }
@@ -333,7 +334,7 @@ Result<int> run_one(const CommandContext& ctx, const AgentShow& c) {
 Result<int> run_one(const CommandContext& ctx, const AgentConfig& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   const char* which = c.served ? "served" : c.applied ? "applied" : "desired";
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/config?which=" + which));
+  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/config?which=" + which));
   WICK_TRY(render_agent_config(ctx, reply));
   return 0;
 }
@@ -341,17 +342,16 @@ Result<int> run_one(const CommandContext& ctx, const AgentConfig& c) {
 Result<int> run_one(const CommandContext& ctx, const AgentPipeline& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client)
-                  .get_json(path_with_query(
-                      agent.path + "/pipeline",
-                      {{"which", c.which}, {"measure", c.measure}, {"minutes", std::to_string(c.minutes)}})));
+              get_shown(ctx, path_with_query(agent.path + "/pipeline", {{"which", c.which},
+                                                                        {"measure", c.measure},
+                                                                        {"minutes", std::to_string(c.minutes)}})));
   WICK_TRY(render_agent_pipeline(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentLive& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/live"));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object(agent.path + "/live"));
   WICK_TRY(render_agent_live(ctx, reply));
   const Json& state = member_or_null(reply, "state");
   return state.is_string() && state.get<std::string>() == "done" ? 0 : 3;
@@ -370,11 +370,11 @@ Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep
                {"seconds", c.seconds},
                {"max_events", c.max_events ? Json(*c.max_events) : Json()}};
   const std::string taps = agent.path + "/taps";
-  WICK_ASSIGN(Json created, client.post_json(taps, body));
+  WICK_ASSIGN(Json created, client.post_object(taps, body));
   const std::string tap_path = taps + "/" + encode_path_segment(string_or(member_or_null(created, "id"), ""));
   std::int64_t after = 0;
   for (;;) {
-    WICK_ASSIGN(Json poll, client.get_json(tap_path + "?after=" + std::to_string(after)));
+    WICK_ASSIGN(Json poll, client.get_object(tap_path + "?after=" + std::to_string(after)));
     const Json& events = member_or_null(poll, "events");
     if (events.is_array()) {
       for (const Json& item : events) {
@@ -400,7 +400,7 @@ Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep
 
 Result<int> run_one(const CommandContext& ctx, const AgentRestart& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(agent.path + "/restart", Json::object()));
+  WICK_ASSIGN(Json reply, post_shown(ctx, agent.path + "/restart", Json::object()));
   WICK_TRY(render_restart(ctx, reply));
   return 0;
 }
@@ -409,20 +409,20 @@ Result<int> run_one(const CommandContext& ctx, const AgentLogs& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   const ApiClient client(ctx.client);
   if (agent.kind == "elastic-agent") {
-    WICK_ASSIGN(Json reply, client.get_json(agent.path + "/components"));
+    WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/components"));
     WICK_TRY(render_agent_units(ctx, reply));
     return 0;
   }
   std::optional<std::string> level;
   if (c.level) level = upper_case(*c.level);
-  WICK_ASSIGN(Json reply, client.get_json(path_with_query(agent.path + "/logs", {{"level", level}})));
+  WICK_ASSIGN(Json reply, get_shown(ctx, path_with_query(agent.path + "/logs", {{"level", level}})));
   WICK_TRY(render_agent_logs(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentEvents& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/events"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/events"));
   WICK_TRY(render_agent_events(ctx, reply));
   return 0;
 }
@@ -450,7 +450,7 @@ Result<int> run_one(const CommandContext& ctx, const AgentAction& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   WICK_ASSIGN(Json data, label_object(c.data));
   const Json body{{"type", upper_case(c.action)}, {"data", std::move(data)}};
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(agent.path + "/actions", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, agent.path + "/actions", body));
   WICK_TRY(render_action_queued(ctx, reply));
   return 0;
 }
@@ -460,14 +460,14 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsRequest& c) {
   Json data = Json::object();
   if (c.cpu) data["additional_metrics"] = Json::array({"CPU"});
   const Json body{{"type", "REQUEST_DIAGNOSTICS"}, {"data", std::move(data)}};
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(agent.path + "/actions", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, agent.path + "/actions", body));
   WICK_TRY(render_diagnostics_request(ctx, reply, c.host));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(agent.path + "/diagnostics"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/diagnostics"));
   WICK_TRY(render_diagnostics_list(ctx, reply));
   return 0;
 }
@@ -475,7 +475,7 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
 Result<int> run_one(const CommandContext& ctx, const DiagnosticsDownload& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
   const ApiClient client(ctx.client);
-  WICK_ASSIGN(Json list, client.get_json(agent.path + "/diagnostics"));
+  WICK_ASSIGN(Json list, client.get_object(agent.path + "/diagnostics"));
   Json request;
   const Json& items = member_or_null(list, "items");
   if (items.is_array()) {
@@ -610,9 +610,10 @@ Result<int> run_agents_command(const CommandContext& ctx, const std::any& record
     if (s.selector) WICK_TRY(parse_selector_arg(*s.selector));
     std::optional<std::string> kind;
     if (s.kind) kind = std::string(fmt_agent_kind(*s.kind));
-    WICK_ASSIGN(Json reply, client.get_json(path_with_query(
-                                "/api/v1/agents/summary",
-                                {{"group_by", joined(s.by, ",")}, {"selector", s.selector}, {"kind", kind}})));
+    WICK_ASSIGN(
+        Json reply,
+        get_shown(ctx, path_with_query("/api/v1/agents/summary",
+                                       {{"group_by", joined(s.by, ",")}, {"selector", s.selector}, {"kind", kind}})));
     WICK_TRY(render_agents_summary(ctx, reply, s.by));
     return 0;
   }

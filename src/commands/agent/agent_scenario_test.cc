@@ -144,7 +144,7 @@ TEST(AgentScenario, Subcommands) {
        .out = "TIME  LEVEL  SOURCE  INSTANCE  MESSAGE\n"},
       {.name = "events",
        .args = {"agent", "events", "web 1"},
-       .exchanges = {web_host(), get("/api/v1/agents/a1/events", "[]")},
+       .exchanges = {web_host(), get("/api/v1/agents/a1/events", "{}")},
        .out = "TIME  FIELD  FROM  TO  DETAIL\n"},
       {.name = "several agents need --kind",
        .args = {"agent", "events", "edge"},

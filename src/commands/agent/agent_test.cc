@@ -280,7 +280,7 @@ TEST(AgentCommand, RequestsAndTextPerSubcommand) {
        3},
       {"live without state",
        AgentLive{web},
-       {"[]"},
+       {"{}"},
        {{"GET /api/v1/agents/a%201/live", ""}},
        "state:   -\nversion: -\nerror:   -\nID  TYPE  RECEIVED  SENT  OUTPUTS\n",
        3},
@@ -484,7 +484,7 @@ TEST(AgentTap, OtherStatesEndTheCommand) {
       {R"({"state": "failed", "error": "pod gone", "events": [{"event": {"event": 1}}]})", "tap failed: pod gone"},
       {R"({"state": "expired"})", "tap expired: the connector did not run it"},
       {R"({"error": "boom"})", "tap ?: boom"},
-      {R"([])", "tap ?: the connector did not run it"},
+      {R"([])", "the reply to GET /api/v1/agents/v1/taps/?after=0 is not a JSON object"},
   };
   for (const Case& c : cases) {
     FakeServerContext f;

@@ -8,6 +8,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr std::string_view kProviders = "/api/v1/assistant/providers";
 
 Result<int> run_one(const CommandContext& ctx, const AssistantProvidersGet&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kProviders));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kProviders));
   WICK_TRY(render_providers(ctx, reply));
   return 0;
 }
@@ -36,8 +37,9 @@ Result<int> run_one(const CommandContext& ctx, const AssistantProvidersSet& c) {
   WICK_ASSIGN(ApiResponse current, api.send_checked(ApiRequest(HttpMethod::Get, std::string(kProviders))));
   ApiRequest put = with_json_body(ApiRequest(HttpMethod::Put, std::string(kProviders)), body);
   if (auto etag = find_header(current.headers, "etag")) put.headers.emplace_back("if-match", *etag);
-  WICK_ASSIGN(ApiResponse replaced, api.send_checked(std::move(put)));
-  const Json reply = parse_json(replaced.body).value_or(Json());
+  // The count is read from the reply: one that cannot be read is no
+  // "set 0 provider(s)".
+  WICK_ASSIGN(const Json reply, request_shown(ctx, std::move(put)));
   const Json& items = member_or_null(reply, "items");
   const std::size_t count = items.is_array() ? items.size() : 0;
   return print_done(ctx, reply, "set " + std::to_string(count) + " provider(s)");

@@ -82,7 +82,7 @@ TEST(AssistantCommand, SetReplacesTheListUnderTheTag) {
        "string.json",
        {},
        200,
-       "",
+       "{}",
        false,
        R"("text")",
        std::nullopt,

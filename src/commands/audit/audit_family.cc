@@ -8,6 +8,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -45,20 +46,20 @@ Result<int> run_one(const CommandContext& ctx, const AuditEvents& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSinks));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kSinks));
   WICK_TRY(render_audit_sinks(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkCreate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kSinks, body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, kSinks, body));
   return print_done(ctx, reply, "created audit sink " + field_text(reply, "id"));
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkUpdate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(sink_path(c.id), body));
+  WICK_ASSIGN(Json reply, patch_shown(ctx, sink_path(c.id), body, TextUse::kNothing));
   return print_done(ctx, reply, "updated audit sink " + c.id);
 }
 

@@ -74,7 +74,7 @@ TEST(CatalogScenario, SearchChoosesTheHighestBundleOfTheKind) {
       {.name = "a bundle list that is no object",
        .args = {"catalog", "search", "cpu"},
        .exchanges = {bundles("[1, 2]")},
-       .err = "error: no catalog bundle for telegraf\n",
+       .err = "error: the reply to GET /api/v1/catalog/bundles is not a JSON object\n",
        .status = 1},
       {.name = "only non-versions: byte order",
        .args = {"catalog", "search", "cpu", "--kind", "elastic-agent"},

@@ -12,6 +12,7 @@
 #include "commands/connection/shared/render_created_id.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -37,13 +38,13 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetValidate& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
-  WICK_ASSIGN(Json operation, api.post_json(cs + "/validate", Json::object()));
+  WICK_ASSIGN(Json operation, post_shown(ctx, cs + "/validate", Json::object()));
   if (ctx.no_wait) {
     WICK_TRY(render_created_id(ctx, operation));
     return 0;
   }
   WICK_TRY(wait_validation(ctx, operation));
-  WICK_ASSIGN(Json change_set, api.get_json(cs));
+  WICK_ASSIGN(Json change_set, api.get_object(cs));
   const bool passed = validation_passed(change_set);
   WICK_TRY(render_change_set_validation(ctx, change_set, passed));
   return passed ? 0 : 3;
@@ -52,7 +53,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetValidate& c) {
 Result<int> run_one(const CommandContext& ctx, const ChangeSetRevert& c) {
   ApiClient api(ctx.client);
   const Json body{{"external_ref", string_or_null(c.external_ref)}, {"revert_revision", c.rev}, {"title", c.title}};
-  WICK_ASSIGN(Json reply, api.post_json("/api/v1/change-sets", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/change-sets", body));
   WICK_TRY(render_revert_draft(ctx, reply, c.rev, change_set_link(api.transport(), member_or_null(reply, "number"))));
   return 0;
 }
@@ -61,7 +62,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetList& c) {
   ApiClient api(ctx.client);
   std::optional<std::string> author;
   if (c.mine) {
-    WICK_ASSIGN(Json me, api.get_json("/api/v1/me"));
+    WICK_ASSIGN(Json me, api.get_object("/api/v1/me"));
     const Json& id = member_or_null(me, "id");
     if (id.is_string()) author = id.get<std::string>();
   }
@@ -78,8 +79,8 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
-  WICK_ASSIGN(Json change_set, api.get_json(cs));
-  WICK_ASSIGN(Json reviews, api.get_json(cs + "/reviews"));
+  WICK_ASSIGN(Json change_set, get_shown(ctx, cs));
+  WICK_ASSIGN(Json reviews, get_shown(ctx, cs + "/reviews"));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"reviews", reviews}}));
     return 0;
@@ -93,11 +94,12 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
 Result<int> run_one(const CommandContext& ctx, const ChangeSetReview& c) {
   ApiClient api(ctx.client);
   const std::string cs = change_set_path(c.cs);
-  WICK_ASSIGN(Json change_set, api.get_json(cs));
+  // The digest the review is for, and what the confirmation names.
+  WICK_ASSIGN(Json change_set, api.get_object(cs));
   Json body{{"decision", std::string(value_name(c.decision))}, {"digest", member_or_null(change_set, "digest")}};
   if (c.comment) body["comment"] = *c.comment;
   if (!c.acting_as.empty()) body["acting_teams"] = c.acting_as;
-  WICK_ASSIGN(Json review, api.post_json(cs + "/reviews", body));
+  WICK_ASSIGN(Json review, post_shown(ctx, cs + "/reviews", body));
   WICK_TRY(render_review(ctx, review, change_set));
   return 0;
 }
@@ -106,9 +108,11 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetMerge& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
-  WICK_ASSIGN(Json change_set, api.get_json(cs));
-  WICK_ASSIGN(Json reply, api.post_json(cs + "/merge", Json{{"digest", member_or_null(change_set, "digest")},
-                                                            {"start_rollout", c.rollout}}));
+  // The digest the merge is for: never merged on a guess.
+  WICK_ASSIGN(Json change_set, api.get_object(cs));
+  WICK_ASSIGN(Json reply,
+              post_shown(ctx, cs + "/merge",
+                         Json{{"digest", member_or_null(change_set, "digest")}, {"start_rollout", c.rollout}}));
   WICK_TRY(render_merge(ctx, reply, change_set));
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "commands/changeset/shared/utf8_contents.h"
 #include "commands/changeset/validation_wait.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/framework/working_copy_access.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -69,7 +70,7 @@ Result<Json> update_change_set(const ApiClient& api, const std::string& cs, cons
     fields["external_ref"] = *external_ref;
   }
   if (!fields.empty()) WICK_TRY(api.patch_json(cs, fields));
-  return api.get_json(cs);
+  return api.get_object(cs);
 }
 
 // POSTs the new change set with the idempotency key recorded for it, which
@@ -179,7 +180,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                  std::to_string(wc.base.revision));
   }
 
-  WICK_ASSIGN(Json operation, api.post_json(cs + "/validate", Json::object()));
+  WICK_ASSIGN(Json operation, post_shown(ctx, cs + "/validate", Json::object()));
   if (ctx.no_wait) {
     if (ctx.json) {
       WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));
@@ -192,7 +193,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     return 0;
   }
   WICK_TRY(wait_validation(ctx, operation));
-  WICK_ASSIGN(Json validated, api.get_json(cs));
+  WICK_ASSIGN(Json validated, api.get_object(cs));
   if (!validation_passed(validated)) {
     if (ctx.json) {
       WICK_TRY(print_json(ctx, validated));
@@ -201,7 +202,8 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     }
     return 3;
   }
-  WICK_ASSIGN(Json submitted, api.post_json(cs + "/submit", Json{{"digest", member_or_null(validated, "digest")}}));
+  // The state it returns is recorded in base.json: read in both modes.
+  WICK_ASSIGN(Json submitted, api.post_object(cs + "/submit", Json{{"digest", member_or_null(validated, "digest")}}));
   WICK_TRY(record_submitted_state(ctx, id, member_or_null(submitted, "state")));
   WICK_TRY(render_submit(ctx, submitted, change_set_link(api.transport(), member_or_null(submitted, "number"))));
   return 0;

@@ -11,6 +11,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/framework/wait_operation.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -36,26 +37,26 @@ Status print_run(const CommandContext& ctx, const Json& run) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kConnections));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kConnections));
   WICK_TRY(render_connections(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionShow& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connection_path(c.connection)));
+  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection)));
   WICK_TRY(render_connection(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCreate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kConnections, body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, kConnections, body));
   return print_done(ctx, reply, "created connection " + field_text(reply, "name"));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionUpdate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(connection_path(c.connection), body));
+  WICK_ASSIGN(Json reply, patch_shown(ctx, connection_path(c.connection), body));
   return print_done(ctx, reply, "updated connection " + field_text(reply, "name"));
 }
 
@@ -65,7 +66,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionDelete& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connection_path(c.connection) + "/runs"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection) + "/runs"));
   WICK_TRY(render_connection_runs(ctx, reply));
   return 0;
 }
@@ -76,13 +77,13 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
 Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
   ApiClient api(ctx.client);
   const std::string path = connection_path(c.connection);
-  WICK_ASSIGN(Json started, api.post_json(path + "/run", Json::object()));
+  WICK_ASSIGN(Json started, post_shown(ctx, path + "/run", Json::object()));
   if (ctx.no_wait) {
     WICK_TRY(render_created_id(ctx, started));
     return 0;
   }
   WICK_ASSIGN(Json operation, wait_operation(ctx, started));
-  WICK_ASSIGN(Json runs, api.get_json(path + "/runs?limit=1"));
+  WICK_ASSIGN(Json runs, api.get_object(path + "/runs?limit=1"));
   const Json& items = member_or_null(runs, "items");
   const Json newest = items.is_array() && !items.empty() ? items[0] : Json();
   WICK_TRY(print_run(ctx, newest));
@@ -92,13 +93,14 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionApply& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(run_path(c.connection, c.run) + "/apply", Json::object()));
+  WICK_ASSIGN(Json reply, post_shown(ctx, run_path(c.connection, c.run) + "/apply", Json::object()));
   WICK_TRY(print_run(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionDiscard& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(run_path(c.connection, c.run) + "/discard", Json::object()));
+  WICK_ASSIGN(Json reply,
+              post_shown(ctx, run_path(c.connection, c.run) + "/discard", Json::object(), TextUse::kNothing));
   return print_done(ctx, reply, "discarded run " + c.run);
 }
 
@@ -106,7 +108,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionDiscard& c) {
 // each subcommand sends one request and shows the reply.
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudSetup& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connection_path(c.connection) + "/grafana-cloud"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection) + "/grafana-cloud", TextUse::kDocument));
   WICK_TRY(render_document(ctx, reply));
   return 0;
 }
@@ -123,15 +125,14 @@ Result<Json> read_discover_input(const CommandContext& ctx, const std::string& f
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudDiscover& c) {
   WICK_ASSIGN(Json document, read_discover_input(ctx, c.file));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/connections/grafana-cloud/discover", document));
+  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/connections/grafana-cloud/discover", document, TextUse::kDocument));
   WICK_TRY(render_document(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudManage& c) {
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client)
-                  .post_json(connection_path(c.connection) + "/grafana-cloud/manage", Json{{"action", c.action}}));
+  WICK_ASSIGN(Json reply, post_shown(ctx, connection_path(c.connection) + "/grafana-cloud/manage",
+                                     Json{{"action", c.action}}, TextUse::kNothing));
   return print_done(ctx, reply, c.action + ": done");
 }
 
@@ -165,8 +166,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionCloudExport& c) {
                      {"measurements", string_array(c.measurements)},
                      {"min_assurance", c.min_assurance},
                      {"signal", c.signal}};
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client).post_json(connection_path(c.connection) + "/grafana-cloud/export", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, connection_path(c.connection) + "/grafana-cloud/export", body));
   return print_done(ctx, reply, drafted_line(reply));
 }
 

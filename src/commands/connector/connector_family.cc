@@ -4,6 +4,7 @@
 #include "api/path_segment.h"
 #include "commands/connector/connector_render.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -27,14 +28,14 @@ Error no_connector(std::string_view reference) { return usage_error("no connecto
 std::string connector_path(std::string_view id) { return std::string(kConnectors) + "/" + encode_path_segment(id); }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kConnectors));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kConnectors));
   WICK_TRY(render_connectors(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorShow& c) {
   WICK_ASSIGN(std::string id, resolve_connector(ctx, c.connector));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(connector_path(id)));
+  WICK_ASSIGN(Json reply, get_shown(ctx, connector_path(id)));
   WICK_TRY(render_connector(ctx, reply));
   return 0;
 }
@@ -51,7 +52,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectorForget& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorWorkloads&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/workloads"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/workloads"));
   WICK_TRY(render_workloads(ctx, reply));
   return 0;
 }
@@ -90,7 +91,7 @@ Result<std::any> read_connector_command(const Matches& matches) {
 
 Result<std::string> resolve_connector(const CommandContext& ctx, std::string_view reference) {
   if (reference.find('/') == std::string_view::npos) return std::string(reference);
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kConnectors));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object(kConnectors));
   const Json& items = member_or_null(reply, "items");
   if (!items.is_array()) return no_connector(reference);
   for (const Json& item : items) {

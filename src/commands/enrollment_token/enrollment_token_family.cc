@@ -10,6 +10,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/label_object.h"
 #include "commands/framework/resolvers.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/token/shared/one_time_secret.h"
 #include "core/agent_kind.h"
 #include "core/json.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr std::string_view kEnrollmentTokens = "/api/v1/enrollment-tokens";
 
 Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kEnrollmentTokens));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kEnrollmentTokens));
   WICK_TRY(render_enrollment_tokens(ctx, reply));
   return 0;
 }

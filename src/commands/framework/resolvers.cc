@@ -103,7 +103,7 @@ Result<std::string> find_in_list(const CommandContext& ctx, std::string_view col
                                  std::string_view text, Matching matching, std::string_view plural) {
   if (is_uuid_text(text)) return std::string(text);
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.get_json(collection));
+  WICK_ASSIGN(Json reply, api.get_object(collection));
   return pick_by_key(reply, key, text, matching, plural,
                      Error("no " + quoted(text) + " in " + std::string(collection)));
 }

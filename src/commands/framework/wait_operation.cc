@@ -60,9 +60,10 @@ Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
   if (!id.is_string()) return Error("no operation id in " + to_json_compact(operation));
   const std::string path = "/api/v1/operations/" + encode_path_segment(id.get<std::string>());
   const ApiClient client(ctx.client);
-  return poll_until_final(
-      ctx, operation,
-      {.fetch = [&] { return client.get_json(path); }, .is_final = is_final, .progress_line = operation_progress_line});
+  return poll_until_final(ctx, operation,
+                          {.fetch = [&] { return client.get_object(path); },
+                           .is_final = is_final,
+                           .progress_line = operation_progress_line});
 }
 
 }  // namespace wick

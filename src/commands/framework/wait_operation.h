@@ -39,7 +39,9 @@ Result<Json> poll_until_final(const CommandContext& ctx, Json current, const Pol
 // kind defaults to "operation" and state to "".
 //
 // Fails with "no operation id in {compact JSON}" when `id` is not a text,
-// and with the error of a failed poll.
+// and with the error of a failed poll; a poll whose reply is no JSON object
+// ends the wait, "the reply to GET {path} is not a JSON object", instead of
+// polling on without a state.
 Result<Json> wait_operation(const CommandContext& ctx, const Json& operation);
 
 // The progress line of one state of an operation.

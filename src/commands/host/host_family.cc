@@ -6,6 +6,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/listing_fetch.h"
 #include "commands/framework/selector_option.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/host/host_render.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -23,10 +24,9 @@ ArgDef host_arg() { return ArgDef::positional("host").with_value_name("HOST"); }
 std::string host_path(std::string_view host) { return "/api/v1/hosts/" + encode_path_segment(host); }
 
 Result<int> run_one(const CommandContext& ctx, const HostShow& c) {
-  const ApiClient api(ctx.client);
-  WICK_ASSIGN(Json host, api.get_json(host_path(c.host)));
+  WICK_ASSIGN(Json host, get_shown(ctx, host_path(c.host)));
   WICK_ASSIGN(Json files,
-              api.get_json(path_with_query("/api/v1/spec/revisions/latest/files", {{"matches_host", c.host}})));
+              get_shown(ctx, path_with_query("/api/v1/spec/revisions/latest/files", {{"matches_host", c.host}})));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"files", std::move(files)}, {"host", std::move(host)}}));
   } else {
@@ -37,8 +37,7 @@ Result<int> run_one(const CommandContext& ctx, const HostShow& c) {
 
 Result<int> run_one(const CommandContext& ctx, const HostLabel& c) {
   WICK_ASSIGN(Json edits, label_edits(c.labels));
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client).patch_json(host_path(c.host), Json{{"manual_labels", std::move(edits)}}));
+  WICK_ASSIGN(Json reply, patch_shown(ctx, host_path(c.host), Json{{"manual_labels", std::move(edits)}}));
   WICK_TRY(render_host_labels(ctx, reply));
   return 0;
 }
@@ -51,8 +50,7 @@ Result<int> run_one(const CommandContext& ctx, const HostForget& c) {
 
 Result<int> run_one(const CommandContext& ctx, const HostOwner& c) {
   const Json owner = c.none || !c.team ? Json(nullptr) : Json(*c.team);
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client).post_json("/api/v1/hosts/owner", Json{{"owner", owner}, {"selector", c.selector}}));
+  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/hosts/owner", Json{{"owner", owner}, {"selector", c.selector}}));
   WICK_TRY(render_owner_change(ctx, reply));
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/inventory/shared/push_from_file.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -22,7 +23,7 @@ Result<int> run_one(const CommandContext& ctx, const InventoryPush& c) {
 
 Result<int> run_one(const CommandContext& ctx, const InventoryRecords& c) {
   const std::string path = connection_path(c.connection) + "/records" + (c.missing ? "?missing=true" : "");
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(path));
+  WICK_ASSIGN(Json reply, get_shown(ctx, path));
   WICK_TRY(render_inventory_records(ctx, reply));
   return 0;
 }

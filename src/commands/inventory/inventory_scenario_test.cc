@@ -130,7 +130,7 @@ TEST(InventoryScenario, Records) {
               "k1   web-1  env=prod  2       2024-05-01T12:00:00Z\n"},
       {.name = "a reply without items: the header alone",
        .args = {"inventory", "records", "c"},
-       .exchanges = {{.target = "/api/v1/connections/c/records", .reply = json_reply(200, "null")}},
+       .exchanges = {{.target = "/api/v1/connections/c/records", .reply = json_reply(200, "{}")}},
        .out = "KEY  HOST  LABELS  AGENTS  LAST SEEN\n"},
   });
 }

@@ -8,6 +8,7 @@
 #include "api/api_client.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_render.h"
 #include "commands/journey/output_file.h"
@@ -65,7 +66,7 @@ Result<Json> explore_start_body(const CommandContext& ctx, const ExploreStart& s
 // the session list); none or several are usage errors.
 Result<std::string> pick_explore_session(const CommandContext& ctx, const std::optional<std::string>& session) {
   if (session) return *session;
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSessions));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object(kSessions));
   const Json& items = member_or_null(reply, "items");
   const std::size_t count = items.is_array() ? items.size() : 0;
   if (count == 0) return usage_error("no open exploration session: journey explore start URL");
@@ -112,14 +113,15 @@ Json fragment_body(std::string script, const std::optional<std::string>& screens
 Result<int> send_fragment(const CommandContext& ctx, const std::optional<std::string>& session, std::string script,
                           const std::optional<std::string>& screenshot) {
   WICK_ASSIGN(std::string id, pick_explore_session(ctx, session));
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client).post_json(session_path(id) + "/do", fragment_body(std::move(script), screenshot)));
+  WICK_ASSIGN(
+      Json reply,
+      ApiClient(ctx.client).post_object(session_path(id) + "/do", fragment_body(std::move(script), screenshot)));
   return write_screenshot(ctx, std::move(reply), screenshot);
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreStart& c) {
   WICK_ASSIGN(Json body, explore_start_body(ctx, c));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kSessions, body));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_object(kSessions, body));
   return write_screenshot(ctx, std::move(reply), c.screenshot);
 }
 
@@ -146,19 +148,19 @@ Result<int> run_one(const CommandContext& ctx, const ExploreStop& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kSessions));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kSessions));
   WICK_TRY(render_explore_sessions(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreRunners&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/explore-runners"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/explore-runners"));
   WICK_TRY(render_explore_runners(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExplorePair&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/explore-pairings", Json::object()));
+  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/explore-pairings", Json::object()));
   WICK_TRY(render_pairing(ctx, reply));
   return 0;
 }

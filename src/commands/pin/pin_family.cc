@@ -9,6 +9,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/selector_option.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/pin/pin_render.h"
 #include "core/json.h"
 #include "core/selector.h"
@@ -28,7 +29,7 @@ ArgDef kind_option(std::string id) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const PinList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kPins));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kPins));
   WICK_TRY(render_pins(ctx, reply));
   return 0;
 }
@@ -54,8 +55,7 @@ Result<int> run_one(const CommandContext& ctx, const PinCreate& c) {
   } else {
     return Error("give --selector with --kind, or --agent HOST");
   }
-  ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_json(kPins, body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, kPins, body));
   WICK_TRY(render_pin_created(ctx, reply));
   return 0;
 }

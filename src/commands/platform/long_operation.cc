@@ -20,6 +20,9 @@ Result<LongOperationReply> send_long_operation(const CommandContext& ctx, ApiReq
   if (to_follow && !parsed && !response.body.empty()) {
     return Error("the reply to " + line + " is not JSON: the operation it started cannot be followed");
   }
+  if (to_follow && parsed && !parsed->is_object()) {
+    return Error("the reply to " + line + " is not a JSON object: the operation it started cannot be followed");
+  }
   Json reply = std::move(parsed).value_or(Json());
   if (to_follow && member_or_null(reply, "id").is_string()) {
     WICK_ASSIGN(Json operation, wait_operation(ctx, reply));

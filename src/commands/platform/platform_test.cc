@@ -53,7 +53,7 @@ TEST(PlatformCommand, Tenants) {
        .out = "id:    t-1\nslug:  acme\nstate: active\n"},
       {.name = "show keeps the first of several matches",
        .args = {"tenant", "show", "acme"},
-       .replies = {{200, kTwoAcmes}, {200, "[1]"}},
+       .replies = {{200, kTwoAcmes}, {200, "{}"}},
        .requests = {kAcmeSearch, "GET /api/v1/platform/tenants/t-1"},
        .out = ""},
       {.name = "show by UUID sends no search",

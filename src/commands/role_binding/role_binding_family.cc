@@ -6,6 +6,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/selector_option.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
@@ -33,8 +34,7 @@ Result<Json> scope_of(const RoleBindingCreate& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const RoleBindingList& c) {
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client).get_json(c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings"));
   WICK_TRY(render_role_bindings(ctx, reply));
   return 0;
 }
@@ -57,7 +57,7 @@ Result<int> run_one(const CommandContext& ctx, const RoleBindingCreate& c) {
                {"scope", scope},
                {"subject_id", subject_id},
                {"subject_kind", subject_kind}};
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/role-bindings", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/role-bindings", body));
   return print_done(ctx, reply, "created role binding " + field_text(reply, "id"));
 }
 
@@ -68,7 +68,7 @@ Result<int> run_one(const CommandContext& ctx, const RoleBindingReview& c) {
   } else if (c.expires) {
     body["expires_at"] = *c.expires;
   }
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(binding_path(c.id) + "/review", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, binding_path(c.id) + "/review", body, TextUse::kNothing));
   return print_done(ctx, reply, "reviewed role binding " + c.id);
 }
 

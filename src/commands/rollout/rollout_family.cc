@@ -9,6 +9,7 @@
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/framework/wait_operation.h"
 #include "commands/rollout/rollout_render.h"
 #include "commands/spec/shared/revision_download.h"
@@ -58,7 +59,7 @@ Result<int> run_one(const CommandContext& ctx, const RolloutList& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const RolloutShow& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(rollout_path(c.ro)));
+  WICK_ASSIGN(Json reply, get_shown(ctx, rollout_path(c.ro)));
   WICK_TRY(render_rollout(ctx, reply));
   return 0;
 }
@@ -73,15 +74,14 @@ Result<int> run_one(const CommandContext& ctx, const RolloutStart& c) {
   }
   const Json body{
       {"agent_kind", std::string(fmt_agent_kind(c.kind))}, {"policy", string_or_null(c.policy)}, {"to_revision", to}};
-  WICK_ASSIGN(Json reply, api.post_json(kRollouts, body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, kRollouts, body));
   WICK_TRY(render_rollout_started(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const RolloutAction& c) {
-  ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply,
-              api.post_json(rollout_path(c.ro) + "/" + c.action, Json{{"reason", string_or_null(c.reason)}}));
+              post_shown(ctx, rollout_path(c.ro) + "/" + c.action, Json{{"reason", string_or_null(c.reason)}}));
   WICK_TRY(render_rollout_state(ctx, reply));
   return 0;
 }
@@ -89,7 +89,8 @@ Result<int> run_one(const CommandContext& ctx, const RolloutAction& c) {
 // The line of the final state is printed too, before the rollout itself.
 Result<int> run_one(const CommandContext& ctx, const RolloutWait& c) {
   ApiClient api(ctx.client);
-  auto fetch = [&] { return api.get_json(rollout_path(c.ro)); };
+  // Each poll is read for its state: one that cannot be read ends the wait.
+  auto fetch = [&] { return api.get_object(rollout_path(c.ro)); };
   WICK_ASSIGN(Json first, fetch());
   WICK_ASSIGN(
       const Json rollout,

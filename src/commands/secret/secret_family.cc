@@ -5,6 +5,7 @@
 #include "commands/framework/arg_files.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/framework/terminal_echo.h"
 #include "commands/secret/secret_render.h"
 #include "core/json.h"
@@ -43,13 +44,13 @@ Result<std::string> read_secret_value(const CommandContext& ctx, const SecretSet
 Result<int> run_one(const CommandContext& ctx, const SecretList& c) {
   const std::string path = path_with_query(
       "/api/v1/secrets", {{"owner", c.owner}, {"unset", c.unset ? std::optional<std::string>("true") : std::nullopt}});
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(path));
+  WICK_ASSIGN(Json reply, get_shown(ctx, path));
   WICK_TRY(render_secrets(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const SecretShow& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(secret_path(c.name)));
+  WICK_ASSIGN(Json reply, get_shown(ctx, secret_path(c.name)));
   WICK_TRY(render_secret(ctx, reply));
   return 0;
 }
@@ -58,16 +59,15 @@ Result<int> run_one(const CommandContext& ctx, const SecretSet& c) {
   WICK_ASSIGN(std::string value, read_secret_value(ctx, c));
   if (value.empty()) return usage_error("empty secret value");
   const Json body{{"comment", c.message ? Json(*c.message) : Json(nullptr)}, {"value", std::move(value)}};
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(secret_path(c.name) + "/versions", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, secret_path(c.name) + "/versions", body));
   WICK_TRY(render_secret_written(ctx, reply, c.name));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const SecretDisable& c) {
   const std::string version = std::to_string(c.version);
-  WICK_ASSIGN(
-      Json reply,
-      ApiClient(ctx.client).post_json(secret_path(c.name) + "/versions/" + version + "/disable", Json::object()));
+  WICK_ASSIGN(Json reply, post_shown(ctx, secret_path(c.name) + "/versions/" + version + "/disable", Json::object(),
+                                     TextUse::kNothing));
   WICK_TRY(print_json_or_text(ctx, reply, c.name + ": version " + version + " disabled"));
   return 0;
 }

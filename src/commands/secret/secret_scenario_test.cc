@@ -23,7 +23,7 @@ TEST(SecretScenario, Reads) {
               "db    -      3        -              -          -\n"},
       {.name = "list alone: the bare path",
        .args = {"secret", "list"},
-       .exchanges = {{.target = "/api/v1/secrets", .reply = json_reply(200, R"("odd")")}},
+       .exchanges = {{.target = "/api/v1/secrets", .reply = json_reply(200, "{}")}},
        .out = "NAME  OWNER  CURRENT  MIN ASSURANCE  SPEC REFS  AGENTS\n"},
       {.name = "show: the name as one segment",
        .args = {"-o", "json", "secret", "show", "a b/c"},

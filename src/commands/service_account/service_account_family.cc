@@ -5,6 +5,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -20,14 +21,14 @@ namespace {
 constexpr std::string_view kAccounts = "/api/v1/service-accounts";
 
 Result<int> run_one(const CommandContext& ctx, const ServiceAccountList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kAccounts));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kAccounts));
   WICK_TRY(render_service_accounts(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ServiceAccountCreate& c) {
   Json body = {{"description", string_or_null(c.description)}, {"name", c.name}, {"owner", string_or_null(c.owner)}};
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kAccounts, body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, kAccounts, body));
   return print_done(ctx, reply, "created service account " + c.name + " (" + field_text(reply, "id") + ")");
 }
 

@@ -4,6 +4,7 @@
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/inventory/shared/push_from_file.h"
 #include "commands/targets/targets_render.h"
 #include "core/json.h"
@@ -17,7 +18,7 @@ namespace {
 ArgDef target_set_name_arg() { return ArgDef::positional("name").with_value_name("NAME"); }
 
 // Every read is one page: the server answers each with its one reply.
-Result<Json> get(const CommandContext& ctx, const std::string& path) { return ApiClient(ctx.client).get_json(path); }
+Result<Json> get(const CommandContext& ctx, const std::string& path) { return get_shown(ctx, path); }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsList&) {
   WICK_ASSIGN(Json reply, get(ctx, "/api/v1/targets"));

@@ -5,6 +5,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/team/team_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -32,7 +33,7 @@ Result<int> run_one(const CommandContext& ctx, const TeamList&) {
 
 Result<int> run_one(const CommandContext& ctx, const TeamShow& c) {
   WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(team_path(id)));
+  WICK_ASSIGN(Json reply, get_shown(ctx, team_path(id)));
   WICK_TRY(render_team(ctx, reply));
   return 0;
 }
@@ -41,7 +42,7 @@ Result<int> run_one(const CommandContext& ctx, const TeamCreate& c) {
   const Json body{{"slug", c.slug},
                   {"display_name", c.display_name.value_or(c.slug)},
                   {"external_id", string_or_null(c.external_id)}};
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/teams", body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/teams", body, TextUse::kNothing));
   return print_done(ctx, reply, "created team " + c.slug);
 }
 
@@ -50,7 +51,7 @@ Result<int> run_one(const CommandContext& ctx, const TeamUpdate& c) {
   if (c.display_name) body["display_name"] = *c.display_name;
   if (c.external_id) body["external_id"] = c.external_id->empty() ? Json(nullptr) : Json(*c.external_id);
   WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).patch_json(team_path(id), body));
+  WICK_ASSIGN(Json reply, patch_shown(ctx, team_path(id), body, TextUse::kNothing));
   return print_done(ctx, reply, "updated team " + c.team);
 }
 

@@ -9,6 +9,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
+#include "commands/framework/shown_reply.h"
 #include "commands/token/shared/one_time_secret.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -24,7 +25,7 @@ namespace wick {
 namespace {
 
 Result<int> run_one(const CommandContext& ctx, const TokenList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json("/api/v1/tokens"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/tokens"));
   WICK_TRY(render_tokens(ctx, reply));
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
 #include "commands/framework/resolvers.h"
+#include "commands/framework/shown_reply.h"
 #include "core/bounded_read.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr std::string_view kAnchors = "/api/v1/trust-anchors";
 
 Result<int> run_one(const CommandContext& ctx, const TrustAnchorList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kAnchors));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kAnchors));
   WICK_TRY(render_trust_anchors(ctx, reply));
   return 0;
 }
@@ -39,7 +40,7 @@ Result<int> run_one(const CommandContext& ctx, const TrustAnchorCreate& c) {
                {"crl_url", string_or_null(c.crl_url)},
                {"host_mapping", string_or_null(c.host_mapping)}};
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_json(kAnchors, body));
+  WICK_ASSIGN(Json reply, post_shown(ctx, kAnchors, body));
   return print_done(ctx, reply, "created trust anchor " + c.name + " (" + field_text(reply, "id") + ")");
 }
 

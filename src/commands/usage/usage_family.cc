@@ -50,9 +50,9 @@ Result<int> run_one(const CommandContext& ctx, const UsageList&) {
 
 Result<int> run_one(const CommandContext& ctx, const UsageShow& c) {
   const ApiClient api(ctx.client);
-  WICK_ASSIGN(Json agent, api.get_json("/api/v1/agents/" + encode_path_segment(c.host)));
+  WICK_ASSIGN(Json agent, api.get_object("/api/v1/agents/" + encode_path_segment(c.host)));
   WICK_ASSIGN(const std::string path, agent_url_path(agent, c.host));
-  WICK_ASSIGN(Json config, api.get_json(path + "/config"));
+  WICK_ASSIGN(Json config, api.get_object(path + "/config"));
   WICK_TRY(render_usage(ctx, usage_view(agent, config)));
   return 0;
 }

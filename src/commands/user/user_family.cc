@@ -5,6 +5,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -20,7 +21,8 @@ namespace {
 Result<int> set_member_disabled(const CommandContext& ctx, const std::string& user, bool disabled) {
   WICK_ASSIGN(std::string id, resolve_member(ctx, user));
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.patch_json("/api/v1/users/" + encode_path_segment(id), Json{{"disabled", disabled}}));
+  WICK_ASSIGN(Json reply, patch_shown(ctx, "/api/v1/users/" + encode_path_segment(id), Json{{"disabled", disabled}},
+                                      TextUse::kNothing));
   return print_done(ctx, reply, (disabled ? "disabled " : "enabled ") + user);
 }
 
@@ -31,7 +33,7 @@ Result<int> run_one(const CommandContext& ctx, const UserList&) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const UserAdd& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json("/api/v1/users", Json{{"username", c.username}}));
+  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/users", Json{{"username", c.username}}));
   return print_done(ctx, reply, "added " + c.username + " (" + field_text(reply, "id") + ")");
 }
 

@@ -6,6 +6,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/label_object.h"
 #include "commands/framework/resolvers.h"
+#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -21,14 +22,14 @@ namespace {
 constexpr std::string_view kZones = "/api/v1/network-zones";
 
 Result<int> run_one(const CommandContext& ctx, const ZoneList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_json(kZones));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kZones));
   WICK_TRY(render_zones(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ZoneCreate& c) {
   WICK_ASSIGN(Json labels, label_object(c.labels));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_json(kZones, Json{{"cidr", c.cidr}, {"labels", labels}}));
+  WICK_ASSIGN(Json reply, post_shown(ctx, kZones, Json{{"cidr", c.cidr}, {"labels", labels}}));
   return print_done(ctx, reply, "created zone " + field_text(reply, "cidr") + " (" + field_text(reply, "id") + ")");
 }
 

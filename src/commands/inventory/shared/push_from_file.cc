@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "api/api_client.h"
+#include "api/unreadable_reply.h"
 #include "commands/connection/shared/connection_run_text.h"
 #include "commands/connection/shared/push_effect_text.h"
 #include "commands/connection/shared/run_held.h"
@@ -39,7 +40,8 @@ Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_
   const std::string path = (ctx.cwd / file).string();
   WICK_ASSIGN(std::string body, read_text_file(path));
 
-  ApiRequest request(HttpMethod::Post, std::string(resource_path) + "/push" + (dry_run ? "?dry_run=true" : ""));
+  const std::string target = std::string(resource_path) + "/push" + (dry_run ? "?dry_run=true" : "");
+  ApiRequest request(HttpMethod::Post, target);
   request.headers.emplace_back("content-type", std::string(push_content_type(file)));
   request.body = std::move(body);
   // A 202 is a reply like any other here: the run it reports is printed,
@@ -48,6 +50,8 @@ Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_
 
   std::optional<Json> reply = parse_json(response.body);
   if (!reply) return Error(json_refusal(response.body));
+  // The effect or the run is read by its members, and the status with it.
+  if (!reply->is_object()) return reply_not_an_object(HttpMethod::Post, target);
 
   if (dry_run) {
     const bool held = dry_run_held(*reply);

@@ -21,7 +21,8 @@ std::string_view push_content_type(std::string_view file);
 // `{resource_path}/push`, "?dry_run=true" on a dry run, and prints the
 // reply: the effect of a dry run, else the connection run it started.
 // Gives 3 when the push is held (or would be), else 0; a run state that
-// cannot be read fails after the run was printed (run_is_held).
+// cannot be read fails after the run was printed (run_is_held), and a reply
+// that is no JSON object before anything is printed.
 Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_path, const std::string& file,
                            bool dry_run);
 

@@ -64,7 +64,7 @@ std::vector<Json> agents_of_kind(const Json& agents, std::string_view kind) {
 Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind,
                                    const std::optional<std::string>& version) {
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json record, api.get_json("/api/v1/hosts/" + encode_path_segment(host)));
+  WICK_ASSIGN(Json record, api.get_object("/api/v1/hosts/" + encode_path_segment(host)));
   const Json& agents = member_or_null(record, "agents");
   std::string kind_name;
   if (kind) {

@@ -1,0 +1,379 @@
+// A 2xx reply the program cannot read (a proxy's sign-in page, a body cut
+// short, JSON of another shape than the command reads) is reported as such:
+// it never prints as an empty table or a block of dashes, never passes for
+// a clean or a failed run, and never leads to a further request. JSON mode
+// prints a reply that is JSON as the server sent it, whatever its shape;
+// one that is not JSON fails there too.
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "api/http_message.h"
+#include "api/testing/scenario.h"
+#include "cli/testing/command_conversations.h"
+#include "cli/testing/in_process_command.h"
+#include "commands/testing/preview_fixtures.h"
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+// What a sign-in proxy in front of the server answers to any request.
+ScriptedReply proxy_page() {
+  return ScriptedReply{
+      .status = 200, .headers = {{"content-type", "text/html"}}, .body = "<html><body>Sign in</body></html>"};
+}
+
+std::string not_an_object(const std::string& request) {
+  return "error: the reply to " + request + " is not a JSON object\n";
+}
+
+std::string not_json(const std::string& request) { return "error: the reply to " + request + " is not JSON\n"; }
+
+// Replies a command prints: in table mode they are read by their members.
+TEST(UnreadableReplyScenario, ShownAsTablesAndBlocks) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string target;
+    ScriptedReply reply;
+  };
+  const Case cases[] = {
+      {{"token", "list"}, "/api/v1/tokens", proxy_page()},
+      {{"releases"}, "/api/v1/releases", json_reply(200, R"({"items":[{"agent_kind":"tele)")},
+      {{"placements"}, "/api/v1/placements", json_reply(200, "[]")},
+      {{"connector", "workloads"}, "/api/v1/workloads", proxy_page()},
+      {{"journey", "explore", "runners"}, "/api/v1/explore-runners", json_reply(200, R"("busy")")},
+      {{"connection", "runs", "ldap"}, "/api/v1/connections/ldap/runs", proxy_page()},
+      {{"inventory", "records", "ldap"}, "/api/v1/connections/ldap/records", json_reply(200, "7")},
+      {{"tenant", "show"}, "/api/v1/tenant", json_reply(200, "[]")},
+      {{"rollout", "show", "5"}, "/api/v1/rollouts/5", proxy_page()},
+      {{"secret", "show", "db"}, "/api/v1/secrets/db", json_reply(200, "")},
+      {{"agent", "config", "web"}, "/api/v1/agents/a1/config?which=desired", proxy_page()},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    std::vector<Exchange> exchanges;
+    if (c.args[0] == "agent") {
+      exchanges.push_back(
+          {.target = "/api/v1/hosts/web", .reply = json_reply(200, R"({"agents":[{"id":"a1","kind":"telegraf"}]})")});
+    }
+    exchanges.push_back({.target = c.target, .reply = c.reply});
+    rows.push_back({.name = c.args[0] + " " + c.reply.body,
+                    .args = c.args,
+                    .exchanges = exchanges,
+                    .err = not_an_object("GET " + c.target),
+                    .status = 1});
+  }
+  rows.push_back(
+      {.name = "the second of two replies shown together",
+       .args = {"host", "show", "web"},
+       .exchanges = {{.target = "/api/v1/hosts/web", .reply = json_reply(200, R"({"name":"web"})")},
+                     {.target = "/api/v1/spec/revisions/latest/files?matches_host=web", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/spec/revisions/latest/files?matches_host=web"),
+       .status = 1});
+  run_scenarios(rows);
+}
+
+// JSON mode prints the reply itself: any JSON value as it came, but no
+// JSON string made up of a page's text, and nothing for an empty body.
+TEST(UnreadableReplyScenario, ShownInJsonMode) {
+  run_scenarios({
+      {.name = "a proxy's page",
+       .args = {"-o", "json", "token", "list"},
+       .exchanges = {{.target = "/api/v1/tokens", .reply = proxy_page()}},
+       .err = not_json("GET /api/v1/tokens"),
+       .status = 1},
+      {.name = "a body cut short",
+       .args = {"-o", "json", "connector", "workloads"},
+       .exchanges = {{.target = "/api/v1/workloads", .reply = json_reply(200, R"({"items":[{"name":"w")")}},
+       .err = not_json("GET /api/v1/workloads"),
+       .status = 1},
+      {.name = "an empty body",
+       .args = {"-o", "json", "tenant", "show"},
+       .exchanges = {{.target = "/api/v1/tenant", .reply = json_reply(200, "")}},
+       .err = not_json("GET /api/v1/tenant"),
+       .status = 1},
+      {.name = "a list where an object was expected is the server's reply: printed as it came",
+       .args = {"-o", "json", "releases"},
+       .exchanges = {{.target = "/api/v1/releases", .reply = json_reply(200, "[]")}},
+       .out = "[]\n"},
+      {.name = "a JSON string is the server's reply too",
+       .args = {"-o", "json", "secret", "show", "db"},
+       .exchanges = {{.target = "/api/v1/secrets/db", .reply = json_reply(200, R"("busy")")}},
+       .out = "\"busy\"\n"},
+  });
+}
+
+// A write's reply that a confirmation is made of; a write whose reply is
+// not read confirms from the command line, as before.
+TEST(UnreadableReplyScenario, WritesConfirmedFromTheirReply) {
+  run_scenarios({
+      {.name = "zone create: no 'created zone - (-)'",
+       .args = {"zone", "create", "10.0.0.0/8", "site=lab"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/network-zones",
+                      .json_body = R"({"cidr":"10.0.0.0/8","labels":{"site":"lab"}})",
+                      .reply = proxy_page()}},
+       .err = not_an_object("POST /api/v1/network-zones"),
+       .status = 1},
+      {.name = "rollout start: no 'started RO-null'",
+       .args = {"rollout", "start", "telegraf", "--to", "4"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/rollouts",
+                      .json_body = R"({"agent_kind":"telegraf","policy":null,"to_revision":4})",
+                      .reply = json_reply(201, "[]")}},
+       .err = not_an_object("POST /api/v1/rollouts"),
+       .status = 1},
+      {.name = "rollout pause, JSON mode",
+       .args = {"-o", "json", "rollout", "pause", "5"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/rollouts/5/pause",
+                      .json_body = R"({"reason":null})",
+                      .reply = proxy_page()}},
+       .err = not_json("POST /api/v1/rollouts/5/pause"),
+       .status = 1},
+      {.name = "assistant providers set: no 'set 0 provider(s)'",
+       .args = {"assistant", "providers", "set", "p.json"},
+       .files = {{"p.json", "[]"}},
+       .exchanges = {{.target = "/api/v1/assistant/providers", .reply = json_reply(200, R"({"items":[]})")},
+                     {.method = "PUT",
+                      .target = "/api/v1/assistant/providers",
+                      .json_body = R"({"items":[]})",
+                      .reply = proxy_page()}},
+       .err = not_an_object("PUT /api/v1/assistant/providers"),
+       .status = 1},
+      {.name = "a write answered without a body still prints ok in JSON mode",
+       .args = {"-o", "json", "zone", "create", "10.0.0.0/8", "site=lab"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/network-zones",
+                      .json_body = R"({"cidr":"10.0.0.0/8","labels":{"site":"lab"}})",
+                      .reply = json_reply(201, "")}},
+       .out = "{\n  \"ok\": true\n}\n"},
+      {.name = "zone delete does not read its reply",
+       .args = {"zone", "delete", "z1"},
+       .exchanges = {{.target = "/api/v1/network-zones",
+                      .reply = json_reply(200, R"({"items":[{"cidr":"z1","id":"z1"}]})")},
+                     {.method = "DELETE", .target = "/api/v1/network-zones/z1", .reply = proxy_page()}},
+       .out = "deleted zone z1\n"},
+  });
+}
+
+// Replies a command's exit status is read from: an unreadable one is
+// neither a pass nor a failed check, and is said to be unreadable.
+TEST(UnreadableReplyScenario, StatusReadFromTheReply) {
+  run_scenarios({
+      {.name = "validate: not 3 without a word",
+       .args = {"validate"},
+       .files = preview_working_copy(),
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/preview/validate",
+                      .json_body = std::string("{") + kOverlay + R"(,"levels":["syntax","spec","schema"]})",
+                      .reply = proxy_page()}},
+       .err = not_an_object("POST /api/v1/preview/validate"),
+       .status = 1},
+      {.name = "journey run, JSON mode: a list is no run",
+       .args = {"-o", "json", "journey", "run", "login"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/journeys/login/runs",
+                      .json_body = "{}",
+                      .reply = json_reply(200, "[]")}},
+       .err = not_an_object("POST /api/v1/journeys/login/runs"),
+       .status = 1},
+      {.name = "journey explore do: not 3 without a word",
+       .args = {"journey", "explore", "do", "x()", "--session", "s1"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/explore-sessions/s1/do",
+                      .json_body = R"j({"screenshot":false,"script":"x()"})j",
+                      .reply = proxy_page()}},
+       .err = not_an_object("POST /api/v1/explore-sessions/s1/do"),
+       .status = 1},
+      {.name = "agent live: not 3 without a word",
+       .args = {"agent", "live", "web"},
+       .exchanges = {{.target = "/api/v1/hosts/web",
+                      .reply = json_reply(200, R"({"agents":[{"id":"a1","kind":"vector"}]})")},
+                     {.target = "/api/v1/agents/a1/live", .reply = json_reply(200, R"("done")")}},
+       .err = not_an_object("GET /api/v1/agents/a1/live"),
+       .status = 1},
+      {.name = "connection run: the newest run cannot be read, so it may be held",
+       .args = {"connection", "run", "ldap"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/connections/ldap/run",
+                      .json_body = "{}",
+                      .reply = json_reply(202, R"({"id":"op-1","state":"succeeded"})")},
+                     {.target = "/api/v1/connections/ldap/runs?limit=1", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/connections/ldap/runs?limit=1"),
+       .status = 1},
+      {.name = "inventory push: a list is no run",
+       .args = {"inventory", "push", "c", "r.csv"},
+       .files = {{"r.csv", "k\n"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/connections/c/push",
+                      .raw_body = "k\n",
+                      .reply = json_reply(200, "[]")}},
+       .err = not_an_object("POST /api/v1/connections/c/push"),
+       .status = 1},
+      {.name = "usage show: no 'collects no usage' from a page",
+       .args = {"usage", "show", "web"},
+       .exchanges = {{.target = "/api/v1/agents/web", .reply = json_reply(200, R"({"id":"a1","host_name":"web"})")},
+                     {.target = "/api/v1/agents/a1/config", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/agents/a1/config"),
+       .status = 1},
+      {.name = "platform catalog import: a 202 that is no object cannot be followed",
+       .args = {"platform", "catalog", "import", "b.bundle"},
+       .files = {{"b.bundle", "x"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/platform/catalog/bundles",
+                      .raw_body = "x",
+                      .reply = json_reply(202, R"(["op-1"])")}},
+       .err = "error: the reply to POST /api/v1/platform/catalog/bundles is not a JSON object: the operation it "
+              "started cannot be followed\n",
+       .status = 1},
+  });
+}
+
+// Replies a further request, or the working copy, is made from: nothing is
+// sent or kept on a guess.
+TEST(UnreadableReplyScenario, RepliesActedOn) {
+  run_scenarios({
+      {.name = "changeset list --mine: not everyone's change sets",
+       .args = {"changeset", "list", "--mine"},
+       .exchanges = {{.target = "/api/v1/me", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/me"),
+       .status = 1},
+      {.name = "changeset merge: no merge without the digest",
+       .args = {"changeset", "merge", "12"},
+       .exchanges = {{.target = "/api/v1/change-sets/12", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/change-sets/12"),
+       .status = 1},
+      {.name = "changeset review: no review without the digest",
+       .args = {"changeset", "review", "12", "approve"},
+       .exchanges = {{.target = "/api/v1/change-sets/12", .reply = json_reply(200, R"(["d1"])")}},
+       .err = not_an_object("GET /api/v1/change-sets/12"),
+       .status = 1},
+      {.name = "rebase: a recorded change set is neither kept nor dropped on a guess",
+       .args = {"rebase"},
+       .files = {{".glimmerwick/base.json",
+                  "{\"revision\": 4, \"change_set\": {\"id\": \"c1\", \"number\": 2, \"state\": \"open\"}}\n"}},
+       .exchanges = {{.target = "/api/v1/spec/revisions/latest", .reply = json_reply(200, R"({"revision":4})")},
+                     {.target = "/api/v1/change-sets/c1", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/change-sets/c1"),
+       .status = 1},
+  });
+}
+
+// The lookups that turn a name into an id say the reply was unreadable,
+// not that nothing matched.
+TEST(UnreadableReplyScenario, Lookups) {
+  run_scenarios({
+      {.name = "the host's agents",
+       .args = {"agent", "show", "web"},
+       .exchanges = {{.target = "/api/v1/hosts/web", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/hosts/web"),
+       .status = 1},
+      {.name = "the host's agents for a preview",
+       .args = {"render", "web"},
+       .files = preview_working_copy(),
+       .exchanges = {{.target = "/api/v1/hosts/web", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/hosts/web"),
+       .status = 1},
+      {.name = "a one-page collection",
+       .args = {"zone", "delete", "10.0.0.0/8"},
+       .exchanges = {{.target = "/api/v1/network-zones", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/network-zones"),
+       .status = 1},
+      {.name = "the open exploration sessions",
+       .args = {"journey", "explore", "stop"},
+       .exchanges = {{.target = "/api/v1/explore-sessions", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/explore-sessions"),
+       .status = 1},
+  });
+}
+
+// A poll that cannot be read ends the wait, instead of polling forever.
+TEST(UnreadableReplyScenario, Polls) {
+  run_scenarios({
+      {.name = "rollout wait",
+       .args = {"rollout", "wait", "5"},
+       .exchanges = {{.target = "/api/v1/rollouts/5", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/rollouts/5"),
+       .status = 1},
+      {.name = "an operation",
+       .args = {"changeset", "validate", "12"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/change-sets/12/validate",
+                      .json_body = "{}",
+                      .reply = json_reply(202, R"({"id":"op1","kind":"validate","state":"running"})")},
+                     {.target = "/api/v1/operations/op1", .reply = proxy_page()}},
+       .err = "validate running\n" + not_an_object("GET /api/v1/operations/op1"),
+       .status = 1},
+  });
+}
+
+// What a run did: its outcome, the requests it sent and the files it left.
+struct SweptRun {
+  InProcessRun run;
+  std::map<std::string, std::string> files;
+};
+
+SweptRun run_swept(const CommandConversation& c, const std::vector<std::string>& args,
+                   const std::vector<ScriptedReply>& replies) {
+  TempDir dir;
+  for (const ScenarioFile& file : c.files) {
+    std::filesystem::create_directories((dir.path() / file.path).parent_path());
+    write_test_file(dir.path() / file.path, file.content);
+  }
+  SweptRun swept{run_in_process(args, replies, dir.path(), c.stdin_text), {}};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    swept.files[entry.path().lexically_relative(dir.path()).string()] = read_test_file(entry.path());
+  }
+  return swept;
+}
+
+// Every JSON reply of every command's conversation, in turn replaced by one
+// the program cannot read: the command ends with an error on standard
+// error, or it did not read that reply at all (the same requests and
+// bodies, the same output and files as with the readable reply), or, for
+// JSON of another shape, it printed that JSON as it came. A command added
+// later is held to the same.
+TEST(UnreadableReplySweep, NoCommandTakesAnUnreadableReplyForARead) {
+  struct Shape {
+    const char* name;
+    bool in_json_mode;  // JSON mode prints any JSON value as it came
+  };
+  const Shape shapes[] = {{"a proxy's page", true}, {"a body cut short", true}, {"a list", false}};
+  for (const CommandConversation& c : command_conversations()) {
+    std::vector<ScriptedReply> ordinary;
+    for (const Exchange& e : c.exchanges) ordinary.push_back(e.reply);
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args = c.args;
+      if (json) args.insert(args.begin(), {"-o", "json"});
+      const SweptRun readable = run_swept(c, args, ordinary);
+      for (std::size_t i = 0; i < ordinary.size(); ++i) {
+        const ScriptedReply& reply = ordinary[i];
+        if (reply.status / 100 != 2 || find_header(reply.headers, "content-type") != "application/json") continue;
+        for (const Shape& shape : shapes) {
+          if (json && !shape.in_json_mode) continue;
+          std::vector<ScriptedReply> replies = ordinary;
+          replies[i].body = shape.name == shapes[0].name   ? proxy_page().body
+                            : shape.name == shapes[1].name ? reply.body.substr(0, reply.body.size() / 2)
+                                                           : "[]";
+          const SweptRun swept = run_swept(c, args, replies);
+          const bool failed = swept.run.status != 0 && !swept.run.err.empty();
+          const bool unread = swept.run.requests == readable.run.requests && swept.run.bodies == readable.run.bodies &&
+                              swept.run.out == readable.run.out && swept.files == readable.files;
+          const bool printed_as_sent = swept.run.out == replies[i].body + "\n";
+          EXPECT_TRUE(failed || unread || printed_as_sent)
+              << c.name << (json ? " (JSON)" : "") << ", reply " << i + 1 << " as " << shape.name << ": status "
+              << swept.run.status << "\nstandard output:\n"
+              << swept.run.out << "standard error:\n"
+              << swept.run.err;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wick
