@@ -259,6 +259,15 @@ TEST(UnreadableReplyScenario, RepliesActedOn) {
                      {.target = "/api/v1/change-sets/c1", .reply = proxy_page()}},
        .err = not_an_object("GET /api/v1/change-sets/c1"),
        .status = 1},
+      {.name = "restore: a working file is not removed on a reply that says nothing of the revision",
+       .args = {"restore", "--revision", "2", "layers/a.toml"},
+       .files = preview_working_copy(),
+       .exchanges = {{.target = "/api/v1/spec/revisions/2/files?path=layers%2Fa.toml",
+                      .reply = json_reply(404, R"({"title":"Not Found"})")},
+                     {.target = "/api/v1/spec/revisions/2", .reply = proxy_page()}},
+       .err = not_an_object("GET /api/v1/spec/revisions/2"),
+       .status = 1,
+       .check_dir = [](const std::filesystem::path& dir) { EXPECT_EQ(read_test_file(dir / "layers/a.toml"), "y\n"); }},
   });
 }
 
