@@ -5,6 +5,7 @@
 // prints a reply that is JSON as the server sent it, whatever its shape;
 // one that is not JSON fails there too.
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -349,9 +350,14 @@ SweptRun run_swept(const CommandConversation& c, const std::vector<std::string>&
 TEST(UnreadableReplySweep, NoCommandTakesAnUnreadableReplyForARead) {
   struct Shape {
     const char* name;
+    std::function<std::string(const std::string& readable)> body;
     bool in_json_mode;  // JSON mode prints any JSON value as it came
   };
-  const Shape shapes[] = {{"a proxy's page", true}, {"a body cut short", true}, {"a list", false}};
+  const Shape shapes[] = {
+      {"a proxy's page", [](const std::string&) { return proxy_page().body; }, true},
+      {"a body cut short", [](const std::string& readable) { return readable.substr(0, readable.size() / 2); }, true},
+      {"a list", [](const std::string&) { return std::string("[]"); }, false},
+  };
   for (const CommandConversation& c : command_conversations()) {
     std::vector<ScriptedReply> ordinary;
     for (const Exchange& e : c.exchanges) ordinary.push_back(e.reply);
@@ -365,9 +371,7 @@ TEST(UnreadableReplySweep, NoCommandTakesAnUnreadableReplyForARead) {
         for (const Shape& shape : shapes) {
           if (json && !shape.in_json_mode) continue;
           std::vector<ScriptedReply> replies = ordinary;
-          replies[i].body = shape.name == shapes[0].name   ? proxy_page().body
-                            : shape.name == shapes[1].name ? reply.body.substr(0, reply.body.size() / 2)
-                                                           : "[]";
+          replies[i].body = shape.body(reply.body);
           const SweptRun swept = run_swept(c, args, replies);
           const bool failed = swept.run.status != 0 && !swept.run.err.empty();
           const bool unread = swept.run.requests == readable.run.requests && swept.run.bodies == readable.run.bodies &&
