@@ -38,7 +38,10 @@ TEST(UnreadableReplyScenario, ShownAsTablesAndBlocks) {
     std::vector<std::string> args;
     std::string target;
     ScriptedReply reply;
+    std::vector<Exchange> before = {};  // the lookups the command makes first
   };
+  const Exchange web_host = {.target = "/api/v1/hosts/web",
+                             .reply = json_reply(200, R"({"agents":[{"id":"a1","kind":"telegraf"}]})")};
   const Case cases[] = {
       {{"token", "list"}, "/api/v1/tokens", proxy_page()},
       {{"releases"}, "/api/v1/releases", json_reply(200, R"({"items":[{"agent_kind":"tele)")},
@@ -50,17 +53,13 @@ TEST(UnreadableReplyScenario, ShownAsTablesAndBlocks) {
       {{"tenant", "show"}, "/api/v1/tenant", json_reply(200, "[]")},
       {{"rollout", "show", "5"}, "/api/v1/rollouts/5", proxy_page()},
       {{"secret", "show", "db"}, "/api/v1/secrets/db", json_reply(200, "")},
-      {{"agent", "config", "web"}, "/api/v1/agents/a1/config?which=desired", proxy_page()},
+      {{"agent", "config", "web"}, "/api/v1/agents/a1/config?which=desired", proxy_page(), {web_host}},
   };
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
-    std::vector<Exchange> exchanges;
-    if (c.args[0] == "agent") {
-      exchanges.push_back(
-          {.target = "/api/v1/hosts/web", .reply = json_reply(200, R"({"agents":[{"id":"a1","kind":"telegraf"}]})")});
-    }
+    std::vector<Exchange> exchanges = c.before;
     exchanges.push_back({.target = c.target, .reply = c.reply});
-    rows.push_back({.name = c.args[0] + " " + c.reply.body,
+    rows.push_back({.name = c.target + ": " + c.reply.body,
                     .args = c.args,
                     .exchanges = exchanges,
                     .err = not_an_object("GET " + c.target),
