@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
 constexpr std::array<std::string_view, 6> kFalse = {"0", "f", "F", "FALSE", "false", "False"};
 
-}  // namespace
-
+// The variable that the first ${NAME} or ${NAME:default} reference in
+// `text` names.
 std::optional<std::string> beat_variable(std::string_view text) {
   const std::size_t open = text.find("${");
   if (open == std::string_view::npos) return std::nullopt;
@@ -26,6 +26,8 @@ std::optional<std::string> beat_variable(std::string_view text) {
   if (name.empty()) return std::nullopt;
   return std::string(name);
 }
+
+}  // namespace
 
 std::optional<Error> variable_refusal(const Json& value, std::string_view where) {
   if (!value.is_string()) return std::nullopt;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -20,15 +19,12 @@ namespace wick {
 // variable_refusal gives it.
 Result<std::optional<bool>> beat_bool(const std::optional<Json>& value, std::string_view where);
 
-// The variable that a ${NAME} or ${NAME:default} reference in `text` names
-// (the first, when there are several): the Beat puts its value, from the
-// keystore or the environment, in place of the reference when it starts.
-std::optional<std::string> beat_variable(std::string_view text);
-
-// For a text holding such a reference, where a boolean is read, the
-// ImportParseError "{where} is {value}, which the Beat takes from the
-// variable {NAME} when it starts; the import cannot know its value: write
-// true or false".
+// For a text holding a ${NAME} or ${NAME:default} reference, whose value
+// the Beat puts in its place (from the keystore or the environment) when it
+// starts, where a boolean is read: the ImportParseError "{where} is
+// {value}, which the Beat takes from the variable {NAME} when it starts;
+// the import cannot know its value: write true or false", NAME the first
+// reference's.
 std::optional<Error> variable_refusal(const Json& value, std::string_view where);
 
 }  // namespace wick
