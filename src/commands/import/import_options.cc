@@ -16,8 +16,8 @@ ArgDef import_owner_option() {
   return ArgDef::option("owner").with_value_name("OWNER").with_default("admins").with_help("Owner team of the layers");
 }
 
-CommandDef& add_shared_import_options(CommandDef& command) {
-  return command.arg(import_owner_option())
+void add_shared_import_options(CommandDef& command) {
+  command.arg(import_owner_option())
       .arg(ArgDef::option("selector")
                .with_value_name("SELECTOR")
                .with_help("Selector of the layers, short form (default: every host)"))

@@ -15,8 +15,9 @@ class Matches;
 // --owner, with its default "admins".
 ArgDef import_owner_option();
 
-// --owner, --selector, --precedence and --prefix, in this order.
-CommandDef& add_shared_import_options(CommandDef& command);
+// Adds --owner, --selector, --precedence and --prefix, in this order: the
+// options hook of an importer that takes no options of its own.
+void add_shared_import_options(CommandDef& command);
 
 // The options of a subcommand's parse, once the selector parses and the
 // prefix names a directory of layers; the prefix in its normal form. An
