@@ -56,8 +56,6 @@ struct YamlNote {
   std::string text;
 };
 
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // An empty text (or one of comments only) is null; one byte order mark
 // before the text is no part of it. Errors read "line {}, column {}: {}"
 // where the position is known.
