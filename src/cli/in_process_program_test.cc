@@ -5,8 +5,6 @@
 // environment and working directory differ from the run's on purpose, so
 // that a path of the program that read the process's instead of the run's
 // would answer differently; they are left as they were.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
+#include "core/testing/scoped_env.h"
 
 extern char** environ;
 
@@ -35,44 +34,6 @@ constexpr const char* kTwoContexts =
     "current = \"b\"\n"
     "[contexts.a]\nserver = \"https://a.example\"\ntoken = \"wkt_a\"\n"
     "[contexts.b]\nserver = \"https://b.example\"\ntoken = \"wkt_b\"\n";
-
-// The test program's own values of the variables the rows set, while the
-// runs go: another value, or none where any value would do as well as the
-// run's (the enrollment token is only ever there or not).
-const std::pair<const char*, std::optional<std::string>> kTestProgramVariables[] = {
-    {"WICKCTL_CONTEXT", "decoy"},
-    {"WICKCTL_CONFIG", "/nonexistent/decoy.toml"},
-    {"WICKCTL_AGENT_URL", "https://decoy.invalid"},
-    {"GLIMMERWICK_ENROLLMENT_TOKEN", std::nullopt},
-};
-
-// Sets the test program's own variables to kTestProgramVariables, and puts
-// back what they were.
-class TestProgramVariables {
- public:
-  TestProgramVariables() {
-    for (const auto& [name, value] : kTestProgramVariables) {
-      const char* before = ::getenv(name);
-      saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
-      set(name, value);
-    }
-  }
-  ~TestProgramVariables() {
-    for (const auto& [name, value] : saved_) set(name, value);
-  }
-  TestProgramVariables(const TestProgramVariables&) = delete;
-  TestProgramVariables& operator=(const TestProgramVariables&) = delete;
-
- private:
-  static void set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
 
 TEST(InProcessProgram, GivesWhatTheStartedProgramGives) {
   ASSERT_NE(wick_run_program_in_process, nullptr) << "this test program links the program's body";
@@ -112,7 +73,15 @@ TEST(InProcessProgram, GivesWhatTheStartedProgramGives) {
       {.name = "standard input", .args = {"login", "--server", "https://example.invalid"}, .stdin_text = "wkx_1\n"},
       {.name = "a failed write", .args = {"commands"}, .stdout_path = "/dev/full"},
   };
-  const TestProgramVariables test_variables;
+  // The test program's own values of the variables the rows set, while the
+  // runs go: another value, or none where any value would do as well as the
+  // run's (the enrollment token is only ever there or not).
+  const ScopedEnv test_variables{
+      {"WICKCTL_CONTEXT", "decoy"},
+      {"WICKCTL_CONFIG", "/nonexistent/decoy.toml"},
+      {"WICKCTL_AGENT_URL", "https://decoy.invalid"},
+      {"GLIMMERWICK_ENROLLMENT_TOKEN", std::nullopt},
+  };
   char** const test_environ = environ;
   const fs::path test_cwd = fs::current_path();
   for (const Case& c : cases) {

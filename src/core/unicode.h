@@ -27,6 +27,10 @@ std::string lossy_utf8(std::string_view bytes);
 // True when `bytes` is valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 
+// The encoding of U+FEFF, which editors on Windows put before UTF-8 text to
+// mark it as such: no part of the text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // A place at or after `at` where `bytes` can be cut so that decoding the
 // two parts one after the other gives what decoding the whole gives (valid
 // characters and invalid subparts alike): before the first byte from `at`

@@ -16,36 +16,12 @@
 #include "api/reply_too_large.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "core/testing/scoped_env.h"
 #include "core/testing/temp_dir.h"
 #include "https/tls_config.h"
 
 namespace wick {
 namespace {
-
-// Sets (or with nullopt unsets) environment variables for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      set(name, value);
-    }
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) set(name.c_str(), value);
-  }
-
- private:
-  static void set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // No proxy from the machine's environment reaches these tests.
 class HttpClientTest : public ::testing::Test {

@@ -34,15 +34,15 @@ struct RenderedFile {
 //
 // What the reader of spec files refuses is no note but a LayerRefused
 // failure, "{path} would not pass the spec file check: {key path}:
-// {message}; ..." naming every value it refuses (dates
-// and times, nan and infinities, strings past the string limit, nesting past
-// the depth limit), then the key and size limits, followed by
-// `over_limit_advice` when one of those two is passed. The size is checked
-// before the text is read back, and before it is made when the least text
-// the document can have passes it: its keys, its strings with their quotes,
-// a character for every other value and for every separator. Any other failure is the conversion's
-// text, or that of a written text that is not UTF-8 or does not read back
-// (plain Error; callers wrap it as NotToml).
+// {message}; ..." naming every value it refuses (dates and times, nan and
+// infinities, strings past the string limit, nesting past the depth
+// limit), then the key and size limits, followed by `over_limit_advice`
+// when one of those two is passed. The size is checked before the text is
+// read back, and before it is made when the least text the document can
+// have passes it: its keys, its strings with their quotes, a character for
+// every other value and for every separator. Any other failure is the
+// conversion's text, or that of a written text that is not UTF-8 or does
+// not read back (plain Error; callers wrap it as NotToml).
 Result<RenderedFile> render_imported_file(std::string path, Json document, std::vector<std::string>& notes,
                                           std::string_view source = {}, std::string_view over_limit_advice = {});
 

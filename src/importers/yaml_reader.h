@@ -5,13 +5,12 @@
 //
 // Quoted, block and !!str scalars are always text; a scalar with another tag
 // is read as its loader reads the tag, and the Beats' loader refuses a \/
-// escape in double quotes. .inf and .nan are
-// refused: JSON has no form for them; so is an integer beyond the 64-bit
-// ranges. Mapping keys that are scalars become their text; other keys,
-// repeated keys, several documents, aliases that refer to themselves, a
-// document that aliases expand past kMaxYamlNodes nodes or in which they
-// repeat more than kMaxYamlAliasBytes bytes of text, and nesting deeper than
-// kMaxYamlDepth are refused.
+// escape in double quotes. .inf and .nan are refused: JSON has no form for
+// them; so is an integer beyond the 64-bit ranges. Mapping keys that are
+// scalars become their text; other keys, repeated keys, several documents,
+// aliases that refer to themselves, a document that aliases expand past
+// kMaxYamlNodes nodes or in which they repeat more than kMaxYamlAliasBytes
+// bytes of text, and nesting deeper than kMaxYamlDepth are refused.
 #pragma once
 
 #include <cstddef>
@@ -56,8 +55,6 @@ struct YamlNote {
   std::string key;
   std::string text;
 };
-
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // An empty text (or one of comments only) is null; one byte order mark
 // before the text is no part of it. Errors read "line {}, column {}: {}"

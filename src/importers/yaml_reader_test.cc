@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/testing/nested_json.h"
+#include "core/unicode.h"
 #include "importers/testing/input_tree.h"
 
 namespace wick {

@@ -15,6 +15,7 @@
 #include "core/base64.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "importers/go_underscores.h"
 
 namespace wick {
 
@@ -168,23 +169,6 @@ std::optional<PlainScalar> beats_integer(std::string_view text, std::string_view
   return integer_or_refusal(text, body, 10, negative);
 }
 
-// Go's rule for '_' in a number: between two digits only.
-bool go_underscores_fit(std::string_view s) {
-  char saw = '^';  // the last character: a digit (0), '_' or anything else (!)
-  for (char c : s) {
-    if (is_ascii_digit(c)) {
-      saw = '0';
-    } else if (c == '_') {
-      if (saw != '0') return false;
-      saw = '_';
-    } else {
-      if (saw == '_') return false;
-      saw = '!';
-    }
-  }
-  return saw != '_';
-}
-
 PlainScalar beats_scalar(std::string_view s) {
   if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
   if (one_of_words(kCoreTrue, s) || one_of_words(kBeatsTrue, s)) return value_of(Json(true));
@@ -197,7 +181,7 @@ PlainScalar beats_scalar(std::string_view s) {
     if (auto n = beats_integer(s, plain)) return std::move(*n);
   } else if (first == '.') {
     // Straight to Go's float parser, which takes '_' between digits only.
-    if (!go_underscores_fit(s)) return text_of(s);
+    if (!go_underscores_ok(s)) return text_of(s);
     plain = without(s, "_");
   } else {
     return text_of(s);

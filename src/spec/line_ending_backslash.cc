@@ -34,7 +34,8 @@ bool has_candidate(std::string_view text) {
 // asked for in increasing order and found in one pass over the text.
 class ForwardOffsets {
  public:
-  explicit ForwardOffsets(std::string_view text) : text_(text), at_(text.starts_with("\xEF\xBB\xBF") ? 3 : 0) {}
+  explicit ForwardOffsets(std::string_view text)
+      : text_(text), at_(text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0) {}
 
   std::size_t offset(const toml::source_position& position) {
     while (line_ < position.line && at_ < text_.size()) {

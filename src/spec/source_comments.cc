@@ -120,7 +120,7 @@ SourceComments file_comments(std::string_view text, const std::vector<SourceItem
   SourceComments comments;
   CommentPath section;  // the path of the header the current lines stand under
   // A byte-order mark is not text: a comment right after it is a comment line.
-  std::size_t previous_end = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  std::size_t previous_end = text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
   for (const SourceItem& item : items) {
     std::string_view before = text.substr(previous_end, item.start - std::min(previous_end, item.start));
     std::vector<std::string> lines = comment_lines(before);

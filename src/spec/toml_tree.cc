@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/unicode.h"
 #include "spec/line_ending_backslash.h"
 
 namespace wick {
@@ -107,7 +108,7 @@ void* parse_thread(void* arg) {
 
 SourceOffsets::SourceOffsets(std::string_view text) : text_(text) {
   // The parser skips a byte-order mark without counting it as a column.
-  line_starts_.push_back(text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  line_starts_.push_back(text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') line_starts_.push_back(i + 1);
   }

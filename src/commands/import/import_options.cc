@@ -1,11 +1,14 @@
 #include "commands/import/import_options.h"
 
+#include <optional>
+#include <string>
+
+#include "commands/framework/selector_option.h"
 #include "commands/import/import_prefix.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
-#include "grammar/usage_error.h"
 
 namespace wick {
 
@@ -13,8 +16,8 @@ ArgDef import_owner_option() {
   return ArgDef::option("owner").with_value_name("OWNER").with_default("admins").with_help("Owner team of the layers");
 }
 
-CommandDef& add_shared_import_options(CommandDef& command) {
-  return command.arg(import_owner_option())
+void add_shared_import_options(CommandDef& command) {
+  command.arg(import_owner_option())
       .arg(ArgDef::option("selector")
                .with_value_name("SELECTOR")
                .with_help("Selector of the layers, short form (default: every host)"))
@@ -29,30 +32,15 @@ CommandDef& add_shared_import_options(CommandDef& command) {
                .with_help("Directory of the layers in the working copy"));
 }
 
-Error invalid_selector_error(std::string_view parser_message) {
-  return usage_error("invalid selector: " + std::string(parser_message));
-}
-
-Result<ImportOptions> build_import_options(std::string owner, const std::optional<std::string>& selector,
-                                           std::int64_t precedence, std::string prefix) {
-  ImportOptions options;
-  if (selector) {
-    auto parsed = parse_label_selector(*selector);
-    if (!parsed) return invalid_selector_error(parsed.error().to_string());
-    options.selector = label_selector_to_json(*parsed);
-  }
-  options.owner = std::move(owner);
-  options.prefix = std::move(prefix);
-  options.precedence = precedence;
-  return options;
-}
-
 Result<ImportOptions> import_options_of(const Matches& args) {
-  const std::string prefix = args.get_one("prefix").value_or("layers/imported");
-  WICK_ASSIGN(ImportOptions options,
-              build_import_options(args.get_one("owner").value_or("admins"), args.get_one("selector"),
-                                   args.get_i64("precedence").value_or(400), prefix));
-  WICK_ASSIGN(options.prefix, normalize_import_prefix(prefix));
+  ImportOptions options;
+  options.owner = args.get_one("owner").value_or("admins");
+  if (const std::optional<std::string> selector = args.get_one("selector")) {
+    WICK_ASSIGN(const Selector parsed, parse_selector_arg(*selector));
+    options.selector = label_selector_to_json(parsed);
+  }
+  options.precedence = args.get_i64("precedence").value_or(400);
+  WICK_ASSIGN(options.prefix, normalize_import_prefix(args.get_one("prefix").value_or("layers/imported")));
   return options;
 }
 

@@ -2,11 +2,6 @@
 // --prefix): their grammar, and the import options read from a parse.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "core/error.h"
 #include "importers/import_types.h"
 #include "workcopy/import_record.h"
@@ -20,16 +15,9 @@ class Matches;
 // --owner, with its default "admins".
 ArgDef import_owner_option();
 
-// --owner, --selector, --precedence and --prefix, in this order.
-CommandDef& add_shared_import_options(CommandDef& command);
-
-// "invalid selector: {}" as a usage error.
-Error invalid_selector_error(std::string_view parser_message);
-
-// The options as given: the selector text, when given, must parse, and is
-// kept in object form; nothing else is checked.
-Result<ImportOptions> build_import_options(std::string owner, const std::optional<std::string>& selector,
-                                           std::int64_t precedence, std::string prefix);
+// Adds --owner, --selector, --precedence and --prefix, in this order: the
+// options hook of an importer that takes no options of its own.
+void add_shared_import_options(CommandDef& command);
 
 // The options of a subcommand's parse, once the selector parses and the
 // prefix names a directory of layers; the prefix in its normal form. An

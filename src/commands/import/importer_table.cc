@@ -19,8 +19,6 @@ namespace {
 
 constexpr ImportInputArg kPathInput{"path", "PATH", "A config file or a config directory"};
 
-void shared_options_only(CommandDef& command) { add_shared_import_options(command); }
-
 void telegraf_options(CommandDef& command) {
   command.arg(ArgDef::option("local").with_value_name("LOCAL").path().with_help(
       "Side-by-side mode: the config directory that stays on the hosts; its input plugins that the import also "
@@ -110,7 +108,7 @@ constexpr std::array kImporters = {
                 telegraf_options, read_telegraf, telegraf_directory_reads},
     ImporterRow{"vector", "Turn a Vector config file or config directory into layers",
                 kPathInput,
-                shared_options_only, read_vector, vector_directory_reads},
+                add_shared_import_options, read_vector, vector_directory_reads},
     ImporterRow{"logstash", "Turn a Logstash pipeline config file or directory into layers",
                 {"path", "PATH", "A pipeline config file, or a directory of them (one pipeline)"},
                 logstash_options, read_logstash, pipeline_directory_reads},
@@ -120,11 +118,11 @@ constexpr std::array kImporters = {
     ImporterRow{"filebeat", "Turn filebeat.yml, or a directory of Filebeat instances of one host, into an Elastic "
                             "Agent layer with routes",
                 kPathInput,
-                shared_options_only, read_beats<BeatKind::Filebeat>, beats_directory_reads},
+                add_shared_import_options, read_beats<BeatKind::Filebeat>, beats_directory_reads},
     ImporterRow{"winlogbeat", "Turn winlogbeat.yml, or a directory of Winlogbeat instances of one host, into an "
                               "Elastic Agent layer with routes",
                 kPathInput,
-                shared_options_only, read_beats<BeatKind::Winlogbeat>, beats_directory_reads},
+                add_shared_import_options, read_beats<BeatKind::Winlogbeat>, beats_directory_reads},
 };
 // clang-format on
 

@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
 constexpr std::array<std::string_view, 6> kFalse = {"0", "f", "F", "FALSE", "false", "False"};
 
-}  // namespace
-
+// The variable that the first ${NAME} or ${NAME:default} reference in
+// `text` names.
 std::optional<std::string> beat_variable(std::string_view text) {
   const std::size_t open = text.find("${");
   if (open == std::string_view::npos) return std::nullopt;
@@ -27,6 +27,7 @@ std::optional<std::string> beat_variable(std::string_view text) {
   return std::string(name);
 }
 
+// The refusal of a text holding such a reference, where a boolean is read.
 std::optional<Error> variable_refusal(const Json& value, std::string_view where) {
   if (!value.is_string()) return std::nullopt;
   std::optional<std::string> variable = beat_variable(value.get_ref<const std::string&>());
@@ -37,7 +38,10 @@ std::optional<Error> variable_refusal(const Json& value, std::string_view where)
                                                   "false"));
 }
 
-Result<std::optional<bool>> beat_bool(const std::optional<Json>& value, std::string_view where) {
+}  // namespace
+
+Result<std::optional<bool>> beat_bool(const std::optional<Json>& value, std::string_view where,
+                                      std::string_view consequence) {
   if (!value || value->is_null()) return std::optional<bool>();
   if (std::optional<Error> refusal = variable_refusal(*value, where)) return std::move(*refusal);
   if (value->is_boolean()) return std::optional<bool>(value->get<bool>());
@@ -47,8 +51,8 @@ Result<std::optional<bool>> beat_bool(const std::optional<Json>& value, std::str
     if (one_of(kFalse, text)) return std::optional<bool>(false);
   }
   return Error(ImportParseError(std::nullopt, std::string(where) + " is " + value->dump() +
-                                                  ", which the Beat does not read as a boolean and refuses to start "
-                                                  "with; write true or false"));
+                                                  ", which the Beat does not read as a boolean" +
+                                                  std::string(consequence) + "; write true or false"));
 }
 
 }  // namespace wick

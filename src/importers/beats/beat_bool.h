@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -14,21 +13,15 @@ namespace wick {
 
 // A YAML boolean, or one of the texts 1 t T TRUE true True (true) and
 // 0 f F FALSE false False (false). Absent or null: nothing, the option's
-// default. Any other value is an ImportParseError naming `where` (the file
-// and the key, as "{file}: {key}").
-// A text holding a variable reference is refused naming the variable, as
-// variable_refusal gives it.
-Result<std::optional<bool>> beat_bool(const std::optional<Json>& value, std::string_view where);
-
-// The variable that a ${NAME} or ${NAME:default} reference in `text` names
-// (the first, when there are several): the Beat puts its value, from the
-// keystore or the environment, in place of the reference when it starts.
-std::optional<std::string> beat_variable(std::string_view text);
-
-// For a text holding such a reference, where a boolean is read, the
-// ImportParseError "{where} is {value}, which the Beat takes from the
+// default. Any other value is an ImportParseError "{where} is {value},
+// which the Beat does not read as a boolean{consequence}; write true or
+// false", `where` naming the file and the key as "{file}: {key}". A text
+// holding a ${NAME} or ${NAME:default} reference, whose value the Beat puts
+// in its place (from the keystore or the environment) when it starts, is
+// the ImportParseError "{where} is {value}, which the Beat takes from the
 // variable {NAME} when it starts; the import cannot know its value: write
-// true or false".
-std::optional<Error> variable_refusal(const Json& value, std::string_view where);
+// true or false", NAME the first reference's.
+Result<std::optional<bool>> beat_bool(const std::optional<Json>& value, std::string_view where,
+                                      std::string_view consequence = " and refuses to start with");
 
 }  // namespace wick

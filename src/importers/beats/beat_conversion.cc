@@ -165,17 +165,9 @@ Result<Json> parse_beat_yaml(std::string_view label, std::string_view text, std:
 
 Result<bool> config_inputs_enabled(std::string_view name, const Json& section) {
   const Json& enabled = member_or_null(section, "enabled");
-  if (std::optional<Error> refusal =
-          variable_refusal(enabled, std::string(name) + ": filebeat.config.inputs.enabled")) {
-    return std::move(*refusal);
-  }
-  auto value = beat_bool(enabled.is_null() ? std::nullopt : std::optional<Json>(enabled), "");
-  if (!value) {
-    return Error(
-        ImportParseError(std::nullopt, std::string(name) + ": filebeat.config.inputs.enabled is " + enabled.dump() +
-                                           ", which the Beat does not read as a boolean; write true or false"));
-  }
-  return value->value_or(true);
+  WICK_ASSIGN(const std::optional<bool> value,
+              beat_bool(enabled, std::string(name) + ": filebeat.config.inputs.enabled", ""));
+  return value.value_or(true);
 }
 
 std::string beat_instance_slug(BeatKind kind, std::string_view name) {

@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/text.h"
+#include "importers/go_underscores.h"
 
 namespace wick {
 
@@ -17,22 +18,6 @@ namespace {
 int digit_value(char c, int base) {
   const int value = hex_digit_value(c);
   return value < base ? value : -1;
-}
-
-// Go accepts '_' in a number only between digits, or after a base prefix.
-bool underscores_fit(std::string_view digits, bool after_prefix, int base) {
-  char last = after_prefix ? '0' : '^';
-  for (char c : digits) {
-    if (c == '_') {
-      if (last != '0') return false;
-      last = '_';
-    } else if (digit_value(c, base) >= 0) {
-      last = '0';
-    } else {
-      return false;
-    }
-  }
-  return last == '0';
 }
 
 // The path of the member `key` of the object at `where`.
@@ -181,6 +166,7 @@ class Expansion {
 }  // namespace
 
 bool is_index_piece(std::string_view piece) {
+  if (!go_underscores_ok(piece)) return false;
   const bool negative = !piece.empty() && piece[0] == '-';
   if (!piece.empty() && (piece[0] == '+' || piece[0] == '-')) piece.remove_prefix(1);
   if (piece.empty()) return false;
@@ -193,8 +179,6 @@ bool is_index_piece(std::string_view piece) {
     piece.remove_prefix(prefixed ? 2 : 1);
     if (piece.empty()) return true;  // "0"
   }
-  const bool underscores = piece.find('_') != std::string_view::npos;
-  if (underscores && !underscores_fit(piece, prefixed || base == 8, base)) return false;
   std::uint64_t value = 0;
   constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
   for (char c : piece) {

@@ -4,10 +4,10 @@
 
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "core/unicode.h"
 #include "importers/hiera/path_template.h"
 #include "importers/testing/input_tree.h"
 #include "importers/toml_form.h"
-#include "importers/yaml_reader.h"
 
 namespace wick {
 namespace {

@@ -329,6 +329,11 @@ def vector_text(documents):
     return "sources:\n" + "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents)
 
 
+def windows_saved(text):
+    """As Windows tools save a file: a byte order mark and CR LF line ends."""
+    return "\ufeff" + text.replace("\n", "\r\n")
+
+
 def saved_as(text, n, agent):
     """The bytes of the file of document n (the first of its file) as it was
     saved: a third plain, the others with a byte order mark and CR LF line
@@ -336,7 +341,7 @@ def saved_as(text, n, agent):
     which their loader decodes."""
     if n % 3 == 0:
         return text.encode("utf-8")
-    windows = "\ufeff" + text.replace("\n", "\r\n")
+    windows = windows_saved(text)
     if n % 3 == 2 and agent == "beats":
         return windows.encode("utf-16-le" if n // 3 % 2 else "utf-16-be")
     return windows.encode("utf-8")
@@ -548,11 +553,6 @@ def expect_instances(names, *parts):
         missing = [part for part in parts if part not in output]
         return found + ([f"no warning naming {missing}: {output.strip()}"] if missing else [])
     return check
-
-
-def windows_saved(text):
-    """As Windows tools save a file: a byte order mark and CR LF line ends."""
-    return "\ufeff" + text.replace("\n", "\r\n")
 
 
 HIERA = "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"
