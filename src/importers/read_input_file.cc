@@ -52,17 +52,21 @@ Result<std::string> utf16_to_utf8(std::string_view bytes, ByteOrder order) {
 
 }  // namespace
 
+Result<std::string> input_file_text(std::string bytes, Utf16Files utf16) {
+  if (is_valid_utf8(bytes)) return bytes;
+  const std::optional<ByteOrder> order = utf16_order(bytes);
+  if (!order) return Error("stream did not contain valid UTF-8");
+  if (utf16 == Utf16Files::refused) return Error("UTF-16 text (by its byte order mark); save it as UTF-8");
+  return utf16_to_utf8(bytes, *order);
+}
+
 Result<std::string> read_input_file(const std::filesystem::path& path, Utf16Files utf16) {
   auto fail = [&](Error error) { return std::move(error).context("reading " + path.string()); };
   auto bytes = read_file_within(path, kAgentConfigFileLimit);
   if (!bytes) return fail(std::move(bytes).error());
-  if (is_valid_utf8(*bytes)) return std::move(bytes).value();
-  const std::optional<ByteOrder> order = utf16_order(*bytes);
-  if (!order) return fail(Error("stream did not contain valid UTF-8"));
-  if (utf16 == Utf16Files::refused) return fail(Error("UTF-16 text (by its byte order mark); save it as UTF-8"));
-  auto text = utf16_to_utf8(*bytes, *order);
+  auto text = input_file_text(std::move(bytes).value(), utf16);
   if (!text) return fail(std::move(text).error());
-  return std::move(text).value();
+  return text;
 }
 
 Result<std::vector<std::filesystem::path>> list_input_dir(

@@ -17,7 +17,12 @@ enum class Utf16Files {
   decoded,  // as UTF-8 text, the mark left out
 };
 
-// The whole regular file as UTF-8 text (links followed). A failure, or text
+// A file's bytes as UTF-8 text: valid UTF-8 as it is; UTF-16 after its
+// byte order mark as `utf16` says; anything else refused.
+Result<std::string> input_file_text(std::string bytes, Utf16Files utf16 = Utf16Files::refused);
+
+// The whole regular file as UTF-8 text (links followed), as
+// input_file_text reads its bytes. A failure, or text
 // that is not UTF-8 (or UTF-16 not well formed), gives "reading {path}"
 // above the cause.
 Result<std::string> read_input_file(const std::filesystem::path& path, Utf16Files utf16 = Utf16Files::refused);

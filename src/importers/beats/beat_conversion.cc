@@ -102,9 +102,7 @@ Result<std::vector<CollectedInput>> filebeat_inputs(const BeatInstance& instance
     } else if (instance.input_files.empty()) {
       // Looked for where Filebeat looks, none is there to import, and none
       // for Filebeat to load.
-      const char* why = !instance.input_files_looked_for ? "; import the directory"
-                        : path.is_string()               ? ": no file matches the path"
-                                                         : ": no path names their files";
+      const char* why = path.is_string() ? ": no file matches the path" : ": no path names their files";
       warnings.push_back(instance.name + ": filebeat.config.inputs (" + shown + ") are not imported" + why);
     }
     const std::vector<InputFile> none;

@@ -27,10 +27,8 @@ struct InputFile {
 struct BeatInstance {
   std::string name;  // the configuration's file name
   std::string text;
+  // What filebeat.config.inputs.path names on disk.
   std::vector<InputFile> input_files;
-  // Whether input_files are what filebeat.config.inputs.path names on disk,
-  // rather than none looked for.
-  bool input_files_looked_for = false;
 };
 
 struct OutputRoute {

@@ -285,11 +285,11 @@ TEST(ConvertBeatConfig, TopLevelStepsAndLeftovers) {
        ""},
       {"config inputs without input files",
        in + "filebeat.config.inputs: {enabled: true, path: inputs.d/*.yml}\n",
-       {"filebeat.yml: filebeat.config.inputs (inputs.d/*.yml) are not imported; import the directory"},
+       {"filebeat.yml: filebeat.config.inputs (inputs.d/*.yml) are not imported: no file matches the path"},
        ""},
       {"config inputs, path not a text",
        in + "filebeat.config.inputs.path: [a]\n",
-       {"filebeat.yml: filebeat.config.inputs (?) are not imported; import the directory"},
+       {"filebeat.yml: filebeat.config.inputs (?) are not imported: no path names their files"},
        ""},
   };
   for (const auto& c : cases) {

@@ -216,7 +216,7 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
     if (text.find(name + ".") == std::string::npos && text.find(name + ":") == std::string::npos) continue;
     std::string instance_name = lossy_utf8(candidate.filename().string());
     WICK_ASSIGN(std::vector<InputFile> input_files, resolve_beat_input_files(instance_name, text, config_dir));
-    instances.push_back(BeatInstance{std::move(instance_name), std::move(text), std::move(input_files), true});
+    instances.push_back(BeatInstance{std::move(instance_name), std::move(text), std::move(input_files)});
   }
   if (instances.empty()) return Error("no " + name + " config in " + path_text(path));
   return build_elastic_layer(kind, source_name, std::move(instances), options);
