@@ -22,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = wick::fuzz::input_text(data, size);
   // The text as a part or kind name, and as a whole reply.
   if (auto name = wick::path_file_name(text)) check_plain(*name);
-  check_plain(wick::evidence_file_name(wick::Json{{"kind", std::string(text)}}));
+  check_plain(wick::evidence_file_name(0, wick::Json{{"kind", std::string(text)}}));
   auto reply = wick::parse_json(text);
   if (!reply) return 0;
   const wick::Json& items = wick::member_or_null(*reply, "evidence");
   if (!items.is_array()) return 0;
-  for (const wick::Json& item : items) check_plain(wick::evidence_file_name(item));
+  for (const wick::Json& item : items) {
+    if (auto index = wick::evidence_index(item)) check_plain(wick::evidence_file_name(*index, item));
+  }
   return 0;
 }

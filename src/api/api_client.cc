@@ -148,6 +148,18 @@ Result<Json> ApiClient::post_object(std::string_view path, const Json& body) con
   return request_object(with_json_body(ApiRequest(HttpMethod::Post, std::string(path)), body));
 }
 
+Result<Json> ApiClient::request_listing(ApiRequest request) const {
+  const HttpMethod method = request.method;
+  std::string path = request.path;
+  WICK_ASSIGN(Json reply, request_object(std::move(request)));
+  WICK_TRY(check_listing_items(reply, method, path));
+  return reply;
+}
+
+Result<Json> ApiClient::get_listing(std::string_view path) const {
+  return request_listing(ApiRequest(HttpMethod::Get, std::string(path)));
+}
+
 Result<Json> ApiClient::request_document(ApiRequest request) const {
   const HttpMethod method = request.method;
   std::string path = request.path;

@@ -77,6 +77,11 @@ class ApiClient {
   Result<Json> request_object(ApiRequest request) const;
   Result<Json> get_object(std::string_view path) const;
   Result<Json> post_object(std::string_view path, const Json& body) const;
+  // request_object of a listing read in one reply: its items must be
+  // readable too (check_listing_items in api/listing_page.h), "the reply to
+  // {METHOD} {path} has items that are not a JSON array".
+  Result<Json> request_listing(ApiRequest request) const;
+  Result<Json> get_listing(std::string_view path) const;
   // request_json of a reply printed as the server sent it: a body that is
   // not one JSON value (a proxy's page, a body cut short) fails, "the reply
   // to {METHOD} {path} is not JSON", instead of reading as a JSON string of
@@ -93,7 +98,9 @@ class ApiClient {
   // last page's object with `items` holding all items and `next_cursor`
   // null. A cursor given twice, or a listing past `limits`, fails,
   // "listing {path}: ..."; a page that is not a JSON object fails, "the
-  // reply to GET {page path} is not a JSON object".
+  // reply to GET {page path} is not a JSON object", and so does one whose
+  // items cannot be read (check_listing_items in api/listing_page.h). A
+  // page without items adds none.
   Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit,
                         const ListingLimits& limits = {}) const;
 

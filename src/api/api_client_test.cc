@@ -454,6 +454,51 @@ TEST_F(ApiClientTest, ListAllRefusesPagesThatAreNoObjects) {
   }
 }
 
+// One rule for the items of a listing, whether its pages are followed or
+// its one reply is read: an array, or none (null or absent), which lists
+// nothing; items of any other kind are a reply that cannot be read, not an
+// empty listing.
+TEST_F(ApiClientTest, ListingItemsAreAnArrayOrNone) {
+  struct Case {
+    std::string body;
+    std::string items;  // the items read, compactly; empty for the error
+  };
+  // A long integer makes the one-pass reader give up and the whole value
+  // read instead: the two must agree.
+  const std::string long_integer = R"(,"n":123456789012345678901})";
+  const Case cases[] = {
+      {R"({"items":[1,{"a":2}]})", R"([1,{"a":2}])"},
+      {"{}", "[]"},
+      {R"({"items":null})", "[]"},
+      {R"({"items":"x"})", ""},
+      {R"({"items":{"0":1}})", ""},
+      {R"({"items":0})", ""},
+      {R"({"items":false})", ""},
+      {R"({"items":[1])" + long_integer, "[1]"},
+      {R"({"items":{"0":1})" + long_integer, ""},
+      {R"({"items":null)" + long_integer, "[]"},
+  };
+  for (const Case& c : cases) {
+    fake->reply(200, c.body);
+    const Result<Json> all = client.list_all("/x");
+    fake->reply(200, c.body);
+    const Result<Json> one = client.get_listing("/x");
+    if (c.items.empty()) {
+      EXPECT_EQ(all ? to_json_compact(*all) : all.error().to_string(),
+                "the reply to GET /x?limit=1000 has items that are not a JSON array")
+          << c.body;
+      EXPECT_EQ(one ? to_json_compact(*one) : one.error().to_string(),
+                "the reply to GET /x has items that are not a JSON array")
+          << c.body;
+      continue;
+    }
+    ASSERT_TRUE(all.ok() && one.ok()) << c.body;
+    EXPECT_EQ(to_json_compact((*all)["items"]), c.items) << c.body;
+    const Json& items = member_or_null(*one, "items");
+    EXPECT_EQ(items.is_null() ? "[]" : to_json_compact(items), c.items) << c.body;
+  }
+}
+
 // Text replies stay text; only JSON the reader refuses for its depth fails.
 TEST_F(ApiClientTest, ReplyNestedPastTheBoundFailsWithTheReadersError) {
   const std::string brackets = std::string(200, '[') + "x";

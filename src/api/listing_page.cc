@@ -10,13 +10,23 @@
 
 namespace wick {
 
+Status check_listing_items(const Json& reply, HttpMethod method, std::string_view target) {
+  const Json& items = member_or_null(reply, kListingItemsMember);
+  if (items.is_array() || items.is_null()) return {};
+  return reply_having(method, target, "items that are not a JSON array");
+}
+
 Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items) {
   items.begin_page();
   StreamedItemFields* fields = items.item_fields();
   auto page = fields != nullptr ? read_streamed_object_quickly(body, kListingItemsMember, *fields)
                                 : read_streamed_object_quickly(body, kListingItemsMember,
                                                                [&](Json&& item) { items.add(std::move(item)); });
-  if (page) return std::move(*page);
+  // Both readers leave an "items" that is no array among the other members.
+  if (page) {
+    WICK_TRY(check_listing_items(*page, HttpMethod::Get, target));
+    return std::move(*page);
+  }
   items.restart_page();
   auto whole = json_of_body(body);
   if (!whole) return std::move(whole).error().context("the reply to GET " + target);
@@ -26,6 +36,7 @@ Result<Json> read_listing_page(std::string_view body, const std::string& target,
     for (Json& item : *page_items) items.add(std::move(item));
     whole->erase(page_items);
   }
+  WICK_TRY(check_listing_items(*whole, HttpMethod::Get, target));
   return whole;
 }
 

@@ -1,13 +1,15 @@
 // The page of a paged listing as servers send it: an object whose "items"
 // array holds the page's items, with a "next_cursor" string naming the next
 // page (none on the last page), and other members beside them. This is the
-// one place that knows those names.
+// one place that knows those names, and the one rule for reading the items
+// of a listing, whether its pages are followed or its one reply is read.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "api/http_message.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
@@ -18,10 +20,18 @@ class StreamedItems;
 inline constexpr std::string_view kListingItemsMember = "items";
 inline constexpr std::string_view kListingNextCursorMember = "next_cursor";
 
+// Whether the items of a listing's reply (an object) can be read: an
+// "items" array, or none at all (null or absent), which lists nothing. An
+// "items" of any other kind is a reply the program cannot read, not an
+// empty listing: it fails, "the reply to {METHOD} {target} has items that
+// are not a JSON array".
+Status check_listing_items(const Json& reply, HttpMethod method, std::string_view target);
+
 // Reads one page into `items`: in one pass that hands each item on as it is
 // read, or, where that pass gives up, through the whole value. Returns the
 // page's other members. A body that is no JSON object fails, "the reply to
-// GET {target} is not a JSON object".
+// GET {target} is not a JSON object"; one whose items cannot be read fails
+// as check_listing_items says.
 Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items);
 
 // The cursor of the page after `page`; nullopt on the last page.

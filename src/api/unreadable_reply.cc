@@ -19,4 +19,10 @@ Error reply_not_json(HttpMethod method, std::string_view target) {
   return Error(reply_to(method, target) + " is not JSON");
 }
 
+Error reply_having(HttpMethod method, std::string_view target, std::string_view what) {
+  return Error(reply_to(method, target) + " has " + std::string(what));
+}
+
+Error reply_without_id(HttpMethod method, std::string_view target) { return reply_having(method, target, "no id"); }
+
 }  // namespace wick

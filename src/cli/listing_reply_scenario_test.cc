@@ -1,6 +1,7 @@
 // Replies that commands read members from must have the shape they read:
-// a listing whose reply is no JSON object, or a reply nested past the JSON
-// reader's bound, fails instead of printing an empty result with status 0.
+// a listing whose reply is no JSON object, or whose items are no array, or a
+// reply nested past the JSON reader's bound, fails instead of printing an
+// empty result with status 0.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,69 @@ TEST(ListingReplyScenarios, RepliesOfAnotherShapeFail) {
        .exchanges = {{.target = "/api/v1/hosts/web", .reply = json_reply(200, R"({"labels": )" + kDeep + "}")}},
        .err = "error: the reply to GET /api/v1/hosts/web: parse error at line 1, column 138: nesting deeper than 127 "
               "levels\n",
+       .status = 1},
+  });
+}
+
+std::string items_not_an_array(const std::string& request) {
+  return "error: the reply to " + request + " has items that are not a JSON array\n";
+}
+
+// A listing's `items` that is there but no array is a listing the program
+// cannot read, whether its pages are followed or it is read once; one
+// without `items`, or with null, lists nothing.
+TEST(ListingReplyScenarios, ItemsOfAnotherShapeFail) {
+  const std::string web = R"({"name":"web","kind":"vm"})";
+  run_scenarios({
+      {.name = "every page: not an empty table",
+       .args = {"hosts"},
+       .exchanges = {hosts_page(R"({"items":"web"})")},
+       .err = items_not_an_array("GET /api/v1/hosts?limit=1000"),
+       .status = 1},
+      {.name = "every page, JSON mode: not an empty list",
+       .args = {"-o", "json", "rollout", "list"},
+       .exchanges = {{.target = "/api/v1/rollouts?limit=1000", .reply = json_reply(200, R"({"items":{"0":{}}})")}},
+       .err = items_not_an_array("GET /api/v1/rollouts?limit=1000"),
+       .status = 1},
+      {.name = "every page: the page named is the one that cannot be read, and nothing is printed",
+       .args = {"hosts"},
+       .exchanges = {{.target = "/api/v1/hosts?limit=1000",
+                      .reply = json_reply(200, R"({"items":[)" + web + R"(],"next_cursor":"c2"})")},
+                     {.target = "/api/v1/hosts?limit=1000&cursor=c2", .reply = json_reply(200, R"({"items":7})")}},
+       .err = items_not_an_array("GET /api/v1/hosts?limit=1000&cursor=c2"),
+       .status = 1},
+      {.name = "every page: a page without items, or with null items, lists none of its own, and the next is read",
+       .args = {"-o", "json", "hosts"},
+       .exchanges = {hosts_page(R"({"next_cursor":"c2"})"),
+                     {.target = "/api/v1/hosts?limit=1000&cursor=c2",
+                      .reply = json_reply(200, R"({"items":null,"next_cursor":"c3"})")},
+                     {.target = "/api/v1/hosts?limit=1000&cursor=c3",
+                      .reply = json_reply(200, R"({"items":[)" + web + "]}")}},
+       .out = "{\n  \"items\": [\n    {\n      \"kind\": \"vm\",\n      \"name\": \"web\"\n    }\n  ],\n"
+              "  \"next_cursor\": null\n}\n"},
+      {.name = "one page: not an empty table",
+       .args = {"token", "list"},
+       .exchanges = {{.target = "/api/v1/tokens", .reply = json_reply(200, R"({"items":{"0":{"name":"ci"}}})")}},
+       .err = items_not_an_array("GET /api/v1/tokens"),
+       .status = 1},
+      {.name = "one page, JSON mode: printed as the server sent it",
+       .args = {"-o", "json", "token", "list"},
+       .exchanges = {{.target = "/api/v1/tokens", .reply = json_reply(200, R"({"items":"ci"})")}},
+       .out = "{\n  \"items\": \"ci\"\n}\n"},
+      {.name = "one page: without items, an empty table",
+       .args = {"token", "list"},
+       .exchanges = {{.target = "/api/v1/tokens", .reply = json_reply(200, "{}")}},
+       .out = "ID  NAME  PREFIX  OWNER  ROLES  EXPIRES  LAST USED  REVOKED\n"},
+      {.name = "a lookup: not 'no such zone'",
+       .args = {"zone", "delete", "10.0.0.0/8"},
+       .exchanges = {{.target = "/api/v1/network-zones",
+                      .reply = json_reply(200, R"({"items":{"0":{"cidr":"10.0.0.0/8","id":"z1"}}})")}},
+       .err = items_not_an_array("GET /api/v1/network-zones"),
+       .status = 1},
+      {.name = "a lookup, JSON mode: the same",
+       .args = {"-o", "json", "journey", "explore", "stop"},
+       .exchanges = {{.target = "/api/v1/explore-sessions", .reply = json_reply(200, R"({"items":"s1"})")}},
+       .err = items_not_an_array("GET /api/v1/explore-sessions"),
        .status = 1},
   });
 }

@@ -4,9 +4,11 @@
 // a clean or a failed run, and never leads to a further request. JSON mode
 // prints a reply that is JSON as the server sent it, whatever its shape;
 // one that is not JSON fails there too.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include "cli/testing/command_conversations.h"
 #include "cli/testing/in_process_command.h"
 #include "commands/testing/preview_fixtures.h"
+#include "core/json.h"
+#include "core/json_text.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -319,6 +323,90 @@ TEST(UnreadableReplyScenario, Polls) {
   });
 }
 
+// A reply that a further request is made from must hold the id that request
+// needs, a text that is not empty: without it the request would name the
+// collection itself ("/taps/", "/explore-sessions/") or carry null where
+// the id belongs. Nothing is sent from such a reply.
+TEST(UnreadableReplyScenario, IdsForTheNextRequest) {
+  const Exchange host_without_agent_id = {.target = "/api/v1/hosts/web",
+                                          .reply = json_reply(200, R"({"name":"web","agents":[{"kind":"telegraf"}]})")};
+  run_scenarios({
+      {.name = "changeset list --mine: not everyone's change sets",
+       .args = {"changeset", "list", "--mine"},
+       .exchanges = {{.target = "/api/v1/me", .reply = json_reply(200, R"({"display_name":"Ann"})")}},
+       .err = "error: the reply to GET /api/v1/me has no id\n",
+       .status = 1},
+      {.name = "changeset list --mine: an empty id is none",
+       .args = {"changeset", "list", "--mine"},
+       .exchanges = {{.target = "/api/v1/me", .reply = json_reply(200, R"({"id":""})")}},
+       .err = "error: the reply to GET /api/v1/me has no id\n",
+       .status = 1},
+      {.name = "agent tap: no poll of the taps collection",
+       .args = {"agent", "tap", "web"},
+       .exchanges = {{.target = "/api/v1/hosts/web",
+                      .reply = json_reply(200, R"({"name":"web","agents":[{"id":"a1","kind":"telegraf"}]})")},
+                     {.method = "POST",
+                      .target = "/api/v1/agents/a1/taps",
+                      .json_body =
+                          R"({"inputs":[],"interval_ms":500,"limit":5,"max_events":null,"outputs":[],"seconds":10})",
+                      .reply = json_reply(200, R"({"state":"queued"})")}},
+       .err = "error: the reply to POST /api/v1/agents/a1/taps has no id\n",
+       .status = 1},
+      {.name = "journey explore do: no fragment posted to the sessions collection",
+       .args = {"journey", "explore", "do", "x()"},
+       .exchanges = {{.target = "/api/v1/explore-sessions",
+                      .reply = json_reply(200, R"({"items":[{"start_url":"https://a.example"}]})")}},
+       .err = "error: the reply to GET /api/v1/explore-sessions has an item without an id\n",
+       .status = 1},
+      {.name = "journey explore stop: the sessions collection is not deleted",
+       .args = {"journey", "explore", "stop"},
+       .exchanges = {{.target = "/api/v1/explore-sessions", .reply = json_reply(200, R"({"items":[{"id":""}]})")}},
+       .err = "error: the reply to GET /api/v1/explore-sessions has an item without an id\n",
+       .status = 1},
+      {.name = "pin create --agent: no pin for agent null",
+       .args = {"pin", "create", "--revision", "4", "--agent", "web", "--reason", "freeze"},
+       .exchanges = {host_without_agent_id},
+       .err = "error: the telegraf agent on web has no id\n",
+       .status = 1},
+      {.name = "render: no preview for agent null",
+       .args = {"render", "web"},
+       .files = preview_working_copy(),
+       .exchanges = {host_without_agent_id},
+       .err = "error: the telegraf agent on web has no id\n",
+       .status = 1},
+      {.name = "agent show: an empty id names the agents collection",
+       .args = {"agent", "show", "web"},
+       .exchanges = {{.target = "/api/v1/hosts/web",
+                      .reply = json_reply(200, R"({"name":"web","agents":[{"id":"","kind":"telegraf"}]})")}},
+       .err = "error: the telegraf agent on web has no id\n",
+       .status = 1},
+      {.name = "team delete: an empty id names the teams collection",
+       .args = {"team", "delete", "ops"},
+       .exchanges = {{.target = "/api/v1/teams?limit=1000",
+                      .reply = json_reply(200, R"({"items":[{"id":"","slug":"ops"}]})")}},
+       .err = "error: no team \"ops\"\n",
+       .status = 1},
+      {.name = "platform catalog import: a 202 without an id cannot be followed",
+       .args = {"platform", "catalog", "import", "b.bundle"},
+       .files = {{"b.bundle", "x"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/platform/catalog/bundles",
+                      .raw_body = "x",
+                      .reply = json_reply(202, R"({"kind":"import","state":"running"})")}},
+       .err = "error: the reply to POST /api/v1/platform/catalog/bundles has no id: the operation it started cannot "
+              "be followed\n",
+       .status = 1},
+      {.name = "journey run-show --evidence: no evidence fetched or written by a guessed index",
+       .args = {"journey", "run-show", "jr1", "--evidence", "ev"},
+       .exchanges = {{.target = "/api/v1/journey-runs/jr1",
+                      .reply = json_reply(200, R"({"id":"jr1","evidence":[{"idx":1,"kind":"screenshot"},)"
+                                               R"({"kind":"screenshot"}]})")}},
+       .err = "error: the reply to GET /api/v1/journey-runs/jr1 has evidence without an idx\n",
+       .status = 1,
+       .check_dir = [](const std::filesystem::path& dir) { EXPECT_FALSE(std::filesystem::exists(dir / "ev")); }},
+  });
+}
+
 // What a run did: its outcome, the requests it sent and the files it left.
 struct SweptRun {
   InProcessRun run;
@@ -340,6 +428,18 @@ SweptRun run_swept(const CommandConversation& c, const std::vector<std::string>&
   return swept;
 }
 
+// Whether `value` is `part` or holds it at some depth: JSON mode prints a
+// reply as it came, alone or as a member of what it prints (`changeset
+// show` prints the change set and its reviews in one object).
+bool holds_value(const Json& value, const Json& part) {
+  if (value == part) return true;
+  if (!value.is_structured()) return false;
+  for (const Json& inner : value) {
+    if (holds_value(inner, part)) return true;
+  }
+  return false;
+}
+
 // Every JSON reply of every command's conversation, in turn replaced by one
 // the program cannot read: the command ends with an error on standard
 // error, or it did not read that reply at all (the same requests and
@@ -349,13 +449,27 @@ SweptRun run_swept(const CommandConversation& c, const std::vector<std::string>&
 TEST(UnreadableReplySweep, NoCommandTakesAnUnreadableReplyForARead) {
   struct Shape {
     const char* name;
-    std::function<std::string(const std::string& readable)> body;
+    // The unreadable body made of the readable one; nullopt where the
+    // shape does not apply.
+    std::function<std::optional<std::string>(const std::string& readable)> body;
     bool in_json_mode;  // JSON mode prints any JSON value as it came
   };
   const Shape shapes[] = {
       {"a proxy's page", [](const std::string&) { return proxy_page().body; }, true},
       {"a body cut short", [](const std::string& readable) { return readable.substr(0, readable.size() / 2); }, true},
       {"a list", [](const std::string&) { return std::string("[]"); }, false},
+      // An object iterates as its values, so it is the shape most easily
+      // read as the list it stands for.
+      {"items that are an object",
+       [](const std::string& readable) -> std::optional<std::string> {
+         std::optional<Json> reply = parse_json(readable);
+         if (!reply || !reply->is_object() || !member_or_null(*reply, "items").is_array()) return std::nullopt;
+         Json items = Json::object();
+         for (const Json& item : (*reply)["items"]) items[std::to_string(items.size())] = item;
+         (*reply)["items"] = std::move(items);
+         return to_json_compact(*reply);
+       },
+       true},
   };
   for (const CommandConversation& c : command_conversations()) {
     std::vector<ScriptedReply> ordinary;
@@ -369,19 +483,74 @@ TEST(UnreadableReplySweep, NoCommandTakesAnUnreadableReplyForARead) {
         if (reply.status / 100 != 2 || find_header(reply.headers, "content-type") != "application/json") continue;
         for (const Shape& shape : shapes) {
           if (json && !shape.in_json_mode) continue;
+          std::optional<std::string> body = shape.body(reply.body);
+          if (!body) continue;
           std::vector<ScriptedReply> replies = ordinary;
-          replies[i].body = shape.body(reply.body);
+          replies[i].body = *body;
           const SweptRun swept = run_swept(c, args, replies);
           const bool failed = swept.run.status != 0 && !swept.run.err.empty();
           const bool unread = swept.run.requests == readable.run.requests && swept.run.bodies == readable.run.bodies &&
                               swept.run.out == readable.run.out && swept.files == readable.files;
-          const bool printed_as_sent = swept.run.out == replies[i].body + "\n";
+          const std::optional<Json> sent = parse_json(*body);
+          const std::optional<Json> printed = parse_json(swept.run.out);
+          const bool printed_as_sent =
+              sent && printed && (*printed == *sent || (sent->is_object() && holds_value(*printed, *sent)));
           EXPECT_TRUE(failed || unread || printed_as_sent)
               << c.name << (json ? " (JSON)" : "") << ", reply " << i + 1 << " as " << shape.name << ": status "
               << swept.run.status << "\nstandard output:\n"
               << swept.run.out << "standard error:\n"
               << swept.run.err;
         }
+      }
+    }
+  }
+}
+
+// Every member named `id`, at any depth, removed (`empty` false) or made
+// the empty text.
+void change_ids(Json& value, bool empty) {
+  if (value.is_object() && value.contains("id")) {
+    if (empty) {
+      value["id"] = "";
+    } else {
+      value.erase("id");
+    }
+  }
+  if (!value.is_structured()) return;
+  for (Json& inner : value) change_ids(inner, empty);
+}
+
+// Every JSON reply of every command's conversation, in turn without the ids
+// it holds, or with each of them empty: whatever the command does with such
+// a reply, it sends no request the readable reply would not have led to (no
+// path ending in "/", no id sent as null), and it either goes on as with the
+// readable reply or ends with an error.
+TEST(UnreadableReplySweep, NoRequestIsMadeOfAnAbsentId) {
+  for (const CommandConversation& c : command_conversations()) {
+    std::vector<ScriptedReply> ordinary;
+    for (const Exchange& e : c.exchanges) ordinary.push_back(e.reply);
+    const SweptRun readable = run_swept(c, c.args, ordinary);
+    for (std::size_t i = 0; i < ordinary.size(); ++i) {
+      for (const bool empty : {false, true}) {
+        std::optional<Json> reply = parse_json(ordinary[i].body);
+        if (ordinary[i].status / 100 != 2 || !reply || !reply->is_structured()) continue;
+        change_ids(*reply, empty);
+        std::vector<ScriptedReply> replies = ordinary;
+        replies[i].body = to_json_compact(*reply);
+        if (replies[i].body == ordinary[i].body) continue;
+        const SweptRun swept = run_swept(c, c.args, replies);
+        const std::size_t sent = swept.run.requests.size();
+        const bool within =
+            sent <= readable.run.requests.size() &&
+            std::equal(swept.run.requests.begin(), swept.run.requests.end(), readable.run.requests.begin()) &&
+            std::equal(swept.run.bodies.begin(), swept.run.bodies.end(), readable.run.bodies.begin());
+        const bool failed = swept.run.status != 0 && !swept.run.err.empty();
+        EXPECT_TRUE(within && (failed || sent == readable.run.requests.size()))
+            << c.name << ", reply " << i + 1 << (empty ? " with empty ids" : " without ids") << ": status "
+            << swept.run.status << "\nrequests:\n"
+            << ::testing::PrintToString(swept.run.requests) << "\nbodies:\n"
+            << ::testing::PrintToString(swept.run.bodies) << "\nstandard error:\n"
+            << swept.run.err;
       }
     }
   }

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "api/api_client.h"
+#include "api/http_message.h"
 #include "api/path_segment.h"
 #include "api/path_with_query.h"
+#include "api/reply_id.h"
 #include "commands/agent/agent_kind_names.h"
 #include "commands/agent/agent_render.h"
 #include "commands/agent/bundle_file.h"
@@ -371,7 +373,8 @@ Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep
                {"max_events", c.max_events ? Json(*c.max_events) : Json()}};
   const std::string taps = agent.path + "/taps";
   WICK_ASSIGN(Json created, client.post_object(taps, body));
-  const std::string tap_path = taps + "/" + encode_path_segment(string_or(member_or_null(created, "id"), ""));
+  WICK_ASSIGN(const std::string tap_id, reply_id(created, HttpMethod::Post, taps));
+  const std::string tap_path = taps + "/" + encode_path_segment(tap_id);
   std::int64_t after = 0;
   for (;;) {
     WICK_ASSIGN(Json poll, client.get_object(tap_path + "?after=" + std::to_string(after)));
@@ -409,20 +412,20 @@ Result<int> run_one(const CommandContext& ctx, const AgentLogs& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   const ApiClient client(ctx.client);
   if (agent.kind == "elastic-agent") {
-    WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/components"));
+    WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/components", TextUse::kItems));
     WICK_TRY(render_agent_units(ctx, reply));
     return 0;
   }
   std::optional<std::string> level;
   if (c.level) level = upper_case(*c.level);
-  WICK_ASSIGN(Json reply, get_shown(ctx, path_with_query(agent.path + "/logs", {{"level", level}})));
+  WICK_ASSIGN(Json reply, get_shown(ctx, path_with_query(agent.path + "/logs", {{"level", level}}), TextUse::kItems));
   WICK_TRY(render_agent_logs(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentEvents& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/events"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/events", TextUse::kItems));
   WICK_TRY(render_agent_events(ctx, reply));
   return 0;
 }
@@ -467,7 +470,7 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsRequest& c) {
 
 Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
-  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/diagnostics"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/diagnostics", TextUse::kItems));
   WICK_TRY(render_diagnostics_list(ctx, reply));
   return 0;
 }
@@ -475,7 +478,7 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
 Result<int> run_one(const CommandContext& ctx, const DiagnosticsDownload& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
   const ApiClient client(ctx.client);
-  WICK_ASSIGN(Json list, client.get_object(agent.path + "/diagnostics"));
+  WICK_ASSIGN(Json list, client.get_listing(agent.path + "/diagnostics"));
   Json request;
   const Json& items = member_or_null(list, "items");
   if (items.is_array()) {

@@ -484,16 +484,30 @@ TEST(AgentTap, OtherStatesEndTheCommand) {
       {R"({"state": "failed", "error": "pod gone", "events": [{"event": {"event": 1}}]})", "tap failed: pod gone"},
       {R"({"state": "expired"})", "tap expired: the connector did not run it"},
       {R"({"error": "boom"})", "tap ?: boom"},
-      {R"([])", "the reply to GET /api/v1/agents/v1/taps/?after=0 is not a JSON object"},
+      {R"([])", "the reply to GET /api/v1/agents/v1/taps/t1?after=0 is not a JSON object"},
   };
   for (const Case& c : cases) {
     FakeServerContext f;
-    f.fake->reply(200, R"({"agents": [{"id": "v1", "kind": "vector"}]})").reply(200, "{}").reply(200, c.reply);
+    f.fake->reply(200, R"({"agents": [{"id": "v1", "kind": "vector"}]})")
+        .reply(200, R"({"id": "t1"})")
+        .reply(200, c.reply);
     auto status = run_agent_subcommand(f.ctx, tap_on_web(), [](auto) {});
     ASSERT_FALSE(status) << c.message;
     EXPECT_EQ(status.error().to_string(), c.message);
-    // An id that is not a text leaves the segment empty.
-    EXPECT_EQ(f.requests().back(), "GET /api/v1/agents/v1/taps/?after=0");
+    EXPECT_EQ(f.requests().back(), "GET /api/v1/agents/v1/taps/t1?after=0");
+  }
+}
+
+// The tap is polled by the id its creation gave: without one there is
+// nothing to poll but the taps collection itself.
+TEST(AgentTap, ACreatedTapWithoutAnIdIsNotPolled) {
+  for (const char* created : {"{}", R"({"id": ""})", R"({"id": 7})"}) {
+    FakeServerContext f;
+    f.fake->reply(200, R"({"agents": [{"id": "v1", "kind": "vector"}]})").reply(200, created);
+    auto status = run_agent_subcommand(f.ctx, tap_on_web(), [](auto) {});
+    ASSERT_FALSE(status) << created;
+    EXPECT_EQ(status.error().to_string(), "the reply to POST /api/v1/agents/v1/taps has no id") << created;
+    EXPECT_EQ(f.requests().back(), "POST /api/v1/agents/v1/taps") << created;
   }
 }
 

@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kProviders = "/api/v1/assistant/providers";
 
 Result<int> run_one(const CommandContext& ctx, const AssistantProvidersGet&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kProviders));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kProviders, TextUse::kItems));
   WICK_TRY(render_providers(ctx, reply));
   return 0;
 }
@@ -39,7 +39,7 @@ Result<int> run_one(const CommandContext& ctx, const AssistantProvidersSet& c) {
   if (auto etag = find_header(current.headers, "etag")) put.headers.emplace_back("if-match", *etag);
   // The count is read from the reply: one that cannot be read is no
   // "set 0 provider(s)".
-  WICK_ASSIGN(const Json reply, request_shown(ctx, std::move(put)));
+  WICK_ASSIGN(const Json reply, request_shown(ctx, std::move(put), TextUse::kItems));
   const Json& items = member_or_null(reply, "items");
   const std::size_t count = items.is_array() ? items.size() : 0;
   return print_done(ctx, reply, "set " + std::to_string(count) + " provider(s)");

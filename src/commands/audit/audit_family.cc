@@ -46,7 +46,7 @@ Result<int> run_one(const CommandContext& ctx, const AuditEvents& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kSinks));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kSinks, TextUse::kItems));
   WICK_TRY(render_audit_sinks(ctx, reply));
   return 0;
 }

@@ -31,14 +31,16 @@ std::string plugins_path(AgentKind kind, std::string_view version) {
 // The highest version among the bundles of `kind` in the server's one
 // bundle list; "no catalog bundle for {kind}" when there is none.
 Result<std::string> resolve_catalog_bundle(const CommandContext& ctx, AgentKind kind) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object("/api/v1/catalog/bundles"));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_listing("/api/v1/catalog/bundles"));
   const std::string_view kind_name = fmt_agent_kind(kind);
   std::vector<std::string> versions;
   if (const Json& items = member_or_null(reply, "items"); items.is_array()) {
     for (const Json& bundle : items) {
       const Json& bundle_kind = member_or_null(bundle, "agent_kind");
       const Json& version = member_or_null(bundle, "version");
-      if (bundle_kind.is_string() && bundle_kind.get_ref<const std::string&>() == kind_name && version.is_string()) {
+      // An empty version would make the path "/api/v1/catalog/{kind}//plugins".
+      if (bundle_kind.is_string() && bundle_kind.get_ref<const std::string&>() == kind_name && version.is_string() &&
+          !version.get_ref<const std::string&>().empty()) {
         versions.push_back(version.get<std::string>());
       }
     }
@@ -56,7 +58,8 @@ Result<std::string> version_to_use(const CommandContext& ctx, AgentKind kind, co
 
 Result<int> run_one(const CommandContext& ctx, const CatalogSearch& c) {
   WICK_ASSIGN(std::string version, version_to_use(ctx, c.kind, c.version));
-  WICK_ASSIGN(Json reply, get_shown(ctx, path_with_query(plugins_path(c.kind, version), {{"q", c.query}})));
+  WICK_ASSIGN(Json reply,
+              get_shown(ctx, path_with_query(plugins_path(c.kind, version), {{"q", c.query}}), TextUse::kItems));
   WICK_TRY(render_catalog_search(ctx, reply));
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "api/api_client.h"
+#include "api/http_message.h"
 #include "api/path_with_query.h"
+#include "api/reply_id.h"
 #include "api/resource_paths.h"
 #include "commands/changeset/changeset_render.h"
 #include "commands/changeset/current_change_set.h"
@@ -62,9 +64,9 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetList& c) {
   ApiClient api(ctx.client);
   std::optional<std::string> author;
   if (c.mine) {
+    // Without the user's id the listing would hold everyone's change sets.
     WICK_ASSIGN(Json me, api.get_object("/api/v1/me"));
-    const Json& id = member_or_null(me, "id");
-    if (id.is_string()) author = id.get<std::string>();
+    WICK_ASSIGN(author, reply_id(me, HttpMethod::Get, "/api/v1/me"));
   }
   std::optional<std::string> needs_review;
   if (c.needs_review) needs_review = "true";
@@ -80,7 +82,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   WICK_ASSIGN(Json change_set, get_shown(ctx, cs));
-  WICK_ASSIGN(Json reviews, get_shown(ctx, cs + "/reviews"));
+  WICK_ASSIGN(Json reviews, get_shown(ctx, cs + "/reviews", TextUse::kItems));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"reviews", reviews}}));
     return 0;

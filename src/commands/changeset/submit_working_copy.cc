@@ -5,9 +5,11 @@
 
 #include "api/api_client.h"
 #include "api/api_error.h"
+#include "api/http_message.h"
 #include "api/idempotency_key.h"
 #include "api/path_segment.h"
 #include "api/resource_paths.h"
+#include "api/unreadable_reply.h"
 #include "commands/changeset/changeset_render.h"
 #include "commands/changeset/shared/change_entries.h"
 #include "commands/changeset/shared/utf8_contents.h"
@@ -32,11 +34,20 @@ namespace {
 
 // The paths of the open change set's file listing, every page of it: the
 // first request is exactly "{cs}/files?include_content=false" (the server's
-// page size), a later one only when the reply names a next cursor.
+// page size), a later one only when the reply names a next cursor. A file
+// listed without a path is refused: putting "" back to the base would send
+// a change the working copy never held.
 Result<std::vector<std::string>> listed_paths(const ApiClient& api, const std::string& cs) {
-  WICK_ASSIGN(const Json listing, api.list_all(cs + "/files?include_content=false", std::nullopt));
+  const std::string target = cs + "/files?include_content=false";
+  WICK_ASSIGN(const Json listing, api.list_all(target, std::nullopt));
   std::vector<std::string> paths;
-  for (const Json& item : member_or_null(listing, "items")) paths.push_back(string_or(member_or_null(item, "path")));
+  for (const Json& item : member_or_null(listing, "items")) {
+    const Json& path = member_or_null(item, "path");
+    if (!path.is_string() || path.get_ref<const std::string&>().empty()) {
+      return reply_having(HttpMethod::Get, target, "an item without a path");
+    }
+    paths.push_back(path.get<std::string>());
+  }
   return paths;
 }
 

@@ -37,7 +37,7 @@ Status print_run(const CommandContext& ctx, const Json& run) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kConnections));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kConnections, TextUse::kItems));
   WICK_TRY(render_connections(ctx, reply));
   return 0;
 }
@@ -66,7 +66,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionDelete& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection) + "/runs"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection) + "/runs", TextUse::kItems));
   WICK_TRY(render_connection_runs(ctx, reply));
   return 0;
 }
@@ -83,7 +83,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
     return 0;
   }
   WICK_ASSIGN(Json operation, wait_operation(ctx, started));
-  WICK_ASSIGN(Json runs, api.get_object(path + "/runs?limit=1"));
+  WICK_ASSIGN(Json runs, api.get_listing(path + "/runs?limit=1"));
   const Json& items = member_or_null(runs, "items");
   const Json newest = items.is_array() && !items.empty() ? items[0] : Json();
   WICK_TRY(print_run(ctx, newest));

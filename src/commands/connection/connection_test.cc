@@ -155,7 +155,7 @@ TEST(ConnectionCommand, RunWaitsThenShowsTheNewestRun) {
        .json = true},
       {.name = "a failed operation with no runs",
        .args = {"run", "ldap main"},
-       .replies = {{202, kStarted}, {200, kFailed}, {200, R"({"items":"none"})"}},
+       .replies = {{202, kStarted}, {200, kFailed}, {200, R"({"items":[]})"}},
        .requests = kWaited,
        .bodies = {"{}"},
        .out = "null\n",

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
+#include "api/reply_id.h"
 #include "commands/connector/connector_render.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/shown_reply.h"
@@ -28,7 +29,7 @@ Error no_connector(std::string_view reference) { return usage_error("no connecto
 std::string connector_path(std::string_view id) { return std::string(kConnectors) + "/" + encode_path_segment(id); }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kConnectors));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kConnectors, TextUse::kItems));
   WICK_TRY(render_connectors(ctx, reply));
   return 0;
 }
@@ -52,7 +53,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectorForget& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorWorkloads&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/workloads"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/workloads", TextUse::kItems));
   WICK_TRY(render_workloads(ctx, reply));
   return 0;
 }
@@ -91,15 +92,15 @@ Result<std::any> read_connector_command(const Matches& matches) {
 
 Result<std::string> resolve_connector(const CommandContext& ctx, std::string_view reference) {
   if (reference.find('/') == std::string_view::npos) return std::string(reference);
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object(kConnectors));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_listing(kConnectors));
   const Json& items = member_or_null(reply, "items");
   if (!items.is_array()) return no_connector(reference);
   for (const Json& item : items) {
     const Json& name = member_or_null(item, "name");
     if (!name.is_string() || name.get_ref<const std::string&>() != reference) continue;
-    const Json& id = member_or_null(item, "id");
-    if (!id.is_string()) return no_connector(reference);
-    return id.get<std::string>();
+    const std::string* id = id_text(item);
+    if (id == nullptr) return no_connector(reference);
+    return *id;
   }
   return no_connector(reference);
 }

@@ -20,11 +20,18 @@ TEST(ResolveConnector, NamesAndIds) {
     std::string reference;
     std::string list_reply;  // empty: no list request expected
     std::string id;          // empty: failure expected
+    std::string error = "";  // the failure, when not "no connector {}"
   };
   const std::vector<Case> cases = {
-      {"an id is taken as it is", "c 1", "", "c 1"},  {"a name: the first exact match", "eu/ops", kList, "c 1"},
-      {"case differs", "eu/OPS", kList, ""},          {"matching item without a text id", "eu/bad", kList, ""},
-      {"not in the first page", "us/ops", kList, ""}, {"no items array", "eu/ops", R"({"items": {}})", ""},
+      {"an id is taken as it is", "c 1", "", "c 1"},
+      {"a name: the first exact match", "eu/ops", kList, "c 1"},
+      {"case differs", "eu/OPS", kList, ""},
+      {"matching item without a text id", "eu/bad", kList, ""},
+      {"matching item with an empty id", "eu/ops", R"({"items": [{"name": "eu/ops", "id": ""}]})", ""},
+      {"not in the first page", "us/ops", kList, ""},
+      {"no items", "eu/ops", "{}", ""},
+      {"items that cannot be read", "eu/ops", R"({"items": {}})", "",
+       "the reply to GET /api/v1/connectors has items that are not a JSON array"},
   };
   for (const Case& c : cases) {
     FakeServerContext f;
@@ -33,7 +40,11 @@ TEST(ResolveConnector, NamesAndIds) {
     const std::vector<std::string> expected =
         c.list_reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{"GET /api/v1/connectors"};
     EXPECT_EQ(f.requests(), expected) << c.name;
-    if (c.id.empty()) {
+    if (!c.error.empty()) {
+      ASSERT_FALSE(id) << c.name;
+      EXPECT_EQ(id.error().to_string(), c.error) << c.name;
+      EXPECT_EQ(id.error().cause<UsageError>(), nullptr) << c.name;
+    } else if (c.id.empty()) {
       ASSERT_FALSE(id) << c.name;
       EXPECT_EQ(id.error().to_string(), "no connector " + c.reference) << c.name;
       EXPECT_NE(id.error().cause<UsageError>(), nullptr) << c.name;

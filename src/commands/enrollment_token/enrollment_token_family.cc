@@ -28,7 +28,7 @@ namespace {
 constexpr std::string_view kEnrollmentTokens = "/api/v1/enrollment-tokens";
 
 Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kEnrollmentTokens));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kEnrollmentTokens, TextUse::kItems));
   WICK_TRY(render_enrollment_tokens(ctx, reply));
   return 0;
 }

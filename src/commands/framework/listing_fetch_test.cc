@@ -73,7 +73,6 @@ std::vector<PagesCase> page_cases() {
             "total": 2, "a_first": [1]})"}},
       {"empty listing", {R"({"items": []})"}},
       {"no items member", {R"({"next_cursor": null, "total": 0})"}},
-      {"items no array", {R"({"items": {"name": "x"}, "zz": true})"}},
       {"odd items and values",
        {R"({"items": [null, "text", 5, [], {}, {"name": "", "kind": null, "labels": [], "size": -0},
                       {"name": "naïve 日本", "kind": true, "labels": {}, "last_seen_at": "2024-05-01"},
@@ -89,7 +88,6 @@ std::vector<PagesCase> page_cases() {
         R"({"items": [{"name": "b"}, {"name": "c", "size": 123456789012345678901}], "next_cursor": null})"}},
       {"items named twice: the last counts",
        {R"({"items": [{"name": "first"}], "items": [{"name": "second"}, {"name": "third"}]})"}},
-      {"items named twice, the last no array", {R"({"items": [{"name": "first"}], "items": 3})"}},
   };
 }
 
@@ -144,6 +142,11 @@ TEST(PrintListing, FailsAsTheGatheredListingAndPrintsNothing) {
       {"a later page no JSON", {first, "<html>busy</html>"}},
       {"nested past the bound", {R"({"items": )" + deep + "}"}},
       {"a repeated cursor", {first, R"({"items": [], "next_cursor": "p2"})"}},
+      {"items no array", {R"({"items": {"name": "x"}, "zz": true})"}},
+      {"a later page's items no array", {first, R"({"items": "b"})"}},
+      {"items no array on a page the one-pass reader gives up on",
+       {first, R"({"items": {"0": {"name": "b"}}, "size": 123456789012345678901})"}},
+      {"items named twice, the last no array", {R"({"items": [{"name": "first"}], "items": 3})"}},
   };
   for (const PagesCase& c : cases) {
     auto expected = ApiClient(pages(c.bodies)).list_all("/api/v1/hosts");

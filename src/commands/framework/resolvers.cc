@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
+#include "api/reply_id.h"
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/text.h"
@@ -41,13 +42,6 @@ const Json* items_array(const Json& reply) {
   return it != reply.end() && it->is_array() ? &*it : nullptr;
 }
 
-// The text `id` of an item, if it has one.
-const std::string* text_id(const Json& item) {
-  if (!item.is_object()) return nullptr;
-  auto it = item.find("id");
-  return it != item.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
-}
-
 Error several(std::string_view text, std::string_view plural) {
   return usage_error(quoted(text) + " matches several " + std::string(plural) + "; give the id");
 }
@@ -66,8 +60,9 @@ Result<std::string> pick_by_key(const Json& reply, std::string_view key, std::st
     if (matching == Matching::kFirst) break;
   }
   if (!first) return missing;
-  // A match without an id names nothing the client could act on.
-  if (const std::string* id = text_id(*first)) return *id;
+  // A match without an id names nothing the client could act on; an empty
+  // one would name the collection itself.
+  if (const std::string* id = id_text(*first)) return *id;
   return missing;
 }
 
@@ -103,7 +98,7 @@ Result<std::string> find_in_list(const CommandContext& ctx, std::string_view col
                                  std::string_view text, Matching matching, std::string_view plural) {
   if (is_uuid_text(text)) return std::string(text);
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.get_object(collection));
+  WICK_ASSIGN(Json reply, api.get_listing(collection));
   return pick_by_key(reply, key, text, matching, plural,
                      Error("no " + quoted(text) + " in " + std::string(collection)));
 }
@@ -136,7 +131,7 @@ Result<std::string> resolve_member(const CommandContext& ctx, std::string_view t
     found = &item;
   }
   if (!found) return missing;
-  if (const std::string* id = text_id(*found)) return *id;
+  if (const std::string* id = id_text(*found)) return *id;
   return missing;
 }
 

@@ -12,6 +12,7 @@ Result<Json> request_shown(const CommandContext& ctx, ApiRequest request, TextUs
   const ApiClient api(ctx.client);
   if (ctx.json || use == TextUse::kDocument) return api.request_document(std::move(request));
   if (use == TextUse::kNothing) return api.request_json(std::move(request));
+  if (use == TextUse::kItems) return api.request_listing(std::move(request));
   return api.request_object(std::move(request));
 }
 

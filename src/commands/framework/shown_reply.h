@@ -25,6 +25,10 @@ namespace wick {
 enum class TextUse {
   // A table, a block or a line made of its members: a JSON object.
   kMembers,
+  // The same, of a listing read in one reply: an object whose items can be
+  // read (ApiClient::request_listing), so that items of another shape are
+  // not shown as an empty table.
+  kItems,
   // Printed as JSON there too: any JSON value.
   kDocument,
   // Not read, the line confirming from the command line: any body.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "api/api_client.h"
+#include "api/reply_id.h"
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -56,9 +57,9 @@ Result<Json> poll_until_final(const CommandContext& ctx, Json current, const Pol
 }
 
 Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
-  const Json& id = member_or_null(operation, "id");
-  if (!id.is_string()) return Error("no operation id in " + to_json_compact(operation));
-  const std::string path = "/api/v1/operations/" + encode_path_segment(id.get<std::string>());
+  const std::string* id = id_text(operation);
+  if (id == nullptr) return Error("no operation id in " + to_json_compact(operation));
+  const std::string path = "/api/v1/operations/" + encode_path_segment(*id);
   const ApiClient client(ctx.client);
   return poll_until_final(ctx, operation,
                           {.fetch = [&] { return client.get_object(path); },

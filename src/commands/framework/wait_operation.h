@@ -38,10 +38,10 @@ Result<Json> poll_until_final(const CommandContext& ctx, Json current, const Pol
 // "{kind} {state}" or, with a numeric `progress`, "{kind} {state}: {p}%";
 // kind defaults to "operation" and state to "".
 //
-// Fails with "no operation id in {compact JSON}" when `id` is not a text,
-// and with the error of a failed poll; a poll whose reply is no JSON object
-// ends the wait, "the reply to GET {path} is not a JSON object", instead of
-// polling on without a state.
+// Fails with "no operation id in {compact JSON}" when `id` is no text or
+// the empty one (api/reply_id.h), and with the error of a failed poll; a
+// poll whose reply is no JSON object ends the wait, "the reply to GET
+// {path} is not a JSON object", instead of polling on without a state.
 Result<Json> wait_operation(const CommandContext& ctx, const Json& operation);
 
 // The progress line of one state of an operation.

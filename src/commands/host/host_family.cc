@@ -26,7 +26,8 @@ std::string host_path(std::string_view host) { return "/api/v1/hosts/" + encode_
 Result<int> run_one(const CommandContext& ctx, const HostShow& c) {
   WICK_ASSIGN(Json host, get_shown(ctx, host_path(c.host)));
   WICK_ASSIGN(Json files,
-              get_shown(ctx, path_with_query("/api/v1/spec/revisions/latest/files", {{"matches_host", c.host}})));
+              get_shown(ctx, path_with_query("/api/v1/spec/revisions/latest/files", {{"matches_host", c.host}}),
+                        TextUse::kItems));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"files", std::move(files)}, {"host", std::move(host)}}));
   } else {

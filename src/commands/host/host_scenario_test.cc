@@ -37,10 +37,11 @@ TEST(HostsScenario, QueriesAndPages) {
                       .reply = json_reply(200, R"({"items": [{"name": "a"}], "total": 1})")}},
        .out = "{\n  \"items\": [\n    {\n      \"name\": \"a\"\n    }\n  ],\n  \"next_cursor\": null,\n  \"total\": "
               "1\n}\n"},
-      {.name = "a reply of the wrong shape gives the header alone",
+      {.name = "a reply whose items cannot be read prints nothing, not an empty table",
        .args = {"hosts"},
        .exchanges = {{.target = "/api/v1/hosts?limit=1000", .reply = json_reply(200, R"({"items": "busy"})")}},
-       .out = kHostsHeader},
+       .err = "error: the reply to GET /api/v1/hosts?limit=1000 has items that are not a JSON array\n",
+       .status = 1},
       {.name = "a malformed selector sends nothing",
        .args = {"hosts", "--selector", "a in ("},
        .err = "error: invalid selector: unbalanced (\n",

@@ -23,7 +23,7 @@ Result<int> run_one(const CommandContext& ctx, const InventoryPush& c) {
 
 Result<int> run_one(const CommandContext& ctx, const InventoryRecords& c) {
   const std::string path = connection_path(c.connection) + "/records" + (c.missing ? "?missing=true" : "");
-  WICK_ASSIGN(Json reply, get_shown(ctx, path));
+  WICK_ASSIGN(Json reply, get_shown(ctx, path, TextUse::kItems));
   WICK_TRY(render_inventory_records(ctx, reply));
   return 0;
 }

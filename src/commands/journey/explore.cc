@@ -6,6 +6,9 @@
 #include <variant>
 
 #include "api/api_client.h"
+#include "api/http_message.h"
+#include "api/reply_id.h"
+#include "api/unreadable_reply.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/shown_reply.h"
@@ -63,18 +66,20 @@ Result<Json> explore_start_body(const CommandContext& ctx, const ExploreStart& s
 }
 
 // The session `--session` names, else the user's one open session (a GET of
-// the session list); none or several are usage errors.
+// the session list); none or several are usage errors. A session listed
+// without an id is refused: its requests would go to the sessions
+// collection itself ("/explore-sessions//do", a DELETE of them all).
 Result<std::string> pick_explore_session(const CommandContext& ctx, const std::optional<std::string>& session) {
   if (session) return *session;
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object(kSessions));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_listing(kSessions));
   const Json& items = member_or_null(reply, "items");
   const std::size_t count = items.is_array() ? items.size() : 0;
   if (count == 0) return usage_error("no open exploration session: journey explore start URL");
   if (count > 1) {
     return usage_error(std::to_string(count) + " open exploration sessions: pass --session (journey explore list)");
   }
-  const Json& id = member_or_null(items[0], "id");
-  return id.is_string() ? id.get<std::string>() : std::string();
+  if (const std::string* id = id_text(items[0])) return *id;
+  return reply_having(HttpMethod::Get, kSessions, "an item without an id");
 }
 
 // Saves the reply's `screenshot` (Base64) to `file` joined to the current
@@ -148,13 +153,13 @@ Result<int> run_one(const CommandContext& ctx, const ExploreStop& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kSessions));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kSessions, TextUse::kItems));
   WICK_TRY(render_explore_sessions(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreRunners&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/explore-runners"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/explore-runners", TextUse::kItems));
   WICK_TRY(render_explore_runners(ctx, reply));
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "api/api_client.h"
+#include "api/http_message.h"
 #include "api/path_with_query.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
@@ -151,7 +152,9 @@ Result<int> run_one(const CommandContext& ctx, const JourneyShow& c) {
 Result<int> run_one(const CommandContext& ctx, const JourneyRun& c) {
   Json body = Json::object();
   if (c.runner) body["runner"] = *c.runner;
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_object(journey_path(c.name) + "/runs", body));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client)
+                  .request_listing(with_json_body(ApiRequest(HttpMethod::Post, journey_path(c.name) + "/runs"), body)));
   WICK_TRY(render_journey_run_results(ctx, reply));
   const Json& items = member_or_null(reply, "items");
   return all_results_passed(items.is_array() ? &items : nullptr) ? 0 : 3;

@@ -151,19 +151,22 @@ TEST(JourneyRunShow, Evidence) {
   Scratch s;
   const std::string run = R"({"id": "jr 1", "result": "passed", "evidence": [
       {"idx": 2, "kind": "screenshot", "media_type": "image/png"},
-      {"kind": "../../up", "media_type": "image/webp"}]})";
-  check_family_case("journey",
-                    in(s, {.name = "two items downloaded in order, every name inside the directory",
-                           .args = {"run-show", "jr 1", "--evidence", "ev"},
-                           .replies = {{200, run}, {200, "PNG"}, {200, "WEBP"}},
-                           .requests = {"GET /api/v1/journey-runs/jr%201", "GET /api/v1/journey-runs/jr%201/evidence/2",
-                                        "GET /api/v1/journey-runs/jr%201/evidence/0"},
-                           .out = "{\n  \"evidence\": [\n    {\n      \"idx\": 2,\n      \"kind\": \"screenshot\",\n"
-                                  "      \"media_type\": \"image/png\"\n    },\n    {\n      \"kind\": \"../../up\",\n"
-                                  "      \"media_type\": \"image/webp\"\n    }\n  ],\n  \"evidence_files\": [\n"
-                                  "    \"{dir}/ev/2-screenshot.png\",\n    \"{dir}/ev/0-up.bin\"\n  ],\n"
-                                  "  \"id\": \"jr 1\",\n  \"result\": \"passed\"\n}\n",
-                           .json = true}));
+      {"idx": 0, "kind": "../../up", "media_type": "image/webp"}]})";
+  check_family_case(
+      "journey",
+      in(s,
+         {.name = "two items downloaded in order, every name inside the directory",
+          .args = {"run-show", "jr 1", "--evidence", "ev"},
+          .replies = {{200, run}, {200, "PNG"}, {200, "WEBP"}},
+          .requests = {"GET /api/v1/journey-runs/jr%201", "GET /api/v1/journey-runs/jr%201/evidence/2",
+                       "GET /api/v1/journey-runs/jr%201/evidence/0"},
+          .out =
+              "{\n  \"evidence\": [\n    {\n      \"idx\": 2,\n      \"kind\": \"screenshot\",\n"
+              "      \"media_type\": \"image/png\"\n    },\n    {\n      \"idx\": 0,\n      \"kind\": \"../../up\",\n"
+              "      \"media_type\": \"image/webp\"\n    }\n  ],\n  \"evidence_files\": [\n"
+              "    \"{dir}/ev/2-screenshot.png\",\n    \"{dir}/ev/0-up.bin\"\n  ],\n"
+              "  \"id\": \"jr 1\",\n  \"result\": \"passed\"\n}\n",
+          .json = true}));
   EXPECT_EQ(read_test_file(s.dir / "ev/2-screenshot.png"), "PNG");
   EXPECT_EQ(read_test_file(s.dir / "ev/0-up.bin"), "WEBP");
   EXPECT_EQ(tree_entries(s.dir / "ev"), (std::vector<std::string>{"0-up.bin", "2-screenshot.png"}));
@@ -175,6 +178,14 @@ TEST(JourneyRunShow, Evidence) {
                                       .out = "{\n  \"evidence\": [],\n  \"evidence_files\": []\n}\n",
                                       .json = true}));
   EXPECT_TRUE(fs::is_directory(s.dir / "empty/ev"));
+
+  check_family_case("journey",
+                    in(s, {.name = "an item without an integer idx: nothing made or fetched by a guessed index",
+                           .args = {"run-show", "r", "--evidence", "guess"},
+                           .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": "2"}]})"}},
+                           .requests = {"GET /api/v1/journey-runs/r"},
+                           .error = "the reply to GET /api/v1/journey-runs/r has evidence without an idx"}));
+  EXPECT_FALSE(fs::exists(s.dir / "guess"));
 
   check_family_case(
       "journey",

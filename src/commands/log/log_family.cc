@@ -27,7 +27,7 @@ Result<int> run_log(const CommandContext& ctx, const LogArgs& args) {
   const std::string limit = std::to_string(args.limit);
   const std::string request = filter ? path_with_query("/api/v1/spec/history", {{"path", *filter}, {"limit", limit}})
                                      : path_with_query("/api/v1/spec/revisions", {{"limit", limit}});
-  WICK_ASSIGN(Json reply, get_shown(ctx, request));
+  WICK_ASSIGN(Json reply, get_shown(ctx, request, TextUse::kItems));
   WICK_TRY(render_spec_log(ctx, reply, filter));
   return 0;
 }

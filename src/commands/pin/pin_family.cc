@@ -5,6 +5,7 @@
 
 #include "api/api_client.h"
 #include "api/path_segment.h"
+#include "commands/agent/shared/agent_url_path.h"
 #include "commands/agent/shared/host_agent.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
@@ -29,7 +30,7 @@ ArgDef kind_option(std::string id) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const PinList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kPins));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kPins, TextUse::kItems));
   WICK_TRY(render_pins(ctx, reply));
   return 0;
 }
@@ -51,7 +52,7 @@ Result<int> run_one(const CommandContext& ctx, const PinCreate& c) {
     std::optional<AgentKind> kind;
     if (!c.kinds.empty()) kind = c.kinds.front();
     WICK_ASSIGN(Json agent, resolve_host_agent(ctx, *c.agent, kind));
-    body["agent_id"] = member_or_null(agent, "id");
+    WICK_ASSIGN(body["agent_id"], agent_id(agent, *c.agent));
   } else {
     return Error("give --selector with --kind, or --agent HOST");
   }

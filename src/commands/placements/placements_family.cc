@@ -15,7 +15,7 @@ Result<std::any> read_placements_command(const Matches&) { return std::any(Place
 
 Result<int> run_placements_command(const CommandContext& ctx, const std::any&) {
   // One page: the server gives every placement in its one reply.
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/placements"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/placements", TextUse::kItems));
   WICK_TRY(render_placements(ctx, reply));
   return 0;
 }

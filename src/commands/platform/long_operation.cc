@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/api_client.h"
+#include "api/reply_id.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/wait_operation.h"
 #include "core/json.h"
@@ -24,11 +25,12 @@ Result<LongOperationReply> send_long_operation(const CommandContext& ctx, ApiReq
     return Error("the reply to " + line + " is not a JSON object: the operation it started cannot be followed");
   }
   Json reply = std::move(parsed).value_or(Json());
-  if (to_follow && member_or_null(reply, "id").is_string()) {
-    WICK_ASSIGN(Json operation, wait_operation(ctx, reply));
-    return LongOperationReply{std::move(operation), true};
+  if (!to_follow) return LongOperationReply{std::move(reply), false};
+  if (id_text(reply) == nullptr) {
+    return Error("the reply to " + line + " has no id: the operation it started cannot be followed");
   }
-  return LongOperationReply{std::move(reply), false};
+  WICK_ASSIGN(Json operation, wait_operation(ctx, reply));
+  return LongOperationReply{std::move(operation), true};
 }
 
 }  // namespace wick

@@ -16,11 +16,13 @@ struct LongOperationReply {
 };
 
 // Sends `request` (non-2xx is an ApiError) and reads the body as JSON, an
-// empty or non-JSON body as null. A 202 whose reply has a text `id` is
-// waited for with wait_operation unless `--no-wait` was given; a 202 that
-// would be waited for but whose body is not JSON, or JSON but no object,
-// fails, "the reply to {METHOD} {path} is not JSON: the operation it
-// started cannot be followed" ("is not a JSON object: ...").
+// empty or non-JSON body as null. A 202 is waited for with wait_operation
+// by its `id` unless `--no-wait` was given; one that would be waited for
+// but whose body is not JSON, JSON but no object, or an object without an
+// id (api/reply_id.h) fails, "the reply to {METHOD} {path} is not JSON: the
+// operation it started cannot be followed" ("is not a JSON object: ...",
+// "has no id: ..."): whether it will succeed is not known, which is no
+// success.
 Result<LongOperationReply> send_long_operation(const CommandContext& ctx, ApiRequest request);
 
 }  // namespace wick

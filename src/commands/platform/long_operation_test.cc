@@ -10,7 +10,7 @@
 namespace wick {
 namespace {
 
-TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
+TEST(SendLongOperation, WaitsOnlyForA202WithoutNoWait) {
   struct Case {
     const char* name;
     std::uint16_t status;
@@ -26,12 +26,10 @@ TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
   const std::vector<Case> cases = {
       {"202 with id is waited for", 202, op, false, Json{{"state", "succeeded"}}, true, waited},
       {"--no-wait keeps the 202 reply", 202, op, true, Json::parse(op), false, sent_only},
-      {"202 with a numeric id is not waited for", 202, R"({"id":5,"state":"queued"})", false,
-       Json{{"id", 5}, {"state", "queued"}}, false, sent_only},
-      {"202 without id is not waited for", 202, R"({"state":"queued"})", false, Json{{"state", "queued"}}, false,
-       sent_only},
       {"200 with an id is the reply", 200, op, false, Json::parse(op), false, sent_only},
-      {"empty body reads as null", 202, "", false, Json(), false, sent_only},
+      {"--no-wait keeps a 202 without an id", 202, R"({"state":"queued"})", true, Json{{"state", "queued"}}, false,
+       sent_only},
+      {"empty body reads as null", 200, "", false, Json(), false, sent_only},
       {"non-JSON body reads as null", 200, "imported", false, Json(), false, sent_only},
   };
   for (const Case& c : cases) {
@@ -46,24 +44,34 @@ TEST(SendLongOperation, WaitsOnlyForA202WithTextIdWithoutNoWait) {
   }
 }
 
-// An accepted operation is followed by its reply: one that is not JSON
-// cannot be, and is no success; with --no-wait nothing is followed.
-TEST(SendLongOperation, A202ThatIsNotJsonFailsUnlessNotWaitedFor) {
-  for (const bool no_wait : {false, true}) {
-    FakeServerContext f;
-    f.ctx.no_wait = no_wait;
-    f.fake->reply(202, "<html>accepted</html>");
-    auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
-    if (no_wait) {
-      ASSERT_TRUE(result) << result.error().to_string();
-      EXPECT_EQ(result->reply, Json());
-    } else {
-      ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().to_string(),
-                "the reply to POST /api/v1/platform/catalog/import is not JSON: the operation it started cannot be "
-                "followed");
+// An accepted operation is followed by the id of its reply: a reply that
+// is not JSON, or has no id, cannot be, and is no success; with --no-wait
+// nothing is followed.
+TEST(SendLongOperation, A202WithoutAnIdToFollowFailsUnlessNotWaitedFor) {
+  struct Case {
+    std::string body;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"<html>accepted</html>", "is not JSON"},       {R"(["op1"])", "is not a JSON object"},
+      {R"({"state":"queued"})", "has no id"},         {R"({"id":5,"state":"queued"})", "has no id"},
+      {R"({"id":"","state":"queued"})", "has no id"}, {"", "has no id"},
+  };
+  for (const Case& c : cases) {
+    for (const bool no_wait : {false, true}) {
+      FakeServerContext f;
+      f.ctx.no_wait = no_wait;
+      f.fake->reply(202, c.body);
+      auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
+      if (no_wait) {
+        EXPECT_TRUE(result) << c.body << ": " << result.error().to_string();
+      } else {
+        ASSERT_FALSE(result) << c.body;
+        EXPECT_EQ(result.error().to_string(), "the reply to POST /api/v1/platform/catalog/import " + c.why +
+                                                  ": the operation it started cannot be followed");
+      }
+      EXPECT_EQ(f.requests(), std::vector<std::string>{"POST /api/v1/platform/catalog/import"}) << c.body;
     }
-    EXPECT_EQ(f.requests(), std::vector<std::string>{"POST /api/v1/platform/catalog/import"}) << no_wait;
   }
 }
 

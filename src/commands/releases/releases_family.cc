@@ -15,7 +15,7 @@ void augment_releases_command(CommandDef& command) { command.with_effect(Command
 Result<std::any> read_releases_command(const Matches&) { return std::any(); }
 
 Result<int> run_releases_command(const CommandContext& ctx, const std::any&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/releases"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/releases", TextUse::kItems));
   WICK_TRY(render_releases(ctx, reply));
   return 0;
 }

@@ -34,7 +34,8 @@ Result<Json> scope_of(const RoleBindingCreate& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const RoleBindingList& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings"));
+  WICK_ASSIGN(Json reply,
+              get_shown(ctx, c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings", TextUse::kItems));
   WICK_TRY(render_role_bindings(ctx, reply));
   return 0;
 }

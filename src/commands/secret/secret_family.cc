@@ -44,7 +44,7 @@ Result<std::string> read_secret_value(const CommandContext& ctx, const SecretSet
 Result<int> run_one(const CommandContext& ctx, const SecretList& c) {
   const std::string path = path_with_query(
       "/api/v1/secrets", {{"owner", c.owner}, {"unset", c.unset ? std::optional<std::string>("true") : std::nullopt}});
-  WICK_ASSIGN(Json reply, get_shown(ctx, path));
+  WICK_ASSIGN(Json reply, get_shown(ctx, path, TextUse::kItems));
   WICK_TRY(render_secrets(ctx, reply));
   return 0;
 }

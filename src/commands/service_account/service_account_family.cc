@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kAccounts = "/api/v1/service-accounts";
 
 Result<int> run_one(const CommandContext& ctx, const ServiceAccountList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kAccounts));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kAccounts, TextUse::kItems));
   WICK_TRY(render_service_accounts(ctx, reply));
   return 0;
 }

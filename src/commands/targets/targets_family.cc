@@ -18,10 +18,12 @@ namespace {
 ArgDef target_set_name_arg() { return ArgDef::positional("name").with_value_name("NAME"); }
 
 // Every read is one page: the server answers each with its one reply.
-Result<Json> get(const CommandContext& ctx, const std::string& path) { return get_shown(ctx, path); }
+Result<Json> get(const CommandContext& ctx, const std::string& path, TextUse use = TextUse::kMembers) {
+  return get_shown(ctx, path, use);
+}
 
 Result<int> run_one(const CommandContext& ctx, const TargetsList&) {
-  WICK_ASSIGN(Json reply, get(ctx, "/api/v1/targets"));
+  WICK_ASSIGN(Json reply, get(ctx, "/api/v1/targets", TextUse::kItems));
   WICK_TRY(render_target_sets(ctx, reply));
   return 0;
 }
@@ -40,7 +42,7 @@ Result<int> run_one(const CommandContext& ctx, const TargetsShow& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsVersions& c) {
-  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/versions"));
+  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/versions", TextUse::kItems));
   WICK_TRY(render_target_versions(ctx, reply));
   return 0;
 }
@@ -55,7 +57,7 @@ Result<int> run_one(const CommandContext& ctx, const TargetsDiff& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsRuns& c) {
-  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/runs"));
+  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/runs", TextUse::kItems));
   WICK_TRY(render_target_runs(ctx, reply));
   return 0;
 }

@@ -25,7 +25,7 @@ namespace wick {
 namespace {
 
 Result<int> run_one(const CommandContext& ctx, const TokenList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/tokens"));
+  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/tokens", TextUse::kItems));
   WICK_TRY(render_tokens(ctx, reply));
   return 0;
 }

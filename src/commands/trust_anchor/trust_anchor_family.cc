@@ -27,7 +27,7 @@ namespace {
 constexpr std::string_view kAnchors = "/api/v1/trust-anchors";
 
 Result<int> run_one(const CommandContext& ctx, const TrustAnchorList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kAnchors));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kAnchors, TextUse::kItems));
   WICK_TRY(render_trust_anchors(ctx, reply));
   return 0;
 }

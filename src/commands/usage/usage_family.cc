@@ -39,7 +39,7 @@ Result<int> run_one(const CommandContext& ctx, const UsageList&) {
   // reply that cannot be read is no empty list.
   WICK_ASSIGN(Json reply,
               ApiClient(ctx.client)
-                  .get_object(path_with_query("/api/v1/agents", {{"kind", std::string("glimmerwick-agent")}})));
+                  .get_listing(path_with_query("/api/v1/agents", {{"kind", std::string("glimmerwick-agent")}})));
   const Json kept(usage_items(reply));
   WICK_TRY(render_usage_hosts(ctx, kept));
   for (const Json& agent : kept) {

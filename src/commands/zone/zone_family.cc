@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kZones = "/api/v1/network-zones";
 
 Result<int> run_one(const CommandContext& ctx, const ZoneList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kZones));
+  WICK_ASSIGN(Json reply, get_shown(ctx, kZones, TextUse::kItems));
   WICK_TRY(render_zones(ctx, reply));
   return 0;
 }

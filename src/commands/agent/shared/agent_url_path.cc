@@ -1,17 +1,20 @@
 #include "commands/agent/shared/agent_url_path.h"
 
 #include "api/path_segment.h"
+#include "api/reply_id.h"
 #include "core/json.h"
 #include "output/cell_text.h"
 
 namespace wick {
 
+Result<std::string> agent_id(const Json& agent, std::string_view host) {
+  if (const std::string* id = id_text(agent)) return *id;
+  return Error("the " + field_text(agent, "kind") + " agent on " + std::string(host) + " has no id");
+}
+
 Result<std::string> agent_url_path(const Json& agent, std::string_view host) {
-  const Json& id = member_or_null(agent, "id");
-  if (!id.is_string()) {
-    return Error("the " + field_text(agent, "kind") + " agent on " + std::string(host) + " has no id");
-  }
-  return "/api/v1/agents/" + encode_path_segment(id.get_ref<const std::string&>());
+  WICK_ASSIGN(const std::string id, agent_id(agent, host));
+  return "/api/v1/agents/" + encode_path_segment(id);
 }
 
 }  // namespace wick

@@ -34,6 +34,7 @@ TEST(AgentUrlPath, RecordWithoutATextIdIsRefused) {
       {R"({"id": 7, "kind": "vector"})", "the vector agent on web 1 has no id"},
       {R"({"kind": "telegraf"})", "the telegraf agent on web 1 has no id"},
       {R"({"id": null})", "the - agent on web 1 has no id"},
+      {R"({"id": "", "kind": "telegraf"})", "the telegraf agent on web 1 has no id"},
       {"{}", "the - agent on web 1 has no id"},
       {"[]", "the - agent on web 1 has no id"},
   };

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "api/api_client.h"
+#include "api/http_message.h"
 #include "api/path_segment.h"
+#include "api/unreadable_reply.h"
+#include "commands/agent/shared/agent_url_path.h"
 #include "commands/changeset/shared/change_entries.h"
 #include "commands/changeset/shared/utf8_contents.h"
 #include "commands/framework/command_context.h"
@@ -64,7 +67,8 @@ std::vector<Json> agents_of_kind(const Json& agents, std::string_view kind) {
 Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind,
                                    const std::optional<std::string>& version) {
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json record, api.get_object("/api/v1/hosts/" + encode_path_segment(host)));
+  const std::string path = "/api/v1/hosts/" + encode_path_segment(host);
+  WICK_ASSIGN(Json record, api.get_object(path));
   const Json& agents = member_or_null(record, "agents");
   std::string kind_name;
   if (kind) {
@@ -82,10 +86,16 @@ Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view h
     kind_name = *kinds.begin();
   }
   const std::vector<Json> matching = agents_of_kind(agents, kind_name);
-  if (!version && matching.size() == 1) return Json{{"agent_id", member_or_null(matching.front(), "id")}};
-  return Json{{"agent_kind", kind_name},
-              {"agent_version", version ? Json(*version) : Json(nullptr)},
-              {"host", member_or_null(record, "name")}};
+  if (!version && matching.size() == 1) {
+    WICK_ASSIGN(std::string id, agent_id(matching.front(), host));
+    return Json{{"agent_id", std::move(id)}};
+  }
+  // The host goes by the name its record gives, which the preview would
+  // otherwise send as null.
+  const Json& name = member_or_null(record, "name");
+  if (!name.is_string() || name.get_ref<const std::string&>().empty())
+    return reply_having(HttpMethod::Get, path, "no name");
+  return Json{{"agent_kind", kind_name}, {"agent_version", version ? Json(*version) : Json(nullptr)}, {"host", name}};
 }
 
 }  // namespace wick

@@ -38,7 +38,10 @@ std::vector<Json> agents_of_kind(const Json& agents, std::string_view kind);
 // exactly one agent of the kind runs there, else {"agent_kind",
 // "agent_version", "host"}. Without a kind the host's agents must all be of
 // one kind: "host {} has no agents; give --kind", "host {} has several agent
-// kinds; give --kind".
+// kinds; give --kind". An agent without an id (agent_id in
+// commands/agent/shared/agent_url_path.h), or a host record without a text
+// `name` where the target names the host, is refused before the preview is
+// asked for.
 Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind,
                                    const std::optional<std::string>& version);
 
