@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "core/io_error.h"
@@ -15,30 +14,6 @@
 namespace wick {
 
 ExpectedContent ExpectedContent::of(std::string_view bytes) { return ExpectedContent{sha256_hex(bytes)}; }
-
-namespace {
-
-// The rest of the open file, one byte beyond `size` asked for so that a file
-// that grew is seen; false once it passes the bound.
-Result<bool> read_within_limit(int fd, std::size_t size, std::string& out) {
-  std::size_t used = 0;
-  out.resize(size + 1);
-  for (;;) {
-    if (used == out.size()) {
-      if (used > kWorkingCopyFileLimit) return false;
-      out.resize(std::min(out.size() * 2, kWorkingCopyFileLimit + 1));
-    }
-    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return system_error(errno);
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  out.resize(used);
-  return used <= kWorkingCopyFileLimit;
-}
-
-}  // namespace
 
 Result<TargetLook> look_at_target(const std::filesystem::path& file) {
   TargetLook look;
@@ -59,14 +34,13 @@ Result<TargetLook> look_at_target(const std::filesystem::path& file) {
     within = system_error(errno);
   } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kWorkingCopyFileLimit) {
     look.stamp = file_stamp_of(st);
-    within = read_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
+    within = read_open_file_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
   } else {
     look.stamp = file_stamp_of(st);
   }
   ::close(fd);
   if (!within) return reading_error(std::move(within).error(), file);
   look.kind = *within ? TargetLook::Kind::File : TargetLook::Kind::Other;
-  if (!*within) look.bytes.clear();
   return look;
 }
 
