@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/sha256.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 

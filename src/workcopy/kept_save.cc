@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
+#include "core/file_context.h"
 #include "core/io_error.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 namespace {

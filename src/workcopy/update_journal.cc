@@ -15,6 +15,7 @@
 
 #include "checks/spec_file.h"
 #include "core/atomic_file.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -24,7 +25,6 @@
 #include "workcopy/change_time_probe.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 #include "workcopy/import_record.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/target_watch.h"
