@@ -66,23 +66,25 @@ ExpectedTargets expected_from_tree(const SpecTree& read, const Overlay& changes)
   return expected;
 }
 
-Result<ExpectedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths) {
-  ExpectedTargets expected;
+Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths) {
+  LookedTargets looked;
+  looked.seen.looked_at_ns = file_clock_now_ns();
   for (const std::string& path : paths) {
     WICK_ASSIGN(TargetLook look, look_at_target(root / path));
     switch (look.kind) {
       case TargetLook::Kind::Absent:
-        expected[path] = ExpectedContent::absent();
+        looked.expected[path] = ExpectedContent::absent();
         break;
       case TargetLook::Kind::File:
-        expected[path] = ExpectedContent::of(look.bytes);
+        looked.expected[path] = ExpectedContent::of(look.bytes);
+        looked.seen.stamps[path] = look.stamp;
         break;
       case TargetLook::Kind::Other:
-        expected[path] = ExpectedContent::matching_nothing();
+        looked.expected[path] = ExpectedContent::matching_nothing();
         break;
     }
   }
-  return expected;
+  return looked;
 }
 
 Error changed_while_running(const std::vector<std::string>& paths, std::string_view running) {

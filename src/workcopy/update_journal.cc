@@ -644,7 +644,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   if (!journal.expected.empty()) journal.running = update.running.empty() ? "update" : update.running;
   // What the command decided on may have changed since it looked: found
   // now, nothing is written.
-  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected));
+  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected, update.seen));
   if (!watch.changed_at_first_look().empty()) {
     return changed_while_running(watch.changed_at_first_look(), journal.running);
   }
