@@ -121,10 +121,10 @@ Result<ApiResponse> ApiClient::send_checked(ApiRequest request) const {
 }
 
 Result<Json> ApiClient::request_json(ApiRequest request) const {
-  std::string line = std::string(method_text(request.method)) + " " + request.path;
+  const std::string reply = reply_to(request.method, request.path);
   WICK_ASSIGN(auto response, send_checked(std::move(request)));
   auto value = json_of_body(response.body);
-  if (!value) return std::move(value).error().context("the reply to " + line);
+  if (!value) return std::move(value).error().context(reply);
   return value;
 }
 
@@ -167,7 +167,7 @@ Result<Json> ApiClient::request_document(ApiRequest request) const {
   if (response.body.empty() && method != HttpMethod::Get) return Json(nullptr);
   if (auto value = parse_json(response.body)) return std::move(*value);
   if (auto too_deep = json_depth_refusal(response.body)) {
-    return Error(std::move(*too_deep)).context("the reply to " + std::string(method_text(method)) + " " + path);
+    return Error(std::move(*too_deep)).context(reply_to(method, path));
   }
   return reply_not_json(method, path);
 }

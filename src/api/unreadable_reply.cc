@@ -3,13 +3,10 @@
 #include <string>
 
 namespace wick {
-namespace {
 
 std::string reply_to(HttpMethod method, std::string_view target) {
   return "the reply to " + std::string(method_text(method)) + " " + std::string(target);
 }
-
-}  // namespace
 
 Error reply_not_an_object(HttpMethod method, std::string_view target) {
   return Error(reply_to(method, target) + " is not a JSON object");

@@ -4,12 +4,17 @@
 // it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "api/http_message.h"
 #include "core/error.h"
 
 namespace wick {
+
+// "the reply to {METHOD} {target}": the context of every failure to read a
+// 2xx reply.
+std::string reply_to(HttpMethod method, std::string_view target);
 
 // "the reply to {METHOD} {target} is not a JSON object": a reply read by
 // its members (a listing's page, an object shown or acted on) that is any

@@ -110,7 +110,7 @@ TEST(UnreadableReplyScenario, ShownInJsonMode) {
 }
 
 // A write's reply that a confirmation is made of; a write whose reply is
-// not read confirms from the command line, as before.
+// not read confirms from the command line, whatever the reply.
 TEST(UnreadableReplyScenario, WritesConfirmedFromTheirReply) {
   run_scenarios({
       {.name = "zone create: no 'created zone - (-)'",

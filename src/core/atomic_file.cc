@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file_context.h"
 #include "core/file_lock.h"
 #include "core/io_error.h"
 #include "core/text.h"
@@ -120,14 +121,6 @@ Result<std::filesystem::path> write_temporary(const std::filesystem::path& path,
   return tmp.path;
 }
 
-// Every public writer's failure names the file it was writing: the
-// system's text alone ("Is a directory") leaves the reader guessing which.
-template <class T>
-Result<T> naming(const std::filesystem::path& path, Result<T> result) {
-  if (!result) return std::move(result).error().context("writing " + path.string());
-  return result;
-}
-
 Status replace_file(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
   const std::optional<FileLock> dir_lock = FileLock::lock_directory(path.parent_path(), kDirectoryLockWait);
   if (dir_lock) remove_leftover_temporaries(path);
@@ -160,12 +153,12 @@ Result<bool> create_file(const std::filesystem::path& path, std::string_view byt
 }  // namespace
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
-  return naming(path, replace_file(path, bytes, mode));
+  return with_writing_context(replace_file(path, bytes, mode), path);
 }
 
 Result<bool> create_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                     std::optional<mode_t> mode) {
-  return naming(path, create_file(path, bytes, mode));
+  return with_writing_context(create_file(path, bytes, mode), path);
 }
 
 namespace {
@@ -188,13 +181,13 @@ Status make_private_dirs(const std::filesystem::path& dir) {
 Status write_private_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
                           const std::filesystem::path& shown) {
   const std::filesystem::path& named = shown.empty() ? path : shown;
-  WICK_TRY(naming(named, make_private_dirs(path.parent_path())));
+  WICK_TRY(with_writing_context(make_private_dirs(path.parent_path()), named));
   // Earlier versions wrote through "<path>.tmp"; a leftover of an
   // interrupted write may hold a secret, so it goes.
   std::filesystem::path leftover = path;
   leftover += ".tmp";
   ::unlink(leftover.c_str());
-  return naming(named, replace_file(path, bytes, mode));
+  return with_writing_context(replace_file(path, bytes, mode), named);
 }
 
 namespace {
@@ -268,7 +261,7 @@ Status write_host(const std::filesystem::path& path, std::string_view bytes, con
 }  // namespace
 
 Status write_host_file(const std::filesystem::path& path, std::string_view bytes, const HostFileRights& rights) {
-  return naming(path, write_host(path, bytes, rights));
+  return with_writing_context(write_host(path, bytes, rights), path);
 }
 
 }  // namespace wick

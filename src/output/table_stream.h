@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +13,8 @@
 #include "output/table.h"
 
 namespace wick {
+
+class ByteWriter;
 
 class TableStream {
  public:

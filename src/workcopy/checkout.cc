@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "workcopy/file_stamp.h"
 #include "workcopy/overlay.h"
 #include "workcopy/spec_tree_files.h"
 
@@ -11,12 +12,13 @@ namespace {
 
 // The pull found every working file unchanged since the base revision
 // before it downloaded: each file the checkout replaces or removes must
-// still be, and is then expected to hold what it holds now. One that is not
-// expects what nothing holds, for the update to refuse after its own
-// checks.
-Result<ExpectedTargets> expect_unchanged_since(const std::filesystem::path& dir, const SpecTree& previous,
-                                               const Overlay& targets) {
-  ExpectedTargets expected;
+// still be, and is then expected to hold what it holds now, as this look
+// found it. One that is not expects what nothing holds, for the update to
+// refuse after its own checks.
+Result<LookedTargets> expect_unchanged_since(const std::filesystem::path& dir, const SpecTree& previous,
+                                             const Overlay& targets) {
+  LookedTargets looked;
+  looked.seen.looked_at_ns = file_clock_now_ns();
   for (const auto& [path, content] : targets) {
     WICK_ASSIGN(TargetLook look, look_at_target(dir / path));
     const auto base = previous.find(path);
@@ -25,10 +27,11 @@ Result<ExpectedTargets> expect_unchanged_since(const std::filesystem::path& dir,
       if (look.kind == TargetLook::Kind::Absent) now = ExpectedContent::absent();
     } else if (look.kind == TargetLook::Kind::File && same_spec_content(path, look.bytes, base->second)) {
       now = ExpectedContent::of(look.bytes);
+      looked.seen.stamps.emplace_hint(looked.seen.stamps.end(), path, look.stamp);
     }
-    expected.emplace_hint(expected.end(), path, std::move(now));
+    looked.expected.emplace_hint(looked.expected.end(), path, std::move(now));
   }
-  return expected;
+  return looked;
 }
 
 }  // namespace
@@ -42,7 +45,9 @@ Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::in
   for (const auto& [path, bytes] : previous) {
     if (!tree.contains(path)) update.files.emplace(path, std::nullopt);
   }
-  WICK_ASSIGN(update.expected, expect_unchanged_since(dir, previous, update.files));
+  WICK_ASSIGN(LookedTargets looked, expect_unchanged_since(dir, previous, update.files));
+  update.expected = std::move(looked.expected);
+  update.seen = std::move(looked.seen);
   update.running = "pull";
   WICK_ASSIGN(KeptSaves saves, apply_working_copy_update(dir, update, hook));
   if (kept_saves) *kept_saves = std::move(saves);

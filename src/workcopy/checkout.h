@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "workcopy/change_set_ref.h"
+#include "workcopy/kept_save.h"
 #include "workcopy/spec_tree.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "checks/spec_file.h"
+#include "core/file_context.h"
 #include "workcopy/clean_files.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 #include "workcopy/file_stamp.h"
 #include "workcopy/helper_threads.h"
 #include "workcopy/ordered_work.h"

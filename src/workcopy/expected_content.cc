@@ -4,41 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/sha256.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 
 ExpectedContent ExpectedContent::of(std::string_view bytes) { return ExpectedContent{sha256_hex(bytes)}; }
-
-namespace {
-
-// The rest of the open file, one byte beyond `size` asked for so that a file
-// that grew is seen; false once it passes the bound.
-Result<bool> read_within_limit(int fd, std::size_t size, std::string& out) {
-  std::size_t used = 0;
-  out.resize(size + 1);
-  for (;;) {
-    if (used == out.size()) {
-      if (used > kWorkingCopyFileLimit) return false;
-      out.resize(std::min(out.size() * 2, kWorkingCopyFileLimit + 1));
-    }
-    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return system_error(errno);
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  out.resize(used);
-  return used <= kWorkingCopyFileLimit;
-}
-
-}  // namespace
 
 Result<TargetLook> look_at_target(const std::filesystem::path& file) {
   TargetLook look;
@@ -59,14 +34,13 @@ Result<TargetLook> look_at_target(const std::filesystem::path& file) {
     within = system_error(errno);
   } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kWorkingCopyFileLimit) {
     look.stamp = file_stamp_of(st);
-    within = read_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
+    within = read_open_file_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
   } else {
     look.stamp = file_stamp_of(st);
   }
   ::close(fd);
   if (!within) return reading_error(std::move(within).error(), file);
   look.kind = *within ? TargetLook::Kind::File : TargetLook::Kind::Other;
-  if (!*within) look.bytes.clear();
   return look;
 }
 
@@ -92,23 +66,25 @@ ExpectedTargets expected_from_tree(const SpecTree& read, const Overlay& changes)
   return expected;
 }
 
-Result<ExpectedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths) {
-  ExpectedTargets expected;
+Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths) {
+  LookedTargets looked;
+  looked.seen.looked_at_ns = file_clock_now_ns();
   for (const std::string& path : paths) {
     WICK_ASSIGN(TargetLook look, look_at_target(root / path));
     switch (look.kind) {
       case TargetLook::Kind::Absent:
-        expected[path] = ExpectedContent::absent();
+        looked.expected[path] = ExpectedContent::absent();
         break;
       case TargetLook::Kind::File:
-        expected[path] = ExpectedContent::of(look.bytes);
+        looked.expected[path] = ExpectedContent::of(look.bytes);
+        looked.seen.stamps[path] = look.stamp;
         break;
       case TargetLook::Kind::Other:
-        expected[path] = ExpectedContent::matching_nothing();
+        looked.expected[path] = ExpectedContent::matching_nothing();
         break;
     }
   }
-  return expected;
+  return looked;
 }
 
 Error changed_while_running(const std::vector<std::string>& paths, std::string_view running) {

@@ -5,6 +5,7 @@
 // (target_watch.h).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -36,6 +37,21 @@ struct ExpectedContent {
 // By spec path.
 using ExpectedTargets = std::map<std::string, ExpectedContent>;
 
+// The looks a command made itself at the files it expects to find as they
+// were: each file's stamp, taken before its bytes were read, and the file
+// clock before the first look. The update's first look at such a file
+// stands on that one instead of reading the file again (target_watch.h).
+struct TargetSightings {
+  std::int64_t looked_at_ns = 0;
+  std::map<std::string, FileStamp> stamps;
+};
+
+// Expectations made from a look at the files themselves, and that look.
+struct LookedTargets {
+  ExpectedTargets expected;
+  TargetSightings seen;
+};
+
 // What lies at a path now, looked at without following a link.
 struct TargetLook {
   enum class Kind {
@@ -64,9 +80,9 @@ bool holds_expected(const ExpectedContent& expected, const TargetLook& look);
 ExpectedTargets expected_from_tree(const SpecTree& read, const Overlay& changes);
 
 // What each of `paths` below `root` holds now, for a command that decides
-// from files it reads after this: the update's own look finds any save
+// from files it reads after this: the update's own looks find any save
 // between the two.
-Result<ExpectedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths);
+Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths);
 
 // The refusal of an update that found `paths` changed before it committed:
 // "{paths} changed while the {running} ran; nothing was written; run it

@@ -48,39 +48,39 @@ Status read_regular_file_into(const std::filesystem::path& path, std::string& ou
   out.clear();
   struct stat st;
   WICK_ASSIGN(const int fd, open_regular_file(path, st));
-  auto too_large = [&] {
-    ::close(fd);
+  Result<bool> within = read_open_file_within_limit(fd, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), out);
+  ::close(fd);
+  if (!within) {
     out.clear();
-    return Error(FileTooLarge(kWorkingCopyFileLimit));
-  };
-  // Straight into the string, one byte beyond the size so that the read
-  // that fills it also finds the end; a file that grew meanwhile makes it
-  // grow, up to the bound.
+    return std::move(within).error();
+  }
+  if (!*within) return Error(FileTooLarge(kWorkingCopyFileLimit));
+  return {};
+}
+
+Result<bool> read_open_file_within_limit(int fd, std::size_t size, std::string& out) {
   std::size_t used = 0;
-  out.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+  out.resize(size + 1);
   for (;;) {
     if (used == out.size()) {
-      if (used > kWorkingCopyFileLimit) return too_large();
+      if (used > kWorkingCopyFileLimit) break;
       out.resize(std::min(out.size() * 2, kWorkingCopyFileLimit + 1));
     }
     const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
       out.clear();
-      return system_error(e);
+      return system_error(errno);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   if (used > kWorkingCopyFileLimit) {
     out.clear();
-    return Error(FileTooLarge(kWorkingCopyFileLimit));
+    return false;
   }
   out.resize(used);
-  return {};
+  return true;
 }
 
 Result<std::string> read_regular_file(const std::filesystem::path& path) {

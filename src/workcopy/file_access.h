@@ -30,6 +30,12 @@ Status read_regular_file_into(const std::filesystem::path& path, std::string& ou
 // failures but those that only reading finds (a read error, a file that grew
 // past the bound).
 Status check_regular_file(const std::filesystem::path& path);
+// Reads the rest of the file open as `fd`, whose status gave `size`, into
+// `out`: one byte beyond `size` asked for, so that the read that fills it
+// also finds the end, and more for a file that grew meanwhile. False, and
+// `out` empty, once it passes kWorkingCopyFileLimit; the error is the
+// system's.
+Result<bool> read_open_file_within_limit(int fd, std::size_t size, std::string& out);
 
 // Makes the directory and its missing ancestors; the error is the system's.
 Status make_directories(const std::filesystem::path& dir);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "checks/spec_file.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -14,7 +15,6 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 namespace {

@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "checks/spec_file.h"
+#include "core/file_context.h"
 #include "core/selector.h"
 #include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 #include "workcopy/replaced_file.h"
 
 namespace wick {

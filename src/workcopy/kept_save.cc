@@ -1,13 +1,14 @@
 #include "workcopy/kept_save.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "core/file_context.h"
 #include "core/io_error.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 namespace {
@@ -29,14 +30,28 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
   return ::rename(from.c_str(), to.c_str());
 }
 
+// `spec_path` followed by `suffix`, its file name cut short where the
+// two would pass what a file system takes for one name, between
+// characters.
+std::string with_suffix(const std::string& spec_path, const std::string& suffix) {
+  const std::size_t slash = spec_path.rfind('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t end = spec_path.size();
+  if (end - name_start + suffix.size() > NAME_MAX) {
+    end = name_start + NAME_MAX - suffix.size();
+    while (end > name_start && (static_cast<unsigned char>(spec_path[end]) & 0xC0) == 0x80) --end;
+  }
+  return spec_path.substr(0, end) + suffix;
+}
+
 }  // namespace
 
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                  std::string_view running) {
-  const std::string stem = spec_path + ".saved-during-" + std::string(running);
+  const std::string suffix = ".saved-during-" + std::string(running);
   const std::filesystem::path from = root / spec_path;
   for (int n = 1; n <= kMostKeptNames; ++n) {
-    const std::string kept_as = n == 1 ? stem : stem + "-" + std::to_string(n);
+    const std::string kept_as = with_suffix(spec_path, n == 1 ? suffix : suffix + "-" + std::to_string(n));
     if (rename_no_replace(from, root / kept_as) == 0) {
       return std::optional<KeptSave>(KeptSave{spec_path, kept_as, std::string(running)});
     }
@@ -44,7 +59,7 @@ Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& ro
     if (errno == ENOENT) return std::optional<KeptSave>();
     if (errno != EEXIST) return writing_error(system_error(errno), root / kept_as);
   }
-  return writing_error(Error("every name for a kept file is taken"), root / stem);
+  return writing_error(Error("every name for a kept file is taken"), root / with_suffix(spec_path, suffix));
 }
 
 std::string kept_save_warning(const KeptSave& kept) {

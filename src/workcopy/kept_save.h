@@ -3,6 +3,8 @@
 // name of its own in the same directory, "{file}.saved-during-{command}"
 // ("layers/a.toml.saved-during-pull"), which no spec file has, and
 // reported. A second one of the same name takes "-2", "-3" ... after it.
+// Where the file's name leaves no room for that within one name of the
+// file system (255 bytes), it is cut short, between characters.
 #pragma once
 
 #include <filesystem>

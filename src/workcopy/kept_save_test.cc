@@ -1,7 +1,12 @@
 #include "workcopy/kept_save.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "core/unicode.h"
 #include "workcopy/testing/scratch_dir.h"
 
 namespace wick {
@@ -33,6 +38,43 @@ TEST(KeptSave, EachKeptFileTakesANameOfItsOwn) {
   EXPECT_EQ(kept_save_warning({kTarget, "layers/a.toml.saved-during-rebase", "rebase"}),
             "warning: layers/a.toml changed while the rebase ran: the changed file is kept as "
             "layers/a.toml.saved-during-rebase");
+}
+
+// A target whose name leaves no room for the suffix within a file name's
+// 255 bytes is kept under its name cut short, between characters: the
+// save is kept, never stuck behind a name the file system refuses.
+TEST(KeptSave, ALongNameIsCutToLeaveRoomForTheSuffix) {
+  struct Case {
+    const char* what;
+    std::string name;  // the target's file name, in layers/
+  };
+  // 240 + 5 bytes, where a cut by bytes alone would split a character.
+  std::string umlauts;
+  for (int i = 0; i < 120; ++i) umlauts += "\xc3\xa4";
+  const Case cases[] = {
+      {"ASCII", std::string(245, 'a') + ".toml"},
+      {"two-byte characters", umlauts + ".toml"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string target = "layers/" + c.name;
+    std::vector<std::string> kept_names;
+    for (int n = 0; n < 2; ++n) {
+      dir.write(target, "saved " + std::to_string(n));
+      auto kept = keep_save_beside(dir.path(), target, "rebase");
+      ASSERT_TRUE(kept.ok()) << c.what << ": " << kept.error().to_string();
+      ASSERT_TRUE(kept->has_value()) << c.what;
+      const std::string name = std::filesystem::path((*kept)->kept_as).filename().string();
+      EXPECT_LE(name.size(), 255u) << c.what;
+      EXPECT_TRUE(is_valid_utf8(name)) << c.what;
+      EXPECT_TRUE((*kept)->kept_as.starts_with("layers/" + c.name.substr(0, 100))) << c.what;
+      EXPECT_NE(name.find(".saved-during-rebase"), std::string::npos) << c.what;
+      EXPECT_EQ(dir.read((*kept)->kept_as), "saved " + std::to_string(n)) << c.what;
+      kept_names.push_back((*kept)->kept_as);
+    }
+    EXPECT_NE(kept_names[0], kept_names[1]) << c.what;
+    EXPECT_FALSE(dir.exists(target)) << c.what;
+  }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 namespace {

@@ -1,8 +1,8 @@
 #include "workcopy/revision_archive.h"
 
 #include "checks/spec_file.h"
+#include "core/file_context.h"
 #include "core/unicode.h"
-#include "workcopy/file_context.h"
 #include "workcopy/gzip_reader.h"
 #include "workcopy/tar_reader.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "checks/spec_file.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/unicode.h"
-#include "workcopy/file_context.h"
 #include "workcopy/path_filter.h"
 #include "workcopy/tree_walk.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
-#include "workcopy/file_context.h"
 #include "workcopy/spec_file_list.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/working_copy.h"

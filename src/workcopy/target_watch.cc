@@ -4,19 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "workcopy/change_time_probe.h"
 
 namespace wick {
 
-Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const ExpectedTargets& expected) {
+Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const ExpectedTargets& expected,
+                                      const TargetSightings& seen) {
   TargetWatch watch;
   watch.looked_at_ns_ = file_clock_now_ns();
+  if (!seen.stamps.empty()) watch.looked_at_ns_ = std::min(watch.looked_at_ns_, seen.looked_at_ns);
   for (const auto& [path, content] : expected) {
-    WICK_ASSIGN(TargetLook look, look_at_target(root / path));
     Watched& watched = watch.targets_[path];
     watched.expected = content;
+    if (const auto sighting = seen.stamps.find(path); sighting != seen.stamps.end()) {
+      watched.stamp = sighting->second;
+      continue;
+    }
+    WICK_ASSIGN(TargetLook look, look_at_target(root / path));
     if (!holds_expected(content, look)) {
       watch.changed_.push_back(path);
     } else if (look.kind == TargetLook::Kind::File) {

@@ -1,7 +1,8 @@
 // An update's targets watched from its first look at them to their switch:
 // each must still hold what the command decided on (expected_content.h).
-// The first look reads every target; later looks compare its stamp with
-// the first one's and read the bytes again only where the stamp moved or
+// The first look reads every target, but one the command itself has just
+// read to make its expectation; later looks compare its stamp with the
+// first one's and read the bytes again only where the stamp moved or
 // cannot be trusted to tell every write.
 #pragma once
 
@@ -21,8 +22,10 @@ namespace wick {
 class TargetWatch {
  public:
   // Looks at each target of `expected` below `root` now, its stamp before
-  // its bytes.
-  static Result<TargetWatch> look(const std::filesystem::path& root, const ExpectedTargets& expected);
+  // its bytes. A target that `seen` has a stamp of is not read: the look
+  // its expectation was made from stands for this one.
+  static Result<TargetWatch> look(const std::filesystem::path& root, const ExpectedTargets& expected,
+                                  const TargetSightings& seen = {});
 
   // A watch without a first look, as a later command has it from the
   // journal: every look reads the bytes.
@@ -55,9 +58,9 @@ class TargetWatch {
 
   std::map<std::string, Watched> targets_;
   std::vector<std::string> changed_;
-  // The file clock before the first look: a file written at that time or
-  // later may be written again within the same tick of the clock, leaving
-  // the same stamp.
+  // The file clock before the first look, or before the sightings it
+  // stands on: a file written at that time or later may be written again
+  // within the same tick of the clock, leaving the same stamp.
   std::int64_t looked_at_ns_ = 0;
   // The file system whose change time was found to tell every change.
   std::optional<std::uint64_t> trusted_device_;

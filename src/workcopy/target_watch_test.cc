@@ -36,8 +36,9 @@ void rewrite_keeping_times(const fs::path& file, const std::string& text) {
 
 // Every change made after the first look is found, whether stamps are
 // trusted to tell one (a file system whose change time tells every
-// change) or the bytes are read again; a file replaced by one of the very
-// same bytes is no change.
+// change) or the bytes are read again, and whether the first look read the
+// files or stood on the command's own look that made the expectations; a
+// file replaced by one of the very same bytes is no change.
 TEST(TargetWatch, EveryChangeSinceTheFirstLookIsFound) {
   struct Row {
     std::string name;
@@ -67,28 +68,38 @@ TEST(TargetWatch, EveryChangeSinceTheFirstLookIsFound) {
   };
   const ExpectedTargets expected{{"layers/a.toml", ExpectedContent::of("a1\n")},
                                  {"layers/b.toml", ExpectedContent::absent()}};
-  for (const bool probed : {false, true}) {
-    for (const Row& row : rows) {
-      const std::string trace = row.name + (probed ? ", stamps probed" : "");
-      ScratchDir dir;
-      dir.write("layers/a.toml", "a1\n");
-      fs::create_directories(dir / "scratch");
-      // Written a clock tick or more before the look, so that its stamp
-      // may stand for it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      auto watch = TargetWatch::look(dir.path(), expected);
-      ASSERT_TRUE(watch.ok()) << trace << ": " << watch.error().to_string();
-      EXPECT_EQ(watch->changed_at_first_look(), std::vector<std::string>{}) << trace;
-      if (probed) watch->probe_stamps_in(dir / "scratch");
-      row.change(dir);
-      auto changed = watch->changed_now(dir.path());
-      ASSERT_TRUE(changed.ok()) << trace << ": " << changed.error().to_string();
-      EXPECT_EQ(*changed, row.changed) << trace;
-      // A later command, which has only the journal, reads the bytes.
-      auto settled = TargetWatch::unlooked(expected).changed_now(dir.path());
-      ASSERT_TRUE(settled.ok()) << trace;
-      EXPECT_EQ(*settled, row.changed) << trace;
-      EXPECT_TRUE(fs::is_empty(dir / "scratch")) << trace;
+  for (const bool sighted : {false, true}) {
+    for (const bool probed : {false, true}) {
+      for (const Row& row : rows) {
+        const std::string trace =
+            row.name + (probed ? ", stamps probed" : "") + (sighted ? ", on the command's own look" : "");
+        ScratchDir dir;
+        dir.write("layers/a.toml", "a1\n");
+        fs::create_directories(dir / "scratch");
+        // Written a clock tick or more before the look, so that its stamp
+        // may stand for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        TargetSightings seen;
+        if (sighted) {
+          auto looked = expect_as_now(dir.path(), {"layers/a.toml", "layers/b.toml"});
+          ASSERT_TRUE(looked.ok()) << trace << ": " << looked.error().to_string();
+          ASSERT_EQ(looked->expected, expected) << trace;
+          seen = looked->seen;
+        }
+        auto watch = TargetWatch::look(dir.path(), expected, seen);
+        ASSERT_TRUE(watch.ok()) << trace << ": " << watch.error().to_string();
+        EXPECT_EQ(watch->changed_at_first_look(), std::vector<std::string>{}) << trace;
+        if (probed) watch->probe_stamps_in(dir / "scratch");
+        row.change(dir);
+        auto changed = watch->changed_now(dir.path());
+        ASSERT_TRUE(changed.ok()) << trace << ": " << changed.error().to_string();
+        EXPECT_EQ(*changed, row.changed) << trace;
+        // A later command, which has only the journal, reads the bytes.
+        auto settled = TargetWatch::unlooked(expected).changed_now(dir.path());
+        ASSERT_TRUE(settled.ok()) << trace;
+        EXPECT_EQ(*settled, row.changed) << trace;
+        EXPECT_TRUE(fs::is_empty(dir / "scratch")) << trace;
+      }
     }
   }
 }

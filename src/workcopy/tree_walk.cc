@@ -14,8 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "core/file_context.h"
 #include "core/io_error.h"
-#include "workcopy/file_context.h"
 #include "workcopy/helper_threads.h"
 
 namespace wick {

@@ -15,6 +15,7 @@
 
 #include "checks/spec_file.h"
 #include "core/atomic_file.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -24,7 +25,6 @@
 #include "workcopy/change_time_probe.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 #include "workcopy/import_record.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/target_watch.h"
@@ -644,7 +644,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   if (!journal.expected.empty()) journal.running = update.running.empty() ? "update" : update.running;
   // What the command decided on may have changed since it looked: found
   // now, nothing is written.
-  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected));
+  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected, update.seen));
   if (!watch.changed_at_first_look().empty()) {
     return changed_while_running(watch.changed_at_first_look(), journal.running);
   }

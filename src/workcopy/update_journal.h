@@ -64,6 +64,10 @@ struct WorkingCopyUpdate {
   // target (kept_save.h). Targets not named here are replaced whatever
   // they hold.
   ExpectedTargets expected{};
+  // Where the command's own look found targets of `expected`, when it made
+  // their expectations from that look (expect_as_now): the update's first
+  // look at them is by their stamps.
+  TargetSightings seen{};
   // The command, as its messages name it: "pull", "rebase", "import".
   std::string running{};
 };

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "core/atomic_file.h"
+#include "core/file_context.h"
 #include "workcopy/file_access.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 

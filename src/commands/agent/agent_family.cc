@@ -410,7 +410,6 @@ Result<int> run_one(const CommandContext& ctx, const AgentRestart& c) {
 
 Result<int> run_one(const CommandContext& ctx, const AgentLogs& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  const ApiClient client(ctx.client);
   if (agent.kind == "elastic-agent") {
     WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/components", TextUse::kItems));
     WICK_TRY(render_agent_units(ctx, reply));
@@ -607,7 +606,6 @@ Result<std::any> read_agent_command(const Matches& matches) {
 
 Result<int> run_agents_command(const CommandContext& ctx, const std::any& record) {
   const auto& args = std::any_cast<const AgentsArgs&>(record);
-  const ApiClient client(ctx.client);
   if (args.summary) {
     const AgentsSummary& s = *args.summary;
     if (s.selector) WICK_TRY(parse_selector_arg(*s.selector));

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/atomic_file.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/safe_file_name.h"
@@ -23,10 +24,10 @@ std::string final_name(const std::string& name) {
 
 Status write_in_place(const std::filesystem::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  Status status = fd < 0 ? Status(system_error(errno)) : write_all_fd(fd, bytes);
-  if (fd >= 0 && ::close(fd) != 0 && status) status = system_error(errno);
-  if (!status) return std::move(status).error().context("writing " + path.string());
-  return status;
+  if (fd < 0) return writing_error(system_error(errno), path);
+  Status status = write_all_fd(fd, bytes);
+  if (::close(fd) != 0 && status) status = system_error(errno);
+  return with_writing_context(std::move(status), path);
 }
 
 Error name_taken(const std::filesystem::path& path) {

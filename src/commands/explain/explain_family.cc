@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "api/api_client.h"
 #include "commands/explain/explain_entry.h"
 #include "commands/explain/explain_text.h"
 #include "commands/framework/chosen_subcommand.h"

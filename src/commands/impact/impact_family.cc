@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "api/api_client.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/shown_reply.h"
 #include "commands/impact/shared/impact_text.h"

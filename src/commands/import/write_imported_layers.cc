@@ -115,8 +115,7 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
 }
 
 Result<KeptSaves> write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
-                                    const ImportPlan& plan, const UpdateStepHook& hook,
-                                    const ExpectedTargets& expected) {
+                                    const ImportPlan& plan, const UpdateStepHook& hook, const LookedTargets& looked) {
   WorkingCopyUpdate update;
   WICK_TRY(for_each_import_file(
       layers, [&](const ImportedLayer&, const std::string& path, const std::string& content) -> Status {
@@ -128,7 +127,8 @@ Result<KeptSaves> write_layer_files(const std::filesystem::path& root, const std
   update.what = "import of " + std::to_string(written) + " file(s)";
   if (!plan.removed.empty()) update.what += ", removing " + std::to_string(plan.removed.size());
   update.import_record = import_record_text(plan.record);
-  update.expected = expected;
+  update.expected = looked.expected;
+  update.seen = looked.seen;
   update.running = "import";
   return apply_working_copy_update(root, update, hook);
 }
@@ -143,9 +143,9 @@ Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, c
   std::vector<std::string> looked_at;
   for (const ImportTarget& target : run.targets) looked_at.push_back(target.path);
   for (const auto& [path, entry] : record) looked_at.push_back(path);
-  WICK_ASSIGN(ExpectedTargets expected, expect_as_now(root, looked_at));
+  WICK_ASSIGN(const LookedTargets looked, expect_as_now(root, looked_at));
   WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, cwd));
-  WICK_ASSIGN(KeptSaves kept, write_layer_files(root, layers, plan, hook, expected));
+  WICK_ASSIGN(KeptSaves kept, write_layer_files(root, layers, plan, hook, looked));
   return ImportWritten{std::move(plan), std::move(kept)};
 }
 

@@ -39,12 +39,12 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
 // removes, and writes the plan's record of imports with them, as one update
 // through the working copy's journal: all of them or, after a failure or a
 // kill before the journal, none; the next command completes a journaled
-// one. `expected` holds what the files held when the plan was made
-// (update_journal.h). Gives the files saved after the update was
-// committed, kept beside their targets.
+// one. `looked` holds what the files held when the plan was made, and the
+// look that found it (update_journal.h). Gives the files saved after the
+// update was committed, kept beside their targets.
 Result<KeptSaves> write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
                                     const ImportPlan& plan, const UpdateStepHook& hook = {},
-                                    const ExpectedTargets& expected = {});
+                                    const LookedTargets& looked = {});
 
 struct ImportWritten {
   ImportPlan plan;

@@ -1,6 +1,5 @@
 #include "commands/inventory/inventory_family.h"
 
-#include "api/api_client.h"
 #include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/shown_reply.h"

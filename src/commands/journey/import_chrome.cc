@@ -85,13 +85,14 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   const ImportRun run{
       import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
   // Looked at before the plan reads it: a save after that is found.
-  WICK_ASSIGN(ExpectedTargets expected, expect_as_now(root, {import.path}));
+  WICK_ASSIGN(LookedTargets looked, expect_as_now(root, {import.path}));
   WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, ctx.cwd));
   WorkingCopyUpdate update;
   update.what = "journey import of " + import.path;
   update.files.emplace(import.path, import.file);
   update.import_record = import_record_text(plan.record);
-  update.expected = std::move(expected);
+  update.expected = std::move(looked.expected);
+  update.seen = std::move(looked.seen);
   update.running = "import";
   WICK_ASSIGN(const KeptSaves kept, apply_working_copy_update(root, update));
   for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));

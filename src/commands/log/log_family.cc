@@ -1,6 +1,5 @@
 #include "commands/log/log_family.h"
 
-#include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/shown_reply.h"

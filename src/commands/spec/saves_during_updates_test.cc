@@ -185,6 +185,25 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
   }
 }
 
+// A target whose name leaves no room for the kept file's suffix: the save
+// is kept under the name cut short, and the update completes, leaving no
+// journal that every later command would fail to complete.
+TEST(SavesDuringUpdates, ATargetOfALongNameKeepsItsSave) {
+  const std::string target = "layers/" + std::string(245, 'a') + ".toml";
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, {{target, "a1\n"}}).ok());
+  bool saved = false;
+  KeptSaves kept;
+  const Result<WorkingCopy> pulled = check_out_revision(dir.path(), 2, {{target, "a2\n"}}, std::nullopt,
+                                                        save_at(dir, "write " + target, target, saved), &kept);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(pulled.ok()) << pulled.error().to_string();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(dir.read(kept[0].kept_as), kSaved);
+  EXPECT_EQ(dir.read(target), "a2\n");
+  EXPECT_FALSE(needs_settling(dir.path()));
+}
+
 // A writer killed after its journal leaves the switch to the next command,
 // which checks each target the switch has not reached yet as the writer
 // would have.

@@ -1,6 +1,6 @@
 #include "commands/targets/targets_family.h"
 
-#include "api/api_client.h"
+#include "api/path_segment.h"
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"

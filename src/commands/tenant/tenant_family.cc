@@ -1,6 +1,5 @@
 #include "commands/tenant/tenant_family.h"
 
-#include "api/api_client.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/shown_reply.h"

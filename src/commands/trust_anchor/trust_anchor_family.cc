@@ -39,7 +39,6 @@ Result<int> run_one(const CommandContext& ctx, const TrustAnchorCreate& c) {
                {"ca_pem", pem},
                {"crl_url", string_or_null(c.crl_url)},
                {"host_mapping", string_or_null(c.host_mapping)}};
-  ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, post_shown(ctx, kAnchors, body));
   return print_done(ctx, reply, "created trust anchor " + c.name + " (" + field_text(reply, "id") + ")");
 }

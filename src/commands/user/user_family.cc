@@ -20,7 +20,6 @@ namespace {
 
 Result<int> set_member_disabled(const CommandContext& ctx, const std::string& user, bool disabled) {
   WICK_ASSIGN(std::string id, resolve_member(ctx, user));
-  ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, patch_shown(ctx, "/api/v1/users/" + encode_path_segment(id), Json{{"disabled", disabled}},
                                       TextUse::kNothing));
   return print_done(ctx, reply, (disabled ? "disabled " : "enabled ") + user);

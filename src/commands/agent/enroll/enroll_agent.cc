@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include "api/agent_url.h"
 #include "api/api_client.h"
@@ -18,7 +19,6 @@
 #include "core/client_version.h"
 #include "core/io_error.h"
 #include "core/json.h"
-#include "core/token_alphabet.h"
 #include "core/unicode.h"
 #include "grammar/usage_error.h"
 #include "output/print.h"
@@ -103,16 +103,10 @@ enum class Probe { kEnroll, kStillEnrolled };
 
 // The agent URL is written bare into the environment file, like the token.
 Status check_agent_url_for_env(const std::string& agent_url) {
-  std::string why;
-  if (!is_shell_word_text(agent_url)) {
-    why = "is not " + std::string(kShellWordText);
-  } else if (has_assignment_tilde(agent_url)) {
-    why = std::string(kAssignmentTildeText);
-  } else {
-    return {};
-  }
+  const std::optional<std::string> problem = bare_env_value_problem(agent_url);
+  if (!problem) return {};
   return Error("the agent URL " + terminal_text(url_for_display(agent_url)) +
-               " cannot be written into an environment file: it " + why);
+               " cannot be written into an environment file: it " + *problem);
 }
 
 // Asks the listener whether the token of the `--out` file still counts.

@@ -9,6 +9,7 @@
 #include "commands/framework/command_context.h"
 #include "core/atomic_file.h"
 #include "core/bounded_read.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/text.h"
@@ -47,14 +48,10 @@ std::filesystem::path below_root(const std::filesystem::path& root, std::string_
   return root / host_path;
 }
 
-Error writing_error(const std::filesystem::path& path, const Error& cause) {
-  return Error("writing " + path.string() + ": " + cause.to_string());
-}
-
 // The file's bytes; "" when it does not exist. Any other failure stops.
 Result<std::string> read_optional_file(const std::filesystem::path& path) {
   auto bytes = read_file_if_present(path, kHostSettingsFileLimit);
-  if (!bytes) return Error("reading " + path.string() + ": " + bytes.error().to_string());
+  if (!bytes) return reading_error(std::move(bytes).error(), path);
   return std::move(*bytes).value_or(std::string());
 }
 
@@ -79,8 +76,7 @@ Result<IdentityCopy> read_identity(const CommandContext& ctx, const std::string&
 // symbolic link: "writing {path}: {link} is a symbolic link leading out of
 // {root}".
 Status refuse_links_out_of_root(const std::filesystem::path& root, const std::filesystem::path& path) {
-  if (auto inside = refuse_links_out_of(root, path); !inside) return writing_error(path, inside.error());
-  return {};
+  return with_writing_context(refuse_links_out_of(root, path), path);
 }
 
 // Every file the installer is going to write, checked before the request

@@ -14,9 +14,10 @@
 namespace wick {
 namespace {
 
+constexpr std::string_view kNothingWritten = "; nothing was written, but the enrollment token may have been used";
+
 Error refused(std::string_view member, const std::string& why) {
-  return Error("the enrollment response's " + std::string(member) + " " + why +
-               "; nothing was written, but the enrollment token may have been used");
+  return Error("the enrollment response's " + std::string(member) + " " + why + std::string(kNothingWritten));
 }
 
 // Valid UTF-8 without control characters (C0, DEL, C1) but tab: text a
@@ -38,37 +39,45 @@ bool is_quoted_env_value(std::string_view value) {
 }
 
 // Why the line is read otherwise by a shell and by a service manager, or
-// may do more than set a variable; nothing when both read it alike.
+// may do more than set a variable, as it follows "line {n}"; nothing when
+// both read it alike.
 std::optional<std::string> env_line_problem(std::string_view line) {
   if (line.empty()) return std::nullopt;
   if (line.front() == '#' && is_line_text(line)) {
     if (!line.ends_with('\\')) return std::nullopt;
-    return "is a comment ending in '\\', which a service manager may continue onto the next line";
+    return " is a comment ending in '\\', which a service manager may continue onto the next line";
   }
-  if (line.starts_with("export ")) return "begins with \"export\", which a service manager does not read";
+  if (line.starts_with("export ")) return " begins with \"export\", which a service manager does not read";
   const std::size_t equals = line.find('=');
   if (equals != std::string_view::npos && is_env_name(line.substr(0, equals))) {
     const std::string_view value = line.substr(equals + 1);
     if (is_quoted_env_value(value)) return std::nullopt;
     if (is_shell_word_text(value)) {
-      if (!has_assignment_tilde(value)) return std::nullopt;
-      return "'s value " + std::string(kAssignmentTildeText);
+      const std::optional<std::string> bare = bare_env_value_problem(value);
+      if (!bare) return std::nullopt;
+      return "'s value " + *bare;
     }
   }
-  return "is neither a comment nor NAME=VALUE with a plain or quoted value";
+  return " is neither a comment nor NAME=VALUE with a plain or quoted value";
 }
 
 }  // namespace
 
+std::optional<std::string> bare_env_value_problem(std::string_view value) {
+  if (!is_shell_word_text(value)) return "is not " + std::string(kShellWordText);
+  if (has_assignment_tilde(value)) {
+    return "begins with '~' or holds \":~\", which a shell expands and a service manager does not";
+  }
+  return std::nullopt;
+}
+
 Result<std::string> required_reply_env_value(const Json& reply, std::string_view member) {
   const Json& value = member_or_null(reply, member);
   if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
-    return Error("the enrollment response has no " + std::string(member) +
-                 "; nothing was written, but the enrollment token may have been used");
+    return Error("the enrollment response has no " + std::string(member) + std::string(kNothingWritten));
   }
   const std::string& text = value.get_ref<const std::string&>();
-  if (!is_shell_word_text(text)) return refused(member, "is not " + std::string(kShellWordText));
-  if (has_assignment_tilde(text)) return refused(member, std::string(kAssignmentTildeText));
+  if (const std::optional<std::string> problem = bare_env_value_problem(text)) return refused(member, *problem);
   return text;
 }
 
@@ -80,9 +89,7 @@ Result<std::string> check_reply_environment(std::string_view member, std::string
     std::string_view line = lines[i];
     if (i + 1 < lines.size() && line.ends_with('\r')) line.remove_suffix(1);
     if (const std::optional<std::string> problem = env_line_problem(line)) {
-      // "line 2's value ..." reads on from the number without a blank.
-      const char* joint = problem->starts_with('\'') ? "" : " ";
-      return refused(member, "line " + std::to_string(i + 1) + joint + *problem);
+      return refused(member, "line " + std::to_string(i + 1) + *problem);
     }
     written += line;
     if (i + 1 < lines.size()) written += '\n';

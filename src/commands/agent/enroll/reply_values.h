@@ -9,6 +9,7 @@
 // written, but the enrollment token may have been used".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,16 +18,16 @@
 
 namespace wick {
 
-// Why a bare value would be read differently by a shell, which expands a
-// '~' at its start or after ':', and by a service manager, which does not.
-inline constexpr std::string_view kAssignmentTildeText =
-    "begins with '~' or holds \":~\", which a shell expands and a service manager does not";
+// Why `value` cannot be written bare after "NAME=" into an environment
+// file: "is not {kShellWordText}" (sourcing the file would run something),
+// or that it has a '~' a shell expands there and a service manager does not
+// (has_assignment_tilde); nothing when it can.
+std::optional<std::string> bare_env_value_problem(std::string_view value);
 
 // A value the agent's environment file cannot do without, the new agent's
 // token or its instance id, written bare after "NAME=": a text that is not
-// empty (else "the enrollment response has no {member}; ..."),
-// is_shell_word_text so that sourcing the file runs nothing, and without a
-// '~' a shell would expand (has_assignment_tilde).
+// empty (else "the enrollment response has no {member}; ..."), without a
+// bare_env_value_problem.
 Result<std::string> required_reply_env_value(const Json& reply, std::string_view member);
 
 // The text of an environment file, given back with LF line ends. Each

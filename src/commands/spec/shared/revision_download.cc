@@ -1,9 +1,9 @@
 #include "commands/spec/shared/revision_download.h"
 
 #include "api/api_client.h"
+#include "core/file_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "workcopy/file_context.h"
 
 namespace wick {
 

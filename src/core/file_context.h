@@ -1,5 +1,6 @@
-// The two contexts every file failure of the working copy carries: the
-// printed chain reads "reading {path}: {cause}" or "writing {path}: {cause}".
+// The two contexts a file failure carries, so that the message names the
+// file: the printed chain reads "reading {path}: {cause}" or "writing
+// {path}: {cause}".
 #pragma once
 
 #include <filesystem>
