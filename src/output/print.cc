@@ -15,11 +15,16 @@ Status print_outside_text(const PrintTarget& ctx, std::string_view text) {
   return ctx.stdout.write_all(terminal_view(text, escaped, LineFeeds::Keep));
 }
 
-Status print_saved_content(const PrintTarget& ctx, std::string_view text) {
+std::string_view saved_content_view(const PrintTarget& ctx, std::string_view text, std::string& storage) {
   // A CR LF file saved with its CR escaped is a file no reader takes; only
   // a terminal, which acts on the controls, gets the escaped form.
-  if (!ctx.stdout_is_terminal) return ctx.stdout.write_all(text);
-  return print_outside_text(ctx, text);
+  if (!ctx.stdout_is_terminal) return text;
+  return terminal_view(text, storage, LineFeeds::Keep);
+}
+
+Status print_saved_content(const PrintTarget& ctx, std::string_view text) {
+  std::string escaped;
+  return ctx.stdout.write_all(saved_content_view(ctx, text, escaped));
 }
 
 Status print_line(const PrintTarget& ctx, std::string_view text) {

@@ -25,6 +25,10 @@ Status print_outside_text(const PrintTarget& ctx, std::string_view text);
 // byte for byte to a file or pipe, through terminal_text (line feeds kept)
 // on a terminal, where it is only read.
 Status print_saved_content(const PrintTarget& ctx, std::string_view text);
+// The form print_saved_content writes `text` in: the text itself, or on a
+// terminal its escaped form where it needs one, kept in `storage`; for
+// content written through another writer, a piece at a time.
+std::string_view saved_content_view(const PrintTarget& ctx, std::string_view text, std::string& storage);
 // Writes `text`, then "\n" (two writes; no newline after a failed first).
 Status print_line(const PrintTarget& ctx, std::string_view text);
 // Writes `text` (through terminal_text, line feeds kept) and "\n" to

@@ -10,7 +10,6 @@
 #include "grammar/reader_errors.h"
 #include "output/output_batches.h"
 #include "output/print.h"
-#include "output/terminal_text.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
@@ -54,12 +53,12 @@ Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
   WICK_TRY(for_each_diff_entry(
       wc, filters,
       [&](const DiffEntry& entry) -> Status {
-        std::string unified = format_file_diff(entry.path, entry.old_text, new_text(entry));
+        const std::string unified = format_file_diff(entry.path, entry.old_text, new_text(entry));
         if (!ctx.json) {
           // The files' bytes reach a terminal escaped, as every outside
           // text does; a file or a pipe gets the patch as it is.
-          if (ctx.stdout_is_terminal) escape_for_terminal(unified, LineFeeds::Keep);
-          return out.add(unified);
+          std::string escaped;
+          return out.add(saved_content_view(ctx, unified, escaped));
         }
         return json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path, unified);
       },
