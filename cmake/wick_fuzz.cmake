@@ -29,7 +29,7 @@ function(wick_fuzz_target name)
     set_property(GLOBAL APPEND PROPERTY WICK_LIBRARIES ${target})
     if(WICK_SANITIZE)
       # Made by the target fuzz_programs, not by default: `./dev test` builds
-      # them beside the other tests.
+      # them with the rest of the sanitizer build.
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
       set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_PROGRAMS ${target})
       # One that links test support links the program code first, as the
