@@ -26,22 +26,33 @@ inline constexpr ProgramFile kProgramFiles[] = {
     {"DIR/.glimmerwick/base.json", "The base revision and the change set submitted from it."},
     {"DIR/.glimmerwick/base/",
      "The files of the base revision, untouched, which status, diff and restore compare with."},
-    {"DIR/.glimmerwick/lock", "Makes the commands on the working copy take turns."},
+    {"DIR/.glimmerwick/lock",
+     "Makes the commands on the working copy take turns; it holds nothing. A directory in its place stops every "
+     "command, which says so: inspect it, and remove it once it holds nothing you need; the next command makes "
+     "the file again."},
     {"DIR/.glimmerwick/submit.json",
      "While a change set is being created: the request's key, so that a submit run again after an interruption "
      "gets the same change set."},
     {"DIR/.glimmerwick/journal.json",
      "While an update of the working copy runs (pull, rebase, restore, an import): what it changes, and what the "
      "files it replaces or removes held when the command decided to, with its new files in a staging directory "
-     ".stage-XXXXXX beside it; the next command completes an update that was interrupted."},
+     ".stage-XXXXXX beside it; the next command completes an update that was interrupted. A journal no command "
+     "can complete (damaged, of another shape, a directory or a symbolic link in its place) stops every command "
+     "in the working copy, which says what to inspect and how to clear it: each working file is whole, as it was "
+     "before the update or as the update wrote it, and what the update had not yet moved into place is in the "
+     "staging directories; move the journal and those out of .glimmerwick, then compare with status and diff, or "
+     "pull into a new directory and copy your changes there."},
     {"DIR/.glimmerwick/imports.json",
      "For each file an import wrote: the importer, the input named, the input files it was made from, the hosts "
      "it is for (--selector, --owner) and the SHA-256 of what was written. Importing the same source again "
      "replaces, or removes when it writes them no longer, only the files that still hold exactly that."},
     {"DIR/FILE.saved-during-COMMAND",
-     "A spec file saved while a pull, rebase or import (the COMMAND) changed the working copy, found too late to "
-     "stop it: kept beside FILE, which took the command's content or was removed, and named on standard error. No "
-     "command reads it as a spec file; compare it with FILE, then remove it."},
+     "A spec file saved while a pull, rebase, import or restore (the COMMAND) changed the working copy, found too "
+     "late to stop it: kept beside FILE, which took the command's content or was removed (FILE.saved-during-pull, "
+     "-rebase, -import, -restore; -2, -3 ... added when the name is taken). Each is recorded as it is kept, so that "
+     "the command names it on standard error, or the next command does when this one was killed, interrupted or "
+     "failed; status lists it apart from the changes until you remove it. No command reads it as a spec file; "
+     "compare it with FILE, then remove it."},
     {"DIR/.glimmerwick/clean-files",
      "The stamps (size, times) of the files last found unchanged since the base revision, so that status and diff "
      "read again only the files whose stamps changed. Removing it only costs time."},
