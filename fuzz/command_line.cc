@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_grammar.h"
+#include "core/testing/variables.h"
 #include "fuzz_check.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"

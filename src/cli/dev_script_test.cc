@@ -24,7 +24,7 @@ TEST(DevScript, EveryVariableItReadsIsInTheReadme) {
   for (std::sregex_iterator m(script.begin(), script.end(), used), end; m != end; ++m) read.insert((*m)[1]);
   for (std::sregex_iterator m(script.begin(), script.end(), set), end; m != end; ++m) read.erase((*m)[1]);
   // Bash's own.
-  for (const char* own : {"BASH_SOURCE", "SECONDS"}) read.erase(own);
+  for (const char* own : {"BASH_SOURCE", "BASHPID", "SECONDS"}) read.erase(own);
   ASSERT_TRUE(read.contains("JOBS")) << "the scan finds no variable";
 
   const std::string readme = WickctlRunner::read_file(fs::path(WICK_SOURCE_DIR) / "README.md");

@@ -19,10 +19,10 @@
 #include "cli/registry.h"
 #include "cli/testing/command_conversations.h"
 #include "cli/testing/in_process_command.h"
-#include "core/env_lookup.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/variables.h"
 #include "grammar/parser.h"
 
 namespace wick {

@@ -13,7 +13,4 @@ namespace wick {
 // Looks a variable up: its bytes, or nullopt when it is not set.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// The lookup of an environment in which no variable is set.
-inline std::optional<std::string> no_variables(const char*) { return std::nullopt; }
-
 }  // namespace wick

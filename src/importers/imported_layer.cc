@@ -156,8 +156,6 @@ Error layer_refused(const std::string& path, const LayerFaults& faults, std::str
 
 }  // namespace
 
-Json strip_nulls(const Json& value) { return strip(value, "", "", nullptr); }
-
 Error refused_import(std::string_view source, const LayerRefused& refused) {
   return Error(LayerRefused("refusing to import " + std::string(source) + ": " + refused.message()));
 }

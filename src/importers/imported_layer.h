@@ -14,10 +14,6 @@
 
 namespace wick {
 
-// Nulls left out of objects and arrays, recursively; an array item that is an
-// object of one null member keeps that member as an empty object.
-Json strip_nulls(const Json& value);
-
 struct RenderedFile {
   std::string path;
   std::string content;

@@ -9,6 +9,7 @@
 #include "cli/main_body.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/dispatch.h"
+#include "core/testing/variables.h"
 #include "grammar/parser.h"
 #include "output/testing/memory_streams.h"
 

@@ -14,6 +14,7 @@
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/variables.h"
 #include "grammar/command_def.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
 #include "commands/testing/journey_testdata.h"
 #include "core/sha256.h"
@@ -43,10 +44,12 @@ std::vector<ImportedLayer> three_layers() {
            .files = {{"routes/imported/r.toml", "r2\n"}}}};
 }
 
+const ImportSource kWebSource{"telegraf", "/hosts/web-01"};
+
 // The plan of the import: an earlier import's layers/imported/gone.toml
 // removed, the record naming the files it writes.
 ImportPlan three_layers_plan() {
-  const ImportSource source{"telegraf", "/hosts/web-01"};
+  const ImportSource& source = kWebSource;
   ImportPlan plan;
   for (const ImportedLayer& layer : three_layers()) {
     plan.record[layer.path] = {source, sha256_hex(layer.content), {source.input}};
@@ -56,6 +59,10 @@ ImportPlan three_layers_plan() {
   }
   plan.removed = {"layers/imported/gone.toml"};
   return plan;
+}
+
+Result<KeptSaves> write_three_layers(const fs::path& root, const ImportPlan& plan, const UpdateStepHook& hook = {}) {
+  return write_import_plan(root, import_targets_of(three_layers(), kWebSource), plan, "import of 3 file(s)", hook);
 }
 
 // The record of imports goes with the files, written and removed: a kill at
@@ -72,7 +79,7 @@ TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
       steps.emplace_back(step);
       return StepAction::Go;
     };
-    ASSERT_TRUE(write_layer_files(dir.path(), three_layers(), three_layers_plan(), record).ok());
+    ASSERT_TRUE(write_three_layers(dir.path(), three_layers_plan(), record).ok());
     new_state = import_snapshot(dir.path());
   }
   EXPECT_EQ(new_state.at("layers/imported/b.toml"), "b2\n");
@@ -87,7 +94,7 @@ TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
     ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
     write_test_file(dir.path() / "layers/imported/gone.toml", "g1\n");
     const UpdateStepHook stop = [&](std::string_view at) { return at == *step ? StepAction::Stop : StepAction::Go; };
-    ASSERT_FALSE(write_layer_files(dir.path(), three_layers(), three_layers_plan(), stop).ok()) << *step;
+    ASSERT_FALSE(write_three_layers(dir.path(), three_layers_plan(), stop).ok()) << *step;
     auto note = settle_working_copy(dir.path());
     ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
     const bool journaled = step > journal;
@@ -105,7 +112,7 @@ TEST(ImportJournal, LeftoversOfEarlierImportsGo) {
   TempDir dir;
   ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
   write_test_file(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp", "a half written\n");
-  ASSERT_TRUE(write_layer_files(dir.path(), three_layers(), {}).ok());
+  ASSERT_TRUE(write_three_layers(dir.path(), {}).ok());
   EXPECT_FALSE(fs::exists(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp"));
   EXPECT_FALSE(needs_settling(dir.path()));
 }

@@ -4,6 +4,7 @@
 
 #include "api/testing/hostile_values.h"
 #include "commands/import/import_render.h"
+#include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
@@ -73,7 +74,8 @@ TEST(WriteLayerFiles, OneUpdateBelowTheRoot) {
     ::chmod((root / "existing.toml").c_str(), 0600);
     std::filesystem::create_directory_symlink(outside.path(), root / "linked");
     if (std::string(c.name).find("failing") != std::string::npos) std::filesystem::create_directories(root / "taken/x");
-    const Result<KeptSaves> written = write_layer_files(root, c.layers, {});
+    const Result<KeptSaves> written =
+        write_import_plan(root, import_targets_of(c.layers, {"telegraf", "/hosts/web-01"}), {}, "import");
     std::string got;
     if (!written) {
       got = written.error().to_string();

@@ -7,11 +7,11 @@
 #include "commands/framework/command_context.h"
 #include "commands/import/import_render.h"
 #include "commands/import/layer_origins.h"
+#include "commands/import/shared/import_update.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "output/print.h"
 #include "spec/toml_reader.h"
-#include "workcopy/expected_content.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/working_copy.h"
 
@@ -114,47 +114,15 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
   return targets;
 }
 
-Result<KeptSaves> write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
-                                    const ImportPlan& plan, const UpdateStepHook& hook, const LookedTargets& looked) {
-  WorkingCopyUpdate update;
-  WICK_TRY(for_each_import_file(
-      layers, [&](const ImportedLayer&, const std::string& path, const std::string& content) -> Status {
-        update.files.emplace(path, content);
-        return {};
-      }));
-  const std::size_t written = update.files.size();
-  for (const std::string& path : plan.removed) update.files.emplace(path, std::nullopt);
-  update.what = "import of " + std::to_string(written) + " file(s)";
-  if (!plan.removed.empty()) update.what += ", removing " + std::to_string(plan.removed.size());
-  update.import_record = import_record_text(plan.record);
-  update.expected = looked.expected;
-  update.seen = looked.seen;
-  update.running = "import";
-  return apply_working_copy_update(root, update, hook);
-}
-
-Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
-                                            const ImportSource& source, const std::filesystem::path& cwd,
-                                            DirectoryReads directory_reads, const UpdateStepHook& hook) {
-  WICK_ASSIGN(ImportRecord record, read_import_record(root));
-  const ImportRun run{source, import_targets_of(layers, source), false, directory_reads};
-  // What the plan may write over or remove: the targets, and the files of
-  // earlier imports.
-  std::vector<std::string> looked_at;
-  for (const ImportTarget& target : run.targets) looked_at.push_back(target.path);
-  for (const auto& [path, entry] : record) looked_at.push_back(path);
-  WICK_ASSIGN(const LookedTargets looked, expect_as_now(root, looked_at));
-  WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, cwd));
-  WICK_ASSIGN(KeptSaves kept, write_layer_files(root, layers, plan, hook, looked));
-  return ImportWritten{std::move(plan), std::move(kept)};
-}
-
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers, const ImportSource& source,
                                   DirectoryReads directory_reads) {
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
-  WICK_ASSIGN(const ImportWritten written, plan_and_write_import(wc.root, layers, source, ctx.cwd, directory_reads));
+  const ImportRun run{source, import_targets_of(layers, source), false, directory_reads};
+  WICK_ASSIGN(
+      const ImportWritten written,
+      plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)", ctx.cwd));
   for (const KeptSave& kept : written.kept) print_stderr_line(ctx, kept_save_warning(kept));
   WICK_TRY(render_imported_layers(ctx, layers, written.plan.replaced, written.plan.removed));
   return 0;

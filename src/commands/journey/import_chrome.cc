@@ -9,19 +9,17 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/selector_option.h"
 #include "commands/framework/working_copy_access.h"
+#include "commands/import/shared/import_update.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "journey/chrome_import.h"
 #include "output/print.h"
 #include "output/terminal_text.h"
-#include "workcopy/expected_content.h"
-#include "workcopy/import_record.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/replaced_file.h"
 #include "workcopy/spec_tree_files.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -79,24 +77,14 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   }
   const std::filesystem::path& root = opened->wc.root;
   written = root / import.path;
-  WICK_ASSIGN(ImportRecord record, read_import_record(root));
   // The NAME, which the path is made of, is the journey: a new export of it
   // comes under another file name.
   const ImportRun run{
       import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
-  // Looked at before the plan reads it: a save after that is found.
-  WICK_ASSIGN(LookedTargets looked, expect_as_now(root, {import.path}));
-  WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, ctx.cwd));
-  WorkingCopyUpdate update;
-  update.what = "journey import of " + import.path;
-  update.files.emplace(import.path, import.file);
-  update.import_record = import_record_text(plan.record);
-  update.expected = std::move(looked.expected);
-  update.seen = std::move(looked.seen);
-  update.running = "import";
-  WICK_ASSIGN(const KeptSaves kept, apply_working_copy_update(root, update));
-  for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
-  return plan.replaced.contains(import.path);
+  WICK_ASSIGN(const ImportWritten imported,
+              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd));
+  for (const KeptSave& save : imported.kept) print_stderr_line(ctx, kept_save_warning(save));
+  return imported.plan.replaced.contains(import.path);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "commands/testing/family_line.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
+#include "core/testing/variables.h"
 #include "grammar/command_def.h"
 #include "grammar/parse_error.h"
 #include "grammar/parser.h"

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
 #include "commands/testing/working_copy_scenario.h"
 #include "workcopy/checkout.h"
@@ -54,13 +55,14 @@ struct Command {
   std::function<Result<KeptSaves>(const ScratchDir&, const UpdateStepHook&)> run;
 };
 
-std::vector<ImportedLayer> layers_of(const SpecTree& files) {
+const ImportSource kImportSource{"telegraf", "/hosts/web-01/telegraf.d"};
+
+// An import of `files`, one layer each, from one source.
+ImportRun import_of(const SpecTree& files) {
   std::vector<ImportedLayer> layers;
   for (const auto& [path, content] : files) layers.push_back({.source = "app.conf", .path = path, .content = content});
-  return layers;
+  return {kImportSource, import_targets_of(layers, kImportSource)};
 }
-
-const ImportSource kImportSource{"telegraf", "/hosts/web-01/telegraf.d"};
 
 void check_out_before(const ScratchDir& dir) { ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore).ok()); }
 
@@ -84,11 +86,11 @@ const std::vector<Command>& updating_commands() {
       {"import",
        [](const ScratchDir& dir) {
          ASSERT_TRUE(check_out_revision(dir.path(), 1, {}).ok());
-         ASSERT_TRUE(plan_and_write_import(dir.path(), layers_of(kBefore), kImportSource, dir.path()).ok());
+         ASSERT_TRUE(plan_and_write_import(dir.path(), import_of(kBefore), "import", dir.path()).ok());
        },
        [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
          WICK_ASSIGN(ImportWritten written,
-                     plan_and_write_import(dir.path(), layers_of(kAfter), kImportSource, dir.path(), nullptr, hook));
+                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook));
          return written.kept;
        }},
   };

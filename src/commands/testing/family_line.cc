@@ -6,6 +6,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/testing/fake_server_context.h"
 #include "core/json.h"
+#include "core/testing/variables.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/parser.h"
