@@ -45,7 +45,7 @@ TEST(CheckImportPaths, EveryWriteStaysInsideAndHappensOnce) {
   }
 }
 
-TEST(WriteLayerFiles, OneUpdateBelowTheRoot) {
+TEST(WriteImportPlan, OneUpdateBelowTheRoot) {
   struct Case {
     const char* name;
     std::vector<ImportedLayer> layers;
