@@ -780,12 +780,19 @@ TEST(ImportBeats, TaggedNullsAndIntegersPast64Bits) {
     TempDir dir;
     write_input_tree(dir.path(), {{"filebeat.yml", head + c.options}});
     auto layer = import_beats(BeatKind::Filebeat, dir.path() / "filebeat.yml", ImportOptions{});
+    // Every row is checked, whichever fail before it.
     if (c.stream.is_null()) {
-      ASSERT_FALSE(layer) << c.name;
+      if (layer) {
+        ADD_FAILURE() << c.name << ": imported";
+        continue;
+      }
       EXPECT_EQ(layer.error().to_string(), c.warnings_or_error[0]) << c.name;
       continue;
     }
-    ASSERT_TRUE(layer) << c.name << ": " << layer.error().to_string();
+    if (!layer) {
+      ADD_FAILURE() << c.name << ": " << layer.error().to_string();
+      continue;
+    }
     Json doc = document_of(layer->path, layer->content);
     EXPECT_EQ(doc["spec"]["instances"]["inputs.a"]["options"]["streams"][0], c.stream) << c.name;
     EXPECT_EQ(layer->warnings, c.warnings_or_error) << c.name;

@@ -165,7 +165,11 @@ TEST(ImportLogstash, Failures) {
     TempDir dir;
     write_input_tree(dir.path(), c.files);
     auto layers = import_logstash(dir.path(), ImportOptions{}, false);
-    ASSERT_FALSE(layers) << c.name;
+    // Every row is checked, whichever fail before it.
+    if (layers) {
+      ADD_FAILURE() << c.name << ": imported";
+      continue;
+    }
     EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos)
         << c.name << ": " << layers.error().to_string();
     if (c.line) {
