@@ -410,24 +410,24 @@ PlainScalar decoded_binary(std::string_view text, std::string_view skipped) {
 }
 
 // The forms go-yaml takes for a timestamp (Go's time.Parse of a date, a date
-// and time with a zone after T or t, or one without a zone after a space),
-// which it hands on as the text written.
+// and time with a zone after T or t, or one without a zone after spaces,
+// seconds with up to nine decimals), which it hands on as the text written.
 bool is_go_timestamp(std::string_view s) {
   constexpr std::size_t kLongestForm = 64;
   if (s.size() > kLongestForm || !starts_like_a_date(s) || s[0] == '-') return false;
   static const std::regex kForm(R"(^(\d{4})-(\d{1,2})-(\d{1,2}))"
-                                R"((?:[Tt](\d{1,2}):(\d{1,2}):(\d{1,2})(?:[.,]\d+)?(?:Z|[-+](\d\d):(\d\d))|)"
-                                R"( (\d{1,2}):(\d{1,2}):(\d{1,2})(?:[.,]\d+)?)?$)");
+                                R"((?:[Tt](\d{1,2}):(\d{1,2}):(\d{1,2})(?:[.,]\d{1,9})?(?:Z|[-+]\d\d:\d\d)|)"
+                                R"( +(\d{1,2}):(\d{1,2}):(\d{1,2})(?:[.,]\d{1,9})?)?$)");
   const std::string text(s);
   std::smatch m;
   if (!std::regex_match(text, m, kForm)) return false;
   const auto field = [&](int i) { return m[i].matched ? std::stoi(m[i]) : 0; };
   const int month = field(2);
   if (month < 1 || month > 12 || !is_valid_day(field(1), month, field(3))) return false;
-  const int hour = field(4) + field(9);
-  const int minute = field(5) + field(10);
-  const int second = field(6) + field(11);
-  return hour <= 23 && minute <= 59 && second <= 59 && field(7) <= 24 && field(8) <= 60;
+  const int hour = field(4) + field(7);
+  const int minute = field(5) + field(8);
+  const int second = field(6) + field(9);
+  return hour <= 23 && minute <= 59 && second <= 59;
 }
 
 // go-yaml resolves !!bool, !!int, !!float, !!null and !!timestamp as plain

@@ -266,6 +266,29 @@ TEST(YamlScalarForms, FloatTagOnAnIntegerPast64BitsForTheBeats) {
   EXPECT_TRUE(notes.empty()) << (notes.empty() ? "" : notes[0].text);
 }
 
+// go-yaml hands a timestamp tag's text on when Go's time.Parse takes it as a
+// date, a date and time with a zone after T or t, or one without a zone
+// after spaces; anything else it refuses.
+TEST(YamlScalarForms, TimestampTagAsTheBeatsLoaderReadsIt) {
+  for (const char* taken : {"2001-12-14", "2001-2-3", "2000-02-29", "0000-01-01", "2001-12-14T21:59:43Z",
+                            "2001-12-14t21:59:43.10-05:00", "2001-12-14T1:2:3Z", "2001-12-14T21:59:43+25:00",
+                            "2001-12-14T21:59:43.123456789Z", "2001-12-14 21:59:43.5", "2001-12-14  21:59:43"}) {
+    auto got = read_yaml(std::string("v: !!timestamp ") + taken + "\n", YamlTypes::beats);
+    ASSERT_TRUE(got) << taken << ": " << got.error().to_string();
+    EXPECT_EQ((*got)["v"], Json(taken)) << taken;
+  }
+  for (const char* refused :
+       {"x", "2001-02-30", "1900-02-29", "2001-13-01", "2001-12-14T21:59:43", "2001-12-14 21:59:43.10 -5",
+        "2001-12-14T24:00:00Z", "2001-12-14T21:59:60Z", "2001-12-14T21:59:43+0500", "2001-12-14T21:59:43.123456789012Z",
+        "12001-12-14", "2001-12-145"}) {
+    auto got = read_yaml(std::string("v: !!timestamp ") + refused + "\n", YamlTypes::beats);
+    ASSERT_FALSE(got) << refused << " gave " << got->dump();
+    EXPECT_EQ(got.error().to_string(),
+              "line 1, column 4: v: " + std::string(refused) + " is not a timestamp, as its tag !!timestamp asks")
+        << refused;
+  }
+}
+
 TEST(YamlScalarForms, QuotedAndTaggedFormsStayTextForEveryLoader) {
   for (YamlTypes types : {YamlTypes::core, YamlTypes::beats, YamlTypes::puppet}) {
     auto got = read_yaml("a: \"no\"\nb: 'on'\nc: !!str 0755\nd: |\n  yes\n", types);
