@@ -8,8 +8,8 @@ namespace {
 // Where Go's number parsers take a '_': between digits, or after a base
 // prefix; never first, last, doubled or beside anything else.
 TEST(GoUnderscores, BetweenDigitsOrAfterABasePrefix) {
-  for (const char* taken : {"1_000", "-1_0", "+0x_1F", "0X1_f", "0b_1_0", "0o7_7", "0_7", ".5_5", ".5_5e1_0", "1_0.2_5",
-                            "", "1.5e3", "abc"}) {
+  for (const char* taken : {"1_000", "-1_0", "+0x_1F", "0X1_f", "0b_1_0", "0o7_7", "0o_7", "0_7", ".5_5", ".5_5e1_0",
+                            "1_0.2_5", "", "1.5e3", "abc"}) {
     EXPECT_TRUE(go_underscores_ok(taken)) << taken;
   }
   for (const char* refused :

@@ -90,6 +90,7 @@ YamlTag tag_of(const yaml_char_t* tag) {
       {YAML_FLOAT_TAG, YamlTag::floating},
       {YAML_NULL_TAG, YamlTag::null},
       {"tag:yaml.org,2002:binary", YamlTag::binary},
+      {YAML_TIMESTAMP_TAG, YamlTag::timestamp},
   };
   for (const Named& named : kNamed) {
     if (text == named.tag) return named.value;

@@ -38,8 +38,9 @@ enum class YamlTag : std::uint8_t {
   floating,      // !!float
   null,          // !!null
   binary,        // !!binary
+  timestamp,     // !!timestamp
   local,         // a tag of this document's own: "!" and a name, as !x
-  other,         // any other global tag: !!timestamp, !!set, tag:example.com,2024:x ...
+  other,         // any other global tag: !!set, !!omap, tag:example.com,2024:x ...
 };
 
 inline constexpr std::uint32_t kNotAnAlias = std::numeric_limits<std::uint32_t>::max();

@@ -17,7 +17,15 @@ namespace wick {
 namespace {
 
 const char* loader_name(YamlTypes types) {
-  return types == YamlTypes::beats ? "the Beats' YAML loader" : "Puppet's YAML loader";
+  switch (types) {
+    case YamlTypes::beats:
+      return "the Beats' YAML loader";
+    case YamlTypes::puppet:
+      return "Puppet's YAML loader";
+    case YamlTypes::core:
+      break;
+  }
+  return "Vector's YAML loader";
 }
 
 class Converter {
@@ -266,6 +274,9 @@ class Converter {
                             (typed.note.empty() ? "YAML 1.1 loaders read this form differently" : typed.note) +
                             "; check it");
         break;
+      case PlainScalar::Kind::inexact:
+        note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " " + typed.note + "; check it");
+        break;
       case PlainScalar::Kind::value:
         break;
     }
@@ -310,11 +321,7 @@ class Converter {
   std::string key_;  // the key whose value is being read
 };
 
-}  // namespace
-
-Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
-  // As editors on Windows save it, and as every agent's loader skips it.
-  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
   // Said in words of its own rather than as one more control character.
   if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -339,6 +346,36 @@ Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlN
     if (!checked) return std::move(checked).error();
   }
   return Converter(graph, types, notes).convert(YamlRef{});
+}
+
+}  // namespace
+
+// A file saved twice with a byte order mark: every agent's loader takes the
+// second mark for a character that starts the first line, one column to the
+// right of the lines below it. go-yaml then refuses the file or drops a
+// character of a later key; libyaml, under Puppet's and Vector's loaders,
+// reads the file as written only where that line holds no node (a blank line
+// or a comment), else refuses it, or, as Puppet's loader does, keeps the
+// first line's key alone.
+constexpr std::string_view kTwoMarksError = "the text begins with two byte order marks (EF BB BF EF BB BF), which ";
+
+Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
+  // As editors on Windows save it, and as every agent's loader skips it.
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  const bool second_mark = text.starts_with(kUtf8ByteOrderMark);
+  if (second_mark && types == YamlTypes::beats) {
+    return Error(std::string(kTwoMarksError) +
+                 "the Beats' YAML loader misreads: it refuses the file or drops a character of a key; save it with one "
+                 "mark or none");
+  }
+  if (second_mark) {
+    Result<Json> value = read_yaml_once(text, types, notes);
+    if (value) return value;
+    return std::move(value).error().context(std::string(kTwoMarksError) + loader_name(types) +
+                                            " reads as a character one column right of the lines below; save it "
+                                            "with one mark or none");
+  }
+  return read_yaml_once(text, types, notes);
 }
 
 }  // namespace wick

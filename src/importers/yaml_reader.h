@@ -6,7 +6,8 @@
 // Quoted, block and !!str scalars are always text; a scalar with another tag
 // is read as its loader reads the tag, and the Beats' loader refuses a \/
 // escape in double quotes. .inf and .nan are refused: JSON has no form for
-// them; so is an integer beyond the 64-bit ranges. Mapping keys that are
+// them; so is an integer beyond the 64-bit ranges, but a decimal one the
+// Beats' loader reads as a float, which is noted. Mapping keys that are
 // scalars become their text; other keys, repeated keys, several documents,
 // aliases that refer to themselves, a document that aliases expand past
 // kMaxYamlNodes nodes or in which they repeat more than kMaxYamlAliasBytes
@@ -57,8 +58,9 @@ struct YamlNote {
 };
 
 // An empty text (or one of comments only) is null; one byte order mark
-// before the text is no part of it. Errors read "line {}, column {}: {}"
-// where the position is known.
+// before the text is no part of it. A second one is refused for the Beats,
+// and named in the error where it keeps the text from being read. Errors
+// read "line {}, column {}: {}" where the position is known.
 Result<Json> read_yaml(std::string_view text, YamlTypes types = YamlTypes::core,
                        std::vector<YamlNote>* notes = nullptr);
 

@@ -27,7 +27,7 @@ TEST(ReadYaml, CoreSchemaTyping) {
       {"float", "v: 2.5", "2.5"},
       {"exponent", "v: 1e3", "1000.0"},
       {"leading zero stays text", "v: 0755", "\"0755\""},
-      {"leading zero float stays text", "v: 007.5", "\"007.5\""},
+      {"leading zeros before a float's point", "v: 007.5", "7.5"},
       {"zero", "v: 0", "0"},
       {"zero float", "v: 0.5", "0.5"},
       {"true", "v: true", "true"},
@@ -328,11 +328,50 @@ TEST(ReadYaml, OneByteOrderMarkBeforeTheTextIsNoPartOfIt) {
     auto alone = read_yaml(mark, types);
     ASSERT_TRUE(alone) << alone.error().to_string();
     EXPECT_TRUE(alone->is_null());
-    // A second mark is read as libyaml reads any mark at a line's start:
-    // skipped, but the key after it stands one column in.
-    auto twice = read_yaml(mark + mark + "a: 1\r\nb: 2\r\n", types);
-    ASSERT_FALSE(twice);
-    EXPECT_EQ(twice.error().to_string(), "line 2, column 1: did not find expected <document start>");
+  }
+}
+
+// A file saved twice with a mark: the loaders read the second mark as a
+// character before the first line. The Beats' loader then refuses the file
+// or drops a character of a key, so it is refused, naming the marks; libyaml
+// (Puppet's and Vector's) reads a first line without a node as written, and
+// the refusal of any other names the marks.
+TEST(ReadYaml, TwoByteOrderMarksAreNamed) {
+  const std::string marks = std::string(kUtf8ByteOrderMark) + std::string(kUtf8ByteOrderMark);
+  const std::string beats_refusal =
+      "the text begins with two byte order marks (EF BB BF EF BB BF), which the Beats' YAML loader misreads: it "
+      "refuses the file or drops a character of a key; save it with one mark or none";
+  struct Case {
+    const char* name;
+    std::string text;
+    YamlTypes types;
+    const char* want;  // the value as JSON, or the error
+  };
+  const Case cases[] = {
+      {"Beats, a key on the first line", marks + "a: 1\r\nb: 2\r\n", YamlTypes::beats, nullptr},
+      {"Beats, a comment on the first line", marks + "# c\na: 1\nb: 2\n", YamlTypes::beats, nullptr},
+      {"Beats, one line", marks + "a: 1\n", YamlTypes::beats, nullptr},
+      {"Puppet, a key on the first line", marks + "a: 1\r\nb: 2\r\n", YamlTypes::puppet,
+       "the text begins with two byte order marks (EF BB BF EF BB BF), which Puppet's YAML loader reads as a "
+       "character one column right of the lines below; save it with one mark or none: line 2, column 1: did not find "
+       "expected <document start>"},
+      {"Vector, a key on the first line", marks + "a: 1\nb: 2\n", YamlTypes::core,
+       "the text begins with two byte order marks (EF BB BF EF BB BF), which Vector's YAML loader reads as a "
+       "character one column right of the lines below; save it with one mark or none: line 2, column 1: did not find "
+       "expected <document start>"},
+      {"Puppet, a comment on the first line", marks + "# c\na: 1\nb: 2\n", YamlTypes::puppet, R"({"a":1,"b":2})"},
+      {"Puppet, a blank first line", marks + "\r\na: 1\r\nb: 2\r\n", YamlTypes::puppet, R"({"a":1,"b":2})"},
+      {"Vector, a comment on the first line", marks + "# c\na: 1\n", YamlTypes::core, R"({"a":1})"},
+  };
+  for (const Case& c : cases) {
+    auto got = read_yaml(c.text, c.types);
+    if (c.want == nullptr || std::string_view(c.want).starts_with("the text")) {
+      ASSERT_FALSE(got) << c.name << " gave " << got->dump();
+      EXPECT_EQ(got.error().to_string(), c.want == nullptr ? beats_refusal : c.want) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(got) << c.name << ": " << got.error().to_string();
+    EXPECT_EQ(*got, Json::parse(c.want)) << c.name;
   }
 }
 

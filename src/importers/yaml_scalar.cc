@@ -133,11 +133,9 @@ PlainScalar core_scalar(std::string_view s) {
     if (leading_zero) return text_of(s);
     return integer_or_refusal(s, body, 10, negative);
   }
+  // A float may begin with zeros there (00.5 is 0.5); only an integer may not.
   bool has_dot_or_exponent = s.find_first_of(".eE") != std::string_view::npos;
-  if (has_dot_or_exponent && is_decimal_float(s)) {
-    if (leading_zero) return text_of(s);
-    return value_of(Json(std::strtod(std::string(s).c_str(), nullptr)));
-  }
+  if (has_dot_or_exponent && is_decimal_float(s)) return value_of(Json(std::strtod(std::string(s).c_str(), nullptr)));
   return text_of(s);
 }
 
@@ -166,7 +164,15 @@ std::optional<PlainScalar> beats_integer(std::string_view text, std::string_view
     if (!all_digits(body.substr(1), 8)) return unsure(text);
     return integer_or_refusal(text, body.substr(1), 8, negative);
   }
-  return integer_or_refusal(text, body, 10, negative);
+  if (auto n = integer(body, 10, negative)) return value_of(std::move(*n));
+  // Past 64 bits that loader falls back to its float parser, which takes
+  // any decimal digits: the nearest double.
+  const Json nearest(std::strtod(std::string(plain).c_str(), nullptr));
+  return PlainScalar{PlainScalar::Kind::inexact,
+                     nearest,
+                     {},
+                     "is an integer past 64 bits, which the Beats' YAML loader reads as the float " + nearest.dump() +
+                         ", no longer exact"};
 }
 
 PlainScalar beats_scalar(std::string_view s) {
@@ -403,10 +409,31 @@ PlainScalar decoded_binary(std::string_view text, std::string_view skipped) {
   return text_of(*bytes);
 }
 
-// go-yaml resolves !!bool, !!int and !!float as plain scalars, whatever their
-// style, then refuses a value of another kind but an integer asked to be a
-// float (within the signed 64-bit range); it decodes !!binary and keeps any
-// other tag's text.
+// The forms go-yaml takes for a timestamp (Go's time.Parse of a date, a date
+// and time with a zone after T or t, or one without a zone after spaces,
+// seconds with up to nine decimals), which it hands on as the text written.
+bool is_go_timestamp(std::string_view s) {
+  constexpr std::size_t kLongestForm = 64;
+  if (s.size() > kLongestForm || !starts_like_a_date(s) || s[0] == '-') return false;
+  static const std::regex kForm(R"(^(\d{4})-(\d{1,2})-(\d{1,2}))"
+                                R"((?:[Tt](\d{1,2}):(\d{1,2}):(\d{1,2})(?:[.,]\d{1,9})?(?:Z|[-+]\d\d:\d\d)|)"
+                                R"( +(\d{1,2}):(\d{1,2}):(\d{1,2})(?:[.,]\d{1,9})?)?$)");
+  const std::string text(s);
+  std::smatch m;
+  if (!std::regex_match(text, m, kForm)) return false;
+  const auto field = [&](int i) { return m[i].matched ? std::stoi(m[i]) : 0; };
+  const int month = field(2);
+  if (month < 1 || month > 12 || !is_valid_day(field(1), month, field(3))) return false;
+  const int hour = field(4) + field(7);
+  const int minute = field(5) + field(8);
+  const int second = field(6) + field(9);
+  return hour <= 23 && minute <= 59 && second <= 59;
+}
+
+// go-yaml resolves !!bool, !!int, !!float, !!null and !!timestamp as plain
+// scalars, whatever their style, then refuses a value of another kind but an
+// integer asked to be a float (within the signed 64-bit range); it decodes
+// !!binary and keeps any other tag's text.
 PlainScalar beats_tagged(YamlTag tag, std::string_view s) {
   switch (tag) {
     case YamlTag::boolean:
@@ -420,8 +447,16 @@ PlainScalar beats_tagged(YamlTag tag, std::string_view s) {
       }
       // A leading 0 before digits that are not all octal: a float to go-yaml.
       if (typed.kind == PlainScalar::Kind::unsure) return value_of(Json(std::strtod(without(s, "_").c_str(), nullptr)));
+      // Past 64 bits: the float asked for.
+      if (typed.kind == PlainScalar::Kind::inexact) return value_of(std::move(typed.value));
       return of_kind(std::move(typed), s, tag);
     }
+    case YamlTag::null:
+      if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
+      return refused(std::string(s) + " is not null, as its tag !!null asks");
+    case YamlTag::timestamp:
+      if (is_go_timestamp(s)) return text_of(s);
+      return refused(std::string(s) + " is not a timestamp, as its tag !!timestamp asks");
     case YamlTag::binary:
       return decoded_binary(s, "\r\n");
     default:

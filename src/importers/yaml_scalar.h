@@ -15,12 +15,13 @@ struct PlainScalar {
   enum class Kind {
     value,    // `value` holds it
     unsure,   // kept as text; loaders of this family read the form differently
+    inexact,  // `value` holds what the loader reads, which is not the value written; `note` says so
     refused,  // `refusal` says why
   };
   Kind kind = Kind::value;
   Json value;
   std::string refusal;
-  std::string note;  // for `unsure`, what the loader makes of it when that is known
+  std::string note;  // for `unsure`, what the loader makes of it when that is known; for `inexact`, how it reads it
 };
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text);
@@ -28,8 +29,9 @@ PlainScalar plain_scalar(YamlTypes types, std::string_view text);
 // The value of a scalar, plain or quoted, that carries `tag` (one other than
 // none, "!", !!str and !!merge) as the loader reads it: a tag of a kind
 // (!!bool, !!int, !!float, !!null) asks for a value of that kind, !!binary
-// for the text its base64 decodes to, and other tags are read as each
-// loader reads them; a value the loader refuses is refused, with `refusal`.
+// for the text its base64 decodes to, and other tags (!!timestamp among
+// them) are read as each loader reads them; a value the loader refuses is
+// refused, with `refusal`.
 PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text);
 
 }  // namespace wick

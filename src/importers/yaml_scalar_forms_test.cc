@@ -2,7 +2,9 @@
 // loader the importers follow gives: Vector (YAML 1.2 core), the Beats (a
 // YAML 1.1 loader in Go) and Puppet's Hiera (a YAML 1.1 loader in Ruby).
 // "?" marks a form kept as text with a note, where the loader's versions or
-// documentation leave the value open; "!" a form that is refused.
+// documentation leave the value open; "!" a form that is refused; "~" and a
+// value one the loader reads as that value, which is not the one written,
+// with a note that says so.
 #include <string>
 #include <tuple>
 #include <vector>
@@ -70,7 +72,11 @@ const Form kForms[] = {
     {"1.",           "1.0",              "1.0",                   "1.0"},
     {".5",           "0.5",              "0.5",                   "?"},
     {"-.5",          "-0.5",             "-0.5",                  "?"},
-    {"007.5",        "\"007.5\"",        "7.5",                   "7.5"},
+    {"007.5",        "7.5",              "7.5",                   "7.5"},
+    {"00.5",         "0.5",              "0.5",                   "0.5"},
+    {"01.5",         "1.5",              "1.5",                   "1.5"},
+    {"-01.5",        "-1.5",             "-1.5",                  "-1.5"},
+    {"0010",         "\"0010\"",         "8",                     "8"},
     {"1_000.5",      "\"1_000.5\"",      "1000.5",                "1000.5"},
     {"1,000.5",      "\"1,000.5\"",      "\"1,000.5\"",           "?"},
     {"1.5e+3",       "1500.0",           "1500.0",                "1500.0"},
@@ -101,9 +107,9 @@ const Form kForms[] = {
     {"._5",          "\"._5\"",          "\"._5\"",                "\"._5\""},
     {".5_",          "\".5_\"",          "\".5_\"",                "\".5_\""},
     {"18446744073709551615",  "18446744073709551615", "18446744073709551615", "18446744073709551615"},
-    {"18446744073709551616",  "!",                    "!",                    "!"},
+    {"18446744073709551616",  "!",                    "~1.8446744073709552e19", "!"},
     {"-9223372036854775808",  "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
-    {"-9223372036854775809",  "!",                    "!",                    "!"},
+    {"-9223372036854775809",  "!",                    "~-9.223372036854776e18", "!"},
     {"0x1_0000_0000_0000_0000", "\"0x1_0000_0000_0000_0000\"", "!",           "!"},
 };
 // clang-format on
@@ -132,6 +138,16 @@ void check_form(const Form& form, YamlTypes types, const char* loader, const cha
     // The note names the key and says what the loader makes of the form.
     EXPECT_TRUE(notes[0].text.starts_with("line 1, column 4: v: " + std::string(form.text) + " is kept as text: "))
         << row << ": " << notes[0].text;
+    return;
+  }
+  if (want[0] == '~') {
+    EXPECT_EQ((*got)["v"], Json::parse(want + 1)) << row;
+    EXPECT_TRUE((*got)["v"].is_number_float()) << row;
+    ASSERT_EQ(notes.size(), 1u) << row;
+    EXPECT_EQ(notes[0].text, "line 1, column 4: v: " + std::string(form.text) +
+                                 " is an integer past 64 bits, which the Beats' YAML loader reads as the float " +
+                                 (*got)["v"].dump() + ", no longer exact; check it")
+        << row;
     return;
   }
   EXPECT_EQ((*got)["v"], Json::parse(want)) << row;
@@ -183,8 +199,17 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       {"!!bool true",           "true",             "true",                      "true"},
       {"!!bool yes",            "!yes is not a boolean, as its tag !!bool asks", "true", "true"},
       {"!!bool 1",              "!not a boolean",   "!not a boolean",            "1"},
-      {"!!null ~",              "null",             "\"~\"",                     "null"},
-      {"!!null x",              "!x is not null, as its tag !!null asks", "\"x\"", "\"x\""},
+      {"!!null ~",              "null",             "null",                      "null"},
+      {"!!null null",           "null",             "null",                      "null"},
+      {"!!null ''",             "null",             "null",                      "null"},
+      {"!<tag:yaml.org,2002:null> ~", "null",       "null",                      "null"},
+      {"!!null x",              "!x is not null, as its tag !!null asks",
+                                "!x is not null, as its tag !!null asks", "\"x\""},
+      {"!!null 30s",            "!not null",        "!30s is not null, as its tag !!null asks", "\"30s\""},
+      {"!!null -1",             "!not null",        "!-1 is not null, as its tag !!null asks", "-1"},
+      {"!!timestamp x",         "\"x\"",            "!x is not a timestamp, as its tag !!timestamp asks", "\"x\""},
+      {"!!timestamp 2001-2-3 1:2:3.5", "\"2001-2-3 1:2:3.5\"", "\"2001-2-3 1:2:3.5\"", "\"2001-2-3 1:2:3.5\""},
+      {"!!int 18446744073709551616", "!integer out of range", "!not an integer", "!integer out of range"},
       {"!x 1.5e+3",             "\"1.5e+3\"",       "\"1.5e+3\"",                "1500.0"},
       {"!x true",               "\"true\"",         "\"true\"",                  "true"},
       {"!x '12'",               "\"12\"",           "\"12\"",                    "12"},
@@ -227,6 +252,40 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       EXPECT_EQ(value.type(), Json::parse(want).type()) << row;
       EXPECT_TRUE(notes.empty()) << row << ": " << (notes.empty() ? "" : notes[0].text);
     }
+  }
+}
+
+// go-yaml reads an integer past 64 bits as a float, which !!float asks for
+// without a note.
+TEST(YamlScalarForms, FloatTagOnAnIntegerPast64BitsForTheBeats) {
+  std::vector<YamlNote> notes;
+  auto got = read_yaml("v: !!float 18446744073709551616\nw: !!float -9223372036854775809\n", YamlTypes::beats, &notes);
+  ASSERT_TRUE(got) << got.error().to_string();
+  EXPECT_EQ(*got, Json::parse(R"({"v":1.8446744073709552e19,"w":-9.223372036854776e18})"));
+  EXPECT_TRUE((*got)["v"].is_number_float());
+  EXPECT_TRUE(notes.empty()) << (notes.empty() ? "" : notes[0].text);
+}
+
+// go-yaml hands a timestamp tag's text on when Go's time.Parse takes it as a
+// date, a date and time with a zone after T or t, or one without a zone
+// after spaces; anything else it refuses.
+TEST(YamlScalarForms, TimestampTagAsTheBeatsLoaderReadsIt) {
+  for (const char* taken : {"2001-12-14", "2001-2-3", "2000-02-29", "0000-01-01", "2001-12-14T21:59:43Z",
+                            "2001-12-14t21:59:43.10-05:00", "2001-12-14T1:2:3Z", "2001-12-14T21:59:43+25:00",
+                            "2001-12-14T21:59:43.123456789Z", "2001-12-14 21:59:43.5", "2001-12-14  21:59:43"}) {
+    auto got = read_yaml(std::string("v: !!timestamp ") + taken + "\n", YamlTypes::beats);
+    ASSERT_TRUE(got) << taken << ": " << got.error().to_string();
+    EXPECT_EQ((*got)["v"], Json(taken)) << taken;
+  }
+  for (const char* refused :
+       {"x", "2001-02-30", "1900-02-29", "2001-13-01", "2001-12-14T21:59:43", "2001-12-14 21:59:43.10 -5",
+        "2001-12-14T24:00:00Z", "2001-12-14T21:59:60Z", "2001-12-14T21:59:43+0500", "2001-12-14T21:59:43.123456789012Z",
+        "12001-12-14", "2001-12-145"}) {
+    auto got = read_yaml(std::string("v: !!timestamp ") + refused + "\n", YamlTypes::beats);
+    ASSERT_FALSE(got) << refused << " gave " << got->dump();
+    EXPECT_EQ(got.error().to_string(),
+              "line 1, column 4: v: " + std::string(refused) + " is not a timestamp, as its tag !!timestamp asks")
+        << refused;
   }
 }
 

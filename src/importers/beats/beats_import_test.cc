@@ -687,6 +687,20 @@ TEST(ImportBeats, FilesSavedOnWindows) {
        BeatKind::Filebeat,
        {{"filebeat.yml", utf16(filebeat, true)}, {"inputs.d/a.yml", utf16(input, false)}},
        {"inputs.t", "inputs.u"}},
+      {"two UTF-8 byte order marks",
+       BeatKind::Filebeat,
+       {{"filebeat.yml", "\xEF\xBB\xBF\xEF\xBB\xBF" + filebeat}, {"inputs.d/a.yml", input}},
+       {},
+       "filebeat.yml: not valid YAML: the text begins with two byte order marks (EF BB BF EF BB BF), which the "
+       "Beats' YAML loader misreads: it refuses the file or drops a character of a key; save it with one mark or "
+       "none"},
+      {"two UTF-8 byte order marks before a comment",
+       BeatKind::Winlogbeat,
+       {{"winlogbeat.yml", "\xEF\xBB\xBF\xEF\xBB\xBF# logs\r\n" + winlog}},
+       {},
+       "winlogbeat.yml: not valid YAML: the text begins with two byte order marks (EF BB BF EF BB BF), which the "
+       "Beats' YAML loader misreads: it refuses the file or drops a character of a key; save it with one mark or "
+       "none"},
       {"UTF-16 cut short",
        BeatKind::Winlogbeat,
        {{"winlogbeat.yml", utf16(winlog, false) + "x"}},
@@ -721,6 +735,73 @@ TEST(ImportBeats, FilesSavedOnWindows) {
       EXPECT_NE(layer->content.find("\u00e9t\u00e9-\U0001F600"), std::string::npos) << c.name << ": " << layer->content;
     }
   }
+}
+
+// A null tag on a null spelling is a null to the Beats' loader, an option
+// left unset, and the layer leaves it out as it leaves out an untagged null;
+// on any other text that loader refuses it, as it refuses a timestamp tag on
+// what is no timestamp. A decimal integer past 64 bits is the float it reads,
+// said to be no longer exact, also in a section nobody imports.
+TEST(ImportBeats, TaggedNullsAndIntegersPast64Bits) {
+  const std::string head = "output.logstash: {hosts: [l]}\nfilebeat.inputs:\n  - type: tcp\n    id: a\n";
+  struct Case {
+    const char* name;
+    std::string options;  // the input's option lines
+    Json stream;          // the stream written, or null when refused
+    std::vector<std::string> warnings_or_error;
+  };
+  const std::string nulled = "filebeat.yml: spec.instances.\"inputs.a\".options.streams[0].";
+  const Case cases[] = {
+      {"!!null on the spellings of null",
+       "    a: !!null ~\n    b: !!null null\n    c: !!null ''\n    d: !<tag:yaml.org,2002:null> ~\n    e: 1\n",
+       Json::parse(R"({"id":"tcp-a","e":1})"),
+       {nulled + "a is null; left out", nulled + "b is null; left out", nulled + "c is null; left out",
+        nulled + "d is null; left out"}},
+      {"!!null on a duration",
+       "    close_inactive: !!null 30s\n",
+       Json(),
+       {"filebeat.yml: not valid YAML: line 5, column 21: close_inactive: 30s is not null, as its tag !!null asks"}},
+      {"!!null on a number",
+       "    n: !!null -1\n",
+       Json(),
+       {"filebeat.yml: not valid YAML: line 5, column 8: n: -1 is not null, as its tag !!null asks"}},
+      {"!!timestamp on no timestamp",
+       "    since: !!timestamp x\n",
+       Json(),
+       {"filebeat.yml: not valid YAML: line 5, column 12: since: x is not a timestamp, as its tag !!timestamp "
+        "asks"}},
+      {"an integer past 64 bits",
+       "    n: 18446744073709551616\n",
+       Json::parse(R"({"id":"tcp-a","n":1.8446744073709552e19})"),
+       {"filebeat.yml: line 5, column 8: n: 18446744073709551616 is an integer past 64 bits, which the Beats' YAML "
+        "loader reads as the float 1.8446744073709552e+19, no longer exact; check it"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"filebeat.yml", head + c.options}});
+    auto layer = import_beats(BeatKind::Filebeat, dir.path() / "filebeat.yml", ImportOptions{});
+    // Every row is checked, whichever fail before it.
+    if (c.stream.is_null()) {
+      if (layer) {
+        ADD_FAILURE() << c.name << ": imported";
+        continue;
+      }
+      EXPECT_EQ(layer.error().to_string(), c.warnings_or_error[0]) << c.name;
+      continue;
+    }
+    if (!layer) {
+      ADD_FAILURE() << c.name << ": " << layer.error().to_string();
+      continue;
+    }
+    Json doc = document_of(layer->path, layer->content);
+    EXPECT_EQ(doc["spec"]["instances"]["inputs.a"]["options"]["streams"][0], c.stream) << c.name;
+    EXPECT_EQ(layer->warnings, c.warnings_or_error) << c.name;
+  }
+  // In a section the import leaves out, the float is still what the Beat reads.
+  TempDir dir;
+  write_input_tree(dir.path(), {{"filebeat.yml", head + "setup.big: 18446744073709551616\n"}});
+  auto layer = import_beats(BeatKind::Filebeat, dir.path() / "filebeat.yml", ImportOptions{});
+  ASSERT_TRUE(layer) << layer.error().to_string();
 }
 
 // One layer holds all a host's Beat configurations: past a spec file's key

@@ -354,5 +354,33 @@ TEST(ImportHiera, AByteOrderMarkAndCrLfLineEnds) {
   EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}}));
 }
 
+// A data file saved twice with a mark: Puppet takes one off, and its YAML
+// loader reads the other as a character one column right of the lines below.
+// A first line that holds no node is read as written; any other, which that
+// loader refuses or cuts short after the first key, is refused, naming the
+// marks.
+TEST(ImportHiera, TwoByteOrderMarks) {
+  const std::string marks = std::string(kUtf8ByteOrderMark) + std::string(kUtf8ByteOrderMark);
+  const std::string data = "telegraf::inputs:\r\n  cpu: [{}]\r\ntelegraf::global_tags: {dc: fra}\r\n";
+  for (const std::string first_line : {"# telegraf\r\n", "\r\n"}) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy:\n  - {name: Common, path: common.yaml}\n"},
+                                  {"data/common.yaml", marks + first_line + data}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    ASSERT_TRUE(imported) << imported.error().to_string();
+    ASSERT_EQ(imported->layers.size(), 1u);
+    EXPECT_EQ(layer_spec(imported->layers[0])["tags"], (Json{{"dc", "fra"}}));
+  }
+  TempDir dir;
+  write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy:\n  - {name: Common, path: common.yaml}\n"},
+                                {"data/common.yaml", marks + data}});
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_FALSE(imported);
+  EXPECT_EQ(imported.error().to_string(),
+            "data/common.yaml: not valid YAML: the text begins with two byte order marks (EF BB BF EF BB BF), which "
+            "Puppet's YAML loader reads as a character one column right of the lines below; save it with one mark or "
+            "none: line 3, column 1: did not find expected <document start>");
+}
+
 }  // namespace
 }  // namespace wick

@@ -148,6 +148,14 @@ TEST(ImportLogstash, Failures) {
        {{"a.conf", "output {\n  stdout { codec => json { n => [1, -9223372036854775809] } }\n}\n"}},
        "a.conf: codec => -9223372036854775809: an integer past the signed 64-bit range",
        2},
+      {"past the range in the first of two plugins",
+       {{"a.conf", "input {\n  generator {\n    n => 99999999999999999999\n  }\n  stdin { }\n}\n"}},
+       "a.conf: n => 99999999999999999999: an integer past the signed 64-bit range",
+       3},
+      {"past the range in a hash of the first of two filters",
+       {{"a.conf", "filter {\n  mutate { add_field => { \"n\" => 9223372036854775808 } }\n  mutate { }\n}\n"}},
+       "a.conf: add_field => 9223372036854775808: an integer past the signed 64-bit range",
+       2},
       {"octal past the range",
        {{"a.conf", "input { stdin { mode => 02000000000000000000000 } }\n"}},
        "a.conf: mode => 02000000000000000000000: an integer past the signed 64-bit range",
@@ -157,7 +165,11 @@ TEST(ImportLogstash, Failures) {
     TempDir dir;
     write_input_tree(dir.path(), c.files);
     auto layers = import_logstash(dir.path(), ImportOptions{}, false);
-    ASSERT_FALSE(layers) << c.name;
+    // Every row is checked, whichever fail before it.
+    if (layers) {
+      ADD_FAILURE() << c.name << ": imported";
+      continue;
+    }
     EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos)
         << c.name << ": " << layers.error().to_string();
     if (c.line) {
@@ -170,6 +182,22 @@ TEST(ImportLogstash, Failures) {
   auto missing = import_logstash(dir.path() / "nope", ImportOptions{}, false);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().to_string().rfind("reading " + (dir.path() / "nope").string() + ": ", 0), 0u);
+}
+
+// Values at the edge of the range that a layer holds: the largest signed
+// integer written in octal, and a decimal with a point, which is a double
+// however many digits it has.
+TEST(ImportLogstash, ValuesNearThe64BitRangePass) {
+  PipelineImportState state;
+  auto layer = import_logstash_pipeline(
+      state, "p.conf",
+      "input { generator { mode => 0777777777777777777777 rate => 99999999999999999999.5 } stdin { } }",
+      ImportOptions{}, false);
+  ASSERT_TRUE(layer) << layer.error().to_string();
+  const Json options = options_of(*layer, "input.generator.generator");
+  EXPECT_EQ(options["mode"], Json(std::uint64_t{9223372036854775807}));
+  EXPECT_EQ(options["rate"], Json(1e20));
+  EXPECT_TRUE(options["rate"].is_number_float());
 }
 
 TEST(ImportLogstash, EscapesFlagChangesStringValues) {

@@ -19,9 +19,28 @@ keys written plain, tagged !!merge and tagged "!"; for Hiera, scalars
 tagged "!", which Puppet's loader types as untagged ones; scalars, plain
 and quoted, tagged !!float, !!int and !!bool, and for the YAML 1.1 loaders
 !!binary; for the Beats, a float with '_' between the digits after its
-leading dot (.5_5). Files are saved as Windows tools save them now and
-then: a UTF-8 byte order mark and CR LF line ends, and for the Beats
-UTF-16 after its byte order mark, which their loader decodes.
+leading dot (.5_5); for the Beats and Vector, null tags on the spellings of
+null; for the Beats, decimal integers past 64 bits, which go-yaml reads as
+floats, and null and timestamp tags on texts go-yaml refuses; for Vector,
+floats with leading zeros (00.5). Files are saved as Windows tools save them
+now and then: a UTF-8 byte order mark and CR LF line ends, for the Beats
+UTF-16 after its byte order mark, which their loader decodes, and for the
+Beats and Hiera now and then with two marks, as a file saved twice.
+
+Where PyYAML reads a generated form otherwise than the agent's loader, its
+value is corrected to the loader's, as go-yaml 2.4 and Psych 4 were seen to
+read them: an integer past 64 bits is the nearest float for go-yaml, which
+refuses !!null on a text that is not null and !!timestamp on one that is no
+timestamp (PyYAML gives null and fails); two marks make go-yaml refuse the
+file or drop a character of a key, and Psych, after Puppet's read has taken
+one off, reads the file as written when its first line holds no node and
+else keeps its first key alone: the import must refuse each such misread.
+
+Each document found otherwise is counted as a silent difference (both read
+it, with other values), an over-refusal (the import refuses what the agent
+reads) or an under-refusal (the import takes what the agent refuses), by
+importer. WICK_YAML_DIFF_DOCUMENTS sets the documents per importer (100) for
+a larger measure.
 
 Only forms on which the independent reader and the agent's own loader agree
 are generated. Left out, because PyYAML reads them otherwise than the agent:
@@ -83,7 +102,7 @@ except ImportError as missing:  # pragma: no cover - depends on the host
     print(f"skipped: {missing.name} is not installed (Debian: python3-yaml, python3-ruamel.yaml)")
     sys.exit(SKIP)
 
-DOCUMENTS_PER_FORMAT = 100
+DOCUMENTS_PER_FORMAT = int(os.environ.get("WICK_YAML_DIFF_DOCUMENTS", "100"))
 DOCUMENTS_PER_IMPORT = 10
 # As many as the test's PROCESSORS property reserves for it.
 WORKERS = 2
@@ -112,6 +131,10 @@ def integer_form(rnd, loader):
     forms = [digits, "0" + format(n, "o"), "0x" + format(n, "x"), "0b" + format(n, "b"), "0"]
     if len(digits) > 1:
         forms.append(digits[0] + "_" + digits[1:])
+    if loader == "beats" and rnd.random() < 0.05:
+        # Past 64 bits: a float to go-yaml (PAST_64_BITS corrects PyYAML).
+        return sign + rnd.choice(["18446744073709551616", "99999999999999999999", "9223372036854775808_0",
+                                  "123456789012345678901234567890"])
     return sign + rnd.choice(forms)
 
 
@@ -122,6 +145,9 @@ def float_form(rnd, loader):
     forms.append("%.4e" % value)  # signed exponent: 1.5000e+03
     if loader in ("beats", "puppet"):
         forms.append("00" + "%.2f" % value)
+    if loader == "core" and rnd.random() < 0.1:
+        # A float may begin with zeros in YAML 1.2; an integer may not.
+        return sign + rnd.choice(["00.5", "01.5", "007.25", "00" + "%.2f" % value])
     if loader == "beats":
         forms.append("1_000.5")
         if rnd.random() < 0.2:
@@ -138,6 +164,12 @@ def bool_words(loader):
     return [w for w in plain_words(loader) if w.lower() in ("true", "false", "yes", "no", "on", "off")]
 
 
+# Null tags on the spellings of null, which every loader reads as null.
+NULL_TAGGED = ["!!null ~", "!!null null", "!!null ''", "!!null Null", "!<tag:yaml.org,2002:null> ~", "!!null '~'"]
+# Forms go-yaml refuses where PyYAML gives a value (or fails with no refusal).
+REFUSED_BY_GO_YAML = ["!!null 30s", "!!null -1", "!!timestamp x"]
+
+
 def tagged_form(rnd, loader):
     """A scalar, plain or quoted, whose tag asks for a value of its kind."""
     n = rnd.choice([1, 7, 42, 1000, 65535])
@@ -149,6 +181,11 @@ def tagged_form(rnd, loader):
     else:
         floats.append("1_000")
         ints += [sign + "0" + format(n, "o"), "0b" + format(n, "b"), "1_000"]
+    if loader in ("beats", "core") and rnd.random() < 0.2:
+        # Hiera data holds no null: TOML has none.
+        return rnd.choice(NULL_TAGGED)
+    if loader == "beats" and rnd.random() < 0.04:
+        return rnd.choice(REFUSED_BY_GO_YAML)
     tag, value = rnd.choice([("!!float", rnd.choice(floats)), ("!!int", rnd.choice(ints)),
                              ("!!bool", rnd.choice(bool_words(loader)))] +
                             ([] if loader == "core" else
@@ -334,11 +371,24 @@ def windows_saved(text):
     return "\ufeff" + text.replace("\n", "\r\n")
 
 
+def saved_twice(n, agent):
+    """Whether document n is saved as a file saved twice with a byte order
+    mark, for the Beats and Hiera; those are imported alone. Half of them
+    begin with a comment line, the line the second mark stands on."""
+    return agent in ("beats", "hiera") and n % 20 in (7, 17)
+
+
+def twice_saved_text(text, n):
+    return ("# saved twice\n" if n % 20 == 17 else "") + text
+
+
 def saved_as(text, n, agent):
     """The bytes of the file of document n (the first of its file) as it was
     saved: a third plain, the others with a byte order mark and CR LF line
     ends, as Windows tools save them, for the Beats half of those in UTF-16,
-    which their loader decodes."""
+    which their loader decodes; some with two marks (saved_twice)."""
+    if saved_twice(n, agent):
+        return ("\ufeff\ufeff" + twice_saved_text(text, n).replace("\n", "\r\n")).encode("utf-8")
     if n % 3 == 0:
         return text.encode("utf-8")
     windows = windows_saved(text)
@@ -421,9 +471,45 @@ def working_copy():
         yield scratch
 
 
+def go_yaml_reading(value):
+    """PyYAML's value as go-yaml reads the document: an integer past 64 bits
+    (written in decimal, as the generator writes it) is the nearest float."""
+    if isinstance(value, dict):
+        return {k: go_yaml_reading(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [go_yaml_reading(v) for v in value]
+    if type(value) is int and not -2**63 <= value < 2**64:
+        return float(value)
+    return value
+
+
+def loader_refuses(agent, documents, text):
+    """Why the agent's loader refuses or misreads a file of one document, or
+    None: see the module's note on corrected values."""
+    n = documents[0][0]
+    if agent == "beats" and saved_twice(n, agent):
+        return "go-yaml misreads a file with two byte order marks"
+    if agent == "hiera" and saved_twice(n, agent) and not twice_saved_text("", n):
+        return "Psych keeps the first key alone of a file with two byte order marks"
+    if agent == "beats" and any(form in text for form in REFUSED_BY_GO_YAML):
+        return "go-yaml refuses a null or timestamp tag on this text"
+    return None
+
+
+def refusal_findings(program, agent, files, documents, why):
+    """A file the agent's loader refuses or misreads: the import must refuse it."""
+    code, output, _ = imported(program, agent, files)
+    if code == 0:
+        return {documents[0][0]: [f"under-refusal: imported, where {why}"]}
+    return {documents[0][0]: []}
+
+
 def check_beats(program, documents):
-    data = saved_as(beats_text(documents), documents[0][0], "beats")
-    want_doc = as_text(yaml.safe_load(data))
+    text = beats_text(documents)
+    data = saved_as(text, documents[0][0], "beats")
+    if why := loader_refuses("beats", documents, text):
+        return refusal_findings(program, "filebeat", {"filebeat.yml": data}, documents, why)
+    want_doc = go_yaml_reading(as_text(yaml.safe_load(data)))
     layer = imported_layer(program, "filebeat", {"filebeat.yml": data})
     found = {}
     for (n, _, _), want in zip(documents, want_doc["filebeat.inputs"]):
@@ -436,8 +522,13 @@ def check_beats(program, documents):
 
 
 def check_hiera(program, documents):
-    data = saved_as(hiera_text(documents), documents[0][0], "hiera")
-    want_doc = as_text(yaml.safe_load(data))
+    text = hiera_text(documents)
+    n = documents[0][0]
+    data = saved_as(text, n, "hiera")
+    if why := loader_refuses("hiera", documents, text):
+        return refusal_findings(program, "hiera", hiera_files(data), documents, why)
+    # PyYAML keeps a second mark as a character; Psych reads a comment after it.
+    want_doc = as_text(yaml.safe_load(twice_saved_text(text, n) if saved_twice(n, "hiera") else data))
     layer = imported_layer(program, "hiera", hiera_files(data))
     found = {}
     # Telegraf numbers the second and later instances of a plugin.
@@ -483,11 +574,15 @@ def imported(program, agent, files):
     return code, output, layer
 
 
+class ImportRefused(RuntimeError):
+    """An import that must succeed exited with an error."""
+
+
 def imported_layer(program, agent, files):
     """The layer an import that must succeed writes."""
     code, output, layer = imported(program, agent, files)
     if code != 0:
-        raise RuntimeError(f"import {agent} exited {code}: {output}")
+        raise ImportRefused(f"import {agent} exited {code}: {output}")
     return layer
 
 
@@ -686,6 +781,17 @@ def tag_cases():
     yield ("hiera: a tag of the document's own types as a plain scalar", "hiera",
            hiera_files(hiera_head + "{x: !x 1.5e+3, y: !x true, f: !!float 1, b: !!binary aGVsbG8=}\n"),
            expect_value(exe, {"x": 1500.0, "y": True, "f": 1.0, "b": "hello"}))
+    yield ("beats: null tags on null spellings are left out, past 64 bits is a float", "filebeat",
+           {"filebeat.yml": beats_head + "    a: !!null ~\n    b: !!null ''\n    c: !<tag:yaml.org,2002:null> ~\n"
+                                         "    n: 18446744073709551616\n"},
+           expect_warning(streams, [{"id": "tcp-a", "n": 1.8446744073709552e19}], "a is null; left out",
+                          "n: 18446744073709551616 is an integer past 64 bits", "no longer exact"))
+    for form in REFUSED_BY_GO_YAML:
+        yield (f"beats: {form} refused naming the key", "filebeat",
+               {"filebeat.yml": beats_head + f"    since: {form}\n"},
+               expect_refusal("filebeat.yml", "line 5", "since: " + form.split(" ")[1] + " is not"))
+    yield ("vector: floats with leading zeros", "vector", {"v.yaml": vector_head + "    r: 00.5\n    s: 01.5\n    i: 007\n"},
+           expect_value(vec, {"r": 0.5, "s": 1.5, "i": "007"}))
     yield ("beats: !!binary decoded", "filebeat", {"filebeat.yml": beats_head + "    b: !!binary aGVsbG8=\n"},
            expect_value(streams, [{"id": "tcp-a", "b": "hello"}]))
     yield ("beats: !!binary of bytes that are not text", "filebeat",
@@ -731,6 +837,23 @@ def beats_import_cases():
     yield ("logstash: an integer past 64 bits", "logstash",
            {"pipeline.conf": "input {\n  generator {\n    n => 99999999999999999999\n  }\n}\n"},
            expect_refusal("pipeline.conf", "n => 99999999999999999999", "line 3"))
+    yield ("logstash: an integer past 64 bits in the first of two plugins", "logstash",
+           {"pipeline.conf": "input {\n  generator {\n    n => 99999999999999999999\n  }\n  stdin { }\n}\n"},
+           expect_refusal("pipeline.conf", "n => 99999999999999999999", "line 3"))
+    yield ("logstash: values near the 64-bit range", "logstash",
+           {"pipeline.conf": "input { generator { m => 0777777777777777777777 r => 99999999999999999999.5 } }\n"},
+           expect_value(["spec", "instances", "input.generator.generator", "options"],
+                        {"m": 2**63 - 1, "r": 1e20}))
+    twice = "\ufeff\ufeff"
+    yield ("beats: two byte order marks are refused naming them", "filebeat",
+           {"filebeat.yml": (twice + "# saved twice\n" + own).encode("utf-8")},
+           expect_refusal("filebeat.yml", "two byte order marks"))
+    yield ("hiera: two byte order marks before a key are refused naming them", "hiera",
+           hiera_files(twice + "telegraf::inputs:\n  exec:\n    - {k: 1}\ntelegraf::global_tags: {dc: fra}\n"),
+           expect_refusal("data/common.yaml", "two byte order marks", "line 4"))
+    yield ("hiera: two byte order marks before a comment", "hiera",
+           hiera_files(twice + "# saved twice\ntelegraf::inputs:\n  exec:\n    - {k: 1}\n"),
+           expect_value(["spec", "instances", "inputs.exec", "options"], {"k": 1}))
 
 
 def fixed_findings(program, agent, files, check):
@@ -745,6 +868,8 @@ def findings_of(check, *args):
     """What a check found, an error of the import or of its layer included."""
     try:
         return check(*args)
+    except ImportRefused as error:
+        return [f"over-refusal: {error}"]
     except CHECK_ERRORS as error:
         return [f"{type(error).__name__}: {error}"]
 
@@ -770,6 +895,32 @@ def batch_findings(check, program, documents):
         return found
 
 
+def kind_of(found):
+    """How a document's findings count: an under-refusal, an over-refusal, a
+    silent difference, or another fault (of the layer written, say)."""
+    if any(line.startswith("under-refusal") for line in found):
+        return "under-refusals"
+    if any(line.startswith("over-refusal") for line in found):
+        return "over-refusals"
+    if all(line.startswith("$") for line in found):
+        return "silent differences"
+    return "other faults"
+
+
+def batches_of(agent, make, text_of, rnd):
+    """The documents of one importer, drawn in order: ten to a file, but a
+    document the agent's loader refuses, or saved twice, alone in its own."""
+    together, alone = [], []
+    for n in range(DOCUMENTS_PER_FORMAT):
+        document = make(rnd, n)
+        if saved_twice(n, agent) or loader_refuses(agent, [document], text_of([document])):
+            alone.append([document])
+        else:
+            together.append(document)
+    return ([together[i:i + DOCUMENTS_PER_IMPORT] for i in range(0, len(together), DOCUMENTS_PER_IMPORT)] +
+            alone)
+
+
 def report(title, found):
     print(title)
     for line in found[:10]:
@@ -787,24 +938,31 @@ def main():
     rnd = random.Random(45)
     formats = [("beats", beats_document, beats_text, check_beats), ("hiera", hiera_document, hiera_text, check_hiera),
                ("vector", vector_document, vector_text, check_vector)]
-    batches = [(name, text_of, check, [make(rnd, n) for n in range(start, start + DOCUMENTS_PER_IMPORT)])
+    batches = [(name, text_of, check, documents)
                for name, make, text_of, check in formats
-               for start in range(0, DOCUMENTS_PER_FORMAT, DOCUMENTS_PER_IMPORT)]
+               for documents in batches_of(name, make, text_of, rnd)]
     fixed = list(fixed_cases())
     with concurrent.futures.ThreadPoolExecutor(max_workers=min(WORKERS, len(os.sched_getaffinity(0)))) as pool:
         generated = [pool.submit(batch_findings, check, program, documents) for _, _, check, documents in batches]
         fixed_runs = [pool.submit(findings_of, fixed_findings, program, agent, files, check)
                       for _, agent, files, check in fixed]
     failures = 0
+    counts = {name: {} for name, *_ in formats}
     for (name, text_of, _, documents), run in zip(batches, generated):
         first, last = documents[0][0], documents[-1][0]
         for document in documents:
             found = run.result()[document[0]]
             if found:
                 failures += 1
+                kind = kind_of(found)
+                counts[name][kind] = counts[name].get(kind, 0) + 1
                 report(f"--- {name} document {document[0]} (imported with {first} to {last}):\n{text_of([document])}",
                        found)
     print(f"{failures} of {len(formats) * DOCUMENTS_PER_FORMAT} documents differ")
+    for name, kinds in counts.items():
+        print(f"{name}: {DOCUMENTS_PER_FORMAT} documents, " +
+              ", ".join(f"{kinds.get(kind, 0)} {kind}"
+                        for kind in ["silent differences", "over-refusals", "under-refusals", "other faults"]))
     fixed_failures = 0
     for (name, *_), run in zip(fixed, fixed_runs):
         if run.result():
