@@ -395,7 +395,8 @@ const std::vector<CommandConversation>& command_conversations() {
        .files = {{"root/etc/default/vector", "A=1\n"}},
        .exchanges = {{.method = "POST",
                       .target = "/agent/v1/vector/enroll",
-                      .reply = json_reply(200, R"({"bootstrap":"[api]\nenabled = true\n","instance_id":"v1"})")}}},
+                      .reply = json_reply(200, R"({"bootstrap":"[api]\nenabled = true\n)"
+                                               R"(Authorization = \"Bearer wka_1\"\n","instance_id":"v1"})")}}},
       {.name = "placements",
        .args = {"placements"},
        .exchanges = {{.target = "/api/v1/placements",

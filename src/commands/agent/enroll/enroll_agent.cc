@@ -11,7 +11,7 @@
 #include "api/http_client.h"
 #include "api/plain_http.h"
 #include "commands/agent/enroll/enroll_installers.h"
-#include "commands/agent/enroll/reply_values.h"
+#include "commands/agent/enroll/enrollment_reply.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
@@ -22,7 +22,6 @@
 #include "core/unicode.h"
 #include "grammar/usage_error.h"
 #include "output/print.h"
-#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -101,14 +100,6 @@ std::string kind_text(EnrollKind kind) { return std::string(ValueEnum<EnrollKind
 
 enum class Probe { kEnroll, kStillEnrolled };
 
-// The agent URL is written bare into the environment file, like the token.
-Status check_agent_url_for_env(const std::string& agent_url) {
-  const std::optional<std::string> problem = bare_env_value_problem(agent_url);
-  if (!problem) return {};
-  return Error("the agent URL " + terminal_text(url_for_display(agent_url)) +
-               " cannot be written into an environment file: it " + *problem);
-}
-
 // Asks the listener whether the token of the `--out` file still counts.
 Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnroll& args, const std::string& agent_url,
                                        PlainHttpWarning& plain_http) {
@@ -154,23 +145,22 @@ Status write_env_text(const CommandContext& ctx, const AgentEnroll& args, const 
   return write_out_and_report(ctx, args, reply, hostname, text);
 }
 
+// A reply refused after the listener took the enrollment token: the token
+// may be spent, perhaps on a host now registered, and the agent's earlier
+// file is what still works. Says which file was kept and what to do.
+Error reply_refused(const CommandContext& ctx, const AgentEnroll& args, const std::string& hostname, const Error& why) {
+  std::string kept;
+  if (args.out) {
+    const std::filesystem::path out = ctx.cwd / *args.out;
+    std::error_code ec;
+    if (std::filesystem::exists(out, ec)) kept = " (" + out.string() + " kept as it was)";
+  }
+  return Error(why.to_string() + "; nothing was written" + kept +
+               ", but the enrollment token may have been used: `wickctl agents` shows whether " + hostname +
+               " registered; to enroll again, use a new enrollment token");
+}
+
 }  // namespace
-
-Result<std::string> telegraf_env_text(const Json& reply) {
-  const Json& env = member_or_null(reply, "env");
-  if (env.is_string()) return check_reply_environment("env", env.get_ref<const std::string&>());
-  WICK_ASSIGN(const std::string token, required_reply_env_value(reply, "token"));
-  WICK_ASSIGN(const std::string instance_id, required_reply_env_value(reply, "instance_id"));
-  return "TELEGRAF_CONTROLLER_TOKEN=" + token + "\nGLIMMERWICK_INSTANCE_ID=" + instance_id + "\n";
-}
-
-Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url) {
-  WICK_TRY(check_agent_url_for_env(agent_url));
-  WICK_ASSIGN(const std::string token, required_reply_env_value(reply, "token"));
-  WICK_ASSIGN(const std::string instance_id, required_reply_env_value(reply, "instance_id"));
-  return "GLIMMERWICK_SERVER_URL=" + agent_url + "\nGLIMMERWICK_AGENT_TOKEN=" + token +
-         "\nGLIMMERWICK_INSTANCE_ID=" + instance_id + "\n";
-}
 
 Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
   std::string hostname;
@@ -193,23 +183,19 @@ Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
   }
   WICK_ASSIGN(const std::optional<HostInputs> host, read_host_inputs(ctx, args));
   WICK_ASSIGN(const Json reply, send_enrollment(ctx, args, agent_url, hostname, plain_http));
+  auto texts = read_enrollment_reply(args.agent, reply, agent_url);
+  if (!texts) return reply_refused(ctx, args, hostname, texts.error());
   switch (args.agent) {
     case EnrollKind::Vector:
-      WICK_TRY(enroll_vector(ctx, args, reply, hostname, host));
+      WICK_TRY(enroll_vector(ctx, args, reply, hostname, host, texts->written));
       break;
     case EnrollKind::Logstash:
-      WICK_TRY(enroll_logstash(ctx, args, reply, hostname, host));
+      WICK_TRY(enroll_logstash(ctx, args, reply, hostname, host, *texts));
       break;
-    case EnrollKind::Telegraf: {
-      WICK_ASSIGN(const std::string env, telegraf_env_text(reply));
-      WICK_TRY(write_env_text(ctx, args, reply, hostname, env));
+    case EnrollKind::Telegraf:
+    case EnrollKind::GlimmerwickAgent:
+      WICK_TRY(write_env_text(ctx, args, reply, hostname, texts->written));
       break;
-    }
-    case EnrollKind::GlimmerwickAgent: {
-      WICK_ASSIGN(const std::string env, product_agent_env(reply, agent_url));
-      WICK_TRY(write_env_text(ctx, args, reply, hostname, env));
-      break;
-    }
   }
   return 0;
 }

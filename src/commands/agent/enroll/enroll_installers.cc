@@ -5,7 +5,6 @@
 #include "commands/agent/enroll/entry_texts.h"
 #include "commands/agent/enroll/group_lookup.h"
 #include "commands/agent/enroll/host_file_edits.h"
-#include "commands/agent/enroll/reply_values.h"
 #include "commands/framework/command_context.h"
 #include "core/atomic_file.h"
 #include "core/bounded_read.h"
@@ -160,12 +159,6 @@ Result<HostInputs> read_logstash_inputs(const CommandContext& ctx, const AgentEn
   return in;
 }
 
-Result<std::string> required_text(const Json& reply, std::string_view member) {
-  const Json& value = member_or_null(reply, member);
-  if (!value.is_string()) return Error("the enrollment response has no " + std::string(member));
-  return value.get<std::string>();
-}
-
 // A host file below the root; a failure names the file.
 Status write_below_root(const HostInputs& host, const std::filesystem::path& path, std::string_view bytes,
                         const HostFileRights& rights) {
@@ -234,9 +227,7 @@ Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, co
 }
 
 Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply, const std::string& hostname,
-                     const std::optional<HostInputs>& host) {
-  WICK_ASSIGN(std::string bootstrap, required_text(reply, "bootstrap"));
-  WICK_TRY(check_reply_document("bootstrap", bootstrap));
+                     const std::optional<HostInputs>& host, const std::string& bootstrap) {
   if (!host) return write_out_and_report(ctx, args, reply, hostname, bootstrap);
 
   std::vector<std::filesystem::path> written;
@@ -263,11 +254,10 @@ Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const J
 }
 
 Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
-                       const std::string& hostname, const std::optional<HostInputs>& host) {
-  WICK_ASSIGN(std::string reply_environment, required_text(reply, "environment"));
-  WICK_ASSIGN(std::string settings_block, required_text(reply, "settings_block"));
-  WICK_ASSIGN(const std::string environment, check_reply_environment("environment", reply_environment));
-  WICK_TRY(check_reply_document("settings_block", settings_block));
+                       const std::string& hostname, const std::optional<HostInputs>& host,
+                       const EnrollmentTexts& texts) {
+  const std::string& environment = texts.written;
+  const std::string& settings_block = texts.settings_block;
   if (!host) return write_out_and_report(ctx, args, reply, hostname, environment);
 
   // Both edits are computed before either file is written, so a refused

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commands/agent/agent_family.h"
+#include "commands/agent/enroll/enrollment_reply.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
@@ -57,13 +58,15 @@ struct HostInputs {
 // missing.
 Result<std::optional<HostInputs>> read_host_inputs(const CommandContext& ctx, const AgentEnroll& args);
 
-// Writes the bootstrap to `--out`, or installs it with `host`.
+// Writes the checked bootstrap to `--out`, or installs it with `host`.
 Status enroll_vector(const CommandContext& ctx, const AgentEnroll& args, const Json& reply, const std::string& hostname,
-                     const std::optional<HostInputs>& host);
+                     const std::optional<HostInputs>& host, const std::string& bootstrap);
 
-// Writes the environment block to `--out`, or edits the installed Logstash.
+// Writes the checked environment block to `--out`, or edits the installed
+// Logstash.
 Status enroll_logstash(const CommandContext& ctx, const AgentEnroll& args, const Json& reply,
-                       const std::string& hostname, const std::optional<HostInputs>& host);
+                       const std::string& hostname, const std::optional<HostInputs>& host,
+                       const EnrollmentTexts& texts);
 
 // A text member of the reply, or "".
 std::string reply_text(const Json& reply, std::string_view member);

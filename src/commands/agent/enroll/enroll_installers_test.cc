@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 const Json kVectorReply = Json{{"bootstrap", "BOOT wke_secret"}, {"instance_id", "v1"}};
 const Json kLogstashReply = Json{{"environment", "GLIMMERWICK_CONFIG_URL=u\n"}, {"settings_block", ""}};
+// The texts the command hands the installers once it has read the reply.
+const EnrollmentTexts kVectorTexts{"BOOT wke_secret", ""};
+const EnrollmentTexts kLogstashTexts{"GLIMMERWICK_CONFIG_URL=u\n", ""};
 
 AgentEnroll installer_args(EnrollKind kind) {
   AgentEnroll args;
@@ -86,8 +89,8 @@ TEST(EnrollInstallers, LinksOutOfTheRootAreRefused) {
     const AgentEnroll args = installer_args(c.kind);
     const Json& reply = c.kind == EnrollKind::Vector ? kVectorReply : kLogstashReply;
     auto install = [&](const CommandContext& ctx, const std::optional<HostInputs>& host) {
-      return c.kind == EnrollKind::Vector ? enroll_vector(ctx, args, reply, "web", host)
-                                          : enroll_logstash(ctx, args, reply, "web", host);
+      return c.kind == EnrollKind::Vector ? enroll_vector(ctx, args, reply, "web", host, kVectorTexts.written)
+                                          : enroll_logstash(ctx, args, reply, "web", host, kLogstashTexts);
     };
     const std::string refusal_tail = " is a symbolic link leading out of ";
 
@@ -128,7 +131,7 @@ TEST(EnrollInstallers, LinksInsideTheRootAreFollowed) {
   const AgentEnroll args = installer_args(EnrollKind::Vector);
   auto inputs = read_host_inputs(l.test.ctx, args);
   ASSERT_TRUE(inputs.ok()) << inputs.error().to_string();
-  const Status installed = enroll_vector(l.test.ctx, args, kVectorReply, "web", *inputs);
+  const Status installed = enroll_vector(l.test.ctx, args, kVectorReply, "web", *inputs, kVectorTexts.written);
   ASSERT_TRUE(installed.ok()) << installed.error().to_string();
   EXPECT_TRUE(fs::is_symlink(l.root() / "etc/default/vector"));
   EXPECT_EQ(read_test_file(l.root() / "srv/vector.env"), "A=1\nVECTOR_CONFIG=/etc/vector/glimmerwick.toml\n");

@@ -91,6 +91,18 @@ mode_t mode_of(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// A bootstrap reduced to the line that carries its token, as the listener
+// writes it and `--reuse` reads it back.
+const char* const kBoot = "Authorization = \"Bearer wka_b\"";
+
+// The refusal of a reply that came after the listener took the enrollment
+// token: what was kept, and what to do next.
+std::string refused_reply(const std::string& why, const std::string& kept = "") {
+  return "error: " + why + "; nothing was written" + (kept.empty() ? "" : " (" + kept + " kept as it was)") +
+         ", but the enrollment token may have been used: `wickctl agents` shows whether web registered; to enroll "
+         "again, use a new enrollment token\n";
+}
+
 const char* const kTelegrafBody = R"({"arch":"x86_64","hostname":"web","os":"linux","tls_cert":null,"tls_key":null})";
 
 TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
@@ -102,8 +114,9 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
       {.name = "JSON mode prints the env text too, not the reply",
        .args = {"--output", "json", "agent", "enroll", "telegraf", "--token", kToken, "--agent-url", "{server}",
                 "--hostname", "web"},
-       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"env":"A=1\n","token":"t"})"))},
-       .out = "A=1\n"},
+       .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                json_reply(200, R"({"env":"TELEGRAF_CONTROLLER_TOKEN=t\nA=1\n","token":"t"})"))},
+       .out = "TELEGRAF_CONTROLLER_TOKEN=t\nA=1\n"},
       {.name = "relative --out; cert and key sent as absolute paths, \".\" resolved; pending approval",
        .args = enroll({"telegraf", "--out", "sub/../t.env", "--cert",
                        (test_pki().client.cert.parent_path() / "." / test_pki().client.cert.filename()).string(),
@@ -187,36 +200,31 @@ TEST(EnrollScenario, TelegrafAndGlimmerwickAgent) {
   });
 }
 
-// A reply that gives the agent no token, or no instance id, leaves it
-// nothing to run with: refused before anything is written, so that an
-// earlier --out file holding a working token stays, and nothing is printed
-// for a script to capture.
-TEST(EnrollScenario, RepliesWithoutATokenOrInstanceIdWriteNothing) {
+// A reply that gives the agent no token leaves it nothing to run with:
+// refused before anything is written, so that an earlier --out file
+// holding a working token stays, and nothing is printed for a script to
+// capture.
+TEST(EnrollScenario, RepliesWithoutATokenWriteNothing) {
   struct Case {
     const char* what;
     const char* reply;
-    const char* member;
   };
   const Case cases[] = {
-      {"no token", R"({"instance_id":"i-1"})", "token"},
-      {"an empty token", R"({"token":"","instance_id":"i-1"})", "token"},
-      {"a null token", R"({"token":null,"instance_id":"i-1"})", "token"},
-      {"a token that is no text", R"({"token":7,"instance_id":"i-1"})", "token"},
-      {"no instance id", R"({"token":"t1"})", "instance_id"},
-      {"an empty instance id", R"({"token":"t1","instance_id":""})", "instance_id"},
-      {"an instance id that is no text", R"({"token":"t1","instance_id":{"id":"i-1"}})", "instance_id"},
-      {"an empty reply", "{}", "token"},
+      {"no token", R"({"instance_id":"i-1"})"},
+      {"an empty token", R"({"token":"","instance_id":"i-1"})"},
+      {"a null token", R"({"token":null,"instance_id":"i-1"})"},
+      {"a token that is no text", R"({"token":7,"instance_id":"i-1"})"},
+      {"an empty reply", "{}"},
   };
   const std::string agent_body = R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})";
+  const std::string why = "the enrollment response has no token";
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
-    const std::string err = std::string("error: the enrollment response has no ") + c.member +
-                            "; nothing was written, but the enrollment token may have been used\n";
     rows.push_back({.name = std::string("telegraf, an earlier --out kept: ") + c.what,
                     .args = enroll({"telegraf", "--out", "t.env"}),
                     .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=wat_working\n"}},
                     .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, c.reply))},
-                    .err = err,
+                    .err = refused_reply(why, "{dir}/t.env"),
                     .status = 1,
                     .check_dir = [](const fs::path& dir) {
                       EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=wat_working\n");
@@ -224,14 +232,58 @@ TEST(EnrollScenario, RepliesWithoutATokenOrInstanceIdWriteNothing) {
     rows.push_back({.name = std::string("telegraf on stdout: ") + c.what,
                     .args = enroll({"telegraf"}),
                     .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, c.reply))},
-                    .err = err,
+                    .err = refused_reply(why),
                     .status = 1});
     rows.push_back({.name = std::string("glimmerwick-agent: ") + c.what,
                     .args = enroll({"glimmerwick-agent", "--out", "g.env"}),
                     .exchanges = {enrollment("glimmerwick-agent", agent_body, json_reply(200, c.reply))},
-                    .err = err,
+                    .err = refused_reply(why),
                     .status = 1,
                     .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
+  }
+  run_scenarios(rows);
+}
+
+// An enrollment that waits for an operator's approval may come without an
+// instance id: its token works once approved, so it is written, the id
+// empty ("as  (pending approval)"). An id that is empty or no text counts
+// as absent.
+TEST(EnrollScenario, RepliesWithoutAnInstanceIdAreWritten) {
+  struct Case {
+    const char* what;
+    const char* reply;
+    const char* pending;
+  };
+  const Case cases[] = {
+      {"awaiting approval without an instance id", R"({"token":"t1","pending_approval":true})", " (pending approval)"},
+      {"no instance id", R"({"token":"t1"})", ""},
+      {"an empty instance id", R"({"token":"t1","instance_id":""})", ""},
+      {"an instance id that is no text", R"({"token":"t1","instance_id":{"id":"i-1"}})", ""},
+  };
+  const std::string agent_body = R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})";
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    const std::string enrolled = std::string("enrolled web as ") + c.pending + "; wrote {dir}/";
+    rows.push_back({.name = std::string("telegraf, --out replaced: ") + c.what,
+                    .args = enroll({"telegraf", "--out", "t.env"}),
+                    .files = {{"t.env", "TELEGRAF_CONTROLLER_TOKEN=wat_old\n"}},
+                    .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, c.reply))},
+                    .out = enrolled + "t.env\n",
+                    .check_dir = [](const fs::path& dir) {
+                      EXPECT_EQ(file_text(dir / "t.env"), "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=\n");
+                    }});
+    rows.push_back({.name = std::string("telegraf on stdout: ") + c.what,
+                    .args = enroll({"telegraf"}),
+                    .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, c.reply))},
+                    .out = "TELEGRAF_CONTROLLER_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=\n"});
+    rows.push_back(
+        {.name = std::string("glimmerwick-agent: ") + c.what,
+         .args = enroll({"glimmerwick-agent", "--out", "g.env"}),
+         .exchanges = {enrollment("glimmerwick-agent", agent_body, json_reply(200, c.reply))},
+         .out = enrolled + "g.env\n",
+         .check_dir = [](const fs::path& dir) {
+           EXPECT_TRUE(file_text(dir / "g.env").ends_with("\nGLIMMERWICK_AGENT_TOKEN=t1\nGLIMMERWICK_INSTANCE_ID=\n"));
+         }});
   }
   run_scenarios(rows);
 }
@@ -241,14 +293,16 @@ TEST(EnrollScenario, RepliesWithoutATokenOrInstanceIdWriteNothing) {
 TEST(EnrollScenario, EnrolledLineEscapesTheInstanceId) {
   std::vector<Scenario> rows;
   for (const HostileValue& v : hostile_values()) {
-    rows.push_back(
-        {.name = v.name,
-         .args = enroll({"vector", "--out", "v.toml"}),
-         .exchanges = {enrollment(
-             "vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
-             json_reply(200, R"({"bootstrap": "b = 1\n", "instance_id": )" + json_string_literal(v.raw) + "}"))},
-         .out = "enrolled web as " + v.shown + "; wrote {dir}/v.toml\n",
-         .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "v.toml"), "b = 1\n"); }});
+    rows.push_back({.name = v.name,
+                    .args = enroll({"vector", "--out", "v.toml"}),
+                    .exchanges = {enrollment(
+                        "vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+                        json_reply(200, R"({"bootstrap": "b = 1\nAuthorization = \"Bearer wka_b\"", "instance_id": )" +
+                                            json_string_literal(v.raw) + "}"))},
+                    .out = "enrolled web as " + v.shown + "; wrote {dir}/v.toml\n",
+                    .check_dir = [](const fs::path& dir) {
+                      EXPECT_EQ(file_text(dir / "v.toml"), "b = 1\nAuthorization = \"Bearer wka_b\"");
+                    }});
   }
   run_scenarios(rows);
 }
@@ -301,8 +355,9 @@ TEST(EnrollScenario, HostFilesPastTheirBounds) {
       {.name = "etc/group past its bound: the installer's note says so",
        .args = enroll({"vector", "--root", "root"}),
        .files = {{"root/etc/group", "vector:x:42:\n" + past_group}},
-       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
-                                json_reply(200, R"({"bootstrap":"B","instance_id":"v"})"))},
+       .exchanges = {enrollment(
+           "vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+           json_reply(200, R"({"bootstrap":"Authorization = \"Bearer wka_b\"","instance_id":"v"})"))},
        .out = "enrolled web as v; wrote {dir}/root/etc/vector/glimmerwick.toml, {dir}/root/etc/default/vector, "
               "{dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
               "next: systemctl daemon-reload && systemctl enable --now vector\n",
@@ -438,8 +493,9 @@ TEST(EnrollScenario, VectorInstaller) {
                  {"k.pem", client_key_pem()},
                  {"root/etc/group", etc_group("vector")},
                  {"root/etc/default/vector", "A=1\r\nVECTOR_CONFIG=/old\r\n  VECTOR_CONFIG=x\nVECTOR_CONFIGX=1"}},
-       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":"/ca.pem","hostname":"web","os":"linux"})",
-                                json_reply(200, R"({"bootstrap":"BOOT","instance_id":"v1"})"))},
+       .exchanges = {enrollment(
+           "vector", R"({"arch":"x86_64","ca_file":"/ca.pem","hostname":"web","os":"linux"})",
+           json_reply(200, R"({"bootstrap":"Authorization = \"Bearer wka_b\"","instance_id":"v1"})"))},
        .out = "enrolled web as v1; wrote {dir}/root/etc/vector/glimmerwick.toml, "
               "{dir}/root/etc/vector/glimmerwick/cert.pem, {dir}/root/etc/vector/glimmerwick/key.pem, "
               "{dir}/root/etc/default/vector, {dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
@@ -447,7 +503,7 @@ TEST(EnrollScenario, VectorInstaller) {
        .check_dir =
            [](const fs::path& dir) {
              expect_root(dir,
-                         {{"etc/vector/glimmerwick.toml", "BOOT", 0640, true},
+                         {{"etc/vector/glimmerwick.toml", kBoot, 0640, true},
                           {"etc/vector/glimmerwick/cert.pem", client_cert_pem(), 0640, true},
                           {"etc/vector/glimmerwick/key.pem", client_key_pem(), 0640, true},
                           {"etc/default/vector", "A=1\nVECTOR_CONFIGX=1\nVECTOR_CONFIG=/etc/vector/glimmerwick.toml\n",
@@ -460,14 +516,14 @@ TEST(EnrollScenario, VectorInstaller) {
                 "--hostname", "web", "--root", "root"},
        .files = {{"root/keep", ""}},
        .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
-                                json_reply(200, R"({"bootstrap":"B"})"))},
-       .out = "{\n  \"bootstrap\": \"B\"\n}\n",
+                                json_reply(200, R"({"bootstrap":"Authorization = \"Bearer wka_b\""})"))},
+       .out = "{\n  \"bootstrap\": \"Authorization = \\\"Bearer wka_b\\\"\"\n}\n",
        .err = "note: no group vector in {dir}/root/etc/group; the vector service may not read the files written "
               "for it\n",
        .check_dir =
            [](const fs::path& dir) {
              expect_root(dir,
-                         {{"etc/vector/glimmerwick.toml", "B", 0640, false},
+                         {{"etc/vector/glimmerwick.toml", kBoot, 0640, false},
                           {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, false},
                           {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
                          {"keep"});
@@ -475,15 +531,16 @@ TEST(EnrollScenario, VectorInstaller) {
       {.name = "an empty environment file counts as missing: 0640",
        .args = enroll({"vector", "--root", "root"}),
        .files = {{"root/etc/group", etc_group("vector")}, {"root/etc/default/vector", ""}},
-       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
-                                json_reply(200, R"({"bootstrap":"B","instance_id":"v1"})"))},
+       .exchanges = {enrollment(
+           "vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+           json_reply(200, R"({"bootstrap":"Authorization = \"Bearer wka_b\"","instance_id":"v1"})"))},
        .out = "enrolled web as v1; wrote {dir}/root/etc/vector/glimmerwick.toml, {dir}/root/etc/default/vector, "
               "{dir}/root/etc/systemd/system/vector.service.d/glimmerwick.conf\n"
               "next: systemctl daemon-reload && systemctl enable --now vector\n",
        .check_dir =
            [](const fs::path& dir) {
              expect_root(dir,
-                         {{"etc/vector/glimmerwick.toml", "B", 0640, true},
+                         {{"etc/vector/glimmerwick.toml", kBoot, 0640, true},
                           {"etc/default/vector", "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n", 0640, true},
                           {"etc/systemd/system/vector.service.d/glimmerwick.conf", kDropIn, 0644, false}},
                          {"etc/group"});
@@ -493,7 +550,7 @@ TEST(EnrollScenario, VectorInstaller) {
        .files = {{"root/etc/group", etc_group("vector")}},
        .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
                                 json_reply(200, R"({"bootstrap":7})"))},
-       .err = "error: the enrollment response has no bootstrap\n",
+       .err = refused_reply("the enrollment response has no bootstrap"),
        .status = 1,
        .check_dir = [](const fs::path& dir) { expect_root(dir, {}, {"etc/group"}); }},
       {.name = "a missing --cert is found before the request",
@@ -504,19 +561,22 @@ TEST(EnrollScenario, VectorInstaller) {
       {.name = "with --out only the bootstrap is written",
        .args = enroll({"vector", "--out", "v.toml", "--root", "root"}),
        .files = {{"root/keep", ""}},
-       .exchanges = {enrollment("vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
-                                json_reply(200, R"({"bootstrap":"B","instance_id":"v"})"))},
+       .exchanges = {enrollment(
+           "vector", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
+           json_reply(200, R"({"bootstrap":"Authorization = \"Bearer wka_b\"","instance_id":"v"})"))},
        .out = "enrolled web as v; wrote {dir}/v.toml\n",
        .check_dir =
            [](const fs::path& dir) {
-             EXPECT_EQ(file_text(dir / "v.toml"), "B");
+             EXPECT_EQ(file_text(dir / "v.toml"), kBoot);
              expect_root(dir, {}, {"keep"});
            }},
   });
 }
 
 const char* const kSettingsBlock = "# BEGIN glimmerwick\npath.config: x\n# END glimmerwick\n";
-const char* const kEnrolledEnvBlock = "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=u\n# END glimmerwick\n";
+const char* const kEnrolledEnvBlock =
+    "# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_new/pipeline.conf\n# END "
+    "glimmerwick\n";
 
 std::string logstash_reply(std::string environment, std::string settings) {
   return R"({"environment":)" + environment + R"(,"settings_block":)" + settings + R"(,"instance_id":"l1"})";
@@ -525,8 +585,8 @@ std::string logstash_reply(std::string environment, std::string settings) {
 const char* const kLogstashNoCa = R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})";
 
 TEST(EnrollScenario, LogstashInstaller) {
-  const std::string reply = logstash_reply(R"("# BEGIN glimmerwick\nGLIMMERWICK_CONFIG_URL=u\n# END glimmerwick\n")",
-                                           R"("# BEGIN glimmerwick\npath.config: x\n# END glimmerwick\n")");
+  const std::string reply =
+      logstash_reply(Json(kEnrolledEnvBlock).dump(), R"("# BEGIN glimmerwick\npath.config: x\n# END glimmerwick\n")");
   run_scenarios({
       {.name = "sysconfig without default; CA copied; the next-step note names it",
        .args = enroll({"logstash", "--root", "root", "--ca-cert", "ca.pem"}),
@@ -588,8 +648,9 @@ TEST(EnrollScenario, LogstashInstaller) {
       {.name = "an unterminated block in the reply writes nothing",
        .args = enroll({"logstash", "--root", "root"}),
        .files = {{"root/etc/logstash/logstash.yml", "a: 1\n"}},
-       .exchanges = {enrollment("logstash", kLogstashNoCa,
-                                json_reply(200, logstash_reply(R"("E=1\n")", R"("# BEGIN glimmerwick\nx: 1\n")")))},
+       .exchanges = {enrollment(
+           "logstash", kLogstashNoCa,
+           json_reply(200, logstash_reply(Json(kEnrolledEnvBlock).dump(), R"("# BEGIN glimmerwick\nx: 1\n")")))},
        .err = "note: no group logstash in {dir}/root/etc/group; the logstash service may not read the files written "
               "for it\n"
               "error: {dir}/root/etc/logstash/logstash.yml: unterminated managed block\n",
@@ -601,13 +662,13 @@ TEST(EnrollScenario, LogstashInstaller) {
       {.name = "the environment is tested first, also with --out",
        .args = enroll({"logstash", "--out", "l.env"}),
        .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, R"({"settings_block":"S"})"))},
-       .err = "error: the enrollment response has no environment\n",
+       .err = refused_reply("the enrollment response has no environment"),
        .status = 1,
        .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }},
       {.name = "with --out a settings_block is still required",
        .args = enroll({"logstash", "--out", "l.env"}),
        .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, R"({"environment":"E"})"))},
-       .err = "error: the enrollment response has no settings_block\n",
+       .err = refused_reply("the enrollment response has no settings_block"),
        .status = 1},
   });
 }
@@ -634,9 +695,8 @@ const Hostile kHostile[] = {
     {"parentheses", "t(id)"},
 };
 
-std::string refusal(const std::string& member, const std::string& why) {
-  return "error: the enrollment response's " + member + " " + why +
-         "; nothing was written, but the enrollment token may have been used\n";
+std::string refusal(const std::string& member, const std::string& why, const std::string& kept = "") {
+  return refused_reply("the enrollment response's " + member + " " + why, kept);
 }
 
 const char* const kNotAToken =
@@ -654,7 +714,7 @@ TEST(EnrollScenario, TokensAndIdsOutsideTheirAlphabetWriteNothing) {
                     .exchanges = {enrollment(
                         "telegraf", kTelegrafBody,
                         json_reply(200, std::string(R"({"token":")") + h.json + R"(","instance_id":"i-1"})"))},
-                    .err = refusal("token", kNotAToken),
+                    .err = refusal("token", kNotAToken, "{dir}/t.env"),
                     .status = 1,
                     .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
     rows.push_back(
@@ -745,7 +805,8 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
                     .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
   }
   const char* const kGood =
-      "# BEGIN glimmerwick\nA=\"x y&z'\"\nB=https://h/p?q=1\n\nC=\nD='$(kept) `as` \\ \"written\"'\n"
+      "# BEGIN glimmerwick\nTELEGRAF_CONTROLLER_TOKEN=wat_good\nA=\"x y&z'\"\nB=https://h/p?q=1\n\nC=\nD='$(kept) `as` "
+      "\\ \"written\"'\n"
       "E=''\nF='~root'\nG=\"a:~b\"\nH=a~b\n# END glimmerwick";
   rows.push_back(
       {.name = "comments, quoted and plain values are written exactly",
@@ -757,14 +818,19 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
   // CR LF line ends, as a server on another system may send them, mean
   // what LF means to a service manager; a shell would keep the CR in the
   // value, so the file is written with LF.
-  const char* const kCrLf = "A=1\r\nB='two words'\r\n\r\n# c\r\n";
+  const char* const kCrLf =
+      "A=1\r\nB='two words'\r\nTELEGRAF_CONTROLLER_TOKEN=wat_1\r\n"
+      "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_1/pipeline.conf\r\n\r\n# c\r\n";
+  const char* const kLf =
+      "A=1\nB='two words'\nTELEGRAF_CONTROLLER_TOKEN=wat_1\n"
+      "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_1/pipeline.conf\n\n# c\n";
   rows.push_back(
       {.name = "telegraf env with CR LF line ends: written with LF",
        .args = enroll({"telegraf", "--out", "t.env"}),
        .exchanges = {enrollment("telegraf", kTelegrafBody,
                                 json_reply(200, R"({"env":)" + Json(kCrLf).dump() + R"(,"instance_id":"i"})"))},
        .out = "enrolled web as i; wrote {dir}/t.env\n",
-       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "A=1\nB='two words'\n\n# c\n"); }});
+       .check_dir = [kLf](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), kLf); }});
   rows.push_back(
       {.name = "logstash environment with CR LF line ends: written with LF",
        .args = enroll({"logstash", "--out", "l.env"}),
@@ -772,7 +838,7 @@ TEST(EnrollScenario, EnvironmentTextsOutsideTheirAlphabetWriteNothing) {
            "logstash", R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})",
            json_reply(200, R"({"environment":)" + Json(kCrLf).dump() + R"(,"settings_block":"S","instance_id":"i"})"))},
        .out = "enrolled web as i; wrote {dir}/l.env\n",
-       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), "A=1\nB='two words'\n\n# c\n"); }});
+       .check_dir = [kLf](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), kLf); }});
   run_scenarios(rows);
 }
 
@@ -805,7 +871,7 @@ TEST(EnrollScenario, TextsAShellAndAServiceManagerReadDifferentlyWriteNothing) {
                     .args = enroll({v.kind, "--out", "a.env"}),
                     .files = {{"a.env", "OLD"}},
                     .exchanges = {enrollment(v.kind, telegraf ? kTelegrafBody : agent_body, json_reply(200, v.reply))},
-                    .err = refusal(v.member, tilde),
+                    .err = refusal(v.member, tilde, "{dir}/a.env"),
                     .status = 1,
                     .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "a.env"), "OLD"); }});
   }
@@ -837,7 +903,7 @@ TEST(EnrollScenario, TextsAShellAndAServiceManagerReadDifferentlyWriteNothing) {
                     .files = {{"t.env", "OLD"}},
                     .exchanges = {enrollment("telegraf", kTelegrafBody,
                                              json_reply(200, std::string(R"({"env":")") + t.env + "\"}"))},
-                    .err = refusal("env", t.why),
+                    .err = refusal("env", t.why, "{dir}/t.env"),
                     .status = 1,
                     .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
     rows.push_back(
@@ -887,10 +953,15 @@ TEST(EnrollScenario, DocumentsWithControlCharactersWriteNothing) {
   rows.push_back(
       {.name = "a bootstrap with tabs, CRLF and UTF-8 is written exactly",
        .args = enroll({"vector", "--out", "v.toml"}),
-       .exchanges = {enrollment("vector", kVectorBody,
-                                json_reply(200, R"({"bootstrap":"[a]\r\n\tb = \"\u00e9\"\n","instance_id":"v"})"))},
+       .exchanges = {enrollment(
+           "vector", kVectorBody,
+           json_reply(
+               200,
+               R"({"bootstrap":"[a]\r\n\tb = \"\u00e9\"\nAuthorization = \"Bearer wka_b\"\n","instance_id":"v"})"))},
        .out = "enrolled web as v; wrote {dir}/v.toml\n",
-       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "v.toml"), "[a]\r\n\tb = \"\u00e9\"\n"); }});
+       .check_dir = [](const fs::path& dir) {
+         EXPECT_EQ(file_text(dir / "v.toml"), "[a]\r\n\tb = \"\u00e9\"\nAuthorization = \"Bearer wka_b\"\n");
+       }});
   run_scenarios(rows);
 }
 
@@ -934,6 +1005,164 @@ TEST(EnrollScenario, PlainHttpWarning) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with(std::string(c.warning) + "error: ")) << r.err;
   }
+}
+
+// A reply whose text holds no credential that `--reuse` can read back, or
+// one it would read as another token than the agent's, would leave the
+// agent without a working token: refused, the earlier --out file kept as
+// it was, below a root as with --out.
+TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
+  const char* const kVectorBody = R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})";
+  const std::string kept_logstash = "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_working/pipeline.conf\n";
+  const std::string kept_vector = "Authorization = \"Bearer wka_working\"\n";
+  const std::string telegraf_none = "the enrollment response's env has no TELEGRAF_CONTROLLER_TOKEN line with a token";
+  const std::string telegraf_other =
+      "the enrollment response's env sets TELEGRAF_CONTROLLER_TOKEN twice or quoted, so that --reuse would present "
+      "another token than the agent's";
+  const std::string logstash_none =
+      "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
+  const std::string vector_none =
+      "the enrollment response's bootstrap has no Authorization = \"Bearer ...\" line with a token";
+  struct Case {
+    const char* what;
+    const char* kind;
+    std::string reply;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"telegraf env without a token line", "telegraf", R"({"env":"A=1\n","instance_id":"i"})", telegraf_none},
+      {"telegraf env empty", "telegraf", R"({"env":"","token":"t"})", telegraf_none},
+      {"telegraf env with an empty token", "telegraf", R"({"env":"TELEGRAF_CONTROLLER_TOKEN=\nA=1\n"})", telegraf_none},
+      {"telegraf env with the token line commented out", "telegraf", R"({"env":"# TELEGRAF_CONTROLLER_TOKEN=t\n"})",
+       telegraf_none},
+      {"telegraf env with the token quoted", "telegraf", R"({"env":"TELEGRAF_CONTROLLER_TOKEN='wat_q'\n"})",
+       telegraf_other},
+      {"telegraf env with an empty quoted token", "telegraf", R"({"env":"TELEGRAF_CONTROLLER_TOKEN=''\n"})",
+       telegraf_other},
+      {"telegraf env setting the token twice", "telegraf",
+       R"({"env":"TELEGRAF_CONTROLLER_TOKEN=wat_a\nTELEGRAF_CONTROLLER_TOKEN=wat_b\n"})", telegraf_other},
+      {"logstash environment without a URL", "logstash", R"({"environment":"A=1\n","settings_block":"S"})",
+       logstash_none},
+      {"logstash environment empty", "logstash", R"({"environment":"","settings_block":"S"})", logstash_none},
+      {"logstash URL without a token segment", "logstash",
+       R"({"environment":"GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/pipeline.conf\n","settings_block":"S"})",
+       logstash_none},
+      {"logstash URL not ending in pipeline.conf", "logstash",
+       R"({"environment":"GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_x\n","settings_block":"S"})",
+       logstash_none},
+      {"logstash URL set twice", "logstash",
+       R"({"environment":"GLIMMERWICK_CONFIG_URL=https://h/wka_a/pipeline.conf\n)"
+       R"(GLIMMERWICK_CONFIG_URL=https://h/wka_b/pipeline.conf\n","settings_block":"S"})",
+       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL twice or quoted, so that --reuse would "
+       "present another token than the agent's"},
+      {"vector bootstrap empty", "vector", R"({"bootstrap":""})", vector_none},
+      {"vector bootstrap without the header line", "vector", R"({"bootstrap":"[sinks.g]\ntype = \"http\"\n"})",
+       vector_none},
+      {"vector header line with an empty token", "vector", R"({"bootstrap":"Authorization = \"Bearer \"\n"})",
+       vector_none},
+      {"vector bootstrap no text", "vector", R"({"bootstrap":7})", "the enrollment response has no bootstrap"},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    const std::string kind = c.kind;
+    const std::string kept = kind == "telegraf"   ? "TELEGRAF_CONTROLLER_TOKEN=wat_working\n"
+                             : kind == "logstash" ? kept_logstash
+                                                  : kept_vector;
+    rows.push_back(
+        {.name = c.what,
+         .args = enroll({c.kind, "--out", "agent.out"}),
+         .files = {{"agent.out", kept}},
+         .exchanges = {enrollment(c.kind, kind == "telegraf" ? kTelegrafBody : kVectorBody, json_reply(200, c.reply))},
+         .err = refused_reply(c.why, "{dir}/agent.out"),
+         .status = 1,
+         .check_dir = [kept](const fs::path& dir) { EXPECT_EQ(file_text(dir / "agent.out"), kept); }});
+  }
+  rows.push_back({.name = "logstash below a root: nothing written",
+                  .args = enroll({"logstash", "--root", "root"}),
+                  .files = {{"root/etc/group", etc_group("logstash")}, {"root/etc/logstash/logstash.yml", "a: 1\n"}},
+                  .exchanges = {enrollment("logstash", kVectorBody,
+                                           json_reply(200, R"({"environment":"A=1\n","settings_block":"S: 1\n"})"))},
+                  .err = refused_reply(logstash_none),
+                  .status = 1,
+                  .check_dir = [](const fs::path& dir) {
+                    expect_root(dir, {{"etc/logstash/logstash.yml", "a: 1\n", 0644, false}}, {"etc/group"});
+                  }});
+  rows.push_back({.name = "vector below a root: nothing written",
+                  .args = enroll({"vector", "--root", "root"}),
+                  .files = {{"root/etc/group", etc_group("vector")}},
+                  .exchanges = {enrollment("vector", kVectorBody, json_reply(200, R"({"bootstrap":""})"))},
+                  .err = refused_reply(vector_none),
+                  .status = 1,
+                  .check_dir = [](const fs::path& dir) { expect_root(dir, {}, {"etc/group"}); }});
+  run_scenarios(rows);
+}
+
+// A variable a shell keeps for itself is read otherwise by a shell that
+// sources the file (or stops it, when read-only), and a line past a
+// service manager's limit is dropped: refused, the earlier file kept.
+TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefused) {
+  std::vector<Scenario> rows;
+  for (const char* name :
+       {"UID", "EUID", "PPID", "SHELLOPTS", "BASHOPTS", "RANDOM", "SRANDOM", "SECONDS", "LINENO", "OPTIND", "_",
+        "BASH_ENV", "BASH_XTRACEFD", "BASH_COMPAT", "HISTCMD", "GROUPS", "PIPESTATUS"}) {
+    const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\\n" + std::string(name) + "=1\\n";
+    rows.push_back(
+        {.name = std::string("telegraf env setting ") + name,
+         .args = enroll({"telegraf", "--out", "t.env"}),
+         .files = {{"t.env", "OLD"}},
+         .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"env":")" + env + "\"}"))},
+         .err = refusal("env", "line 2 sets " + std::string(name) + ", which a shell keeps for itself", "{dir}/t.env"),
+         .status = 1,
+         .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
+  }
+  rows.push_back(
+      {.name = "logstash environment setting SHELLOPTS",
+       .args = enroll({"logstash", "--out", "l.env"}),
+       .exchanges = {enrollment(
+           "logstash", kLogstashNoCa,
+           json_reply(200, R"({"environment":"SHELLOPTS=x\nGLIMMERWICK_CONFIG_URL=https://h/wka_1/pipeline.conf\n",)"
+                           R"("settings_block":"S"})"))},
+       .err = refusal("environment", "line 1 sets SHELLOPTS, which a shell keeps for itself"),
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
+  // The longest line written is 1,000,000 bytes, its line feed not counted.
+  const std::string name = "TELEGRAF_CONTROLLER_TOKEN=";
+  const std::string longest(1'000'000 - name.size(), 'w');
+  const std::string too_long = "is longer than 1000000 bytes, which a service manager drops from an environment file";
+  rows.push_back(
+      {.name = "a token one byte past the longest line",
+       .args = enroll({"telegraf", "--out", "t.env"}),
+       .files = {{"t.env", "OLD"}},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":")" + longest + "w\"}"))},
+       .err = refusal("token", too_long, "{dir}/t.env"),
+       .status = 1,
+       .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
+  rows.push_back({.name = "an env line one byte past the longest line",
+                  .args = enroll({"telegraf", "--out", "t.env"}),
+                  .files = {{"t.env", "OLD"}},
+                  .exchanges = {enrollment("telegraf", kTelegrafBody,
+                                           json_reply(200, R"({"env":")" + name + longest + "w\\n\"}"))},
+                  .err = refusal("env", "line 1 " + too_long, "{dir}/t.env"),
+                  .status = 1,
+                  .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
+  const std::string agent_token(1'000'000 - std::string("GLIMMERWICK_AGENT_TOKEN=").size() + 1, 'w');
+  rows.push_back({.name = "a glimmerwick-agent token one byte past the longest line",
+                  .args = enroll({"glimmerwick-agent", "--out", "g.env"}),
+                  .exchanges = {enrollment("glimmerwick-agent",
+                                           R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})",
+                                           json_reply(200, R"({"token":")" + agent_token + "\"}"))},
+                  .err = refusal("token", too_long),
+                  .status = 1,
+                  .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
+  rows.push_back(
+      {.name = "a token on the longest line is written",
+       .args = enroll({"telegraf", "--out", "t.env"}),
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":")" + longest + "\"}"))},
+       .out = "enrolled web as ; wrote {dir}/t.env\n",
+       .check_dir = [name, longest](const fs::path& dir) {
+         EXPECT_EQ(file_text(dir / "t.env"), name + longest + "\nGLIMMERWICK_INSTANCE_ID=\n");
+       }});
+  run_scenarios(rows);
 }
 
 }  // namespace

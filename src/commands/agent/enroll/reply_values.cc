@@ -1,5 +1,7 @@
 #include "commands/agent/enroll/reply_values.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +16,19 @@
 namespace wick {
 namespace {
 
-constexpr std::string_view kNothingWritten = "; nothing was written, but the enrollment token may have been used";
-
 Error refused(std::string_view member, const std::string& why) {
-  return Error("the enrollment response's " + std::string(member) + " " + why + std::string(kNothingWritten));
+  return Error("the enrollment response's " + std::string(member) + " " + why);
+}
+
+const std::string kTooLong = "is longer than " + std::to_string(kEnvLineLimit) +
+                             " bytes, which a service manager drops from an environment file";
+
+// A quoted value's text as a shell and a service manager read it.
+std::string_view unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.front() == value.back()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
 }
 
 // Valid UTF-8 without control characters (C0, DEL, C1) but tab: text a
@@ -43,6 +54,7 @@ bool is_quoted_env_value(std::string_view value) {
 // both read it alike.
 std::optional<std::string> env_line_problem(std::string_view line) {
   if (line.empty()) return std::nullopt;
+  if (line.size() > kEnvLineLimit) return " " + kTooLong;
   if (line.front() == '#' && is_line_text(line)) {
     if (!line.ends_with('\\')) return std::nullopt;
     return " is a comment ending in '\\', which a service manager may continue onto the next line";
@@ -50,6 +62,9 @@ std::optional<std::string> env_line_problem(std::string_view line) {
   if (line.starts_with("export ")) return " begins with \"export\", which a service manager does not read";
   const std::size_t equals = line.find('=');
   if (equals != std::string_view::npos && is_env_name(line.substr(0, equals))) {
+    if (is_shell_reserved_name(line.substr(0, equals))) {
+      return " sets " + std::string(line.substr(0, equals)) + ", which a shell keeps for itself";
+    }
     const std::string_view value = line.substr(equals + 1);
     if (is_quoted_env_value(value)) return std::nullopt;
     if (is_shell_word_text(value)) {
@@ -71,14 +86,27 @@ std::optional<std::string> bare_env_value_problem(std::string_view value) {
   return std::nullopt;
 }
 
-Result<std::string> required_reply_env_value(const Json& reply, std::string_view member) {
+bool is_shell_reserved_name(std::string_view name) {
+  // Read-only in bash, set anew by bash as it runs, or (OPTIND) read as a
+  // number by dash.
+  static constexpr std::array<std::string_view, 19> kNames = {
+      "_",         "BASHOPTS", "BASHPID", "DIRSTACK", "EPOCHREALTIME", "EPOCHSECONDS", "EUID",   "FUNCNAME",
+      "GROUPS",    "HISTCMD",  "LINENO",  "OPTIND",   "PIPESTATUS",    "PPID",         "RANDOM", "SECONDS",
+      "SHELLOPTS", "SRANDOM",  "UID"};
+  return name.starts_with("BASH_") || std::ranges::find(kNames, name) != kNames.end();
+}
+
+Result<std::string> reply_env_line(const Json& reply, std::string_view member, std::string_view name,
+                                   ReplyValue presence) {
   const Json& value = member_or_null(reply, member);
-  if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
-    return Error("the enrollment response has no " + std::string(member) + std::string(kNothingWritten));
+  const bool text = value.is_string();
+  if (presence == ReplyValue::kRequired && (!text || value.get_ref<const std::string&>().empty())) {
+    return Error("the enrollment response has no " + std::string(member));
   }
-  const std::string& text = value.get_ref<const std::string&>();
-  if (const std::optional<std::string> problem = bare_env_value_problem(text)) return refused(member, *problem);
-  return text;
+  const std::string bare = text ? value.get<std::string>() : std::string();
+  if (const std::optional<std::string> problem = bare_env_value_problem(bare)) return refused(member, *problem);
+  if (name.size() + 1 + bare.size() > kEnvLineLimit) return refused(member, kTooLong);
+  return std::string(name) + "=" + bare + "\n";
 }
 
 Result<std::string> check_reply_environment(std::string_view member, std::string_view text) {
@@ -95,6 +123,16 @@ Result<std::string> check_reply_environment(std::string_view member, std::string
     if (i + 1 < lines.size()) written += '\n';
   }
   return written;
+}
+
+std::optional<std::string> env_text_value(std::string_view text, std::string_view name) {
+  std::optional<std::string> value;
+  for (std::string_view line : split_text(text, '\n')) {
+    if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == '=') {
+      value = std::string(unquoted(line.substr(name.size() + 1)));
+    }
+  }
+  return value;
 }
 
 Status check_reply_document(std::string_view member, std::string_view text) {

@@ -5,10 +5,12 @@
 // line feed in a token would add a variable of the server's choosing.
 //
 // A refusal names the member and never shows its value, which may hold the
-// new agent's token: "the enrollment response's {member} {why}; nothing was
-// written, but the enrollment token may have been used".
+// new agent's token: "the enrollment response's {member} {why}" or "the
+// enrollment response has no {member}". The command adds what became of
+// the files and what to do next.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +26,30 @@ namespace wick {
 // (has_assignment_tilde); nothing when it can.
 std::optional<std::string> bare_env_value_problem(std::string_view value);
 
-// A value the agent's environment file cannot do without, the new agent's
-// token or its instance id, written bare after "NAME=": a text that is not
-// empty (else "the enrollment response has no {member}; ..."), without a
-// bare_env_value_problem.
-Result<std::string> required_reply_env_value(const Json& reply, std::string_view member);
+// The longest line, in bytes without its line feed, written into an
+// environment file. systemd documents its line limit as "currently 1 MB"
+// (systemd.syntax(7)) and drops a longer line of an EnvironmentFile,
+// logging it whole, token included; 1 MB read as 10^6 bytes stays below it
+// whichever megabyte is meant.
+inline constexpr std::size_t kEnvLineLimit = 1'000'000;
+
+// Whether a shell keeps the variable for itself, so that "NAME=value" in a
+// file it sources does not give "$NAME" that value: bash's read-only
+// variables (UID, EUID, PPID, SHELLOPTS, BASHOPTS; bash as /bin/sh stops at
+// them), the ones it sets anew as it runs (RANDOM, SRANDOM, SECONDS,
+// LINENO, PIPESTATUS, _, ...), every BASH_* name, and OPTIND, which dash
+// stops at when it is no number.
+bool is_shell_reserved_name(std::string_view name);
+
+// The line "NAME=value\n" of an environment file, with the value of a reply
+// member written bare: a text without a bare_env_value_problem, the line
+// within kEnvLineLimit. A required member (the new agent's token) must be a
+// text that is not empty, else "the enrollment response has no {member}";
+// an optional one (the instance id) that is absent or no text gives an
+// empty value.
+enum class ReplyValue { kRequired, kOptional };
+Result<std::string> reply_env_line(const Json& reply, std::string_view member, std::string_view name,
+                                   ReplyValue presence);
 
 // The text of an environment file, given back with LF line ends. Each
 // line, a CR before its LF dropped (a CR at the end of the text stays, and
@@ -39,8 +60,15 @@ Result<std::string> required_reply_env_value(const Json& reply, std::string_view
 // shell and by a service manager: bare (is_shell_word_text, without a '~'
 // a shell would expand), in single quotes (printable ASCII but '\''), or in
 // double quotes (printable ASCII but '"', '\', '$' and '`'). An "export "
-// line is refused: a service manager skips it, logging the line whole.
+// line is refused: a service manager skips it, logging the line whole. So
+// are a NAME a shell keeps for itself (is_shell_reserved_name) and a line
+// longer than kEnvLineLimit.
 Result<std::string> check_reply_environment(std::string_view member, std::string_view text);
+
+// The value a service manager gives `name` from an environment text that
+// check_reply_environment accepted: that of its last assignment, without
+// its quotes; nothing when no line sets it.
+std::optional<std::string> env_text_value(std::string_view text, std::string_view name);
 
 // A configuration document (TOML, YAML): UTF-8 whose only control
 // characters are tab, line feed and a carriage return before a line feed.

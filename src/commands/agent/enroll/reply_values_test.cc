@@ -19,6 +19,7 @@ namespace wick {
 namespace {
 
 struct GeneratedLine {
+  std::string name;
   std::string line;
   std::string service_manager_value;
 };
@@ -43,19 +44,23 @@ GeneratedLine generate_line(std::mt19937& random, std::size_t number) {
     value += c;
   }
   const std::string name = "V" + std::to_string(number);
-  if (form < 2) return {name + "=" + value, value};
-  return {name + "=" + quote + value + quote, value};
+  if (form < 2) return {name, name + "=" + value, value};
+  return {name, name + "=" + quote + value + quote, value};
 }
 
-// What `shell` prints for each variable after sourcing the lines, one line
-// each; nullopt when the shell is not there.
+// The shells that source environment files: bash, bash as /bin/sh (which
+// stops at a read-only variable), and dash.
+const std::vector<std::string> kShells = {"/bin/dash", "/bin/bash", "/bin/bash --posix"};
+
+// What `shell` (a program and its options) prints for each variable after
+// sourcing the lines, one line each; nullopt when the shell is not there.
 std::optional<std::vector<std::string>> shell_values(const std::string& shell, const std::filesystem::path& dir,
                                                      const std::vector<GeneratedLine>& lines) {
-  if (!std::filesystem::exists(shell)) return std::nullopt;
+  if (!std::filesystem::exists(shell.substr(0, shell.find(' ')))) return std::nullopt;
   std::string script;
   for (const GeneratedLine& l : lines) script += l.line + "\n";
   script += "printf '%s\\n'";
-  for (std::size_t i = 0; i < lines.size(); ++i) script += " \"$V" + std::to_string(i) + "\"";
+  for (const GeneratedLine& l : lines) script += " \"$" + l.name + "\"";
   script += "\n";
   write_test_file(dir / "env.sh", script);
   const std::string command =
@@ -93,7 +98,146 @@ TEST(CheckReplyEnvironment, AcceptedLinesGiveShellsTheServiceManagersValue) {
   ASSERT_GT(refused, 0u);
   ASSERT_GT(accepted.size(), 0u);
   TempDir dir;
-  for (const std::string shell : {"/bin/dash", "/bin/bash"}) {
+  for (const std::string& shell : kShells) {
+    const std::optional<std::vector<std::string>> values = shell_values(shell, dir.path(), accepted);
+    if (!values) continue;
+    ASSERT_EQ(values->size(), accepted.size()) << shell;
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+      EXPECT_EQ((*values)[i], accepted[i].service_manager_value) << shell << " read " << accepted[i].line;
+    }
+  }
+}
+
+// Every variable bash documents (but the LC_* ones, which only warn about
+// an unknown locale), and some of no shell's: each line setting one that
+// the check accepts gives each shell the value a service manager reads,
+// whether the value is a word or a number (which some shells read as one).
+TEST(CheckReplyEnvironment, AcceptedNamesKeepTheirValueInShells) {
+  static constexpr std::string_view kNames[] = {"_",
+                                                "BASH",
+                                                "BASHOPTS",
+                                                "BASHPID",
+                                                "BASH_ALIASES",
+                                                "BASH_ARGC",
+                                                "BASH_ARGV",
+                                                "BASH_ARGV0",
+                                                "BASH_CMDS",
+                                                "BASH_COMMAND",
+                                                "BASH_COMPAT",
+                                                "BASH_ENV",
+                                                "BASH_EXECUTION_STRING",
+                                                "BASH_LINENO",
+                                                "BASH_LOADABLES_PATH",
+                                                "BASH_REMATCH",
+                                                "BASH_SOURCE",
+                                                "BASH_SUBSHELL",
+                                                "BASH_VERSINFO",
+                                                "BASH_VERSION",
+                                                "BASH_XTRACEFD",
+                                                "CDPATH",
+                                                "CHILD_MAX",
+                                                "COLUMNS",
+                                                "COMP_CWORD",
+                                                "COMP_KEY",
+                                                "COMP_LINE",
+                                                "COMP_POINT",
+                                                "COMP_TYPE",
+                                                "COMP_WORDBREAKS",
+                                                "COMP_WORDS",
+                                                "COMPREPLY",
+                                                "COPROC",
+                                                "DIRSTACK",
+                                                "EMACS",
+                                                "ENV",
+                                                "EPOCHREALTIME",
+                                                "EPOCHSECONDS",
+                                                "EUID",
+                                                "EXECIGNORE",
+                                                "FCEDIT",
+                                                "FIGNORE",
+                                                "FUNCNAME",
+                                                "FUNCNEST",
+                                                "GLOBIGNORE",
+                                                "GROUPS",
+                                                "histchars",
+                                                "HISTCMD",
+                                                "HISTCONTROL",
+                                                "HISTFILE",
+                                                "HISTFILESIZE",
+                                                "HISTIGNORE",
+                                                "HISTSIZE",
+                                                "HISTTIMEFORMAT",
+                                                "HOME",
+                                                "HOSTFILE",
+                                                "HOSTNAME",
+                                                "HOSTTYPE",
+                                                "IFS",
+                                                "IGNOREEOF",
+                                                "INPUTRC",
+                                                "INSIDE_EMACS",
+                                                "LANG",
+                                                "LINENO",
+                                                "LINES",
+                                                "MACHTYPE",
+                                                "MAIL",
+                                                "MAILCHECK",
+                                                "MAILPATH",
+                                                "MAPFILE",
+                                                "OLDPWD",
+                                                "OPTARG",
+                                                "OPTERR",
+                                                "OPTIND",
+                                                "OSTYPE",
+                                                "PATH",
+                                                "PIPESTATUS",
+                                                "POSIXLY_CORRECT",
+                                                "PPID",
+                                                "PROMPT_COMMAND",
+                                                "PROMPT_DIRTRIM",
+                                                "PS0",
+                                                "PS1",
+                                                "PS2",
+                                                "PS3",
+                                                "PS4",
+                                                "PWD",
+                                                "RANDOM",
+                                                "READLINE_ARGUMENT",
+                                                "READLINE_LINE",
+                                                "READLINE_MARK",
+                                                "READLINE_POINT",
+                                                "REPLY",
+                                                "SECONDS",
+                                                "SHELL",
+                                                "SHELLOPTS",
+                                                "SHLVL",
+                                                "SRANDOM",
+                                                "TIMEFORMAT",
+                                                "TMOUT",
+                                                "TMPDIR",
+                                                "UID",
+                                                "TELEGRAF_CONTROLLER_TOKEN",
+                                                "GLIMMERWICK_CONFIG_URL",
+                                                "A",
+                                                "_X",
+                                                "BASHFUL"};
+  std::mt19937 random(20261216);
+  std::vector<GeneratedLine> accepted;
+  std::size_t refused = 0;
+  for (std::string_view name : kNames) {
+    const std::string value = std::uniform_int_distribution<int>(0, 1)(random) == 0
+                                  ? std::to_string(std::uniform_int_distribution<int>(0, 99)(random))
+                                  : "w" + std::to_string(std::uniform_int_distribution<int>(0, 999)(random));
+    GeneratedLine line{std::string(name), std::string(name) + "=" + value, value};
+    if (check_reply_environment("env", line.line + "\n")) {
+      accepted.push_back(std::move(line));
+    } else {
+      ++refused;
+    }
+  }
+  ASSERT_GT(refused, 0u);
+  ASSERT_GT(accepted.size(), 0u);
+  TempDir dir;
+  for (const std::string& shell : kShells) {
     const std::optional<std::vector<std::string>> values = shell_values(shell, dir.path(), accepted);
     if (!values) continue;
     ASSERT_EQ(values->size(), accepted.size()) << shell;

@@ -1,0 +1,42 @@
+// The check of an environment text from an enrollment reply: whatever the
+// text, an accepted one has LF line ends and no line a service manager
+// drops, sets no variable a shell keeps for itself, is accepted again as
+// it is, and gives each variable it sets the value of its last line, the
+// quotes taken off.
+#include <string>
+
+#include "commands/agent/enroll/reply_values.h"
+#include "core/text.h"
+#include "fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = wick::fuzz::input_text(data, size);
+  auto checked = wick::check_reply_environment("env", text);
+  if (!checked) return 0;
+  FUZZ_CHECK(checked->find('\r') == std::string::npos);
+  auto again = wick::check_reply_environment("env", *checked);
+  FUZZ_CHECK(again.ok() && *again == *checked);
+  const std::vector<std::string_view> lines = wick::split_text(*checked, '\n');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    FUZZ_CHECK(line.size() <= wick::kEnvLineLimit);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t equals = line.find('=');
+    FUZZ_CHECK(equals != std::string_view::npos);
+    const std::string_view name = line.substr(0, equals);
+    FUZZ_CHECK(!wick::is_shell_reserved_name(name));
+    bool last = true;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      if (lines[j].starts_with(std::string(name) + "=")) last = false;
+    }
+    if (!last) continue;
+    std::string_view value = line.substr(equals + 1);
+    if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
+      FUZZ_CHECK(value.size() >= 2 && value.back() == value.front());
+      value = value.substr(1, value.size() - 2);
+    }
+    const std::optional<std::string> read = wick::env_text_value(*checked, name);
+    FUZZ_CHECK(read && *read == value);
+  }
+  return 0;
+}

@@ -1,0 +1,25 @@
+// Whether the text an enrollment writes for the agent carries the
+// credential that `agent enroll --reuse` later reads back from it: the
+// check that keeps a reply without a usable credential from replacing a
+// working `--out` file.
+#pragma once
+
+#include <string_view>
+
+#include "core/error.h"
+#include "grammar/value_enums.h"
+
+namespace wick {
+
+// The text as it is about to be written: Telegraf's environment text and
+// Logstash's environment block after check_reply_environment, Vector's
+// bootstrap. Accepted when reuse_token finds a token in it and, for the
+// environment texts, that token is the value a service manager gives the
+// variable that holds it (TELEGRAF_CONTROLLER_TOKEN; the token in
+// GLIMMERWICK_CONFIG_URL), so that the probe presents the agent's own
+// token. Refused with "the enrollment response's {member} has no ..." or
+// "... sets {NAME} ..." naming the reply member; glimmerwick-agent texts,
+// which `--reuse` does not read, are accepted.
+Status check_credential_text(EnrollKind kind, std::string_view text);
+
+}  // namespace wick
