@@ -51,10 +51,15 @@ std::vector<std::string> origins_of(const ImportRun& run) {
   return origins;
 }
 
-// Nothing is at `path`, not even a link.
+// No input file is at `path` any more: nothing is there, not even a link,
+// or what is there is no regular file (a directory that took its name, a
+// link to one). A link to nothing may come back, and a file that cannot be
+// looked at for want of permission is still there: neither is gone.
 bool is_gone(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode);
 }
 
 // An input file the run reads, or would read were it there: one of the

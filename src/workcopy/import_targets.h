@@ -12,7 +12,8 @@
 // same input or input files that this import reads again (a file imported
 // alone and then with its directory, or the reverse). An import of a
 // directory reads again, too, an input file that lies where it looks and
-// is gone: what was made from a file imported alone goes with the file,
+// is gone (or is no longer a regular file, as when a directory took its
+// name): what was made from a file imported alone goes with the file,
 // as when the directory is always imported whole. A file imported alone
 // that an earlier import made one layer of with other files is refused:
 // importing that input again is the way on.
