@@ -2,6 +2,7 @@
 // wrote, another source's import and the user's own work are refused, and
 // every refusal's advice, followed, goes through.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,73 @@ TEST_F(Reimport, ALayerForTheWrongHostsIsReplacedOnceRemoved) {
     input(c.name + "/telegraf.conf", kWebConf + "\n[[inputs.mem]]\n");
     const RunResult again = ok(import(c.corrected));
     EXPECT_EQ(again.out, "telegraf.conf \u2192 " + layer + " (2 instance(s))\n  replaces " + layer + "\n");
+  }
+}
+
+// The host's files fetched again to a new local path without a member:
+// another path is another source, so the member's layer stays, but an
+// import writing beside it says that nothing it was made from is left.
+TEST_F(Reimport, ALayerWhoseInputsAreGoneIsKeptAndToldOf) {
+  struct Case {
+    std::string name;  // also the directories' and the prefix's
+    std::string importer;
+    std::map<std::string, std::string> fetched;  // below the first fetch
+    std::string member;                          // left out of the second
+    bool first_gone;
+    std::string prefix;  // of the second import, below layers/
+    std::string layer;   // of the member, below layers/{name}/
+    std::string err;     // "{name}" stands for the name
+  };
+  const std::string nginx = "[[inputs.nginx]]\n";
+  const std::vector<Case> cases = {
+      {"gone",
+       "telegraf",
+       {{"telegraf.conf", "[agent]\n"}, {"telegraf.d/nginx.conf", nginx}},
+       "telegraf.d/nginx.conf",
+       true,
+       "gone",
+       "nginx.toml",
+       "warning: layers/gone/nginx.toml is kept, but the input it was imported from "
+       "(../gone-1/telegraf.d/nginx.conf) is gone and no import of this run writes it; remove it if the hosts no "
+       "longer run it\n"},
+      {"beats",
+       "filebeat",
+       {{"a.yml", "filebeat.inputs: [{type: tcp}]\n"}, {"b.yml", "filebeat.inputs: [{type: udp}]\n"}},
+       "b.yml",
+       true,
+       "beats",
+       "beats-1.toml",
+       "warning: layers/beats/beats-1.toml is kept, but the inputs it was imported from (../beats-1/a.yml, "
+       "../beats-1/b.yml) are gone and no import of this run writes it; remove it if the hosts no longer run it\n"},
+      {"there",
+       "telegraf",
+       {{"telegraf.conf", "[agent]\n"}, {"telegraf.d/nginx.conf", nginx}},
+       "telegraf.d/nginx.conf",
+       false,
+       "there",
+       "nginx.toml",
+       ""},
+      {"elsewhere",
+       "telegraf",
+       {{"telegraf.conf", "[agent]\n"}, {"telegraf.d/nginx.conf", nginx}},
+       "telegraf.d/nginx.conf",
+       true,
+       "elsewhere-2",
+       "nginx.toml",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [path, text] : c.fetched) input(c.name + "-1/" + path, text);
+    ok({"import", c.importer, "../" + c.name + "-1", "--prefix", "layers/" + c.name});
+    for (const auto& [path, text] : c.fetched) {
+      if (path != c.member) input(c.name + "-2/" + path, text);
+    }
+    if (c.first_gone) fs::remove_all(wickctl.dir() / (c.name + "-1"));
+    const RunResult r = wickctl.run({"import", c.importer, "../" + c.name + "-2", "--prefix", "layers/" + c.prefix});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(fs::is_regular_file(wc / "layers" / c.name / c.layer));
   }
 }
 

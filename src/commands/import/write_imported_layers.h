@@ -62,6 +62,11 @@ Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, c
                                             const ImportSource& source, const std::filesystem::path& cwd,
                                             DirectoryReads directory_reads = nullptr, const UpdateStepHook& hook = {});
 
+// "warning: {path} is kept, but the input it was imported from ({input}) is
+// gone and no import of this run writes it; remove it if the hosts no
+// longer run it", for several inputs "the inputs ... are".
+std::string orphaned_file_warning(const OrphanedFile& orphan);
+
 // The checks above, then the plan and the write, then the report. Exit
 // status 0. The caller holds the working copy's exclusive lock.
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
