@@ -426,5 +426,32 @@ TEST_F(Reimport, ALayerWhoseInputsAreGoneIsKeptAndToldOf) {
   }
 }
 
+// A hierarchy's site imported alone, then the environment whose hierarchy
+// reads the site's data, with a node's data file gone: Hiera's import does
+// not say where a directory import looks, so the node's layer of the first
+// import is another source's and stays, told of since the import writes
+// its level; what the environment reads again it replaces.
+TEST_F(Reimport, AHieraSiteAloneThenItsEnvironmentWithANodeFileGone) {
+  const std::string levels =
+      "hierarchy:\n  - name: Per-node\n    path: nodes/%{trusted.certname}.yaml\n"
+      "  - name: Common\n    path: common.yaml\n";
+  input("puppet/site/hiera.yaml", "version: 5\n" + levels);
+  input("puppet/hiera.yaml", "version: 5\ndefaults:\n  datadir: site/data\n" + levels);
+  input("puppet/site/data/nodes/web01.yaml", "telegraf::inputs:\n  cpu: [{}]\n");
+  input("puppet/site/data/nodes/web02.yaml", "telegraf::inputs:\n  disk: [{}]\n");
+  input("puppet/site/data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n");
+  ok({"import", "hiera", "../puppet/site", "--fact", "trusted.certname=host"});
+  fs::remove(wickctl.dir() / "puppet/site/data/nodes/web01.yaml");
+  const RunResult r = wickctl.run({"import", "hiera", "../puppet", "--fact", "trusted.certname=host"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "warning: layers/hiera/per-node/web01.toml is kept, but the input it was imported from "
+            "(../puppet/site/data/nodes/web01.yaml) is gone and no import of this run writes it; remove it if the "
+            "hosts no longer run it\n");
+  EXPECT_EQ(r.out.find("removes "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  replaces layers/hiera/common/common.toml\n"), std::string::npos) << r.out;
+  EXPECT_NE(file("layers/hiera/per-node/web01.toml").find("inputs.cpu"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wick
