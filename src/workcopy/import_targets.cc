@@ -51,10 +51,15 @@ std::vector<std::string> origins_of(const ImportRun& run) {
   return origins;
 }
 
-// Nothing is at `path`, not even a link.
+// No input file is at `path` any more: nothing is there, not even a link,
+// or what is there is no regular file (a directory that took its name, a
+// link to one). A link to nothing may come back, and a file that cannot be
+// looked at for want of permission is still there: neither is gone.
 bool is_gone(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode);
 }
 
 // An input file the run reads, or would read were it there: one of the
@@ -310,7 +315,11 @@ class Planner {
   // A file of the record that no target names.
   Status untargeted(const std::string& path, const ImportedFile& entry) {
     const Kinship kinship = kinship_of(entry, run_, run_origins_);
-    if (kinship == Kinship::Other || !is_regular_no_follow(root_ / path)) return {};
+    if (!is_regular_no_follow(root_ / path)) return {};
+    if (kinship == Kinship::Other) {
+      orphaned(path, entry);
+      return {};
+    }
     if (kinship == Kinship::Larger) {
       // Left as it is, it would hold what this import writes again.
       larger(entry, path);
@@ -337,6 +346,21 @@ class Planner {
 
  private:
   std::string holder(const ImportedFile& entry) const { return holder_text(entry, run_, run_origins_, cwd_); }
+
+  // Kept as another source's, told of when it stands among what the
+  // import writes and nothing it was made from is left.
+  void orphaned(const std::string& path, const ImportedFile& entry) {
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    const bool among = std::any_of(run_.targets.begin(), run_.targets.end(), [&](const ImportTarget& target) {
+      return std::filesystem::path(target.path).parent_path() == dir;
+    });
+    const std::vector<std::string> inputs =
+        entry.origins.empty() ? std::vector<std::string>{entry.source.input} : entry.origins;
+    if (!among || !std::all_of(inputs.begin(), inputs.end(), is_gone)) return;
+    OrphanedFile file{path, {}};
+    for (const std::string& input : inputs) file.inputs.push_back(shown_input(input, cwd_));
+    plan_.orphaned.push_back(std::move(file));
+  }
 
   void larger(const ImportedFile& entry, const std::string& path) {
     refusals_.add(RefusalKind::Larger, holder(entry), "import " + shown_input(entry.source.input, cwd_) + " instead",

@@ -12,7 +12,8 @@
 // same input or input files that this import reads again (a file imported
 // alone and then with its directory, or the reverse). An import of a
 // directory reads again, too, an input file that lies where it looks and
-// is gone: what was made from a file imported alone goes with the file,
+// is gone (or is no longer a regular file, as when a directory took its
+// name): what was made from a file imported alone goes with the file,
 // as when the directory is always imported whole. A file imported alone
 // that an earlier import made one layer of with other files is refused:
 // importing that input again is the way on.
@@ -55,6 +56,15 @@ struct ImportRun {
   DirectoryReads directory_reads = nullptr;
 };
 
+// A file of the record that an import keeps, though every input file it
+// was made from is gone: the inputs as the refusals show them.
+struct OrphanedFile {
+  std::string path;
+  std::vector<std::string> inputs;
+
+  bool operator==(const OrphanedFile&) const = default;
+};
+
 struct ImportPlan {
   // The targets replaced over other content: kept by the base revision, or
   // written by an earlier import of the same source.
@@ -65,6 +75,10 @@ struct ImportPlan {
   // The record once the targets are written and the files removed: theirs
   // set, entries of removed files and of files gone dropped.
   ImportRecord record;
+  // Files of other sources' imports in a directory the import writes into
+  // whose input files are all gone (fetched again elsewhere, say): kept,
+  // since another path is another source, and to be told of, by path.
+  std::vector<OrphanedFile> orphaned;
 };
 
 // Decides before anything is written, from the files' bytes: neither the

@@ -188,7 +188,7 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
     // Below the directory's parent: the input file the recorded layer was
     // made from, and what is there now.
     std::string origin;
-    enum { Gone, File, DanglingLink } now = Gone;
+    enum { Gone, File, DanglingLink, Directory, LinkToDirectory } now = Gone;
     std::string importer = "telegraf";
     ImportHosts hosts = kEveryHost;
     bool edited = false;
@@ -206,6 +206,14 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
                 "discard the edits, remove the file first"},
       {.name = "a file of the directory, still there", .origin = "host/b.conf", .now = Case::File},
       {.name = "a link of the directory to nothing", .origin = "host/b.conf", .now = Case::DanglingLink},
+      {.name = "a file of the directory, a directory now",
+       .origin = "host/b.conf",
+       .now = Case::Directory,
+       .removed = true},
+      {.name = "a file of the directory, a link to a directory now",
+       .origin = "host/b.conf",
+       .now = Case::LinkToDirectory,
+       .removed = true},
       {.name = "a file of the directory it does not read", .origin = "host/b.txt"},
       {.name = "a file of a directory below it", .origin = "host/sub/b.conf"},
       {.name = "a file of a directory beside it", .origin = "other/b.conf"},
@@ -221,6 +229,8 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
     const std::string origin = (root / c.origin).string();
     if (c.now == Case::File) put_target_file(origin, "[[inputs.mem]]\n");
     if (c.now == Case::DanglingLink) fs::create_symlink(root / "nowhere.conf", origin);
+    if (c.now == Case::Directory) fs::create_directories(origin);
+    if (c.now == Case::LinkToDirectory) fs::create_directory_symlink(root / "host", origin);
     put_target_file(wc / "layers/b.toml", c.edited ? "edited\n" : "old\n");
     const ImportRecord record = {{"layers/b.toml", {{c.importer, origin, c.hosts}, sha256_hex("old\n"), {origin}}}};
     ImportRun run{{"telegraf", (root / "host").string(), kEveryHost},

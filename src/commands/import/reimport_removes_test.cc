@@ -48,6 +48,8 @@ struct Case {
   // The input as the refusal shows it.
   std::string shown;
   std::vector<std::string> removed;
+  // Written again in place, not removed.
+  std::vector<std::string> kept = {};
 };
 
 // A file of a directory whose files make a layer each, imported alone as
@@ -176,6 +178,21 @@ const std::vector<Case>& cases() {
        .change = {{"ls/b.conf", std::nullopt}},
        .shown = "../ls",
        .removed = {"layers/imported/b.toml"}},
+      {.name = "a Telegraf member moved into a subdirectory of telegraf.d",
+       .inputs = {{"host/telegraf.conf", "[agent]\n"}, {"host/telegraf.d/nginx.conf", "[[inputs.nginx]]\n"}},
+       .import = {"import", "telegraf", "../host"},
+       .change = {{"host/telegraf.d/nginx.conf", std::nullopt},
+                  {"host/telegraf.d/web/nginx.conf", "[[inputs.nginx]]\n"}},
+       .shown = "../host",
+       .removed = {},
+       .kept = {"layers/imported/nginx.toml"}},
+      {.name = "a Telegraf member imported alone, then a directory of its name, then its directory",
+       .inputs = {{"host/telegraf.conf", "[agent]\n"}, {"host/telegraf.d/nginx.conf", "[[inputs.nginx]]\n"}},
+       .import = {"import", "telegraf", "../host/telegraf.d/nginx.conf"},
+       .change = {{"host/telegraf.d/nginx.conf", std::nullopt}, {"host/telegraf.d/nginx.conf/notes.txt", "moved\n"}},
+       .again = {"import", "telegraf", "../host"},
+       .shown = "../host/telegraf.d/nginx.conf",
+       .removed = {"layers/imported/nginx.toml"}},
       {.name = "the same input with another --prefix",
        .inputs = {{"in/a.conf", "[[inputs.cpu]]\n"}, {"in/b.conf", "[[inputs.mem]]\n"}},
        .import = {"import", "telegraf", "../in"},
@@ -198,6 +215,8 @@ struct Scene {
   }
 
   void write_input(const std::string& path, const std::string& text) {
+    // A directory that took a file's name gives it back.
+    if (fs::is_directory(wickctl.dir() / path)) fs::remove_all(wickctl.dir() / path);
     fs::create_directories((wickctl.dir() / path).parent_path());
     write_test_file(wickctl.dir() / path, text);
   }
@@ -248,8 +267,10 @@ TEST(ReimportRemoves, WhatTheImportWritesNoLongerGoes) {
         std::string removes;
         for (const std::string& path : c.removed) removes += "  removes " + path + "\n";
         EXPECT_TRUE(r.out.ends_with(removes)) << r.out;
+        if (c.removed.empty()) EXPECT_EQ(r.out.find("removes "), std::string::npos) << r.out;
       }
       fresh.expect_gone(c);
+      for (const std::string& path : c.kept) EXPECT_TRUE(fs::is_regular_file(fresh.wc / path)) << path;
       // Nothing more goes the next time.
       const RunResult next = fresh.wickctl.run(again);
       ASSERT_EQ(next.status, 0) << next.err;
@@ -300,6 +321,8 @@ void rename_object(const fs::path& path, const std::string& name) {
 TEST(ReimportRemoves, AnEditedFileStopsTheImportAndEachWayOnWorks) {
   enum class Way { Move, Remove };
   for (const Case& c : cases()) {
+    // Nothing to edit where nothing goes.
+    if (c.removed.empty()) continue;
     for (const Way way : {Way::Move, Way::Remove}) {
       SCOPED_TRACE(std::string(c.name) + (way == Way::Move ? ", moved" : ", removed"));
       Scene fresh;

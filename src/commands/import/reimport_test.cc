@@ -2,6 +2,7 @@
 // wrote, another source's import and the user's own work are refused, and
 // every refusal's advice, followed, goes through.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,100 @@ TEST_F(Reimport, ALayerForTheWrongHostsIsReplacedOnceRemoved) {
     const RunResult again = ok(import(c.corrected));
     EXPECT_EQ(again.out, "telegraf.conf \u2192 " + layer + " (2 instance(s))\n  replaces " + layer + "\n");
   }
+}
+
+// The host's files fetched again to a new local path without a member:
+// another path is another source, so the member's layer stays, but an
+// import writing beside it says that nothing it was made from is left.
+TEST_F(Reimport, ALayerWhoseInputsAreGoneIsKeptAndToldOf) {
+  struct Case {
+    std::string name;  // also the directories' and the prefix's
+    std::string importer;
+    std::map<std::string, std::string> fetched;  // below the first fetch
+    std::string member;                          // left out of the second
+    bool first_gone;
+    std::string prefix;  // of the second import, below layers/
+    std::string layer;   // of the member, below layers/{name}/
+    std::string err;     // "{name}" stands for the name
+  };
+  const std::string nginx = "[[inputs.nginx]]\n";
+  const std::vector<Case> cases = {
+      {"gone",
+       "telegraf",
+       {{"telegraf.conf", "[agent]\n"}, {"telegraf.d/nginx.conf", nginx}},
+       "telegraf.d/nginx.conf",
+       true,
+       "gone",
+       "nginx.toml",
+       "warning: layers/gone/nginx.toml is kept, but the input it was imported from "
+       "(../gone-1/telegraf.d/nginx.conf) is gone and no import of this run writes it; remove it if the hosts no "
+       "longer run it\n"},
+      {"beats",
+       "filebeat",
+       {{"a.yml", "filebeat.inputs: [{type: tcp}]\n"}, {"b.yml", "filebeat.inputs: [{type: udp}]\n"}},
+       "b.yml",
+       true,
+       "beats",
+       "beats-1.toml",
+       "warning: layers/beats/beats-1.toml is kept, but the inputs it was imported from (../beats-1/a.yml, "
+       "../beats-1/b.yml) are gone and no import of this run writes it; remove it if the hosts no longer run it\n"},
+      {"there",
+       "telegraf",
+       {{"telegraf.conf", "[agent]\n"}, {"telegraf.d/nginx.conf", nginx}},
+       "telegraf.d/nginx.conf",
+       false,
+       "there",
+       "nginx.toml",
+       ""},
+      {"elsewhere",
+       "telegraf",
+       {{"telegraf.conf", "[agent]\n"}, {"telegraf.d/nginx.conf", nginx}},
+       "telegraf.d/nginx.conf",
+       true,
+       "elsewhere-2",
+       "nginx.toml",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [path, text] : c.fetched) input(c.name + "-1/" + path, text);
+    ok({"import", c.importer, "../" + c.name + "-1", "--prefix", "layers/" + c.name});
+    for (const auto& [path, text] : c.fetched) {
+      if (path != c.member) input(c.name + "-2/" + path, text);
+    }
+    if (c.first_gone) fs::remove_all(wickctl.dir() / (c.name + "-1"));
+    const RunResult r = wickctl.run({"import", c.importer, "../" + c.name + "-2", "--prefix", "layers/" + c.prefix});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(fs::is_regular_file(wc / "layers" / c.name / c.layer));
+  }
+}
+
+// A hierarchy's site imported alone, then the environment whose hierarchy
+// reads the site's data, with a node's data file gone: Hiera's import does
+// not say where a directory import looks, so the node's layer of the first
+// import is another source's and stays, told of since the import writes
+// its level; what the environment reads again it replaces.
+TEST_F(Reimport, AHieraSiteAloneThenItsEnvironmentWithANodeFileGone) {
+  const std::string levels =
+      "hierarchy:\n  - name: Per-node\n    path: nodes/%{trusted.certname}.yaml\n"
+      "  - name: Common\n    path: common.yaml\n";
+  input("puppet/site/hiera.yaml", "version: 5\n" + levels);
+  input("puppet/hiera.yaml", "version: 5\ndefaults:\n  datadir: site/data\n" + levels);
+  input("puppet/site/data/nodes/web01.yaml", "telegraf::inputs:\n  cpu: [{}]\n");
+  input("puppet/site/data/nodes/web02.yaml", "telegraf::inputs:\n  disk: [{}]\n");
+  input("puppet/site/data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n");
+  ok({"import", "hiera", "../puppet/site", "--fact", "trusted.certname=host"});
+  fs::remove(wickctl.dir() / "puppet/site/data/nodes/web01.yaml");
+  const RunResult r = wickctl.run({"import", "hiera", "../puppet", "--fact", "trusted.certname=host"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "warning: layers/hiera/per-node/web01.toml is kept, but the input it was imported from "
+            "(../puppet/site/data/nodes/web01.yaml) is gone and no import of this run writes it; remove it if the "
+            "hosts no longer run it\n");
+  EXPECT_EQ(r.out.find("removes "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  replaces layers/hiera/common/common.toml\n"), std::string::npos) << r.out;
+  EXPECT_NE(file("layers/hiera/per-node/web01.toml").find("inputs.cpu"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "commands/import/layer_origins.h"
 #include "commands/import/shared/import_update.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
 #include "output/print.h"
 #include "spec/toml_reader.h"
@@ -114,6 +115,13 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
   return targets;
 }
 
+std::string orphaned_file_warning(const OrphanedFile& orphan) {
+  const bool one = orphan.inputs.size() == 1;
+  return "warning: " + orphan.path + " is kept, but " + (one ? "the input" : "the inputs") + " it was imported from (" +
+         joined(orphan.inputs, ", ") + ") " + (one ? "is" : "are") +
+         " gone and no import of this run writes it; remove it if the hosts no longer run it";
+}
+
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers, const ImportSource& source,
                                   DirectoryReads directory_reads) {
@@ -124,6 +132,7 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
       const ImportWritten written,
       plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)", ctx.cwd));
   for (const KeptSave& kept : written.kept) print_stderr_line(ctx, kept_save_warning(kept));
+  for (const OrphanedFile& orphan : written.plan.orphaned) print_stderr_line(ctx, orphaned_file_warning(orphan));
   WICK_TRY(render_imported_layers(ctx, layers, written.plan.replaced, written.plan.removed));
   return 0;
 }

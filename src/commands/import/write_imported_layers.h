@@ -31,6 +31,11 @@ Status check_import_limits(const std::vector<ImportedLayer>& layers);
 // importing the input under another name.
 std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& layers, const ImportSource& source);
 
+// "warning: {path} is kept, but the input it was imported from ({input}) is
+// gone and no import of this run writes it; remove it if the hosts no
+// longer run it", for several inputs "the inputs ... are".
+std::string orphaned_file_warning(const OrphanedFile& orphan);
+
 // The checks above, then the plan and the write (import_update.h), then the
 // report. Exit status 0. The caller holds the working copy's exclusive lock.
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,

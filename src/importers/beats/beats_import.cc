@@ -194,6 +194,52 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
   return layer;
 }
 
+namespace {
+
+// Whether Filebeat's configuration `config` loads `file` through
+// filebeat.config.inputs, as importing it alone would resolve them.
+bool loads_inputs_file(const std::filesystem::path& config, const std::filesystem::path& file) {
+  auto text = read_input_file(config, Utf16Files::decoded);
+  if (!text || (text->find("filebeat.") == std::string::npos && text->find("filebeat:") == std::string::npos)) {
+    return false;
+  }
+  const std::filesystem::path config_dir = config.parent_path();
+  auto inputs = resolve_beat_input_files(lossy_utf8(config.filename().string()), *text, config_dir);
+  if (!inputs) return false;
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, ec);
+  return std::any_of(inputs->begin(), inputs->end(), [&](const InputFile& input) {
+    const std::filesystem::path named(input.name);
+    std::error_code named_ec;
+    return std::filesystem::weakly_canonical(named.is_absolute() ? named : config_dir / named, named_ec) == wanted;
+  });
+}
+
+// What a file of inputs named alone is told: Filebeat loads such a file
+// through filebeat.config.inputs of its configuration, the file to import,
+// looked for beside the file and in the directory above it (inputs.d's
+// place). Nothing for a file that is not a list of inputs.
+std::string inputs_file_advice(const std::filesystem::path& file) {
+  auto text = read_input_file(file, Utf16Files::decoded);
+  if (!text) return "";
+  auto document = parse_beat_yaml(lossy_utf8(file.filename().string()), *text);
+  if (!document || !document->is_array()) return "";
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  for (const std::filesystem::path& look : {(dir / "..").lexically_normal(), dir}) {
+    auto configs = list_input_dir(look, is_yaml_file);
+    if (!configs) continue;
+    for (const std::filesystem::path& config : *configs) {
+      if (config == file || !loads_inputs_file(config, file)) continue;
+      const std::string shown = path_text(config.lexically_normal());
+      return "; Filebeat loads this file of inputs through filebeat.config.inputs of " + shown + ": import " + shown;
+    }
+  }
+  return "; a file of inputs like this one is loaded through filebeat.config.inputs of a Filebeat configuration: "
+         "import the configuration whose filebeat.config.inputs.path names it";
+}
+
+}  // namespace
+
 Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& path, const ImportOptions& options) {
   std::vector<std::filesystem::path> candidates;
   std::filesystem::path config_dir;
@@ -218,7 +264,11 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
     WICK_ASSIGN(std::vector<InputFile> input_files, resolve_beat_input_files(instance_name, text, config_dir));
     instances.push_back(BeatInstance{std::move(instance_name), std::move(text), std::move(input_files)});
   }
-  if (instances.empty()) return Error("no " + name + " config in " + path_text(path));
+  if (instances.empty()) {
+    std::string error = "no " + name + " config in " + path_text(path);
+    if (kind == BeatKind::Filebeat && std::filesystem::is_regular_file(path, ec)) error += inputs_file_advice(path);
+    return Error(std::move(error));
+  }
   return build_elastic_layer(kind, source_name, std::move(instances), options);
 }
 

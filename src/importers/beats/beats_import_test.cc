@@ -244,6 +244,60 @@ TEST(ImportBeats, FindingTheConfigurations) {
   }
 }
 
+// A file of inputs, such as one of inputs.d, holds no Filebeat
+// configuration: named alone, the refusal says how Filebeat loads it and
+// which file to import, found beside it or in the directory above it.
+TEST(ImportBeats, AFileOfInputsNamedAloneSaysWhichFileToImport) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* path;
+    std::string error;  // each "{dir}" stands for the tree
+  };
+  const std::string inputs = "- type: tcp\n  host: localhost:9000\n";
+  const std::string loads_inputs_d = "filebeat.config.inputs:\n  path: ${path.config}/inputs.d/*.yml\n";
+  const Case cases[] = {
+      {"the configuration in the directory above names it",
+       {{"filebeat.yml", loads_inputs_d}, {"inputs.d/a.yml", inputs}},
+       "inputs.d/a.yml",
+       "no filebeat config in {dir}/inputs.d/a.yml; Filebeat loads this file of inputs through "
+       "filebeat.config.inputs of {dir}/filebeat.yml: import {dir}/filebeat.yml"},
+      {"the configuration beside it names it",
+       {{"fb/main.yaml", "filebeat.config.inputs.path: inputs-*.yml\n"}, {"fb/inputs-web.yml", inputs}},
+       "fb/inputs-web.yml",
+       "no filebeat config in {dir}/fb/inputs-web.yml; Filebeat loads this file of inputs through "
+       "filebeat.config.inputs of {dir}/fb/main.yaml: import {dir}/fb/main.yaml"},
+      {"no configuration names it",
+       {{"filebeat.yml", "filebeat.config.inputs:\n  path: other.d/*.yml\n"}, {"inputs.d/a.yml", inputs}},
+       "inputs.d/a.yml",
+       "no filebeat config in {dir}/inputs.d/a.yml; a file of inputs like this one is loaded through "
+       "filebeat.config.inputs of a Filebeat configuration: import the configuration whose "
+       "filebeat.config.inputs.path names it"},
+      {"a configuration whose filebeat.config.inputs is disabled does not load it",
+       {{"filebeat.yml", loads_inputs_d + "  enabled: false\n"}, {"inputs.d/a.yml", inputs}},
+       "inputs.d/a.yml",
+       "no filebeat config in {dir}/inputs.d/a.yml; a file of inputs like this one is loaded through "
+       "filebeat.config.inputs of a Filebeat configuration: import the configuration whose "
+       "filebeat.config.inputs.path names it"},
+      {"a file that is not a list of inputs is told nothing more",
+       {{"filebeat.yml", loads_inputs_d}, {"inputs.d/a.yml", "type: tcp\n"}},
+       "inputs.d/a.yml",
+       "no filebeat config in {dir}/inputs.d/a.yml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layer = import_beats(BeatKind::Filebeat, dir.path() / c.path, ImportOptions{});
+    std::string want = c.error;
+    for (auto at = want.find("{dir}"); at != std::string::npos; at = want.find("{dir}")) {
+      want.replace(at, 5, dir.path().string());
+    }
+    ASSERT_FALSE(layer);
+    EXPECT_EQ(layer.error().to_string(), want);
+  }
+}
+
 TEST(ImportBeats, LayerNamedAfterTheDirectory) {
   TempDir dir;
   write_input_tree(dir.path(), {{"Web 1/filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}});

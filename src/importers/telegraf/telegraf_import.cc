@@ -149,48 +149,182 @@ Result<ImportedLayer> build_telegraf_layers(std::string_view source, std::string
   return build_imported_layer_or_not_toml(std::move(parts), options);
 }
 
+namespace {
+
+// Telegraf loads a file of its directory when the name ends in ".conf"
+// after at least one character.
+bool is_conf_name(std::string_view name) { return name.size() > 5 && name.ends_with(".conf"); }
+
+// Telegraf's walk passes over directories such as Kubernetes' "..data",
+// which hold the same files again.
+bool is_passed_over_dir(std::string_view name) { return name.starts_with(".."); }
+
+// Deep and wide enough for any real configuration directory; a larger tree
+// (a link loop, the wrong directory) fails rather than being walked.
+constexpr std::size_t kMaxIncludeDepth = 64;
+constexpr std::size_t kMaxIncludeEntries = 10000;
+
+// One file of the import: its source text and its path.
+struct ConfFile {
+  std::string source;
+  std::filesystem::path path;
+};
+
+// The walk of a directory and of its telegraf.d, in Telegraf's order: each
+// directory's entries by name, byte for byte, a subdirectory's files where
+// its name falls.
+class ConfWalk {
+ public:
+  explicit ConfWalk(const std::filesystem::path& root) : root_(root) {}
+
+  Status walk(const std::filesystem::path& dir, std::size_t depth) {
+    for (const std::filesystem::path& entry : sorted_entries(dir)) {
+      if (depth > 0 && ++entries_ > kMaxIncludeEntries) {
+        return Error("reading " + (root_ / kIncludeDir).string() + ": more than " + std::to_string(kMaxIncludeEntries) +
+                     " entries below it");
+      }
+      std::error_code ec;
+      const std::string name = entry.filename().string();
+      // The directory itself lists telegraf.d alone, links followed as
+      // for the directory named; below it links are not followed.
+      const auto status = depth == 0 ? std::filesystem::status(entry, ec) : std::filesystem::symlink_status(entry, ec);
+      if (ec) continue;
+      if (std::filesystem::is_directory(status)) {
+        if (depth == 0 ? name != kIncludeDir : is_passed_over_dir(name)) continue;
+        if (depth > kMaxIncludeDepth) {
+          return Error("reading " + entry.string() + ": more than " + std::to_string(kMaxIncludeDepth) +
+                       " directory levels below " + (root_ / kIncludeDir).string());
+        }
+        WICK_TRY(walk(entry, depth + 1));
+      } else if (is_conf_name(name) && std::filesystem::is_regular_file(entry, ec)) {
+        std::string source = lossy_utf8(entry.lexically_relative(root_).generic_string());
+        std::replace(source.begin(), source.end(), '\\', '/');
+        files_.push_back({std::move(source), entry});
+      }
+    }
+    return {};
+  }
+
+  std::vector<ConfFile> files() && { return std::move(files_); }
+
+ private:
+  // A directory that cannot be listed, and an entry that cannot be read,
+  // add nothing, as in Telegraf's walk.
+  static std::vector<std::filesystem::path> sorted_entries(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end(), [](const std::filesystem::path& a, const std::filesystem::path& b) {
+      return a.filename().native() < b.filename().native();
+    });
+    return entries;
+  }
+
+  const std::filesystem::path& root_;
+  std::size_t entries_ = 0;
+  std::vector<ConfFile> files_;
+};
+
+// A slug without the dots (and the hyphens after them) a hidden file's
+// name begins with: no part of a spec path may begin with a dot.
+std::string visible(std::string slug) {
+  slug.erase(0, slug.find_first_not_of(".-"));
+  return slug;
+}
+
+// The slug of the source's file stem, as imported_object_name takes it,
+// made visible; a stem of dots alone takes the importer's name.
+std::string stem_slug(std::string_view source) {
+  const std::string slug = imported_object_name(source, "telegraf").substr(std::string_view("imported-").size());
+  const std::string shown = visible(slug);
+  return shown.empty() && !slug.empty() ? "telegraf" : shown;
+}
+
+// The slugs of the subdirectories of telegraf.d that hold the source, those
+// that are empty left out.
+std::vector<std::string> subdirectory_slugs(std::string_view source) {
+  const std::vector<std::string_view> parts = split_text(source, '/');
+  std::vector<std::string> slugs;
+  if (parts.size() < 3 || parts.front() != kIncludeDir) return slugs;
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+    std::string slug = visible(slugify(parts[i], "."));
+    if (!slug.empty()) slugs.push_back(std::move(slug));
+  }
+  return slugs;
+}
+
+struct LayerName {
+  std::string name;
+  std::string path;
+};
+
+// Each file's layer is named after its stem, so that moving a file into a
+// subdirectory of telegraf.d leaves its layer where it is. A file in a
+// subdirectory whose stem another file of the import shares is named with
+// its subdirectories too ("web/nginx.toml", "imported-web.nginx"); layers
+// still at one path are told apart by dedupe_imported_paths.
+std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const ImportOptions& options) {
+  std::map<std::string, std::size_t, std::less<>> stems;
+  for (const ConfFile& file : files) ++stems[stem_slug(file.source)];
+  std::vector<LayerName> names;
+  for (const ConfFile& file : files) {
+    const std::string stem = stem_slug(file.source);
+    const std::vector<std::string> subdirectories = subdirectory_slugs(file.source);
+    if (stems[stem] == 1 || subdirectories.empty()) {
+      const std::string name = "imported-" + stem;
+      names.push_back({name, imported_file_path(options, name)});
+      continue;
+    }
+    const std::string joined_dots = joined(subdirectories, ".");
+    const std::string joined_slashes = joined(subdirectories, "/");
+    names.push_back({"imported-" + joined_dots + "." + stem,
+                     imported_file_path(options, "imported-" + joined_slashes + "/" + stem)});
+  }
+  return names;
+}
+
+}  // namespace
+
 Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::string_view text,
                                                 const ImportOptions& options) {
-  std::string name = imported_object_name(source, "telegraf");
+  std::string name = "imported-" + stem_slug(source);
   std::string path = imported_file_path(options, name);
   return build_telegraf_layers(source, std::move(name), std::move(path), text, options, kSmallerFilesAdvice);
 }
 
 bool telegraf_directory_reads(const std::filesystem::path& relative) {
-  const std::filesystem::path dir = relative.parent_path();
-  return relative.extension() == ".conf" && (dir.empty() || dir == kIncludeDir);
+  std::vector<std::string> parts;
+  for (const std::filesystem::path& part : relative) parts.push_back(part.string());
+  if (parts.empty() || !is_conf_name(parts.back())) return false;
+  if (parts.size() == 1) return true;
+  if (parts.front() != kIncludeDir) return false;
+  return std::none_of(parts.begin() + 1, parts.end() - 1,
+                      [](const std::string& dir) { return dir == "." || dir == ".." || is_passed_over_dir(dir); });
 }
 
 Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesystem::path& path,
                                                             const ImportOptions& options) {
-  std::map<std::string, std::filesystem::path> files;
+  std::vector<ConfFile> files;
   std::error_code ec;
   // A path that is not there is said so, not taken for an empty directory.
   if (!std::filesystem::exists(path, ec)) {
     return Error(path.string() + ": " + (ec ? io_error_text(ec) : io_error_text(ENOENT)));
   }
   if (std::filesystem::is_regular_file(path, ec)) {
-    files[lossy_utf8(path.filename().string())] = path;
+    files.push_back({lossy_utf8(path.filename().string()), path});
   } else {
-    auto is_conf = [](const std::filesystem::path& entry) {
-      std::error_code entry_ec;
-      return telegraf_directory_reads(entry.filename()) && std::filesystem::is_regular_file(entry, entry_ec);
-    };
-    for (const auto& dir : {path, path / kIncludeDir}) {
-      auto listed = list_input_dir(dir, is_conf);
-      if (!listed) continue;
-      for (const auto& file : *listed) {
-        std::string source = lossy_utf8(file.lexically_relative(path).generic_string());
-        std::replace(source.begin(), source.end(), '\\', '/');
-        files[source] = file;
-      }
-    }
+    ConfWalk walk(path);
+    WICK_TRY(walk.walk(path, 0));
+    files = std::move(walk).files();
   }
   if (files.empty()) return Error("no *.conf files in " + path.string());
+  const std::vector<LayerName> names = layer_names(files, options);
   std::vector<ImportedLayer> layers;
-  for (const auto& [source, file] : files) {
-    WICK_ASSIGN(std::string text, read_input_file(file));
-    WICK_ASSIGN(ImportedLayer layer, build_telegraf_file_layer(source, text, options));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    WICK_ASSIGN(std::string text, read_input_file(files[i].path));
+    WICK_ASSIGN(ImportedLayer layer, build_telegraf_layers(files[i].source, names[i].name, names[i].path, text, options,
+                                                           kSmallerFilesAdvice));
     layers.push_back(std::move(layer));
   }
   dedupe_imported_paths(layers);

@@ -145,6 +145,130 @@ TEST(ReadTelegrafConfigDir, AFileArgumentIgnoresItsTelegrafDAndClashingNamesAreR
   EXPECT_EQ(layer_paths(*both), (std::vector<std::string>{"layers/imported/a.toml", "layers/imported/a-2.toml"}));
 }
 
+// The metadata.name line of a layer's text.
+std::string object_name_line(const ImportedLayer& layer) {
+  const std::size_t at = layer.content.find("\nname = ");
+  if (at == std::string::npos) return "";
+  return layer.content.substr(at + 1, layer.content.find('\n', at + 1) - at - 1);
+}
+
+// Telegraf loads every file of its directory whose name ends in ".conf",
+// at any depth and hidden ones too, walking each directory's entries by
+// name and passing over directories whose name begins with "..": the
+// import reads what it loads, in its order, each file's layer at a spec
+// path of its own.
+TEST(ReadTelegrafConfigDir, ReadsTelegrafDAsTelegrafWalksIt) {
+  struct Layer {
+    std::string source;
+    std::string path;
+    std::string name;
+  };
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<Layer> layers;
+  };
+  const std::string cpu = "[[inputs.cpu]]\n";
+  const Case cases[] = {
+      {"a file in a subdirectory of telegraf.d",
+       {{"telegraf.conf", "[agent]\n"}, {"telegraf.d/web/nginx.conf", "[[inputs.nginx]]\n"}},
+       {{"telegraf.conf", "layers/imported/telegraf.toml", "imported-telegraf"},
+        {"telegraf.d/web/nginx.conf", "layers/imported/nginx.toml", "imported-nginx"}}},
+      {"a hidden file, named without its dot",
+       {{"telegraf.d/.disk.conf", cpu}, {"telegraf.d/..two.conf", cpu}},
+       {{"telegraf.d/..two.conf", "layers/imported/two.toml", "imported-two"},
+        {"telegraf.d/.disk.conf", "layers/imported/disk.toml", "imported-disk"}}},
+      {"a hidden directory is walked, one beginning with .. is not",
+       {{"telegraf.d/.old/a.conf", cpu}, {"telegraf.d/..data/b.conf", cpu}, {"telegraf.d/..2024_01_01/c.conf", cpu}},
+       {{"telegraf.d/.old/a.conf", "layers/imported/a.toml", "imported-a"}}},
+      {"a stem another file shares keeps the subdirectories",
+       {{"telegraf.d/nginx.conf", cpu}, {"telegraf.d/web/.edge/nginx.conf", cpu}, {"telegraf.d/z/nginx.conf", cpu}},
+       {{"telegraf.d/nginx.conf", "layers/imported/nginx.toml", "imported-nginx"},
+        {"telegraf.d/web/.edge/nginx.conf", "layers/imported/web/edge/nginx.toml", "imported-web.edge.nginx"},
+        {"telegraf.d/z/nginx.conf", "layers/imported/z/nginx.toml", "imported-z.nginx"}}},
+      {"the directory's own files keep their names, a clash directly in telegraf.d is numbered",
+       {{"a.conf", cpu}, {"telegraf.d/a.conf", cpu}, {"telegraf.d/s/a.conf", cpu}},
+       {{"a.conf", "layers/imported/a.toml", "imported-a"},
+        {"telegraf.d/a.conf", "layers/imported/a-2.toml", "imported-a"},
+        {"telegraf.d/s/a.conf", "layers/imported/s/a.toml", "imported-s.a"}}},
+      {"each directory's entries by name: a subdirectory where its name falls",
+       {{"telegraf.d/a.conf", cpu}, {"telegraf.d/a/b.conf", cpu}, {"telegraf.d/B/c.conf", cpu}},
+       {{"telegraf.d/B/c.conf", "layers/imported/c.toml", "imported-c"},
+        {"telegraf.d/a/b.conf", "layers/imported/b.toml", "imported-b"},
+        {"telegraf.d/a.conf", "layers/imported/a.toml", "imported-a"}}},
+      {"a directory named like a member is walked, not read",
+       {{"telegraf.d/nginx.conf/inner.conf", cpu}},
+       {{"telegraf.d/nginx.conf/inner.conf", "layers/imported/inner.toml", "imported-inner"}}},
+      {"only names with something before .conf, and not the directory's other subdirectories",
+       {{"telegraf.d/x.conf", cpu},
+        {"telegraf.d/deep/.conf", "not read"},
+        {"telegraf.d/deep/x.CONF", "not read"},
+        {"telegraf.d/deep/x.conf.bak", "not read"},
+        {"other/y.conf", "not read"}},
+       {{"telegraf.d/x.conf", "layers/imported/x.toml", "imported-x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
+    if (!layers) {
+      ADD_FAILURE() << layers.error().to_string();
+      continue;
+    }
+    EXPECT_EQ(layers->size(), c.layers.size());
+    for (std::size_t i = 0; i < std::min(c.layers.size(), layers->size()); ++i) {
+      EXPECT_EQ((*layers)[i].source, c.layers[i].source);
+      EXPECT_EQ((*layers)[i].path, c.layers[i].path);
+      EXPECT_EQ(object_name_line((*layers)[i]), "name = \"" + c.layers[i].name + "\"");
+    }
+  }
+}
+
+// Below telegraf.d, links are not followed into directories, as Telegraf's
+// walk does not follow them; a link to a file is read.
+TEST(ReadTelegrafConfigDir, LinksBelowTelegrafDAreNotWalked) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"elsewhere/a.conf", "[[inputs.cpu]]\n"}, {"real/telegraf.d/b.conf", "[agent]\n"}});
+  std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "real/telegraf.d/linked");
+  std::filesystem::create_symlink(dir.path() / "elsewhere/a.conf", dir.path() / "real/telegraf.d/c.conf");
+  std::filesystem::create_directory_symlink(dir.path() / "real/telegraf.d", dir.path() / "real/telegraf.d/loop");
+  auto layers = read_telegraf_config_dir(dir.path() / "real", ImportOptions{});
+  ASSERT_TRUE(layers) << layers.error().to_string();
+  EXPECT_EQ(layer_paths(*layers), (std::vector<std::string>{"layers/imported/b.toml", "layers/imported/c.toml"}));
+}
+
+// A tree beyond what a configuration directory holds fails, naming the
+// bound, rather than being walked.
+TEST(ReadTelegrafConfigDir, TheWalkIsBounded) {
+  std::string deep = "telegraf.d";
+  for (int i = 0; i < 65; ++i) deep += "/d";
+  std::map<std::string, std::string> wide;
+  for (int i = 0; i <= 10000; ++i) wide["telegraf.d/" + std::to_string(i) + ".txt"] = "";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"64 levels below telegraf.d are walked", {{deep.substr(0, deep.size() - 2) + "/x.conf", "[agent]\n"}}, ""},
+      {"65 are not", {{deep + "/x.conf", "[agent]\n"}}, " directory levels below "},
+      {"10001 entries are not", wide, ": more than 10000 entries below it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_input_tree(dir.path(), c.files);
+    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
+    if (c.want.empty()) {
+      EXPECT_TRUE(layers) << layers.error().to_string();
+    } else {
+      ASSERT_FALSE(layers);
+      EXPECT_NE(layers.error().to_string().find(c.want), std::string::npos) << layers.error().to_string();
+    }
+  }
+}
+
 TEST(ReportSideBySideInputs, NotesInputsThatTheLocalDirectoryDefines) {
   auto imported = std::vector<ImportedLayer>{
       ImportedLayer{.source = "telegraf.conf", .instances = {"inputs.cpu.a", "inputs.mem", "outputs.file"}}};
