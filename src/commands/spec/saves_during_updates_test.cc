@@ -1,4 +1,4 @@
-// A file saved while `spec pull`, `rebase` or a re-import changes the
+// A file saved while `spec pull`, `rebase`, a re-import or `restore` changes the
 // working copy is never lost. Saved before the update is committed, it
 // stops the command with nothing written, naming the file; saved after
 // that, it is kept beside its target and reported; saved after its own
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/import/write_imported_layers.h"
+#include "commands/restore/restored_files.h"
 #include "commands/testing/working_copy_scenario.h"
 #include "workcopy/checkout.h"
 #include "workcopy/rebase_working_copy.h"
@@ -90,6 +91,18 @@ const std::vector<Command>& updating_commands() {
          WICK_ASSIGN(ImportWritten written,
                      plan_and_write_import(dir.path(), layers_of(kAfter), kImportSource, dir.path(), nullptr, hook));
          return written.kept;
+       }},
+      // The files as a revision has them, fetched after the command looked
+      // at what it replaces; the base stays.
+      {"restore", check_out_before,
+       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+         Overlay files;
+         for (const auto& [path, content] : kBefore) files.emplace(path, std::nullopt);
+         for (const auto& [path, content] : kAfter) files.insert_or_assign(path, content);
+         std::vector<std::string> paths;
+         for (const auto& [path, content] : files) paths.push_back(path);
+         WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths));
+         return write_restored_files(dir.path(), 2, files, std::move(looked), hook);
        }},
   };
   return all;
@@ -285,24 +298,30 @@ class SavedWhileDownloading : public WorkingCopyScenarioTest {
     });
   }
 
-  // `args` stops, naming the edited file, with nothing written.
-  void expect_stopped(const std::vector<std::string>& args, const std::string& running) {
+  // `args` stops, naming the edited file, with nothing written; `next`
+  // says what follows.
+  void expect_stopped(const std::vector<std::string>& args, const std::string& running, const std::string& next = "") {
     const RunResult r = wickctl.run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "error: layers/db.toml changed while the " + running + " ran; nothing was written; run it again\n");
+    EXPECT_EQ(r.err, "error: layers/db.toml changed while the " + running +
+                         " ran; nothing was written; run it again\n" + next);
     EXPECT_EQ(read("layers/db.toml"), edited);
     EXPECT_EQ(read("layers/web.toml"), web);
     EXPECT_EQ(read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
   }
 };
 
+// The pull says what the edit now stands in the way of, and the pull that
+// follows names it.
 TEST_F(SavedWhileDownloading, PullStopsAndThenSeesTheEdit) {
-  expect_stopped({"spec", "pull", "--revision", "2"}, "pull");
+  expect_stopped({"spec", "pull", "--revision", "2"}, "pull",
+                 "Your change is in the working copy, and a pull replaces no changed file: `wickctl rebase` takes "
+                 "the new revision over it, keeping your change.\n");
   const RunResult again = wickctl.run({"spec", "pull", "--revision", "2"});
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err, "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n");
+  EXPECT_EQ(again.err,
+            "error: the working copy has 1 changed file(s) (layers/db.toml); submit them, or use `wickctl rebase`\n");
   EXPECT_EQ(read("layers/db.toml"), edited);
 }
 
@@ -313,6 +332,29 @@ TEST_F(SavedWhileDownloading, RebaseStopsAndThenMergesTheEdit) {
   EXPECT_EQ(again.status, 3) << again.err;
   EXPECT_EQ(again.out, "rebased:       r1 \u2192 r2\nfiles updated: 2\nconflict: layers/db.toml\n");
   EXPECT_NE(read("layers/db.toml").find(edited), std::string::npos);
+}
+
+// What the user chose to discard is what the file held when they gave the
+// command: a save while its content at the revision downloads stops the
+// restore, naming it, with nothing written.
+TEST_F(SavedWhileDownloading, RestoreStopsAndThenReplacesTheEdit) {
+  const std::string old_web = canonical_layer("layers/web.toml", "web", 9);
+  bool edit = true;
+  server.on_prefix("GET", "/api/v1/spec/revisions/2/files?path=layers%2Fdb.toml", [&](const RecordedRequest&) {
+    if (edit) write("layers/db.toml", edited);
+    edit = false;
+    return ScriptedReply{200, {{"content-type", "application/toml"}}, db};
+  });
+  server.on("GET", "/api/v1/spec/revisions/2/files?path=layers%2Fweb.toml",
+            ScriptedReply{200, {{"content-type", "application/toml"}}, old_web});
+  expect_stopped({"restore", "--revision", "2", "layers/web.toml", "layers/db.toml"}, "restore");
+  EXPECT_FALSE(std::filesystem::exists(wc / "layers/db.toml.saved-during-restore"));
+  // Given again, the command discards the edit it now sees.
+  const RunResult again = wickctl.run({"restore", "--revision", "2", "layers/web.toml", "layers/db.toml"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(read("layers/db.toml"), db);
+  EXPECT_EQ(read("layers/web.toml"), old_web);
 }
 
 }  // namespace
