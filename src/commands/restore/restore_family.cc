@@ -19,8 +19,8 @@
 #include "workcopy/revision_archive.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/spec_tree_files.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 namespace {
@@ -80,7 +80,8 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
   // Every file is fetched before the first is written, and all are written
   // as one update.
   const ApiClient client(ctx.client);
-  WorkingCopyUpdate update{"restore from r" + std::to_string(args.revision), {}, std::nullopt, std::nullopt};
+  // The user asked for these files to be replaced.
+  WorkingCopyUpdate update{"restore from r" + std::to_string(args.revision), SaveGuard::replaced_by_request()};
   for (const std::string& path : paths) {
     WICK_ASSIGN(std::optional<std::string> content, file_at_revision(client, args.revision, path));
     update.files.insert_or_assign(path, std::move(content));
