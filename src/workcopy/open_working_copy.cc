@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "workcopy/file_access.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/working_copy_lock.h"
 
 namespace wick {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
-#include "workcopy/update_journal.h"
 
 namespace wick {
 namespace {

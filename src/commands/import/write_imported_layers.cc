@@ -14,6 +14,7 @@
 #include "workcopy/expected_content.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 
@@ -116,7 +117,7 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
 
 Result<KeptSaves> write_layer_files(const std::filesystem::path& root, const std::vector<ImportedLayer>& layers,
                                     const ImportPlan& plan, const UpdateStepHook& hook, const LookedTargets& looked) {
-  WorkingCopyUpdate update;
+  WorkingCopyUpdate update{"", SaveGuard::guarded_by("import", looked)};
   WICK_TRY(for_each_import_file(
       layers, [&](const ImportedLayer&, const std::string& path, const std::string& content) -> Status {
         update.files.emplace(path, content);
@@ -127,9 +128,6 @@ Result<KeptSaves> write_layer_files(const std::filesystem::path& root, const std
   update.what = "import of " + std::to_string(written) + " file(s)";
   if (!plan.removed.empty()) update.what += ", removing " + std::to_string(plan.removed.size());
   update.import_record = import_record_text(plan.record);
-  update.expected = looked.expected;
-  update.seen = looked.seen;
-  update.running = "import";
   return apply_working_copy_update(root, update, hook);
 }
 

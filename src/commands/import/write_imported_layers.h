@@ -11,7 +11,7 @@
 #include "workcopy/import_record.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/update_steps.h"
 
 namespace wick {
 

@@ -21,8 +21,8 @@
 #include "workcopy/open_working_copy.h"
 #include "workcopy/replaced_file.h"
 #include "workcopy/spec_tree_files.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 namespace {
@@ -87,13 +87,9 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   // Looked at before the plan reads it: a save after that is found.
   WICK_ASSIGN(LookedTargets looked, expect_as_now(root, {import.path}));
   WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, ctx.cwd));
-  WorkingCopyUpdate update;
-  update.what = "journey import of " + import.path;
+  WorkingCopyUpdate update{"journey import of " + import.path, SaveGuard::guarded_by("import", std::move(looked))};
   update.files.emplace(import.path, import.file);
   update.import_record = import_record_text(plan.record);
-  update.expected = std::move(looked.expected);
-  update.seen = std::move(looked.seen);
-  update.running = "import";
   WICK_ASSIGN(const KeptSaves kept, apply_working_copy_update(root, update));
   for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
   return plan.replaced.contains(import.path);

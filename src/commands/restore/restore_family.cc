@@ -23,6 +23,7 @@
 #include "workcopy/spec_paths.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 namespace {

@@ -9,7 +9,8 @@
 #include "workcopy/expected_content.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/overlay.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/update_steps.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 

@@ -19,9 +19,9 @@
 #include "commands/testing/working_copy_scenario.h"
 #include "workcopy/checkout.h"
 #include "workcopy/rebase_working_copy.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -69,9 +69,8 @@ const std::vector<Command>& updating_commands() {
   static const std::vector<Command> all = {
       {"pull", check_out_before,
        [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
-         KeptSaves kept;
-         WICK_TRY(check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook, &kept));
-         return kept;
+         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook));
+         return checked_out.kept;
        }},
       {"rebase", check_out_before,
        [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
@@ -206,11 +205,11 @@ TEST(SavesDuringUpdates, ATargetOfALongNameKeepsItsSave) {
   ScratchDir dir;
   ASSERT_TRUE(check_out_revision(dir.path(), 1, {{target, "a1\n"}}).ok());
   bool saved = false;
-  KeptSaves kept;
-  const Result<WorkingCopy> pulled = check_out_revision(dir.path(), 2, {{target, "a2\n"}}, std::nullopt,
-                                                        save_at(dir, "write " + target, target, saved), &kept);
+  const Result<CheckedOut> pulled = check_out_revision(dir.path(), 2, {{target, "a2\n"}}, std::nullopt,
+                                                       save_at(dir, "write " + target, target, saved));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(pulled.ok()) << pulled.error().to_string();
+  const KeptSaves& kept = pulled->kept;
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(dir.read(kept[0].kept_as), kSaved);
   EXPECT_EQ(dir.read(target), "a2\n");
