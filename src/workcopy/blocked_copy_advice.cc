@@ -23,4 +23,13 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
       "there.");
 }
 
+Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root) {
+  return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
+               " is half done: some files are as it writes them, others as they were, each whole. Every wickctl "
+               "command in " +
+               root.string() +
+               " completes it first and stops here until it can: mend what stopped it (free space, or the right to "
+               "write there), then run any command, `wickctl status` say.");
+}
+
 }  // namespace wick

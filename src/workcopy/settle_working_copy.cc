@@ -1,11 +1,15 @@
 #include "workcopy/settle_working_copy.h"
 
+#include <algorithm>
+#include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "workcopy/blocked_copy_advice.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_leftovers.h"
@@ -41,6 +45,15 @@ Result<UpdateJournal> journal_to_complete(const std::filesystem::path& root) {
 
 }  // namespace
 
+KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen) {
+  Result<std::vector<RecordedKeptSave>> recorded = recorded_kept_saves(root);
+  KeptSaves kept = recorded ? kept_saves_of_update(*recorded, stage) : KeptSaves();
+  for (const KeptSave& save : seen) {
+    if (std::find(kept.begin(), kept.end(), save) == kept.end()) kept.push_back(save);
+  }
+  return kept;
+}
+
 bool needs_settling(const std::filesystem::path& root) {
   return has_update_journal(root) || has_marker_leftovers(root);
 }
@@ -54,9 +67,14 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     StepGate gate(no_hook);
     // Its first look was the killed writer's: every target is read again.
     Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected));
-    if (!finished) return std::move(finished).error().context("completing the interrupted " + journal.what);
-    if (!quiet || !finished->empty()) note = "note: completed an interrupted " + journal.what + " in " + root.string();
-    for (const KeptSave& kept : *finished) *note += "\n" + kept_save_warning(kept);
+    if (!finished) {
+      return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
+                              journal.what, root);
+    }
+    // The killed or failed writer's kept files too, from their record.
+    const KeptSaves kept = kept_during(root, journal.stage, *finished);
+    if (!quiet || !kept.empty()) note = "note: completed an interrupted " + journal.what + " in " + root.string();
+    for (const KeptSave& save : kept) *note += "\n" + kept_save_warning(save);
   }
   remove_marker_leftovers(root);
   return note;

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
+#include "workcopy/kept_save.h"
 
 namespace wick {
 
@@ -28,5 +30,9 @@ bool needs_settling(const std::filesystem::path& root);
 // target; a refresh of the record of unchanged files is completed without
 // one.
 Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root);
+
+// The files the update staged in `stage` kept beside their targets: those
+// its record names that are still there, and `seen`.
+KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen);
 
 }  // namespace wick

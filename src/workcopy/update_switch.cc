@@ -16,6 +16,7 @@
 #include "workcopy/expected_content.h"
 #include "workcopy/file_access.h"
 #include "workcopy/import_record.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/update_leftovers.h"
 #include "workcopy/working_copy.h"
@@ -93,6 +94,9 @@ Result<bool> keep_if_changed(const std::filesystem::path& root, const std::strin
   }
   WICK_ASSIGN(std::optional<KeptSave> moved, keep_save_beside(root, path, journal.running));
   if (!moved) return false;
+  // Recorded at once, so that a kill or a failure later in the switch
+  // leaves it named for the command that completes the update.
+  WICK_TRY(record_kept_save(root, *moved, journal.stage));
   kept.push_back(std::move(*moved));
   return true;
 }

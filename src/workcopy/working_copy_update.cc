@@ -4,9 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "workcopy/blocked_copy_advice.h"
 #include "workcopy/change_time_trust.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/file_access.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_staging.h"
@@ -62,11 +64,17 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   // tell; a save after it is kept beside its target.
   WICK_ASSIGN(std::vector<std::string> changed, watch.changed_now(root));
   if (!changed.empty()) return changed_while_running(changed, journal.running);
+  WICK_TRY(check_switch_can_be_made(root, journal));
   WICK_TRY(write_update_journal(root, journal));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();
-  return switch_update(root, journal, gate, watch);
+  Result<KeptSaves> switched = switch_update(root, journal, gate, watch);
+  if (switched || gate.stopped()) return switched;
+  // Files kept before the failure stay where they are, named with it.
+  std::string failure = half_done_advice(std::move(switched).error(), journal.what, root).to_string();
+  for (const KeptSave& kept : kept_during(root, journal.stage, {})) failure += "\n" + kept_save_warning(kept);
+  return Error(std::move(failure));
 }
 
 }  // namespace wick

@@ -18,6 +18,7 @@
 #include "commands/restore/restored_files.h"
 #include "commands/testing/working_copy_scenario.h"
 #include "workcopy/checkout.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/rebase_working_copy.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
@@ -30,12 +31,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScratchDir;
 
-// Every regular file below `dir`, by relative path.
+// Every regular file below `dir`, by relative path, but the record of kept
+// files, which the rows check by what it names.
 std::map<std::string, std::string> files_below(const ScratchDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file()) continue;
     const std::string relative = entry.path().lexically_relative(dir.path()).generic_string();
+    if (relative == kKeptSavesRelative) continue;
     files[relative] = dir.read(relative);
   }
   return files;
@@ -177,6 +180,12 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
         case Outcome::KeptBeside:
           ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
           EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
+          ASSERT_TRUE(recorded_kept_saves(dir.path()).ok()) << trace;
+          ASSERT_FALSE(recorded_kept_saves(dir.path())->empty()) << trace;
+          EXPECT_EQ(
+              kept_saves_of_update(*recorded_kept_saves(dir.path()), recorded_kept_saves(dir.path())->front().stage),
+              *ran)
+              << trace;
           expected = after;
           expected[kept_as] = kSaved;
           break;
@@ -277,6 +286,66 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
       EXPECT_EQ(files_below(dir), expected) << trace;
     }
   }
+}
+
+// A file kept beside its target, then the switch killed or failing on a
+// later file: the kept file was recorded as it was moved, so the failing
+// command names it, the command that completes the update names it, and
+// it stays listed until removed.
+TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
+  for (const Command& command : updating_commands()) {
+    for (const StepAction then : {StepAction::Stop, StepAction::Fail}) {
+      const std::string trace = command.name + (then == StepAction::Stop ? ", killed" : ", failing");
+      ScratchDir dir;
+      command.set_up(dir);
+      bool saved = false;
+      const UpdateStepHook save = save_at(dir, "write layers/a.toml", "layers/a.toml", saved);
+      const UpdateStepHook hook = [&](std::string_view at) {
+        if (at == "write layers/new.toml") return then;
+        return save(at);
+      };
+      const Result<KeptSaves> ran = command.run(dir, hook);
+      ASSERT_TRUE(saved) << trace;
+      ASSERT_FALSE(ran.ok()) << trace;
+      const KeptSave kept{"layers/a.toml", "layers/a.toml.saved-during-" + command.name, command.name};
+      const std::string warning = "\n" + kept_save_warning(kept);
+      if (then == StepAction::Fail) EXPECT_TRUE(ran.error().to_string().ends_with(warning)) << trace;
+      EXPECT_EQ(dir.read(kept.kept_as), kSaved) << trace;
+
+      auto note = settle_working_copy(dir.path());
+      ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+      ASSERT_TRUE(note->has_value()) << trace;
+      EXPECT_TRUE((*note)->ends_with(warning)) << trace << ": " << **note;
+      auto listed = recorded_kept_saves(dir.path());
+      ASSERT_TRUE(listed.ok()) << trace;
+      ASSERT_EQ(listed->size(), 1u) << trace;
+      EXPECT_EQ(listed->front().save, kept) << trace;
+      fs::remove(dir / kept.kept_as);
+      EXPECT_TRUE(recorded_kept_saves(dir.path())->empty()) << trace;
+    }
+  }
+}
+
+// The next command run, and status, after a pull killed once it kept a
+// file: the binary settles, naming the kept file, and status lists it.
+class KeptAfterAKill : public WorkingCopyScenarioTest {};
+
+TEST_F(KeptAfterAKill, TheNextCommandNamesItAndStatusListsIt) {
+  ASSERT_TRUE(check_out_revision(wc, 1, kBefore).ok());
+  const UpdateStepHook hook = [&](std::string_view at) {
+    if (at == "write layers/a.toml") write("layers/a.toml", kSaved);
+    return at == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
+  };
+  ASSERT_FALSE(check_out_revision(wc, 2, kAfter, std::nullopt, hook).ok());
+  const RunResult status = wickctl.run({"status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(status.err, "note: completed an interrupted checkout of r2 in " + wc.string() +
+                            "\nwarning: layers/a.toml changed while the pull ran: the changed file is kept as "
+                            "layers/a.toml.saved-during-pull\n");
+  EXPECT_EQ(status.out,
+            "base r2\nno changes\nkept: layers/a.toml.saved-during-pull  (saved to layers/a.toml while the pull "
+            "ran)\n");
+  EXPECT_EQ(read("layers/a.toml.saved-during-pull"), kSaved);
 }
 
 // The commands end to end, a file saved while the revision downloads,
