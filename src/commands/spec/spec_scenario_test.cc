@@ -28,7 +28,7 @@ TEST_F(SpecCommandTest, PullIntoANewDirectoryThenStatus) {
   const RunResult json = wickctl.run({"-o", "json", "status"});
   EXPECT_EQ(
       json.out,
-      "{\n  \"base_revision\": 7,\n  \"change_set\": null,\n  \"files\": [],\n  \"kept_saves\": [],\n  \"root\": \"" +
+      "{\n  \"base_revision\": 7,\n  \"change_set\": null,\n  \"files\": [],\n  \"root\": \"" +
           (wc / "new/dir").string() + "\"\n}\n");
 }
 

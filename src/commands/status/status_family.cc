@@ -90,12 +90,13 @@ Result<int> run_status(const CommandContext& ctx) {
       &opened.lock));
   const std::vector<RecordedKeptSave> kept = kept_saves_to_show(ctx, wc);
   if (ctx.json) {
-    WICK_TRY(
-        print_json(ctx, Json{{"base_revision", wc.base.revision},
-                             {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
-                             {"files", status_rows(overlay, base)},
-                             {"kept_saves", kept_save_rows(kept)},
-                             {"root", lossy_utf8(wc.root.string())}}));
+    Json shown{{"base_revision", wc.base.revision},
+               {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
+               {"files", status_rows(overlay, base)},
+               {"root", lossy_utf8(wc.root.string())}};
+    // Only where there are some: the shape scripts know stays as it was.
+    if (!kept.empty()) shown["kept_saves"] = kept_save_rows(kept);
+    WICK_TRY(print_json(ctx, shown));
     return 0;
   }
   std::string text = base_line(wc.base) + "\n";

@@ -80,7 +80,7 @@ TEST_F(StatusCommandTest, KeptSavesAreListedApartUntilRemoved) {
   std::filesystem::remove(wc / db_kept.kept_as);
   write("layers/db.toml", db);
   EXPECT_EQ(wickctl.run({"status"}).out, "base r3\nno changes\n");
-  EXPECT_EQ(Json::parse(wickctl.run({"-o", "json", "status"}).out)["kept_saves"], Json::array());
+  EXPECT_FALSE(Json::parse(wickctl.run({"-o", "json", "status"}).out).contains("kept_saves"));
 }
 
 TEST_F(StatusCommandTest, GrammarRefusals) { expect_refused({{"status", "x"}}); }
