@@ -26,10 +26,8 @@ TEST_F(SpecCommandTest, PullIntoANewDirectoryThenStatus) {
   EXPECT_EQ(status.status, 0) << status.err;
   EXPECT_EQ(status.out, "base r7\nno changes\n");
   const RunResult json = wickctl.run({"-o", "json", "status"});
-  EXPECT_EQ(
-      json.out,
-      "{\n  \"base_revision\": 7,\n  \"change_set\": null,\n  \"files\": [],\n  \"root\": \"" +
-          (wc / "new/dir").string() + "\"\n}\n");
+  EXPECT_EQ(json.out, "{\n  \"base_revision\": 7,\n  \"change_set\": null,\n  \"files\": [],\n  \"root\": \"" +
+                          (wc / "new/dir").string() + "\"\n}\n");
 }
 
 TEST_F(SpecCommandTest, PullJsonAndOverAnotherRevision) {
