@@ -117,6 +117,29 @@ TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
   }
 }
 
+// A staged file gone before the journal (removed by hand, or by a tool
+// cleaning hidden directories) would leave its target as it was under a
+// base of the new revision: the pull fails naming it, with nothing changed.
+TEST(HalfDoneUpdateTest, AStagedFileGoneBeforeTheJournalStopsThePull) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+  const std::map<std::string, std::string> before = half_done_files(dir);
+  fs::path removed;
+  const UpdateStepHook hook = [&](std::string_view step) {
+    if (step != "journal") return StepAction::Go;
+    for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+      if (entry.path().filename().string().starts_with(".stage-")) removed = entry.path() / "files/layers/a.toml";
+    }
+    fs::remove(removed);
+    return StepAction::Go;
+  };
+  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+  ASSERT_FALSE(pulled.ok());
+  EXPECT_EQ(pulled.error().to_string(), "the staged file " + removed.string() + " is missing");
+  EXPECT_EQ(half_done_files(dir), before);
+  EXPECT_FALSE(needs_settling(dir.path()));
+}
+
 // A switch stopped after its journal says that the update is half done and
 // how it completes; the next command completes it.
 TEST(HalfDoneUpdateTest, AFailedSwitchSaysHowItCompletes) {
