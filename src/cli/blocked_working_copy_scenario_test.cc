@@ -99,5 +99,49 @@ TEST(BlockedWorkingCopy, ADirectoryInTheLockFilesPlaceSaysHowToClearIt) {
   run_scenarios(rows);
 }
 
+// A symbolic link at `.glimmerwick` or at its lock file is never followed:
+// the refusal says what to do about it, and nothing is changed.
+TEST(BlockedWorkingCopy, ALinkAtTheRecordOrTheLockSaysHowToClearIt) {
+  const std::string lock_advice =
+      "wickctl locks this file, which holds nothing, so that commands on the working copy take turns; a symbolic "
+      "link in its place stops every one of them.\nInspect it, and remove the link: the next command makes the file "
+      "again.\n";
+  const std::string record_advice =
+      "wickctl keeps the working copy's record in this directory and follows no symbolic link there, so that "
+      "nothing it writes for the working copy lands outside it; a link in its place stops every command.\nInspect "
+      "where it leads, and put the directory itself in the link's place: move it there, or pull into a new "
+      "directory with `wickctl spec pull DIR` and copy your changes there.\n";
+  const auto link_lock = [](const fs::path& dir) {
+    write_test_file(dir / "elsewhere-lock", "");
+    fs::create_symlink(dir / "elsewhere-lock", dir / ".glimmerwick/lock");
+  };
+  const auto link_record = [](const fs::path& dir) {
+    fs::rename(dir / ".glimmerwick", dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere", dir / ".glimmerwick");
+  };
+  const auto left_as_is = [](const fs::path& dir) {
+    EXPECT_EQ(read_test_file(dir / "layers/a.toml"), "a\n");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere/lock"));
+  };
+  std::vector<Scenario> rows;
+  for (const char* command : {"status", "diff"}) {
+    rows.push_back({.name = std::string(command) + " with a link at the lock",
+                    .args = {command},
+                    .files = {kBase, kBaseFile, kWorkingFile},
+                    .err = "error: {dir}/.glimmerwick/lock is a symbolic link\n" + lock_advice,
+                    .status = 1,
+                    .prepare_dir = link_lock,
+                    .check_dir = left_as_is});
+    rows.push_back({.name = std::string(command) + " with a link at the record",
+                    .args = {command},
+                    .files = {kBase, kBaseFile, kWorkingFile},
+                    .err = "error: {dir}/.glimmerwick is a symbolic link\n" + record_advice,
+                    .status = 1,
+                    .prepare_dir = link_record,
+                    .check_dir = left_as_is});
+  }
+  run_scenarios(rows);
+}
+
 }  // namespace
 }  // namespace wick

@@ -6,6 +6,7 @@
 #include "workcopy/file_stamp.h"
 #include "workcopy/overlay.h"
 #include "workcopy/spec_tree_files.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 namespace {
@@ -36,22 +37,19 @@ Result<LookedTargets> expect_unchanged_since(const std::filesystem::path& dir, c
 
 }  // namespace
 
-Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                       std::optional<ChangeSetRef> kept, const UpdateStepHook& hook,
-                                       KeptSaves* kept_saves) {
+Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
+                                      std::optional<ChangeSetRef> kept, const UpdateStepHook& hook) {
   WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
-  WorkingCopyUpdate update{"checkout of r" + std::to_string(revision), Overlay(tree.begin(), tree.end()), tree,
-                           BaseInfo{revision, std::move(kept)}};
+  Overlay files(tree.begin(), tree.end());
   for (const auto& [path, bytes] : previous) {
-    if (!tree.contains(path)) update.files.emplace(path, std::nullopt);
+    if (!tree.contains(path)) files.emplace(path, std::nullopt);
   }
-  WICK_ASSIGN(LookedTargets looked, expect_unchanged_since(dir, previous, update.files));
-  update.expected = std::move(looked.expected);
-  update.seen = std::move(looked.seen);
-  update.running = "pull";
+  WICK_ASSIGN(LookedTargets looked, expect_unchanged_since(dir, previous, files));
+  BaseInfo next{revision, std::move(kept)};
+  const WorkingCopyUpdate update{"checkout of r" + std::to_string(revision),
+                                 SaveGuard::guarded_by("pull", std::move(looked)), std::move(files), tree, next};
   WICK_ASSIGN(KeptSaves saves, apply_working_copy_update(dir, update, hook));
-  if (kept_saves) *kept_saves = std::move(saves);
-  return WorkingCopy{dir, std::move(*update.base_info)};
+  return CheckedOut{WorkingCopy{dir, std::move(next)}, std::move(saves)};
 }
 
 }  // namespace wick

@@ -10,7 +10,7 @@
 #include "workcopy/change_set_ref.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/spec_tree.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/update_steps.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -24,10 +24,13 @@ namespace wick {
 // working copy clean (a pull): a file it replaces or removes that is no
 // longer unchanged since the base revision, or is there where the base has
 // none, was saved while the pull ran; found before the update is committed
-// it stops the checkout, after that it is kept beside its target and given
-// in `kept_saves`.
-Result<WorkingCopy> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                       std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {},
-                                       KeptSaves* kept_saves = nullptr);
+// it stops the checkout, after that it is kept beside its target.
+struct CheckedOut {
+  WorkingCopy wc;
+  // Files saved after the update was committed, kept beside their targets.
+  KeptSaves kept;
+};
+Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
+                                      std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {});
 
 }  // namespace wick

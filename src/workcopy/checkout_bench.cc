@@ -20,7 +20,7 @@
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/working_copy_update.h"
 
 using namespace wick;
 
@@ -126,12 +126,13 @@ int main(int argc, char** argv) {
     std::printf("%-55s %10.1f ms\n", "check_out_revision into a new directory, 10,000 files", since(start));
 
     start = std::chrono::steady_clock::now();
-    auto base = read_base_tree(*wc);
-    auto working = read_spec_tree(*wc);
+    auto base = read_base_tree(wc->wc);
+    auto working = read_spec_tree(wc->wc);
     const RebaseOutcome outcome = rebase_working_tree(*base, *working, second, 2);
     const double merged = since(start);
     // Written as `rebase` writes them: files and base copy through the journal.
-    (void)apply_working_copy_update(wc->root, {"rebase onto r2", outcome.changes, second, BaseInfo{2, {}}});
+    const SaveGuard guard = SaveGuard::guarded_by("rebase", {expected_from_tree(*working, outcome.changes), {}});
+    (void)apply_working_copy_update(wc->wc.root, {"rebase onto r2", guard, outcome.changes, second, BaseInfo{2, {}}});
     std::printf("  (read and merged %.1f ms, files and base copy written %.1f ms)\n", merged, since(start) - merged);
     std::printf("%-55s %10.1f ms\n", "rebase of 10,000 files, 1,000 changed upstream", since(start));
   }

@@ -14,10 +14,12 @@ using testing::ScratchDir;
 TEST(CheckoutTest, NewDirectoryBecomesAWorkingCopy) {
   ScratchDir dir;
   const SpecTree tree{{"layers/a.toml", "A\n"}, {"routes/r.toml", "R\n"}};
-  auto wc = check_out_revision(dir / "new/wc", 7, tree);
-  ASSERT_TRUE(wc.ok()) << wc.error().to_string();
+  auto checked_out = check_out_revision(dir / "new/wc", 7, tree);
+  ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
+  const WorkingCopy* wc = &checked_out->wc;
   EXPECT_EQ(wc->root, dir / "new/wc");
   EXPECT_EQ(wc->base, (BaseInfo{7, std::nullopt}));
+  EXPECT_EQ(checked_out->kept, KeptSaves{});
   EXPECT_EQ(dir.read("new/wc/layers/a.toml"), "A\n");
   EXPECT_EQ(dir.read("new/wc/.glimmerwick/base/routes/r.toml"), "R\n");
   EXPECT_EQ(dir.read("new/wc/.glimmerwick/base.json"), "{\n  \"revision\": 7\n}\n");

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "core/bounded_read.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 
@@ -91,9 +91,11 @@ CleanFileRecord CleanFiles::untrusted() const { return CleanFileRecord{walk_time
 void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files,
                          const ChangeTimeCalls& probe) {
   if (!files.gained() || !lock.valid() || !lock.make_exclusive(std::chrono::milliseconds(0))) return;
-  WorkingCopyUpdate update{kCleanFilesRefresh, {}, std::nullopt, std::nullopt};
+  // No working file is written: the record alone, a cache of stamps.
+  WorkingCopyUpdate update{kCleanFilesRefresh, SaveGuard::replaced_by_request()};
   update.clean_files =
-      CleanFilesWrite{clean_file_record_text(files.updated()), clean_file_record_text(files.untrusted()), probe};
+      CleanFilesWrite{clean_file_record_text(files.updated()), clean_file_record_text(files.untrusted())};
+  update.change_time = probe;
   (void)apply_working_copy_update(root, update);
 }
 

@@ -18,8 +18,8 @@
 #include "workcopy/diff_overlay.h"
 #include "workcopy/file_access.h"
 #include "workcopy/overlay.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_lock.h"
 

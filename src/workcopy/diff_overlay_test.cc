@@ -73,7 +73,7 @@ class DiffWalkTest : public ::testing::Test {
         {"layers/web.toml", web}, {"layers/db.toml", web}, {"layers/same.toml", web}, {"routes/r.toml", "R"}};
     auto checked_out = check_out_revision(dir.path(), 4, base);
     ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
-    wc = *checked_out;
+    wc = checked_out->wc;
     dir.write("layers/web.toml", kMessyLayer);                            // layout only: no change
     dir.write("layers/db.toml", kMessyLayer + "description = \"db\"\n");  // diffed in canonical form
     dir.write("layers2/new.toml", "this is [[[ not toml");                // added, diffed as written
@@ -190,7 +190,7 @@ TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
   for (int i = 0; i < 60; ++i) base.emplace("layers/l" + std::to_string(100 + i) + ".toml", layer);
   auto checked_out = check_out_revision(dir.path(), 4, base);
   ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
-  const WorkingCopy wc = *checked_out;
+  const WorkingCopy wc = checked_out->wc;
   std::vector<std::string> changed;
   for (int i = 0; i < 60; i += 2) {
     const std::string path = "layers/l" + std::to_string(100 + i) + ".toml";
@@ -235,7 +235,7 @@ WorkingCopy check_out_copies(const ScratchDir& dir, int count, const std::string
   for (int i = 0; i < count; ++i) base.emplace("layers/l" + std::to_string(100 + i) + ".toml", text);
   auto checked_out = check_out_revision(dir.path(), 4, base);
   EXPECT_TRUE(checked_out.ok()) << checked_out.error().to_string();
-  return checked_out.ok() ? *checked_out : WorkingCopy{};
+  return checked_out.ok() ? checked_out->wc : WorkingCopy{};
 }
 
 // The read-ahead reuses its slots: a slot that held a changed pair and then

@@ -87,10 +87,14 @@ Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std
   return looked;
 }
 
-Error changed_while_running(const std::vector<std::string>& paths, std::string_view running) {
+std::string TargetsChanged::message() const {
   std::string listed;
-  for (const std::string& path : paths) listed += (listed.empty() ? "" : ", ") + path;
-  return Error(listed + " changed while the " + std::string(running) + " ran; nothing was written; run it again");
+  for (const std::string& path : paths_) listed += (listed.empty() ? "" : ", ") + path;
+  return listed + " changed while the " + running_ + " ran; nothing was written; run it again";
+}
+
+Error changed_while_running(const std::vector<std::string>& paths, std::string_view running) {
+  return Error(TargetsChanged(paths, std::string(running)));
 }
 
 }  // namespace wick

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -83,6 +84,20 @@ ExpectedTargets expected_from_tree(const SpecTree& read, const Overlay& changes)
 // from files it reads after this: the update's own looks find any save
 // between the two.
 Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths);
+
+// The cause of an update's refusal for targets found changed before it
+// committed, for a command to say what its user meets next.
+class TargetsChanged : public ErrorCause {
+ public:
+  TargetsChanged(std::vector<std::string> paths, std::string running)
+      : paths_(std::move(paths)), running_(std::move(running)) {}
+  std::string message() const override;
+  const std::vector<std::string>& paths() const { return paths_; }
+
+ private:
+  std::vector<std::string> paths_;
+  std::string running_;
+};
 
 // The refusal of an update that found `paths` changed before it committed:
 // "{paths} changed while the {running} ran; nothing was written; run it

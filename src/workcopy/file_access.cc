@@ -89,6 +89,11 @@ Result<std::string> read_regular_file(const std::filesystem::path& path) {
   return out;
 }
 
+bool exists_no_follow(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 Status make_directories(const std::filesystem::path& dir) {
   if (dir.empty()) return {};
   std::error_code ec;

@@ -37,6 +37,9 @@ Status check_regular_file(const std::filesystem::path& path);
 // system's.
 Result<bool> read_open_file_within_limit(int fd, std::size_t size, std::string& out);
 
+// True when anything, a symbolic link included, lies at `path`.
+bool exists_no_follow(const std::filesystem::path& path);
+
 // Makes the directory and its missing ancestors; the error is the system's.
 Status make_directories(const std::filesystem::path& dir);
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "workcopy/file_access.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/working_copy_lock.h"
 
 namespace wick {
@@ -86,7 +86,7 @@ Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir
     if (::lstat(at->c_str(), &st) == 0) break;
     made.insert(made.begin(), *at);
   }
-  WICK_TRY(refuse_links_below(dir, kMarkerDir));
+  WICK_TRY(refuse_links_to_lock(dir));
   WICK_TRY(make_directories(marker));
   WICK_ASSIGN(FileLock lock, lock_working_copy(dir, LockKind::Exclusive, wait));
   CheckoutTargetLock held(dir, std::move(lock), std::move(made));

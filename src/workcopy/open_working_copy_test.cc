@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
-#include "workcopy/update_journal.h"
 
 namespace wick {
 namespace {
@@ -166,7 +166,8 @@ TEST(OpenWorkingCopyTest, NoLockFileIsMadeThroughALink) {
   Notes notes;
   auto held = lock_checkout_target(dir / "wc", notes.sink(), kShort);
   ASSERT_FALSE(held.ok());
-  EXPECT_EQ(held.error().to_string(), (dir / "wc/.glimmerwick").string() + " is a symbolic link");
+  const std::string refused = held.error().to_string();
+  EXPECT_EQ(refused.substr(0, refused.find('\n')), (dir / "wc/.glimmerwick").string() + " is a symbolic link");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
 }
 

@@ -34,8 +34,9 @@ int main() {
     tree[path] = std::get<std::string>(canonical);
   }
   testing::ScratchDir dir;
-  auto wc = check_out_revision(dir.path(), 1, tree);
-  if (!wc) return 1;
+  auto checked_out = check_out_revision(dir.path(), 1, tree);
+  if (!checked_out) return 1;
+  const WorkingCopy* wc = &checked_out->wc;
 
   testing::report_best("status, 10,000 files, clean", 3, [&] { (void)working_copy_changes(*wc); });
   const auto diff_walk = [&](const std::set<std::string>& filters) {

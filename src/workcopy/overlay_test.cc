@@ -48,11 +48,11 @@ TEST(OverlayTest, LayoutAloneIsNoChange) {
   auto wc = check_out_revision(dir.path(), 1, {{"layers/web.toml", base}});
   ASSERT_TRUE(wc.ok());
   dir.write("layers/web.toml", kMessyLayer);
-  auto clean = working_copy_changes(*wc);
+  auto clean = working_copy_changes(wc->wc);
   ASSERT_TRUE(clean.ok());
   EXPECT_TRUE(clean->empty());
   dir.write("layers/web.toml", kMessyLayer + "[[[");
-  auto broken = working_copy_changes(*wc);
+  auto broken = working_copy_changes(wc->wc);
   ASSERT_TRUE(broken.ok());
   EXPECT_EQ(*broken, (Overlay{{"layers/web.toml", kMessyLayer + "[[["}}));
 }
@@ -62,7 +62,7 @@ TEST(OverlayTest, MissingBaseCopyMakesEveryFileAdded) {
   auto wc = check_out_revision(dir.path(), 1, {{"a.toml", "A"}});
   ASSERT_TRUE(wc.ok());
   std::filesystem::remove_all(dir / ".glimmerwick/base");
-  auto changes = working_copy_changes(*wc);
+  auto changes = working_copy_changes(wc->wc);
   ASSERT_TRUE(changes.ok());
   EXPECT_EQ(*changes, (Overlay{{"a.toml", "A"}}));
 }

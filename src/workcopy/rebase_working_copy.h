@@ -9,7 +9,7 @@
 #include "workcopy/kept_save.h"
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/update_steps.h"
 
 namespace wick {
 

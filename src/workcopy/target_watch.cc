@@ -1,13 +1,10 @@
 #include "workcopy/target_watch.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
-
-#include "workcopy/change_time_probe.h"
 
 namespace wick {
 
@@ -39,15 +36,7 @@ TargetWatch TargetWatch::unlooked(const ExpectedTargets& expected) {
   return watch;
 }
 
-void TargetWatch::probe_stamps_in(const std::filesystem::path& scratch_dir) {
-  std::string name = (scratch_dir / ".probe-XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && change_time_is_kept(fd)) trusted_device_ = static_cast<std::uint64_t>(st.st_dev);
-  ::close(fd);
-  ::unlink(name.c_str());
-}
+void TargetWatch::trust_stamps(ChangeTimeTrust& trust) { trusted_device_ = trust.trusted_device(); }
 
 bool TargetWatch::stamp_tells(const FileStamp& first, const FileStamp& now) const {
   return trusted_device_ == first.device && first == now && first.ctime_ns < looked_at_ns_ &&

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "workcopy/change_time_trust.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/file_stamp.h"
 
@@ -34,10 +35,9 @@ class TargetWatch {
   // The targets the first look found holding something else, path order.
   const std::vector<std::string>& changed_at_first_look() const { return changed_; }
 
-  // Lets a file's stamp stand for its bytes on the file system of
-  // `scratch_dir` when that file system's change time tells every change
-  // (change_time_probe.h), probed on a file made and removed there.
-  void probe_stamps_in(const std::filesystem::path& scratch_dir);
+  // Lets a file's stamp stand for its bytes on the device whose change
+  // time `trust` finds telling every change.
+  void trust_stamps(ChangeTimeTrust& trust);
 
   bool watches(const std::string& path) const { return targets_.contains(path); }
 

@@ -89,7 +89,10 @@ TEST(TargetWatch, EveryChangeSinceTheFirstLookIsFound) {
         auto watch = TargetWatch::look(dir.path(), expected, seen);
         ASSERT_TRUE(watch.ok()) << trace << ": " << watch.error().to_string();
         EXPECT_EQ(watch->changed_at_first_look(), std::vector<std::string>{}) << trace;
-        if (probed) watch->probe_stamps_in(dir / "scratch");
+        if (probed) {
+          ChangeTimeTrust trust(dir / "scratch");
+          watch->trust_stamps(trust);
+        }
         row.change(dir);
         auto changed = watch->changed_now(dir.path());
         ASSERT_TRUE(changed.ok()) << trace << ": " << changed.error().to_string();

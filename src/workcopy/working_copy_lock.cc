@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "workcopy/file_access.h"
+#include "workcopy/working_copy.h"
 
 namespace wick {
 namespace {
@@ -22,13 +23,38 @@ Error lock_failed(Error reason, const std::filesystem::path& path) {
                "need: the next command makes the file again.");
 }
 
+bool is_link(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
+
+Status refuse_links_to_lock(const std::filesystem::path& root) {
+  Status refused = refuse_links_below(root, kLockRelative);
+  if (refused) return refused;
+  const std::filesystem::path marker = root / kMarkerDir;
+  std::string advice;
+  if (is_link(marker)) {
+    advice =
+        "\nwickctl keeps the working copy's record in this directory and follows no symbolic link there, so that "
+        "nothing it writes for the working copy lands outside it; a link in its place stops every command.\nInspect "
+        "where it leads, and put the directory itself in the link's place: move it there, or pull into a new "
+        "directory with `wickctl spec pull DIR` and copy your changes there.";
+  } else if (is_link(lock_file_path(root))) {
+    advice =
+        "\nwickctl locks this file, which holds nothing, so that commands on the working copy take turns; a "
+        "symbolic link in its place stops every one of them.\nInspect it, and remove the link: the next command "
+        "makes the file again.";
+  }
+  return Error(std::move(refused).error().to_string() + advice);
+}
 
 std::filesystem::path lock_file_path(const std::filesystem::path& root) { return root / kLockRelative; }
 
 Result<FileLock> lock_working_copy(const std::filesystem::path& root, LockKind kind, std::chrono::milliseconds wait) {
   // A lock file is made where the path leads: never through a planted link.
-  WICK_TRY(refuse_links_below(root, kLockRelative));
+  WICK_TRY(refuse_links_to_lock(root));
   const std::filesystem::path path = lock_file_path(root);
   Result<std::optional<FileLock>> lock = FileLock::lock(path, kind, wait, kind == LockKind::Shared);
   if (!lock) return lock_failed(std::move(lock).error(), path);

@@ -21,6 +21,10 @@ inline constexpr const char* kWorkingCopyBusy = "another wickctl is changing thi
 
 std::filesystem::path lock_file_path(const std::filesystem::path& root);
 
+// Fails as refuse_links_below does when `.glimmerwick` or its lock file is
+// a symbolic link, which stops every command: then says what to do about it.
+Status refuse_links_to_lock(const std::filesystem::path& root);
+
 // Locks the working copy at `root`, whose `.glimmerwick` exists, waiting up
 // to `wait`; then fails with kWorkingCopyBusy. A directory in the lock
 // file's place fails saying how to clear it. A reader of a working copy

@@ -1,6 +1,8 @@
 #include "commands/diff/diff_family.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "commands/diff/diff_render.h"
 #include "commands/framework/command_context.h"
@@ -11,6 +13,7 @@
 #include "output/output_batches.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
 #include "workcopy/spec_paths.h"
@@ -35,6 +38,17 @@ Status print_summary(const CommandContext& ctx, OpenedWorkingCopy& opened, const
   return print_saved_content(ctx, summary.text());
 }
 
+// A file an update kept beside its target is no spec file, so no diff
+// shows it: named on the command line, it is told for what it is.
+void tell_of_kept_saves(const CommandContext& ctx, const WorkingCopy& wc, const std::set<std::string>& filters) {
+  if (filters.empty()) return;
+  Result<std::vector<RecordedKeptSave>> kept = recorded_kept_saves(wc.root);
+  if (!kept) return;
+  for (const RecordedKeptSave& entry : *kept) {
+    if (filters.contains(entry.save.kept_as)) print_stderr_line(ctx, kept_save_diff_note(entry.save));
+  }
+}
+
 // Each file's diff is made as soon as its pair of files is compared and
 // written at once, in batches, so that neither tree nor the whole output is
 // ever held: one large pair and its own diff at most. Every file to be read
@@ -44,6 +58,7 @@ Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
   WICK_ASSIGN(std::set<std::string> filters, spec_paths_of_arguments(wc, ctx.cwd, args.paths));
+  tell_of_kept_saves(ctx, wc, filters);
   if (args.stat && !ctx.json) {
     WICK_TRY(print_summary(ctx, opened, filters));
     return 0;

@@ -16,7 +16,7 @@
 #include "workcopy/checkout.h"
 #include "workcopy/import_record.h"
 #include "workcopy/open_working_copy.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/settle_working_copy.h"
 
 namespace wick {
 namespace {

@@ -8,19 +8,22 @@
 #include "checks/spec_file.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/working_copy_access.h"
+#include "commands/restore/restored_files.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "output/print.h"
+#include "workcopy/expected_content.h"
+#include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/revision_archive.h"
 #include "workcopy/spec_paths.h"
 #include "workcopy/spec_tree_files.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 namespace {
@@ -76,19 +79,23 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
     paths.push_back(std::move(path));
   }
   WICK_TRY(refuse_links_for_all(wc.root, paths));
+  // What the user chose to discard is what the files held when the command
+  // was given: a save while the content is fetched is no part of it.
+  WICK_ASSIGN(LookedTargets looked, expect_as_now(wc.root, paths));
 
   // Every file is fetched before the first is written, and all are written
   // as one update.
   const ApiClient client(ctx.client);
-  WorkingCopyUpdate update{"restore from r" + std::to_string(args.revision), {}, std::nullopt, std::nullopt};
+  Overlay files;
   for (const std::string& path : paths) {
     WICK_ASSIGN(std::optional<std::string> content, file_at_revision(client, args.revision, path));
-    update.files.insert_or_assign(path, std::move(content));
+    files.insert_or_assign(path, std::move(content));
   }
-  WICK_TRY(apply_working_copy_update(wc.root, update));
+  WICK_ASSIGN(const KeptSaves kept, write_restored_files(wc.root, args.revision, files, std::move(looked)));
+  for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
   Json items = Json::array();
   for (const std::string& path : paths) {
-    const bool removed = !update.files.at(path);
+    const bool removed = !files.at(path);
     items.push_back(Json{{"deleted", removed}, {"path", path}, {"revision", args.revision}});
     if (!ctx.json) {
       WICK_TRY(print_line(ctx, std::string(removed ? "removed (absent at) " : "restored ") + path + " from r" +

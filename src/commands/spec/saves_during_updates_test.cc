@@ -1,4 +1,4 @@
-// A file saved while `spec pull`, `rebase` or a re-import changes the
+// A file saved while `spec pull`, `rebase`, a re-import or `restore` changes the
 // working copy is never lost. Saved before the update is committed, it
 // stops the command with nothing written, naming the file; saved after
 // that, it is kept beside its target and reported; saved after its own
@@ -16,12 +16,14 @@
 
 #include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
+#include "commands/restore/restored_files.h"
 #include "commands/testing/working_copy_scenario.h"
 #include "workcopy/checkout.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/rebase_working_copy.h"
+#include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
-#include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -30,12 +32,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScratchDir;
 
-// Every regular file below `dir`, by relative path.
+// Every regular file below `dir`, by relative path, but the record of kept
+// files, which the rows check by what it names.
 std::map<std::string, std::string> files_below(const ScratchDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file()) continue;
     const std::string relative = entry.path().lexically_relative(dir.path()).generic_string();
+    if (relative == kKeptSavesRelative) continue;
     files[relative] = dir.read(relative);
   }
   return files;
@@ -70,9 +74,8 @@ const std::vector<Command>& updating_commands() {
   static const std::vector<Command> all = {
       {"pull", check_out_before,
        [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
-         KeptSaves kept;
-         WICK_TRY(check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook, &kept));
-         return kept;
+         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook));
+         return checked_out.kept;
        }},
       {"rebase", check_out_before,
        [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
@@ -92,6 +95,18 @@ const std::vector<Command>& updating_commands() {
          WICK_ASSIGN(ImportWritten written,
                      plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook));
          return written.kept;
+       }},
+      // The files as a revision has them, fetched after the command looked
+      // at what it replaces; the base stays.
+      {"restore", check_out_before,
+       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+         Overlay files;
+         for (const auto& [path, content] : kBefore) files.emplace(path, std::nullopt);
+         for (const auto& [path, content] : kAfter) files.insert_or_assign(path, content);
+         std::vector<std::string> paths;
+         for (const auto& [path, content] : files) paths.push_back(path);
+         WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths));
+         return write_restored_files(dir.path(), 2, files, std::move(looked), hook);
        }},
   };
   return all;
@@ -167,6 +182,12 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
         case Outcome::KeptBeside:
           ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
           EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
+          ASSERT_TRUE(recorded_kept_saves(dir.path()).ok()) << trace;
+          ASSERT_FALSE(recorded_kept_saves(dir.path())->empty()) << trace;
+          EXPECT_EQ(
+              kept_saves_of_update(*recorded_kept_saves(dir.path()), recorded_kept_saves(dir.path())->front().stage),
+              *ran)
+              << trace;
           expected = after;
           expected[kept_as] = kSaved;
           break;
@@ -195,11 +216,11 @@ TEST(SavesDuringUpdates, ATargetOfALongNameKeepsItsSave) {
   ScratchDir dir;
   ASSERT_TRUE(check_out_revision(dir.path(), 1, {{target, "a1\n"}}).ok());
   bool saved = false;
-  KeptSaves kept;
-  const Result<WorkingCopy> pulled = check_out_revision(dir.path(), 2, {{target, "a2\n"}}, std::nullopt,
-                                                        save_at(dir, "write " + target, target, saved), &kept);
+  const Result<CheckedOut> pulled = check_out_revision(dir.path(), 2, {{target, "a2\n"}}, std::nullopt,
+                                                       save_at(dir, "write " + target, target, saved));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(pulled.ok()) << pulled.error().to_string();
+  const KeptSaves& kept = pulled->kept;
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(dir.read(kept[0].kept_as), kSaved);
   EXPECT_EQ(dir.read(target), "a2\n");
@@ -269,6 +290,66 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
   }
 }
 
+// A file kept beside its target, then the switch killed or failing on a
+// later file: the kept file was recorded as it was moved, so the failing
+// command names it, the command that completes the update names it, and
+// it stays listed until removed.
+TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
+  for (const Command& command : updating_commands()) {
+    for (const StepAction then : {StepAction::Stop, StepAction::Fail}) {
+      const std::string trace = command.name + (then == StepAction::Stop ? ", killed" : ", failing");
+      ScratchDir dir;
+      command.set_up(dir);
+      bool saved = false;
+      const UpdateStepHook save = save_at(dir, "write layers/a.toml", "layers/a.toml", saved);
+      const UpdateStepHook hook = [&](std::string_view at) {
+        if (at == "write layers/new.toml") return then;
+        return save(at);
+      };
+      const Result<KeptSaves> ran = command.run(dir, hook);
+      ASSERT_TRUE(saved) << trace;
+      ASSERT_FALSE(ran.ok()) << trace;
+      const KeptSave kept{"layers/a.toml", "layers/a.toml.saved-during-" + command.name, command.name};
+      const std::string warning = "\n" + kept_save_warning(kept);
+      if (then == StepAction::Fail) EXPECT_TRUE(ran.error().to_string().ends_with(warning)) << trace;
+      EXPECT_EQ(dir.read(kept.kept_as), kSaved) << trace;
+
+      auto note = settle_working_copy(dir.path());
+      ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+      ASSERT_TRUE(note->has_value()) << trace;
+      EXPECT_TRUE((*note)->ends_with(warning)) << trace << ": " << **note;
+      auto listed = recorded_kept_saves(dir.path());
+      ASSERT_TRUE(listed.ok()) << trace;
+      ASSERT_EQ(listed->size(), 1u) << trace;
+      EXPECT_EQ(listed->front().save, kept) << trace;
+      fs::remove(dir / kept.kept_as);
+      EXPECT_TRUE(recorded_kept_saves(dir.path())->empty()) << trace;
+    }
+  }
+}
+
+// The next command run, and status, after a pull killed once it kept a
+// file: the binary settles, naming the kept file, and status lists it.
+class KeptAfterAKill : public WorkingCopyScenarioTest {};
+
+TEST_F(KeptAfterAKill, TheNextCommandNamesItAndStatusListsIt) {
+  ASSERT_TRUE(check_out_revision(wc, 1, kBefore).ok());
+  const UpdateStepHook hook = [&](std::string_view at) {
+    if (at == "write layers/a.toml") write("layers/a.toml", kSaved);
+    return at == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
+  };
+  ASSERT_FALSE(check_out_revision(wc, 2, kAfter, std::nullopt, hook).ok());
+  const RunResult status = wickctl.run({"status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(status.err, "note: completed an interrupted checkout of r2 in " + wc.string() +
+                            "\nwarning: layers/a.toml changed while the pull ran: the changed file is kept as "
+                            "layers/a.toml.saved-during-pull\n");
+  EXPECT_EQ(status.out,
+            "base r2\nno changes\nkept: layers/a.toml.saved-during-pull  (saved to layers/a.toml while the pull "
+            "ran)\n");
+  EXPECT_EQ(read("layers/a.toml.saved-during-pull"), kSaved);
+}
+
 // The commands end to end, a file saved while the revision downloads,
 // after the command decided on the working files: the command stops,
 // naming it, with nothing written; run again, it sees the edit.
@@ -287,24 +368,30 @@ class SavedWhileDownloading : public WorkingCopyScenarioTest {
     });
   }
 
-  // `args` stops, naming the edited file, with nothing written.
-  void expect_stopped(const std::vector<std::string>& args, const std::string& running) {
+  // `args` stops, naming the edited file, with nothing written; `next`
+  // says what follows.
+  void expect_stopped(const std::vector<std::string>& args, const std::string& running, const std::string& next = "") {
     const RunResult r = wickctl.run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "error: layers/db.toml changed while the " + running + " ran; nothing was written; run it again\n");
+    EXPECT_EQ(r.err, "error: layers/db.toml changed while the " + running +
+                         " ran; nothing was written; run it again\n" + next);
     EXPECT_EQ(read("layers/db.toml"), edited);
     EXPECT_EQ(read("layers/web.toml"), web);
     EXPECT_EQ(read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
   }
 };
 
+// The pull says what the edit now stands in the way of, and the pull that
+// follows names it.
 TEST_F(SavedWhileDownloading, PullStopsAndThenSeesTheEdit) {
-  expect_stopped({"spec", "pull", "--revision", "2"}, "pull");
+  expect_stopped({"spec", "pull", "--revision", "2"}, "pull",
+                 "Your change is in the working copy, and a pull replaces no changed file: `wickctl rebase` takes "
+                 "the new revision over it, keeping your change.\n");
   const RunResult again = wickctl.run({"spec", "pull", "--revision", "2"});
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err, "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n");
+  EXPECT_EQ(again.err,
+            "error: the working copy has 1 changed file(s) (layers/db.toml); submit them, or use `wickctl rebase`\n");
   EXPECT_EQ(read("layers/db.toml"), edited);
 }
 
@@ -315,6 +402,29 @@ TEST_F(SavedWhileDownloading, RebaseStopsAndThenMergesTheEdit) {
   EXPECT_EQ(again.status, 3) << again.err;
   EXPECT_EQ(again.out, "rebased:       r1 \u2192 r2\nfiles updated: 2\nconflict: layers/db.toml\n");
   EXPECT_NE(read("layers/db.toml").find(edited), std::string::npos);
+}
+
+// What the user chose to discard is what the file held when they gave the
+// command: a save while its content at the revision downloads stops the
+// restore, naming it, with nothing written.
+TEST_F(SavedWhileDownloading, RestoreStopsAndThenReplacesTheEdit) {
+  const std::string old_web = canonical_layer("layers/web.toml", "web", 9);
+  bool edit = true;
+  server.on_prefix("GET", "/api/v1/spec/revisions/2/files?path=layers%2Fdb.toml", [&](const RecordedRequest&) {
+    if (edit) write("layers/db.toml", edited);
+    edit = false;
+    return ScriptedReply{200, {{"content-type", "application/toml"}}, db};
+  });
+  server.on("GET", "/api/v1/spec/revisions/2/files?path=layers%2Fweb.toml",
+            ScriptedReply{200, {{"content-type", "application/toml"}}, old_web});
+  expect_stopped({"restore", "--revision", "2", "layers/web.toml", "layers/db.toml"}, "restore");
+  EXPECT_FALSE(std::filesystem::exists(wc / "layers/db.toml.saved-during-restore"));
+  // Given again, the command discards the edit it now sees.
+  const RunResult again = wickctl.run({"restore", "--revision", "2", "layers/web.toml", "layers/db.toml"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(read("layers/db.toml"), db);
+  EXPECT_EQ(read("layers/web.toml"), old_web);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/unicode.h"
 #include "output/print.h"
 #include "workcopy/checkout.h"
+#include "workcopy/expected_content.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
@@ -27,6 +28,35 @@
 
 namespace wick {
 namespace {
+
+// The most changed files a refusal names; it counts the rest.
+constexpr std::size_t kChangedFilesNamed = 10;
+
+// "the working copy has {n} changed file(s) ({paths}); submit them, or use
+// `wickctl rebase`", the paths named up to kChangedFilesNamed.
+Error changed_files_refusal(const Overlay& changes) {
+  std::string named;
+  std::size_t count = 0;
+  for (const auto& [path, content] : changes) {
+    if (count++ == kChangedFilesNamed) break;
+    named += (named.empty() ? "" : ", ") + path;
+  }
+  if (changes.size() > kChangedFilesNamed) {
+    named += " and " + std::to_string(changes.size() - kChangedFilesNamed) + " more";
+  }
+  return Error("the working copy has " + std::to_string(changes.size()) + " changed file(s) (" + named +
+               "); submit them, or use `wickctl rebase`");
+}
+
+// A pull stopped by a save in the working copy leaves it changed, and the
+// next pull refuses to replace the change: says so, and what takes the
+// revision over it.
+Error with_next_step(Error error) {
+  if (error.cause<TargetsChanged>() == nullptr) return error;
+  return Error(std::move(error).to_string() +
+               "\nYour change is in the working copy, and a pull replaces no changed file: `wickctl rebase` takes "
+               "the new revision over it, keeping your change.");
+}
 
 // The checks before anything is downloaded or written: the clean working
 // copy whose root the target is, if any.
@@ -41,10 +71,7 @@ Result<std::optional<WorkingCopy>> check_target(const std::filesystem::path& tar
     // The checkout replaces every file: each pair is compared by its
     // bytes, whatever the record of unchanged files says.
     WICK_ASSIGN(Overlay changes, working_copy_changes(*found, nullptr, RecordUse::ReadEveryPair));
-    if (!changes.empty()) {
-      return Error("the working copy has " + std::to_string(changes.size()) +
-                   " changed file(s); submit them, or use `wickctl rebase`");
-    }
+    if (!changes.empty()) return changed_files_refusal(changes);
     return found;
   }
   struct stat st;
@@ -92,9 +119,9 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision, {}, &sparse_skipped));
   warn_sparse_skipped(ctx, revision, sparse_skipped);
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
-  KeptSaves saved_meanwhile;
-  WICK_TRY(check_out_revision(target, revision, tree, std::move(kept), {}, &saved_meanwhile));
-  for (const KeptSave& save : saved_meanwhile) print_stderr_line(ctx, kept_save_warning(save));
+  Result<CheckedOut> checked_out = check_out_revision(target, revision, tree, std::move(kept));
+  if (!checked_out) return with_next_step(std::move(checked_out).error());
+  for (const KeptSave& save : checked_out->kept) print_stderr_line(ctx, kept_save_warning(save));
   if (ctx.json) {
     WICK_TRY(
         print_json(ctx, Json{{"dir", lossy_utf8(target.string())}, {"files", tree.size()}, {"revision", revision}}));

@@ -62,7 +62,7 @@ TEST_F(SpecCommandTest, PullGuards) {
       {"dirty working copy",
        {"spec", "pull", "--revision", "3"},
        1,
-       "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n"},
+       "error: the working copy has 1 changed file(s) (layers/web.toml); submit them, or use `wickctl rebase`\n"},
       {"inside a working copy",
        {"spec", "pull", "layers/sub", "--revision", "3"},
        1,
@@ -101,9 +101,50 @@ TEST_F(SpecCommandTest, PullComparesTheBytesWhateverTheRecordSays) {
   server.on("GET", revision_archive_target(2), revision_archive_reply({{"layers/web.toml", web}}));
   const RunResult r = wickctl.run({"spec", "pull", "--revision", "2"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: the working copy has 1 changed file(s); submit them, or use `wickctl rebase`\n");
+  EXPECT_EQ(r.err,
+            "error: the working copy has 1 changed file(s) (layers/web.toml); submit them, or use `wickctl rebase`\n");
   EXPECT_EQ(read("layers/web.toml"), edited);
   EXPECT_EQ(read("layers/db.toml"), db);
+}
+
+// The refusal over changed files names them, in path order, up to ten.
+TEST_F(SpecCommandTest, PullRefusalNamesTheChangedFiles) {
+  struct Row {
+    std::string name;
+    // How many layers/nNN.toml files are added.
+    int added;
+    std::string named;
+  };
+  const std::vector<Row> rows = {
+      {"an edit and a removal", 0, "layers/db.toml, layers/web.toml"},
+      {"ten in all", 8,
+       "layers/db.toml, layers/n00.toml, layers/n01.toml, layers/n02.toml, layers/n03.toml, layers/n04.toml, "
+       "layers/n05.toml, layers/n06.toml, layers/n07.toml, layers/web.toml"},
+      {"more than ten", 11,
+       "layers/db.toml, layers/n00.toml, layers/n01.toml, layers/n02.toml, layers/n03.toml, layers/n04.toml, "
+       "layers/n05.toml, layers/n06.toml, layers/n07.toml, layers/n08.toml and 3 more"},
+  };
+  server.on("GET", revision_archive_target(2), revision_archive_reply({{"layers/web.toml", web}}));
+  for (const Row& row : rows) {
+    pull(1, {{"layers/web.toml", web}, {"layers/db.toml", db}});
+    write("layers/web.toml", canonical_layer("layers/web.toml", "web", 9));
+    std::filesystem::remove(wc / "layers/db.toml");
+    for (int n = 0; n < row.added; ++n) {
+      const std::string name = (n < 10 ? "n0" : "n") + std::to_string(n);
+      write("layers/" + name + ".toml", canonical_layer("layers/" + name + ".toml", name, 3));
+    }
+    const RunResult r = wickctl.run({"spec", "pull", "--revision", "2"});
+    EXPECT_EQ(r.status, 1) << row.name;
+    EXPECT_EQ(r.err, "error: the working copy has " + std::to_string(row.added + 2) + " changed file(s) (" + row.named +
+                         "); submit them, or use `wickctl rebase`\n")
+        << row.name;
+    // Clean again for the next row.
+    for (int n = 0; n < row.added; ++n) {
+      std::filesystem::remove(wc / ("layers/" + std::string(n < 10 ? "n0" : "n") + std::to_string(n) + ".toml"));
+    }
+    write("layers/web.toml", web);
+    write("layers/db.toml", db);
+  }
 }
 
 TEST_F(SpecCommandTest, PullKeepsAnOpenChangeSetAtTheSameRevisionOnly) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "checks/spec_file.h"
 #include "commands/framework/command_context.h"
@@ -16,6 +17,7 @@
 #include "output/print.h"
 #include "output/terminal_text.h"
 #include "workcopy/diff_overlay.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
 #include "workcopy/spec_tree.h"
@@ -47,6 +49,23 @@ std::string check_note(std::size_t findings) {
   return "  (" + std::to_string(findings) + " syntax error(s))";
 }
 
+// The files updates kept beside their targets, which no change lists: a
+// record that cannot be read is told of and shows none.
+std::vector<RecordedKeptSave> kept_saves_to_show(const CommandContext& ctx, const WorkingCopy& wc) {
+  Result<std::vector<RecordedKeptSave>> kept = recorded_kept_saves(wc.root);
+  if (kept) return std::move(*kept);
+  print_stderr_line(ctx, "warning: " + kept.error().to_string());
+  return {};
+}
+
+Json kept_save_rows(const std::vector<RecordedKeptSave>& kept) {
+  Json rows = Json::array();
+  for (const RecordedKeptSave& entry : kept) {
+    rows.push_back({{"kept_as", entry.save.kept_as}, {"path", entry.save.path}, {"running", entry.save.running}});
+  }
+  return rows;
+}
+
 Result<int> run_status(const CommandContext& ctx) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Read));
   const WorkingCopy& wc = opened.wc;
@@ -69,12 +88,15 @@ Result<int> run_status(const CommandContext& ctx) {
         return {};
       },
       &opened.lock));
+  const std::vector<RecordedKeptSave> kept = kept_saves_to_show(ctx, wc);
   if (ctx.json) {
-    WICK_TRY(
-        print_json(ctx, Json{{"base_revision", wc.base.revision},
-                             {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
-                             {"files", status_rows(overlay, base)},
-                             {"root", lossy_utf8(wc.root.string())}}));
+    Json shown{{"base_revision", wc.base.revision},
+               {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},
+               {"files", status_rows(overlay, base)},
+               {"root", lossy_utf8(wc.root.string())}};
+    // Only where there are some: the shape scripts know stays as it was.
+    if (!kept.empty()) shown["kept_saves"] = kept_save_rows(kept);
+    WICK_TRY(print_json(ctx, shown));
     return 0;
   }
   std::string text = base_line(wc.base) + "\n";
@@ -84,6 +106,7 @@ Result<int> run_status(const CommandContext& ctx) {
     const std::size_t count = refused == findings.end() ? 0 : refused->second;
     text += change_letter(file_change_kind(base, path, content)) + " " + path + check_note(count) + "\n";
   }
+  for (const RecordedKeptSave& entry : kept) text += kept_save_status_line(entry.save) + "\n";
   WICK_TRY(print_outside_text(ctx, text));
   return 0;
 }

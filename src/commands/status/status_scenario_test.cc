@@ -6,6 +6,7 @@
 #include "commands/testing/working_copy_scenario.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "workcopy/kept_save_record.h"
 
 namespace wick {
 namespace {
@@ -39,6 +40,47 @@ TEST_F(StatusCommandTest, StoredStateIsEscaped) {
     const RunResult json = wickctl.run({"-o", "json", "status"});
     EXPECT_EQ(Json::parse(json.out)["change_set"]["state"], v.raw) << v.name;
   }
+}
+
+// A file an update kept beside its target is no change of the working
+// copy: listed apart from the changes, in text and JSON, until it is
+// removed; `diff` of its path says what it is.
+TEST_F(StatusCommandTest, KeptSavesAreListedApartUntilRemoved) {
+  pull(3, {{"layers/web.toml", web}, {"layers/db.toml", db}});
+  const KeptSave web_kept{"layers/web.toml", "layers/web.toml.saved-during-pull", "pull"};
+  const KeptSave db_kept{"layers/db.toml", "layers/db.toml.saved-during-restore-2", "restore"};
+  write(web_kept.kept_as, "saved\n");
+  write(db_kept.kept_as, "saved\n");
+  ASSERT_TRUE(record_kept_save(wc, web_kept, ".stage-Ab12cd").ok());
+  ASSERT_TRUE(record_kept_save(wc, db_kept, ".stage-Xy34zw").ok());
+  write("layers/db.toml", db + "# edited\n");
+
+  const RunResult status = wickctl.run({"status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(status.out,
+            "base r3\nM layers/db.toml\n"
+            "kept: layers/db.toml.saved-during-restore-2  (saved to layers/db.toml while the restore ran)\n"
+            "kept: layers/web.toml.saved-during-pull  (saved to layers/web.toml while the pull ran)\n");
+  const Json json = Json::parse(wickctl.run({"-o", "json", "status"}).out);
+  EXPECT_EQ(json["files"], Json::parse(R"([{"change":"modified","path":"layers/db.toml"}])"));
+  EXPECT_EQ(json["kept_saves"], Json::parse(R"([
+      {"kept_as":"layers/db.toml.saved-during-restore-2","path":"layers/db.toml","running":"restore"},
+      {"kept_as":"layers/web.toml.saved-during-pull","path":"layers/web.toml","running":"pull"}])"));
+
+  const RunResult diff = wickctl.run({"diff", "layers/web.toml.saved-during-pull"});
+  EXPECT_EQ(diff.status, 0) << diff.err;
+  EXPECT_EQ(diff.out, "");
+  EXPECT_EQ(diff.err,
+            "note: layers/web.toml.saved-during-pull is no spec file: it is what was saved to layers/web.toml while "
+            "the pull ran, kept aside; compare it with layers/web.toml, and remove it when you are done\n");
+  EXPECT_EQ(wickctl.run({"diff", "layers/web.toml"}).err, "");
+
+  // Removed by the user, it is gone from the list.
+  std::filesystem::remove(wc / web_kept.kept_as);
+  std::filesystem::remove(wc / db_kept.kept_as);
+  write("layers/db.toml", db);
+  EXPECT_EQ(wickctl.run({"status"}).out, "base r3\nno changes\n");
+  EXPECT_FALSE(Json::parse(wickctl.run({"-o", "json", "status"}).out).contains("kept_saves"));
 }
 
 TEST_F(StatusCommandTest, GrammarRefusals) { expect_refused({{"status", "x"}}); }

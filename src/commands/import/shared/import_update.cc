@@ -4,21 +4,18 @@
 
 #include "workcopy/import_record.h"
 #include "workcopy/working_copy.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
                                     const ImportPlan& plan, std::string what, const UpdateStepHook& hook,
                                     const LookedTargets& looked) {
-  WorkingCopyUpdate update;
+  WorkingCopyUpdate update{std::move(what), SaveGuard::guarded_by("import", looked)};
   for (const ImportTarget& target : targets) update.files.emplace(target.path, target.content);
   for (const std::string& path : plan.removed) update.files.emplace(path, std::nullopt);
-  update.what = std::move(what);
   if (!plan.removed.empty()) update.what += ", removing " + std::to_string(plan.removed.size());
   update.import_record = import_record_text(plan.record);
-  update.expected = looked.expected;
-  update.seen = looked.seen;
-  update.running = "import";
   return apply_working_copy_update(root, update, hook);
 }
 

@@ -13,7 +13,7 @@
 #include "workcopy/expected_content.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
-#include "workcopy/update_journal.h"
+#include "workcopy/update_steps.h"
 
 namespace wick {
 
@@ -24,7 +24,7 @@ namespace wick {
 // names the update for the note of a command that completes it ("import of
 // 3 file(s)"); ", removing N" follows when the plan removes files. `looked`
 // holds what the files held when the plan was made, and the look that found
-// it (update_journal.h). Gives the files saved after the update was
+// it (expected_content.h). Gives the files saved after the update was
 // committed, kept beside their targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
                                     const ImportPlan& plan, std::string what, const UpdateStepHook& hook = {},

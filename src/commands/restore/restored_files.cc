@@ -1,0 +1,15 @@
+#include "commands/restore/restored_files.h"
+
+#include <string>
+#include <utility>
+
+namespace wick {
+
+Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, const Overlay& files,
+                                       LookedTargets looked, const UpdateStepHook& hook) {
+  WorkingCopyUpdate update{"restore from r" + std::to_string(revision),
+                           SaveGuard::guarded_by("restore", std::move(looked)), files};
+  return apply_working_copy_update(root, update, hook);
+}
+
+}  // namespace wick

@@ -1,0 +1,35 @@
+#include "workcopy/blocked_copy_advice.h"
+
+#include <string>
+#include <utility>
+
+#include "workcopy/update_leftovers.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+
+Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
+  const std::string marker = (root / kMarkerDir).string();
+  return Error(
+      std::move(reason).to_string() + "\nThis wickctl cannot complete the update the journal records, and " +
+      "no command works in " + root.string() + " while it is there.\nInspect it, and any staging directory " + marker +
+      "/" + std::string(kStagePrefix) +
+      "*: an interrupted update keeps there what it had not yet moved into place. Each working file is "
+      "whole, as it was before the update or as the update wrote it.\nTo clear it, move the journal and "
+      "the staging directories out of " +
+      marker +
+      ". The base copy may then be the one from before or after the update, or none: compare with `wickctl status` "
+      "and `wickctl diff`, or pull into a new directory with `wickctl spec pull DIR` and copy your changes "
+      "there.");
+}
+
+Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root) {
+  return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
+               " is half done: some files are as it writes them, others as they were, each whole. Every wickctl "
+               "command in " +
+               root.string() +
+               " completes it first and stops here until it can: mend what stopped it (free space, or the right to "
+               "write there), then run any command, `wickctl status` say.");
+}
+
+}  // namespace wick

@@ -1,0 +1,20 @@
+// What an operator can do about a journal no command can complete, which
+// stops every command in the working copy.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace wick {
+
+// `reason`, followed by what to inspect in the working copy at `root` and
+// how to clear it.
+Error blocked_copy_advice(Error reason, const std::filesystem::path& root);
+
+// `reason` a switch stopped for after its journal, with the update `what`
+// half done in the working copy at `root`: says so, and how it completes.
+Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root);
+
+}  // namespace wick

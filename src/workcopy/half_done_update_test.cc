@@ -1,0 +1,195 @@
+// An update that cannot be switched whole: what can be found before the
+// journal stops it with nothing changed; a switch that still stops half
+// way says so and how it completes; a journal whose staged record files
+// are links is never completed.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "workcopy/checkout.h"
+#include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+const SpecTree kHalfDoneOld{{"layers/a.toml", "a1"}, {"layers/gone.toml", "g1"}, {"routes/c.toml", "c1"}};
+const SpecTree kHalfDoneNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c2"}, {"routes/deep/d.toml", "d2"}};
+
+std::map<std::string, std::string> half_done_files(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(dir.path()).generic_string()] = "";
+  }
+  for (auto& [path, bytes] : files) bytes = dir.read(path);
+  return files;
+}
+
+UpdateStepHook half_done_at(const std::string& at, StepAction action) {
+  return [at, action](std::string_view step) { return step == at ? action : StepAction::Go; };
+}
+
+std::string half_done(const ScratchDir& dir, const std::string& what) {
+  return "The " + what +
+         " is half done: some files are as it writes them, others as they were, each whole. Every wickctl command "
+         "in " +
+         dir.path().string() +
+         " completes it first and stops here until it can: mend what stopped it (free space, or the right to write "
+         "there), then run any command, `wickctl status` say.";
+}
+
+// Gives what `body` gives, run by a user whom the file modes bind: root,
+// whom they do not, runs it in a child under another user id that owns
+// everything below `dir` meanwhile.
+std::string as_bound_by_modes(const fs::path& dir, const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return body();
+  constexpr uid_t kUser = 65534;
+  const auto chown_all = [&](uid_t uid) {
+    ::lchown(dir.c_str(), uid, uid);
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) ::lchown(entry.path().c_str(), uid, uid);
+  };
+  chown_all(kUser);
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kUser, kUser, kUser) != 0 ||
+        ::setresuid(kUser, kUser, kUser) != 0) {
+      ::_exit(2);
+    }
+    const std::string result = body();
+    const ssize_t written = ::write(pipe_fds[1], result.data(), result.size());
+    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
+  }
+  ::close(pipe_fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  chown_all(0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed>";
+  return result;
+}
+
+// A directory the pull may not write in is found before the journal: the
+// pull fails naming it, with every file as it was and nothing to settle.
+TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
+  struct Row {
+    std::string name;
+    // Made read-only.
+    std::string dir;
+  };
+  const std::vector<Row> rows = {
+      {"a directory of a file written and one removed", "layers"},
+      {"the directory a new one is made in", "routes"},
+      {"the base copy, moved whole", ".glimmerwick/base"},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    const std::map<std::string, std::string> before = half_done_files(dir);
+    ::chmod((dir / row.dir).c_str(), 0555);
+    const std::string failed = as_bound_by_modes(dir.path(), [&] {
+      auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew);
+      return pulled.ok() ? std::string("<pulled>") : pulled.error().to_string();
+    });
+    ::chmod((dir / row.dir).c_str(), 0755);
+    EXPECT_EQ(failed, "writing " + (dir / row.dir).string() + ": Permission denied (os error 13)") << row.name;
+    EXPECT_EQ(half_done_files(dir), before) << row.name;
+    EXPECT_FALSE(needs_settling(dir.path())) << row.name;
+  }
+}
+
+// A staged file gone before the journal (removed by hand, or by a tool
+// cleaning hidden directories) would leave its target as it was under a
+// base of the new revision: the pull fails naming it, with nothing changed.
+TEST(HalfDoneUpdateTest, AStagedFileGoneBeforeTheJournalStopsThePull) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+  const std::map<std::string, std::string> before = half_done_files(dir);
+  fs::path removed;
+  const UpdateStepHook hook = [&](std::string_view step) {
+    if (step != "journal") return StepAction::Go;
+    for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+      if (entry.path().filename().string().starts_with(".stage-")) removed = entry.path() / "files/layers/a.toml";
+    }
+    fs::remove(removed);
+    return StepAction::Go;
+  };
+  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+  ASSERT_FALSE(pulled.ok());
+  EXPECT_EQ(pulled.error().to_string(), "the staged file " + removed.string() + " is missing");
+  EXPECT_EQ(half_done_files(dir), before);
+  EXPECT_FALSE(needs_settling(dir.path()));
+}
+
+// A switch stopped after its journal says that the update is half done and
+// how it completes; the next command completes it.
+TEST(HalfDoneUpdateTest, AFailedSwitchSaysHowItCompletes) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+  auto failed = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt,
+                                   half_done_at("write routes/deep/d.toml", StepAction::Fail));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().to_string(), "failed before write routes/deep/d.toml\n" + half_done(dir, "checkout of r2"));
+  ASSERT_TRUE(needs_settling(dir.path()));
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_EQ(dir.read("routes/deep/d.toml"), "d2");
+  EXPECT_EQ(dir.read("layers/a.toml"), "a2");
+}
+
+// A journal planted with links among the staged record files: completed,
+// it would leave `.glimmerwick/base.json` or the base copy leading outside
+// the working copy. It is refused as links on the way to working files
+// are, with the journal's advice, and nothing is moved.
+TEST(HalfDoneUpdateTest, LinksAmongTheStagedRecordFilesAreRefused) {
+  const std::vector<std::string> linked = {"base.json", "base", "base/layers/a.toml", "imports.json", "clean-files"};
+  for (const std::string& name : linked) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << name;
+    ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt,
+                                    half_done_at("write layers/a.toml", StepAction::Stop))
+                     .ok())
+        << name;
+    fs::path stage;
+    for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+      if (entry.path().filename().string().starts_with(".stage-")) stage = entry.path();
+    }
+    ASSERT_FALSE(stage.empty()) << name;
+    dir.write("elsewhere/" + name, "outside");
+    fs::remove_all(stage / name);
+    fs::create_symlink(dir / "elsewhere" / name, stage / name);
+    const std::map<std::string, std::string> before = half_done_files(dir);
+
+    auto settled = settle_working_copy(dir.path());
+    ASSERT_FALSE(settled.ok()) << name;
+    const std::string text = settled.error().to_string();
+    EXPECT_EQ(text.substr(0, text.find('\n')), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +
+                                                   ": " + (stage / name).string() + " is a symbolic link")
+        << name;
+    EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos) << name;
+    EXPECT_EQ(half_done_files(dir), before) << name;
+    EXPECT_FALSE(fs::is_symlink(dir / ".glimmerwick/base.json")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace wick

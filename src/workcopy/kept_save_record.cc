@@ -1,0 +1,151 @@
+#include "workcopy/kept_save_record.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+#include "checks/spec_file.h"
+#include "core/atomic_file.h"
+#include "core/file_context.h"
+#include "core/json.h"
+#include "core/json_text.h"
+#include "core/text.h"
+#include "core/unicode.h"
+#include "workcopy/file_access.h"
+
+namespace wick {
+namespace {
+
+// A few kept files in any real working copy; a record past this is none.
+constexpr std::size_t kKeptSaveRecordLimit = std::size_t{1} << 20;
+constexpr std::size_t kLongestCommandWord = 16;
+
+bool is_kept_by_command_word(std::string_view word) {
+  if (word.empty() || word.size() > kLongestCommandWord || word.front() == '-') return false;
+  return std::all_of(word.begin(), word.end(), [](char c) { return is_ascii_lower(c) || c == '-'; });
+}
+
+std::string_view kept_directory_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// A kept file lies in its target's directory, under a name of its own that
+// ends in what the command that kept it adds ("-2" ... after that).
+bool is_kept_name(const KeptSave& kept) {
+  const std::string_view dir = kept_directory_of(kept.path);
+  if (!std::string_view(kept.kept_as).starts_with(dir)) return false;
+  const std::string_view name = std::string_view(kept.kept_as).substr(dir.size());
+  if (name.empty() || name.starts_with('.') || name.find('/') != std::string_view::npos) return false;
+  if (name.find('\0') != std::string_view::npos || !is_valid_utf8(name)) return false;
+  return name.find(".saved-during-" + kept.running) != std::string_view::npos;
+}
+
+bool is_kept_stage_name(std::string_view name) {
+  constexpr std::string_view kPrefix = ".stage-";
+  if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 6) return false;
+  return std::all_of(name.begin() + kPrefix.size(), name.end(), is_ascii_alnum);
+}
+
+const std::string* record_text_member(const Json& object, std::string_view key) {
+  const Json& value = member_or_null(object, key);
+  return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
+}
+
+bool is_regular_file_no_follow(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<RecordedKeptSave> still_there(const std::filesystem::path& root, std::vector<RecordedKeptSave> entries) {
+  std::erase_if(entries,
+                [&](const RecordedKeptSave& entry) { return !is_regular_file_no_follow(root / entry.save.kept_as); });
+  return entries;
+}
+
+Result<std::vector<RecordedKeptSave>> read_record(const std::filesystem::path& root) {
+  const std::filesystem::path path = root / kKeptSavesRelative;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return std::vector<RecordedKeptSave>();
+  WICK_TRY(refuse_links_below(root, kKeptSavesRelative));
+  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
+  if (text.size() > kKeptSaveRecordLimit) {
+    return with_reading_context(Result<std::vector<RecordedKeptSave>>(Error("not a record of kept saves")), path);
+  }
+  return with_reading_context(parse_kept_save_record(text), path);
+}
+
+}  // namespace
+
+std::string kept_save_record_text(const std::vector<RecordedKeptSave>& entries) {
+  std::map<std::string, const RecordedKeptSave*> by_kept_as;
+  for (const RecordedKeptSave& entry : entries) by_kept_as[entry.save.kept_as] = &entry;
+  Json kept = Json::array();
+  for (const auto& [kept_as, entry] : by_kept_as) {
+    kept.push_back(Json{
+        {"kept_as", kept_as}, {"path", entry->save.path}, {"running", entry->save.running}, {"stage", entry->stage}});
+  }
+  return to_json_compact(Json{{"kept", std::move(kept)}}) + "\n";
+}
+
+Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view text) {
+  const Error damaged("not a record of kept saves");
+  const std::optional<Json> value = parse_json(text);
+  if (!value || !value->is_object()) return damaged;
+  const Json& kept = member_or_null(*value, "kept");
+  if (!kept.is_array()) return damaged;
+  std::vector<RecordedKeptSave> entries;
+  for (const Json& item : kept) {
+    if (!item.is_object()) return damaged;
+    const std::string* kept_as = record_text_member(item, "kept_as");
+    const std::string* path = record_text_member(item, "path");
+    const std::string* running = record_text_member(item, "running");
+    const std::string* stage = record_text_member(item, "stage");
+    if (!kept_as || !path || !running || !stage) return damaged;
+    RecordedKeptSave entry{KeptSave{*path, *kept_as, *running}, *stage};
+    if (!is_valid_spec_path(*path) || !is_kept_by_command_word(*running) || !is_kept_stage_name(*stage) ||
+        !is_kept_name(entry.save) || *kept_as == *path) {
+      return damaged;
+    }
+    if (!entries.empty() && entries.back().save.kept_as >= *kept_as) return damaged;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage) {
+  Result<std::vector<RecordedKeptSave>> read = read_record(root);
+  std::vector<RecordedKeptSave> entries = read ? still_there(root, std::move(*read)) : std::vector<RecordedKeptSave>();
+  std::erase_if(entries, [&](const RecordedKeptSave& entry) { return entry.save.kept_as == kept.kept_as; });
+  entries.push_back(RecordedKeptSave{kept, std::string(stage)});
+  // Made where the path leads: never through a planted link.
+  WICK_TRY(refuse_links_below(root, kKeptSavesRelative));
+  return replace_file_atomically(root / kKeptSavesRelative, kept_save_record_text(entries));
+}
+
+Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root) {
+  WICK_ASSIGN(std::vector<RecordedKeptSave> entries, read_record(root));
+  return still_there(root, std::move(entries));
+}
+
+KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, std::string_view stage) {
+  KeptSaves kept;
+  for (const RecordedKeptSave& entry : recorded) {
+    if (entry.stage == stage) kept.push_back(entry.save);
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const KeptSave& a, const KeptSave& b) { return a.path < b.path; });
+  return kept;
+}
+
+std::string kept_save_status_line(const KeptSave& kept) {
+  return "kept: " + kept.kept_as + "  (saved to " + kept.path + " while the " + kept.running + " ran)";
+}
+
+std::string kept_save_diff_note(const KeptSave& kept) {
+  return "note: " + kept.kept_as + " is no spec file: it is what was saved to " + kept.path + " while the " +
+         kept.running + " ran, kept aside; compare it with " + kept.path + ", and remove it when you are done";
+}
+
+}  // namespace wick

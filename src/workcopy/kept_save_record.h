@@ -1,0 +1,58 @@
+// The record `.glimmerwick/kept-saves`: every file an update kept beside
+// its target (kept_save.h), written as the file is moved, so that a
+// command killed or failing after it still leaves it named, for the
+// command that completes the update to report and for `status` and `diff`
+// to show until the user removes the file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "workcopy/kept_save.h"
+
+namespace wick {
+
+inline constexpr const char* kKeptSavesRelative = ".glimmerwick/kept-saves";
+
+struct RecordedKeptSave {
+  KeptSave save;
+  // The staging directory of the update that kept it (a name in
+  // `.glimmerwick`), which its journal names.
+  std::string stage;
+
+  bool operator==(const RecordedKeptSave&) const = default;
+};
+
+// The record's text: one line of JSON. Entries in `kept_as` order, each
+// `kept_as` once.
+std::string kept_save_record_text(const std::vector<RecordedKeptSave>& entries);
+
+// Reads a record strictly: spec paths, each kept file in its target's
+// directory under a name that says which command kept it. Anything else
+// fails as "not a record of kept saves".
+Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view text);
+
+// Adds what the update staged in `stage` has just kept to the record of
+// the working copy at `root`, durably, and drops the entries whose files
+// are gone. A record that cannot be read is replaced. The caller holds the
+// exclusive lock.
+Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage);
+
+// The entries of the record whose kept files are still there; none
+// without a record.
+Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root);
+
+// Those of the update staged in `stage`, `path` order.
+KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, std::string_view stage);
+
+// The line of `status` for one: "kept: {kept_as}  (saved to {path} while
+// the {running} ran)".
+std::string kept_save_status_line(const KeptSave& kept);
+
+// What `diff` says of a kept file named on its command line.
+std::string kept_save_diff_note(const KeptSave& kept);
+
+}  // namespace wick

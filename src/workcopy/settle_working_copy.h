@@ -1,0 +1,38 @@
+// Settling a working copy before a command looks at it: completing the
+// switch a killed writer journaled, and removing what killed writers left
+// in `.glimmerwick` (update_leftovers.h).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "workcopy/kept_save.h"
+
+namespace wick {
+
+// True when `.glimmerwick` below `root` holds a journal, a staging
+// directory or a temporary file: something for settle_working_copy to do.
+bool needs_settling(const std::filesystem::path& root);
+
+// Completes a journaled update and removes what killed writers left in
+// `.glimmerwick`. The caller holds the exclusive lock. The journal's
+// targets are checked as a new update's are, since a working copy copied
+// or unpacked from elsewhere brings its journal along: one that would
+// write through a symbolic link fails naming the journal, which stays. So
+// does a journal that is itself a link, or one that cannot be read; each
+// such failure goes on to tell the operator what to inspect and how to
+// clear it (blocked_copy_advice.h), since every command stops there.
+// Gives the note to show when an update the operator started was completed,
+// followed by a line for each file the journal's checks kept beside its
+// target; a refresh of the record of unchanged files is completed without
+// one.
+Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root);
+
+// The files the update staged in `stage` kept beside their targets: those
+// its record names that are still there, and `seen`.
+KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen);
+
+}  // namespace wick

@@ -1,0 +1,33 @@
+// What an update writes on the way to its switch, which a writer killed
+// meanwhile leaves behind: staging directories `.glimmerwick/.stage-XXXXXX`
+// and temporary files, in `.glimmerwick` and beside the files earlier
+// versions wrote. Their names, and their removal.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wick {
+
+inline constexpr std::string_view kStagePrefix = ".stage-";
+
+// A staging directory's name as this version's writers make it: the
+// prefix and mkdtemp's six letters and digits.
+bool is_stage_name(std::string_view name);
+
+// True when `.glimmerwick` below `root` holds a staging directory or a
+// temporary file of any version's writer.
+bool has_marker_leftovers(const std::filesystem::path& root);
+
+// Removes them. The caller holds the exclusive lock, so no writer is using
+// any of them.
+void remove_marker_leftovers(const std::filesystem::path& root);
+
+// Removes what writers of earlier versions, killed before their rename,
+// left beside the files at `written` (spec paths): each directory listed
+// once.
+void remove_leftovers_of(const std::filesystem::path& root, const std::vector<std::string>& written);
+
+}  // namespace wick

@@ -1,0 +1,145 @@
+#include "workcopy/update_staging.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "core/file_context.h"
+#include "core/io_error.h"
+#include "workcopy/file_access.h"
+#include "workcopy/update_leftovers.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+// A new file, with the old target's permission bits when it has one.
+Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
+                    const std::filesystem::path& replaced) {
+  WICK_TRY(make_directories(staged.parent_path()));
+  struct stat st;
+  const bool keep_mode = ::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, keep_mode ? 0600 : 0666);
+  if (fd < 0) return system_error(errno);
+  Status status;
+  if (keep_mode && ::fchmod(fd, st.st_mode & 07777) != 0) status = system_error(errno);
+  if (status) status = write_all_fd(fd, bytes);
+  // Starts the write-out now, so that the data of all the files is on its
+  // way while the next ones are written; the flush later only waits.
+  if (status) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE);
+  if (::close(fd) != 0 && status) status = system_error(errno);
+  return status;
+}
+
+// Waits until one file's data, whose write-out began as it was written,
+// has reached the device. The device's cache is flushed once for all of
+// them by the directory syncs that follow: the first one commits the file
+// system's journal, which holds every staged file's size and blocks (as
+// git's batch mode relies on); a flush per file would cost milliseconds
+// each.
+Status sync_file_data(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return system_error(errno);
+  Status status;
+  if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
+      0) {
+    status = system_error(errno);
+  }
+  ::close(fd);
+  return status;
+}
+
+// Makes durable what this update staged in `stage`, and nothing of other
+// processes: the files' data (their write-out was started as each was
+// written), then the directories that name them with fsync, the stage
+// last. Each sync is announced to the hook as "sync staged {path in the
+// stage}".
+Status sync_staged(const std::filesystem::path& stage, const std::vector<std::filesystem::path>& files,
+                   StepGate& gate) {
+  constexpr std::string_view kStep = "sync staged ";
+  for (const std::filesystem::path& file : files) {
+    WICK_TRY(gate.pass(sync_step(kStep, stage, file)));
+    WICK_TRY(with_writing_context(sync_file_data(file), file));
+  }
+  for (const std::filesystem::path& dir : directories_up_to(stage.parent_path(), files)) {
+    WICK_TRY(gate.pass(sync_step(kStep, stage, dir)));
+    sync_directory(dir);
+  }
+  WICK_TRY(gate.pass(sync_step(kStep, stage, stage)));
+  sync_directory(stage);
+  return {};
+}
+
+}  // namespace
+
+Result<UpdateStaging> UpdateStaging::create(const std::filesystem::path& marker, const StepGate& gate) {
+  std::string pattern = (marker / (std::string(kStagePrefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return system_error(errno);
+  return UpdateStaging(pattern, gate);
+}
+
+UpdateStaging::UpdateStaging(std::filesystem::path path, const StepGate& gate) : path_(std::move(path)), gate_(gate) {}
+
+UpdateStaging::UpdateStaging(UpdateStaging&& other) noexcept
+    : path_(std::move(other.path_)), gate_(other.gate_), released_(other.released_) {
+  other.released_ = true;
+}
+
+UpdateStaging::~UpdateStaging() {
+  if (released_ || gate_.stopped()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+Status stage_update(const std::filesystem::path& stage, const std::filesystem::path& root,
+                    const WorkingCopyUpdate& update, StepGate& gate, ChangeTimeTrust& trust) {
+  std::vector<std::filesystem::path> written;
+  WICK_TRY(gate.pass("stage files"));
+  for (const auto& [path, content] : update.files) {
+    if (!content) continue;
+    written.push_back(stage / "files" / path);
+    WICK_TRY(with_writing_context(write_staged(written.back(), *content, root / path), written.back()));
+  }
+  if (update.base_tree) {
+    WICK_TRY(gate.pass("stage base"));
+    WICK_TRY(make_directories(stage / "base"));
+    for (const auto& [path, bytes] : *update.base_tree) {
+      written.push_back(stage / "base" / path);
+      WICK_TRY(with_writing_context(write_staged(written.back(), bytes, {}), written.back()));
+    }
+  }
+  if (update.base_info) {
+    WICK_TRY(gate.pass("stage base.json"));
+    written.push_back(stage / "base.json");
+    WICK_TRY(with_writing_context(write_staged(written.back(), base_info_text(*update.base_info), {}), written.back()));
+  }
+  if (update.import_record) {
+    WICK_TRY(gate.pass("stage imports.json"));
+    written.push_back(stage / "imports.json");
+    WICK_TRY(with_writing_context(write_staged(written.back(), *update.import_record, {}), written.back()));
+  }
+  if (update.clean_files) {
+    WICK_TRY(gate.pass("stage clean-files"));
+    written.push_back(stage / "clean-files");
+    // The record says whether stamps tell every change; where they do not,
+    // the record that says so takes its place.
+    const std::string& text = trust.trusted() ? update.clean_files->text : update.clean_files->if_change_time_unkept;
+    WICK_TRY(with_writing_context(write_staged(written.back(), text, {}), written.back()));
+  }
+  // The whole staging directory, down to its entry in `.glimmerwick`, is
+  // durable before the journal points at it.
+  WICK_TRY(sync_staged(stage, written, gate));
+  WICK_TRY(gate.pass("sync " + std::string(kMarkerDir)));
+  sync_directory(root / kMarkerDir);
+  return {};
+}
+
+}  // namespace wick

@@ -1,0 +1,161 @@
+#include "workcopy/update_switch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "core/file_context.h"
+#include "core/io_error.h"
+#include "workcopy/clean_file_record.h"
+#include "workcopy/expected_content.h"
+#include "workcopy/file_access.h"
+#include "workcopy/import_record.h"
+#include "workcopy/kept_save_record.h"
+#include "workcopy/spec_tree_files.h"
+#include "workcopy/update_leftovers.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+// Moves a staged file over its target. A staged file that is gone was moved
+// before the process that started the switch was killed.
+Status install(const std::filesystem::path& staged, const std::filesystem::path& target) {
+  struct stat st;
+  if (::lstat(staged.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return system_error(errno);
+  }
+  WICK_TRY(make_directories(target.parent_path()));
+  if (::rename(staged.c_str(), target.c_str()) == 0) return {};
+  if (errno != EXDEV) return with_writing_context(Status(system_error(errno)), target);
+  // The target lies on another file system mounted inside the working copy.
+  WICK_ASSIGN(std::string bytes, read_regular_file(staged));
+  WICK_TRY(replace_file_atomically(target, bytes, st.st_mode & 07777));
+  if (::unlink(staged.c_str()) != 0) return system_error(errno);
+  return {};
+}
+
+// Moves the staged record of unchanged files over whatever lies at its
+// place: the record is a cache, and a directory there is no record.
+Status install_clean_files(const std::filesystem::path& staged, const std::filesystem::path& target) {
+  struct stat st;
+  if (!exists_no_follow(staged) || ::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return install(staged, target);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(target, ec);
+  if (ec) return with_writing_context(Status(Error(io_error_text(ec))), target);
+  return install(staged, target);
+}
+
+// The base copy is switched by two renames, the old copy moved into the
+// staging directory first, so that a repeat after a kill knows from what
+// exists how far the switch got.
+Status install_base(const std::filesystem::path& stage, const std::filesystem::path& marker) {
+  const std::filesystem::path staged = stage / "base";
+  const std::filesystem::path live = marker / "base";
+  const std::filesystem::path old = stage / "old-base";
+  if (!exists_no_follow(staged)) return {};
+  std::error_code ec;
+  if (exists_no_follow(live)) {
+    std::filesystem::remove_all(old, ec);
+    if (::rename(live.c_str(), old.c_str()) != 0) return system_error(errno);
+  }
+  if (::rename(staged.c_str(), live.c_str()) != 0) return system_error(errno);
+  return {};
+}
+
+// True when the file at `target` holds the bytes of the staged file: a
+// copy across file systems made before a kill, which left the staged file.
+Result<bool> holds_staged(const std::filesystem::path& target, const std::filesystem::path& staged) {
+  WICK_ASSIGN(TargetLook now, look_at_target(target));
+  WICK_ASSIGN(TargetLook moved, look_at_target(staged));
+  return now.kind == TargetLook::Kind::File && moved.kind == TargetLook::Kind::File && now.bytes == moved.bytes;
+}
+
+// Moves a file saved at `path` since the update was decided on aside, so
+// that the switch neither replaces nor removes it unseen; true when one was
+// moved. `staged` is the staged file of a target the switch writes.
+Result<bool> keep_if_changed(const std::filesystem::path& root, const std::string& path, const UpdateJournal& journal,
+                             const TargetWatch& watch, const std::filesystem::path* staged, KeptSaves& kept) {
+  if (!watch.watches(path)) return false;
+  WICK_ASSIGN(bool same, watch.unchanged(root, path));
+  if (same) return false;
+  if (staged) {
+    WICK_ASSIGN(bool switched, holds_staged(root / path, *staged));
+    if (switched) return false;
+  }
+  WICK_ASSIGN(std::optional<KeptSave> moved, keep_save_beside(root, path, journal.running));
+  if (!moved) return false;
+  // Recorded at once, so that a kill or a failure later in the switch
+  // leaves it named for the command that completes the update.
+  WICK_TRY(record_kept_save(root, *moved, journal.stage));
+  kept.push_back(std::move(*moved));
+  return true;
+}
+
+// The renames are durable before the journal that would repeat them goes:
+// every directory on the way to a file written or removed, the root, and
+// `.glimmerwick` for the base copy and base.json.
+Status sync_switched(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate) {
+  std::vector<std::filesystem::path> targets;
+  for (const auto* list : {&journal.write, &journal.remove}) {
+    for (const std::string& path : *list) targets.push_back(root / path);
+  }
+  for (const std::filesystem::path& dir : directories_up_to(root, targets)) {
+    WICK_TRY(gate.pass(sync_step("sync switched ", root, dir)));
+    sync_directory(dir);
+  }
+  WICK_TRY(gate.pass("sync switched ."));
+  sync_directory(root);
+  WICK_TRY(gate.pass("sync switched " + std::string(kMarkerDir)));
+  sync_directory(root / kMarkerDir);
+  return {};
+}
+
+}  // namespace
+
+Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
+                                const TargetWatch& watch) {
+  const std::filesystem::path marker = root / kMarkerDir;
+  const std::filesystem::path stage = marker / journal.stage;
+  KeptSaves kept;
+  for (const std::string& path : journal.remove) {
+    WICK_TRY(gate.pass("remove " + path));
+    WICK_ASSIGN(bool moved, keep_if_changed(root, path, journal, watch, nullptr, kept));
+    if (!moved) WICK_TRY(remove_tree_file(root, path));
+  }
+  for (const std::string& path : journal.write) {
+    WICK_TRY(gate.pass("write " + path));
+    const std::filesystem::path staged = stage / "files" / path;
+    // A staged file that is gone was moved in already.
+    if (exists_no_follow(staged)) WICK_TRY(keep_if_changed(root, path, journal, watch, &staged, kept));
+    WICK_TRY(install(staged, root / path));
+  }
+  remove_leftovers_of(root, journal.write);
+  WICK_TRY(gate.pass("base"));
+  WICK_TRY(install_base(stage, marker));
+  WICK_TRY(gate.pass("base.json"));
+  WICK_TRY(install(stage / "base.json", base_info_path(root)));
+  if (exists_no_follow(stage / "imports.json")) {
+    WICK_TRY(gate.pass("imports.json"));
+    WICK_TRY(install(stage / "imports.json", root / kImportRecordRelative));
+  }
+  WICK_TRY(install_clean_files(stage / "clean-files", root / kCleanFilesRelative));
+  WICK_TRY(gate.pass("finish"));
+  WICK_TRY(sync_switched(root, journal, gate));
+  WICK_TRY(remove_update_journal(root));
+  WICK_TRY(gate.pass("clean"));
+  std::error_code ec;
+  std::filesystem::remove_all(stage, ec);
+  return kept;
+}
+
+}  // namespace wick

@@ -1,0 +1,121 @@
+#include "workcopy/update_targets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "core/file_context.h"
+#include "core/io_error.h"
+#include "workcopy/clean_file_record.h"
+#include "workcopy/file_access.h"
+#include "workcopy/import_record.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+// Every existing component of `spec_path` below `root` must be a directory
+// (or a file the update removes first), and the target a regular file;
+// symbolic links are refused wherever they are.
+Status check_target(const std::filesystem::path& root, const std::string& spec_path, const Overlay& files) {
+  std::filesystem::path at = root;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = spec_path.find('/', start);
+    const bool last = end == std::string::npos;
+    at /= spec_path.substr(start, last ? std::string::npos : end - start);
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return Error(at.string() + " is a symbolic link");
+    if (last) {
+      if (!S_ISREG(st.st_mode)) return Error(at.string() + " is not a regular file");
+      return {};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      const auto removed = files.find(spec_path.substr(0, end));
+      if (removed == files.end() || removed->second) return Error(at.string() + " is not a directory");
+      return {};
+    }
+    start = end + 1;
+  }
+}
+
+// Fails as a rename in `dir` would for want of the right to write there:
+// the directory that exists nearest to it (`dir` itself, or the one the
+// switch makes it in).
+Status check_writable(const std::filesystem::path& root, std::filesystem::path dir) {
+  struct stat st;
+  while (dir != root && ::lstat(dir.c_str(), &st) != 0 && errno == ENOENT) dir = dir.parent_path();
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  return with_writing_context(Status(system_error(errno)), dir);
+}
+
+// The staged record files move into `.glimmerwick` as they are: a link
+// among them would make the record lead outside the working copy.
+Status refuse_staged_links(const std::filesystem::path& stage) {
+  for (const char* name : {"base", "base.json", "imports.json", "clean-files"}) {
+    WICK_TRY(refuse_links_below(stage, name));
+  }
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(stage / "base", ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_symlink(ec)) return Error(it->path().string() + " is a symbolic link");
+  }
+  return {};
+}
+
+}  // namespace
+
+Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJournal& journal) {
+  const std::filesystem::path stage = root / kMarkerDir / journal.stage;
+  std::set<std::filesystem::path> dirs = {root / kMarkerDir};
+  struct stat st;
+  // The old base copy moves into the staging directory: its own entry
+  // ".." changes.
+  if (::lstat((stage / "base").c_str(), &st) == 0 && ::lstat((root / kBaseTreeRelative).c_str(), &st) == 0) {
+    dirs.insert(root / kBaseTreeRelative);
+  }
+  for (const auto* list : {&journal.write, &journal.remove}) {
+    for (const std::string& path : *list) dirs.insert((root / path).parent_path());
+  }
+  for (const std::filesystem::path& dir : dirs) WICK_TRY(check_writable(root, dir));
+  for (const std::string& path : journal.write) {
+    const std::filesystem::path staged = stage / "files" / path;
+    if (::lstat(staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      return Error("the staged file " + staged.string() + " is missing");
+    }
+  }
+  return {};
+}
+
+Status check_update_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update) {
+  WICK_TRY(refuse_links_below(root, kMarkerDir));
+  if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative));
+  if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative));
+  if (update.import_record) WICK_TRY(refuse_links_below(root, kImportRecordRelative));
+  // Whatever lies at the place of the record of unchanged files is
+  // replaced, never followed: `.glimmerwick` itself was checked above.
+  for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files));
+  return {};
+}
+
+Status check_journal_targets(const std::filesystem::path& root, const UpdateJournal& journal) {
+  WICK_TRY(refuse_links_below(root, std::string(kMarkerDir) + "/" + journal.stage));
+  const std::filesystem::path stage = root / kMarkerDir / journal.stage;
+  struct stat st;
+  if (::lstat(stage.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return Error(stage.string() + " is not a directory");
+  Overlay files;
+  for (const std::string& path : journal.write) {
+    WICK_TRY(refuse_links_below(stage, "files/" + path));
+    files.emplace(path, std::string());
+  }
+  for (const std::string& path : journal.remove) files.emplace(path, std::nullopt);
+  for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files));
+  return refuse_staged_links(stage);
+}
+
+}  // namespace wick

@@ -1,0 +1,80 @@
+#include "workcopy/working_copy_update.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workcopy/blocked_copy_advice.h"
+#include "workcopy/change_time_trust.h"
+#include "workcopy/expected_content.h"
+#include "workcopy/file_access.h"
+#include "workcopy/settle_working_copy.h"
+#include "workcopy/target_watch.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/update_staging.h"
+#include "workcopy/update_switch.h"
+#include "workcopy/update_targets.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+// The journal's record of `update`, but its staging directory: what it
+// writes and removes, and what the guard expects of those targets.
+UpdateJournal journal_of(const WorkingCopyUpdate& update) {
+  UpdateJournal journal;
+  journal.what = update.what;
+  for (const auto& [path, content] : update.files) {
+    (content ? journal.write : journal.remove).push_back(path);
+    const auto expected = update.guard.expected().find(path);
+    if (expected != update.guard.expected().end()) journal.expected.emplace(path, expected->second);
+  }
+  if (!journal.expected.empty()) journal.running = update.guard.running();
+  return journal;
+}
+
+}  // namespace
+
+Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
+                                            const UpdateStepHook& hook) {
+  // A switch still journaled would be lost with its journal.
+  if (has_update_journal(root)) {
+    return Error("an interrupted update of " + root.string() + " is not completed yet");
+  }
+  WICK_TRY(check_update_targets(root, update));
+  UpdateJournal journal = journal_of(update);
+  // What the command decided on may have changed since it looked: found
+  // now, nothing is written.
+  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected, update.guard.seen()));
+  if (!watch.changed_at_first_look().empty()) {
+    return changed_while_running(watch.changed_at_first_look(), journal.running);
+  }
+  StepGate gate(hook);
+  WICK_TRY(gate.pass("stage"));
+  const std::filesystem::path marker = root / kMarkerDir;
+  WICK_TRY(make_directories(marker));
+  WICK_ASSIGN(UpdateStaging staging, UpdateStaging::create(marker, gate));
+  ChangeTimeTrust trust(staging.path(), update.change_time);
+  WICK_TRY(stage_update(staging.path(), root, update, gate, trust));
+  if (!journal.expected.empty()) watch.trust_stamps(trust);
+
+  journal.stage = staging.path().filename().string();
+  WICK_TRY(gate.pass("journal"));
+  // The last look before the update is committed, by stamps where they
+  // tell; a save after it is kept beside its target.
+  WICK_ASSIGN(std::vector<std::string> changed, watch.changed_now(root));
+  if (!changed.empty()) return changed_while_running(changed, journal.running);
+  WICK_TRY(check_switch_can_be_made(root, journal));
+  WICK_TRY(write_update_journal(root, journal));
+  // From here on the journal owns the staging directory: a failure leaves
+  // both for the next command to complete the switch with.
+  staging.release();
+  Result<KeptSaves> switched = switch_update(root, journal, gate, watch);
+  if (switched || gate.stopped()) return switched;
+  // Files kept before the failure stay where they are, named with it.
+  std::string failure = half_done_advice(std::move(switched).error(), journal.what, root).to_string();
+  for (const KeptSave& kept : kept_during(root, journal.stage, {})) failure += "\n" + kept_save_warning(kept);
+  return Error(std::move(failure));
+}
+
+}  // namespace wick

@@ -1,0 +1,405 @@
+#include "workcopy/working_copy_update.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "workcopy/checkout.h"
+#include "workcopy/clean_file_record.h"
+#include "workcopy/expected_content.h"
+#include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/update_journal.h"
+
+namespace wick {
+namespace {
+
+using testing::ScratchDir;
+
+// The reason of a refusal, without what the operator is told to do next.
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Every regular file below `dir` (base copy, base.json and whatever a
+// writer left included), by relative path.
+std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = entry.path().lexically_relative(dir.path()).generic_string();
+    files[relative] = dir.read(relative);
+  }
+  return files;
+}
+
+const SpecTree kJournalOld{{"layers/a.toml", "a1"}, {"layers/gone/b.toml", "b1"}, {"routes/c.toml", "c1"}};
+const SpecTree kJournalNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c1"}, {"routes/deep/d.toml", "d2"}};
+
+// A working copy at r1 with two files of the user's own beside it.
+void set_up_old(const ScratchDir& dir) {
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kJournalOld).ok());
+  dir.write("mine.toml", "user file");
+  dir.write("README.md", "other");
+}
+
+struct States {
+  std::map<std::string, std::string> old_state;
+  std::map<std::string, std::string> new_state;
+  std::vector<std::string> steps;
+};
+
+// The state before and after the checkout of r2, and the steps it takes.
+States states() {
+  States s;
+  ScratchDir dir;
+  set_up_old(dir);
+  s.old_state = snapshot(dir);
+  const UpdateStepHook record = [&s](std::string_view step) {
+    s.steps.emplace_back(step);
+    return StepAction::Go;
+  };
+  EXPECT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, record).ok());
+  s.new_state = snapshot(dir);
+  return s;
+}
+
+UpdateStepHook act_at(const std::string& at, StepAction action) {
+  return [at, action](std::string_view step) { return step == at ? action : StepAction::Go; };
+}
+
+TEST(WorkingCopyUpdateTest, TheStepsOfACheckout) {
+  const States s = states();
+  std::vector<std::string> moves;
+  std::copy_if(s.steps.begin(), s.steps.end(), std::back_inserter(moves),
+               [](const std::string& step) { return !step.starts_with("sync "); });
+  EXPECT_EQ(moves, (std::vector<std::string>{"stage", "stage files", "stage base", "stage base.json", "journal",
+                                             "remove layers/gone/b.toml", "write layers/a.toml", "write routes/c.toml",
+                                             "write routes/deep/d.toml", "base", "base.json", "finish", "clean"}));
+  EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
+  EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
+  EXPECT_EQ(s.new_state.at(".glimmerwick/base/routes/deep/d.toml"), "d2");
+  EXPECT_EQ(s.new_state.at(".glimmerwick/base.json"), "{\n  \"revision\": 2\n}\n");
+  EXPECT_EQ(s.new_state.count("layers/gone/b.toml"), 0u);
+}
+
+// Only what the update wrote is synced, and before the journal names it:
+// each staged file, then the directories holding them, the staging
+// directory and its entry in `.glimmerwick`. After the switch, the
+// directories of the targets before the journal goes.
+TEST(WorkingCopyUpdateTest, WhatIsSyncedAndWhen) {
+  const States s = states();
+  const auto at = [&](const std::string& step) {
+    const auto it = std::find(s.steps.begin(), s.steps.end(), step);
+    EXPECT_NE(it, s.steps.end()) << step;
+    return it - s.steps.begin();
+  };
+  const auto journal = at("journal");
+  const std::vector<std::string> staged = {"sync staged files/layers/a.toml", "sync staged files/routes/c.toml",
+                                           "sync staged files/routes/deep/d.toml", "sync staged base/layers/a.toml",
+                                           "sync staged base.json"};
+  for (const std::string& file : staged) {
+    EXPECT_LT(at(file), at("sync staged files/routes/deep")) << file;
+    EXPECT_LT(at(file), at("sync staged .")) << file;
+  }
+  EXPECT_LT(at("sync staged files/routes/deep"), at("sync staged files/routes"));
+  EXPECT_LT(at("sync staged files"), at("sync staged ."));
+  EXPECT_LT(at("sync staged ."), at("sync .glimmerwick"));
+  EXPECT_LT(at("sync .glimmerwick"), journal);
+  const std::vector<std::string> switched = {"sync switched layers/gone", "sync switched layers",
+                                             "sync switched routes/deep", "sync switched routes",
+                                             "sync switched .",           "sync switched .glimmerwick"};
+  for (const std::string& dir : switched) {
+    EXPECT_GT(at(dir), at("base.json")) << dir;
+    EXPECT_LT(at(dir), at("clean")) << dir;
+  }
+  // Nothing outside the working copy, and nothing of it the update did not touch.
+  for (const std::string& step : s.steps) EXPECT_EQ(step.find(".."), std::string::npos) << step;
+  EXPECT_EQ(std::count(s.steps.begin(), s.steps.end(), "sync mine.toml"), 0);
+}
+
+// A kill at any step leaves a state that the next command settles into the
+// old one (before the journal) or the new one (after it), with nothing left
+// over; the user's own files are never touched.
+TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
+  const States s = states();
+  const auto journal = std::find(s.steps.begin(), s.steps.end(), "journal");
+  ASSERT_NE(journal, s.steps.end());
+  for (auto step = s.steps.begin(); step != s.steps.end(); ++step) {
+    ScratchDir dir;
+    set_up_old(dir);
+    auto stopped = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(*step, StepAction::Stop));
+    ASSERT_FALSE(stopped.ok()) << *step;
+    EXPECT_EQ(stopped.error().to_string(), "stopped before " + *step);
+    EXPECT_EQ(needs_settling(dir.path()), *step != "stage") << *step;
+    auto note = settle_working_copy(dir.path());
+    ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
+    const bool switched = step > journal;
+    EXPECT_EQ(snapshot(dir), switched ? s.new_state : s.old_state) << *step;
+    // Only a journal still there is completed, with a note.
+    EXPECT_EQ(note->has_value(), switched && *step != "clean") << *step;
+    EXPECT_FALSE(needs_settling(dir.path())) << *step;
+  }
+}
+
+// A failure (a full disk) before the switch leaves the old state with no
+// staging left, at once; one after the journal leaves the switch for the
+// next command.
+TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
+  const States s = states();
+  for (const std::string& step : s.steps) {
+    ScratchDir dir;
+    set_up_old(dir);
+    auto failed = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(step, StepAction::Fail));
+    ASSERT_FALSE(failed.ok()) << step;
+    const bool before_journal =
+        std::find(s.steps.begin(), s.steps.end(), "journal") >= std::find(s.steps.begin(), s.steps.end(), step);
+    if (before_journal) {
+      EXPECT_EQ(snapshot(dir), s.old_state) << step;
+      EXPECT_FALSE(needs_settling(dir.path())) << step;
+      continue;
+    }
+    ASSERT_TRUE(settle_working_copy(dir.path()).ok()) << step;
+    EXPECT_EQ(snapshot(dir), s.new_state) << step;
+  }
+}
+
+TEST(WorkingCopyUpdateTest, SettlingCompletesOnceWithANote) {
+  ScratchDir dir;
+  set_up_old(dir);
+  ASSERT_FALSE(
+      check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop))
+          .ok());
+  EXPECT_EQ(dir.read("layers/a.toml"), "a2");
+  EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
+  // A second writer must not lose the switch with its journal.
+  auto second = check_out_revision(dir.path(), 3, kJournalOld);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().to_string(), "an interrupted update of " + dir.path().string() + " is not completed yet");
+
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_EQ(*note, "note: completed an interrupted checkout of r2 in " + dir.path().string());
+  EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 2\n}\n");
+  auto again = settle_working_copy(dir.path());
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again->has_value());
+}
+
+TEST(WorkingCopyUpdateTest, ADamagedJournalIsNotFollowed) {
+  struct Case {
+    std::string name;
+    std::string journal;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "{\"stage\""},
+      {"a path out of the working copy",
+       R"({"remove": ["../outside.toml"], "stage": ".stage-abc123", "what": "x", "write": []})"},
+      {"a staging directory elsewhere", R"({"remove": [], "stage": "../../tmp", "what": "x", "write": []})"},
+      {"no list of writes", R"({"remove": [], "stage": ".stage-abc123", "what": "x"})"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    set_up_old(dir);
+    dir.write("../outside.toml", "kept");
+    dir.write(".glimmerwick/journal.json", c.journal);
+    auto settled = settle_working_copy(dir.path());
+    ASSERT_FALSE(settled.ok()) << c.name;
+    EXPECT_EQ(first_line(settled.error().to_string()),
+              "reading " + (dir / ".glimmerwick/journal.json").string() + ": not a journal of a working-copy update")
+        << c.name;
+    EXPECT_EQ(dir.read("../outside.toml"), "kept") << c.name;
+    std::filesystem::remove(dir / "../outside.toml");
+  }
+}
+
+// A journal written by an earlier version, which does not say what the
+// targets held, is completed as it was then.
+TEST(WorkingCopyUpdateTest, AJournalOfAnEarlierVersionIsCompleted) {
+  const States s = states();
+  ScratchDir dir;
+  set_up_old(dir);
+  ASSERT_FALSE(
+      check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
+          .ok());
+  auto journal = parse_update_journal(dir.read(kJournalRelative));
+  ASSERT_TRUE(journal.ok()) << journal.error().to_string();
+  EXPECT_EQ(journal->running, "pull");
+  EXPECT_EQ(journal->expected.size(), 4u);
+  journal->expected.clear();
+  journal->running.clear();
+  const std::string earlier = update_journal_text(*journal);
+  ASSERT_EQ(earlier.find("expect"), std::string::npos);
+  dir.write(kJournalRelative, earlier);
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_EQ(*note, "note: completed an interrupted checkout of r2 in " + dir.path().string());
+  EXPECT_EQ(snapshot(dir), s.new_state);
+}
+
+TEST(WorkingCopyUpdateTest, SettlingRemovesWhatKilledWritersLeftAndNothingElse) {
+  ScratchDir dir;
+  set_up_old(dir);
+  const std::vector<std::string> leftovers = {
+      ".glimmerwick/.stage-abc123/files/layers/a.toml", ".glimmerwick/.base-Qw3rTy/layers/a.toml",
+      ".glimmerwick/.base-old-Qw3rTy/base/layers/a.toml", ".glimmerwick/.base.json.abcdefghij12.tmp",
+      ".glimmerwick/.journal.json.0123456789ab.tmp"};
+  const std::vector<std::string> kept = {".glimmerwick/notes.txt", ".glimmerwick/.stage-toolong1/x",
+                                         ".glimmerwick/.base.json.ABCDEFGHIJ12.tmp", ".glimmerwick/.base.json.tmp",
+                                         "layers/.a.toml.abcdefghij12.tmp"};
+  EXPECT_FALSE(needs_settling(dir.path()));
+  for (const auto& path : leftovers) dir.write(path, "left");
+  for (const auto& path : kept) dir.write(path, "kept");
+  EXPECT_TRUE(needs_settling(dir.path()));
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_FALSE(note->has_value());
+  EXPECT_FALSE(needs_settling(dir.path()));
+  for (const auto& path : leftovers) EXPECT_FALSE(dir.exists(path)) << path;
+  for (const auto& path : kept) EXPECT_EQ(dir.read(path), "kept") << path;
+}
+
+// The leftovers of an earlier version's writer beside a file the update
+// writes go with the write; those of other files stay.
+TEST(WorkingCopyUpdateTest, AWriteRemovesTheLeftoversOfItsOwnTarget) {
+  ScratchDir dir;
+  set_up_old(dir);
+  dir.write("layers/.a.toml.abcdefghij12.tmp", "secret");
+  dir.write("routes/.other.toml.abcdefghij12.tmp", "other");
+  ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew).ok());
+  EXPECT_FALSE(dir.exists("layers/.a.toml.abcdefghij12.tmp"));
+  EXPECT_EQ(dir.read("routes/.other.toml.abcdefghij12.tmp"), "other");
+}
+
+TEST(WorkingCopyUpdateTest, TargetsThatCannotBeReplacedAreRefusedFirst) {
+  struct Case {
+    std::string name;
+    std::string directory;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a directory where a file goes", "routes/deep/d.toml", "routes/deep/d.toml is not a regular file"},
+      {"a file where a directory goes", "", "routes/deep is not a directory"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    set_up_old(dir);
+    if (c.directory.empty()) {
+      dir.write("routes/deep", "a file");
+    } else {
+      std::filesystem::create_directories(dir / c.directory);
+    }
+    const auto before = snapshot(dir);
+    auto refused = check_out_revision(dir.path(), 2, kJournalNew);
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(refused.error().to_string(), (dir / "").string() + c.err) << c.name;
+    EXPECT_EQ(snapshot(dir), before) << c.name;
+  }
+}
+
+// A refresh of the record of unchanged files, killed after its journal, is
+// completed by the next command without a word: no operator asked for it.
+// A directory at the record's place is replaced on the way.
+TEST(WorkingCopyUpdateTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
+  WorkingCopyUpdate refresh{kCleanFilesRefresh, SaveGuard::replaced_by_request()};
+  refresh.clean_files = CleanFilesWrite{"record\n", "untrusted\n"};
+  std::vector<std::string> steps;
+  {
+    ScratchDir dir;
+    set_up_old(dir);
+    ASSERT_TRUE(apply_working_copy_update(dir.path(), refresh, [&](std::string_view step) {
+                  steps.emplace_back(step);
+                  return StepAction::Go;
+                }).ok());
+  }
+  const auto journal = std::find(steps.begin(), steps.end(), "journal");
+  ASSERT_NE(journal, steps.end());
+  for (auto step = journal + 1; step != steps.end(); ++step) {
+    for (const bool directory_there : {false, true}) {
+      ScratchDir dir;
+      set_up_old(dir);
+      if (directory_there) dir.write(std::string(kCleanFilesRelative) + "/inside", "x");
+      ASSERT_FALSE(apply_working_copy_update(dir.path(), refresh, act_at(*step, StepAction::Stop)).ok()) << *step;
+      auto note = settle_working_copy(dir.path());
+      ASSERT_TRUE(note.ok()) << *step << " " << directory_there << ": " << note.error().to_string();
+      EXPECT_EQ(*note, std::nullopt) << *step;
+      EXPECT_EQ(dir.read(kCleanFilesRelative), "record\n") << *step << " " << directory_there;
+    }
+  }
+  // An update that says it refreshes the record but removes a working
+  // file is the operator's: its completion is told.
+  WorkingCopyUpdate more = refresh;
+  more.files = {{"layers/a.toml", std::nullopt}};
+  ScratchDir dir;
+  set_up_old(dir);
+  ASSERT_FALSE(apply_working_copy_update(dir.path(), more, act_at("finish", StepAction::Stop)).ok());
+  auto note = settle_working_copy(dir.path());
+  ASSERT_TRUE(note.ok()) << note.error().to_string();
+  EXPECT_EQ(*note, "note: completed an interrupted " + std::string(kCleanFilesRefresh) + " in " + dir.path().string());
+}
+
+// A journal that came with a working copy copied or unpacked from
+// elsewhere is checked as a new update is: one that would move a file
+// through a symbolic link is refused, naming it, and stays; nothing
+// outside the working copy or in it is touched.
+TEST(WorkingCopyUpdateTest, AJournalThroughALinkIsRefused) {
+  const std::string stage = ".glimmerwick/.stage-abc123";
+  struct Case {
+    std::string name;
+    // Plants the stage and the link to `outside` in the working copy.
+    std::function<void(const ScratchDir& wc, const ScratchDir& outside)> plant;
+    std::string journal;
+    std::string link;  // the link the refusal names
+  };
+  const std::vector<Case> cases = {
+      {"a write through a linked directory",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         wc.write(stage + "/files/linked/x.toml", "planted");
+         std::filesystem::create_symlink(outside.path(), wc / "linked");
+       },
+       R"({"remove": ["layers/a.toml"], "stage": ".stage-abc123", "what": "x", "write": ["linked/x.toml"]})", "linked"},
+      {"a removal through a linked directory",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         std::filesystem::create_directories(wc / stage);
+         std::filesystem::create_symlink(outside.path(), wc / "linked");
+       },
+       R"({"remove": ["layers/a.toml", "linked/x.toml"], "stage": ".stage-abc123", "what": "x", "write": []})",
+       "linked"},
+      {"a staging directory that is a link",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         outside.write("files/layers/a.toml", "planted");
+         std::filesystem::create_symlink(outside.path(), wc / stage);
+       },
+       R"({"remove": [], "stage": ".stage-abc123", "what": "x", "write": ["layers/a.toml"]})", stage},
+      {"a staged file through a linked directory",
+       [&](const ScratchDir& wc, const ScratchDir& outside) {
+         std::filesystem::create_directories(wc / (stage + "/files"));
+         std::filesystem::create_symlink(outside.path(), wc / (stage + "/files/layers"));
+         outside.write("a.toml", "outside's own");
+       },
+       R"({"remove": [], "stage": ".stage-abc123", "what": "x", "write": ["layers/a.toml"]})", stage + "/files/layers"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ScratchDir outside;
+    set_up_old(dir);
+    outside.write("x.toml", "outside's own");
+    c.plant(dir, outside);
+    dir.write(kJournalRelative, c.journal);
+    const auto outside_before = snapshot(outside);
+    auto settled = settle_working_copy(dir.path());
+    ASSERT_FALSE(settled.ok()) << c.name;
+    EXPECT_EQ(first_line(settled.error().to_string()), "refusing the journal " + (dir / kJournalRelative).string() +
+                                                           ": " + (dir / c.link).string() + " is a symbolic link")
+        << c.name;
+    EXPECT_EQ(snapshot(outside), outside_before) << c.name;
+    EXPECT_EQ(dir.read("layers/a.toml"), "a1") << c.name;
+    EXPECT_TRUE(needs_settling(dir.path())) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wick
