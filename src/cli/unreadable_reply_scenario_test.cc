@@ -320,6 +320,15 @@ TEST(UnreadableReplyScenario, Polls) {
                      {.target = "/api/v1/operations/op1", .reply = proxy_page()}},
        .err = "validate running\n" + not_an_object("GET /api/v1/operations/op1"),
        .status = 1},
+      {.name = "an operation whose poll has no state",
+       .args = {"changeset", "validate", "12"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/change-sets/12/validate",
+                      .json_body = "{}",
+                      .reply = json_reply(202, R"({"id":"op1","kind":"validate","state":"running"})")},
+                     {.target = "/api/v1/operations/op1", .reply = json_reply(200, R"({"id":"op1","progress":0.5})")}},
+       .err = "validate running\nerror: the reply to GET /api/v1/operations/op1 has no state\n",
+       .status = 1},
   });
 }
 
