@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const wick::Json& items = wick::member_or_null(*reply, "evidence");
   if (!items.is_array()) return 0;
   for (const wick::Json& item : items) {
-    if (auto index = wick::evidence_index(item)) check_plain(wick::evidence_file_name(*index, item));
+    check_plain(wick::evidence_file_name(wick::evidence_index(item), item));
   }
   return 0;
 }

@@ -155,6 +155,42 @@ Result<Diagnostic> deserialize_diagnostic(const Json& value) {
   return invalid_type_error(unexpected_text(value), "struct Diagnostic");
 }
 
+DiagnosticMembers read_diagnostic_members(const Json& value) {
+  // The value of field number `index` (declaration order), or nullptr.
+  const auto field = [&value](std::size_t index) -> const Json* {
+    if (value.is_object()) {
+      const auto it = value.find(kFields[index]);
+      return it == value.end() ? nullptr : &*it;
+    }
+    if (value.is_array() && index < value.size()) return &value[index];
+    return nullptr;
+  };
+  const auto text = [&field](std::size_t index) -> std::optional<std::string> {
+    const Json* member = field(index);
+    if (member == nullptr) return std::nullopt;
+    auto read = read_optional_text(*member);
+    return read ? std::move(read).value() : std::nullopt;
+  };
+  DiagnosticMembers members;
+  if (const Json* level = field(0)) {
+    if (auto read = read_level(*level)) members.level = *read;
+  }
+  if (const Json* severity = field(1)) {
+    if (auto read = read_severity(*severity)) members.severity = *read;
+  }
+  members.code = text(2);
+  members.message = text(3);
+  members.file = text(4);
+  members.path = text(5);
+  if (const Json* line = field(6)) {
+    if (auto read = read_optional_line(*line)) members.line = *read;
+  }
+  members.host = text(7);
+  members.agent_kind = text(8);
+  members.agent_version = text(9);
+  return members;
+}
+
 Result<std::vector<Diagnostic>> deserialize_diagnostics(const Json& value) {
   if (!value.is_array()) return invalid_type_error(unexpected_text(value), "a sequence");
   std::vector<Diagnostic> out;

@@ -19,6 +19,11 @@ Result<Severity> read_severity(const Json& value);
 // an array (fields by position, 4 to 11 elements).
 Result<Diagnostic> deserialize_diagnostic(const Json& value);
 
+// The members of a value that may not read as a diagnostic, each read on
+// its own by the rule of its field, by name or by position; none for a
+// value of any other type.
+DiagnosticMembers read_diagnostic_members(const Json& value);
+
 // An array of diagnostics; the first element that fails fails the whole call.
 Result<std::vector<Diagnostic>> deserialize_diagnostics(const Json& value);
 

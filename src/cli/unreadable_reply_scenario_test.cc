@@ -320,6 +320,15 @@ TEST(UnreadableReplyScenario, Polls) {
                      {.target = "/api/v1/operations/op1", .reply = proxy_page()}},
        .err = "validate running\n" + not_an_object("GET /api/v1/operations/op1"),
        .status = 1},
+      {.name = "an operation whose poll has no state",
+       .args = {"changeset", "validate", "12"},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/change-sets/12/validate",
+                      .json_body = "{}",
+                      .reply = json_reply(202, R"({"id":"op1","kind":"validate","state":"running"})")},
+                     {.target = "/api/v1/operations/op1", .reply = json_reply(200, R"({"id":"op1","progress":0.5})")}},
+       .err = "validate running\nerror: the reply to GET /api/v1/operations/op1 has no state\n",
+       .status = 1},
   });
 }
 
@@ -396,14 +405,6 @@ TEST(UnreadableReplyScenario, IdsForTheNextRequest) {
        .err = "error: the reply to POST /api/v1/platform/catalog/bundles has no id: the operation it started cannot "
               "be followed\n",
        .status = 1},
-      {.name = "journey run-show --evidence: no evidence fetched or written by a guessed index",
-       .args = {"journey", "run-show", "jr1", "--evidence", "ev"},
-       .exchanges = {{.target = "/api/v1/journey-runs/jr1",
-                      .reply = json_reply(200, R"({"id":"jr1","evidence":[{"idx":1,"kind":"screenshot"},)"
-                                               R"({"kind":"screenshot"}]})")}},
-       .err = "error: the reply to GET /api/v1/journey-runs/jr1 has evidence without an idx\n",
-       .status = 1,
-       .check_dir = [](const std::filesystem::path& dir) { EXPECT_FALSE(std::filesystem::exists(dir / "ev")); }},
   });
 }
 

@@ -38,12 +38,32 @@ struct Diagnostic {
   bool operator==(const Diagnostic&) const = default;
 };
 
+// What of a diagnostic that does not read as a whole reads member by
+// member, each by its own rule: absent where the member is missing or does
+// not read.
+struct DiagnosticMembers {
+  std::optional<Level> level;
+  std::optional<Severity> severity;
+  std::optional<std::string> code;
+  std::optional<std::string> message;
+  std::optional<std::string> file;
+  std::optional<std::string> path;
+  std::optional<std::uint32_t> line;
+  std::optional<std::string> host;
+  std::optional<std::string> agent_kind;
+  std::optional<std::string> agent_version;
+
+  bool operator==(const DiagnosticMembers&) const = default;
+};
+
 // A diagnostic of a reply that did not read as one: which it was
 // ("diagnostic 2", counted from 1, or "diagnostics" for a value that is no
-// list) and the reader's refusal. It may have been an error.
+// list), the reader's refusal and what of it reads. It may have been an
+// error.
 struct UnreadableDiagnostic {
   std::string which;
   std::string reason;
+  DiagnosticMembers members;
 
   bool operator==(const UnreadableDiagnostic&) const = default;
 };

@@ -20,7 +20,11 @@ inline constexpr std::size_t kDiagnosticContinuation = 4;
 std::string format_diagnostic(const Diagnostic& diagnostic);
 
 // "unreadable {which}: {reason}", one line: the reason may quote the
-// server's text.
+// server's text; then, when any member reads, "; it reads: " and those
+// members as a readable finding shows them ("{severity} [{level}]
+// {location}: {message} ({code})", each part that is there), escaped as
+// format_diagnostic escapes them, so that what the finding says is not
+// lost with its unreadable part.
 std::string format_unreadable_diagnostic(const UnreadableDiagnostic& unreadable);
 
 }  // namespace wick

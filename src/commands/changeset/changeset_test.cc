@@ -296,7 +296,7 @@ TEST(FormatChangeSet, Golden) {
                                  "validation:\n"
                                  "  error [schema] layers/a.toml:3: expected a table (schema.type)\n"
                                  "  warning [spec] odd (w.x)\n"
-                                 "  unreadable diagnostic 2: missing field `severity`\n"
+                                 "  unreadable diagnostic 2: missing field `severity`; it reads: [schema]\n"
                                  "\n"
                                  "impact:\n"
                                  "  agents changed:     3\n"

@@ -85,9 +85,13 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
   WICK_ASSIGN(Json operation, wait_operation(ctx, started));
   WICK_ASSIGN(Json runs, api.get_listing(path + "/runs?limit=1"));
   const Json& items = member_or_null(runs, "items");
-  const Json newest = items.is_array() && !items.empty() ? items[0] : Json();
+  const bool found = items.is_array() && !items.empty();
+  const Json newest = found ? items[0] : Json();
   WICK_TRY(print_run(ctx, newest));
   if (is_text(member_or_null(operation, "state"), "failed")) return 3;
+  // A connection without runs holds none back; a run that is there is read
+  // whole, whatever it is.
+  if (!found) return 0;
   WICK_ASSIGN(const bool held, run_is_held(newest));
   return held ? 3 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "api/api_client.h"
 #include "api/reply_id.h"
+#include "api/unreadable_reply.h"
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -61,10 +62,16 @@ Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
   if (id == nullptr) return Error("no operation id in " + to_json_compact(operation));
   const std::string path = "/api/v1/operations/" + encode_path_segment(*id);
   const ApiClient client(ctx.client);
+  // A poll without a text state would never be final: it cannot be read.
+  const auto fetch = [&]() -> Result<Json> {
+    WICK_ASSIGN(Json polled, client.get_object(path));
+    const Json& state = member_or_null(polled, "state");
+    if (state.is_null()) return reply_having(HttpMethod::Get, path, "no state");
+    if (!state.is_string()) return reply_having(HttpMethod::Get, path, "a state that is not a text");
+    return polled;
+  };
   return poll_until_final(ctx, operation,
-                          {.fetch = [&] { return client.get_object(path); },
-                           .is_final = is_final,
-                           .progress_line = operation_progress_line});
+                          {.fetch = fetch, .is_final = is_final, .progress_line = operation_progress_line});
 }
 
 }  // namespace wick

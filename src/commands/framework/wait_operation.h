@@ -40,8 +40,11 @@ Result<Json> poll_until_final(const CommandContext& ctx, Json current, const Pol
 //
 // Fails with "no operation id in {compact JSON}" when `id` is no text or
 // the empty one (api/reply_id.h), and with the error of a failed poll; a
-// poll whose reply is no JSON object ends the wait, "the reply to GET
-// {path} is not a JSON object", instead of polling on without a state.
+// poll whose reply is no JSON object, or has no `state` or one that is no
+// text, ends the wait ("the reply to GET {path} is not a JSON object",
+// "... has no state", "... has a state that is not a text") instead of
+// polling on without a state. The 202 reply may come without a state: its
+// progress line has an empty one.
 Result<Json> wait_operation(const CommandContext& ctx, const Json& operation);
 
 // The progress line of one state of an operation.

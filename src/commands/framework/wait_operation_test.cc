@@ -39,11 +39,21 @@ TEST(WaitOperation, PollsUntilFinalAndReportsChangedProgress) {
         {200, R"({"id":"op1","kind":"import","state":"failed"})"}},
        "failed",
        "import queued\nimport running: 50%\nimport running: 100%\n"},
-      {"no kind: operation; no state: empty",
+      {"no kind: operation",
        R"({"id":"op1","state":"queued"})",
-       {{200, R"({"id":"op1"})"}, {200, R"({"id":"op1","state":"succeeded"})"}},
+       {{200, R"({"id":"op1","state":"succeeded"})"}},
        "succeeded",
-       "operation queued\noperation \n"},
+       "operation queued\n"},
+      {"a 202 reply without a state: an empty one",
+       R"({"id":"op1"})",
+       {{200, R"({"id":"op1","state":"succeeded"})"}},
+       "succeeded",
+       "operation \n"},
+      {"state names it does not know keep it polling",
+       R"({"id":"op1","state":"queued"})",
+       {{200, R"({"state":"Cancelled"})"}, {200, R"({"state":""})"}, {200, R"({"state":"failed"})"}},
+       "failed",
+       "operation queued\noperation Cancelled\noperation \n"},
       {"kind and state of other types read as absent",
        R"({"id":"op1","kind":7,"state":["running"],"progress":"50"})",
        {{200, R"({"state":"succeeded"})"}},
@@ -102,6 +112,31 @@ TEST(WaitOperation, RefusesAReplyWithoutTextId) {
     EXPECT_EQ(final.error().to_string(), c.message);
     EXPECT_TRUE(f.requests().empty()) << c.reply;
     EXPECT_EQ(f.err.text(), "") << c.reply;
+  }
+}
+
+// A poll whose reply has no state, or one that is no text, would poll
+// forever: it ends the wait as a reply that cannot be read.
+TEST(WaitOperation, APollWithoutATextStateEndsTheWait) {
+  struct Case {
+    const char* poll;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"id":"op1"})", "the reply to GET /api/v1/operations/op1 has no state"},
+      {R"({"id":"op1","state":null})", "the reply to GET /api/v1/operations/op1 has no state"},
+      {R"({"id":"op1","state":7})", "the reply to GET /api/v1/operations/op1 has a state that is not a text"},
+      {R"({"state":["succeeded"]})", "the reply to GET /api/v1/operations/op1 has a state that is not a text"},
+      {R"({"state":{"name":"failed"}})", "the reply to GET /api/v1/operations/op1 has a state that is not a text"},
+  };
+  for (const Case& c : cases) {
+    FakeServerContext f;
+    f.fake->reply(200, c.poll).reply(200, R"({"state":"succeeded"})");
+    auto final = wait_operation(f.ctx, Json::parse(R"({"id":"op1","kind":"import","state":"running"})"));
+    ASSERT_FALSE(final) << c.poll;
+    EXPECT_EQ(final.error().to_string(), c.message) << c.poll;
+    EXPECT_EQ(f.requests(), std::vector<std::string>{"GET /api/v1/operations/op1"}) << c.poll;
+    EXPECT_EQ(f.err.text(), "import running\n") << c.poll;
   }
 }
 

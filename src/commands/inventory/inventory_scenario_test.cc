@@ -3,6 +3,8 @@
 
 #include "api/testing/scenario.h"
 #include "commands/testing/parser_refusal.h"
+#include "core/json.h"
+#include "core/json_text.h"
 
 namespace wick {
 namespace {
@@ -148,7 +150,10 @@ TEST(InventoryScenario, AStateThatCannotBeReadIsNoSuccess) {
       {"held followed by words", R"j("held (over the limit)")j", R"j("held (over the limit)")j"},
       {"held with a trailing blank", R"("held ")", R"("held ")"},
       {"held in capitals", R"("HELD")", R"("HELD")"},
+      {"held after blanks", "\" \u00a0held\"", "\" \u00a0held\""},
+      {"held run on into a word", R"("heldover")", R"("heldover")"},
       {"a number", "3", "3"},
+      {"a list", R"(["held"])", R"(["held"])"},
   };
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
@@ -159,8 +164,21 @@ TEST(InventoryScenario, AStateThatCannotBeReadIsNoSuccess) {
                                    .target = "/api/v1/connections/c/push",
                                    .raw_body = "k\n",
                                    .reply = json_reply(200, std::string(R"({"state":)") + c.state + "}")}},
-                    .out = "{\n  \"state\": " + std::string(c.state) + "\n}\n",
+                    .out = to_json_pretty(Json::parse(std::string(R"({"state":)") + c.state + "}")) + "\n",
                     .err = std::string("error: the run's state ") + c.shown + " cannot be read\n",
+                    .status = 1});
+  }
+  // With no state at all the run may as well be held.
+  for (const char* run : {R"({"id":"r1"})", R"({"id":"r1","state":null})"}) {
+    rows.push_back({.name = std::string("no state: ") + run,
+                    .args = {"-o", "json", "inventory", "push", "c", "r.csv"},
+                    .files = {{"r.csv", "k\n"}},
+                    .exchanges = {{.method = "POST",
+                                   .target = "/api/v1/connections/c/push",
+                                   .raw_body = "k\n",
+                                   .reply = json_reply(200, run)}},
+                    .out = to_json_pretty(Json::parse(run)) + "\n",
+                    .err = "error: the run has no state\n",
                     .status = 1});
   }
   rows.push_back({.name = "text mode: the run, then the error",
@@ -177,14 +195,25 @@ TEST(InventoryScenario, AStateThatCannotBeReadIsNoSuccess) {
                          "members removed:     -\nmembers pending:     -\n",
                   .err = "error: the run's state \"held; apply with ann\" cannot be read\n",
                   .status = 1});
-  rows.push_back({.name = "a state name of another kind: 0",
-                  .args = {"-o", "json", "inventory", "push", "c", "r.csv"},
-                  .files = {{"r.csv", "k\n"}},
-                  .exchanges = {{.method = "POST",
-                                 .target = "/api/v1/connections/c/push",
-                                 .raw_body = "k\n",
-                                 .reply = json_reply(200, R"({"state":"partially_applied-2"})")}},
-                  .out = "{\n  \"state\": \"partially_applied-2\"\n}\n"});
+  run_scenarios(rows);
+}
+
+// Every text state but "held" and what reads as it is the server's word
+// that the run was not held: 0, whatever its spelling.
+TEST(InventoryScenario, EveryOtherTextStateIsNotHeld) {
+  std::vector<Scenario> rows;
+  for (const char* state : {"applied", "partially_applied-2", "Applied", "pending approval", "", "on hold", "unheld",
+                            "\u00e9tat: pr\u00eat"}) {
+    const std::string run = "{\"state\":" + Json(std::string(state)).dump() + "}";
+    rows.push_back({.name = std::string("state ") + state,
+                    .args = {"-o", "json", "inventory", "push", "c", "r.csv"},
+                    .files = {{"r.csv", "k\n"}},
+                    .exchanges = {{.method = "POST",
+                                   .target = "/api/v1/connections/c/push",
+                                   .raw_body = "k\n",
+                                   .reply = json_reply(200, run)}},
+                    .out = to_json_pretty(Json::parse(run)) + "\n"});
+  }
   run_scenarios(rows);
 }
 

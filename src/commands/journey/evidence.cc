@@ -1,6 +1,8 @@
 #include "commands/journey/evidence.h"
 
 #include <array>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +18,11 @@
 #include "core/safe_file_name.h"
 
 namespace wick {
+namespace {
+
+std::string run_path(const std::string& run_id) { return "/api/v1/journey-runs/" + encode_path_segment(run_id); }
+
+}  // namespace
 
 std::string evidence_extension(const Json& media_type) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kExtensions = {{
@@ -33,7 +40,7 @@ std::string evidence_extension(const Json& media_type) {
   return "bin";
 }
 
-std::optional<std::int64_t> evidence_index(const Json& item) { return int64_value(member_or_null(item, "idx")); }
+std::int64_t evidence_index(const Json& item) { return int64_or_zero(member_or_null(item, "idx")); }
 
 std::string evidence_file_name(std::int64_t index, const Json& item) {
   std::optional<std::string> kind;
@@ -42,30 +49,50 @@ std::string evidence_file_name(std::int64_t index, const Json& item) {
          evidence_extension(member_or_null(item, "media_type"));
 }
 
-Result<std::vector<std::filesystem::path>> download_evidence(const CommandContext& ctx, const std::string& run_id,
-                                                             const Json& run, const std::filesystem::path& dir) {
-  const std::string run_path = "/api/v1/journey-runs/" + encode_path_segment(run_id);
-  const Json& evidence = member_or_null(run, "evidence");
-  std::vector<std::int64_t> indexes;
-  if (evidence.is_array()) {
-    for (const Json& item : evidence) {
-      const std::optional<std::int64_t> index = evidence_index(item);
-      if (!index) return reply_having(HttpMethod::Get, run_path, "evidence without an idx");
-      indexes.push_back(*index);
+EvidencePlan plan_evidence(const Json& evidence) {
+  EvidencePlan plan;
+  if (!evidence.is_array()) return plan;
+  std::set<std::int64_t> fetched;
+  for (std::size_t i = 0; i < evidence.size(); ++i) {
+    const Json& item = evidence[i];
+    const std::int64_t index = evidence_index(item);
+    EvidenceDownload download{i, index, evidence_file_name(index, item)};
+    if (fetched.insert(index).second) {
+      plan.downloads.push_back(std::move(download));
+    } else {
+      plan.taken.push_back(std::move(download));
     }
   }
+  return plan;
+}
+
+Result<std::vector<std::filesystem::path>> download_evidence(const CommandContext& ctx, const std::string& run_id,
+                                                             const EvidencePlan& plan,
+                                                             const std::filesystem::path& dir) {
   WICK_TRY(create_output_dir(dir));
+  const std::string path = run_path(run_id);
   std::vector<std::filesystem::path> written;
   const ApiClient api(ctx.client);
-  for (std::size_t i = 0; i < indexes.size(); ++i) {
-    const std::string index = std::to_string(indexes[i]);
-    WICK_ASSIGN(std::string bytes, api.get_bytes(run_path + "/evidence/" + index));
-    std::filesystem::path path = dir / evidence_file_name(indexes[i], evidence[i]);
-    Status saved = write_output_file(path, bytes);
+  for (const EvidenceDownload& download : plan.downloads) {
+    const std::string index = std::to_string(download.index);
+    WICK_ASSIGN(std::string bytes, api.get_bytes(path + "/evidence/" + index));
+    std::filesystem::path file = dir / download.file_name;
+    Status saved = write_output_file(file, bytes);
     if (!saved) return named_by_server(std::move(saved).error(), "evidence " + index);
-    written.push_back(std::move(path));
+    written.push_back(std::move(file));
   }
   return written;
+}
+
+Status evidence_taken_error(const std::string& run_id, const EvidencePlan& plan) {
+  if (plan.taken.empty()) return {};
+  std::string items;
+  for (const EvidenceDownload& taken : plan.taken) {
+    if (!items.empty()) items += ", ";
+    items += "evidence[" + std::to_string(taken.item) + "] (index " + std::to_string(taken.index) + ")";
+  }
+  items += plan.taken.size() == 1 ? " was not downloaded" : " were not downloaded";
+  return reply_having(HttpMethod::Get, run_path(run_id), "evidence on an index already taken: " + items);
 }
 
 }  // namespace wick

@@ -3,9 +3,9 @@
 // media type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +21,9 @@ struct CommandContext;
 std::string evidence_extension(const Json& media_type);
 
 // The item's index, which names it in its download: its `idx` as a signed
-// 64-bit integer; nullopt for any other `idx`, none, or an item that is no
+// 64-bit integer; 0 for any other `idx`, none, or an item that is no
 // object.
-std::optional<std::int64_t> evidence_index(const Json& item);
+std::int64_t evidence_index(const Json& item);
 
 // "{index}-{kind}.{extension}": the kind is the final component of `kind`
 // made safe (safe_file_name), or "evidence" when `kind` is no text, has no
@@ -31,16 +31,40 @@ std::optional<std::int64_t> evidence_index(const Json& item);
 // the evidence directory and holds nothing a terminal or shell acts on.
 std::string evidence_file_name(std::int64_t index, const Json& item);
 
-// Creates `dir`, then downloads each item of the run's `evidence` and
-// writes it there, one after the other, replacing a file of the same name:
-// the names are the program's, always inside `dir`, so fetching a run
-// again, or another run into the same directory, updates its files. Gives
-// the full paths in download order. An item without an index is refused
-// before anything is made or fetched, "the reply to GET
-// /api/v1/journey-runs/{run} has evidence without an idx": no index is
-// guessed, which would fetch another item's bytes and write them under
-// this one's name. The first failure ends it; files written before stay.
+// One item of a run's `evidence`: its place in the array, its index and
+// the name its download is written under.
+struct EvidenceDownload {
+  std::size_t item = 0;
+  std::int64_t index = 0;
+  std::string file_name;
+};
+
+// What to download of a run's `evidence` (no items when it is no array).
+// Each index is downloaded once, by the first item that has it, in the
+// order of the items; a later item on an index already taken would fetch
+// the same bytes again and write them under its own name as though they
+// were its own, so it is set aside in `taken` instead. Distinct indexes
+// give distinct names.
+struct EvidencePlan {
+  std::vector<EvidenceDownload> downloads;
+  std::vector<EvidenceDownload> taken;
+};
+EvidencePlan plan_evidence(const Json& evidence);
+
+// Creates `dir`, then downloads each item the plan downloads and writes it
+// there, one after the other, replacing a file of the same name: the names
+// are the program's, always inside `dir`, so fetching a run again, or
+// another run into the same directory, updates its files. Gives the full
+// paths in download order. The first failure ends it; files written before
+// stay.
 Result<std::vector<std::filesystem::path>> download_evidence(const CommandContext& ctx, const std::string& run_id,
-                                                             const Json& run, const std::filesystem::path& dir);
+                                                             const EvidencePlan& plan,
+                                                             const std::filesystem::path& dir);
+
+// The error for the items set aside, once the others are downloaded: "the
+// reply to GET /api/v1/journey-runs/{run} has evidence on an index already
+// taken: evidence[1] (index 0) was not downloaded"; none when there are
+// none.
+Status evidence_taken_error(const std::string& run_id, const EvidencePlan& plan);
 
 }  // namespace wick

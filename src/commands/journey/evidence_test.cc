@@ -43,30 +43,76 @@ TEST(EvidenceFileName, IndexKindAndExtension) {
   };
   for (const Case& c : cases) {
     const Json item = Json::parse(c.item);
-    EXPECT_EQ(evidence_file_name(evidence_index(item).value(), item), c.want) << c.item;
+    EXPECT_EQ(evidence_file_name(evidence_index(item), item), c.want) << c.item;
   }
 }
 
-// An item is downloaded by its index and named after it: one without an
-// integer `idx` has none, rather than another item's.
-TEST(EvidenceIndex, OnlyAnIntegerIdx) {
+// An item is downloaded by its index: its integer `idx`, or 0 without one.
+TEST(EvidenceIndex, AnIntegerIdxOrZero) {
   struct Case {
     const char* item;
-    std::optional<std::int64_t> index;
+    std::int64_t index;
   };
   const std::vector<Case> cases = {
       {R"({"idx": 2})", 2},
       {R"({"idx": 0})", 0},
       {R"({"idx": -3})", -3},
       {R"({"idx": 9223372036854775807})", INT64_MAX},
-      {R"({"idx": 9223372036854775808})", std::nullopt},
-      {R"({"idx": 1.5})", std::nullopt},
-      {R"({"idx": "4"})", std::nullopt},
-      {R"({"idx": null})", std::nullopt},
-      {R"({"kind": "snapshot"})", std::nullopt},
-      {R"("not an object")", std::nullopt},
+      {R"({"idx": -9223372036854775808})", INT64_MIN},
+      {R"({"idx": 9223372036854775808})", 0},
+      {R"({"idx": 1.5})", 0},
+      {R"({"idx": 2.0})", 0},
+      {R"({"idx": "4"})", 0},
+      {R"({"idx": null})", 0},
+      {R"({"kind": "snapshot"})", 0},
+      {R"("not an object")", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(evidence_index(Json::parse(c.item)), c.index) << c.item;
+}
+
+// Each index is downloaded once, by the first item that has it; a later
+// item on the same index is set aside, never written under its own name
+// with the first one's bytes.
+TEST(EvidencePlan, EachIndexOnceLaterOnesSetAside) {
+  struct Case {
+    const char* name;
+    const char* evidence;
+    std::vector<std::pair<std::int64_t, std::string>> downloads;  // index, file name
+    std::vector<std::pair<std::size_t, std::int64_t>> taken;      // item, index
+  };
+  const std::vector<Case> cases = {
+      {"distinct indexes, in order",
+       R"([{"idx": 2, "kind": "shot", "media_type": "image/png"}, {"idx": 0, "kind": "dom"}])",
+       {{2, "2-shot.png"}, {0, "0-dom.bin"}},
+       {}},
+      {"items without an idx are index 0: the first is fetched, the second set aside",
+       R"([{"kind": "a"}, {"idx": "1", "kind": "b"}, {"idx": 1, "kind": "c"}])",
+       {{0, "0-a.bin"}, {1, "1-c.bin"}},
+       {{1, 0}}},
+      {"an item without an idx after index 0",
+       R"([{"idx": 0, "kind": "a"}, {"kind": "b"}])",
+       {{0, "0-a.bin"}},
+       {{1, 0}}},
+      {"the same index under another kind",
+       R"([{"idx": 1, "kind": "dom"}, {"idx": 1, "kind": "x/dom"}, {"idx": 5},
+         {"idx": 1}, {"idx": 5}])",
+       {{1, "1-dom.bin"}, {5, "5-evidence.bin"}},
+       {{1, 1}, {3, 1}, {4, 5}}},
+      {"items that are no object are index 0 too",
+       R"([7, null, {"idx": 0}])",
+       {{0, "0-evidence.bin"}},
+       {{1, 0}, {2, 0}}},
+      {"no array: nothing", R"({"idx": 1})", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const EvidencePlan plan = plan_evidence(Json::parse(c.evidence));
+    std::vector<std::pair<std::int64_t, std::string>> downloads;
+    for (const EvidenceDownload& d : plan.downloads) downloads.emplace_back(d.index, d.file_name);
+    std::vector<std::pair<std::size_t, std::int64_t>> taken;
+    for (const EvidenceDownload& d : plan.taken) taken.emplace_back(d.item, d.index);
+    EXPECT_EQ(downloads, c.downloads) << c.name;
+    EXPECT_EQ(taken, c.taken) << c.name;
+  }
 }
 
 }  // namespace

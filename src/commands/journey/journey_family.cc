@@ -182,16 +182,20 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRunShow& command) {
   const std::string path = "/api/v1/journey-runs/" + encode_path_segment(command.run);
   WICK_ASSIGN(Json run, command.evidence ? ApiClient(ctx.client).get_object(path) : get_shown(ctx, path));
   std::vector<std::filesystem::path> written;
+  EvidencePlan plan;
   if (command.evidence) {
-    WICK_ASSIGN(written, download_evidence(ctx, command.run, run, ctx.cwd / *command.evidence));
+    plan = plan_evidence(member_or_null(run, "evidence"));
+    WICK_ASSIGN(written, download_evidence(ctx, command.run, plan, ctx.cwd / *command.evidence));
   }
   if (ctx.json) {
     if (command.evidence && (run.is_object() || run.is_null())) run["evidence_files"] = path_list_json(written);
     WICK_TRY(print_json(ctx, run));
-    return 0;
+  } else {
+    WICK_TRY(print_outside_text(ctx, render_journey_run_detail(run)));
+    WICK_TRY(print_written(ctx, written));
   }
-  WICK_TRY(print_outside_text(ctx, render_journey_run_detail(run)));
-  WICK_TRY(print_written(ctx, written));
+  // What was written is shown first; then the items that were not.
+  WICK_TRY(evidence_taken_error(command.run, plan));
   return 0;
 }
 

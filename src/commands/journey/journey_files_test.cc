@@ -180,12 +180,16 @@ TEST(JourneyRunShow, Evidence) {
   EXPECT_TRUE(fs::is_directory(s.dir / "empty/ev"));
 
   check_family_case("journey",
-                    in(s, {.name = "an item without an integer idx: nothing made or fetched by a guessed index",
-                           .args = {"run-show", "r", "--evidence", "guess"},
-                           .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": "2"}]})"}},
-                           .requests = {"GET /api/v1/journey-runs/r"},
-                           .error = "the reply to GET /api/v1/journey-runs/r has evidence without an idx"}));
-  EXPECT_FALSE(fs::exists(s.dir / "guess"));
+                    in(s, {.name = "an item without an integer idx is fetched with the index 0",
+                           .args = {"run-show", "r", "--evidence", "zero"},
+                           .replies = {{200, R"({"evidence": [{"idx": 1}, {"idx": "2"}]})"}, {200, "one"}, {200, "0"}},
+                           .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
+                                        "GET /api/v1/journey-runs/r/evidence/0"},
+                           .out = "{\n  \"evidence\": [\n    {\n      \"idx\": 1\n    },\n    {\n      \"idx\": \"2\"\n"
+                                  "    }\n  ],\n  \"evidence_files\": [\n    \"{dir}/zero/1-evidence.bin\",\n"
+                                  "    \"{dir}/zero/0-evidence.bin\"\n  ]\n}\n",
+                           .json = true}));
+  EXPECT_EQ(read_test_file(s.dir / "zero/0-evidence.bin"), "0");
 
   check_family_case(
       "journey",
@@ -223,9 +227,8 @@ TEST(JourneyRunShow, Evidence) {
 }
 
 // The names are the program's ({index}-{kind}.{ext}, always inside the
-// directory): a file or a link of that name is replaced, never followed,
-// and the same name twice in one run is written twice; the wrote lines are
-// outside text.
+// directory): a file or a link of that name is replaced, never followed;
+// the wrote lines are outside text.
 TEST(JourneyRunShow, EvidenceNamesReplaceTheirFiles) {
   Scratch s;
   s.put("file/1-dom.html", "earlier run");
@@ -241,10 +244,6 @@ TEST(JourneyRunShow, EvidenceNamesReplaceTheirFiles) {
   const Case cases[] = {
       {"a file of an earlier run", "file", one, 1},
       {"a dangling link, not followed", "link", one, 1},
-      {"the same name twice in one run", "twice",
-       R"({"evidence": [{"idx": 1, "kind": "dom", "media_type": "text/html"},
-                        {"idx": 1, "kind": "x/dom", "media_type": "text/html"}]})",
-       2},
   };
   for (const Case& c : cases) {
     FakeServerContext f;
@@ -274,6 +273,52 @@ TEST(JourneyRunShow, EvidenceNamesReplaceTheirFiles) {
                     "\nevidence:\n  IDX  STEP  KIND      TYPE        SIZE\n  1    -     a\\x1b[2J  text/plain  -\n"
                     "wrote {dir}/e\\x1b]0;t\\x07v\\nerror: x/1-a__2J.txt\n"}));
   EXPECT_EQ(read_test_file(s.dir / "e\x1b]0;t\x07v\nerror: x/1-a__2J.txt"), "T");
+}
+
+// Two items on one index would be one download written twice, the first
+// item's bytes under the second one's name: each index is written once, by
+// its first item; every later item on a taken index is named, the others
+// downloaded, the run printed, and the command fails at the end.
+TEST(JourneyRunShow, EvidenceOnAnIndexAlreadyTaken) {
+  Scratch s;
+  const std::string detail =
+      "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n";
+  const std::vector<FamilyCase> cases = {
+      {.name = "an item without an idx after index 0, JSON mode",
+       .args = {"run-show", "r", "--evidence", "a"},
+       .replies = {{200, R"({"evidence": [{"idx": 0, "kind": "shot", "media_type": "image/png"},
+                                          {"kind": "dom", "media_type": "text/html"}, {"idx": 3, "kind": "log"}]})"},
+                   {200, "PNG"},
+                   {200, "LOG"}},
+       .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/0",
+                    "GET /api/v1/journey-runs/r/evidence/3"},
+       .out = "{\n  \"evidence\": [\n    {\n      \"idx\": 0,\n      \"kind\": \"shot\",\n"
+              "      \"media_type\": \"image/png\"\n    },\n    {\n      \"kind\": \"dom\",\n"
+              "      \"media_type\": \"text/html\"\n    },\n    {\n      \"idx\": 3,\n      \"kind\": \"log\"\n"
+              "    }\n  ],\n  \"evidence_files\": [\n    \"{dir}/a/0-shot.png\",\n    \"{dir}/a/3-log.bin\"\n  ]\n}\n",
+       .error = "the reply to GET /api/v1/journey-runs/r has evidence on an index already taken: evidence[1] "
+                "(index 0) was not downloaded",
+       .json = true},
+      {.name = "the same index twice, and again: table mode",
+       .args = {"run-show", "r", "--evidence", "b"},
+       .replies = {{200, R"({"evidence": [{"idx": 1, "kind": "dom"}, {"idx": 1, "kind": "x/dom"}, {"idx": 2},
+                                          {"idx": 1}]})"},
+                   {200, "ONE"},
+                   {200, "TWO"}},
+       .requests = {"GET /api/v1/journey-runs/r", "GET /api/v1/journey-runs/r/evidence/1",
+                    "GET /api/v1/journey-runs/r/evidence/2"},
+       .out = detail +
+              "\nevidence:\n  IDX  STEP  KIND   TYPE  SIZE\n  1    -     dom    -     -\n  1    -     x/dom  -     -\n"
+              "  2    -     -      -     -\n  1    -     -      -     -\n"
+              "wrote {dir}/b/1-dom.bin\nwrote {dir}/b/2-evidence.bin\n",
+       .error = "the reply to GET /api/v1/journey-runs/r has evidence on an index already taken: evidence[1] "
+                "(index 1), evidence[3] (index 1) were not downloaded"},
+  };
+  for (const FamilyCase& c : cases) check_family_case("journey", in(s, c));
+  EXPECT_EQ(tree_entries(s.dir / "a"), (std::vector<std::string>{"0-shot.png", "3-log.bin"}));
+  EXPECT_EQ(read_test_file(s.dir / "a/0-shot.png"), "PNG");
+  EXPECT_EQ(tree_entries(s.dir / "b"), (std::vector<std::string>{"1-dom.bin", "2-evidence.bin"}));
+  EXPECT_EQ(read_test_file(s.dir / "b/1-dom.bin"), "ONE");
 }
 
 TEST(ExploreStart, JourneyFileTargets) {

@@ -214,6 +214,27 @@ TEST(JourneyScenarios, ServerNamesAndLinesStayInPlace) {
        .exchanges = {evidence_run("jr-2"), evidence_bytes("jr-2", "second run")},
        .out = detail + "wrote {dir}/ev/0-screenshot.png\n",
        .check_dir = file_is("ev/0-screenshot.png", "second run")},
+      {.name = "journey run-show --evidence: no item's bytes written under another's name; the others written, "
+               "then 1",
+       .args = {"journey", "run-show", "jr1", "--evidence", "ev"},
+       .exchanges = {{.target = "/api/v1/journey-runs/jr1",
+                      .reply = json_reply(200, R"({"evidence":[{"kind":"screenshot","media_type":"image/png"},)"
+                                               R"({"idx":0,"kind":"screenshot"},{"idx":1,"kind":"dom"}]})")},
+                     evidence_bytes("jr1", "PNG"),
+                     {.target = "/api/v1/journey-runs/jr1/evidence/1", .reply = bytes_reply("DOM")}},
+       .out = "run:      -\njourney:  -\nrunner:   -\nresult:   -\nrevision: -\nstarted:  -\nduration: -\n"
+              "\nevidence:\n  IDX  STEP  KIND        TYPE       SIZE\n  -    -     screenshot  image/png  -\n"
+              "  0    -     screenshot  -          -\n  1    -     dom         -          -\n"
+              "wrote {dir}/ev/0-screenshot.png\nwrote {dir}/ev/1-dom.bin\n",
+       .err = "error: the reply to GET /api/v1/journey-runs/jr1 has evidence on an index already taken: "
+              "evidence[1] (index 0) was not downloaded\n",
+       .status = 1,
+       .check_dir =
+           [](const fs::path& dir) {
+             EXPECT_EQ(read_test_file(dir / "ev/0-screenshot.png"), "PNG");
+             EXPECT_EQ(read_test_file(dir / "ev/1-dom.bin"), "DOM");
+             EXPECT_FALSE(fs::exists(dir / "ev/0-screenshot.bin"));
+           }},
       {.name = "journey import-chrome: a step type with escapes and a line feed is one warning line",
        .args = {"journey", "import-chrome", "search", "rec.json", "--owner", "web"},
        .files = {{"rec.json", R"({"title": "Search", "steps": [

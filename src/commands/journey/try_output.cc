@@ -64,20 +64,10 @@ class RunFileNames {
   std::set<std::string> taken_;
 };
 
-// What one item writes: its decoded `data` under `name`, and its `text`,
-// when it had one, under `text_name`.
-struct ItemFiles {
-  std::size_t index = 0;
-  std::string name;
-  std::string data;
-  std::optional<std::string> text_name;
-  std::string text;
-};
+}  // namespace
 
-// Takes what each item carries out of it and names its files, every name
-// decided before anything is written.
-std::vector<ItemFiles> plan_item_files(Json& evidence) {
-  std::vector<ItemFiles> plan;
+std::vector<TryItemFiles> plan_try_files(Json& evidence) {
+  std::vector<TryItemFiles> plan;
   RunFileNames names(kResultFile);
   std::size_t index = 0;
   for (Json& item : evidence) {
@@ -89,7 +79,7 @@ std::vector<ItemFiles> plan_item_files(Json& evidence) {
     Json data_value = std::move(*data);
     item.erase(data);
     if (!data_value.is_string()) continue;
-    ItemFiles files{at, names.claim(*name), std::move(data_value.get_ref<std::string&>()), std::nullopt, {}};
+    TryItemFiles files{at, names.claim(*name), std::move(data_value.get_ref<std::string&>()), std::nullopt, {}};
     if (const auto text = item.find("text"); text != item.end()) {
       Json text_value = std::move(*text);
       item.erase(text);
@@ -103,6 +93,8 @@ std::vector<ItemFiles> plan_item_files(Json& evidence) {
   return plan;
 }
 
+namespace {
+
 // Writes a file under a name made from the item's `part`.
 Status write_item_file(const std::filesystem::path& path, std::string_view bytes, std::size_t index) {
   Status saved = write_output_file(path, bytes);
@@ -110,7 +102,7 @@ Status write_item_file(const std::filesystem::path& path, std::string_view bytes
   return saved;
 }
 
-Status write_item(const std::filesystem::path& dir, const ItemFiles& files,
+Status write_item(const std::filesystem::path& dir, const TryItemFiles& files,
                   std::vector<std::filesystem::path>& written) {
   std::optional<std::string> bytes = base64_decode(files.data);
   if (!bytes) {
@@ -135,7 +127,7 @@ Result<std::vector<std::filesystem::path>> write_try_output(const std::filesyste
   std::vector<std::filesystem::path> written;
   if (copy.is_object()) {
     if (auto evidence = copy.find("evidence"); evidence != copy.end() && evidence->is_array()) {
-      for (const ItemFiles& files : plan_item_files(*evidence)) WICK_TRY(write_item(dir, files, written));
+      for (const TryItemFiles& files : plan_try_files(*evidence)) WICK_TRY(write_item(dir, files, written));
     }
   }
   std::filesystem::path result = dir / kResultFile;

@@ -2,7 +2,10 @@
 // each evidence item as the file it names.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/error.h"
@@ -23,6 +26,23 @@ namespace wick {
 // each once. Bad Base64 ends it with an error naming the item; files
 // written before stay.
 Result<std::vector<std::filesystem::path>> write_try_output(const std::filesystem::path& dir, const Json& reply);
+
+// What one evidence item of a try reply writes: its decoded `data` under
+// `name`, and its `text`, when it had one, under `text_name`; `index` is
+// the item's place in the array.
+struct TryItemFiles {
+  std::size_t index = 0;
+  std::string name;
+  std::string data;
+  std::optional<std::string> text_name;
+  std::string text;
+};
+
+// Takes what each item of a try reply's `evidence` array carries out of it
+// (`data`, and `text` beside it) and names the files they go to, as
+// write_try_output writes them: every name decided before anything is
+// written, none taken twice ignoring ASCII case, none "result.json".
+std::vector<TryItemFiles> plan_try_files(Json& evidence);
 
 // The reply as printed in JSON mode: object evidence items without `data`
 // and `text`, and `files` listing what was written.

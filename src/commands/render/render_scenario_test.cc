@@ -63,7 +63,8 @@ TEST(RenderScenarios, ContentIsExactInAFileAndEscapedOnATerminal) {
 
 // A diagnostic the program cannot read may be an error: it is reported as
 // unreadable on standard error, named by its place in the reply, after the
-// readable ones, and counts as an error for the status, so that a render
+// readable ones, with what of it does read (escaped, as the server's text
+// always is), and counts as an error for the status, so that a render
 // without an artifact never ends 0 on it.
 TEST(RenderScenarios, UnreadableDiagnosticsAreReportedAndCountAsErrors) {
   const auto render = [](std::string reply) {
@@ -94,7 +95,7 @@ TEST(RenderScenarios, UnreadableDiagnosticsAreReportedAndCountAsErrors) {
                     .exchanges = {host_with_vector(),
                                   render(R"({"content":"x","diagnostics":[)" + diagnostic(c.severity_member) + "]}")},
                     .out = "x",
-                    .err = "unreadable diagnostic 1: " + c.reason + "\n",
+                    .err = "unreadable diagnostic 1: " + c.reason + "; it reads: [schema] bad (a.b)\n",
                     .status = 3});
   }
   rows.push_back(
@@ -106,7 +107,7 @@ TEST(RenderScenarios, UnreadableDiagnosticsAreReportedAndCountAsErrors) {
            "{\n  \"diagnostics\": [\n    {\n      \"code\": \"a.b\",\n      \"level\": \"schema\",\n      "
            "\"message\": \"bad\",\n      \"severity\": \"warning\"\n    },\n    {\n      \"code\": \"a.b\",\n"
            "      \"level\": \"schema\",\n      \"message\": \"bad\",\n      \"severity\": \"Error\"\n    }\n  ]\n}\n",
-       .err = "unreadable diagnostic 2: unknown variant `Error`" + variants + "\n",
+       .err = "unreadable diagnostic 2: unknown variant `Error`" + variants + "; it reads: [schema] bad (a.b)\n",
        .status = 3});
   rows.push_back(
       {.name = "text mode: the readable one printed, then the unreadable one",
@@ -121,14 +122,42 @@ TEST(RenderScenarios, UnreadableDiagnosticsAreReportedAndCountAsErrors) {
                   .args = {"render", "web"},
                   .exchanges = {host_with_vector(), render(R"({"content":"x","diagnostics":{"severity":"error"}})")},
                   .out = "x",
-                  .err = "unreadable diagnostics: invalid type: map, expected a sequence\n",
+                  .err = "unreadable diagnostics: invalid type: map, expected a sequence; it reads: error\n",
                   .status = 3});
-  rows.push_back({.name = "with an artifact, reported but 0, as a readable error would be",
+  rows.push_back(
+      {.name = "with an artifact, reported but 0, as a readable error would be",
+       .args = {"render", "web"},
+       .exchanges = {host_with_vector(), render(R"({"content":"x","artifact_hash":"h","diagnostics":[)" +
+                                                diagnostic(R"("severity":"fatal",)") + "]}")},
+       .out = "x",
+       .err = "unreadable diagnostic 1: unknown variant `fatal`" + variants + "; it reads: [schema] bad (a.b)\n"});
+  rows.push_back({.name = "the message, code and host of a crash, escaped",
                   .args = {"render", "web"},
-                  .exchanges = {host_with_vector(), render(R"({"content":"x","artifact_hash":"h","diagnostics":[)" +
-                                                           diagnostic(R"("severity":"fatal",)") + "]}")},
-                  .out = "x",
-                  .err = "unreadable diagnostic 1: unknown variant `fatal`" + variants + "\n"});
+                  .exchanges = {host_with_vector(),
+                                render(R"({"content":"","diagnostics":[{"level":"sandbox","severity":"fatal",)"
+                                       R"("code":"plugin.crash","message":"plugin crashed\nat line 3\u001b[2J",)"
+                                       R"("host":"web-1\r","file":"layers/a.toml","line":4,"path":"a.b",)"
+                                       R"("agent_kind":"vector","agent_version":"0.40"}]})")},
+                  .err = "unreadable diagnostic 1: unknown variant `fatal`" + variants +
+                         "; it reads: [sandbox] layers/a.toml:4 a.b [web-1\\r] [vector 0.40]: plugin crashed\n"
+                         "    at line 3\\x1b[2J (plugin.crash)\n",
+                  .status = 3});
+  rows.push_back(
+      {.name = "members that do not read are left out: no code, a line that is no number",
+       .args = {"render", "web"},
+       .exchanges = {host_with_vector(), render(R"({"content":"","diagnostics":[{"level":"Sandbox","severity":"error",)"
+                                                R"("message":"plugin crashed","host":"web-1","line":"4"}]})")},
+       .err = "unreadable diagnostic 1: unknown variant `Sandbox`, expected one of `syntax`, `spec`, `schema`, "
+              "`sandbox`; it reads: error [web-1]: plugin crashed\n",
+       .status = 3});
+  rows.push_back(
+      {.name = "the positional form: the elements that read",
+       .args = {"render", "web"},
+       .exchanges = {host_with_vector(),
+                     render(R"({"content":"","diagnostics":[["spec","fatal","a.b","bad","f.toml",null,7]]})")},
+       .err =
+           "unreadable diagnostic 1: unknown variant `fatal`" + variants + "; it reads: [spec] f.toml:7: bad (a.b)\n",
+       .status = 3});
   rows.push_back({.name = "null diagnostics are none",
                   .args = {"render", "web"},
                   .exchanges = {host_with_vector(), render(R"({"content":"x","diagnostics":null})")},

@@ -114,6 +114,26 @@ TEST(TargetsScenario, Push) {
                       .headers = {{"content-type", "application/json"}},
                       .reply = json_reply(202, R"({"state": "applied"})")}},
        .out = "{\n  \"state\": \"applied\"\n}\n"},
+      {.name = "a state of the server's own spelling: not held, 0",
+       .args = {"-o", "json", "targets", "push", "web", "t.json"},
+       .files = {{"t.json", "[]"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/targets/web/push",
+                      .raw_body = "[]",
+                      .reply = json_reply(200, R"({"state": "Pending approval"})")}},
+       .out = "{\n  \"state\": \"Pending approval\"\n}\n"},
+      {.name = "a run without a state may be held: printed, then an error",
+       .args = {"targets", "push", "web", "t.json"},
+       .files = {{"t.json", "[]"}},
+       .exchanges = {{.method = "POST",
+                      .target = "/api/v1/targets/web/push",
+                      .raw_body = "[]",
+                      .reply = json_reply(200, R"({"id": "r9", "effect": {"targets": {"set": "web"}}})")}},
+       .out = "run:      r9\nstate:    -\nerror:    -\nexceeded: -\napprover: -\ncreated:  -\n"
+              "target set:      web\ntargets:         -\nadded:           -\nremoved:         -\n"
+              "changed:         -\nversion written: -\nagents changed:  - of -\n",
+       .err = "error: the run has no state\n",
+       .status = 1},
   });
 }
 

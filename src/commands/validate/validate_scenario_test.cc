@@ -30,7 +30,8 @@ TEST(ValidateScenarios, InsideAWorkingCopy) {
                               {"level":"spec","severity":"Error","code":"a.b","message":"x","file":"layers/c.toml"},
                               {"level":"spec","severity":"error","code":"a.b","message":"here","file":"layers/a.toml"}]})")},
        .out = "error [spec] layers/a.toml: here (a.b)\n"
-              "unreadable diagnostic 1: unknown variant `Error`, expected one of `error`, `warning`, `info`\n"
+              "unreadable diagnostic 1: unknown variant `Error`, expected one of `error`, `warning`, `info`; it "
+              "reads: [spec] layers/c.toml: x (a.b)\n"
               "failed: 0 file(s) changed, 0 artifact(s) rendered\n",
        .status = 3},
       {.name = "a path that names nothing sends nothing",
