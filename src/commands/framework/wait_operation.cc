@@ -62,7 +62,7 @@ Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
   const std::string path = "/api/v1/operations/" + encode_path_segment(*id);
   const ApiClient client(ctx.client);
   return poll_until_final(ctx, operation,
-                          {.fetch = [&] { return client.get_object(path); },
+                          {.fetch = [&] { return client.call(get_request(path), ObjectRead{}); },
                            .is_final = is_final,
                            .progress_line = operation_progress_line});
 }
