@@ -68,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (started) FUZZ_CHECK(started->id() == *wick::id_text(*value));
     } else {
       FUZZ_CHECK(static_cast<bool>(started) == (!body.empty() && static_cast<bool>(value)));
+      if (started) {
+        const std::string* id = wick::id_text(*value);
+        FUZZ_CHECK(started->id() == (id != nullptr ? *id : std::string()));
+      }
     }
     if (!started) {
       const std::string text = started.error().to_string();

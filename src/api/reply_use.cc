@@ -71,7 +71,9 @@ Result<OperationReply> OperationStart::read(const ApiResponse& response, const R
   if (response.body.empty()) return cannot_follow(reply_without_id(request.method, request.target));
   if (!follow) {
     WICK_ASSIGN(WriteReply reply, ConfirmedWrite{}.read(response, request));
-    return OperationReply::started(std::move(reply), id_text(reply.body()) ? *id_text(reply.body()) : std::string());
+    const std::string* named = id_text(reply.body());
+    std::string id = named != nullptr ? *named : std::string();
+    return OperationReply::started(std::move(reply), std::move(id));
   }
   std::optional<Json> operation = parse_json(response.body);
   if (!operation) return cannot_follow(reply_not_json(request.method, request.target));
