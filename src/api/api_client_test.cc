@@ -336,7 +336,7 @@ TEST_F(ApiClientTest, OptionalReads) {
   EXPECT_EQ(unreadable.error().to_string(), "the reply to GET /api/v1/hosts/x is not a JSON object");
 }
 
-// request_object wants an object; request_document any JSON value, and
+// ObjectRead wants an object; DocumentRead any JSON value, and
 // null for a write answered without a body.
 TEST_F(ApiClientTest, RepliesReadAsAnObjectOrAsJson) {
   struct Case {

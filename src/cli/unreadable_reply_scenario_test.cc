@@ -2,8 +2,9 @@
 // short, JSON of another shape than the command reads) is reported as such:
 // it never prints as an empty table or a block of dashes, never passes for
 // a clean or a failed run, and never leads to a further request. JSON mode
-// prints a reply that is JSON as the server sent it, whatever its shape;
-// one that is not JSON fails there too.
+// reads a reply as table mode does, so that one reply never ends with
+// another status in the one mode than in the other; a write the server
+// accepted is confirmed in both, whatever its body.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
