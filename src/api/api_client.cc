@@ -120,72 +120,8 @@ Result<ApiResponse> ApiClient::send_checked(ApiRequest request) const {
   return Error(std::move(error));
 }
 
-Result<Json> ApiClient::request_json(ApiRequest request) const {
-  const std::string reply = reply_to(request.method, request.path);
-  WICK_ASSIGN(auto response, send_checked(std::move(request)));
-  auto value = json_of_body(response.body);
-  if (!value) return std::move(value).error().context(reply);
-  return value;
-}
-
-Result<Json> ApiClient::get_json(std::string_view path) const {
-  return request_json(ApiRequest(HttpMethod::Get, std::string(path)));
-}
-
-Result<Json> ApiClient::request_object(ApiRequest request) const {
-  const HttpMethod method = request.method;
-  std::string path = request.path;
-  WICK_ASSIGN(Json reply, request_json(std::move(request)));
-  if (!reply.is_object()) return reply_not_an_object(method, path);
-  return reply;
-}
-
-Result<Json> ApiClient::get_object(std::string_view path) const {
-  return request_object(ApiRequest(HttpMethod::Get, std::string(path)));
-}
-
-Result<Json> ApiClient::post_object(std::string_view path, const Json& body) const {
-  return request_object(with_json_body(ApiRequest(HttpMethod::Post, std::string(path)), body));
-}
-
-Result<Json> ApiClient::request_listing(ApiRequest request) const {
-  const HttpMethod method = request.method;
-  std::string path = request.path;
-  WICK_ASSIGN(Json reply, request_object(std::move(request)));
-  WICK_TRY(check_listing_items(reply, method, path));
-  return reply;
-}
-
-Result<Json> ApiClient::get_listing(std::string_view path) const {
-  return request_listing(ApiRequest(HttpMethod::Get, std::string(path)));
-}
-
-Result<Json> ApiClient::request_document(ApiRequest request) const {
-  const HttpMethod method = request.method;
-  std::string path = request.path;
-  WICK_ASSIGN(auto response, send_checked(std::move(request)));
-  if (response.body.empty() && method != HttpMethod::Get) return Json(nullptr);
-  if (auto value = parse_json(response.body)) return std::move(*value);
-  if (auto too_deep = json_depth_refusal(response.body)) {
-    return Error(std::move(*too_deep)).context(reply_to(method, path));
-  }
-  return reply_not_json(method, path);
-}
-
-Result<Json> ApiClient::post_json(std::string_view path, const Json& body) const {
-  return request_json(with_json_body(ApiRequest(HttpMethod::Post, std::string(path)), body));
-}
-
-Result<Json> ApiClient::patch_json(std::string_view path, const Json& body) const {
-  return request_json(with_json_body(ApiRequest(HttpMethod::Patch, std::string(path)), body));
-}
-
-Result<Json> ApiClient::delete_json(std::string_view path) const {
-  return request_json(ApiRequest(HttpMethod::Delete, std::string(path)));
-}
-
 Result<std::optional<Json>> ApiClient::get_optional(std::string_view path) const {
-  auto result = get_object(path);
+  auto result = call(get_request(path), ObjectRead{});
   if (result) return std::optional<Json>(std::move(*result));
   const ApiError* api_error = result.error().cause<ApiError>();
   if (api_error != nullptr && api_error->status == 404) return std::optional<Json>();
@@ -256,6 +192,12 @@ Result<Json> ApiClient::list_each(std::string_view path, StreamedItems& items, s
     WICK_ASSIGN(page, get_page(cursor_prefix + encode_path_segment(text)));
   }
   return listing_rest(std::move(page));
+}
+
+ApiRequest get_request(std::string_view path) { return ApiRequest(HttpMethod::Get, std::string(path)); }
+
+ApiRequest json_request(HttpMethod method, std::string_view path, const Json& body) {
+  return with_json_body(ApiRequest(method, std::string(path)), body);
 }
 
 ApiRequest with_json_body(ApiRequest request, const Json& value) {

@@ -13,8 +13,9 @@
 //   time they took.
 // - Repeatable POSTs carry one "idempotency-key" for all attempts.
 // - Non-2xx replies become ApiError values (send_checked and above).
-// - Reply bodies read as JSON: empty is null, non-JSON is a JSON string,
-//   JSON nested past the reader's bound is refused.
+// - A 2xx reply is read by what the command uses it for (call, with the
+//   uses of api/reply_use.h); JSON nested past the reader's bound is
+//   refused.
 // - Replies are bounded (the limits in api/http_message.h), and so is a
 //   paged listing as a whole (ListingLimits).
 //
@@ -33,6 +34,7 @@
 #include "api/http_message.h"
 #include "api/http_transport.h"
 #include "api/path_segment.h"
+#include "api/reply_use.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 #include "core/streamed_items.h"
@@ -60,35 +62,23 @@ class ApiClient {
   const HttpTransport& transport() const { return *transport_; }
   std::optional<std::string> transport_base_url() const { return transport_->transport_base_url(); }
 
-  Result<Json> get_json(std::string_view path) const;
-  Result<Json> post_json(std::string_view path, const Json& body) const;
-  Result<Json> patch_json(std::string_view path, const Json& body) const;
-  Result<Json> delete_json(std::string_view path) const;
-  // Any request (PUT, extra headers, agent requests); the reply body as JSON.
-  Result<Json> request_json(ApiRequest request) const;
-  // The reply of a 2xx status; any other status becomes an ApiError.
-  Result<ApiResponse> send_checked(ApiRequest request) const;
   // The last reply after the retries, whatever its status.
   Result<ApiResponse> send_with_retry(ApiRequest request) const;
-  // request_json of a reply read by its members: one that is no JSON
-  // object (a proxy's page, a body cut short, a list) fails, "the reply to
-  // {METHOD} {path} is not a JSON object", instead of reading as having
-  // none of them.
-  Result<Json> request_object(ApiRequest request) const;
-  Result<Json> get_object(std::string_view path) const;
-  Result<Json> post_object(std::string_view path, const Json& body) const;
-  // request_object of a listing read in one reply: its items must be
-  // readable too (check_listing_items in api/listing_page.h), "the reply to
-  // {METHOD} {path} has items that are not a JSON array".
-  Result<Json> request_listing(ApiRequest request) const;
-  Result<Json> get_listing(std::string_view path) const;
-  // request_json of a reply printed as the server sent it: a body that is
-  // not one JSON value (a proxy's page, a body cut short) fails, "the reply
-  // to {METHOD} {path} is not JSON", instead of reading as a JSON string of
-  // its text. An empty body is null for a write (a reply without a body)
-  // and fails for a GET, which always has something to show.
-  Result<Json> request_document(ApiRequest request) const;
-  // get_object, but nullopt on a 404 reply; every other error is returned.
+  // The reply of a 2xx status; any other status becomes an ApiError.
+  Result<ApiResponse> send_checked(ApiRequest request) const;
+  // The one reader of replies: sends the request and reads its 2xx reply
+  // as `use` says (api/reply_use.h), which names what the command does
+  // with it.
+  //   api.call(get_request(path), ObjectRead{})
+  //   api.call(json_request(HttpMethod::Post, path, body), ConfirmedWrite{})
+  template <typename Use>
+  Result<typename Use::Reply> call(ApiRequest request, const Use& use) const {
+    RepliedRequest replied{request.method, request.path};
+    WICK_ASSIGN(ApiResponse response, send_checked(std::move(request)));
+    return use.read(response, replied);
+  }
+  // A read of an object that may not exist: call with ObjectRead, but
+  // nullopt on a 404 reply; every other error is returned.
   Result<std::optional<Json>> get_optional(std::string_view path) const;
   // The body bytes of a GET, unchanged, refused past `limit` bytes.
   Result<std::string> get_bytes(std::string_view path, std::uint64_t limit = kDownloadReplyLimit) const;
@@ -116,6 +106,11 @@ class ApiClient {
   std::shared_ptr<const HttpTransport> transport_;
   Sleeper sleeper_;
 };
+
+// A GET of `path`, which may hold a query.
+ApiRequest get_request(std::string_view path);
+// A request with `body` as its JSON body (with_json_body).
+ApiRequest json_request(HttpMethod method, std::string_view path, const Json& body);
 
 // The request with `value` as its compact JSON body (replacing any body) and
 // the header ("content-type", "application/json") appended.

@@ -74,7 +74,7 @@ TEST_F(ApiClientTest, WhichRequestsAreRetriedAfter503) {
 
 TEST_F(ApiClientTest, RetriedPostKeepsOneRandomKey) {
   fake->fail("connection reset").reply(503).reply(201, R"({"id":"x"})");
-  auto result = client.post_json("/api/v1/change-sets", Json{{"title", "t"}});
+  auto result = client.call(json_request(HttpMethod::Post, "/api/v1/change-sets", Json{{"title", "t"}}), ValueRead{});
   ASSERT_TRUE(result.ok()) << result.error().to_string();
   const auto sent = fake->sent();
   ASSERT_EQ(sent.size(), 3u);
@@ -87,7 +87,7 @@ TEST_F(ApiClientTest, RetriedPostKeepsOneRandomKey) {
   EXPECT_EQ(find_header(sent[0].headers, "content-type"), "application/json");
 
   fake->reply(200);
-  ASSERT_TRUE(client.post_json("/api/v1/change-sets", Json::object()).ok());
+  ASSERT_TRUE(client.call(json_request(HttpMethod::Post, "/api/v1/change-sets", Json::object()), ValueRead{}).ok());
   EXPECT_NE(find_header(fake->sent().back().headers, "idempotency-key"), key);
 }
 
@@ -104,7 +104,7 @@ TEST_F(ApiClientTest, OwnIdempotencyKeyKeptInAnyCase) {
 
 TEST_F(ApiClientTest, LostConnectionsWaitHalfASecondThenOne) {
   fake->fail("first").fail("second").fail("third");
-  auto result = client.get_json("/api/v1/me");
+  auto result = client.call(get_request("/api/v1/me"), ValueRead{});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().to_string(), "tried 3 times over 1.5 s: third");
   EXPECT_EQ(waits, (std::vector<milliseconds>{milliseconds(500), milliseconds(1000)}));
@@ -156,7 +156,7 @@ TEST_F(ApiClientTest, EveryRetriedTransportFailureSaysItsAttempts) {
 TEST_F(ApiClientTest, AnUnreachableServerIsReportedWithItsAttempts) {
   const Error refused(ServerUnreachable("Failed to connect to h port 1: Couldn't connect to server"));
   fake->fail(refused).fail(refused).fail(refused);
-  auto result = client.get_json("/api/v1/me");
+  auto result = client.call(get_request("/api/v1/me"), ValueRead{});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().to_string(),
             "tried 3 times over 1.5 s: Failed to connect to h port 1: Couldn't connect to server");
@@ -223,7 +223,7 @@ TEST_F(ApiClientTest, RetryAfterWaits) {
     HeaderList headers;
     if (c.header) headers.emplace_back("retry-after", *c.header);
     fake->reply(503, "", headers).reply(200);
-    ASSERT_TRUE(client.get_json("/api/v1/me").ok());
+    ASSERT_TRUE(client.call(get_request("/api/v1/me"), ValueRead{}).ok());
     if (c.wait) {
       EXPECT_EQ(waits, std::vector<milliseconds>{*c.wait}) << c.header.value_or("(none)");
     } else {
@@ -287,7 +287,7 @@ TEST_F(ApiClientTest, ReplyBodiesAsJson) {
   };
   for (const auto& c : cases) {
     fake->reply(c.status, c.body);
-    auto got = client.get_json("/x");
+    auto got = client.call(get_request("/x"), ValueRead{});
     ASSERT_TRUE(got.ok()) << c.name;
     EXPECT_EQ(*got, c.want) << c.name;
   }
@@ -295,8 +295,8 @@ TEST_F(ApiClientTest, ReplyBodiesAsJson) {
 
 TEST_F(ApiClientTest, MethodsAndBodies) {
   fake->reply(200).reply(200).reply(200);
-  ASSERT_TRUE(client.patch_json("/p", Json{{"a", 1}}).ok());
-  ASSERT_TRUE(client.delete_json("/d").ok());
+  ASSERT_TRUE(client.call(json_request(HttpMethod::Patch, "/p", Json{{"a", 1}}), ValueRead{}).ok());
+  ASSERT_TRUE(client.call(ApiRequest(HttpMethod::Delete, std::string("/d")), ValueRead{}).ok());
   ASSERT_TRUE(client.get_bytes("/b").ok());
   const auto sent = fake->sent();
   EXPECT_EQ(sent[0].method, HttpMethod::Patch);
@@ -336,7 +336,7 @@ TEST_F(ApiClientTest, OptionalReads) {
   EXPECT_EQ(unreadable.error().to_string(), "the reply to GET /api/v1/hosts/x is not a JSON object");
 }
 
-// request_object wants an object; request_document any JSON value, and
+// ObjectRead wants an object; DocumentRead any JSON value, and
 // null for a write answered without a body.
 TEST_F(ApiClientTest, RepliesReadAsAnObjectOrAsJson) {
   struct Case {
@@ -366,7 +366,7 @@ TEST_F(ApiClientTest, RepliesReadAsAnObjectOrAsJson) {
     for (const bool document : {false, true}) {
       fake->reply(200, c.body);
       const ApiRequest request(c.method, "/x");
-      const Result<Json> reply = document ? client.request_document(request) : client.request_object(request);
+      const Result<Json> reply = document ? client.call(request, DocumentRead{}) : client.call(request, ObjectRead{});
       const std::string& want = document ? c.as_document : c.as_object;
       EXPECT_EQ(reply ? to_json_compact(*reply) : reply.error().to_string(), want) << c.body << " " << document;
     }
@@ -482,7 +482,7 @@ TEST_F(ApiClientTest, ListingItemsAreAnArrayOrNone) {
     fake->reply(200, c.body);
     const Result<Json> all = client.list_all("/x");
     fake->reply(200, c.body);
-    const Result<Json> one = client.get_listing("/x");
+    const Result<Json> one = client.call(get_request("/x"), ListingRead{});
     if (c.items.empty()) {
       EXPECT_EQ(all ? to_json_compact(*all) : all.error().to_string(),
                 "the reply to GET /x?limit=1000 has items that are not a JSON array")
@@ -503,15 +503,15 @@ TEST_F(ApiClientTest, ListingItemsAreAnArrayOrNone) {
 TEST_F(ApiClientTest, ReplyNestedPastTheBoundFailsWithTheReadersError) {
   const std::string brackets = std::string(200, '[') + "x";
   fake->reply(200, brackets);
-  auto text = client.get_json("/x");
+  auto text = client.call(get_request("/x"), ValueRead{});
   ASSERT_TRUE(text.ok()) << "brackets that are no JSON are text";
   EXPECT_EQ(*text, brackets);
 
   fake->reply(200, std::string(127, '[') + std::string(127, ']'));
-  EXPECT_TRUE(client.get_json("/x").ok()) << "at the bound";
+  EXPECT_TRUE(client.call(get_request("/x"), ValueRead{}).ok()) << "at the bound";
 
   fake->reply(200, R"({"a":)" + std::string(127, '[') + std::string(127, ']') + "}");
-  auto deep = client.post_json("/api/v1/things", Json::object());
+  auto deep = client.call(json_request(HttpMethod::Post, "/api/v1/things", Json::object()), ValueRead{});
   ASSERT_FALSE(deep.ok());
   EXPECT_EQ(deep.error().to_string(),
             "the reply to POST /api/v1/things: parse error at line 1, column 132: nesting deeper than 127 levels");
@@ -598,7 +598,7 @@ TEST_F(ApiClientTest, DownloadsHaveTheirOwnLimit) {
   fake->reply(200, "bytes").reply(200, "bytes").reply(200, "{}");
   ASSERT_TRUE(client.get_bytes("/a").ok());
   ASSERT_TRUE(client.get_bytes("/b", 4096).ok());
-  ASSERT_TRUE(client.get_json("/c").ok());
+  ASSERT_TRUE(client.call(get_request("/c"), ValueRead{}).ok());
   const auto sent = fake->sent();
   EXPECT_EQ(sent.at(0).reply_limit, kDownloadReplyLimit);
   EXPECT_EQ(sent.at(1).reply_limit, 4096u);
@@ -645,7 +645,7 @@ TEST(ApiClientOverHttpsTest, RetriesAndPages) {
   std::vector<milliseconds> waits;
   ApiClient client(*http, [&](milliseconds d) { waits.push_back(d); });
 
-  auto created = client.post_json("/api/v1/change-sets", Json{{"title", "t"}});
+  auto created = client.call(json_request(HttpMethod::Post, "/api/v1/change-sets", Json{{"title", "t"}}), ValueRead{});
   ASSERT_TRUE(created.ok()) << created.error().to_string();
   EXPECT_EQ(*created, (Json{{"id", "c1"}}));
   auto hosts = client.list_all("/api/v1/hosts");
@@ -659,7 +659,7 @@ TEST(ApiClientOverHttpsTest, RetriesAndPages) {
   EXPECT_EQ(requests[1].header("content-type"), "application/json");
   EXPECT_EQ(waits, std::vector<milliseconds>{milliseconds(500)});
 
-  auto missing = client.get_json("/api/v1/hosts/none");
+  auto missing = client.call(get_request("/api/v1/hosts/none"), ValueRead{});
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().to_string(), "404 test server: no reply scripted for GET /api/v1/hosts/none");
 }

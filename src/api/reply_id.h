@@ -1,9 +1,11 @@
 // The ids replies give for the requests that follow them. An id is a text
-// that is not empty: anything else in its place would make a path that
-// names the collection itself ("/api/v1/teams/", "/taps/?after=0") or a
+// that is not empty and is not "." or "..": anything else in its place
+// would make a path that names the collection itself ("/api/v1/teams/",
+// "/taps/?after=0", "/teams/.." that a proxy resolves to "/teams") or a
 // body that sends null where the id belongs, so it is never taken.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,12 +15,18 @@
 
 namespace wick {
 
-// The `id` of `object` when it is a text that is not empty; nullptr for
-// any other `id`, none, or a value that is no object.
+// The `id` of `object` when it is an id as above; nullptr for any other
+// `id`, none, or a value that is no object.
 const std::string* id_text(const Json& object);
 
+// What stands in the place of `object`'s id when it is none (id_text gives
+// nullptr): "no id" (none, null or the empty text), "an id that is not
+// text: {compact JSON}" or "the id {quoted}, which names no object" ("."
+// or ".."); nullopt when the id is one.
+std::optional<std::string> missing_id(const Json& object);
+
 // The reply's id (id_text), or the failure "the reply to {METHOD} {target}
-// has no id".
+// has {missing_id}".
 Result<std::string> reply_id(const Json& reply, HttpMethod method, std::string_view target);
 
 }  // namespace wick

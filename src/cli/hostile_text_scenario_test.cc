@@ -95,8 +95,8 @@ TEST(HostileTextScenario, TablesAndDetailBlocks) {
       {.name = "JSON keeps the reply's text, C0 and C1 controls as JSON escapes",
        .args = {"-o", "json", "host", "show", "h"},
        .exchanges = {{.target = "/api/v1/hosts/h", .reply = json_reply(200, R"({"name": ")" + kHostileJson + R"("})")},
-                     {.target = "/api/v1/spec/revisions/latest/files?matches_host=h", .reply = json_reply(200, "[]")}},
-       .out = "{\n  \"files\": [],\n  \"host\": {\n    \"name\": \"A\\u001b[2J\\u0007\\rB\\b\x7f\\u009bZ\"\n  }\n}\n"},
+                     {.target = "/api/v1/spec/revisions/latest/files?matches_host=h", .reply = json_reply(200, "{}")}},
+       .out = "{\n  \"files\": {},\n  \"host\": {\n    \"name\": \"A\\u001b[2J\\u0007\\rB\\b\x7f\\u009bZ\"\n  }\n}\n"},
   });
 }
 

@@ -10,7 +10,7 @@ namespace wick {
 Result<Json> check_login(const std::string& server, const std::string& token,
                          const std::optional<std::filesystem::path>& ca_cert) {
   WICK_ASSIGN(auto client, build_http_client(server, token, ca_cert));
-  auto me = ApiClient(std::move(client)).get_json("/api/v1/me");
+  auto me = ApiClient(std::move(client)).call(get_request("/api/v1/me"), ValueRead{});
   if (me) return me;
   std::string cause = me.error().to_string();
   std::string shown = url_for_display(server);

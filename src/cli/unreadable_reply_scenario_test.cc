@@ -2,11 +2,13 @@
 // short, JSON of another shape than the command reads) is reported as such:
 // it never prints as an empty table or a block of dashes, never passes for
 // a clean or a failed run, and never leads to a further request. JSON mode
-// prints a reply that is JSON as the server sent it, whatever its shape;
-// one that is not JSON fails there too.
+// reads a reply as table mode does, so that one reply never ends with
+// another status in the one mode than in the other; a write the server
+// accepted is confirmed in both, whatever its body.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -79,65 +81,76 @@ TEST(UnreadableReplyScenario, ShownAsTablesAndBlocks) {
   run_scenarios(rows);
 }
 
-// JSON mode prints the reply itself: any JSON value as it came, but no
-// JSON string made up of a page's text, and nothing for an empty body.
+// JSON mode reads a reply as table mode does: one the command cannot read
+// fails there too, with the same message and status, instead of printing
+// as a JSON string of a page's text or as a value the table could not show.
 TEST(UnreadableReplyScenario, ShownInJsonMode) {
   run_scenarios({
       {.name = "a proxy's page",
        .args = {"-o", "json", "token", "list"},
        .exchanges = {{.target = "/api/v1/tokens", .reply = proxy_page()}},
-       .err = not_json("GET /api/v1/tokens"),
+       .err = not_an_object("GET /api/v1/tokens"),
        .status = 1},
       {.name = "a body cut short",
        .args = {"-o", "json", "connector", "workloads"},
        .exchanges = {{.target = "/api/v1/workloads", .reply = json_reply(200, R"({"items":[{"name":"w")")}},
-       .err = not_json("GET /api/v1/workloads"),
+       .err = not_an_object("GET /api/v1/workloads"),
        .status = 1},
       {.name = "an empty body",
        .args = {"-o", "json", "tenant", "show"},
        .exchanges = {{.target = "/api/v1/tenant", .reply = json_reply(200, "")}},
-       .err = not_json("GET /api/v1/tenant"),
+       .err = not_an_object("GET /api/v1/tenant"),
        .status = 1},
-      {.name = "a list where an object was expected is the server's reply: printed as it came",
+      {.name = "a list where an object is read",
        .args = {"-o", "json", "releases"},
        .exchanges = {{.target = "/api/v1/releases", .reply = json_reply(200, "[]")}},
-       .out = "[]\n"},
-      {.name = "a JSON string is the server's reply too",
+       .err = not_an_object("GET /api/v1/releases"),
+       .status = 1},
+      {.name = "a JSON string where an object is read",
        .args = {"-o", "json", "secret", "show", "db"},
        .exchanges = {{.target = "/api/v1/secrets/db", .reply = json_reply(200, R"("busy")")}},
-       .out = "\"busy\"\n"},
+       .err = not_an_object("GET /api/v1/secrets/db"),
+       .status = 1},
+      {.name = "a document printed as it came is any JSON value",
+       .args = {"-o", "json", "connection", "cloud-setup", "c"},
+       .exchanges = {{.target = "/api/v1/connections/c/grafana-cloud", .reply = json_reply(200, "[]")}},
+       .out = "[]\n"},
+      {.name = "but no text that is not JSON",
+       .args = {"-o", "json", "connection", "cloud-setup", "c"},
+       .exchanges = {{.target = "/api/v1/connections/c/grafana-cloud", .reply = proxy_page()}},
+       .err = not_json("GET /api/v1/connections/c/grafana-cloud"),
+       .status = 1},
   });
 }
 
-// A write's reply that a confirmation is made of; a write whose reply is
-// not read confirms from the command line, whatever the reply.
-TEST(UnreadableReplyScenario, WritesConfirmedFromTheirReply) {
+// A write the server accepted is done, whatever the body of its 2xx reply:
+// the confirmation says "-" for what the reply does not give, or what the
+// command line said, and JSON mode prints the body as it reads (a text as
+// a JSON string).
+TEST(UnreadableReplyScenario, WritesConfirmedWhateverTheirReply) {
   run_scenarios({
-      {.name = "zone create: no 'created zone - (-)'",
+      {.name = "zone create: a page gives no members",
        .args = {"zone", "create", "10.0.0.0/8", "site=lab"},
        .exchanges = {{.method = "POST",
                       .target = "/api/v1/network-zones",
                       .json_body = R"({"cidr":"10.0.0.0/8","labels":{"site":"lab"}})",
                       .reply = proxy_page()}},
-       .err = not_an_object("POST /api/v1/network-zones"),
-       .status = 1},
-      {.name = "rollout start: no 'started RO-null'",
+       .out = "created zone - (-)\n"},
+      {.name = "rollout start: the kind and revision asked for",
        .args = {"rollout", "start", "telegraf", "--to", "4"},
        .exchanges = {{.method = "POST",
                       .target = "/api/v1/rollouts",
                       .json_body = R"({"agent_kind":"telegraf","policy":null,"to_revision":4})",
                       .reply = json_reply(201, "[]")}},
-       .err = not_an_object("POST /api/v1/rollouts"),
-       .status = 1},
-      {.name = "rollout pause, JSON mode",
+       .out = "started RO-null (telegraf) rnull \u2192 r4\n"},
+      {.name = "rollout pause, JSON mode: a text as a JSON string",
        .args = {"-o", "json", "rollout", "pause", "5"},
        .exchanges = {{.method = "POST",
                       .target = "/api/v1/rollouts/5/pause",
                       .json_body = R"({"reason":null})",
                       .reply = proxy_page()}},
-       .err = not_json("POST /api/v1/rollouts/5/pause"),
-       .status = 1},
-      {.name = "assistant providers set: no 'set 0 provider(s)'",
+       .out = "\"<html><body>Sign in</body></html>\"\n"},
+      {.name = "assistant providers set: no items counted",
        .args = {"assistant", "providers", "set", "p.json"},
        .files = {{"p.json", "[]"}},
        .exchanges = {{.target = "/api/v1/assistant/providers", .reply = json_reply(200, R"({"items":[]})")},
@@ -145,9 +158,8 @@ TEST(UnreadableReplyScenario, WritesConfirmedFromTheirReply) {
                       .target = "/api/v1/assistant/providers",
                       .json_body = R"({"items":[]})",
                       .reply = proxy_page()}},
-       .err = not_an_object("PUT /api/v1/assistant/providers"),
-       .status = 1},
-      {.name = "a write answered without a body still prints ok in JSON mode",
+       .out = "set 0 provider(s)\n"},
+      {.name = "a write answered without a body prints ok in JSON mode",
        .args = {"-o", "json", "zone", "create", "10.0.0.0/8", "site=lab"},
        .exchanges = {{.method = "POST",
                       .target = "/api/v1/network-zones",
@@ -350,6 +362,28 @@ TEST(UnreadableReplyScenario, IdsForTheNextRequest) {
        .exchanges = {{.target = "/api/v1/me", .reply = json_reply(200, R"({"id":""})")}},
        .err = "error: the reply to GET /api/v1/me has no id\n",
        .status = 1},
+      {.name = "changeset list --mine: an id that is a number is named as such",
+       .args = {"changeset", "list", "--mine"},
+       .exchanges = {{.target = "/api/v1/me", .reply = json_reply(200, R"({"id":7})")}},
+       .err = "error: the reply to GET /api/v1/me has an id that is not text: 7\n",
+       .status = 1},
+      {.name = "changeset list --mine: a path step is no id",
+       .args = {"changeset", "list", "--mine"},
+       .exchanges = {{.target = "/api/v1/me", .reply = json_reply(200, R"({"id":".."})")}},
+       .err = "error: the reply to GET /api/v1/me has the id \"..\", which names no object\n",
+       .status = 1},
+      {.name = "user disable: the member is there, without an id",
+       .args = {"user", "disable", "bob"},
+       .exchanges = {{.target = "/api/v1/users?q=bob&limit=1000",
+                      .reply = json_reply(200, R"({"items":[{"subject":"bob"}]})")}},
+       .err = "error: the member \"bob\" has no id\n",
+       .status = 1},
+      {.name = "team delete: an id \".\" names the teams collection",
+       .args = {"team", "delete", "ops"},
+       .exchanges = {{.target = "/api/v1/teams?limit=1000",
+                      .reply = json_reply(200, R"({"items":[{"id":".","slug":"ops"}]})")}},
+       .err = "error: no team \"ops\"\n",
+       .status = 1},
       {.name = "agent tap: no poll of the taps collection",
        .args = {"agent", "tap", "web"},
        .exchanges = {{.target = "/api/v1/hosts/web",
@@ -441,24 +475,37 @@ bool holds_value(const Json& value, const Json& part) {
   return false;
 }
 
+// Where the exit status of one reply may differ between table and JSON
+// mode, and why. Keyed by the conversation's name; empty while no command
+// needs one.
+const std::map<std::string, std::string>& mode_status_exceptions() {
+  static const std::map<std::string, std::string> kExceptions = {};
+  return kExceptions;
+}
+
 // Every JSON reply of every command's conversation, in turn replaced by one
-// the program cannot read: the command ends with an error on standard
-// error, or it did not read that reply at all (the same requests and
-// bodies, the same output and files as with the readable reply), or, for
-// JSON of another shape, it printed that JSON as it came. A command added
-// later is held to the same.
+// the program cannot read as a read's reply (a proxy's page, a body cut
+// short, a list, items that are an object, no body, a text), in table and
+// in JSON mode. Each run ends with an error on standard error; or it did
+// not read that reply at all (the same requests and bodies, the same
+// output and files as with the readable reply); or it printed the JSON it
+// was sent as it came; or that reply answers the write the conversation
+// ends with (no GET, nothing sent after it), which the server accepted and
+// the command confirms as the readable reply ends, with status 0 and a
+// confirmation. And one reply never ends with another status in JSON mode
+// than in table mode (but for the named exceptions). A command added later
+// is held to the same.
 TEST(UnreadableReplySweep, NoCommandTakesAnUnreadableReplyForARead) {
   struct Shape {
     const char* name;
     // The unreadable body made of the readable one; nullopt where the
     // shape does not apply.
     std::function<std::optional<std::string>(const std::string& readable)> body;
-    bool in_json_mode;  // JSON mode prints any JSON value as it came
   };
   const Shape shapes[] = {
-      {"a proxy's page", [](const std::string&) { return proxy_page().body; }, true},
-      {"a body cut short", [](const std::string& readable) { return readable.substr(0, readable.size() / 2); }, true},
-      {"a list", [](const std::string&) { return std::string("[]"); }, false},
+      {"a proxy's page", [](const std::string&) { return proxy_page().body; }},
+      {"a body cut short", [](const std::string& readable) { return readable.substr(0, readable.size() / 2); }},
+      {"a list", [](const std::string&) { return std::string("[]"); }},
       // An object iterates as its values, so it is the shape most easily
       // read as the list it stands for.
       {"items that are an object",
@@ -469,42 +516,64 @@ TEST(UnreadableReplySweep, NoCommandTakesAnUnreadableReplyForARead) {
          for (const Json& item : (*reply)["items"]) items[std::to_string(items.size())] = item;
          (*reply)["items"] = std::move(items);
          return to_json_compact(*reply);
-       },
-       true},
+       }},
+      {"no body", [](const std::string&) { return std::string(); }},
+      {"a text", [](const std::string&) { return std::string("OK"); }},
   };
+  std::size_t commands = 0;
+  std::size_t variants = 0;
+  std::size_t runs = 0;
+  std::size_t excepted = 0;
   for (const CommandConversation& c : command_conversations()) {
+    ++commands;
     std::vector<ScriptedReply> ordinary;
     for (const Exchange& e : c.exchanges) ordinary.push_back(e.reply);
-    for (const bool json : {false, true}) {
-      std::vector<std::string> args = c.args;
-      if (json) args.insert(args.begin(), {"-o", "json"});
-      const SweptRun readable = run_swept(c, args, ordinary);
-      for (std::size_t i = 0; i < ordinary.size(); ++i) {
-        const ScriptedReply& reply = ordinary[i];
-        if (reply.status / 100 != 2 || find_header(reply.headers, "content-type") != "application/json") continue;
-        for (const Shape& shape : shapes) {
-          if (json && !shape.in_json_mode) continue;
-          std::optional<std::string> body = shape.body(reply.body);
-          if (!body) continue;
-          std::vector<ScriptedReply> replies = ordinary;
-          replies[i].body = *body;
-          const SweptRun swept = run_swept(c, args, replies);
+    std::vector<std::string> json_args = c.args;
+    json_args.insert(json_args.begin(), {"-o", "json"});
+    const SweptRun readable[] = {run_swept(c, c.args, ordinary), run_swept(c, json_args, ordinary)};
+    for (std::size_t i = 0; i < ordinary.size(); ++i) {
+      const ScriptedReply& reply = ordinary[i];
+      if (reply.status / 100 != 2 || find_header(reply.headers, "content-type") != "application/json") continue;
+      const bool ends_with_write = c.exchanges[i].method != "GET" && i + 1 == ordinary.size();
+      for (const Shape& shape : shapes) {
+        std::optional<std::string> body = shape.body(reply.body);
+        if (!body) continue;
+        ++variants;
+        std::vector<ScriptedReply> replies = ordinary;
+        replies[i].body = *body;
+        int statuses[2] = {0, 0};
+        for (const bool json : {false, true}) {
+          ++runs;
+          const SweptRun& before = readable[json ? 1 : 0];
+          const SweptRun swept = run_swept(c, json ? json_args : c.args, replies);
+          statuses[json ? 1 : 0] = swept.run.status;
           const bool failed = swept.run.status != 0 && !swept.run.err.empty();
-          const bool unread = swept.run.requests == readable.run.requests && swept.run.bodies == readable.run.bodies &&
-                              swept.run.out == readable.run.out && swept.files == readable.files;
+          const bool same_requests = swept.run.requests == before.run.requests && swept.run.bodies == before.run.bodies;
+          const bool unread = same_requests && swept.run.out == before.run.out && swept.files == before.files;
           const std::optional<Json> sent = parse_json(*body);
           const std::optional<Json> printed = parse_json(swept.run.out);
           const bool printed_as_sent =
               sent && printed && (*printed == *sent || (sent->is_object() && holds_value(*printed, *sent)));
-          EXPECT_TRUE(failed || unread || printed_as_sent)
+          const bool confirmed_write = ends_with_write && same_requests && before.run.status == 0 &&
+                                       swept.run.status == 0 && !swept.run.out.empty();
+          EXPECT_TRUE(failed || unread || printed_as_sent || confirmed_write)
               << c.name << (json ? " (JSON)" : "") << ", reply " << i + 1 << " as " << shape.name << ": status "
               << swept.run.status << "\nstandard output:\n"
               << swept.run.out << "standard error:\n"
               << swept.run.err;
         }
+        if (statuses[0] == statuses[1]) continue;
+        if (mode_status_exceptions().contains(c.name)) {
+          ++excepted;
+          continue;
+        }
+        ADD_FAILURE() << c.name << ", reply " << i + 1 << " as " << shape.name << ": status " << statuses[0]
+                      << " in table mode, " << statuses[1] << " in JSON mode";
       }
     }
   }
+  std::cout << "swept " << commands << " conversations, " << variants << " replies varied, " << runs << " runs, "
+            << excepted << " excepted (" << mode_status_exceptions().size() << " commands named)\n";
 }
 
 // Every member named `id`, at any depth, removed (`empty` false) or made

@@ -287,7 +287,7 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
   ASSERT_TRUE(built.ok()) << built.error().to_string();
   // The waits between attempts count without being slept.
   ApiClient api(*built, [](std::chrono::milliseconds) {});
-  auto result = api.get_json("/api/v1/hosts");
+  auto result = api.call(get_request("/api/v1/hosts"), ValueRead{});
   ASSERT_FALSE(result.ok());
   const std::regex expected(
       "tried 3 times over ([0-9]+\\.[0-9]) s: GET https://127\\.0\\.0\\.1:[0-9]+/api/v1/hosts: (.+)");

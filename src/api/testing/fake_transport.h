@@ -5,7 +5,7 @@
 //   auto fake = std::make_shared<FakeTransport>();
 //   fake->reply(503).reply(200, R"({"ok":true})");
 //   ApiClient client(fake, [&](auto d) { waits.push_back(d); });
-//   client.get_json("/api/v1/me");
+//   client.call(get_request("/api/v1/me"), ObjectRead{});
 //   fake->sent()  // both requests, as sent
 #pragma once
 

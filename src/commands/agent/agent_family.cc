@@ -22,7 +22,7 @@
 #include "commands/framework/label_object.h"
 #include "commands/framework/listing_fetch.h"
 #include "commands/framework/selector_option.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"
@@ -328,7 +328,7 @@ Result<int> confirm(const CommandContext& ctx, const std::string& message) {
 
 Result<int> run_one(const CommandContext& ctx, const AgentShow& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path), ObjectRead{}));
   WICK_TRY(render_agent(ctx, reply));
   return 0;
 }
@@ -336,7 +336,7 @@ Result<int> run_one(const CommandContext& ctx, const AgentShow& c) {
 Result<int> run_one(const CommandContext& ctx, const AgentConfig& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   const char* which = c.served ? "served" : c.applied ? "applied" : "desired";
-  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/config?which=" + which));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/config?which=" + which), ObjectRead{}));
   WICK_TRY(render_agent_config(ctx, reply));
   return 0;
 }
@@ -344,16 +344,18 @@ Result<int> run_one(const CommandContext& ctx, const AgentConfig& c) {
 Result<int> run_one(const CommandContext& ctx, const AgentPipeline& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   WICK_ASSIGN(Json reply,
-              get_shown(ctx, path_with_query(agent.path + "/pipeline", {{"which", c.which},
-                                                                        {"measure", c.measure},
-                                                                        {"minutes", std::to_string(c.minutes)}})));
+              ApiClient(ctx.client)
+                  .call(get_request(path_with_query(
+                            agent.path + "/pipeline",
+                            {{"which", c.which}, {"measure", c.measure}, {"minutes", std::to_string(c.minutes)}})),
+                        ObjectRead{}));
   WICK_TRY(render_agent_pipeline(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentLive& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object(agent.path + "/live"));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/live"), ObjectRead{}));
   WICK_TRY(render_agent_live(ctx, reply));
   const Json& state = member_or_null(reply, "state");
   return state.is_string() && state.get<std::string>() == "done" ? 0 : 3;
@@ -372,12 +374,12 @@ Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep
                {"seconds", c.seconds},
                {"max_events", c.max_events ? Json(*c.max_events) : Json()}};
   const std::string taps = agent.path + "/taps";
-  WICK_ASSIGN(Json created, client.post_object(taps, body));
+  WICK_ASSIGN(Json created, client.call(json_request(HttpMethod::Post, taps, body), ObjectRead{}));
   WICK_ASSIGN(const std::string tap_id, reply_id(created, HttpMethod::Post, taps));
   const std::string tap_path = taps + "/" + encode_path_segment(tap_id);
   std::int64_t after = 0;
   for (;;) {
-    WICK_ASSIGN(Json poll, client.get_object(tap_path + "?after=" + std::to_string(after)));
+    WICK_ASSIGN(Json poll, client.call(get_request(tap_path + "?after=" + std::to_string(after)), ObjectRead{}));
     const Json& events = member_or_null(poll, "events");
     if (events.is_array()) {
       for (const Json& item : events) {
@@ -403,28 +405,32 @@ Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep
 
 Result<int> run_one(const CommandContext& ctx, const AgentRestart& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, post_shown(ctx, agent.path + "/restart", Json::object()));
-  WICK_TRY(render_restart(ctx, reply));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, agent.path + "/restart", Json::object()), ConfirmedWrite{}));
+  WICK_TRY(render_restart(ctx, shown_write(ctx, reply)));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentLogs& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   if (agent.kind == "elastic-agent") {
-    WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/components", TextUse::kItems));
+    WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/components"), ListingRead{}));
     WICK_TRY(render_agent_units(ctx, reply));
     return 0;
   }
   std::optional<std::string> level;
   if (c.level) level = upper_case(*c.level);
-  WICK_ASSIGN(Json reply, get_shown(ctx, path_with_query(agent.path + "/logs", {{"level", level}}), TextUse::kItems));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client)
+                  .call(get_request(path_with_query(agent.path + "/logs", {{"level", level}})), ListingRead{}));
   WICK_TRY(render_agent_logs(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentEvents& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/events", TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/events"), ListingRead{}));
   WICK_TRY(render_agent_events(ctx, reply));
   return 0;
 }
@@ -432,19 +438,23 @@ Result<int> run_one(const CommandContext& ctx, const AgentEvents& c) {
 Result<int> run_one(const CommandContext& ctx, const AgentApprove& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   WICK_ASSIGN(Json labels, label_object(c.labels));
-  WICK_TRY(ApiClient(ctx.client).post_json(agent.path + "/approve", Json{{"labels", std::move(labels)}}));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(json_request(HttpMethod::Post, agent.path + "/approve", Json{{"labels", std::move(labels)}}),
+                     ConfirmedWrite{}));
   return confirm(ctx, "approved " + agent.kind + " agent on " + c.ref.host);
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentQuarantine& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_TRY(ApiClient(ctx.client).post_json(agent.path + "/quarantine", Json{{"reason", c.reason}}));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(json_request(HttpMethod::Post, agent.path + "/quarantine", Json{{"reason", c.reason}}),
+                     ConfirmedWrite{}));
   return confirm(ctx, "quarantined " + agent.kind + " agent on " + c.ref.host);
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentRelease& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_TRY(ApiClient(ctx.client).delete_json(agent.path + "/quarantine"));
+  WICK_TRY(ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, agent.path + "/quarantine"), ConfirmedWrite{}));
   return confirm(ctx, "released " + agent.kind + " agent on " + c.ref.host);
 }
 
@@ -452,8 +462,10 @@ Result<int> run_one(const CommandContext& ctx, const AgentAction& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   WICK_ASSIGN(Json data, label_object(c.data));
   const Json body{{"type", upper_case(c.action)}, {"data", std::move(data)}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, agent.path + "/actions", body));
-  WICK_TRY(render_action_queued(ctx, reply));
+  WICK_ASSIGN(
+      WriteReply reply,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, agent.path + "/actions", body), ConfirmedWrite{}));
+  WICK_TRY(render_action_queued(ctx, shown_write(ctx, reply, Json{{"type", upper_case(c.action)}})));
   return 0;
 }
 
@@ -462,14 +474,16 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsRequest& c) {
   Json data = Json::object();
   if (c.cpu) data["additional_metrics"] = Json::array({"CPU"});
   const Json body{{"type", "REQUEST_DIAGNOSTICS"}, {"data", std::move(data)}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, agent.path + "/actions", body));
-  WICK_TRY(render_diagnostics_request(ctx, reply, c.host));
+  WICK_ASSIGN(
+      WriteReply reply,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, agent.path + "/actions", body), ConfirmedWrite{}));
+  WICK_TRY(render_diagnostics_request(ctx, shown_write(ctx, reply), c.host));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
-  WICK_ASSIGN(Json reply, get_shown(ctx, agent.path + "/diagnostics", TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/diagnostics"), ListingRead{}));
   WICK_TRY(render_diagnostics_list(ctx, reply));
   return 0;
 }
@@ -477,7 +491,7 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
 Result<int> run_one(const CommandContext& ctx, const DiagnosticsDownload& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
   const ApiClient client(ctx.client);
-  WICK_ASSIGN(Json list, client.get_listing(agent.path + "/diagnostics"));
+  WICK_ASSIGN(Json list, client.call(get_request(agent.path + "/diagnostics"), ListingRead{}));
   Json request;
   const Json& items = member_or_null(list, "items");
   if (items.is_array()) {
@@ -505,13 +519,15 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsCommand& c) {
 
 Result<int> run_one(const CommandContext& ctx, const AgentRevokeCredential& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_TRY(ApiClient(ctx.client).post_json(agent.path + "/revoke-credential", Json::object()));
+  WICK_TRY(
+      ApiClient(ctx.client)
+          .call(json_request(HttpMethod::Post, agent.path + "/revoke-credential", Json::object()), ConfirmedWrite{}));
   return confirm(ctx, "revoked the credential of the " + agent.kind + " agent on " + c.ref.host);
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentForget& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_TRY(ApiClient(ctx.client).delete_json(agent.path));
+  WICK_TRY(ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(agent.path)), ConfirmedWrite{}));
   return confirm(ctx, "forgot the " + agent.kind + " agent on " + c.ref.host);
 }
 
@@ -611,10 +627,11 @@ Result<int> run_agents_command(const CommandContext& ctx, const std::any& record
     if (s.selector) WICK_TRY(parse_selector_arg(*s.selector));
     std::optional<std::string> kind;
     if (s.kind) kind = std::string(fmt_agent_kind(*s.kind));
-    WICK_ASSIGN(
-        Json reply,
-        get_shown(ctx, path_with_query("/api/v1/agents/summary",
-                                       {{"group_by", joined(s.by, ",")}, {"selector", s.selector}, {"kind", kind}})));
+    WICK_ASSIGN(Json reply, ApiClient(ctx.client)
+                                .call(get_request(path_with_query(
+                                          "/api/v1/agents/summary",
+                                          {{"group_by", joined(s.by, ",")}, {"selector", s.selector}, {"kind", kind}})),
+                                      ObjectRead{}));
     WICK_TRY(render_agents_summary(ctx, reply, s.by));
     return 0;
   }

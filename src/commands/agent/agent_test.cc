@@ -330,11 +330,11 @@ TEST(AgentCommand, RequestsAndTextPerSubcommand) {
        {R"({"type": "SETTINGS", "id": "q"})"},
        {{"POST /api/v1/agents/a%201/actions", R"({"data":{"log_level":"debug"},"type":"SETTINGS"})"}},
        "queued SETTINGS action q\n"},
-      {"action upgrade without data",
+      {"action upgrade without data, a reply without type: the type asked for",
        AgentAction{web, "upgrade", {}},
        {"{}"},
        {{"POST /api/v1/agents/a%201/actions", R"({"data":{},"type":"UPGRADE"})"}},
-       "queued - action -\n"},
+       "queued UPGRADE action -\n"},
       {"revoke-credential",
        AgentRevokeCredential{web},
        {"{}"},
@@ -502,12 +502,19 @@ TEST(AgentTap, OtherStatesEndTheCommand) {
 // The tap is polled by the id its creation gave: without one there is
 // nothing to poll but the taps collection itself.
 TEST(AgentTap, ACreatedTapWithoutAnIdIsNotPolled) {
-  for (const char* created : {"{}", R"({"id": ""})", R"({"id": 7})"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{}", "has no id"},
+      {R"({"id": ""})", "has no id"},
+      {R"({"id": 7})", "has an id that is not text: 7"},
+      {R"({"id": ".."})", "has the id \"..\", which names no object"},
+  };
+  for (const auto& [created, missing] : cases) {
     FakeServerContext f;
     f.fake->reply(200, R"({"agents": [{"id": "v1", "kind": "vector"}]})").reply(200, created);
     auto status = run_agent_subcommand(f.ctx, tap_on_web(), [](auto) {});
     ASSERT_FALSE(status) << created;
-    EXPECT_EQ(status.error().to_string(), "the reply to POST /api/v1/agents/v1/taps has no id") << created;
+    EXPECT_EQ(status.error().to_string(), std::string("the reply to POST /api/v1/agents/v1/taps ") + missing)
+        << created;
     EXPECT_EQ(f.requests().back(), "POST /api/v1/agents/v1/taps") << created;
   }
 }

@@ -8,7 +8,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kProviders = "/api/v1/assistant/providers";
 
 Result<int> run_one(const CommandContext& ctx, const AssistantProvidersGet&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kProviders, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kProviders), ListingRead{}));
   WICK_TRY(render_providers(ctx, reply));
   return 0;
 }
@@ -37,12 +37,12 @@ Result<int> run_one(const CommandContext& ctx, const AssistantProvidersSet& c) {
   WICK_ASSIGN(ApiResponse current, api.send_checked(ApiRequest(HttpMethod::Get, std::string(kProviders))));
   ApiRequest put = with_json_body(ApiRequest(HttpMethod::Put, std::string(kProviders)), body);
   if (auto etag = find_header(current.headers, "etag")) put.headers.emplace_back("if-match", *etag);
-  // The count is read from the reply: one that cannot be read is no
-  // "set 0 provider(s)".
-  WICK_ASSIGN(const Json reply, request_shown(ctx, std::move(put), TextUse::kItems));
-  const Json& items = member_or_null(reply, "items");
+  // The count is read from the reply; one without items (no body, a text)
+  // set the list all the same.
+  WICK_ASSIGN(const WriteReply reply, ApiClient(ctx.client).call(std::move(put), ConfirmedWrite{}));
+  const Json& items = member_or_null(reply.members(), "items");
   const std::size_t count = items.is_array() ? items.size() : 0;
-  return print_done(ctx, reply, "set " + std::to_string(count) + " provider(s)");
+  return print_done(ctx, reply.body(), "set " + std::to_string(count) + " provider(s)");
 }
 
 }  // namespace

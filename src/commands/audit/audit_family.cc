@@ -8,7 +8,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -46,25 +46,27 @@ Result<int> run_one(const CommandContext& ctx, const AuditEvents& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kSinks, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kSinks), ListingRead{}));
   WICK_TRY(render_audit_sinks(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkCreate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, post_shown(ctx, kSinks, body));
-  return print_done(ctx, reply, "created audit sink " + field_text(reply, "id"));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, kSinks, body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "created audit sink " + field_text(reply.members(), "id"));
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkUpdate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, patch_shown(ctx, sink_path(c.id), body, TextUse::kNothing));
-  return print_done(ctx, reply, "updated audit sink " + c.id);
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Patch, sink_path(c.id), body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "updated audit sink " + c.id);
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkDelete& c) {
-  WICK_TRY(ApiClient(ctx.client).delete_json(sink_path(c.id)));
+  WICK_TRY(ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(sink_path(c.id))), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "deleted audit sink " + c.id);
 }
 

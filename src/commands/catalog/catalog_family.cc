@@ -8,7 +8,6 @@
 #include "commands/catalog/bundle_version.h"
 #include "commands/catalog/catalog_render.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -31,7 +30,7 @@ std::string plugins_path(AgentKind kind, std::string_view version) {
 // The highest version among the bundles of `kind` in the server's one
 // bundle list; "no catalog bundle for {kind}" when there is none.
 Result<std::string> resolve_catalog_bundle(const CommandContext& ctx, AgentKind kind) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_listing("/api/v1/catalog/bundles"));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/catalog/bundles"), ListingRead{}));
   const std::string_view kind_name = fmt_agent_kind(kind);
   std::vector<std::string> versions;
   if (const Json& items = member_or_null(reply, "items"); items.is_array()) {
@@ -59,7 +58,8 @@ Result<std::string> version_to_use(const CommandContext& ctx, AgentKind kind, co
 Result<int> run_one(const CommandContext& ctx, const CatalogSearch& c) {
   WICK_ASSIGN(std::string version, version_to_use(ctx, c.kind, c.version));
   WICK_ASSIGN(Json reply,
-              get_shown(ctx, path_with_query(plugins_path(c.kind, version), {{"q", c.query}}), TextUse::kItems));
+              ApiClient(ctx.client)
+                  .call(get_request(path_with_query(plugins_path(c.kind, version), {{"q", c.query}})), ListingRead{}));
   WICK_TRY(render_catalog_search(ctx, reply));
   return 0;
 }
@@ -72,7 +72,7 @@ Result<int> run_one(const CommandContext& ctx, const CatalogShow& c) {
   WICK_ASSIGN(std::string version, version_to_use(ctx, c.kind, c.version));
   const std::string path =
       plugins_path(c.kind, version) + "/" + encode_path_segment(section) + "/" + encode_path_segment(name);
-  WICK_ASSIGN(Json reply, get_shown(ctx, path));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(path), ObjectRead{}));
   WICK_TRY(render_catalog_plugin(ctx, reply, c.kind, version));
   return 0;
 }

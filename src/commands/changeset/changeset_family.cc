@@ -14,7 +14,7 @@
 #include "commands/connection/shared/render_created_id.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -40,13 +40,15 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetValidate& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
-  WICK_ASSIGN(Json operation, post_shown(ctx, cs + "/validate", Json::object()));
+  WICK_ASSIGN(
+      Json operation,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, cs + "/validate", Json::object()), ObjectRead{}));
   if (ctx.no_wait) {
     WICK_TRY(render_created_id(ctx, operation));
     return 0;
   }
   WICK_TRY(wait_validation(ctx, operation));
-  WICK_ASSIGN(Json change_set, api.get_object(cs));
+  WICK_ASSIGN(Json change_set, api.call(get_request(cs), ObjectRead{}));
   const bool passed = validation_passed(change_set);
   WICK_TRY(render_change_set_validation(ctx, change_set, passed));
   return passed ? 0 : 3;
@@ -55,8 +57,11 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetValidate& c) {
 Result<int> run_one(const CommandContext& ctx, const ChangeSetRevert& c) {
   ApiClient api(ctx.client);
   const Json body{{"external_ref", string_or_null(c.external_ref)}, {"revert_revision", c.rev}, {"title", c.title}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/change-sets", body));
-  WICK_TRY(render_revert_draft(ctx, reply, c.rev, change_set_link(api.transport(), member_or_null(reply, "number"))));
+  WICK_ASSIGN(
+      WriteReply reply,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, "/api/v1/change-sets", body), ConfirmedWrite{}));
+  WICK_TRY(render_revert_draft(ctx, shown_write(ctx, reply), c.rev,
+                               change_set_link(api.transport(), member_or_null(reply.members(), "number"))));
   return 0;
 }
 
@@ -65,7 +70,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetList& c) {
   std::optional<std::string> author;
   if (c.mine) {
     // Without the user's id the listing would hold everyone's change sets.
-    WICK_ASSIGN(Json me, api.get_object("/api/v1/me"));
+    WICK_ASSIGN(Json me, api.call(get_request("/api/v1/me"), ObjectRead{}));
     WICK_ASSIGN(author, reply_id(me, HttpMethod::Get, "/api/v1/me"));
   }
   std::optional<std::string> needs_review;
@@ -81,8 +86,8 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
-  WICK_ASSIGN(Json change_set, get_shown(ctx, cs));
-  WICK_ASSIGN(Json reviews, get_shown(ctx, cs + "/reviews", TextUse::kItems));
+  WICK_ASSIGN(Json change_set, ApiClient(ctx.client).call(get_request(cs), ObjectRead{}));
+  WICK_ASSIGN(Json reviews, ApiClient(ctx.client).call(get_request(cs + "/reviews"), ListingRead{}));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"reviews", reviews}}));
     return 0;
@@ -97,12 +102,14 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetReview& c) {
   ApiClient api(ctx.client);
   const std::string cs = change_set_path(c.cs);
   // The digest the review is for, and what the confirmation names.
-  WICK_ASSIGN(Json change_set, api.get_object(cs));
+  WICK_ASSIGN(Json change_set, api.call(get_request(cs), ObjectRead{}));
   Json body{{"decision", std::string(value_name(c.decision))}, {"digest", member_or_null(change_set, "digest")}};
   if (c.comment) body["comment"] = *c.comment;
   if (!c.acting_as.empty()) body["acting_teams"] = c.acting_as;
-  WICK_ASSIGN(Json review, post_shown(ctx, cs + "/reviews", body));
-  WICK_TRY(render_review(ctx, review, change_set));
+  WICK_ASSIGN(WriteReply review,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, cs + "/reviews", body), ConfirmedWrite{}));
+  WICK_TRY(render_review(ctx, shown_write(ctx, review, Json{{"decision", std::string(value_name(c.decision))}}),
+                         change_set));
   return 0;
 }
 
@@ -111,17 +118,22 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetMerge& c) {
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
   // The digest the merge is for: never merged on a guess.
-  WICK_ASSIGN(Json change_set, api.get_object(cs));
-  WICK_ASSIGN(Json reply,
-              post_shown(ctx, cs + "/merge",
-                         Json{{"digest", member_or_null(change_set, "digest")}, {"start_rollout", c.rollout}}));
-  WICK_TRY(render_merge(ctx, reply, change_set));
+  WICK_ASSIGN(Json change_set, api.call(get_request(cs), ObjectRead{}));
+  WICK_ASSIGN(
+      WriteReply reply,
+      ApiClient(ctx.client)
+          .call(json_request(HttpMethod::Post, cs + "/merge",
+                             Json{{"digest", member_or_null(change_set, "digest")}, {"start_rollout", c.rollout}}),
+                ConfirmedWrite{}));
+  WICK_TRY(render_merge(ctx, shown_write(ctx, reply), change_set));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ChangeSetClose& c) {
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
-  WICK_TRY(ApiClient(ctx.client).post_json(change_set_path(name) + "/close", Json::object()));
+  WICK_TRY(
+      ApiClient(ctx.client)
+          .call(json_request(HttpMethod::Post, change_set_path(name) + "/close", Json::object()), ConfirmedWrite{}));
   WICK_TRY(print_json_or_text(ctx, Json{{"closed", name}}, "closed " + name));
   return 0;
 }

@@ -78,7 +78,7 @@ TEST(ChangeSetCommand, RequestsAndOutput) {
        .args = {"list", "--mine"},
        .replies = {{200, R"({"id":5})"}},
        .requests = {"GET /api/v1/me"},
-       .error = "the reply to GET /api/v1/me has no id"},
+       .error = "the reply to GET /api/v1/me has an id that is not text: 5"},
       {.name = "a passing validation",
        .args = {"validate", "12"},
        .replies = {{202, R"({"id":"op1","state":"succeeded"})"},

@@ -15,8 +15,8 @@
 #include "commands/changeset/shared/utf8_contents.h"
 #include "commands/changeset/validation_wait.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/framework/working_copy_access.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
@@ -58,7 +58,8 @@ Result<Json> update_change_set(const ApiClient& api, const std::string& cs, cons
                                const std::optional<std::string>& external_ref) {
   const auto open_base = int64_value(member_or_null(open, "base_revision"));
   if (!open_base || *open_base != wc.base.revision) {
-    WICK_TRY(api.post_json(cs + "/rebase", Json{{"onto", wc.base.revision}}));
+    WICK_TRY(
+        api.call(json_request(HttpMethod::Post, cs + "/rebase", Json{{"onto", wc.base.revision}}), ConfirmedWrite{}));
   }
   WICK_ASSIGN(std::vector<std::string> listed, listed_paths(api, cs));
   // A file the change set still holds but the working copy no longer
@@ -74,14 +75,16 @@ Result<Json> update_change_set(const ApiClient& api, const std::string& cs, cons
     WICK_TRY(require_utf8_contents(back));
     append_change_entries(back, entries);
   }
-  if (!entries.empty()) WICK_TRY(api.patch_json(cs + "/files", Json{{"changes", Json(std::move(entries))}}));
+  if (!entries.empty())
+    WICK_TRY(api.call(json_request(HttpMethod::Patch, cs + "/files", Json{{"changes", Json(std::move(entries))}}),
+                      ConfirmedWrite{}));
   Json fields = Json::object();
   if (!is_text(member_or_null(open, "title"), title)) fields["title"] = title;
   if (external_ref && !is_text(member_or_null(open, "external_ref"), *external_ref)) {
     fields["external_ref"] = *external_ref;
   }
-  if (!fields.empty()) WICK_TRY(api.patch_json(cs, fields));
-  return api.get_object(cs);
+  if (!fields.empty()) WICK_TRY(api.call(json_request(HttpMethod::Patch, cs, fields), ConfirmedWrite{}));
+  return api.call(get_request(cs), ObjectRead{});
 }
 
 // POSTs the new change set with the idempotency key recorded for it, which
@@ -95,7 +98,7 @@ Result<Json> create_change_set(const ApiClient& api, const WorkingCopy& wc, cons
   repeated = pending.repeated;
   ApiRequest post(HttpMethod::Post, target);
   post.headers.emplace_back("idempotency-key", pending.idempotency_key);
-  Result<Json> created = api.request_json(with_json_body(std::move(post), body));
+  Result<Json> created = api.call(with_json_body(std::move(post), body), ValueRead{});
   if (!created) {
     const ApiError* refusal = created.error().cause<ApiError>();
     if (refusal && refusal->status < 500) WICK_TRY(clear_pending_submit(wc));
@@ -191,7 +194,9 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                  std::to_string(wc.base.revision));
   }
 
-  WICK_ASSIGN(Json operation, post_shown(ctx, cs + "/validate", Json::object()));
+  WICK_ASSIGN(
+      Json operation,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, cs + "/validate", Json::object()), ObjectRead{}));
   if (ctx.no_wait) {
     if (ctx.json) {
       WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));
@@ -204,7 +209,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     return 0;
   }
   WICK_TRY(wait_validation(ctx, operation));
-  WICK_ASSIGN(Json validated, api.get_object(cs));
+  WICK_ASSIGN(Json validated, api.call(get_request(cs), ObjectRead{}));
   if (!validation_passed(validated)) {
     if (ctx.json) {
       WICK_TRY(print_json(ctx, validated));
@@ -214,7 +219,9 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     return 3;
   }
   // The state it returns is recorded in base.json: read in both modes.
-  WICK_ASSIGN(Json submitted, api.post_object(cs + "/submit", Json{{"digest", member_or_null(validated, "digest")}}));
+  WICK_ASSIGN(Json submitted, api.call(json_request(HttpMethod::Post, cs + "/submit",
+                                                    Json{{"digest", member_or_null(validated, "digest")}}),
+                                       ObjectRead{}));
   WICK_TRY(record_submitted_state(ctx, id, member_or_null(submitted, "state")));
   WICK_TRY(render_submit(ctx, submitted, change_set_link(api.transport(), member_or_null(submitted, "number"))));
   return 0;

@@ -11,8 +11,8 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/framework/wait_operation.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -37,36 +37,41 @@ Status print_run(const CommandContext& ctx, const Json& run) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kConnections, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kConnections), ListingRead{}));
   WICK_TRY(render_connections(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionShow& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(connection_path(c.connection)), ObjectRead{}));
   WICK_TRY(render_connection(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCreate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, post_shown(ctx, kConnections, body));
-  return print_done(ctx, reply, "created connection " + field_text(reply, "name"));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, kConnections, body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "created connection " + field_text(reply.members(), "name"));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionUpdate& c) {
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, patch_shown(ctx, connection_path(c.connection), body));
-  return print_done(ctx, reply, "updated connection " + field_text(reply, "name"));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Patch, connection_path(c.connection), body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "updated connection " + field_text(reply.members(), "name"));
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionDelete& c) {
-  WICK_TRY(ApiClient(ctx.client).delete_json(connection_path(c.connection)));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(ApiRequest(HttpMethod::Delete, std::string(connection_path(c.connection))), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "deleted connection " + c.connection);
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection) + "/runs", TextUse::kItems));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).call(get_request(connection_path(c.connection) + "/runs"), ListingRead{}));
   WICK_TRY(render_connection_runs(ctx, reply));
   return 0;
 }
@@ -77,13 +82,14 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
 Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
   ApiClient api(ctx.client);
   const std::string path = connection_path(c.connection);
-  WICK_ASSIGN(Json started, post_shown(ctx, path + "/run", Json::object()));
+  WICK_ASSIGN(Json started,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, path + "/run", Json::object()), ObjectRead{}));
   if (ctx.no_wait) {
     WICK_TRY(render_created_id(ctx, started));
     return 0;
   }
   WICK_ASSIGN(Json operation, wait_operation(ctx, started));
-  WICK_ASSIGN(Json runs, api.get_listing(path + "/runs?limit=1"));
+  WICK_ASSIGN(Json runs, api.call(get_request(path + "/runs?limit=1"), ListingRead{}));
   const Json& items = member_or_null(runs, "items");
   const bool found = items.is_array() && !items.empty();
   const Json newest = found ? items[0] : Json();
@@ -97,22 +103,29 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionApply& c) {
-  WICK_ASSIGN(Json reply, post_shown(ctx, run_path(c.connection, c.run) + "/apply", Json::object()));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, run_path(c.connection, c.run) + "/apply", Json::object()),
+                        ObjectRead{}));
   WICK_TRY(print_run(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionDiscard& c) {
-  WICK_ASSIGN(Json reply,
-              post_shown(ctx, run_path(c.connection, c.run) + "/discard", Json::object(), TextUse::kNothing));
-  return print_done(ctx, reply, "discarded run " + c.run);
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, run_path(c.connection, c.run) + "/discard", Json::object()),
+                        ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "discarded run " + c.run);
 }
 
 // The Grafana Cloud link. All the work with the stack is the server's:
 // each subcommand sends one request and shows the reply.
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudSetup& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, connection_path(c.connection) + "/grafana-cloud", TextUse::kDocument));
+  WICK_ASSIGN(
+      Json reply,
+      ApiClient(ctx.client).call(get_request(connection_path(c.connection) + "/grafana-cloud"), DocumentRead{}));
   WICK_TRY(render_document(ctx, reply));
   return 0;
 }
@@ -129,15 +142,21 @@ Result<Json> read_discover_input(const CommandContext& ctx, const std::string& f
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudDiscover& c) {
   WICK_ASSIGN(Json document, read_discover_input(ctx, c.file));
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/connections/grafana-cloud/discover", document, TextUse::kDocument));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, "/api/v1/connections/grafana-cloud/discover", document),
+                        DocumentRead{}));
   WICK_TRY(render_document(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudManage& c) {
-  WICK_ASSIGN(Json reply, post_shown(ctx, connection_path(c.connection) + "/grafana-cloud/manage",
-                                     Json{{"action", c.action}}, TextUse::kNothing));
-  return print_done(ctx, reply, c.action + ": done");
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, connection_path(c.connection) + "/grafana-cloud/manage",
+                                     Json{{"action", c.action}}),
+                        ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), c.action + ": done");
 }
 
 // KEY=VALUE split at the first '='; a later key wins.
@@ -170,8 +189,11 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionCloudExport& c) {
                      {"measurements", string_array(c.measurements)},
                      {"min_assurance", c.min_assurance},
                      {"signal", c.signal}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, connection_path(c.connection) + "/grafana-cloud/export", body));
-  return print_done(ctx, reply, drafted_line(reply));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, connection_path(c.connection) + "/grafana-cloud/export", body),
+                        ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), drafted_line(reply.members()));
 }
 
 CommandDef on_connection(const char* name, const char* about) {

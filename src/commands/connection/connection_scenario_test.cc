@@ -14,10 +14,11 @@ TEST(ConnectionScenarios, ConnectionsAndRuns) {
                       .reply = json_reply(200, R"({"items":[{"name":"ldap","kind":"directory","label_keys":["team"],)"
                                                R"("enabled":true,"last_run":{"state":"applied"},"held_run":{}}]})")}},
        .out = "NAME  KIND       KEYS  ENABLED  LAST RUN  HELD\nldap  directory  team  yes      applied   yes\n"},
-      {.name = "connection show of a wrong-shaped reply",
+      {.name = "connection show of a wrong-shaped reply fails in JSON mode as in table mode",
        .args = {"-o", "json", "connection", "show", "a b"},
        .exchanges = {{.target = "/api/v1/connections/a%20b", .reply = json_reply(200, "[1]")}},
-       .out = "[\n  1\n]\n"},
+       .err = "error: the reply to GET /api/v1/connections/a%20b is not a JSON object\n",
+       .status = 1},
       {.name = "connection create names the reply's name",
        .args = {"connection", "create", "c.json"},
        .files = {{"c.json", R"({"name":"mine","kind":"csv"})"}},

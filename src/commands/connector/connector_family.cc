@@ -5,7 +5,7 @@
 #include "api/reply_id.h"
 #include "commands/connector/connector_render.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -29,21 +29,22 @@ Error no_connector(std::string_view reference) { return usage_error("no connecto
 std::string connector_path(std::string_view id) { return std::string(kConnectors) + "/" + encode_path_segment(id); }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kConnectors, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kConnectors), ListingRead{}));
   WICK_TRY(render_connectors(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorShow& c) {
   WICK_ASSIGN(std::string id, resolve_connector(ctx, c.connector));
-  WICK_ASSIGN(Json reply, get_shown(ctx, connector_path(id)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(connector_path(id)), ObjectRead{}));
   WICK_TRY(render_connector(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorForget& c) {
   WICK_ASSIGN(std::string id, resolve_connector(ctx, c.connector));
-  WICK_TRY(ApiClient(ctx.client).delete_json(connector_path(id)));
+  WICK_TRY(
+      ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(connector_path(id))), ConfirmedWrite{}));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"ok", true}}));
   } else {
@@ -53,7 +54,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectorForget& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorWorkloads&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/workloads", TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/workloads"), ListingRead{}));
   WICK_TRY(render_workloads(ctx, reply));
   return 0;
 }
@@ -92,7 +93,7 @@ Result<std::any> read_connector_command(const Matches& matches) {
 
 Result<std::string> resolve_connector(const CommandContext& ctx, std::string_view reference) {
   if (reference.find('/') == std::string_view::npos) return std::string(reference);
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_listing(kConnectors));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kConnectors), ListingRead{}));
   const Json& items = member_or_null(reply, "items");
   if (!items.is_array()) return no_connector(reference);
   for (const Json& item : items) {

@@ -10,7 +10,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/label_object.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "commands/token/shared/one_time_secret.h"
 #include "core/agent_kind.h"
 #include "core/json.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr std::string_view kEnrollmentTokens = "/api/v1/enrollment-tokens";
 
 Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kEnrollmentTokens, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kEnrollmentTokens), ListingRead{}));
   WICK_TRY(render_enrollment_tokens(ctx, reply));
   return 0;
 }
@@ -47,7 +47,8 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
                {"max_uses", c.max_uses ? Json(*c.max_uses) : Json(nullptr)},
                {"expires_at", string_or_null(c.expires)}};
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_json(kEnrollmentTokens, body));
+  // The reply is read for the token it holds (check_one_time_secret).
+  WICK_ASSIGN(Json reply, api.call(json_request(HttpMethod::Post, kEnrollmentTokens, body), ValueRead{}));
   if (Status usable = check_one_time_secret(reply); !usable) {
     return secret_not_shown(usable.error(), "enrollment token", "enrollment-token", c.name, reply);
   }
@@ -72,7 +73,9 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
 Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenRevoke& c) {
   WICK_ASSIGN(std::string id,
               find_in_list(ctx, kEnrollmentTokens, "name", c.id, Matching::kOnlyOne, "enrollment tokens"));
-  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kEnrollmentTokens) + "/" + encode_path_segment(id)));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(ApiRequest(HttpMethod::Delete, std::string(kEnrollmentTokens) + "/" + encode_path_segment(id)),
+                     ConfirmedWrite{}));
   return print_done(ctx, nullptr, "revoked enrollment token " + id);
 }
 

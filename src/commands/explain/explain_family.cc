@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "api/api_client.h"
 #include "commands/explain/explain_entry.h"
 #include "commands/explain/explain_text.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/validate/shared/preview_request.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -40,7 +40,9 @@ Result<int> run_explain_command(const CommandContext& ctx, const std::any& args)
   WICK_ASSIGN(Json body, preview_overlay(ctx, a.base));
   WICK_ASSIGN(body["target"], resolve_preview_agent(ctx, a.host, a.kind, std::nullopt));
   body["path"] = a.key;
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/preview/explain", body));
+  WICK_ASSIGN(
+      Json reply,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, "/api/v1/preview/explain", body), ObjectRead{}));
   WICK_TRY(
       render_reply(ctx, reply, [&] { return render_explain_text(read_explain_entries(reply, read_explain_step)); }));
   return 0;

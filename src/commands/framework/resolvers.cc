@@ -98,7 +98,7 @@ Result<std::string> find_in_list(const CommandContext& ctx, std::string_view col
                                  std::string_view text, Matching matching, std::string_view plural) {
   if (is_uuid_text(text)) return std::string(text);
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.get_listing(collection));
+  WICK_ASSIGN(Json reply, api.call(get_request(collection), ListingRead{}));
   return pick_by_key(reply, key, text, matching, plural,
                      Error("no " + quoted(text) + " in " + std::string(collection)));
 }
@@ -132,7 +132,8 @@ Result<std::string> resolve_member(const CommandContext& ctx, std::string_view t
   }
   if (!found) return missing;
   if (const std::string* id = id_text(*found)) return *id;
-  return missing;
+  // The member is there: what stands in its id's place is what is wrong.
+  return Error("the member " + quoted(text) + " has " + *missing_id(*found));
 }
 
 }  // namespace wick

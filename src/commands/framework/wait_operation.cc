@@ -64,7 +64,7 @@ Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
   const ApiClient client(ctx.client);
   // A poll without a text state would never be final: it cannot be read.
   const auto fetch = [&]() -> Result<Json> {
-    WICK_ASSIGN(Json polled, client.get_object(path));
+    WICK_ASSIGN(Json polled, client.call(get_request(path), ObjectRead{}));
     const Json& state = member_or_null(polled, "state");
     if (state.is_null()) return reply_having(HttpMethod::Get, path, "no state");
     if (!state.is_string()) return reply_having(HttpMethod::Get, path, "a state that is not a text");

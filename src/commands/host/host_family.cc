@@ -6,7 +6,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/listing_fetch.h"
 #include "commands/framework/selector_option.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "commands/host/host_render.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -24,10 +24,11 @@ ArgDef host_arg() { return ArgDef::positional("host").with_value_name("HOST"); }
 std::string host_path(std::string_view host) { return "/api/v1/hosts/" + encode_path_segment(host); }
 
 Result<int> run_one(const CommandContext& ctx, const HostShow& c) {
-  WICK_ASSIGN(Json host, get_shown(ctx, host_path(c.host)));
+  WICK_ASSIGN(Json host, ApiClient(ctx.client).call(get_request(host_path(c.host)), ObjectRead{}));
   WICK_ASSIGN(Json files,
-              get_shown(ctx, path_with_query("/api/v1/spec/revisions/latest/files", {{"matches_host", c.host}}),
-                        TextUse::kItems));
+              ApiClient(ctx.client)
+                  .call(get_request(path_with_query("/api/v1/spec/revisions/latest/files", {{"matches_host", c.host}})),
+                        ListingRead{}));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"files", std::move(files)}, {"host", std::move(host)}}));
   } else {
@@ -38,21 +39,28 @@ Result<int> run_one(const CommandContext& ctx, const HostShow& c) {
 
 Result<int> run_one(const CommandContext& ctx, const HostLabel& c) {
   WICK_ASSIGN(Json edits, label_edits(c.labels));
-  WICK_ASSIGN(Json reply, patch_shown(ctx, host_path(c.host), Json{{"manual_labels", std::move(edits)}}));
-  WICK_TRY(render_host_labels(ctx, reply));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Patch, host_path(c.host), Json{{"manual_labels", std::move(edits)}}),
+                        ConfirmedWrite{}));
+  WICK_TRY(render_host_labels(ctx, shown_write(ctx, reply, Json{{"name", c.host}})));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const HostForget& c) {
-  WICK_TRY(ApiClient(ctx.client).delete_json(host_path(c.host)));
+  WICK_TRY(
+      ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(host_path(c.host))), ConfirmedWrite{}));
   WICK_TRY(print_ok_message(ctx, "forgot host " + c.host));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const HostOwner& c) {
   const Json owner = c.none || !c.team ? Json(nullptr) : Json(*c.team);
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/hosts/owner", Json{{"owner", owner}, {"selector", c.selector}}));
-  WICK_TRY(render_owner_change(ctx, reply));
+  WICK_ASSIGN(WriteReply reply, ApiClient(ctx.client)
+                                    .call(json_request(HttpMethod::Post, "/api/v1/hosts/owner",
+                                                       Json{{"owner", owner}, {"selector", c.selector}}),
+                                          ConfirmedWrite{}));
+  WICK_TRY(render_owner_change(ctx, shown_write(ctx, reply)));
   return 0;
 }
 

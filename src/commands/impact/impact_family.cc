@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "api/api_client.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/impact/shared/impact_text.h"
 #include "commands/validate/shared/preview_request.h"
 #include "core/json.h"
@@ -27,7 +27,8 @@ Result<int> run_impact_command(const CommandContext& ctx, const std::any& args) 
   const auto& a = std::any_cast<const ImpactArgs&>(args);
   WICK_ASSIGN(Json body, preview_overlay(ctx, false));
   if (!a.by.empty()) body["group_by"] = joined(a.by, ",");
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/preview/impact", body));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, "/api/v1/preview/impact", body), ObjectRead{}));
   WICK_TRY(render_reply(ctx, reply, [&] { return format_impact(reply, a.by); }));
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "commands/inventory/inventory_family.h"
 
+#include "api/api_client.h"
 #include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/inventory/shared/push_from_file.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -22,7 +22,7 @@ Result<int> run_one(const CommandContext& ctx, const InventoryPush& c) {
 
 Result<int> run_one(const CommandContext& ctx, const InventoryRecords& c) {
   const std::string path = connection_path(c.connection) + "/records" + (c.missing ? "?missing=true" : "");
-  WICK_ASSIGN(Json reply, get_shown(ctx, path, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(path), ListingRead{}));
   WICK_TRY(render_inventory_records(ctx, reply));
   return 0;
 }

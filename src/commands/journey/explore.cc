@@ -11,7 +11,7 @@
 #include "api/unreadable_reply.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_render.h"
 #include "commands/journey/output_file.h"
@@ -71,7 +71,7 @@ Result<Json> explore_start_body(const CommandContext& ctx, const ExploreStart& s
 // collection itself ("/explore-sessions//do", a DELETE of them all).
 Result<std::string> pick_explore_session(const CommandContext& ctx, const std::optional<std::string>& session) {
   if (session) return *session;
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_listing(kSessions));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kSessions), ListingRead{}));
   const Json& items = member_or_null(reply, "items");
   const std::size_t count = items.is_array() ? items.size() : 0;
   if (count == 0) return usage_error("no open exploration session: journey explore start URL");
@@ -118,15 +118,16 @@ Json fragment_body(std::string script, const std::optional<std::string>& screens
 Result<int> send_fragment(const CommandContext& ctx, const std::optional<std::string>& session, std::string script,
                           const std::optional<std::string>& screenshot) {
   WICK_ASSIGN(std::string id, pick_explore_session(ctx, session));
-  WICK_ASSIGN(
-      Json reply,
-      ApiClient(ctx.client).post_object(session_path(id) + "/do", fragment_body(std::move(script), screenshot)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client)
+                              .call(json_request(HttpMethod::Post, session_path(id) + "/do",
+                                                 fragment_body(std::move(script), screenshot)),
+                                    ObjectRead{}));
   return write_screenshot(ctx, std::move(reply), screenshot);
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreStart& c) {
   WICK_ASSIGN(Json body, explore_start_body(ctx, c));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_object(kSessions, body));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(json_request(HttpMethod::Post, kSessions, body), ObjectRead{}));
   return write_screenshot(ctx, std::move(reply), c.screenshot);
 }
 
@@ -147,26 +148,28 @@ Result<int> run_one(const CommandContext& ctx, const ExploreSnapshot& c) {
 
 Result<int> run_one(const CommandContext& ctx, const ExploreStop& c) {
   WICK_ASSIGN(std::string id, pick_explore_session(ctx, c.session));
-  WICK_TRY(ApiClient(ctx.client).delete_json(session_path(id)));
+  WICK_TRY(ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(session_path(id))), ConfirmedWrite{}));
   if (!ctx.json) WICK_TRY(print_outside_text(ctx, "stopped " + single_line(id) + "\n"));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kSessions, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kSessions), ListingRead{}));
   WICK_TRY(render_explore_sessions(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreRunners&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/explore-runners", TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/explore-runners"), ListingRead{}));
   WICK_TRY(render_explore_runners(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExplorePair&) {
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/explore-pairings", Json::object()));
-  WICK_TRY(render_pairing(ctx, reply));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, "/api/v1/explore-pairings", Json::object()), ConfirmedWrite{}));
+  WICK_TRY(render_pairing(ctx, shown_write(ctx, reply)));
   return 0;
 }
 

@@ -8,7 +8,6 @@
 #include "api/path_with_query.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/journey/evidence.h"
 #include "commands/journey/explore.h"
 #include "commands/journey/import_chrome.h"
@@ -144,7 +143,7 @@ Result<int> run_one(const CommandContext& ctx, const JourneyList& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const JourneyShow& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, journey_path(c.name)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(journey_path(c.name)), ObjectRead{}));
   WICK_TRY(render_journey(ctx, reply));
   return 0;
 }
@@ -152,9 +151,9 @@ Result<int> run_one(const CommandContext& ctx, const JourneyShow& c) {
 Result<int> run_one(const CommandContext& ctx, const JourneyRun& c) {
   Json body = Json::object();
   if (c.runner) body["runner"] = *c.runner;
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client)
-                  .request_listing(with_json_body(ApiRequest(HttpMethod::Post, journey_path(c.name) + "/runs"), body)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client)
+                              .call(with_json_body(ApiRequest(HttpMethod::Post, journey_path(c.name) + "/runs"), body),
+                                    ListingRead{}));
   WICK_TRY(render_journey_run_results(ctx, reply));
   const Json& items = member_or_null(reply, "items");
   return all_results_passed(items.is_array() ? &items : nullptr) ? 0 : 3;
@@ -180,7 +179,8 @@ Status print_written(const CommandContext& ctx, const std::vector<std::filesyste
 Result<int> run_one(const CommandContext& ctx, const JourneyRunShow& command) {
   // The evidence to fetch is read from the run, in both modes.
   const std::string path = "/api/v1/journey-runs/" + encode_path_segment(command.run);
-  WICK_ASSIGN(Json run, command.evidence ? ApiClient(ctx.client).get_object(path) : get_shown(ctx, path));
+  WICK_ASSIGN(Json run, command.evidence ? ApiClient(ctx.client).call(get_request(path), ObjectRead{})
+                                         : ApiClient(ctx.client).call(get_request(path), ObjectRead{}));
   std::vector<std::filesystem::path> written;
   EvidencePlan plan;
   if (command.evidence) {
@@ -203,7 +203,9 @@ Result<int> run_one(const CommandContext& ctx, const JourneyTry& command) {
   WICK_ASSIGN(JourneyFile file, load_journey_file(ctx, command.file));
   Json body{{"content", file.content}, {"path", file.path}};
   if (command.runner) body["runner"] = *command.runner;
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).post_object("/api/v1/tools/journeys/try", body));
+  WICK_ASSIGN(
+      Json reply,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, "/api/v1/tools/journeys/try", body), ObjectRead{}));
   std::vector<std::filesystem::path> written;
   if (command.out) {
     WICK_ASSIGN(written, write_try_output(ctx.cwd / *command.out, reply));

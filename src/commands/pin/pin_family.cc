@@ -10,7 +10,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/selector_option.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "commands/pin/pin_render.h"
 #include "core/json.h"
 #include "core/selector.h"
@@ -30,7 +30,7 @@ ArgDef kind_option(std::string id) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const PinList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kPins, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kPins), ListingRead{}));
   WICK_TRY(render_pins(ctx, reply));
   return 0;
 }
@@ -56,13 +56,16 @@ Result<int> run_one(const CommandContext& ctx, const PinCreate& c) {
   } else {
     return Error("give --selector with --kind, or --agent HOST");
   }
-  WICK_ASSIGN(Json reply, post_shown(ctx, kPins, body));
-  WICK_TRY(render_pin_created(ctx, reply));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, kPins, body), ConfirmedWrite{}));
+  WICK_TRY(render_pin_created(ctx, shown_write(ctx, reply, Json{{"revision", c.revision}})));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const PinDelete& c) {
-  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kPins) + "/" + encode_path_segment(c.id)));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(ApiRequest(HttpMethod::Delete, std::string(kPins) + "/" + encode_path_segment(c.id)),
+                     ConfirmedWrite{}));
   WICK_TRY(print_json_or_text(ctx, Json{{"deleted", c.id}}, "deleted pin " + c.id));
   return 0;
 }

@@ -22,8 +22,13 @@ TEST(PlacementsScenario, OneRequestAndItsGroups) {
               "edge       ops    zone   us      2/1     0          c,d\n"},
       {.name = "JSON mode prints the reply",
        .args = {"placements", "-o", "json"},
+       .exchanges = {{.target = "/api/v1/placements", .reply = json_reply(200, R"({"items": []})")}},
+       .out = "{\n  \"items\": []\n}\n"},
+      {.name = "a reply the table could not read fails in JSON mode too",
+       .args = {"placements", "-o", "json"},
        .exchanges = {{.target = "/api/v1/placements", .reply = json_reply(200, "[]")}},
-       .out = "[]\n"},
+       .err = "error: the reply to GET /api/v1/placements is not a JSON object\n",
+       .status = 1},
   });
   expect_parser_refusals({
       parser_refusal("placements takes no arguments", {"placements", "x"}, "error: unexpected argument 'x' found\n"),

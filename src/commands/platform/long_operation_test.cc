@@ -29,8 +29,8 @@ TEST(SendLongOperation, WaitsOnlyForA202WithoutNoWait) {
       {"200 with an id is the reply", 200, op, false, Json::parse(op), false, sent_only},
       {"--no-wait keeps a 202 without an id", 202, R"({"state":"queued"})", true, Json{{"state", "queued"}}, false,
        sent_only},
-      {"empty body reads as null", 200, "", false, Json(), false, sent_only},
-      {"non-JSON body reads as null", 200, "imported", false, Json(), false, sent_only},
+      {"no body is a write made: ok", 200, "", false, Json{{"ok", true}}, false, sent_only},
+      {"a text body reads as its text", 200, "imported", false, Json("imported"), false, sent_only},
   };
   for (const Case& c : cases) {
     FakeServerContext f;
@@ -53,9 +53,12 @@ TEST(SendLongOperation, A202WithoutAnIdToFollowFailsUnlessNotWaitedFor) {
     std::string why;
   };
   const Case cases[] = {
-      {"<html>accepted</html>", "is not JSON"},       {R"(["op1"])", "is not a JSON object"},
-      {R"({"state":"queued"})", "has no id"},         {R"({"id":5,"state":"queued"})", "has no id"},
-      {R"({"id":"","state":"queued"})", "has no id"}, {"", "has no id"},
+      {"<html>accepted</html>", "is not JSON"},
+      {R"(["op1"])", "is not a JSON object"},
+      {R"({"state":"queued"})", "has no id"},
+      {R"({"id":5,"state":"queued"})", "has an id that is not text: 5"},
+      {R"({"id":"","state":"queued"})", "has no id"},
+      {R"({"id":"..","state":"queued"})", "has the id \"..\", which names no object"},
   };
   for (const Case& c : cases) {
     for (const bool no_wait : {false, true}) {
@@ -65,6 +68,7 @@ TEST(SendLongOperation, A202WithoutAnIdToFollowFailsUnlessNotWaitedFor) {
       auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
       if (no_wait) {
         EXPECT_TRUE(result) << c.body << ": " << result.error().to_string();
+        if (result) EXPECT_FALSE(result->awaited) << c.body;
       } else {
         ASSERT_FALSE(result) << c.body;
         EXPECT_EQ(result.error().to_string(), "the reply to POST /api/v1/platform/catalog/import " + c.why +
@@ -72,6 +76,21 @@ TEST(SendLongOperation, A202WithoutAnIdToFollowFailsUnlessNotWaitedFor) {
       }
       EXPECT_EQ(f.requests(), std::vector<std::string>{"POST /api/v1/platform/catalog/import"}) << c.body;
     }
+  }
+}
+
+// A 202 with no body names no operation: with --no-wait too, there is
+// nothing to follow it by later.
+TEST(SendLongOperation, AnEmpty202FailsWithOrWithoutNoWait) {
+  for (const bool no_wait : {false, true}) {
+    FakeServerContext f;
+    f.ctx.no_wait = no_wait;
+    f.fake->reply(202, "");
+    auto result = send_long_operation(f.ctx, ApiRequest(HttpMethod::Post, "/api/v1/platform/catalog/import"));
+    ASSERT_FALSE(result) << no_wait;
+    EXPECT_EQ(
+        result.error().to_string(),
+        "the reply to POST /api/v1/platform/catalog/import has no id: the operation it started cannot be followed");
   }
 }
 

@@ -8,7 +8,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "commands/platform/long_operation.h"
 #include "commands/platform/platform_render.h"
 #include "core/json.h"
@@ -36,7 +36,7 @@ Result<int> run_one(const CommandContext& ctx, const PlatformTenantList&) {
 
 Result<int> run_one(const CommandContext& ctx, const PlatformTenantShow& c) {
   WICK_ASSIGN(std::string id, resolve_tenant(ctx, c.tenant));
-  WICK_ASSIGN(Json reply, get_shown(ctx, tenant_path(id)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(tenant_path(id)), ObjectRead{}));
   WICK_TRY(render_object_fields(ctx, reply));
   return 0;
 }
@@ -46,16 +46,18 @@ Result<int> run_one(const CommandContext& ctx, const PlatformTenantUpdate& c) {
   // file is looked at.
   WICK_ASSIGN(std::string id, resolve_tenant(ctx, c.tenant));
   WICK_ASSIGN(Json body, read_json_file(command_file_path(ctx, c.file).string()));
-  WICK_ASSIGN(Json reply, patch_shown(ctx, tenant_path(id), body, TextUse::kNothing));
-  return print_done(ctx, reply, "updated tenant " + c.tenant);
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Patch, tenant_path(id), body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "updated tenant " + c.tenant);
 }
 
 Result<int> run_one(const CommandContext& ctx, const PlatformTenantDelete& c) {
   // Deleting acts on one tenant the user singled out, never on the first of
   // several that carry the text.
   WICK_ASSIGN(std::string id, resolve_tenant(ctx, c.tenant, Matching::kOnlyOne));
-  WICK_ASSIGN(Json reply, request_shown(ctx, ApiRequest(HttpMethod::Delete, tenant_path(id)), TextUse::kNothing));
-  return print_done(ctx, reply, "deleting tenant " + c.tenant);
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, tenant_path(id)), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "deleting tenant " + c.tenant);
 }
 
 // The bundle goes as the file's bytes, unparsed. An import whose awaited

@@ -1,7 +1,7 @@
 #include "commands/releases/releases_family.h"
 
+#include "api/api_client.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "output/render_frame.h"
@@ -14,7 +14,7 @@ void augment_releases_command(CommandDef& command) { command.with_effect(Command
 Result<std::any> read_releases_command(const Matches&) { return std::any(); }
 
 Result<int> run_releases_command(const CommandContext& ctx, const std::any&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/releases", TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/releases"), ListingRead{}));
   WICK_TRY(render_releases(ctx, reply));
   return 0;
 }

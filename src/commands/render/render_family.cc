@@ -42,7 +42,7 @@ Result<int> run_render_command(const CommandContext& ctx, const std::any& args) 
   WICK_ASSIGN(Json body, preview_overlay(ctx, a.base));
   WICK_ASSIGN(body["target"], resolve_preview_agent(ctx, a.host, a.kind, a.version));
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_object("/api/v1/preview/render", body));
+  WICK_ASSIGN(Json reply, api.call(json_request(HttpMethod::Post, "/api/v1/preview/render", body), ObjectRead{}));
   const DiagnosticList diagnostics = parse_diagnostics(member_or_null(reply, "diagnostics"));
   // A diagnostic that does not read may have been an error: it counts as
   // one, so that a render is never reported clean on it.

@@ -6,7 +6,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/selector_option.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "grammar/command_def.h"
@@ -34,8 +34,9 @@ Result<Json> scope_of(const RoleBindingCreate& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const RoleBindingList& c) {
-  WICK_ASSIGN(Json reply,
-              get_shown(ctx, c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings", TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client)
+                              .call(get_request(c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings"),
+                                    ListingRead{}));
   WICK_TRY(render_role_bindings(ctx, reply));
   return 0;
 }
@@ -58,8 +59,10 @@ Result<int> run_one(const CommandContext& ctx, const RoleBindingCreate& c) {
                {"scope", scope},
                {"subject_id", subject_id},
                {"subject_kind", subject_kind}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/role-bindings", body));
-  return print_done(ctx, reply, "created role binding " + field_text(reply, "id"));
+  WICK_ASSIGN(
+      WriteReply reply,
+      ApiClient(ctx.client).call(json_request(HttpMethod::Post, "/api/v1/role-bindings", body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "created role binding " + field_text(reply.members(), "id"));
 }
 
 Result<int> run_one(const CommandContext& ctx, const RoleBindingReview& c) {
@@ -69,12 +72,15 @@ Result<int> run_one(const CommandContext& ctx, const RoleBindingReview& c) {
   } else if (c.expires) {
     body["expires_at"] = *c.expires;
   }
-  WICK_ASSIGN(Json reply, post_shown(ctx, binding_path(c.id) + "/review", body, TextUse::kNothing));
-  return print_done(ctx, reply, "reviewed role binding " + c.id);
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, binding_path(c.id) + "/review", body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "reviewed role binding " + c.id);
 }
 
 Result<int> run_one(const CommandContext& ctx, const RoleBindingDelete& c) {
-  WICK_TRY(ApiClient(ctx.client).delete_json(binding_path(c.id)));
+  WICK_TRY(
+      ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(binding_path(c.id))), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "deleted role binding " + c.id);
 }
 

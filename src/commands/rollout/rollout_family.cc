@@ -1,5 +1,6 @@
 #include "commands/rollout/rollout_family.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,8 +10,8 @@
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/framework/wait_operation.h"
+#include "commands/framework/written_reply.h"
 #include "commands/rollout/rollout_render.h"
 #include "commands/spec/shared/revision_download.h"
 #include "core/json.h"
@@ -59,7 +60,7 @@ Result<int> run_one(const CommandContext& ctx, const RolloutList& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const RolloutShow& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, rollout_path(c.ro)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(rollout_path(c.ro)), ObjectRead{}));
   WICK_TRY(render_rollout(ctx, reply));
   return 0;
 }
@@ -74,15 +75,29 @@ Result<int> run_one(const CommandContext& ctx, const RolloutStart& c) {
   }
   const Json body{
       {"agent_kind", std::string(fmt_agent_kind(c.kind))}, {"policy", string_or_null(c.policy)}, {"to_revision", to}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, kRollouts, body));
-  WICK_TRY(render_rollout_started(ctx, reply));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, kRollouts, body), ConfirmedWrite{}));
+  WICK_TRY(render_rollout_started(
+      ctx, shown_write(ctx, reply, Json{{"agent_kind", body["agent_kind"]}, {"to_revision", to}})));
   return 0;
 }
 
+// The number of a rollout named on the command line as "12" or "RO-12",
+// for a confirmation whose reply does not give it; null for any other name.
+Json rollout_number(std::string_view ro) {
+  if (ro.substr(0, 3) == "RO-") ro.remove_prefix(3);
+  std::int64_t number = 0;
+  const auto [end, ec] = std::from_chars(ro.data(), ro.data() + ro.size(), number);
+  if (ro.empty() || ec != std::errc() || end != ro.data() + ro.size() || ro.front() == '-') return nullptr;
+  return number;
+}
+
 Result<int> run_one(const CommandContext& ctx, const RolloutAction& c) {
-  WICK_ASSIGN(Json reply,
-              post_shown(ctx, rollout_path(c.ro) + "/" + c.action, Json{{"reason", string_or_null(c.reason)}}));
-  WICK_TRY(render_rollout_state(ctx, reply));
+  WICK_ASSIGN(WriteReply reply, ApiClient(ctx.client)
+                                    .call(json_request(HttpMethod::Post, rollout_path(c.ro) + "/" + c.action,
+                                                       Json{{"reason", string_or_null(c.reason)}}),
+                                          ConfirmedWrite{}));
+  WICK_TRY(render_rollout_state(ctx, shown_write(ctx, reply, Json{{"number", rollout_number(c.ro)}})));
   return 0;
 }
 
@@ -90,7 +105,7 @@ Result<int> run_one(const CommandContext& ctx, const RolloutAction& c) {
 Result<int> run_one(const CommandContext& ctx, const RolloutWait& c) {
   ApiClient api(ctx.client);
   // Each poll is read for its state: one that cannot be read ends the wait.
-  auto fetch = [&] { return api.get_object(rollout_path(c.ro)); };
+  auto fetch = [&] { return api.call(get_request(rollout_path(c.ro)), ObjectRead{}); };
   WICK_ASSIGN(Json first, fetch());
   WICK_ASSIGN(
       const Json rollout,

@@ -5,8 +5,8 @@
 #include "commands/framework/arg_files.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/framework/terminal_echo.h"
+#include "commands/framework/written_reply.h"
 #include "commands/secret/secret_render.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -44,13 +44,13 @@ Result<std::string> read_secret_value(const CommandContext& ctx, const SecretSet
 Result<int> run_one(const CommandContext& ctx, const SecretList& c) {
   const std::string path = path_with_query(
       "/api/v1/secrets", {{"owner", c.owner}, {"unset", c.unset ? std::optional<std::string>("true") : std::nullopt}});
-  WICK_ASSIGN(Json reply, get_shown(ctx, path, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(path), ListingRead{}));
   WICK_TRY(render_secrets(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const SecretShow& c) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, secret_path(c.name)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(secret_path(c.name)), ObjectRead{}));
   WICK_TRY(render_secret(ctx, reply));
   return 0;
 }
@@ -59,16 +59,21 @@ Result<int> run_one(const CommandContext& ctx, const SecretSet& c) {
   WICK_ASSIGN(std::string value, read_secret_value(ctx, c));
   if (value.empty()) return usage_error("empty secret value");
   const Json body{{"comment", c.message ? Json(*c.message) : Json(nullptr)}, {"value", std::move(value)}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, secret_path(c.name) + "/versions", body));
-  WICK_TRY(render_secret_written(ctx, reply, c.name));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, secret_path(c.name) + "/versions", body), ConfirmedWrite{}));
+  WICK_TRY(render_secret_written(ctx, shown_write(ctx, reply), c.name));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const SecretDisable& c) {
   const std::string version = std::to_string(c.version);
-  WICK_ASSIGN(Json reply, post_shown(ctx, secret_path(c.name) + "/versions/" + version + "/disable", Json::object(),
-                                     TextUse::kNothing));
-  WICK_TRY(print_json_or_text(ctx, reply, c.name + ": version " + version + " disabled"));
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client)
+                  .call(json_request(HttpMethod::Post, secret_path(c.name) + "/versions/" + version + "/disable",
+                                     Json::object()),
+                        ConfirmedWrite{}));
+  WICK_TRY(print_json_or_text(ctx, written_json(reply), c.name + ": version " + version + " disabled"));
   return 0;
 }
 

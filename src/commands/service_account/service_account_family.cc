@@ -5,7 +5,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -21,20 +21,24 @@ namespace {
 constexpr std::string_view kAccounts = "/api/v1/service-accounts";
 
 Result<int> run_one(const CommandContext& ctx, const ServiceAccountList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kAccounts, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kAccounts), ListingRead{}));
   WICK_TRY(render_service_accounts(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ServiceAccountCreate& c) {
   Json body = {{"description", string_or_null(c.description)}, {"name", c.name}, {"owner", string_or_null(c.owner)}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, kAccounts, body));
-  return print_done(ctx, reply, "created service account " + c.name + " (" + field_text(reply, "id") + ")");
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, kAccounts, body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(),
+                    "created service account " + c.name + " (" + field_text(reply.members(), "id") + ")");
 }
 
 Result<int> run_one(const CommandContext& ctx, const ServiceAccountDelete& c) {
   WICK_ASSIGN(std::string id, find_in_list(ctx, kAccounts, "name", c.account, Matching::kOnlyOne, "service accounts"));
-  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kAccounts) + "/" + encode_path_segment(id)));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(ApiRequest(HttpMethod::Delete, std::string(kAccounts) + "/" + encode_path_segment(id)),
+                     ConfirmedWrite{}));
   return print_done(ctx, nullptr, "deleted service account " + c.account);
 }
 

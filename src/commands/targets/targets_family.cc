@@ -1,10 +1,10 @@
 #include "commands/targets/targets_family.h"
 
+#include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/inventory/shared/push_from_file.h"
 #include "commands/targets/targets_render.h"
 #include "core/json.h"
@@ -18,12 +18,13 @@ namespace {
 ArgDef target_set_name_arg() { return ArgDef::positional("name").with_value_name("NAME"); }
 
 // Every read is one page: the server answers each with its one reply.
-Result<Json> get(const CommandContext& ctx, const std::string& path, TextUse use = TextUse::kMembers) {
-  return get_shown(ctx, path, use);
+template <typename Use = ObjectRead>
+Result<Json> get(const CommandContext& ctx, const std::string& path, const Use& use = {}) {
+  return ApiClient(ctx.client).call(get_request(path), use);
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsList&) {
-  WICK_ASSIGN(Json reply, get(ctx, "/api/v1/targets", TextUse::kItems));
+  WICK_ASSIGN(Json reply, get(ctx, "/api/v1/targets", ListingRead{}));
   WICK_TRY(render_target_sets(ctx, reply));
   return 0;
 }
@@ -42,7 +43,7 @@ Result<int> run_one(const CommandContext& ctx, const TargetsShow& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsVersions& c) {
-  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/versions", TextUse::kItems));
+  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/versions", ListingRead{}));
   WICK_TRY(render_target_versions(ctx, reply));
   return 0;
 }
@@ -57,7 +58,7 @@ Result<int> run_one(const CommandContext& ctx, const TargetsDiff& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsRuns& c) {
-  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/runs", TextUse::kItems));
+  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/runs", ListingRead{}));
   WICK_TRY(render_target_runs(ctx, reply));
   return 0;
 }

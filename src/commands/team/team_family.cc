@@ -5,7 +5,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "commands/team/team_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -33,7 +33,7 @@ Result<int> run_one(const CommandContext& ctx, const TeamList&) {
 
 Result<int> run_one(const CommandContext& ctx, const TeamShow& c) {
   WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
-  WICK_ASSIGN(Json reply, get_shown(ctx, team_path(id)));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(team_path(id)), ObjectRead{}));
   WICK_TRY(render_team(ctx, reply));
   return 0;
 }
@@ -42,8 +42,9 @@ Result<int> run_one(const CommandContext& ctx, const TeamCreate& c) {
   const Json body{{"slug", c.slug},
                   {"display_name", c.display_name.value_or(c.slug)},
                   {"external_id", string_or_null(c.external_id)}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/teams", body, TextUse::kNothing));
-  return print_done(ctx, reply, "created team " + c.slug);
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, "/api/v1/teams", body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "created team " + c.slug);
 }
 
 Result<int> run_one(const CommandContext& ctx, const TeamUpdate& c) {
@@ -51,25 +52,27 @@ Result<int> run_one(const CommandContext& ctx, const TeamUpdate& c) {
   if (c.display_name) body["display_name"] = *c.display_name;
   if (c.external_id) body["external_id"] = c.external_id->empty() ? Json(nullptr) : Json(*c.external_id);
   WICK_ASSIGN(std::string id, resolve_team(ctx, c.team));
-  WICK_ASSIGN(Json reply, patch_shown(ctx, team_path(id), body, TextUse::kNothing));
-  return print_done(ctx, reply, "updated team " + c.team);
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Patch, team_path(id), body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "updated team " + c.team);
 }
 
 Result<int> run_one(const CommandContext& ctx, const TeamDelete& c) {
   WICK_ASSIGN(std::string id, resolve_team(ctx, c.team, Matching::kOnlyOne));
-  WICK_TRY(ApiClient(ctx.client).delete_json(team_path(id)));
+  WICK_TRY(ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(team_path(id))), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "deleted team " + c.team);
 }
 
 Result<int> run_one(const CommandContext& ctx, const TeamMemberAdd& c) {
   WICK_ASSIGN(std::string path, membership_path(ctx, c.team, c.user));
-  WICK_TRY(ApiClient(ctx.client).request_json(with_json_body(ApiRequest(HttpMethod::Put, path), Json::object())));
+  WICK_TRY(
+      ApiClient(ctx.client).call(with_json_body(ApiRequest(HttpMethod::Put, path), Json::object()), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "added " + c.user + " to " + c.team);
 }
 
 Result<int> run_one(const CommandContext& ctx, const TeamMemberRemove& c) {
   WICK_ASSIGN(std::string path, membership_path(ctx, c.team, c.user));
-  WICK_TRY(ApiClient(ctx.client).delete_json(path));
+  WICK_TRY(ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(path)), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "removed " + c.user + " from " + c.team);
 }
 

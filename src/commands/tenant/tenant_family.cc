@@ -1,8 +1,8 @@
 #include "commands/tenant/tenant_family.h"
 
+#include "api/api_client.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/shown_reply.h"
 #include "commands/tenant/tenant_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -13,7 +13,7 @@ namespace wick {
 namespace {
 
 Result<int> run_one(const CommandContext& ctx, const TenantShow&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/tenant"));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/tenant"), ObjectRead{}));
   WICK_TRY(render_tenant(ctx, reply));
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "commands/token/shared/one_time_secret.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -25,7 +25,7 @@ namespace wick {
 namespace {
 
 Result<int> run_one(const CommandContext& ctx, const TokenList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, "/api/v1/tokens", TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/tokens"), ListingRead{}));
   WICK_TRY(render_tokens(ctx, reply));
   return 0;
 }
@@ -42,7 +42,8 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
   Json body = {{"name", c.name}, {"service_account_id", account}, {"expires_at", string_or_null(c.expires)}};
   if (!c.roles.empty()) body["roles"] = c.roles;
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_json("/api/v1/tokens", body));
+  // The reply is read for the token it holds (check_one_time_secret).
+  WICK_ASSIGN(Json reply, api.call(json_request(HttpMethod::Post, "/api/v1/tokens", body), ValueRead{}));
   if (Status usable = check_one_time_secret(reply); !usable) {
     return secret_not_shown(usable.error(), "token", "token", c.name, reply);
   }
@@ -58,7 +59,8 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TokenRevoke& c) {
-  WICK_TRY(ApiClient(ctx.client).delete_json("/api/v1/tokens/" + encode_path_segment(c.id)));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(ApiRequest(HttpMethod::Delete, "/api/v1/tokens/" + encode_path_segment(c.id)), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "revoked token " + c.id);
 }
 

@@ -10,7 +10,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/bounded_read.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr std::string_view kAnchors = "/api/v1/trust-anchors";
 
 Result<int> run_one(const CommandContext& ctx, const TrustAnchorList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kAnchors, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kAnchors), ListingRead{}));
   WICK_TRY(render_trust_anchors(ctx, reply));
   return 0;
 }
@@ -39,13 +39,17 @@ Result<int> run_one(const CommandContext& ctx, const TrustAnchorCreate& c) {
                {"ca_pem", pem},
                {"crl_url", string_or_null(c.crl_url)},
                {"host_mapping", string_or_null(c.host_mapping)}};
-  WICK_ASSIGN(Json reply, post_shown(ctx, kAnchors, body));
-  return print_done(ctx, reply, "created trust anchor " + c.name + " (" + field_text(reply, "id") + ")");
+  WICK_ASSIGN(WriteReply reply,
+              ApiClient(ctx.client).call(json_request(HttpMethod::Post, kAnchors, body), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(),
+                    "created trust anchor " + c.name + " (" + field_text(reply.members(), "id") + ")");
 }
 
 Result<int> run_one(const CommandContext& ctx, const TrustAnchorDelete& c) {
   WICK_ASSIGN(std::string id, find_in_list(ctx, kAnchors, "name", c.id, Matching::kOnlyOne, "trust anchors"));
-  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kAnchors) + "/" + encode_path_segment(id)));
+  WICK_TRY(ApiClient(ctx.client)
+               .call(ApiRequest(HttpMethod::Delete, std::string(kAnchors) + "/" + encode_path_segment(id)),
+                     ConfirmedWrite{}));
   return print_done(ctx, nullptr, "deleted trust anchor " + id);
 }
 

@@ -39,7 +39,8 @@ Result<int> run_one(const CommandContext& ctx, const UsageList&) {
   // reply that cannot be read is no empty list.
   WICK_ASSIGN(Json reply,
               ApiClient(ctx.client)
-                  .get_listing(path_with_query("/api/v1/agents", {{"kind", std::string("glimmerwick-agent")}})));
+                  .call(get_request(path_with_query("/api/v1/agents", {{"kind", std::string("glimmerwick-agent")}})),
+                        ListingRead{}));
   const Json kept(usage_items(reply));
   WICK_TRY(render_usage_hosts(ctx, kept));
   for (const Json& agent : kept) {
@@ -50,9 +51,9 @@ Result<int> run_one(const CommandContext& ctx, const UsageList&) {
 
 Result<int> run_one(const CommandContext& ctx, const UsageShow& c) {
   const ApiClient api(ctx.client);
-  WICK_ASSIGN(Json agent, api.get_object("/api/v1/agents/" + encode_path_segment(c.host)));
+  WICK_ASSIGN(Json agent, api.call(get_request("/api/v1/agents/" + encode_path_segment(c.host)), ObjectRead{}));
   WICK_ASSIGN(const std::string path, agent_url_path(agent, c.host));
-  WICK_ASSIGN(Json config, api.get_object(path + "/config"));
+  WICK_ASSIGN(Json config, api.call(get_request(path + "/config"), ObjectRead{}));
   WICK_TRY(render_usage(ctx, usage_view(agent, config)));
   return 0;
 }

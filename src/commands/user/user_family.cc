@@ -5,7 +5,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -20,9 +20,11 @@ namespace {
 
 Result<int> set_member_disabled(const CommandContext& ctx, const std::string& user, bool disabled) {
   WICK_ASSIGN(std::string id, resolve_member(ctx, user));
-  WICK_ASSIGN(Json reply, patch_shown(ctx, "/api/v1/users/" + encode_path_segment(id), Json{{"disabled", disabled}},
-                                      TextUse::kNothing));
-  return print_done(ctx, reply, (disabled ? "disabled " : "enabled ") + user);
+  WICK_ASSIGN(WriteReply reply, ApiClient(ctx.client)
+                                    .call(json_request(HttpMethod::Patch, "/api/v1/users/" + encode_path_segment(id),
+                                                       Json{{"disabled", disabled}}),
+                                          ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), (disabled ? "disabled " : "enabled ") + user);
 }
 
 Result<int> run_one(const CommandContext& ctx, const UserList&) {
@@ -32,8 +34,11 @@ Result<int> run_one(const CommandContext& ctx, const UserList&) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const UserAdd& c) {
-  WICK_ASSIGN(Json reply, post_shown(ctx, "/api/v1/users", Json{{"username", c.username}}));
-  return print_done(ctx, reply, "added " + c.username + " (" + field_text(reply, "id") + ")");
+  WICK_ASSIGN(
+      WriteReply reply,
+      ApiClient(ctx.client)
+          .call(json_request(HttpMethod::Post, "/api/v1/users", Json{{"username", c.username}}), ConfirmedWrite{}));
+  return print_done(ctx, reply.body(), "added " + c.username + " (" + field_text(reply.members(), "id") + ")");
 }
 
 Result<int> run_one(const CommandContext& ctx, const UserDisable& c) { return set_member_disabled(ctx, c.user, true); }

@@ -62,7 +62,7 @@ Result<int> run_validate_command(const CommandContext& ctx, const std::any& args
   WICK_ASSIGN(std::set<std::string> filter, validate_filter(ctx, a));
   body["levels"] = Json::array({"syntax", "spec", "schema"});
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json reply, api.post_object("/api/v1/preview/validate", body));
+  WICK_ASSIGN(Json reply, api.call(json_request(HttpMethod::Post, "/api/v1/preview/validate", body), ObjectRead{}));
   const Json& ok = member_or_null(reply, "ok");
   const bool valid = ok.is_boolean() && ok.get<bool>();
   WICK_TRY(render_validation(ctx, reply, filter, valid));

@@ -6,7 +6,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/label_object.h"
 #include "commands/framework/resolvers.h"
-#include "commands/framework/shown_reply.h"
+#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -22,20 +22,27 @@ namespace {
 constexpr std::string_view kZones = "/api/v1/network-zones";
 
 Result<int> run_one(const CommandContext& ctx, const ZoneList&) {
-  WICK_ASSIGN(Json reply, get_shown(ctx, kZones, TextUse::kItems));
+  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kZones), ListingRead{}));
   WICK_TRY(render_zones(ctx, reply));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ZoneCreate& c) {
   WICK_ASSIGN(Json labels, label_object(c.labels));
-  WICK_ASSIGN(Json reply, post_shown(ctx, kZones, Json{{"cidr", c.cidr}, {"labels", labels}}));
-  return print_done(ctx, reply, "created zone " + field_text(reply, "cidr") + " (" + field_text(reply, "id") + ")");
+  WICK_ASSIGN(
+      WriteReply reply,
+      ApiClient(ctx.client)
+          .call(json_request(HttpMethod::Post, kZones, Json{{"cidr", c.cidr}, {"labels", labels}}), ConfirmedWrite{}));
+  return print_done(
+      ctx, reply.body(),
+      "created zone " + field_text(reply.members(), "cidr") + " (" + field_text(reply.members(), "id") + ")");
 }
 
 Result<int> run_one(const CommandContext& ctx, const ZoneDelete& c) {
   WICK_ASSIGN(std::string id, find_in_list(ctx, kZones, "cidr", c.id, Matching::kOnlyOne, "zones"));
-  WICK_TRY(ApiClient(ctx.client).delete_json(std::string(kZones) + "/" + encode_path_segment(id)));
+  WICK_TRY(
+      ApiClient(ctx.client)
+          .call(ApiRequest(HttpMethod::Delete, std::string(kZones) + "/" + encode_path_segment(id)), ConfirmedWrite{}));
   return print_done(ctx, nullptr, "deleted zone " + id);
 }
 

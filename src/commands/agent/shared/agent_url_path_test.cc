@@ -16,7 +16,6 @@ TEST(AgentUrlPath, IdEncodedAsOneSegment) {
       {R"({"id": "a1"})", "/api/v1/agents/a1"},
       {R"({"id": "0b4f3c2e-9d1a-4f6b-8c7d-2e5f6a7b8c9d"})", "/api/v1/agents/0b4f3c2e-9d1a-4f6b-8c7d-2e5f6a7b8c9d"},
       {R"({"id": "../hosts/x?y"})", "/api/v1/agents/..%2Fhosts%2Fx%3Fy"},
-      {R"({"id": ".."})", "/api/v1/agents/%2E%2E"},
   };
   for (const Case& c : cases) {
     const Result<std::string> path = agent_url_path(Json::parse(c.record), "web");
@@ -37,6 +36,9 @@ TEST(AgentUrlPath, RecordWithoutATextIdIsRefused) {
       {R"({"id": "", "kind": "telegraf"})", "the telegraf agent on web 1 has no id"},
       {"{}", "the - agent on web 1 has no id"},
       {"[]", "the - agent on web 1 has no id"},
+      // Path steps: a proxy that normalises the path would resolve them.
+      {R"({"id": "..", "kind": "vector"})", "the vector agent on web 1 has no id"},
+      {R"({"id": "."})", "the - agent on web 1 has no id"},
   };
   for (const Case& c : cases) {
     const Result<std::string> path = agent_url_path(Json::parse(c.record), "web 1");

@@ -10,7 +10,8 @@
 namespace wick {
 
 Result<Json> resolve_host_agent(const CommandContext& ctx, std::string_view host, std::optional<AgentKind> kind) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).get_object("/api/v1/hosts/" + encode_path_segment(host)));
+  WICK_ASSIGN(Json reply,
+              ApiClient(ctx.client).call(get_request("/api/v1/hosts/" + encode_path_segment(host)), ObjectRead{}));
   const Json& agents = member_or_null(reply, "agents");
   std::vector<const Json*> matching;
   if (agents.is_array()) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "api/api_client.h"
-#include "api/unreadable_reply.h"
 #include "commands/connection/shared/connection_run_text.h"
 #include "commands/connection/shared/push_effect_text.h"
 #include "commands/connection/shared/run_held.h"
@@ -46,12 +45,9 @@ Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_
   request.body = std::move(body);
   // A 202 is a reply like any other here: the run it reports is printed,
   // never waited for.
-  WICK_ASSIGN(ApiResponse response, ApiClient(ctx.client).send_checked(std::move(request)));
-
-  std::optional<Json> reply = parse_json(response.body);
-  if (!reply) return Error(json_refusal(response.body));
   // The effect or the run is read by its members, and the status with it.
-  if (!reply->is_object()) return reply_not_an_object(HttpMethod::Post, target);
+  WICK_ASSIGN(const Json read, ApiClient(ctx.client).call(std::move(request), ObjectRead{}));
+  const Json* reply = &read;
 
   if (dry_run) {
     const bool held = dry_run_held(*reply);

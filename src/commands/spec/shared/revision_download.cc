@@ -8,7 +8,7 @@
 namespace wick {
 
 Result<std::int64_t> latest_revision(const ApiClient& client) {
-  WICK_ASSIGN(Json reply, client.get_json("/api/v1/spec/revisions/latest"));
+  WICK_ASSIGN(Json reply, client.call(get_request("/api/v1/spec/revisions/latest"), ValueRead{}));
   const std::optional<std::int64_t> revision = int64_value(member_or_null(reply, "revision"));
   if (!revision) return Error("no revision in " + to_json_compact(reply));
   return *revision;

@@ -152,7 +152,9 @@ Error no_agents_for_version_error(std::string_view kind) {
 
 Result<std::string> agent_versions(const CommandContext& ctx, std::string_view kind) {
   ApiClient api(ctx.client);
-  WICK_ASSIGN(Json summary, api.get_object("/api/v1/agents/summary?kind=" + std::string(kind) + "&group_by=version"));
+  WICK_ASSIGN(
+      Json summary,
+      api.call(get_request("/api/v1/agents/summary?kind=" + std::string(kind) + "&group_by=version"), ObjectRead{}));
   const Json& groups = member_or_null(summary, "groups");
   std::optional<std::pair<std::int64_t, std::string>> best;
   if (groups.is_array()) {

@@ -68,7 +68,7 @@ Result<Json> resolve_preview_agent(const CommandContext& ctx, std::string_view h
                                    const std::optional<std::string>& version) {
   ApiClient api(ctx.client);
   const std::string path = "/api/v1/hosts/" + encode_path_segment(host);
-  WICK_ASSIGN(Json record, api.get_object(path));
+  WICK_ASSIGN(Json record, api.call(get_request(path), ObjectRead{}));
   const Json& agents = member_or_null(record, "agents");
   std::string kind_name;
   if (kind) {
