@@ -27,9 +27,9 @@ inline constexpr ProgramFile kProgramFiles[] = {
     {"DIR/.glimmerwick/base/",
      "The files of the base revision, untouched, which status, diff and restore compare with."},
     {"DIR/.glimmerwick/lock",
-     "Makes the commands on the working copy take turns; it holds nothing. A directory in its place stops every "
-     "command, which says so: inspect it, and remove it once it holds nothing you need; the next command makes "
-     "the file again."},
+     "Makes the commands on the working copy take turns; it holds nothing. A directory or a symbolic link in its "
+     "place, or a symbolic link at .glimmerwick itself, stops every command, which says so: inspect it, and remove "
+     "it once it holds nothing you need; the next command makes the file again."},
     {"DIR/.glimmerwick/submit.json",
      "While a change set is being created: the request's key, so that a submit run again after an interruption "
      "gets the same change set."},
@@ -51,8 +51,12 @@ inline constexpr ProgramFile kProgramFiles[] = {
      "late to stop it: kept beside FILE, which took the command's content or was removed (FILE.saved-during-pull, "
      "-rebase, -import, -restore; -2, -3 ... added when the name is taken). Each is recorded as it is kept, so that "
      "the command names it on standard error, or the next command does when this one was killed, interrupted or "
-     "failed; status lists it apart from the changes until you remove it. No command reads it as a spec file; "
-     "compare it with FILE, then remove it."},
+     "failed; status lists it apart from the changes until you remove it, and diff of it says what it is. No "
+     "command reads it as a spec file; compare it with FILE, then remove it."},
+    {"DIR/.glimmerwick/kept-saves",
+     "The record of the files kept beside their targets (FILE.saved-during-COMMAND), written as each is kept, so "
+     "that a command that was killed or failed leaves them to the next one to name. Entries whose file is gone "
+     "are dropped."},
     {"DIR/.glimmerwick/clean-files",
      "The stamps (size, times) of the files last found unchanged since the base revision, so that status and diff "
      "read again only the files whose stamps changed. Removing it only costs time."},
