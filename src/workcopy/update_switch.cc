@@ -292,6 +292,9 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
   WICK_TRY(look_at_taken_again(root, journal, stage, kept));
   WICK_TRY(remove_update_journal(root));
   WICK_TRY(gate.pass("clean"));
+  // Once more as the stage goes: the journal's removal waits for the
+  // device, and a write may land meanwhile.
+  WICK_TRY(look_at_taken_again(root, journal, stage, kept));
   std::error_code ec;
   std::filesystem::remove_all(stage, ec);
   return kept;
