@@ -7,6 +7,7 @@
 
 #include "core/testing/peak_memory.h"
 #include "core/testing/temp_dir.h"
+#include "workcopy/expected_content.h"
 
 namespace wick {
 namespace {
@@ -39,6 +40,22 @@ TEST(ReadRegularFile, FilesPastTheBoundAreRefusedUnread) {
   std::string reused = "old";
   ASSERT_FALSE(read_regular_file_into(dir.path() / "huge.toml", reused).ok());
   EXPECT_TRUE(reused.empty());
+}
+
+// The bound is the largest file read, not the first refused: a file of
+// exactly 64 MiB is read whole, by a read and by an update's look at it.
+TEST(ReadRegularFile, AFileOfExactlyTheBoundIsRead) {
+  TempDir dir;
+  const fs::path exact = dir.path() / "exact.toml";
+  make_sparse_file(exact, kWorkingCopyFileLimit);
+  auto read = read_regular_file(exact);
+  ASSERT_TRUE(read.ok()) << read.error().to_string();
+  EXPECT_EQ(read->size(), kWorkingCopyFileLimit);
+  EXPECT_TRUE(check_regular_file(exact).ok());
+  auto look = look_at_target(exact);
+  ASSERT_TRUE(look.ok()) << look.error().to_string();
+  EXPECT_EQ(look->kind, TargetLook::Kind::File);
+  EXPECT_EQ(look->bytes.size(), kWorkingCopyFileLimit);
 }
 
 // Opening a file as a read would finds the same failures, and a file that

@@ -9,6 +9,7 @@
 
 #include "core/file_context.h"
 #include "core/io_error.h"
+#include "workcopy/file_access.h"
 
 namespace wick {
 namespace {
@@ -48,8 +49,13 @@ std::string with_suffix(const std::string& spec_path, const std::string& suffix)
 
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                  std::string_view running) {
+  return keep_taken_save_beside(root, spec_path, root / spec_path, running);
+}
+
+Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
+                                                       const std::filesystem::path& from, std::string_view running) {
   const std::string suffix = ".saved-during-" + std::string(running);
-  const std::filesystem::path from = root / spec_path;
+  if (from != root / spec_path) WICK_TRY(make_directories((root / spec_path).parent_path()));
   for (int n = 1; n <= kMostKeptNames; ++n) {
     const std::string kept_as = with_suffix(spec_path, n == 1 ? suffix : suffix + "-" + std::to_string(n));
     if (rename_no_replace(from, root / kept_as) == 0) {

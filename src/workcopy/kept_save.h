@@ -34,6 +34,12 @@ using KeptSaves = std::vector<KeptSave>;
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                  std::string_view running);
 
+// The same for a file the switch took away from `spec_path` to `from`
+// (in the update's staging directory): moved to the name beside the
+// target, whose directory is made again where it is gone.
+Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
+                                                       const std::filesystem::path& from, std::string_view running);
+
 // "warning: {path} changed while the {running} ran: the changed file is
 // kept as {kept_as}"
 std::string kept_save_warning(const KeptSave& kept);

@@ -46,7 +46,8 @@ TEST(KeptSave, EachKeptFileTakesANameOfItsOwn) {
 TEST(KeptSave, ALongNameIsCutToLeaveRoomForTheSuffix) {
   struct Case {
     const char* what;
-    std::string name;  // the target's file name, in layers/
+    std::string name;  // the target's file name
+    std::string dir = "layers";
   };
   // 240 + 5 bytes, where a cut by bytes alone would split a character.
   std::string umlauts;
@@ -54,10 +55,12 @@ TEST(KeptSave, ALongNameIsCutToLeaveRoomForTheSuffix) {
   const Case cases[] = {
       {"ASCII", std::string(245, 'a') + ".toml"},
       {"two-byte characters", umlauts + ".toml"},
+      // Longer than a name itself: the cut is the file name's alone.
+      {"below a long directory", std::string(245, 'a') + ".toml", "layers/" + std::string(240, 'd')},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    const std::string target = "layers/" + c.name;
+    const std::string target = c.dir + "/" + c.name;
     std::vector<std::string> kept_names;
     for (int n = 0; n < 2; ++n) {
       dir.write(target, "saved " + std::to_string(n));
@@ -67,7 +70,8 @@ TEST(KeptSave, ALongNameIsCutToLeaveRoomForTheSuffix) {
       const std::string name = std::filesystem::path((*kept)->kept_as).filename().string();
       EXPECT_LE(name.size(), 255u) << c.what;
       EXPECT_TRUE(is_valid_utf8(name)) << c.what;
-      EXPECT_TRUE((*kept)->kept_as.starts_with("layers/" + c.name.substr(0, 100))) << c.what;
+      EXPECT_TRUE((*kept)->kept_as.starts_with(c.dir + "/" + c.name.substr(0, 100))) << c.what;
+      EXPECT_EQ(std::filesystem::path((*kept)->kept_as).parent_path(), c.dir) << c.what;
       EXPECT_NE(name.find(".saved-during-rebase"), std::string::npos) << c.what;
       EXPECT_EQ(dir.read((*kept)->kept_as), "saved " + std::to_string(n)) << c.what;
       kept_names.push_back((*kept)->kept_as);

@@ -56,15 +56,19 @@ Status remove_tree_file(const std::filesystem::path& root, std::string_view spec
   } else if (errno != ENOENT && errno != ENOTDIR) {
     return system_error(errno);
   }
+  remove_empty_parents(root, spec_path);
+  return {};
+}
+
+void remove_empty_parents(const std::filesystem::path& root, std::string_view spec_path) {
   const std::vector<std::string> root_parts = path_components(root);
-  std::filesystem::path dir = target.parent_path();
+  std::filesystem::path dir = below(root, spec_path).parent_path();
   while (!dir.empty() && path_components(dir) != root_parts && is_within(dir, root)) {
     // rmdir refuses a directory that still holds anything, which ends the
     // climb as well as a failure to remove it does.
     if (::rmdir(dir.c_str()) != 0) break;
     dir = dir.parent_path();
   }
-  return {};
 }
 
 }  // namespace wick

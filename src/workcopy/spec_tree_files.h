@@ -38,6 +38,10 @@ Status write_tree_file(const std::filesystem::path& root, std::string_view spec_
 // directory this leaves empty, up to but never including the root.
 Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path);
 
+// Removes the directories above `spec_path` below `root` that are empty,
+// from its parent up, never the root.
+void remove_empty_parents(const std::filesystem::path& root, std::string_view spec_path);
+
 }  // namespace wick
 
 #include "workcopy/file_access.h"

@@ -40,6 +40,7 @@ TEST(UpdateJournalTest, TheJournalKeepsWhatTheTargetsHeld) {
       {"no command", R"("expect": {"layers/a.toml": null})"},
       {"a command that is no word", R"("expect": {"layers/a.toml": null}, "running": "pull/../x")"},
       {"an empty command", R"("expect": {"layers/a.toml": null}, "running": "")"},
+      {"a command that reads as an option", R"("expect": {"layers/a.toml": null}, "running": "-pull")"},
       {"targets not an object", R"("expect": ["layers/a.toml"], "running": "pull")"},
   };
   for (const Case& c : refused) {

@@ -1,5 +1,7 @@
 #include "workcopy/update_switch.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +36,7 @@ Status install(const std::filesystem::path& staged, const std::filesystem::path&
   }
   WICK_TRY(make_directories(target.parent_path()));
   if (::rename(staged.c_str(), target.c_str()) == 0) return {};
-  if (errno != EXDEV) return with_writing_context(Status(system_error(errno)), target);
+  if (errno != EXDEV) return writing_error(system_error(errno), target);
   // The target lies on another file system mounted inside the working copy.
   WICK_ASSIGN(std::string bytes, read_regular_file(staged));
   WICK_TRY(replace_file_atomically(target, bytes, st.st_mode & 07777));
@@ -72,8 +74,9 @@ Status install_base(const std::filesystem::path& stage, const std::filesystem::p
   return {};
 }
 
-// True when the file at `target` holds the bytes of the staged file: a
-// copy across file systems made before a kill, which left the staged file.
+// True when the file at `target` holds the bytes of the file at `staged`:
+// a copy across file systems made before a kill, which left the staged
+// file.
 Result<bool> holds_staged(const std::filesystem::path& target, const std::filesystem::path& staged) {
   WICK_ASSIGN(TargetLook now, look_at_target(target));
   WICK_ASSIGN(TargetLook moved, look_at_target(staged));
@@ -82,7 +85,8 @@ Result<bool> holds_staged(const std::filesystem::path& target, const std::filesy
 
 // Moves a file saved at `path` since the update was decided on aside, so
 // that the switch neither replaces nor removes it unseen; true when one was
-// moved. `staged` is the staged file of a target the switch writes.
+// moved. `staged` is the staged file of a target the switch writes. The
+// way of a file system that cannot exchange two files.
 Result<bool> keep_if_changed(const std::filesystem::path& root, const std::string& path, const UpdateJournal& journal,
                              const TargetWatch& watch, const std::filesystem::path* staged, KeptSaves& kept) {
   if (!watch.watches(path)) return false;
@@ -99,6 +103,137 @@ Result<bool> keep_if_changed(const std::filesystem::path& root, const std::strin
   WICK_TRY(record_kept_save(root, *moved, journal.stage));
   kept.push_back(std::move(*moved));
   return true;
+}
+
+// Where the switch puts what it took away from a target, in the staging
+// directory: looked at there, and again before the stage goes.
+std::filesystem::path taken_path(const std::filesystem::path& stage, const std::string& path) {
+  return stage / "taken" / path;
+}
+
+// A file the switch took away from the target `path`, now at `taken`,
+// that no longer holds what the update was decided on is moved beside the
+// target instead of going with the stage.
+Status keep_taken_if_changed(const std::filesystem::path& root, const std::string& path,
+                             const std::filesystem::path& taken, const UpdateJournal& journal, KeptSaves& kept) {
+  const auto expected = journal.expected.find(path);
+  if (expected == journal.expected.end()) return {};
+  WICK_ASSIGN(TargetLook look, look_at_target(taken));
+  if (look.kind == TargetLook::Kind::Absent || holds_expected(expected->second, look)) return {};
+  // The very bytes the target holds now are no loss: a copy of the staged
+  // file that a switch across file systems, killed, left in place.
+  WICK_ASSIGN(bool in_place, holds_staged(root / path, taken));
+  if (in_place) return {};
+  WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
+  if (moved) kept.push_back(std::move(*moved));
+  return {};
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa;
+  struct stat sb;
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool lacks_exchange(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV; }
+
+enum class Switched { Done, Unsupported };
+
+// Exchanges the staged file with the target, so that whatever the target
+// holds at that moment, saved however late, is taken into the stage and
+// not replaced unseen; a target that is not there gets the staged file
+// without replacing one made meanwhile. A second name of the staged file,
+// linked before the exchange, tells a repeat after a kill whether the
+// exchange was made: the staged name then holds the file taken away.
+Result<Switched> exchange_in(const std::filesystem::path& root, const std::string& path,
+                             const std::filesystem::path& stage, const UpdateJournal& journal, KeptSaves& kept) {
+  const std::filesystem::path staged = stage / "files" / path;
+  const std::filesystem::path second = stage / "linked" / path;
+  const std::filesystem::path target = root / path;
+  const std::filesystem::path taken = taken_path(stage, path);
+  bool exchanged = false;
+  if (exists_no_follow(second)) {
+    if (!exists_no_follow(staged)) {
+      ::unlink(second.c_str());
+      return Switched::Done;
+    }
+    exchanged = !same_file(staged, second);
+  } else {
+    if (!exists_no_follow(staged)) return Switched::Done;
+    WICK_TRY(make_directories(second.parent_path()));
+    if (::link(staged.c_str(), second.c_str()) != 0) return Switched::Unsupported;
+  }
+  WICK_TRY(make_directories(target.parent_path()));
+  while (!exchanged) {
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      exchanged = true;
+      break;
+    }
+    if (errno == ENOENT) {
+      // No target: the staged file goes in, unless a file was made there
+      // meanwhile, which is exchanged then.
+      if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) break;
+      if (errno == EEXIST) continue;
+    }
+    if (lacks_exchange(errno)) {
+      ::unlink(second.c_str());
+      return Switched::Unsupported;
+    }
+    return writing_error(system_error(errno), target);
+  }
+  if (exchanged) {
+    WICK_TRY(make_directories(taken.parent_path()));
+    if (::rename(staged.c_str(), taken.c_str()) != 0) return writing_error(system_error(errno), taken);
+  }
+  ::unlink(second.c_str());
+  if (exchanged) WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
+  return Switched::Done;
+}
+
+// Takes the target of a removal into the stage and looks at it there, so
+// that a file saved at it however late is not unlinked unseen. A file at
+// the target after a repeat found one taken already was saved after the
+// removal, and stays.
+Result<Switched> take_away(const std::filesystem::path& root, const std::string& path,
+                           const std::filesystem::path& stage, const UpdateJournal& journal, KeptSaves& kept) {
+  WICK_TRY(refuse_links_below(root, path));
+  const std::filesystem::path target = root / path;
+  const std::filesystem::path taken = taken_path(stage, path);
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
+    WICK_TRY(make_directories(taken.parent_path()));
+    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, taken.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EXDEV) return Switched::Unsupported;
+      if (errno == EINVAL || errno == ENOSYS) {
+        if (!exists_no_follow(taken) && ::rename(target.c_str(), taken.c_str()) != 0) {
+          return writing_error(system_error(errno), target);
+        }
+      } else if (errno != EEXIST && errno != ENOENT) {
+        return writing_error(system_error(errno), target);
+      }
+    }
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    return system_error(errno);
+  }
+  WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
+  remove_empty_parents(root, path);
+  return Switched::Done;
+}
+
+// The last look at every file the switch took away, just before they go
+// with the stage: a write through a descriptor opened before the switch
+// lands in the file taken away.
+Status look_at_taken_again(const std::filesystem::path& root, const UpdateJournal& journal,
+                           const std::filesystem::path& stage, KeptSaves& kept) {
+  for (const auto* list : {&journal.write, &journal.remove}) {
+    for (const std::string& path : *list) {
+      const std::filesystem::path taken = taken_path(stage, path);
+      if (exists_no_follow(taken)) WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
+    }
+  }
+  return {};
 }
 
 // The renames are durable before the journal that would repeat them goes:
@@ -129,11 +264,17 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
   KeptSaves kept;
   for (const std::string& path : journal.remove) {
     WICK_TRY(gate.pass("remove " + path));
+    WICK_TRY(gate.pass("switch " + path));
+    WICK_ASSIGN(Switched taken, take_away(root, path, stage, journal, kept));
+    if (taken == Switched::Done) continue;
     WICK_ASSIGN(bool moved, keep_if_changed(root, path, journal, watch, nullptr, kept));
     if (!moved) WICK_TRY(remove_tree_file(root, path));
   }
   for (const std::string& path : journal.write) {
     WICK_TRY(gate.pass("write " + path));
+    WICK_TRY(gate.pass("switch " + path));
+    WICK_ASSIGN(Switched exchanged, exchange_in(root, path, stage, journal, kept));
+    if (exchanged == Switched::Done) continue;
     const std::filesystem::path staged = stage / "files" / path;
     // A staged file that is gone was moved in already.
     if (exists_no_follow(staged)) WICK_TRY(keep_if_changed(root, path, journal, watch, &staged, kept));
@@ -151,8 +292,13 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
   WICK_TRY(install_clean_files(stage / "clean-files", root / kCleanFilesRelative));
   WICK_TRY(gate.pass("finish"));
   WICK_TRY(sync_switched(root, journal, gate));
+  WICK_TRY(gate.pass("look again"));
+  WICK_TRY(look_at_taken_again(root, journal, stage, kept));
   WICK_TRY(remove_update_journal(root));
   WICK_TRY(gate.pass("clean"));
+  // Once more as the stage goes: the journal's removal waits for the
+  // device, and a write may land meanwhile.
+  WICK_TRY(look_at_taken_again(root, journal, stage, kept));
   std::error_code ec;
   std::filesystem::remove_all(stage, ec);
   return kept;

@@ -5,6 +5,9 @@
 // file was switched, it stays where it was saved. Each command's update
 // runs with the file saved at a chosen step; then the commands end to end,
 // with a file saved while the revision downloads.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -204,6 +207,106 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
       auto tree = scan_spec_tree(dir.path());
       ASSERT_TRUE(tree.ok()) << trace;
       EXPECT_FALSE(tree->contains(kept_as)) << trace;
+    }
+  }
+}
+
+// How an editor's save reaches the file.
+enum class Save {
+  // Written over in place.
+  InPlace,
+  // Written to a new file renamed over the target.
+  RenameOver,
+  // Appended through a descriptor opened at an earlier step.
+  Append,
+};
+
+void save_as(const ScratchDir& dir, const std::string& path, Save how, int appending) {
+  switch (how) {
+    case Save::InPlace:
+      dir.write(path, kSaved);
+      return;
+    case Save::RenameOver:
+      dir.write(path + ".editor-tmp", kSaved);
+      fs::rename(dir / (path + ".editor-tmp"), dir / path);
+      return;
+    case Save::Append:
+      ASSERT_GE(appending, 0);
+      ASSERT_EQ(::write(appending, kSaved.data(), kSaved.size()), static_cast<ssize_t>(kSaved.size()));
+      return;
+  }
+}
+
+// A save at the very moment a target is switched: after every look the
+// update makes before it, or through a descriptor the editor opened before
+// the switch and writes after it. Nothing that lies at a target is
+// replaced or removed unseen: the save is kept beside it, or stays where
+// it was made.
+TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
+  struct Row {
+    std::string name;
+    std::string saved;
+    Save how;
+    // Where an appending editor opens the file.
+    std::string opened_at;
+    std::string saved_at;
+    Outcome outcome;
+    // What the file saved holds then, as it was plus the save.
+    std::string holds;
+  };
+  const std::vector<Row> rows = {
+      {"rewritten in place as it is switched", "layers/a.toml", Save::InPlace, "", "switch layers/a.toml",
+       Outcome::KeptBeside, kSaved},
+      {"renamed over as it is switched", "layers/a.toml", Save::RenameOver, "", "switch layers/a.toml",
+       Outcome::KeptBeside, kSaved},
+      {"made where none was as the new file goes in", "layers/new.toml", Save::RenameOver, "", "switch layers/new.toml",
+       Outcome::KeptBeside, kSaved},
+      {"rewritten in place as it is removed", "layers/gone.toml", Save::InPlace, "", "switch layers/gone.toml",
+       Outcome::KeptBeside, kSaved},
+      {"renamed over as it is removed", "layers/gone.toml", Save::RenameOver, "", "switch layers/gone.toml",
+       Outcome::KeptBeside, kSaved},
+      {"appended after its switch, opened before", "layers/a.toml", Save::Append, "write layers/a.toml", "finish",
+       Outcome::KeptBeside, "a1\n" + kSaved},
+      {"appended after its removal, opened before", "layers/gone.toml", Save::Append, "remove layers/gone.toml",
+       "finish", Outcome::KeptBeside, "g1\n" + kSaved},
+      {"appended at the last look, opened before", "layers/a.toml", Save::Append, "write layers/a.toml", "look again",
+       Outcome::KeptBeside, "a1\n" + kSaved},
+      {"appended to the new file, opened after its switch", "layers/a.toml", Save::Append, "finish", "look again",
+       Outcome::InPlace, "a2\n" + kSaved},
+  };
+  for (const Command& command : updating_commands()) {
+    const std::map<std::string, std::string> after = undisturbed(command);
+    for (const Row& row : rows) {
+      const std::string trace = command.name + ", " + row.saved + " " + row.name;
+      ScratchDir dir;
+      command.set_up(dir);
+      int appending = -1;
+      bool saved = false;
+      const UpdateStepHook hook = [&](std::string_view at) {
+        if (at == row.opened_at && appending < 0) {
+          appending = ::open((dir / row.saved).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        }
+        if (at == row.saved_at && !saved) {
+          save_as(dir, row.saved, row.how, appending);
+          saved = true;
+        }
+        return StepAction::Go;
+      };
+      const Result<KeptSaves> ran = command.run(dir, hook);
+      if (appending >= 0) ::close(appending);
+      ASSERT_TRUE(saved) << trace;
+      ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+      const std::string kept_as = row.saved + ".saved-during-" + command.name;
+      std::map<std::string, std::string> expected = after;
+      if (row.outcome == Outcome::KeptBeside) {
+        EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
+        expected[kept_as] = row.holds;
+      } else {
+        EXPECT_EQ(*ran, KeptSaves{}) << trace;
+        expected[row.saved] = row.holds;
+      }
+      EXPECT_EQ(files_below(dir), expected) << trace;
+      EXPECT_FALSE(needs_settling(dir.path())) << trace;
     }
   }
 }
