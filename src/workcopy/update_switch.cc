@@ -83,6 +83,14 @@ Result<bool> holds_staged(const std::filesystem::path& target, const std::filesy
   return now.kind == TargetLook::Kind::File && moved.kind == TargetLook::Kind::File && now.bytes == moved.bytes;
 }
 
+// Recorded at once, so that a kill or a failure later in the switch
+// leaves it named for the command that completes the update.
+Status note_kept(const std::filesystem::path& root, const UpdateJournal& journal, KeptSave moved, KeptSaves& kept) {
+  WICK_TRY(record_kept_save(root, moved, journal.stage));
+  kept.push_back(std::move(moved));
+  return {};
+}
+
 // Moves a file saved at `path` since the update was decided on aside, so
 // that the switch neither replaces nor removes it unseen; true when one was
 // moved. `staged` is the staged file of a target the switch writes. The
@@ -98,10 +106,7 @@ Result<bool> keep_if_changed(const std::filesystem::path& root, const std::strin
   }
   WICK_ASSIGN(std::optional<KeptSave> moved, keep_save_beside(root, path, journal.running));
   if (!moved) return false;
-  // Recorded at once, so that a kill or a failure later in the switch
-  // leaves it named for the command that completes the update.
-  WICK_TRY(record_kept_save(root, *moved, journal.stage));
-  kept.push_back(std::move(*moved));
+  WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
   return true;
 }
 
@@ -125,7 +130,7 @@ Status keep_taken_if_changed(const std::filesystem::path& root, const std::strin
   WICK_ASSIGN(bool in_place, holds_staged(root / path, taken));
   if (in_place) return {};
   WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
-  if (moved) kept.push_back(std::move(*moved));
+  if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
   return {};
 }
 
