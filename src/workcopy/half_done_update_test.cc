@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,9 +63,21 @@ std::string as_bound_by_modes(const fs::path& dir, const std::function<std::stri
     ::lchown(dir.c_str(), uid, uid);
     for (const auto& entry : fs::recursive_directory_iterator(dir)) ::lchown(entry.path().c_str(), uid, uid);
   };
-  chown_all(kUser);
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return "<no pipe>";
+  chown_all(kUser);
+  // The other user must reach `dir`: a test run's scratch directory is
+  // often its creator's alone (mktemp -d gives 0700). Each directory on the
+  // way that others may not pass through lets them pass meanwhile.
+  std::vector<std::pair<fs::path, mode_t>> opened;
+  for (fs::path up = dir.parent_path(); !up.empty(); up = up.parent_path()) {
+    struct stat st;
+    if (::stat(up.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) == 0 &&
+        ::chmod(up.c_str(), (st.st_mode & 07777) | S_IXOTH) == 0) {
+      opened.emplace_back(up, st.st_mode & 07777);
+    }
+    if (up == up.root_path()) break;
+  }
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_fds[0]);
@@ -84,6 +97,7 @@ std::string as_bound_by_modes(const fs::path& dir, const std::function<std::stri
   int status = 0;
   ::waitpid(child, &status, 0);
   chown_all(0);
+  for (const auto& [path, mode] : opened) ::chmod(path.c_str(), mode);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed>";
   return result;
 }

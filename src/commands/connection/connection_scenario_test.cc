@@ -1,4 +1,7 @@
 // `connection` end to end: the real binary against the scripted server.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
@@ -67,48 +70,6 @@ TEST(ConnectionScenarios, ConnectionsAndRuns) {
        .out = "{\n  \"id\": \"r2\",\n  \"state\": \"held\"\n}\n",
        .err = "operation running\n",
        .status = 3},
-      {.name = "connection run whose newest run's state cannot be read: printed, then an error",
-       .args = {"-o", "json", "connection", "run", "ldap"},
-       .exchanges = {{.method = "POST",
-                      .target = "/api/v1/connections/ldap/run",
-                      .json_body = "{}",
-                      .reply = json_reply(202, R"({"id":"op-1","state":"succeeded"})")},
-                     {.target = "/api/v1/connections/ldap/runs?limit=1",
-                      .reply = json_reply(200, R"({"items":[{"id":"r2","state":"held\r"}]})")}},
-       .out = "{\n  \"id\": \"r2\",\n  \"state\": \"held\\r\"\n}\n",
-       .err = "error: the run's state \"held\\r\" cannot be read\n",
-       .status = 1},
-      {.name = "connection run whose newest run is in a state of the server's own spelling: 0",
-       .args = {"-o", "json", "connection", "run", "ldap"},
-       .exchanges = {{.method = "POST",
-                      .target = "/api/v1/connections/ldap/run",
-                      .json_body = "{}",
-                      .reply = json_reply(202, R"({"id":"op-1","state":"succeeded"})")},
-                     {.target = "/api/v1/connections/ldap/runs?limit=1",
-                      .reply = json_reply(200, R"({"items":[{"id":"r2","state":"Applied"}]})")}},
-       .out = "{\n  \"id\": \"r2\",\n  \"state\": \"Applied\"\n}\n"},
-      {.name = "connection run whose newest run has no state: printed, then an error",
-       .args = {"-o", "json", "connection", "run", "ldap"},
-       .exchanges = {{.method = "POST",
-                      .target = "/api/v1/connections/ldap/run",
-                      .json_body = "{}",
-                      .reply = json_reply(202, R"({"id":"op-1","state":"succeeded"})")},
-                     {.target = "/api/v1/connections/ldap/runs?limit=1",
-                      .reply = json_reply(200, R"({"items":[{"id":"r2"}]})")}},
-       .out = "{\n  \"id\": \"r2\"\n}\n",
-       .err = "error: the run has no state\n",
-       .status = 1},
-      {.name = "connection run whose newest run is no object: printed, then an error",
-       .args = {"-o", "json", "connection", "run", "ldap"},
-       .exchanges = {{.method = "POST",
-                      .target = "/api/v1/connections/ldap/run",
-                      .json_body = "{}",
-                      .reply = json_reply(202, R"({"id":"op-1","state":"succeeded"})")},
-                     {.target = "/api/v1/connections/ldap/runs?limit=1",
-                      .reply = json_reply(200, R"({"items":["r2"]})")}},
-       .out = "\"r2\"\n",
-       .err = "error: the run is not a JSON object\n",
-       .status = 1},
       {.name = "connection run whose operation failed: 3 whatever the run reads as",
        .args = {"-o", "json", "connection", "run", "ldap"},
        .exchanges = {{.method = "POST",
@@ -217,6 +178,42 @@ TEST(ConnectionScenarios, GrafanaCloudLink) {
        .err = "error: --label env: expected KEY=VALUE\n",
        .status = 2},
   });
+}
+
+// The newest run after an operation that succeeded, as its state reads:
+// another text than "held" is the server's own word, 0; a run whose state
+// cannot be read fails once it is printed.
+TEST(ConnectionScenarios, TheNewestRunsStateDecidesTheStatus) {
+  struct Case {
+    const char* name;
+    const char* items;
+    const char* out;
+    const char* err;
+    int status;
+  };
+  const Case cases[] = {
+      {"a state that reads as held but for a control", R"([{"id":"r2","state":"held\r"}])",
+       "{\n  \"id\": \"r2\",\n  \"state\": \"held\\r\"\n}\n", "error: the run's state \"held\\r\" cannot be read\n", 1},
+      {"a state of the server's own spelling", R"([{"id":"r2","state":"Applied"}])",
+       "{\n  \"id\": \"r2\",\n  \"state\": \"Applied\"\n}\n", "", 0},
+      {"no state", R"([{"id":"r2"}])", "{\n  \"id\": \"r2\"\n}\n", "error: the run has no state\n", 1},
+      {"no object but a text", R"(["r2"])", "\"r2\"\n", "error: the run is not a JSON object\n", 1},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    rows.push_back({.name = std::string("connection run, its newest run with ") + c.name,
+                    .args = {"-o", "json", "connection", "run", "ldap"},
+                    .exchanges = {{.method = "POST",
+                                   .target = "/api/v1/connections/ldap/run",
+                                   .json_body = "{}",
+                                   .reply = json_reply(202, R"({"id":"op-1","state":"succeeded"})")},
+                                  {.target = "/api/v1/connections/ldap/runs?limit=1",
+                                   .reply = json_reply(200, std::string(R"({"items":)") + c.items + "}")}},
+                    .out = c.out,
+                    .err = c.err,
+                    .status = c.status});
+  }
+  run_scenarios(rows);
 }
 
 }  // namespace

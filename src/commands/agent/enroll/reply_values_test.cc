@@ -82,6 +82,20 @@ std::optional<std::vector<std::string>> shell_values(const std::string& shell, c
   return values;
 }
 
+// Each shell at hand, given the accepted lines, reads from each the value a
+// service manager reads.
+void expect_shells_read_as_the_service_manager(const std::vector<GeneratedLine>& accepted) {
+  TempDir dir;
+  for (const std::string& shell : kShells) {
+    const std::optional<std::vector<std::string>> values = shell_values(shell, dir.path(), accepted);
+    if (!values) continue;
+    ASSERT_EQ(values->size(), accepted.size()) << shell;
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+      EXPECT_EQ((*values)[i], accepted[i].service_manager_value) << shell << " read " << accepted[i].line;
+    }
+  }
+}
+
 TEST(CheckReplyEnvironment, AcceptedLinesGiveShellsTheServiceManagersValue) {
   std::mt19937 random(20260516);
   std::vector<GeneratedLine> accepted;
@@ -97,15 +111,7 @@ TEST(CheckReplyEnvironment, AcceptedLinesGiveShellsTheServiceManagersValue) {
   // The generator reaches both sides of the check.
   ASSERT_GT(refused, 0u);
   ASSERT_GT(accepted.size(), 0u);
-  TempDir dir;
-  for (const std::string& shell : kShells) {
-    const std::optional<std::vector<std::string>> values = shell_values(shell, dir.path(), accepted);
-    if (!values) continue;
-    ASSERT_EQ(values->size(), accepted.size()) << shell;
-    for (std::size_t i = 0; i < accepted.size(); ++i) {
-      EXPECT_EQ((*values)[i], accepted[i].service_manager_value) << shell << " read " << accepted[i].line;
-    }
-  }
+  expect_shells_read_as_the_service_manager(accepted);
 }
 
 // Every variable bash documents (but the LC_* ones, which only warn about
@@ -236,15 +242,7 @@ TEST(CheckReplyEnvironment, AcceptedNamesKeepTheirValueInShells) {
   }
   ASSERT_GT(refused, 0u);
   ASSERT_GT(accepted.size(), 0u);
-  TempDir dir;
-  for (const std::string& shell : kShells) {
-    const std::optional<std::vector<std::string>> values = shell_values(shell, dir.path(), accepted);
-    if (!values) continue;
-    ASSERT_EQ(values->size(), accepted.size()) << shell;
-    for (std::size_t i = 0; i < accepted.size(); ++i) {
-      EXPECT_EQ((*values)[i], accepted[i].service_manager_value) << shell << " read " << accepted[i].line;
-    }
-  }
+  expect_shells_read_as_the_service_manager(accepted);
 }
 
 }  // namespace
