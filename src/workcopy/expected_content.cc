@@ -15,7 +15,7 @@ namespace wick {
 
 ExpectedContent ExpectedContent::of(std::string_view bytes) { return ExpectedContent{sha256_hex(bytes)}; }
 
-Result<TargetLook> look_at_target(const std::filesystem::path& file) {
+Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls) {
   TargetLook look;
   // Non-blocking, so that a FIFO put there cannot hang the open.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
@@ -30,7 +30,7 @@ Result<TargetLook> look_at_target(const std::filesystem::path& file) {
   }
   struct stat st;
   Result<bool> within = false;
-  if (::fstat(fd, &st) != 0) {
+  if (calls.stat(fd, &st) != 0) {
     within = system_error(errno);
   } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kWorkingCopyFileLimit) {
     look.stamp = file_stamp_of(st);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "workcopy/change_time_probe.h"
 #include "workcopy/file_stamp.h"
 #include "workcopy/spec_tree.h"
 
@@ -70,7 +71,9 @@ struct TargetLook {
   FileStamp stamp;
 };
 
-Result<TargetLook> look_at_target(const std::filesystem::path& file);
+// The stamp is taken by `calls.stat`, as the change time's probe takes
+// its own (a test's stand-ins play other file systems).
+Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls = {});
 
 // True when `look` holds what was expected: no file where none was, a file
 // of the very bytes where one was.

@@ -175,7 +175,12 @@ TEST(HalfDoneUpdateTest, AFailedSwitchSaysHowItCompletes) {
 // the working copy. It is refused as links on the way to working files
 // are, with the journal's advice, and nothing is moved.
 TEST(HalfDoneUpdateTest, LinksAmongTheStagedRecordFilesAreRefused) {
-  const std::vector<std::string> linked = {"base.json", "base", "base/layers/a.toml", "imports.json", "clean-files"};
+  // Also what the switch took from a target (`taken/`, here the removed
+  // layers/gone.toml) and the second names of staged files (`linked/`):
+  // either would be moved beside a target or into it.
+  const std::vector<std::string> linked = {
+      "base.json", "base",         "base/layers/a.toml",     "imports.json", "clean-files",
+      "taken",     "taken/layers", "taken/layers/gone.toml", "linked",       "linked/layers/a.toml"};
   for (const std::string& name : linked) {
     ScratchDir dir;
     ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << name;
@@ -190,6 +195,7 @@ TEST(HalfDoneUpdateTest, LinksAmongTheStagedRecordFilesAreRefused) {
     ASSERT_FALSE(stage.empty()) << name;
     dir.write("elsewhere/" + name, "outside");
     fs::remove_all(stage / name);
+    fs::create_directories((stage / name).parent_path());
     fs::create_symlink(dir / "elsewhere" / name, stage / name);
     const std::map<std::string, std::string> before = half_done_files(dir);
 

@@ -1,5 +1,6 @@
 #include "workcopy/target_watch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,9 @@
 namespace wick {
 
 Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const ExpectedTargets& expected,
-                                      const TargetSightings& seen) {
+                                      const TargetSightings& seen, ChangeTimeCalls calls) {
   TargetWatch watch;
+  watch.calls_ = calls;
   watch.looked_at_ns_ = file_clock_now_ns();
   if (!seen.stamps.empty()) watch.looked_at_ns_ = std::min(watch.looked_at_ns_, seen.looked_at_ns);
   for (const auto& [path, content] : expected) {
@@ -20,7 +22,7 @@ Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const E
       watched.stamp = sighting->second;
       continue;
     }
-    WICK_ASSIGN(TargetLook look, look_at_target(root / path));
+    WICK_ASSIGN(TargetLook look, look_at_target(root / path, calls));
     if (!holds_expected(content, look)) {
       watch.changed_.push_back(path);
     } else if (look.kind == TargetLook::Kind::File) {
@@ -48,10 +50,17 @@ Result<bool> TargetWatch::unchanged(const std::filesystem::path& root, const std
   if (it == targets_.end()) return true;
   const std::filesystem::path file = root / path;
   if (it->second.stamp) {
-    struct stat st;
-    if (::lstat(file.c_str(), &st) == 0 && stamp_tells(*it->second.stamp, file_stamp_of(st))) return true;
+    // Opened as a path only, never followed: a link there is stamped as
+    // the link.
+    const int fd = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st;
+      const bool told = calls_.stat(fd, &st) == 0 && stamp_tells(*it->second.stamp, file_stamp_of(st));
+      ::close(fd);
+      if (told) return true;
+    }
   }
-  WICK_ASSIGN(TargetLook look, look_at_target(file));
+  WICK_ASSIGN(TargetLook look, look_at_target(file, calls_));
   return holds_expected(it->second.expected, look);
 }
 

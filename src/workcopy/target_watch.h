@@ -24,9 +24,11 @@ class TargetWatch {
  public:
   // Looks at each target of `expected` below `root` now, its stamp before
   // its bytes. A target that `seen` has a stamp of is not read: the look
-  // its expectation was made from stands for this one.
+  // its expectation was made from stands for this one. Stamps are taken
+  // by `calls`, the calls the change time is probed with (a test's
+  // stand-ins play other file systems).
   static Result<TargetWatch> look(const std::filesystem::path& root, const ExpectedTargets& expected,
-                                  const TargetSightings& seen = {});
+                                  const TargetSightings& seen = {}, ChangeTimeCalls calls = {});
 
   // A watch without a first look, as a later command has it from the
   // journal: every look reads the bytes.
@@ -64,6 +66,7 @@ class TargetWatch {
   std::int64_t looked_at_ns_ = 0;
   // The file system whose change time was found to tell every change.
   std::optional<std::uint64_t> trusted_device_;
+  ChangeTimeCalls calls_;
 };
 
 }  // namespace wick

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/change_time_probe.h"
+#include "workcopy/save_guard.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/working_copy_update.h"
 
 namespace wick {
 namespace {
@@ -121,6 +124,122 @@ TEST(TargetWatch, TheFirstLookFindsWhatChangedSinceTheDecision) {
             (std::vector<std::string>{"layers/a.toml", "layers/b.toml", "layers/d.toml"}));
   EXPECT_TRUE(watch->watches("layers/b.toml"));
   EXPECT_FALSE(watch->watches("layers/e.toml"));
+}
+
+// The update's watch lets a stamp stand for a target's bytes only where
+// the change time was probed and found telling every change, only on the
+// device probed, and only for a stamp taken a tick before the look it
+// stands on. Stand-ins for the file system's calls play file systems this
+// machine does not have: on every one it has, a write moves the change
+// time, and the stamp alone would find every save anyway.
+// How the stand-in file system treats the targets (every file but the
+// probe's own): their change time stays at `frozen_ctime_ns`, and they lie
+// on another device than the probe's where `other_device`. The probe's
+// file keeps its change time where `probe_kept`, and has it frozen too
+// where not.
+struct StandInFileSystem {
+  std::int64_t frozen_ctime_ns = 1'700'000'000'000'000'000;
+  bool other_device = false;
+  bool probe_kept = true;
+};
+StandInFileSystem stand_in;
+
+bool is_probe_file(int fd) {
+  char name[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
+  return n > 0 && std::string(name, n).find("/.probe-") != std::string::npos;
+}
+
+int stand_in_stat(int fd, struct stat* st) {
+  const int result = ::fstat(fd, st);
+  if (result != 0) return result;
+  if (is_probe_file(fd) && stand_in.probe_kept) return result;
+  st->st_ctim = {static_cast<time_t>(stand_in.frozen_ctime_ns / 1'000'000'000),
+                 static_cast<long>(stand_in.frozen_ctime_ns % 1'000'000'000)};
+  if (!is_probe_file(fd) && stand_in.other_device) st->st_dev ^= 1;
+  return result;
+}
+
+int no_probe_pause(const struct timespec*, struct timespec*) { return 0; }
+
+// Sets the file's modification time to `ns` on the file clock.
+void set_mtime(const fs::path& file, std::int64_t ns) {
+  const struct timespec times[2] = {{0, UTIME_OMIT},
+                                    {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// A save made while the pull stages, that keeps the size and the
+// modification time and, on the stand-in file system, the change time: the
+// pull must find it by its bytes and write nothing.
+TEST(TargetWatchTrust, ASaveThatKeepsEveryStampIsFoundByItsBytes) {
+  struct Row {
+    std::string name;
+    StandInFileSystem file_system;
+    // The command's own look the update's first look stands on, taken
+    // this long before the target was last written; none where negative.
+    std::int64_t sighted_before_write_ns;
+  };
+  const std::int64_t long_ago = file_clock_now_ns() - 3'600'000'000'000;
+  const std::vector<Row> rows = {
+      {"a change time that never moves (the probe finds it so)",
+       {.frozen_ctime_ns = long_ago, .other_device = false, .probe_kept = false},
+       -1},
+      {"a target on a device that was not probed",
+       {.frozen_ctime_ns = long_ago, .other_device = true, .probe_kept = true},
+       -1},
+      // The command looked, then the target was written within the same
+      // tick, its stamp then taken as the sighting: the update's own first
+      // look, later, must not move the clock the stamp is held against.
+      {"a target written after the command's look that the update stands on",
+       {.frozen_ctime_ns = 0, .other_device = false, .probe_kept = true},
+       1'000'000},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    dir.write("layers/a.toml", "a1\n");
+    stand_in = row.file_system;
+    TargetSightings seen;
+    if (row.sighted_before_write_ns >= 0) {
+      const std::int64_t written = file_clock_now_ns();
+      set_mtime(dir / "layers/a.toml", written);
+      stand_in.frozen_ctime_ns = written;
+      seen.looked_at_ns = written - row.sighted_before_write_ns;
+      const int fd = ::open((dir / "layers/a.toml").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0) << row.name;
+      struct stat st {};
+      ASSERT_EQ(stand_in_stat(fd, &st), 0) << row.name;
+      ::close(fd);
+      seen.stamps["layers/a.toml"] = file_stamp_of(st);
+      // The update's own look comes well after.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
+      set_mtime(dir / "layers/a.toml", long_ago);
+    }
+    const ExpectedTargets expected{{"layers/a.toml", ExpectedContent::of("a1\n")}};
+    const WorkingCopyUpdate update{"checkout of r2",
+                                   SaveGuard::guarded_by("pull", LookedTargets{expected, seen}),
+                                   {{"layers/a.toml", "a2\n"}},
+                                   std::nullopt,
+                                   std::nullopt,
+                                   std::nullopt,
+                                   std::nullopt,
+                                   ChangeTimeCalls{.stat = stand_in_stat, .sleep = no_probe_pause}};
+    const UpdateStepHook save_while_staging = [&](std::string_view step) {
+      if (step == "journal") rewrite_keeping_times(dir / "layers/a.toml", "a9\n");
+      return StepAction::Go;
+    };
+    auto applied = apply_working_copy_update(dir.path(), update, save_while_staging);
+    if (applied.ok()) {
+      ADD_FAILURE() << row.name << ": the pull wrote over the save, trusting its stamp";
+      continue;
+    }
+    EXPECT_EQ(applied.error().to_string(),
+              "layers/a.toml changed while the pull ran; nothing was written; run it again")
+        << row.name;
+    EXPECT_EQ(dir.read("layers/a.toml"), "a9\n") << row.name;
+  }
+  stand_in = {};
 }
 
 }  // namespace

@@ -109,11 +109,18 @@ Status check_journal_targets(const std::filesystem::path& root, const UpdateJour
   struct stat st;
   if (::lstat(stage.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return Error(stage.string() + " is not a directory");
   Overlay files;
+  // What the switch took from a target (`taken/`) is moved beside it when
+  // it changed, and a second name of a staged file (`linked/`) decides
+  // whether the exchange was made: a link among them would be moved or
+  // followed as the staged files would.
   for (const std::string& path : journal.write) {
-    WICK_TRY(refuse_links_below(stage, "files/" + path));
+    for (const char* under : {"files/", "taken/", "linked/"}) WICK_TRY(refuse_links_below(stage, under + path));
     files.emplace(path, std::string());
   }
-  for (const std::string& path : journal.remove) files.emplace(path, std::nullopt);
+  for (const std::string& path : journal.remove) {
+    WICK_TRY(refuse_links_below(stage, "taken/" + path));
+    files.emplace(path, std::nullopt);
+  }
   for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files));
   return refuse_staged_links(stage);
 }

@@ -45,7 +45,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   UpdateJournal journal = journal_of(update);
   // What the command decided on may have changed since it looked: found
   // now, nothing is written.
-  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected, update.guard.seen()));
+  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected, update.guard.seen(), update.change_time));
   if (!watch.changed_at_first_look().empty()) {
     return changed_while_running(watch.changed_at_first_look(), journal.running);
   }
