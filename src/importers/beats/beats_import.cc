@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -218,11 +220,10 @@ bool loads_inputs_file(const std::filesystem::path& config, const std::filesyste
 // What a file of inputs named alone is told: Filebeat loads such a file
 // through filebeat.config.inputs of its configuration, the file to import,
 // looked for beside the file and in the directory above it (inputs.d's
-// place). Nothing for a file that is not a list of inputs.
-std::string inputs_file_advice(const std::filesystem::path& file) {
-  auto text = read_input_file(file, Utf16Files::decoded);
-  if (!text) return "";
-  auto document = parse_beat_yaml(lossy_utf8(file.filename().string()), *text);
+// place). Nothing for a file that is not a list of inputs. `text` is the
+// file's text, as already read.
+std::string inputs_file_advice(const std::filesystem::path& file, std::string_view text) {
+  auto document = parse_beat_yaml(lossy_utf8(file.filename().string()), text);
   if (!document || !document->is_array()) return "";
   const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   for (const std::filesystem::path& look : {(dir / "..").lexically_normal(), dir}) {
@@ -245,7 +246,8 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
   std::filesystem::path config_dir;
   std::string source_name;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
+  const bool one_file = std::filesystem::is_regular_file(path, ec);
+  if (one_file) {
     candidates.push_back(path);
     config_dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     source_name = lossy_utf8(path.stem().string());
@@ -256,17 +258,21 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
   }
   const std::string name(beat_name(kind));
   std::vector<BeatInstance> instances;
+  std::string passed_over;  // the file named alone, when it is no config of the Beat
   for (const std::filesystem::path& candidate : candidates) {
     // The Beats' loader decodes UTF-16 after its byte order mark.
     WICK_ASSIGN(std::string text, read_input_file(candidate, Utf16Files::decoded));
-    if (text.find(name + ".") == std::string::npos && text.find(name + ":") == std::string::npos) continue;
+    if (text.find(name + ".") == std::string::npos && text.find(name + ":") == std::string::npos) {
+      if (one_file) passed_over = std::move(text);
+      continue;
+    }
     std::string instance_name = lossy_utf8(candidate.filename().string());
     WICK_ASSIGN(std::vector<InputFile> input_files, resolve_beat_input_files(instance_name, text, config_dir));
     instances.push_back(BeatInstance{std::move(instance_name), std::move(text), std::move(input_files)});
   }
   if (instances.empty()) {
     std::string error = "no " + name + " config in " + path_text(path);
-    if (kind == BeatKind::Filebeat && std::filesystem::is_regular_file(path, ec)) error += inputs_file_advice(path);
+    if (kind == BeatKind::Filebeat && one_file) error += inputs_file_advice(path, passed_over);
     return Error(std::move(error));
   }
   return build_elastic_layer(kind, source_name, std::move(instances), options);
