@@ -77,10 +77,15 @@ Status install_base(const std::filesystem::path& stage, const std::filesystem::p
 // True when the file at `target` holds the bytes of the file at `staged`:
 // a copy across file systems made before a kill, which left the staged
 // file.
-Result<bool> holds_staged(const std::filesystem::path& target, const std::filesystem::path& staged) {
+// `moved` is the look already taken at the staged file.
+Result<bool> holds_staged(const std::filesystem::path& target, const TargetLook& moved) {
   WICK_ASSIGN(TargetLook now, look_at_target(target));
-  WICK_ASSIGN(TargetLook moved, look_at_target(staged));
   return now.kind == TargetLook::Kind::File && moved.kind == TargetLook::Kind::File && now.bytes == moved.bytes;
+}
+
+Result<bool> holds_staged(const std::filesystem::path& target, const std::filesystem::path& staged) {
+  WICK_ASSIGN(TargetLook moved, look_at_target(staged));
+  return holds_staged(target, moved);
 }
 
 // Recorded at once, so that a kill or a failure later in the switch
@@ -127,7 +132,7 @@ Status keep_taken_if_changed(const std::filesystem::path& root, const std::strin
   if (look.kind == TargetLook::Kind::Absent || holds_expected(expected->second, look)) return {};
   // The very bytes the target holds now are no loss: a copy of the staged
   // file that a switch across file systems, killed, left in place.
-  WICK_ASSIGN(bool in_place, holds_staged(root / path, taken));
+  WICK_ASSIGN(bool in_place, holds_staged(root / path, look));
   if (in_place) return {};
   WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
   if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));

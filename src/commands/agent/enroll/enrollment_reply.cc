@@ -40,6 +40,12 @@ Status check_agent_url_for_env(const std::string& agent_url) {
                " cannot be written into an environment file: it " + *problem);
 }
 
+namespace {
+
+// Telegraf's environment: the reply's `env` text when it has one (its CR LF
+// line ends written LF), else TELEGRAF_CONTROLLER_TOKEN and
+// GLIMMERWICK_INSTANCE_ID lines, the instance id empty when the reply has
+// none (an enrollment awaiting approval).
 Result<std::string> telegraf_env_text(const Json& reply) {
   const Json& env = member_or_null(reply, "env");
   if (env.is_string()) return check_reply_environment("env", env.get_ref<const std::string&>());
@@ -50,6 +56,8 @@ Result<std::string> telegraf_env_text(const Json& reply) {
   return token + instance_id;
 }
 
+// The environment of the Glimmerwick agent: the listener URL it enrolled
+// with, its token and its instance id (empty when the reply has none).
 Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url) {
   WICK_TRY(check_agent_url_for_env(agent_url));
   WICK_ASSIGN(const std::string token,
@@ -58,6 +66,8 @@ Result<std::string> product_agent_env(const Json& reply, const std::string& agen
               reply_env_line(reply, "instance_id", "GLIMMERWICK_INSTANCE_ID", ReplyValue::kOptional));
   return "GLIMMERWICK_SERVER_URL=" + agent_url + "\n" + token + instance_id;
 }
+
+}  // namespace
 
 Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply, const std::string& agent_url) {
   EnrollmentTexts texts;

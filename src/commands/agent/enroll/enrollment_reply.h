@@ -24,16 +24,6 @@ struct EnrollmentTexts {
 // (credential_text.h). A refusal names the member, never its value.
 Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply, const std::string& agent_url);
 
-// Telegraf's environment: the reply's `env` text when it has one (its CR LF
-// line ends written LF), else TELEGRAF_CONTROLLER_TOKEN and
-// GLIMMERWICK_INSTANCE_ID lines, the instance id empty when the reply has
-// none (an enrollment awaiting approval).
-Result<std::string> telegraf_env_text(const Json& reply);
-
-// The environment of the Glimmerwick agent: the listener URL it enrolled
-// with, its token and its instance id (empty when the reply has none).
-Result<std::string> product_agent_env(const Json& reply, const std::string& agent_url);
-
 // Why the agent URL cannot be written bare into an environment file, as a
 // refusal; success when it can.
 Status check_agent_url_for_env(const std::string& agent_url);
