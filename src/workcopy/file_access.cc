@@ -94,6 +94,11 @@ bool exists_no_follow(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool is_regular_file_no_follow(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 Status make_directories(const std::filesystem::path& dir) {
   if (dir.empty()) return {};
   std::error_code ec;

@@ -39,6 +39,9 @@ Result<bool> read_open_file_within_limit(int fd, std::size_t size, std::string& 
 
 // True when anything, a symbolic link included, lies at `path`.
 bool exists_no_follow(const std::filesystem::path& path);
+// True when a regular file lies at `path` itself: a symbolic link, even to
+// a regular file, is not one.
+bool is_regular_file_no_follow(const std::filesystem::path& path);
 
 // Makes the directory and its missing ancestors; the error is the system's.
 Status make_directories(const std::filesystem::path& dir);

@@ -252,17 +252,12 @@ Result<bool> holds_digest(const std::filesystem::path& root, const std::string& 
   return sha256_hex(now) == digest;
 }
 
-bool is_regular_no_follow(const std::filesystem::path& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The record with the entries of files gone or removed dropped and the
 // targets' set.
 ImportRecord next_record(const std::filesystem::path& root, ImportRecord record, const ImportRun& run,
                          const std::set<std::string>& removed) {
   for (auto it = record.begin(); it != record.end();) {
-    const bool drop = removed.contains(it->first) || !is_regular_no_follow(root / it->first);
+    const bool drop = removed.contains(it->first) || !is_regular_file_no_follow(root / it->first);
     it = drop ? record.erase(it) : std::next(it);
   }
   for (const ImportTarget& target : run.targets) {
@@ -315,7 +310,7 @@ class Planner {
   // A file of the record that no target names.
   Status untargeted(const std::string& path, const ImportedFile& entry) {
     const Kinship kinship = kinship_of(entry, run_, run_origins_);
-    if (!is_regular_no_follow(root_ / path)) return {};
+    if (!is_regular_file_no_follow(root_ / path)) return {};
     if (kinship == Kinship::Other) {
       orphaned(path, entry);
       return {};

@@ -54,11 +54,6 @@ const std::string* record_text_member(const Json& object, std::string_view key) 
   return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
 }
 
-bool is_regular_file_no_follow(const std::filesystem::path& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::vector<RecordedKeptSave> still_there(const std::filesystem::path& root, std::vector<RecordedKeptSave> entries) {
   std::erase_if(entries,
                 [&](const RecordedKeptSave& entry) { return !is_regular_file_no_follow(root / entry.save.kept_as); });
