@@ -394,7 +394,7 @@ std::optional<Json> read_streamed_object_quickly(std::string_view text, std::str
 
 std::optional<Json> read_json_fully(std::string_view text) {
   // nlohmann skips a leading byte order mark; a JSON text has none.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  if (text.starts_with(kUtf8ByteOrderMark)) return std::nullopt;
   Json result;
   BoundedSax sax(result);
   try {

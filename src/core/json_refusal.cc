@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "core/json.h"
+#include "core/unicode.h"
 
 namespace wick {
 namespace {
@@ -96,7 +97,7 @@ class RefusalSax {
 
 std::optional<std::string> json_depth_refusal(std::string_view text) {
   // The library would skip a byte order mark; the bounded reader does not.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  if (text.starts_with(kUtf8ByteOrderMark)) return std::nullopt;
   RefusalSax sax;
   if (!Json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
   const std::size_t deep = too_deep_offset(text);
@@ -106,7 +107,7 @@ std::optional<std::string> json_depth_refusal(std::string_view text) {
 }
 
 std::string json_refusal(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) return "parse error at line 1, column 1: byte order mark";
+  if (text.starts_with(kUtf8ByteOrderMark)) return "parse error at line 1, column 1: byte order mark";
   RefusalSax sax;
   if (!Json::sax_parse(text.begin(), text.end(), &sax)) return sax.message;
   return json_depth_refusal(text).value_or("parse error");
