@@ -1,5 +1,8 @@
 #include "api/reply_use.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "api/listing_page.h"
@@ -13,6 +16,20 @@ namespace {
 
 Error cannot_follow(const Error& unreadable) {
   return Error(unreadable.to_string() + ": the operation it started cannot be followed");
+}
+
+// A body read as one JSON value, or why it is none: `too_deep` holds the
+// refusal of JSON nested past the reader's bound and is empty for a text
+// that is not JSON at all. The callers word the failure, each its own way.
+struct BodyJson {
+  std::optional<Json> value;
+  std::optional<std::string> too_deep;
+};
+
+BodyJson parse_body(std::string_view body) {
+  BodyJson parsed{parse_json(body), std::nullopt};
+  if (!parsed.value) parsed.too_deep = json_depth_refusal(body);
+  return parsed;
 }
 
 }  // namespace
@@ -37,10 +54,9 @@ Result<Json> ListingRead::read(const ApiResponse& response, const RepliedRequest
 
 Result<Json> DocumentRead::read(const ApiResponse& response, const RepliedRequest& request) const {
   if (response.body.empty() && request.method != HttpMethod::Get) return Json(nullptr);
-  if (auto value = parse_json(response.body)) return std::move(*value);
-  if (auto too_deep = json_depth_refusal(response.body)) {
-    return Error(std::move(*too_deep)).context(reply_to(request.method, request.target));
-  }
+  BodyJson parsed = parse_body(response.body);
+  if (parsed.value) return std::move(*parsed.value);
+  if (parsed.too_deep) return Error(std::move(*parsed.too_deep)).context(reply_to(request.method, request.target));
   return reply_not_json(request.method, request.target);
 }
 
@@ -75,7 +91,8 @@ Result<OperationReply> OperationStart::read(const ApiResponse& response, const R
     std::string id = named != nullptr ? *named : std::string();
     return OperationReply::started(std::move(reply), std::move(id));
   }
-  std::optional<Json> operation = parse_json(response.body);
+  // Nested too deep or not JSON at all, it names no operation alike.
+  std::optional<Json> operation = parse_body(response.body).value;
   if (!operation) return cannot_follow(reply_not_json(request.method, request.target));
   if (!operation->is_object()) return cannot_follow(reply_not_an_object(request.method, request.target));
   Result<std::string> id = reply_id(*operation, request.method, request.target);

@@ -57,6 +57,7 @@ TEST(ReplyUse, AnOperationIsFollowedOnlyByItsId) {
     std::string outcome;  // "started {id}", "done {body}" or the error
   };
   const std::string cannot = ": the operation it started cannot be followed";
+  const std::string too_deep = std::string(200, '[') + std::string(200, ']');
   const Case cases[] = {
       {202, R"({"id":"op1"})", true, "started op1"},
       {202, R"({"id":"op1"})", false, "started op1"},
@@ -69,6 +70,9 @@ TEST(ReplyUse, AnOperationIsFollowedOnlyByItsId) {
       {202, R"({"id":7})", true, "error: the reply to POST /x has an id that is not text: 7" + cannot},
       {202, R"({"id":".."})", true, "error: the reply to POST /x has the id \"..\", which names no object" + cannot},
       {202, "accepted", true, "error: the reply to POST /x is not JSON" + cannot},
+      // Nested past the reader's bound it names no operation either; a read
+      // of it, not an operation to follow, tells the depth.
+      {202, too_deep, true, "error: the reply to POST /x is not JSON" + cannot},
       {202, "[]", true, "error: the reply to POST /x is not a JSON object" + cannot},
   };
   for (const Case& c : cases) {
