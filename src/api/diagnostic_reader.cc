@@ -2,18 +2,14 @@
 
 #include <array>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "core/json.h"
 #include "core/json_read_error.h"
 
 namespace wick {
 namespace {
-
-// The field names in declaration order, which is also the positional order.
-constexpr std::array<std::string_view, 11> kFields = {"level",      "severity",      "code",         "message",
-                                                      "file",       "path",          "line",         "host",
-                                                      "agent_kind", "agent_version", "artifact_hash"};
-constexpr std::size_t kRequiredFields = 4;
 
 // A unit enumeration read from "name" or {"name": null}.
 template <class Enum, std::size_t N>
@@ -66,54 +62,65 @@ Result<std::optional<std::uint32_t>> read_optional_line(const Json& value) {
   return invalid_type_error(unexpected_text(value), "u32");
 }
 
-// Reads field number `index` (declaration order) from `value` into `out`.
-Status read_field(std::size_t index, const Json& value, Diagnostic& out) {
-  switch (index) {
-    case 0: {
-      WICK_ASSIGN(out.level, read_level(value));
-      return {};
-    }
-    case 1: {
-      WICK_ASSIGN(out.severity, read_severity(value));
-      return {};
-    }
-    case 2: {
-      WICK_ASSIGN(out.code, read_text(value));
-      return {};
-    }
-    case 3: {
-      WICK_ASSIGN(out.message, read_text(value));
-      return {};
-    }
-    case 4: {
-      WICK_ASSIGN(out.file, read_optional_text(value));
-      return {};
-    }
-    case 5: {
-      WICK_ASSIGN(out.path, read_optional_text(value));
-      return {};
-    }
-    case 6: {
-      WICK_ASSIGN(out.line, read_optional_line(value));
-      return {};
-    }
-    case 7: {
-      WICK_ASSIGN(out.host, read_optional_text(value));
-      return {};
-    }
-    case 8: {
-      WICK_ASSIGN(out.agent_kind, read_optional_text(value));
-      return {};
-    }
-    case 9: {
-      WICK_ASSIGN(out.agent_version, read_optional_text(value));
-      return {};
-    }
-    default: {
-      WICK_ASSIGN(out.artifact_hash, read_optional_text(value));
-      return {};
-    }
+// Reads `value` by `Read` into the member `InDiagnostic` of a diagnostic.
+template <auto Read, auto InDiagnostic>
+Status read_member(const Json& value, Diagnostic& out) {
+  WICK_ASSIGN(out.*InDiagnostic, Read(value));
+  return {};
+}
+
+// Reads `value` by the same rule into the member `InMembers`, which stays
+// absent when the value does not read.
+template <auto Read, auto InMembers>
+void keep_member(const Json& value, DiagnosticMembers& out) {
+  if (auto read = Read(value)) out.*InMembers = std::move(read).value();
+}
+
+// A field of a diagnostic: its name, the rule its value reads by, into a
+// Diagnostic and into DiagnosticMembers (`keep` is null for a field those
+// do not hold). Both readers go through one table, so that a field has the
+// same name, rule and position in each.
+struct FieldRule {
+  std::string_view name;
+  Status (*read)(const Json& value, Diagnostic& out);
+  void (*keep)(const Json& value, DiagnosticMembers& out);
+};
+
+template <auto Read, auto InDiagnostic, auto InMembers = nullptr>
+constexpr FieldRule field(std::string_view name) {
+  if constexpr (InMembers == nullptr) {
+    return {name, &read_member<Read, InDiagnostic>, nullptr};
+  } else {
+    return {name, &read_member<Read, InDiagnostic>, &keep_member<Read, InMembers>};
   }
+}
+
+// The fields in declaration order, which is also the positional order; the
+// first kRequiredFields must be present.
+constexpr std::array<FieldRule, 11> kFields = {
+    field<read_level, &Diagnostic::level, &DiagnosticMembers::level>("level"),
+    field<read_severity, &Diagnostic::severity, &DiagnosticMembers::severity>("severity"),
+    field<read_text, &Diagnostic::code, &DiagnosticMembers::code>("code"),
+    field<read_text, &Diagnostic::message, &DiagnosticMembers::message>("message"),
+    field<read_optional_text, &Diagnostic::file, &DiagnosticMembers::file>("file"),
+    field<read_optional_text, &Diagnostic::path, &DiagnosticMembers::path>("path"),
+    field<read_optional_line, &Diagnostic::line, &DiagnosticMembers::line>("line"),
+    field<read_optional_text, &Diagnostic::host, &DiagnosticMembers::host>("host"),
+    field<read_optional_text, &Diagnostic::agent_kind, &DiagnosticMembers::agent_kind>("agent_kind"),
+    field<read_optional_text, &Diagnostic::agent_version, &DiagnosticMembers::agent_version>("agent_version"),
+    field<read_optional_text, &Diagnostic::artifact_hash>("artifact_hash"),
+};
+constexpr std::size_t kRequiredFields = 4;
+
+// The value of field number `index` in an object (by name) or an array (by
+// position), or nullptr.
+const Json* field_value(const Json& value, std::size_t index) {
+  if (value.is_object()) {
+    const auto it = value.find(kFields[index].name);
+    return it == value.end() ? nullptr : &*it;
+  }
+  if (value.is_array() && index < value.size()) return &value[index];
+  return nullptr;
 }
 
 Result<Diagnostic> read_object_form(const Json& object) {
@@ -121,12 +128,11 @@ Result<Diagnostic> read_object_form(const Json& object) {
   // A parsed JSON object holds each name once, so there is no repeated member
   // to refuse here.
   for (std::size_t i = 0; i < kFields.size(); ++i) {
-    const auto it = object.find(kFields[i]);
-    if (it != object.end()) WICK_TRY(read_field(i, *it, out));
+    if (const Json* member = field_value(object, i)) WICK_TRY(kFields[i].read(*member, out));
   }
   // Missing required fields are looked at after every member has been read.
   for (std::size_t i = 0; i < kRequiredFields; ++i) {
-    if (!object.contains(kFields[i])) return missing_field_error(kFields[i]);
+    if (!object.contains(kFields[i].name)) return missing_field_error(kFields[i].name);
   }
   return out;
 }
@@ -139,7 +145,7 @@ Result<Diagnostic> read_positional_form(const Json& array) {
     return invalid_length_error(array.size(), "fewer elements in array");
   }
   Diagnostic out;
-  for (std::size_t i = 0; i < array.size(); ++i) WICK_TRY(read_field(i, array[i], out));
+  for (std::size_t i = 0; i < array.size(); ++i) WICK_TRY(kFields[i].read(array[i], out));
   return out;
 }
 
@@ -156,38 +162,11 @@ Result<Diagnostic> deserialize_diagnostic(const Json& value) {
 }
 
 DiagnosticMembers read_diagnostic_members(const Json& value) {
-  // The value of field number `index` (declaration order), or nullptr.
-  const auto field = [&value](std::size_t index) -> const Json* {
-    if (value.is_object()) {
-      const auto it = value.find(kFields[index]);
-      return it == value.end() ? nullptr : &*it;
-    }
-    if (value.is_array() && index < value.size()) return &value[index];
-    return nullptr;
-  };
-  const auto text = [&field](std::size_t index) -> std::optional<std::string> {
-    const Json* member = field(index);
-    if (member == nullptr) return std::nullopt;
-    auto read = read_optional_text(*member);
-    return read ? std::move(read).value() : std::nullopt;
-  };
   DiagnosticMembers members;
-  if (const Json* level = field(0)) {
-    if (auto read = read_level(*level)) members.level = *read;
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    const Json* member = field_value(value, i);
+    if (member != nullptr && kFields[i].keep != nullptr) kFields[i].keep(*member, members);
   }
-  if (const Json* severity = field(1)) {
-    if (auto read = read_severity(*severity)) members.severity = *read;
-  }
-  members.code = text(2);
-  members.message = text(3);
-  members.file = text(4);
-  members.path = text(5);
-  if (const Json* line = field(6)) {
-    if (auto read = read_optional_line(*line)) members.line = *read;
-  }
-  members.host = text(7);
-  members.agent_kind = text(8);
-  members.agent_version = text(9);
   return members;
 }
 
