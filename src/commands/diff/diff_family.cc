@@ -7,6 +7,7 @@
 #include "commands/diff/diff_render.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/working_copy_access.h"
+#include "commands/status/shared/kept_saves_to_show.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -39,12 +40,11 @@ Status print_summary(const CommandContext& ctx, OpenedWorkingCopy& opened, const
 }
 
 // A file an update kept beside its target is no spec file, so no diff
-// shows it: named on the command line, it is told for what it is.
+// shows it: named on the command line, it is told for what it is. A record
+// that cannot be read is warned of as status warns of it.
 void tell_of_kept_saves(const CommandContext& ctx, const WorkingCopy& wc, const std::set<std::string>& filters) {
   if (filters.empty()) return;
-  Result<std::vector<RecordedKeptSave>> kept = recorded_kept_saves(wc.root);
-  if (!kept) return;
-  for (const RecordedKeptSave& entry : *kept) {
+  for (const RecordedKeptSave& entry : kept_saves_to_show(ctx, wc.root)) {
     if (filters.contains(entry.save.kept_as)) print_stderr_line(ctx, kept_save_diff_note(entry.save));
   }
 }

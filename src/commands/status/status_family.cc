@@ -10,6 +10,7 @@
 #include "checks/spec_file.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/working_copy_access.h"
+#include "commands/status/shared/kept_saves_to_show.h"
 #include "core/diagnostic.h"
 #include "core/json.h"
 #include "core/unicode.h"
@@ -49,15 +50,6 @@ std::string check_note(std::size_t findings) {
   return "  (" + std::to_string(findings) + " syntax error(s))";
 }
 
-// The files updates kept beside their targets, which no change lists: a
-// record that cannot be read is told of and shows none.
-std::vector<RecordedKeptSave> kept_saves_to_show(const CommandContext& ctx, const WorkingCopy& wc) {
-  Result<std::vector<RecordedKeptSave>> kept = recorded_kept_saves(wc.root);
-  if (kept) return std::move(*kept);
-  print_stderr_line(ctx, "warning: " + kept.error().to_string());
-  return {};
-}
-
 Json kept_save_rows(const std::vector<RecordedKeptSave>& kept) {
   Json rows = Json::array();
   for (const RecordedKeptSave& entry : kept) {
@@ -88,7 +80,7 @@ Result<int> run_status(const CommandContext& ctx) {
         return {};
       },
       &opened.lock));
-  const std::vector<RecordedKeptSave> kept = kept_saves_to_show(ctx, wc);
+  const std::vector<RecordedKeptSave> kept = kept_saves_to_show(ctx, wc.root);
   if (ctx.json) {
     Json shown{{"base_revision", wc.base.revision},
                {"change_set", wc.base.change_set ? write_change_set_ref(*wc.base.change_set) : Json()},

@@ -1,5 +1,10 @@
 // `status` end to end: the real binary in a working copy against the
 // scripted HTTPS server on 127.0.0.1.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "api/testing/hostile_values.h"
@@ -81,6 +86,44 @@ TEST_F(StatusCommandTest, KeptSavesAreListedApartUntilRemoved) {
   write("layers/db.toml", db);
   EXPECT_EQ(wickctl.run({"status"}).out, "base r3\nno changes\n");
   EXPECT_FALSE(Json::parse(wickctl.run({"-o", "json", "status"}).out).contains("kept_saves"));
+}
+
+// A record of kept saves that cannot be read hides no file silently: status
+// and diff of a named path, both of which read it, warn of it alike and go
+// on without it.
+TEST_F(StatusCommandTest, AnUnreadableKeptSaveRecordIsWarnedOf) {
+  pull(3, {{"layers/web.toml", web}});
+  const std::string kept = "layers/web.toml.saved-during-pull";
+  const std::filesystem::path record = wc / kKeptSavesRelative;
+  struct Case {
+    std::string name;
+    std::function<void()> spoil;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a directory", [&] { std::filesystem::create_directory(record); }, "not a regular file"},
+      {"bytes that do not read", [&] { write(kKeptSavesRelative, "\xff{\n"); }, "not a record of kept saves"},
+  };
+  write(kept, "saved\n");
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(record);
+    c.spoil();
+    const std::string warning = "warning: reading " + record.string() + ": " + c.reason + "\n";
+    struct Run {
+      std::vector<std::string> args;
+      std::string out;
+    };
+    const Run runs[] = {
+        {{"status"}, "base r3\nno changes\n"},
+        {{"diff", kept}, ""},
+    };
+    for (const Run& run : runs) {
+      const RunResult r = wickctl.run(run.args);
+      EXPECT_EQ(r.status, 0) << c.name << ", " << run.args[0] << ": " << r.err;
+      EXPECT_EQ(r.out, run.out) << c.name << ", " << run.args[0];
+      EXPECT_EQ(r.err, warning) << c.name << ", " << run.args[0];
+    }
+  }
 }
 
 TEST_F(StatusCommandTest, GrammarRefusals) { expect_refused({{"status", "x"}}); }
