@@ -16,10 +16,10 @@ namespace wick {
 ExpectedContent ExpectedContent::of(std::string_view bytes) { return ExpectedContent{sha256_hex(bytes)}; }
 
 Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls) {
-  TargetLook look;
   // Non-blocking, so that a FIFO put there cannot hang the open.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) {
+    TargetLook look;
     if (errno == ENOENT || errno == ENOTDIR) return look;
     if (errno != ELOOP) return reading_error(system_error(errno), file);
     struct stat st;
@@ -28,17 +28,27 @@ Result<TargetLook> look_at_target(const std::filesystem::path& file, const Chang
     look.stamp = file_stamp_of(st);
     return look;
   }
+  Result<TargetLook> look = look_at_open_target(fd, file, calls);
+  ::close(fd);
+  return look;
+}
+
+Result<TargetLook> look_at_open_target(int fd, const std::filesystem::path& file, const ChangeTimeCalls& calls) {
+  TargetLook look;
   struct stat st;
   Result<bool> within = false;
   if (calls.stat(fd, &st) != 0) {
     within = system_error(errno);
   } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kWorkingCopyFileLimit) {
     look.stamp = file_stamp_of(st);
-    within = read_open_file_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+      within = system_error(errno);
+    } else {
+      within = read_open_file_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
+    }
   } else {
     look.stamp = file_stamp_of(st);
   }
-  ::close(fd);
   if (!within) return reading_error(std::move(within).error(), file);
   look.kind = *within ? TargetLook::Kind::File : TargetLook::Kind::Other;
   return look;

@@ -246,6 +246,81 @@ Status look_at_taken_again(const std::filesystem::path& root, const UpdateJourna
   return {};
 }
 
+// Closes a descriptor as its scope ends.
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() { ::close(fd); }
+};
+
+// Copies the whole of the file open at `from` into a new file `to`, made
+// durable: a file whose name is gone can be kept only by its bytes.
+Status copy_open_file(int from, const std::filesystem::path& to, mode_t mode) {
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) return writing_error(system_error(errno), to);
+  Status copied = [&]() -> Status {
+    if (::lseek(from, 0, SEEK_SET) < 0) return system_error(errno);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+      const ssize_t n = ::read(from, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return system_error(errno);
+      if (n == 0) break;
+      WICK_TRY(write_all_fd(out, std::string_view(buffer.data(), static_cast<std::size_t>(n))));
+    }
+    if (::fchmod(out, mode) != 0 || ::fsync(out) != 0) return system_error(errno);
+    return {};
+  }();
+  ::close(out);
+  if (copied) return {};
+  ::unlink(to.c_str());
+  return writing_error(std::move(copied).error(), to);
+}
+
+// The last look at a file the switch took away, as it goes: looked at
+// through a descriptor, its name removed, then read again through the same
+// descriptor, so that a write through a descriptor an editor opened before
+// the switch is kept beside the target whenever it landed before the name
+// went. A write after that reaches no file of the working copy.
+Status release_taken(const std::filesystem::path& root, const std::string& path, const std::filesystem::path& taken,
+                     const UpdateJournal& journal, StepGate& gate, KeptSaves& kept) {
+  const auto expected = journal.expected.find(path);
+  if (expected == journal.expected.end()) return {};
+  const int fd = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT ? Status() : reading_error(system_error(errno), taken);
+  const ClosedAtEnd closed{fd};
+  WICK_ASSIGN(TargetLook before, look_at_open_target(fd, taken));
+  struct stat st;
+  const bool unchanged = before.kind == TargetLook::Kind::File && holds_expected(expected->second, before);
+  if (!unchanged || ::fstat(fd, &st) != 0 || ::unlink(taken.c_str()) != 0) {
+    // Changed already, or still in place: kept beside by its name, as
+    // every earlier look keeps it.
+    return keep_taken_if_changed(root, path, taken, journal, kept);
+  }
+  WICK_TRY(gate.pass("release " + path));
+  WICK_ASSIGN(TargetLook last, look_at_open_target(fd, taken));
+  if (last.kind == TargetLook::Kind::File) {
+    if (holds_expected(expected->second, last)) return {};
+    WICK_ASSIGN(bool in_place, holds_staged(root / path, last));
+    if (in_place) return {};
+  }
+  // Written again under its name in the stage, whatever its size, then
+  // kept beside as the earlier looks keep it.
+  WICK_TRY(copy_open_file(fd, taken, st.st_mode & 07777));
+  WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
+  if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
+  return {};
+}
+
+Status release_taken_files(const std::filesystem::path& root, const UpdateJournal& journal,
+                           const std::filesystem::path& stage, StepGate& gate, KeptSaves& kept) {
+  for (const auto* list : {&journal.write, &journal.remove}) {
+    for (const std::string& path : *list) {
+      WICK_TRY(release_taken(root, path, taken_path(stage, path), journal, gate, kept));
+    }
+  }
+  return {};
+}
+
 // The renames are durable before the journal that would repeat them goes:
 // every directory on the way to a file written or removed, the root, and
 // `.glimmerwick` for the base copy and base.json.
@@ -306,9 +381,9 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
   WICK_TRY(look_at_taken_again(root, journal, stage, kept));
   WICK_TRY(remove_update_journal(root));
   WICK_TRY(gate.pass("clean"));
-  // Once more as the stage goes: the journal's removal waits for the
-  // device, and a write may land meanwhile.
-  WICK_TRY(look_at_taken_again(root, journal, stage, kept));
+  // Once more as each goes with the stage: the journal's removal waits for
+  // the device, and a write may land meanwhile.
+  WICK_TRY(release_taken_files(root, journal, stage, gate, kept));
   std::error_code ec;
   std::filesystem::remove_all(stage, ec);
   return kept;

@@ -80,7 +80,8 @@ TEST(WorkingCopyUpdateTest, TheStepsOfACheckout) {
                        "stage", "stage files", "stage base", "stage base.json", "journal", "remove layers/gone/b.toml",
                        "switch layers/gone/b.toml", "write layers/a.toml", "switch layers/a.toml",
                        "write routes/c.toml", "switch routes/c.toml", "write routes/deep/d.toml",
-                       "switch routes/deep/d.toml", "base", "base.json", "finish", "look again", "clean"}));
+                       "switch routes/deep/d.toml", "base", "base.json", "finish", "look again", "clean",
+                       "release layers/a.toml", "release routes/c.toml", "release layers/gone/b.toml"}));
   EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
   EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
   EXPECT_EQ(s.new_state.at(".glimmerwick/base/routes/deep/d.toml"), "d2");
@@ -142,7 +143,8 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
     const bool switched = step > journal;
     EXPECT_EQ(snapshot(dir), switched ? s.new_state : s.old_state) << *step;
     // Only a journal still there is completed, with a note.
-    EXPECT_EQ(note->has_value(), switched && *step != "clean") << *step;
+    const bool journal_gone = *step == "clean" || step->starts_with("release ");
+    EXPECT_EQ(note->has_value(), switched && !journal_gone) << *step;
     EXPECT_FALSE(needs_settling(dir.path())) << *step;
   }
 }

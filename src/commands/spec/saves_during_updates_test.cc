@@ -271,6 +271,10 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
        "finish", Outcome::KeptBeside, "g1\n" + kSaved},
       {"appended at the last look, opened before", "layers/a.toml", Save::Append, "write layers/a.toml", "look again",
        Outcome::KeptBeside, "a1\n" + kSaved},
+      {"appended as it goes with the stage, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
+       "release layers/a.toml", Outcome::KeptBeside, "a1\n" + kSaved},
+      {"appended as it goes with the stage after its removal, opened before", "layers/gone.toml", Save::Append,
+       "remove layers/gone.toml", "release layers/gone.toml", Outcome::KeptBeside, "g1\n" + kSaved},
       {"appended to the new file, opened after its switch", "layers/a.toml", Save::Append, "finish", "look again",
        Outcome::InPlace, "a2\n" + kSaved},
   };
