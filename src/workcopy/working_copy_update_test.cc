@@ -76,12 +76,28 @@ TEST(WorkingCopyUpdateTest, TheStepsOfACheckout) {
   std::vector<std::string> moves;
   std::copy_if(s.steps.begin(), s.steps.end(), std::back_inserter(moves),
                [](const std::string& step) { return !step.starts_with("sync "); });
-  EXPECT_EQ(moves, (std::vector<std::string>{
-                       "stage", "stage files", "stage base", "stage base.json", "journal", "remove layers/gone/b.toml",
-                       "switch layers/gone/b.toml", "write layers/a.toml", "switch layers/a.toml",
-                       "write routes/c.toml", "switch routes/c.toml", "write routes/deep/d.toml",
-                       "switch routes/deep/d.toml", "base", "base.json", "finish", "look again", "clean",
-                       "release layers/a.toml", "release routes/c.toml", "release layers/gone/b.toml"}));
+  const std::vector<std::string> expected = {"stage",
+                                             "stage files",
+                                             "stage base",
+                                             "stage base.json",
+                                             "journal",
+                                             "remove layers/gone/b.toml",
+                                             "switch layers/gone/b.toml",
+                                             "write layers/a.toml",
+                                             "switch layers/a.toml",
+                                             "write routes/c.toml",
+                                             "switch routes/c.toml",
+                                             "write routes/deep/d.toml",
+                                             "switch routes/deep/d.toml",
+                                             "base",
+                                             "base.json",
+                                             "finish",
+                                             "look again",
+                                             "clean",
+                                             "release layers/a.toml",
+                                             "release routes/c.toml",
+                                             "release layers/gone/b.toml"};
+  EXPECT_EQ(moves, expected);
   EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
   EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
   EXPECT_EQ(s.new_state.at(".glimmerwick/base/routes/deep/d.toml"), "d2");
