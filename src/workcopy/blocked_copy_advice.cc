@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "workcopy/update_journal.h"
 #include "workcopy/update_leftovers.h"
 #include "workcopy/working_copy.h"
 
@@ -24,6 +25,9 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
 }
 
 Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root) {
+  // A switch that failed after its journal went (at its last look at what
+  // it took away) left the update done.
+  if (!has_update_journal(root)) return reason;
   return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
                " is half done: some files are as it writes them, others as they were, each whole. Every wickctl "
                "command in " +
