@@ -305,7 +305,11 @@ Status release_taken(const std::filesystem::path& root, const std::string& path,
   }
   // Written again under its name in the stage, whatever its size, then
   // kept beside as the earlier looks keep it.
-  WICK_TRY(copy_open_file(fd, taken, st.st_mode & 07777));
+  Status copied = copy_open_file(fd, taken, st.st_mode & 07777);
+  if (!copied) {
+    return std::move(copied).error().context(path + " was written to as the " + journal.running +
+                                             " removed the file it took away, and what was written is lost");
+  }
   WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
   if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
   return {};
