@@ -9,17 +9,10 @@
 #include <cstdint>
 
 #include "core/byte_size_text.h"
+#include "core/fd_closer.h"
 #include "core/io_error.h"
 
 namespace wick {
-namespace {
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() { ::close(fd); }
-};
-
-}  // namespace
 
 std::string FileTooLarge::message() const { return "file is larger than " + byte_size_text(limit_); }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/fd_closer.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/clean_file_record.h"
@@ -122,14 +123,13 @@ std::filesystem::path taken_path(const std::filesystem::path& stage, const std::
 }
 
 // A file the switch took away from the target `path`, now at `taken`,
-// that no longer holds what the update was decided on is moved beside the
-// target instead of going with the stage.
-Status keep_taken_if_changed(const std::filesystem::path& root, const std::string& path,
-                             const std::filesystem::path& taken, const UpdateJournal& journal, KeptSaves& kept) {
-  const auto expected = journal.expected.find(path);
-  if (expected == journal.expected.end()) return {};
-  WICK_ASSIGN(TargetLook look, look_at_target(taken));
-  if (look.kind == TargetLook::Kind::Absent || holds_expected(expected->second, look)) return {};
+// that no longer holds what the update was decided on (`look`, the look
+// just taken at it) is moved beside the target instead of going with the
+// stage.
+Status keep_looked_if_changed(const std::filesystem::path& root, const std::string& path,
+                              const std::filesystem::path& taken, const ExpectedContent& expected,
+                              const TargetLook& look, const UpdateJournal& journal, KeptSaves& kept) {
+  if (look.kind == TargetLook::Kind::Absent || holds_expected(expected, look)) return {};
   // The very bytes the target holds now are no loss: a copy of the staged
   // file that a switch across file systems, killed, left in place.
   WICK_ASSIGN(bool in_place, holds_staged(root / path, look));
@@ -137,6 +137,14 @@ Status keep_taken_if_changed(const std::filesystem::path& root, const std::strin
   WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
   if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
   return {};
+}
+
+Status keep_taken_if_changed(const std::filesystem::path& root, const std::string& path,
+                             const std::filesystem::path& taken, const UpdateJournal& journal, KeptSaves& kept) {
+  const auto expected = journal.expected.find(path);
+  if (expected == journal.expected.end()) return {};
+  WICK_ASSIGN(TargetLook look, look_at_target(taken));
+  return keep_looked_if_changed(root, path, taken, expected->second, look, journal, kept);
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -246,12 +254,6 @@ Status look_at_taken_again(const std::filesystem::path& root, const UpdateJourna
   return {};
 }
 
-// Closes a descriptor as its scope ends.
-struct ClosedAtEnd {
-  int fd;
-  ~ClosedAtEnd() { ::close(fd); }
-};
-
 // Copies the whole of the file open at `from` into a new file `to`, made
 // durable: a file whose name is gone can be kept only by its bytes.
 Status copy_open_file(int from, const std::filesystem::path& to, mode_t mode) {
@@ -287,22 +289,19 @@ Status release_taken(const std::filesystem::path& root, const std::string& path,
   if (expected == journal.expected.end()) return {};
   const int fd = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? Status() : reading_error(system_error(errno), taken);
-  const ClosedAtEnd closed{fd};
-  WICK_ASSIGN(TargetLook before, look_at_open_target(fd, taken));
+  const FdCloser closer{fd};
+  WICK_ASSIGN(TargetLook look, look_at_open_target(fd, taken));
+  // Changed already: kept beside by its name, as every earlier look keeps it.
+  if (!holds_expected(expected->second, look)) {
+    return keep_looked_if_changed(root, path, taken, expected->second, look, journal, kept);
+  }
   struct stat st;
-  const bool unchanged = before.kind == TargetLook::Kind::File && holds_expected(expected->second, before);
-  if (!unchanged || ::fstat(fd, &st) != 0 || ::unlink(taken.c_str()) != 0) {
-    // Changed already, or still in place: kept beside by its name, as
-    // every earlier look keeps it.
+  if (::fstat(fd, &st) != 0 || ::unlink(taken.c_str()) != 0) {
     return keep_taken_if_changed(root, path, taken, journal, kept);
   }
   WICK_TRY(gate.pass("release " + path));
-  WICK_ASSIGN(TargetLook last, look_at_open_target(fd, taken));
-  if (last.kind == TargetLook::Kind::File) {
-    if (holds_expected(expected->second, last)) return {};
-    WICK_ASSIGN(bool in_place, holds_staged(root / path, last));
-    if (in_place) return {};
-  }
+  WICK_ASSIGN(look, look_at_open_target(fd, taken));
+  if (holds_expected(expected->second, look)) return {};
   // Written again under its name in the stage, whatever its size, then
   // kept beside as the earlier looks keep it.
   Status copied = copy_open_file(fd, taken, st.st_mode & 07777);
@@ -310,9 +309,7 @@ Status release_taken(const std::filesystem::path& root, const std::string& path,
     return std::move(copied).error().context(path + " was written to as the " + journal.running +
                                              " removed the file it took away, and what was written is lost");
   }
-  WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
-  if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
-  return {};
+  return keep_looked_if_changed(root, path, taken, expected->second, look, journal, kept);
 }
 
 Status release_taken_files(const std::filesystem::path& root, const UpdateJournal& journal,
