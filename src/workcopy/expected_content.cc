@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/fd_closer.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/sha256.h"
@@ -28,9 +29,8 @@ Result<TargetLook> look_at_target(const std::filesystem::path& file, const Chang
     look.stamp = file_stamp_of(st);
     return look;
   }
-  Result<TargetLook> look = look_at_open_target(fd, file, calls);
-  ::close(fd);
-  return look;
+  const FdCloser closer{fd};
+  return look_at_open_target(fd, file, calls);
 }
 
 Result<TargetLook> look_at_open_target(int fd, const std::filesystem::path& file, const ChangeTimeCalls& calls) {
@@ -41,11 +41,7 @@ Result<TargetLook> look_at_open_target(int fd, const std::filesystem::path& file
     within = system_error(errno);
   } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kWorkingCopyFileLimit) {
     look.stamp = file_stamp_of(st);
-    if (::lseek(fd, 0, SEEK_SET) < 0) {
-      within = system_error(errno);
-    } else {
-      within = read_open_file_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
-    }
+    within = read_open_file_within_limit(fd, static_cast<std::size_t>(st.st_size), look.bytes);
   } else {
     look.stamp = file_stamp_of(st);
   }

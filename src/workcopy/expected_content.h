@@ -75,8 +75,8 @@ struct TargetLook {
 // its own (a test's stand-ins play other file systems).
 Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls = {});
 
-// The same through a descriptor open on `file` (left open), read from its
-// start: it sees the file even after its name is gone.
+// The same through a descriptor open on `file` (left open), read from
+// where it stands: it sees the file even after its name is gone.
 Result<TargetLook> look_at_open_target(int fd, const std::filesystem::path& file, const ChangeTimeCalls& calls = {});
 
 // True when `look` holds what was expected: no file where none was, a file

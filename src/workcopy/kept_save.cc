@@ -5,10 +5,12 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/file_context.h"
 #include "core/io_error.h"
+#include "core/text.h"
 #include "workcopy/file_access.h"
 
 namespace wick {
@@ -16,20 +18,6 @@ namespace {
 
 // Far more than one working copy ever gathers; past it something is wrong.
 constexpr int kMostKeptNames = 1000;
-
-// Renames without replacing a file of the new name. A file system that
-// cannot refuse that itself (some FUSE ones) gets the check made just
-// before; the caller holds the working copy's lock.
-int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::rename(from.c_str(), to.c_str());
-}
 
 // `spec_path` followed by `suffix`, its file name cut short where the
 // two would pass what a file system takes for one name, between
@@ -66,6 +54,12 @@ Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::pa
     if (errno != EEXIST) return writing_error(system_error(errno), root / kept_as);
   }
   return writing_error(Error("every name for a kept file is taken"), root / with_suffix(spec_path, suffix));
+}
+
+bool is_command_word(std::string_view word) {
+  constexpr std::size_t kLongestWord = 16;
+  if (word.empty() || word.size() > kLongestWord || word.front() == '-') return false;
+  return std::all_of(word.begin(), word.end(), [](char c) { return is_ascii_lower(c) || c == '-'; });
 }
 
 std::string kept_save_warning(const KeptSave& kept) {

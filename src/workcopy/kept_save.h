@@ -40,6 +40,10 @@ Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& ro
 Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                        const std::filesystem::path& from, std::string_view running);
 
+// A command's name as files kept beside targets take it ("pull"): a few
+// lower-case letters and hyphens, not beginning with one.
+bool is_command_word(std::string_view word);
+
 // "warning: {path} changed while the {running} ran: the changed file is
 // kept as {kept_as}"
 std::string kept_save_warning(const KeptSave& kept);

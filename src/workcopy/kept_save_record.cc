@@ -14,18 +14,13 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
+#include "workcopy/update_leftovers.h"
 
 namespace wick {
 namespace {
 
 // A few kept files in any real working copy; a record past this is none.
 constexpr std::size_t kKeptSaveRecordLimit = std::size_t{1} << 20;
-constexpr std::size_t kLongestCommandWord = 16;
-
-bool is_kept_by_command_word(std::string_view word) {
-  if (word.empty() || word.size() > kLongestCommandWord || word.front() == '-') return false;
-  return std::all_of(word.begin(), word.end(), [](char c) { return is_ascii_lower(c) || c == '-'; });
-}
 
 std::string_view kept_directory_of(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -41,12 +36,6 @@ bool is_kept_name(const KeptSave& kept) {
   if (name.empty() || name.starts_with('.') || name.find('/') != std::string_view::npos) return false;
   if (name.find('\0') != std::string_view::npos || !is_valid_utf8(name)) return false;
   return name.find(".saved-during-" + kept.running) != std::string_view::npos;
-}
-
-bool is_kept_stage_name(std::string_view name) {
-  constexpr std::string_view kPrefix = ".stage-";
-  if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 6) return false;
-  return std::all_of(name.begin() + kPrefix.size(), name.end(), is_ascii_alnum);
 }
 
 const std::string* record_text_member(const Json& object, std::string_view key) {
@@ -100,7 +89,7 @@ Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view te
     const std::string* stage = record_text_member(item, "stage");
     if (!kept_as || !path || !running || !stage) return damaged;
     RecordedKeptSave entry{KeptSave{*path, *kept_as, *running}, *stage};
-    if (!is_valid_spec_path(*path) || !is_kept_by_command_word(*running) || !is_kept_stage_name(*stage) ||
+    if (!is_valid_spec_path(*path) || !is_command_word(*running) || !is_stage_name(*stage) ||
         !is_kept_name(entry.save) || *kept_as == *path) {
       return damaged;
     }

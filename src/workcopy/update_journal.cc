@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
+#include "workcopy/kept_save.h"
 #include "workcopy/update_leftovers.h"
 #include "workcopy/working_copy.h"
 
@@ -38,14 +39,6 @@ void add_expectations(const UpdateJournal& journal, Json& text) {
   text["running"] = journal.running;
 }
 
-// A command's name as files kept beside targets take it: a few lower-case
-// letters and hyphens.
-bool is_command_word(std::string_view word) {
-  constexpr std::size_t kLongestWord = 16;
-  if (word.empty() || word.size() > kLongestWord || word.front() == '-') return false;
-  return std::all_of(word.begin(), word.end(), [](char c) { return is_ascii_lower(c) || c == '-'; });
-}
-
 // Reads the members add_expectations writes, which journals of earlier
 // versions lack; false when they are there but not as written: digests of
 // the journal's own targets only.
@@ -57,11 +50,8 @@ bool read_expectations(const Json& value, UpdateJournal& journal) {
     return false;
   }
   journal.running = running.get<std::string>();
-  const std::set<std::string> targets = [&] {
-    std::set<std::string> paths(journal.write.begin(), journal.write.end());
-    paths.insert(journal.remove.begin(), journal.remove.end());
-    return paths;
-  }();
+  const std::vector<std::string> listed = journal_targets(journal);
+  const std::set<std::string> targets(listed.begin(), listed.end());
   for (const auto& [path, digest] : expect.items()) {
     if (!targets.contains(path)) return false;
     if (digest.is_null()) {
@@ -76,6 +66,12 @@ bool read_expectations(const Json& value, UpdateJournal& journal) {
 }
 
 }  // namespace
+
+std::vector<std::string> journal_targets(const UpdateJournal& journal) {
+  std::vector<std::string> targets = journal.write;
+  targets.insert(targets.end(), journal.remove.begin(), journal.remove.end());
+  return targets;
+}
 
 std::string update_journal_text(const UpdateJournal& journal) {
   Json text{{"remove", string_array(journal.remove)},

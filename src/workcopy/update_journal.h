@@ -33,6 +33,9 @@ struct UpdateJournal {
   bool operator==(const UpdateJournal&) const = default;
 };
 
+// Every target of the journal: those it writes, then those it removes.
+std::vector<std::string> journal_targets(const UpdateJournal& journal);
+
 // The journal file's text: one line of JSON.
 std::string update_journal_text(const UpdateJournal& journal);
 

@@ -122,18 +122,22 @@ std::filesystem::path taken_path(const std::filesystem::path& stage, const std::
   return stage / "taken" / path;
 }
 
-// A file the switch took away from the target `path`, now at `taken`,
-// that no longer holds what the update was decided on (`look`, the look
-// just taken at it) is moved beside the target instead of going with the
-// stage.
-Status keep_looked_if_changed(const std::filesystem::path& root, const std::string& path,
-                              const std::filesystem::path& taken, const ExpectedContent& expected,
-                              const TargetLook& look, const UpdateJournal& journal, KeptSaves& kept) {
-  if (look.kind == TargetLook::Kind::Absent || holds_expected(expected, look)) return {};
+// True when `look`, taken at a file the switch took away from the target
+// `path`, holds a save the update would lose: it no longer holds what the
+// update was decided on.
+Result<bool> taken_is_loss(const std::filesystem::path& root, const std::string& path, const ExpectedContent& expected,
+                           const TargetLook& look) {
+  if (look.kind == TargetLook::Kind::Absent || holds_expected(expected, look)) return false;
   // The very bytes the target holds now are no loss: a copy of the staged
   // file that a switch across file systems, killed, left in place.
   WICK_ASSIGN(bool in_place, holds_staged(root / path, look));
-  if (in_place) return {};
+  return !in_place;
+}
+
+// Moves the file at `taken` beside the target instead of letting it go
+// with the stage.
+Status keep_taken(const std::filesystem::path& root, const std::string& path, const std::filesystem::path& taken,
+                  const UpdateJournal& journal, KeptSaves& kept) {
   WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
   if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
   return {};
@@ -144,7 +148,8 @@ Status keep_taken_if_changed(const std::filesystem::path& root, const std::strin
   const auto expected = journal.expected.find(path);
   if (expected == journal.expected.end()) return {};
   WICK_ASSIGN(TargetLook look, look_at_target(taken));
-  return keep_looked_if_changed(root, path, taken, expected->second, look, journal, kept);
+  WICK_ASSIGN(bool loss, taken_is_loss(root, path, expected->second, look));
+  return loss ? keep_taken(root, path, taken, journal, kept) : Status();
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -222,15 +227,11 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
   if (::lstat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
     WICK_TRY(make_directories(taken.parent_path()));
-    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, taken.c_str(), RENAME_NOREPLACE) != 0) {
+    // A file at the taken place already was taken by a process killed
+    // since, and a target gone meanwhile was removed: looked at as taken.
+    if (rename_no_replace(target, taken) != 0) {
       if (errno == EXDEV) return Switched::Unsupported;
-      if (errno == EINVAL || errno == ENOSYS) {
-        if (!exists_no_follow(taken) && ::rename(target.c_str(), taken.c_str()) != 0) {
-          return writing_error(system_error(errno), target);
-        }
-      } else if (errno != EEXIST && errno != ENOENT) {
-        return writing_error(system_error(errno), target);
-      }
+      if (errno != EEXIST && errno != ENOENT) return writing_error(system_error(errno), target);
     }
   } else if (errno != ENOENT && errno != ENOTDIR) {
     return system_error(errno);
@@ -245,11 +246,8 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
 // lands in the file taken away.
 Status look_at_taken_again(const std::filesystem::path& root, const UpdateJournal& journal,
                            const std::filesystem::path& stage, KeptSaves& kept) {
-  for (const auto* list : {&journal.write, &journal.remove}) {
-    for (const std::string& path : *list) {
-      const std::filesystem::path taken = taken_path(stage, path);
-      if (exists_no_follow(taken)) WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
-    }
+  for (const std::string& path : journal_targets(journal)) {
+    WICK_TRY(keep_taken_if_changed(root, path, taken_path(stage, path), journal, kept));
   }
   return {};
 }
@@ -291,17 +289,18 @@ Status release_taken(const std::filesystem::path& root, const std::string& path,
   if (fd < 0) return errno == ENOENT ? Status() : reading_error(system_error(errno), taken);
   const FdCloser closer{fd};
   WICK_ASSIGN(TargetLook look, look_at_open_target(fd, taken));
+  WICK_ASSIGN(bool loss, taken_is_loss(root, path, expected->second, look));
   // Changed already: kept beside by its name, as every earlier look keeps it.
-  if (!holds_expected(expected->second, look)) {
-    return keep_looked_if_changed(root, path, taken, expected->second, look, journal, kept);
-  }
+  if (loss) return keep_taken(root, path, taken, journal, kept);
   struct stat st;
   if (::fstat(fd, &st) != 0 || ::unlink(taken.c_str()) != 0) {
     return keep_taken_if_changed(root, path, taken, journal, kept);
   }
   WICK_TRY(gate.pass("release " + path));
+  if (::lseek(fd, 0, SEEK_SET) < 0) return reading_error(system_error(errno), taken);
   WICK_ASSIGN(look, look_at_open_target(fd, taken));
-  if (holds_expected(expected->second, look)) return {};
+  WICK_ASSIGN(loss, taken_is_loss(root, path, expected->second, look));
+  if (!loss) return {};
   // Written again under its name in the stage, whatever its size, then
   // kept beside as the earlier looks keep it.
   Status copied = copy_open_file(fd, taken, st.st_mode & 07777);
@@ -309,15 +308,13 @@ Status release_taken(const std::filesystem::path& root, const std::string& path,
     return std::move(copied).error().context(path + " was written to as the " + journal.running +
                                              " removed the file it took away, and what was written is lost");
   }
-  return keep_looked_if_changed(root, path, taken, expected->second, look, journal, kept);
+  return keep_taken(root, path, taken, journal, kept);
 }
 
 Status release_taken_files(const std::filesystem::path& root, const UpdateJournal& journal,
                            const std::filesystem::path& stage, StepGate& gate, KeptSaves& kept) {
-  for (const auto* list : {&journal.write, &journal.remove}) {
-    for (const std::string& path : *list) {
-      WICK_TRY(release_taken(root, path, taken_path(stage, path), journal, gate, kept));
-    }
+  for (const std::string& path : journal_targets(journal)) {
+    WICK_TRY(release_taken(root, path, taken_path(stage, path), journal, gate, kept));
   }
   return {};
 }
@@ -327,9 +324,7 @@ Status release_taken_files(const std::filesystem::path& root, const UpdateJourna
 // `.glimmerwick` for the base copy and base.json.
 Status sync_switched(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate) {
   std::vector<std::filesystem::path> targets;
-  for (const auto* list : {&journal.write, &journal.remove}) {
-    for (const std::string& path : *list) targets.push_back(root / path);
-  }
+  for (const std::string& path : journal_targets(journal)) targets.push_back(root / path);
   for (const std::filesystem::path& dir : directories_up_to(root, targets)) {
     WICK_TRY(gate.pass(sync_step("sync switched ", root, dir)));
     sync_directory(dir);

@@ -79,9 +79,7 @@ Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJ
   if (::lstat((stage / "base").c_str(), &st) == 0 && ::lstat((root / kBaseTreeRelative).c_str(), &st) == 0) {
     dirs.insert(root / kBaseTreeRelative);
   }
-  for (const auto* list : {&journal.write, &journal.remove}) {
-    for (const std::string& path : *list) dirs.insert((root / path).parent_path());
-  }
+  for (const std::string& path : journal_targets(journal)) dirs.insert((root / path).parent_path());
   for (const std::filesystem::path& dir : dirs) WICK_TRY(check_writable(root, dir));
   for (const std::string& path : journal.write) {
     const std::filesystem::path staged = stage / "files" / path;
