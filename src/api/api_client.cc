@@ -8,10 +8,8 @@
 #include "api/idempotency_key.h"
 #include "api/listing_page.h"
 #include "api/transport_failure.h"
-#include "api/unreadable_reply.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
-#include "core/json_refusal.h"
 #include "core/json_text.h"
 #include "core/unicode.h"
 

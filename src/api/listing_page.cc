@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/http_message.h"
+#include "api/reply_use.h"
 #include "api/unreadable_reply.h"
 #include "core/json.h"
 #include "core/json_reader.h"
@@ -28,15 +29,13 @@ Result<Json> read_listing_page(std::string_view body, const std::string& target,
     return std::move(*page);
   }
   items.restart_page();
-  auto whole = json_of_body(body);
-  if (!whole) return std::move(whole).error().context("the reply to GET " + target);
-  if (!whole->is_object()) return reply_not_an_object(HttpMethod::Get, target);
-  if (auto page_items = whole->find(std::string(kListingItemsMember));
-      page_items != whole->end() && page_items->is_array()) {
+  WICK_ASSIGN(Json whole, object_of_body(body, HttpMethod::Get, target));
+  if (auto page_items = whole.find(std::string(kListingItemsMember));
+      page_items != whole.end() && page_items->is_array()) {
     for (Json& item : *page_items) items.add(std::move(item));
-    whole->erase(page_items);
+    whole.erase(page_items);
   }
-  WICK_TRY(check_listing_items(*whole, HttpMethod::Get, target));
+  WICK_TRY(check_listing_items(whole, HttpMethod::Get, target));
   return whole;
 }
 

@@ -18,21 +18,14 @@ Error cannot_follow(const Error& unreadable) {
   return Error(unreadable.to_string() + ": the operation it started cannot be followed");
 }
 
-// A body read as one JSON value, or why it is none: `too_deep` holds the
-// refusal of JSON nested past the reader's bound and is empty for a text
-// that is not JSON at all. The callers word the failure, each its own way.
-struct BodyJson {
-  std::optional<Json> value;
-  std::optional<std::string> too_deep;
-};
-
-BodyJson parse_body(std::string_view body) {
-  BodyJson parsed{parse_json(body), std::nullopt};
-  if (!parsed.value) parsed.too_deep = json_depth_refusal(body);
-  return parsed;
-}
-
 }  // namespace
+
+Result<Json> object_of_body(std::string_view body, HttpMethod method, std::string_view target) {
+  auto reply = json_of_body(body);
+  if (!reply) return std::move(reply).error().context(reply_to(method, target));
+  if (!reply->is_object()) return reply_not_an_object(method, target);
+  return reply;
+}
 
 Result<Json> ValueRead::read(const ApiResponse& response, const RepliedRequest& request) const {
   auto value = json_of_body(response.body);
@@ -41,9 +34,7 @@ Result<Json> ValueRead::read(const ApiResponse& response, const RepliedRequest& 
 }
 
 Result<Json> ObjectRead::read(const ApiResponse& response, const RepliedRequest& request) const {
-  WICK_ASSIGN(Json reply, ValueRead{}.read(response, request));
-  if (!reply.is_object()) return reply_not_an_object(request.method, request.target);
-  return reply;
+  return object_of_body(response.body, request.method, request.target);
 }
 
 Result<Json> ListingRead::read(const ApiResponse& response, const RepliedRequest& request) const {
@@ -54,9 +45,10 @@ Result<Json> ListingRead::read(const ApiResponse& response, const RepliedRequest
 
 Result<Json> DocumentRead::read(const ApiResponse& response, const RepliedRequest& request) const {
   if (response.body.empty() && request.method != HttpMethod::Get) return Json(nullptr);
-  BodyJson parsed = parse_body(response.body);
-  if (parsed.value) return std::move(*parsed.value);
-  if (parsed.too_deep) return Error(std::move(*parsed.too_deep)).context(reply_to(request.method, request.target));
+  if (auto value = parse_json(response.body)) return std::move(*value);
+  if (auto too_deep = json_depth_refusal(response.body)) {
+    return Error(std::move(*too_deep)).context(reply_to(request.method, request.target));
+  }
   return reply_not_json(request.method, request.target);
 }
 
@@ -92,7 +84,7 @@ Result<OperationReply> OperationStart::read(const ApiResponse& response, const R
     return OperationReply::started(std::move(reply), std::move(id));
   }
   // Nested too deep or not JSON at all, it names no operation alike.
-  std::optional<Json> operation = parse_body(response.body).value;
+  std::optional<Json> operation = parse_json(response.body);
   if (!operation) return cannot_follow(reply_not_json(request.method, request.target));
   if (!operation->is_object()) return cannot_follow(reply_not_an_object(request.method, request.target));
   Result<std::string> id = reply_id(*operation, request.method, request.target);

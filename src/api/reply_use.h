@@ -32,6 +32,10 @@ struct RepliedRequest {
   std::string target;
 };
 
+// A reply's body read as a JSON object, the reply to `method target`: the
+// rule ObjectRead follows, for a reader that holds the body alone.
+Result<Json> object_of_body(std::string_view body, HttpMethod method, std::string_view target);
+
 // A reply read by its members: a JSON object.
 struct ObjectRead {
   using Reply = Json;

@@ -12,4 +12,6 @@ std::string connection_path(std::string_view id) { return "/api/v1/connections/"
 
 std::string target_set_path(std::string_view id) { return "/api/v1/targets/" + encode_path_segment(id); }
 
+std::string journey_run_path(std::string_view id) { return "/api/v1/journey-runs/" + encode_path_segment(id); }
+
 }  // namespace wick

@@ -50,9 +50,11 @@ Status print_json(ByteWriter& stdout, const Json& value) {
 
 Status print_json(const PrintTarget& ctx, const Json& value) { return print_json(ctx.stdout, value); }
 
+Json done_json(const Json& reply) { return reply.is_null() ? Json{{"ok", true}} : reply; }
+
 Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_view message) {
   if (ctx.json) {
-    WICK_TRY(print_json(ctx, reply.is_null() ? Json{{"ok", true}} : reply));
+    WICK_TRY(print_json(ctx, done_json(reply)));
   } else {
     WICK_TRY(print_line(ctx, terminal_text(message)));
   }

@@ -42,8 +42,12 @@ Status print_json(ByteWriter& stdout, const Json& value);
 // their text is shown through terminal_text. The first two are one line, a
 // line feed in them shown as `\n`, so that no server text starts a line.
 //
-// Confirms a write command: in JSON mode the reply (or {"ok": true} for a
-// null reply), in table mode the message alone. Success is exit status 0.
+// What JSON mode shows of a write the server confirmed: its reply, or
+// {"ok": true} for a null reply (no body).
+Json done_json(const Json& reply);
+
+// Confirms a write command: in JSON mode done_json, in table mode the
+// message alone. Success is exit status 0.
 Result<int> print_done(const PrintTarget& ctx, const Json& reply, std::string_view message);
 // A one-line result: in JSON mode {"message": text, "ok": true}, in table
 // mode the text and "\n".

@@ -5,7 +5,7 @@
 
 namespace wick {
 
-Json written_json(const WriteReply& reply) { return reply.body().is_null() ? Json{{"ok", true}} : reply.body(); }
+Json written_json(const WriteReply& reply) { return done_json(reply.body()); }
 
 Json shown_write(const CommandContext& ctx, const WriteReply& reply, const Json& from_command_line) {
   if (ctx.json) return written_json(reply);
@@ -15,12 +15,6 @@ Json shown_write(const CommandContext& ctx, const WriteReply& reply, const Json&
     if (member_or_null(members, key).is_null()) members[key] = value;
   }
   return members;
-}
-
-Status render_written(const CommandContext& ctx, const WriteReply& reply,
-                      const std::function<std::string(const Json& members)>& text) {
-  if (ctx.json) return print_json(ctx, written_json(reply));
-  return print_outside_text(ctx, text(reply.members()));
 }
 
 }  // namespace wick

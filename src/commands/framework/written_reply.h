@@ -5,12 +5,8 @@
 // ends 0.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "api/reply_use.h"
 #include "commands/framework/command_context.h"
-#include "core/error.h"
 #include "core/json_fwd.h"
 
 namespace wick {
@@ -23,10 +19,5 @@ Json written_json(const WriteReply& reply);
 // that the reply does not give (absent or null) taken from there, so that
 // the line says what the command line said rather than "RO-null".
 Json shown_write(const CommandContext& ctx, const WriteReply& reply, const Json& from_command_line = nullptr);
-
-// The text, built from the reply's members (WriteReply::members), reaches
-// the terminal escaped, its line breaks kept.
-Status render_written(const CommandContext& ctx, const WriteReply& reply,
-                      const std::function<std::string(const Json& members)>& text);
 
 }  // namespace wick

@@ -18,12 +18,6 @@
 #include "core/safe_file_name.h"
 
 namespace wick {
-namespace {
-
-std::string run_path(const std::string& run_id) { return "/api/v1/journey-runs/" + encode_path_segment(run_id); }
-
-}  // namespace
-
 std::string evidence_extension(const Json& media_type) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kExtensions = {{
       {"application/json", "json"},
@@ -70,7 +64,7 @@ Result<std::vector<std::filesystem::path>> download_evidence(const CommandContex
                                                              const EvidencePlan& plan,
                                                              const std::filesystem::path& dir) {
   WICK_TRY(create_output_dir(dir));
-  const std::string path = run_path(run_id);
+  const std::string path = journey_run_path(run_id);
   std::vector<std::filesystem::path> written;
   const ApiClient api(ctx.client);
   for (const EvidenceDownload& download : plan.downloads) {
@@ -92,7 +86,7 @@ Status evidence_taken_error(const std::string& run_id, const EvidencePlan& plan)
     items += "evidence[" + std::to_string(taken.item) + "] (index " + std::to_string(taken.index) + ")";
   }
   items += plan.taken.size() == 1 ? " was not downloaded" : " were not downloaded";
-  return reply_having(HttpMethod::Get, run_path(run_id), "evidence on an index already taken: " + items);
+  return reply_having(HttpMethod::Get, journey_run_path(run_id), "evidence on an index already taken: " + items);
 }
 
 }  // namespace wick

@@ -177,10 +177,7 @@ Status print_written(const CommandContext& ctx, const std::vector<std::filesyste
 }
 
 Result<int> run_one(const CommandContext& ctx, const JourneyRunShow& command) {
-  // The evidence to fetch is read from the run, in both modes.
-  const std::string path = "/api/v1/journey-runs/" + encode_path_segment(command.run);
-  WICK_ASSIGN(Json run, command.evidence ? ApiClient(ctx.client).call(get_request(path), ObjectRead{})
-                                         : ApiClient(ctx.client).call(get_request(path), ObjectRead{}));
+  WICK_ASSIGN(Json run, ApiClient(ctx.client).call(get_request(journey_run_path(command.run)), ObjectRead{}));
   std::vector<std::filesystem::path> written;
   EvidencePlan plan;
   if (command.evidence) {
@@ -188,7 +185,7 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRunShow& command) {
     WICK_ASSIGN(written, download_evidence(ctx, command.run, plan, ctx.cwd / *command.evidence));
   }
   if (ctx.json) {
-    if (command.evidence && (run.is_object() || run.is_null())) run["evidence_files"] = path_list_json(written);
+    if (command.evidence) run["evidence_files"] = path_list_json(written);
     WICK_TRY(print_json(ctx, run));
   } else {
     WICK_TRY(print_outside_text(ctx, render_journey_run_detail(run)));
