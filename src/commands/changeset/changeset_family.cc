@@ -40,9 +40,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetValidate& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
-  WICK_ASSIGN(
-      Json operation,
-      ApiClient(ctx.client).call(json_request(HttpMethod::Post, cs + "/validate", Json::object()), ObjectRead{}));
+  WICK_ASSIGN(Json operation, api.call(json_request(HttpMethod::Post, cs + "/validate", Json::object()), ObjectRead{}));
   if (ctx.no_wait) {
     WICK_TRY(render_created_id(ctx, operation));
     return 0;
@@ -57,9 +55,8 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetValidate& c) {
 Result<int> run_one(const CommandContext& ctx, const ChangeSetRevert& c) {
   ApiClient api(ctx.client);
   const Json body{{"external_ref", string_or_null(c.external_ref)}, {"revert_revision", c.rev}, {"title", c.title}};
-  WICK_ASSIGN(
-      WriteReply reply,
-      ApiClient(ctx.client).call(json_request(HttpMethod::Post, "/api/v1/change-sets", body), ConfirmedWrite{}));
+  WICK_ASSIGN(WriteReply reply,
+              api.call(json_request(HttpMethod::Post, "/api/v1/change-sets", body), ConfirmedWrite{}));
   WICK_TRY(render_revert_draft(ctx, shown_write(ctx, reply), c.rev,
                                change_set_link(api.transport(), member_or_null(reply.members(), "number"))));
   return 0;
@@ -86,8 +83,8 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetShow& c) {
   ApiClient api(ctx.client);
   WICK_ASSIGN(std::string name, change_set_or_current(ctx, c.cs));
   const std::string cs = change_set_path(name);
-  WICK_ASSIGN(Json change_set, ApiClient(ctx.client).call(get_request(cs), ObjectRead{}));
-  WICK_ASSIGN(Json reviews, ApiClient(ctx.client).call(get_request(cs + "/reviews"), ListingRead{}));
+  WICK_ASSIGN(Json change_set, api.call(get_request(cs), ObjectRead{}));
+  WICK_ASSIGN(Json reviews, api.call(get_request(cs + "/reviews"), ListingRead{}));
   if (ctx.json) {
     WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"reviews", reviews}}));
     return 0;
@@ -106,8 +103,7 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetReview& c) {
   Json body{{"decision", std::string(value_name(c.decision))}, {"digest", member_or_null(change_set, "digest")}};
   if (c.comment) body["comment"] = *c.comment;
   if (!c.acting_as.empty()) body["acting_teams"] = c.acting_as;
-  WICK_ASSIGN(WriteReply review,
-              ApiClient(ctx.client).call(json_request(HttpMethod::Post, cs + "/reviews", body), ConfirmedWrite{}));
+  WICK_ASSIGN(WriteReply review, api.call(json_request(HttpMethod::Post, cs + "/reviews", body), ConfirmedWrite{}));
   WICK_TRY(render_review(ctx, shown_write(ctx, review, Json{{"decision", std::string(value_name(c.decision))}}),
                          change_set));
   return 0;
@@ -121,10 +117,9 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetMerge& c) {
   WICK_ASSIGN(Json change_set, api.call(get_request(cs), ObjectRead{}));
   WICK_ASSIGN(
       WriteReply reply,
-      ApiClient(ctx.client)
-          .call(json_request(HttpMethod::Post, cs + "/merge",
-                             Json{{"digest", member_or_null(change_set, "digest")}, {"start_rollout", c.rollout}}),
-                ConfirmedWrite{}));
+      api.call(json_request(HttpMethod::Post, cs + "/merge",
+                            Json{{"digest", member_or_null(change_set, "digest")}, {"start_rollout", c.rollout}}),
+               ConfirmedWrite{}));
   WICK_TRY(render_merge(ctx, shown_write(ctx, reply), change_set));
   return 0;
 }

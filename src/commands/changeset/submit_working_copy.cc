@@ -194,9 +194,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                  std::to_string(wc.base.revision));
   }
 
-  WICK_ASSIGN(
-      Json operation,
-      ApiClient(ctx.client).call(json_request(HttpMethod::Post, cs + "/validate", Json::object()), ObjectRead{}));
+  WICK_ASSIGN(Json operation, api.call(json_request(HttpMethod::Post, cs + "/validate", Json::object()), ObjectRead{}));
   if (ctx.no_wait) {
     if (ctx.json) {
       WICK_TRY(print_json(ctx, Json{{"change_set", change_set}, {"operation", operation}}));

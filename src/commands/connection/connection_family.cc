@@ -82,8 +82,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
 Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
   ApiClient api(ctx.client);
   const std::string path = connection_path(c.connection);
-  WICK_ASSIGN(Json started,
-              ApiClient(ctx.client).call(json_request(HttpMethod::Post, path + "/run", Json::object()), ObjectRead{}));
+  WICK_ASSIGN(Json started, api.call(json_request(HttpMethod::Post, path + "/run", Json::object()), ObjectRead{}));
   if (ctx.no_wait) {
     WICK_TRY(render_created_id(ctx, started));
     return 0;

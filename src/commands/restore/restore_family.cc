@@ -1,6 +1,7 @@
 #include "commands/restore/restore_family.h"
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "api/api_client.h"
@@ -87,15 +88,17 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
   // as one update.
   const ApiClient client(ctx.client);
   Overlay files;
+  std::set<std::string> absent;
   for (const std::string& path : paths) {
     WICK_ASSIGN(std::optional<std::string> content, file_at_revision(client, args.revision, path));
+    if (!content) absent.insert(path);
     files.insert_or_assign(path, std::move(content));
   }
-  WICK_ASSIGN(const KeptSaves kept, write_restored_files(wc.root, args.revision, files, std::move(looked)));
+  WICK_ASSIGN(const KeptSaves kept, write_restored_files(wc.root, args.revision, std::move(files), std::move(looked)));
   for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
   Json items = Json::array();
   for (const std::string& path : paths) {
-    const bool removed = !files.at(path);
+    const bool removed = absent.contains(path);
     items.push_back(Json{{"deleted", removed}, {"path", path}, {"revision", args.revision}});
     if (!ctx.json) {
       WICK_TRY(print_line(ctx, std::string(removed ? "removed (absent at) " : "restored ") + path + " from r" +

@@ -19,7 +19,7 @@ namespace wick {
 // before the first was fetched (expect_as_now): a file saved since stops
 // the restore with nothing written, or, saved after the update was
 // committed, is kept beside as "{file}.saved-during-restore".
-Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, const Overlay& files,
+Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, Overlay files,
                                        LookedTargets looked, const UpdateStepHook& hook = {});
 
 }  // namespace wick

@@ -46,17 +46,16 @@ Result<int> push_from_file(const CommandContext& ctx, std::string_view resource_
   // A 202 is a reply like any other here: the run it reports is printed,
   // never waited for.
   // The effect or the run is read by its members, and the status with it.
-  WICK_ASSIGN(const Json read, ApiClient(ctx.client).call(std::move(request), ObjectRead{}));
-  const Json* reply = &read;
+  WICK_ASSIGN(const Json reply, ApiClient(ctx.client).call(std::move(request), ObjectRead{}));
 
   if (dry_run) {
-    const bool held = dry_run_held(*reply);
-    WICK_TRY(render_push_effect(ctx, *reply, held));
+    const bool held = dry_run_held(reply);
+    WICK_TRY(render_push_effect(ctx, reply, held));
     return held ? 3 : 0;
   }
-  WICK_TRY(render_connection_run(ctx, *reply));
+  WICK_TRY(render_connection_run(ctx, reply));
   // Printed first: the run is the server's, whatever its state reads as.
-  WICK_ASSIGN(const bool held, run_is_held(*reply));
+  WICK_ASSIGN(const bool held, run_is_held(reply));
   return held ? 3 : 0;
 }
 
