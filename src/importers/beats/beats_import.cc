@@ -102,18 +102,21 @@ Result<InputFile> read_input_file(const std::filesystem::path& path, const std::
   return InputFile{std::move(name), std::move(text)};
 }
 
-Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view name, std::string_view text,
-                                                        const std::filesystem::path& config_dir) {
-  std::vector<InputFile> files;
+namespace {
+
+// The files filebeat.config.inputs of the configuration `text` (named
+// `name`, in `config_dir`) loads, as paths: none when it loads none.
+Result<std::vector<std::filesystem::path>> beat_input_paths(std::string_view name, std::string_view text,
+                                                            const std::filesystem::path& config_dir) {
   // Index keys matter only where the conversion carries them.
   std::vector<IndexKey> index_keys;
   auto config = parse_beat_yaml(name, text, nullptr, &index_keys);
-  if (!config || !config->is_object()) return files;
+  if (!config || !config->is_object()) return std::vector<std::filesystem::path>();
   std::optional<Json> section = take_dotted_path(*config, "filebeat.config.inputs");
-  if (!section || !section->is_object()) return files;
+  if (!section || !section->is_object()) return std::vector<std::filesystem::path>();
   WICK_ASSIGN(const bool enabled, config_inputs_enabled(name, *section));
   const Json& setting = member_or_null(*section, "path");
-  if (!enabled || !setting.is_string()) return files;
+  if (!enabled || !setting.is_string()) return std::vector<std::filesystem::path>();
   const std::string pattern = input_path_pattern(setting.get<std::string>());
   const std::string head = std::string(name) + ": filebeat.config.inputs.path " + quoted(setting.get<std::string>());
   if (auto checked = check_path_pattern(pattern); !checked) {
@@ -122,7 +125,16 @@ Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view name, s
   }
   auto matched = files_matching(config_dir, pattern);
   if (!matched) return Error(ImportParseError(std::nullopt, head + ": " + matched.error().to_string()));
-  for (const std::filesystem::path& file : *matched) {
+  return std::move(*matched);
+}
+
+}  // namespace
+
+Result<std::vector<InputFile>> resolve_beat_input_files(std::string_view name, std::string_view text,
+                                                        const std::filesystem::path& config_dir) {
+  WICK_ASSIGN(const std::vector<std::filesystem::path> paths, beat_input_paths(name, text, config_dir));
+  std::vector<InputFile> files;
+  for (const std::filesystem::path& file : paths) {
     WICK_ASSIGN(InputFile input, read_input_file(file, config_dir));
     files.push_back(std::move(input));
   }
@@ -198,22 +210,24 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
 
 namespace {
 
-// Whether Filebeat's configuration `config` loads `file` through
-// filebeat.config.inputs, as importing it alone would resolve them.
-bool loads_inputs_file(const std::filesystem::path& config, const std::filesystem::path& file) {
+// Whether a Beat's configuration text names the Beat (`filebeat.` or
+// `filebeat:`), which every configuration the Beat reads does.
+bool mentions_beat(std::string_view text, std::string_view name) {
+  const std::string beat(name);
+  return text.find(beat + ".") != std::string_view::npos || text.find(beat + ":") != std::string_view::npos;
+}
+
+// Whether Filebeat's configuration `config` loads the file `wanted` (a
+// canonical path) through filebeat.config.inputs, as importing it alone
+// would resolve them.
+bool loads_inputs_file(const std::filesystem::path& config, const std::filesystem::path& wanted) {
   auto text = read_input_file(config, Utf16Files::decoded);
-  if (!text || (text->find("filebeat.") == std::string::npos && text->find("filebeat:") == std::string::npos)) {
-    return false;
-  }
-  const std::filesystem::path config_dir = config.parent_path();
-  auto inputs = resolve_beat_input_files(lossy_utf8(config.filename().string()), *text, config_dir);
+  if (!text || !mentions_beat(*text, beat_name(BeatKind::Filebeat))) return false;
+  auto inputs = beat_input_paths(lossy_utf8(config.filename().string()), *text, config.parent_path());
   if (!inputs) return false;
-  std::error_code ec;
-  const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, ec);
-  return std::any_of(inputs->begin(), inputs->end(), [&](const InputFile& input) {
-    const std::filesystem::path named(input.name);
-    std::error_code named_ec;
-    return std::filesystem::weakly_canonical(named.is_absolute() ? named : config_dir / named, named_ec) == wanted;
+  return std::any_of(inputs->begin(), inputs->end(), [&](const std::filesystem::path& input) {
+    std::error_code ec;
+    return std::filesystem::weakly_canonical(input, ec) == wanted;
   });
 }
 
@@ -226,11 +240,13 @@ std::string inputs_file_advice(const std::filesystem::path& file, std::string_vi
   auto document = parse_beat_yaml(lossy_utf8(file.filename().string()), text);
   if (!document || !document->is_array()) return "";
   const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, ec);
   for (const std::filesystem::path& look : {(dir / "..").lexically_normal(), dir}) {
     auto configs = list_input_dir(look, is_yaml_file);
     if (!configs) continue;
     for (const std::filesystem::path& config : *configs) {
-      if (config == file || !loads_inputs_file(config, file)) continue;
+      if (config == file || !loads_inputs_file(config, wanted)) continue;
       const std::string shown = path_text(config.lexically_normal());
       return "; Filebeat loads this file of inputs through filebeat.config.inputs of " + shown + ": import " + shown;
     }
@@ -262,7 +278,7 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
   for (const std::filesystem::path& candidate : candidates) {
     // The Beats' loader decodes UTF-16 after its byte order mark.
     WICK_ASSIGN(std::string text, read_input_file(candidate, Utf16Files::decoded));
-    if (text.find(name + ".") == std::string::npos && text.find(name + ":") == std::string::npos) {
+    if (!mentions_beat(text, name)) {
       if (one_file) passed_over = std::move(text);
       continue;
     }

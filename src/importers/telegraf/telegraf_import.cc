@@ -178,7 +178,11 @@ class ConfWalk {
   explicit ConfWalk(const std::filesystem::path& root) : root_(root) {}
 
   Status walk(const std::filesystem::path& dir, std::size_t depth) {
-    for (const std::filesystem::path& entry : sorted_entries(dir)) {
+    // A directory that cannot be listed, and an entry that cannot be read,
+    // add nothing, as in Telegraf's walk.
+    auto entries = list_input_dir(dir, [](const std::filesystem::path&) { return true; });
+    if (!entries) return {};
+    for (const std::filesystem::path& entry : *entries) {
       if (depth > 0 && ++entries_ > kMaxIncludeEntries) {
         return Error("reading " + (root_ / kIncludeDir).string() + ": more than " + std::to_string(kMaxIncludeEntries) +
                      " entries below it");
@@ -208,20 +212,7 @@ class ConfWalk {
   std::vector<ConfFile> files() && { return std::move(files_); }
 
  private:
-  // A directory that cannot be listed, and an entry that cannot be read,
-  // add nothing, as in Telegraf's walk.
-  static std::vector<std::filesystem::path> sorted_entries(const std::filesystem::path& dir) {
-    std::vector<std::filesystem::path> entries;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(dir, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) entries.push_back(it->path());
-    std::sort(entries.begin(), entries.end(), [](const std::filesystem::path& a, const std::filesystem::path& b) {
-      return a.filename().native() < b.filename().native();
-    });
-    return entries;
-  }
-
-  const std::filesystem::path& root_;
+  const std::filesystem::path root_;
   std::size_t entries_ = 0;
   std::vector<ConfFile> files_;
 };
@@ -259,21 +250,28 @@ struct LayerName {
   std::string path;
 };
 
+// A layer named after the file's stem alone.
+LayerName stem_layer_name(const std::string& stem, const ImportOptions& options) {
+  std::string name = "imported-" + stem;
+  std::string path = imported_file_path(options, name);
+  return {std::move(name), std::move(path)};
+}
+
 // Each file's layer is named after its stem, so that moving a file into a
 // subdirectory of telegraf.d leaves its layer where it is. A file in a
 // subdirectory whose stem another file of the import shares is named with
 // its subdirectories too ("web/nginx.toml", "imported-web.nginx"); layers
 // still at one path are told apart by dedupe_imported_paths.
 std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const ImportOptions& options) {
-  std::map<std::string, std::size_t, std::less<>> stems;
-  for (const ConfFile& file : files) ++stems[stem_slug(file.source)];
+  std::vector<std::string> stems;
+  std::map<std::string, std::size_t, std::less<>> stem_counts;
+  for (const ConfFile& file : files) ++stem_counts[stems.emplace_back(stem_slug(file.source))];
   std::vector<LayerName> names;
-  for (const ConfFile& file : files) {
-    const std::string stem = stem_slug(file.source);
-    const std::vector<std::string> subdirectories = subdirectory_slugs(file.source);
-    if (stems[stem] == 1 || subdirectories.empty()) {
-      const std::string name = "imported-" + stem;
-      names.push_back({name, imported_file_path(options, name)});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& stem = stems[i];
+    const std::vector<std::string> subdirectories = subdirectory_slugs(files[i].source);
+    if (stem_counts[stem] == 1 || subdirectories.empty()) {
+      names.push_back(stem_layer_name(stem, options));
       continue;
     }
     const std::string joined_dots = joined(subdirectories, ".");
@@ -288,9 +286,9 @@ std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const Imp
 
 Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::string_view text,
                                                 const ImportOptions& options) {
-  std::string name = "imported-" + stem_slug(source);
-  std::string path = imported_file_path(options, name);
-  return build_telegraf_layers(source, std::move(name), std::move(path), text, options, kSmallerFilesAdvice);
+  LayerName named = stem_layer_name(stem_slug(source), options);
+  return build_telegraf_layers(source, std::move(named.name), std::move(named.path), text, options,
+                               kSmallerFilesAdvice);
 }
 
 bool telegraf_directory_reads(const std::filesystem::path& relative) {
