@@ -16,8 +16,6 @@
 
 namespace {
 
-bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 void check_id(const wick::Json& value) {
   const std::string* id = wick::id_text(value);
   const std::optional<std::string> missing = wick::missing_id(value);
@@ -75,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!started) {
       const std::string text = started.error().to_string();
-      if (value) FUZZ_CHECK(starts_with(text, "the reply to POST /x "));
+      if (value) FUZZ_CHECK(text.starts_with("the reply to POST /x "));
     }
   }
   return 0;
