@@ -1,6 +1,6 @@
 // The ids replies give for the requests that follow them. An id is a text
-// that is not empty and is not "." or "..": anything else in its place
-// would make a path that names the collection itself ("/api/v1/teams/",
+// that is_object_id (core/object_id.h): anything else in its place would
+// make a path that names the collection itself ("/api/v1/teams/",
 // "/taps/?after=0", "/teams/.." that a proxy resolves to "/teams") or a
 // body that sends null where the id belongs, so it is never taken.
 #pragma once

@@ -57,9 +57,16 @@ const Json& WriteReply::members() const {
   return body_.is_object() ? body_ : kNone;
 }
 
+const Json& WriteReply::sent_json() const {
+  static const Json kNull;
+  return from_text_ ? kNull : body_;
+}
+
 Result<WriteReply> ConfirmedWrite::read(const ApiResponse& response, const RepliedRequest& request) const {
   WICK_ASSIGN(Json body, ValueRead{}.read(response, request));
-  return WriteReply(std::move(body));
+  // A string is a JSON string document or a text that is not JSON at all.
+  const bool from_text = body.is_string() && !parse_json(response.body);
+  return WriteReply(std::move(body), from_text);
 }
 
 OperationReply OperationReply::started(WriteReply operation, std::string id) {

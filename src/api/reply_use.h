@@ -61,16 +61,21 @@ struct DocumentRead {
 // of failing a write that was made.
 class WriteReply {
  public:
-  explicit WriteReply(Json body) : body_(std::move(body)) {}
+  explicit WriteReply(Json body, bool from_text = false) : body_(std::move(body)), from_text_(from_text) {}
 
   // The body as read: null for none, a JSON string for a text that is not
   // JSON, otherwise the JSON value the server sent.
   const Json& body() const { return body_; }
+  // The JSON value the server sent: null for no body and for a text that
+  // is not JSON, for the commands that show only what the server sent as
+  // JSON.
+  const Json& sent_json() const;
   // The body when it is an object, otherwise an empty object.
   const Json& members() const;
 
  private:
   Json body_;
+  bool from_text_ = false;
 };
 
 struct ConfirmedWrite {

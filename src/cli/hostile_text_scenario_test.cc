@@ -15,15 +15,12 @@
 #include "api/http_message.h"
 #include "api/testing/hostile_values.h"
 #include "api/testing/scenario.h"
-#include "cli/cli_grammar.h"
 #include "cli/registry.h"
 #include "cli/testing/command_conversations.h"
 #include "cli/testing/in_process_command.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/testing/temp_dir.h"
-#include "core/testing/variables.h"
-#include "grammar/parser.h"
 
 namespace wick {
 namespace {
@@ -284,21 +281,6 @@ std::vector<HostileReply> hostile_replies(const ScriptedReply& reply) {
   return out;
 }
 
-InProcessRun run_conversation(const CommandConversation& c, const std::vector<ScriptedReply>& replies) {
-  TempDir dir;
-  for (const ScenarioFile& file : c.files) {
-    std::filesystem::create_directories((dir.path() / file.path).parent_path());
-    write_test_file(dir.path() / file.path, file.content);
-  }
-  return run_in_process(c.args, replies, dir.path(), c.stdin_text);
-}
-
-std::vector<ScriptedReply> replies_of(const CommandConversation& c) {
-  std::vector<ScriptedReply> replies;
-  for (const Exchange& e : c.exchanges) replies.push_back(e.reply);
-  return replies;
-}
-
 // The commands that talk to a server and have no conversation, each with
 // why; every other one has at least one.
 struct WithoutConversation {
@@ -323,18 +305,6 @@ bool talks_to_server(CommandEffect effect) {
       return true;
   }
   return true;
-}
-
-// The command path that `args` run, as the program's grammar reads them:
-// "agent diagnostics list".
-std::string command_path_of(const std::vector<std::string>& args) {
-  const Result<Matches> matches = parse_command_line(cli_command(), args, no_variables);
-  if (!matches) return "(does not parse: " + matches.error().to_string() + ")";
-  std::string path;
-  for (const Matches* m = &*matches; m->subcommand_name() != nullptr; m = m->subcommand_matches()) {
-    path += (path.empty() ? "" : " ") + *m->subcommand_name();
-  }
-  return path;
 }
 
 // Every command of the registry whose effect talks to a server has a
@@ -366,7 +336,7 @@ TEST(HostileTextScenario, EveryServerCommandHasAConversation) {
 TEST(HostileTextScenario, EachConversationIsTheCommandsOwn) {
   for (const CommandConversation& c : command_conversations()) {
     SCOPED_TRACE(c.name);
-    const InProcessRun run = run_conversation(c, replies_of(c));
+    const InProcessRun run = run_conversation(c, c.args, replies_of(c));
     std::vector<std::string> want;
     for (const Exchange& e : c.exchanges) want.push_back(e.method + " " + e.target);
     EXPECT_EQ(run.requests, want);
@@ -386,7 +356,7 @@ TEST(HostileTextScenario, NoReplyStartsALineOfItsOwn) {
       for (const HostileReply& hostile : hostile_replies(ordinary[i])) {
         std::vector<ScriptedReply> replies = ordinary;
         replies[i] = hostile.reply;
-        const InProcessRun run = run_conversation(c, replies);
+        const InProcessRun run = run_conversation(c, c.args, replies);
         for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
           if (c.output_is_content && text == &run.out) continue;
           std::string_view rest = *text;

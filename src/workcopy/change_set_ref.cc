@@ -4,6 +4,7 @@
 
 #include "core/json.h"
 #include "core/json_read_error.h"
+#include "core/object_id.h"
 
 namespace wick {
 namespace {
@@ -133,7 +134,14 @@ struct RefSax : StrictSax {
                                           : value.is_string() || value.is_null();
     if (!fits) return fail(invalid_type_error(unexpected_text(value), expected_for_field()));
     if (*field == kId) {
-      ref.id = value.get<std::string>();
+      // An id read back passes the check a reply's id passes: "." or ".."
+      // would send the next request to the collection or its parent. The
+      // empty text is a record without an id.
+      const std::string& id = value.get_ref<const std::string&>();
+      if (!id.empty() && !is_object_id(id)) {
+        return fail(invalid_value_error(unexpected_text(value), "a change-set id that names an object"));
+      }
+      ref.id = id;
     } else if (*field == kState) {
       ref.state = value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
     } else if (value.is_number_unsigned()) {

@@ -39,6 +39,8 @@ TEST(ChangeSetRefTest, Reads) {
       {"positional", R"(["a",3])", ChangeSetRef{"a", 3, std::nullopt}},
       {"positional with state", R"(["a",3,"open"])", ChangeSetRef{"a", 3, "open"}},
       {"positional null state", R"(["a",3,null])", ChangeSetRef{"a", 3, std::nullopt}},
+      {"an empty id is a record without one", R"({"id":"","number":9})", ChangeSetRef{"", 9, std::nullopt}},
+      {"an id with dots in it", R"({"id":"...","number":1})", ChangeSetRef{"...", 1, std::nullopt}},
   };
   for (const auto& c : cases) {
     auto got = read_change_set_ref(c.text);
@@ -64,6 +66,13 @@ TEST(ChangeSetRefTest, Failures) {
       {"state as number", R"({"id":"a","number":1,"state":2})", "invalid type: integer `2`, expected a string"},
       {"state as object", R"({"id":"a","number":1,"state":{}})", "invalid type: map, expected a string"},
       {"repeated id", R"({"id":"a","number":1,"id":"a"})", "duplicate field `id`"},
+      // The next request would go to the change-sets collection or above it.
+      {"an id that is a path step", R"({"id":"..","number":1})",
+       "invalid value: string \"..\", expected a change-set id that names an object"},
+      {"an id that is the collection itself", R"({"id":".","number":1})",
+       "invalid value: string \".\", expected a change-set id that names an object"},
+      {"positional id that is a path step", R"(["..",1])",
+       "invalid value: string \"..\", expected a change-set id that names an object"},
       {"repeated null state", R"({"state":null,"id":"a","number":1,"state":"x"})", "duplicate field `state`"},
       {"one element", R"(["a"])", "invalid length 1, expected struct ChangeSetRef with 3 elements"},
       {"four elements", R"(["a",1,null,"x"])", "invalid length 4, expected fewer elements in array"},

@@ -1,6 +1,12 @@
 #include "cli/testing/command_conversations.h"
 
+#include <filesystem>
+
+#include "cli/cli_grammar.h"
 #include "commands/testing/revision_archive_reply.h"
+#include "core/testing/temp_dir.h"
+#include "core/testing/variables.h"
+#include "grammar/parser.h"
 
 namespace wick {
 namespace {
@@ -1184,6 +1190,34 @@ const std::vector<CommandConversation>& command_conversations() {
              .reply = ScriptedReply{.status = 200, .headers = {{"content-type", "application/toml"}}, .body = "z\n"}}}},
   };
   return conversations;
+}
+
+std::vector<ScriptedReply> replies_of(const CommandConversation& c) {
+  std::vector<ScriptedReply> replies;
+  for (const Exchange& e : c.exchanges) replies.push_back(e.reply);
+  return replies;
+}
+
+InProcessRun run_conversation(const CommandConversation& c, const std::vector<std::string>& args,
+                              const std::vector<ScriptedReply>& replies) {
+  TempDir dir;
+  for (const ScenarioFile& file : c.files) {
+    std::filesystem::create_directories((dir.path() / file.path).parent_path());
+    write_test_file(dir.path() / file.path, file.content);
+  }
+  return run_in_process(args, replies, dir.path(), c.stdin_text);
+}
+
+std::string command_path_of(const std::vector<std::string>& args) {
+  // Building the grammar costs more than most runs: one serves them all.
+  static const CommandDef grammar = cli_command();
+  const Result<Matches> matches = parse_command_line(grammar, args, no_variables);
+  if (!matches) return "(does not parse: " + matches.error().to_string() + ")";
+  std::string path;
+  for (const Matches* m = &*matches; m->subcommand_name() != nullptr; m = m->subcommand_matches()) {
+    path += (path.empty() ? "" : " ") + *m->subcommand_name();
+  }
+  return path;
 }
 
 }  // namespace wick

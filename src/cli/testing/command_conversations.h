@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/testing/scenario.h"
+#include "cli/testing/in_process_command.h"
 
 namespace wick {
 
@@ -29,5 +30,17 @@ struct CommandConversation {
 };
 
 const std::vector<CommandConversation>& command_conversations();
+
+// The replies of the conversation's exchanges, in order.
+std::vector<ScriptedReply> replies_of(const CommandConversation& c);
+
+// The command line `args` run in process (in_process_command.h) in a
+// directory holding the conversation's files, answered with `replies`.
+InProcessRun run_conversation(const CommandConversation& c, const std::vector<std::string>& args,
+                              const std::vector<ScriptedReply>& replies);
+
+// The command path that `args` run, as the program's grammar reads them:
+// "agent diagnostics list".
+std::string command_path_of(const std::vector<std::string>& args);
 
 }  // namespace wick

@@ -20,6 +20,7 @@ InProcessRun run_in_process(const std::vector<std::string>& args, const std::vec
   // Building the grammar costs more than most runs: one serves them all.
   static const CommandDef grammar = cli_command_on_demand();
   InProcessRun run;
+  run.cwd = cwd;
   auto fake = std::make_shared<FakeTransport>();
   for (const ScriptedReply& reply : replies) fake->reply(reply.status, reply.body, reply.headers);
   MemoryWriter out;

@@ -22,6 +22,8 @@ struct InProcessRun {
   std::vector<std::string> requests;
   // The body of each of them, in the same order; "(none)" for none.
   std::vector<std::string> bodies;
+  // The directory it ran in, which a line may name.
+  std::filesystem::path cwd;
 };
 
 // Runs `args` (without the program name) in `cwd`, standard input

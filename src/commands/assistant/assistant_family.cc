@@ -42,7 +42,8 @@ Result<int> run_one(const CommandContext& ctx, const AssistantProvidersSet& c) {
   WICK_ASSIGN(const WriteReply reply, ApiClient(ctx.client).call(std::move(put), ConfirmedWrite{}));
   const Json& items = member_or_null(reply.members(), "items");
   const std::size_t count = items.is_array() ? items.size() : 0;
-  return print_done(ctx, reply.body(), "set " + std::to_string(count) + " provider(s)");
+  // A text in reply sends nothing to show: JSON mode says the list is set.
+  return print_done(ctx, reply.sent_json(), "set " + std::to_string(count) + " provider(s)");
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
        .exchanges = {create_change_set(json_reply(201, R"([1])"))},
-       .err = "error: the server created a change set without an id: [1]\n",
+       .err = "error: the reply to POST /api/v1/change-sets has no id\n",
        .status = 1,
        .check_dir = base_json_is(kUnrecorded)},
       {.name = "a number above the signed 64-bit range is recorded as 0, linked as sent",
@@ -208,6 +208,42 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
        .status = 1,
        .check_dir = base_json_is(kRecordedDraft)},
   });
+}
+
+// A change-set id that is a path step ("." or "..") is no id, from the
+// creation's reply, from the recorded change set's reply or from base.json
+// itself: no request names it and base.json never records it.
+TEST(ChangeSetSubmitScenarios, NoIdThatIsAPathStep) {
+  const std::string kRecordedParent =
+      "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"..\",\n    \"number\": 12\n  }\n}\n";
+  std::vector<Scenario> rows;
+  for (const std::string id : {".", ".."}) {
+    rows.push_back(
+        {.name = "the creation's reply names " + id,
+         .args = {"changeset", "submit", "-m", "t"},
+         .files = working_copy(kUnrecorded),
+         .exchanges = {create_change_set(json_reply(201, R"({"id":")" + id + R"(","number":12,"files_changed":1})"))},
+         .err = "error: the reply to POST /api/v1/change-sets has the id \"" + id + "\", which names no object\n",
+         .status = 1,
+         .check_dir = base_json_is(kUnrecorded)});
+    rows.push_back(
+        {.name = "the recorded change set's reply names " + id,
+         .args = {"changeset", "submit", "-m", "t"},
+         .files = working_copy(kRecordedDraft),
+         .exchanges = {get_exchange("/api/v1/change-sets/cs-1",
+                                    R"({"id":")" + id + R"(","number":12,"state":"draft"})")},
+         .err = "error: the reply to GET /api/v1/change-sets/cs-1 has the id \"" + id + "\", which names no object\n",
+         .status = 1,
+         .check_dir = base_json_is(kRecordedDraft)});
+  }
+  rows.push_back({.name = "base.json records \"..\"",
+                  .args = {"changeset", "submit", "-m", "t"},
+                  .files = working_copy(kRecordedParent),
+                  .err = "error: reading {dir}/.glimmerwick/base.json: invalid value: string \"..\", expected a "
+                         "change-set id that names an object\n",
+                  .status = 1,
+                  .check_dir = base_json_is(kRecordedParent)});
+  run_scenarios(rows);
 }
 
 // A run killed after sending the creation, or whose connection was lost,

@@ -8,6 +8,7 @@
 #include "api/http_message.h"
 #include "api/idempotency_key.h"
 #include "api/path_segment.h"
+#include "api/reply_id.h"
 #include "api/resource_paths.h"
 #include "api/unreadable_reply.h"
 #include "commands/changeset/changeset_render.h"
@@ -31,6 +32,8 @@
 
 namespace wick {
 namespace {
+
+constexpr std::string_view kChangeSets = "/api/v1/change-sets";
 
 // The paths of the open change set's file listing, every page of it: the
 // first request is exactly "{cs}/files?include_content=false" (the server's
@@ -93,10 +96,9 @@ Result<Json> update_change_set(const ApiClient& api, const std::string& cs, cons
 // records it), or with a refusal; a lost connection or a server error
 // keeps it for the next run.
 Result<Json> create_change_set(const ApiClient& api, const WorkingCopy& wc, const Json& body, bool& repeated) {
-  const std::string target = "/api/v1/change-sets";
-  WICK_ASSIGN(PendingSubmit pending, begin_pending_submit(wc, target, new_idempotency_key()));
+  WICK_ASSIGN(PendingSubmit pending, begin_pending_submit(wc, std::string(kChangeSets), new_idempotency_key()));
   repeated = pending.repeated;
-  ApiRequest post(HttpMethod::Post, target);
+  ApiRequest post(HttpMethod::Post, std::string(kChangeSets));
   post.headers.emplace_back("idempotency-key", pending.idempotency_key);
   Result<Json> created = api.call(with_json_body(std::move(post), body), ValueRead{});
   if (!created) {
@@ -159,12 +161,12 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                     {"title", title}};
     bool repeated = false;
     WICK_ASSIGN(change_set, create_change_set(api, wc, body, repeated));
-    const Json& new_id = member_or_null(change_set, "id");
-    if (!new_id.is_string() || new_id.get_ref<const std::string&>().empty()) {
+    Result<std::string> new_id = reply_id(change_set, HttpMethod::Post, kChangeSets);
+    if (!new_id) {
       WICK_TRY(clear_pending_submit(wc));
-      return Error("the server created a change set without an id: " + to_json_compact(change_set));
+      return std::move(new_id).error();
     }
-    id = new_id.get<std::string>();
+    id = std::move(*new_id);
     // The key of a killed run may bring back the change set that run
     // created, with that run's files: it is brought in line like an open one.
     if (repeated) {
@@ -174,9 +176,12 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     }
   } else {
     // From here on the id the server gives names the change set; without
-    // one the recorded id still does.
+    // one the recorded id still does. One that is no id is refused, as in
+    // any reply.
     const Json& open_id = member_or_null(*open, "id");
-    if (open_id.is_string() && !open_id.get_ref<const std::string&>().empty()) id = open_id.get<std::string>();
+    if (open_id.is_string() && !open_id.get_ref<const std::string&>().empty()) {
+      WICK_ASSIGN(id, reply_id(*open, HttpMethod::Get, change_set_path(id)));
+    }
     WICK_ASSIGN(change_set, update_change_set(api, change_set_path(id), *open, wc, overlay, base, title, external_ref));
   }
   const std::string cs = change_set_path(id);

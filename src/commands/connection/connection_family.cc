@@ -101,12 +101,14 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionRun& c) {
   return held ? 3 : 0;
 }
 
+// The held run is applied once the server accepts the request, whatever
+// body comes with it: a reply that gives no run shows as a run of "-".
 Result<int> run_one(const CommandContext& ctx, const ConnectionApply& c) {
-  WICK_ASSIGN(Json reply,
+  WICK_ASSIGN(WriteReply reply,
               ApiClient(ctx.client)
                   .call(json_request(HttpMethod::Post, run_path(c.connection, c.run) + "/apply", Json::object()),
-                        ObjectRead{}));
-  WICK_TRY(print_run(ctx, reply));
+                        ConfirmedWrite{}));
+  WICK_TRY(print_run(ctx, ctx.json ? reply.body() : reply.members()));
   return 0;
 }
 
@@ -141,11 +143,13 @@ Result<Json> read_discover_input(const CommandContext& ctx, const std::string& f
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionCloudDiscover& c) {
   WICK_ASSIGN(Json document, read_discover_input(ctx, c.file));
-  WICK_ASSIGN(Json reply,
+  // A preview the server answered is shown as it reads: no body is null,
+  // a text that is not JSON a JSON string.
+  WICK_ASSIGN(WriteReply reply,
               ApiClient(ctx.client)
                   .call(json_request(HttpMethod::Post, "/api/v1/connections/grafana-cloud/discover", document),
-                        DocumentRead{}));
-  WICK_TRY(render_document(ctx, reply));
+                        ConfirmedWrite{}));
+  WICK_TRY(render_document(ctx, reply.body()));
   return 0;
 }
 

@@ -5,7 +5,6 @@
 #include "api/reply_id.h"
 #include "commands/connector/connector_render.h"
 #include "commands/framework/command_context.h"
-#include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -45,12 +44,8 @@ Result<int> run_one(const CommandContext& ctx, const ConnectorForget& c) {
   WICK_ASSIGN(std::string id, resolve_connector(ctx, c.connector));
   WICK_TRY(
       ApiClient(ctx.client).call(ApiRequest(HttpMethod::Delete, std::string(connector_path(id))), ConfirmedWrite{}));
-  if (ctx.json) {
-    WICK_TRY(print_json(ctx, Json{{"ok", true}}));
-  } else {
-    WICK_TRY(print_line(ctx, "forgot " + c.connector));
-  }
-  return 0;
+  // Whatever the server answered, JSON mode says only that it is done.
+  return print_done(ctx, nullptr, "forgot " + c.connector);
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorWorkloads&) {

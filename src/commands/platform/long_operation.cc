@@ -6,7 +6,6 @@
 #include "api/reply_use.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/wait_operation.h"
-#include "commands/framework/written_reply.h"
 #include "core/json.h"
 
 namespace wick {
@@ -14,7 +13,7 @@ namespace wick {
 Result<LongOperationReply> send_long_operation(const CommandContext& ctx, ApiRequest request) {
   WICK_ASSIGN(OperationReply sent,
               ApiClient(ctx.client).call(std::move(request), OperationStart{.follow = !ctx.no_wait}));
-  if (!sent.is_started() || ctx.no_wait) return LongOperationReply{written_json(sent.reply()), false};
+  if (!sent.is_started() || ctx.no_wait) return LongOperationReply{sent.reply().sent_json(), false};
   WICK_ASSIGN(Json operation, wait_operation(ctx, sent.body()));
   return LongOperationReply{std::move(operation), true};
 }

@@ -9,9 +9,9 @@
 namespace wick {
 
 struct LongOperationReply {
-  // The final operation when it was waited for; otherwise what JSON mode
-  // prints of the reply as received (written_json), so that with
-  // `--no-wait` it prints the operation itself.
+  // The final operation when it was waited for; otherwise the JSON the
+  // server sent (null for no body or a text that is not JSON), so that
+  // with `--no-wait` JSON mode prints the operation itself.
   Json reply;
   bool awaited = false;
 };

@@ -29,8 +29,9 @@ TEST(SendLongOperation, WaitsOnlyForA202WithoutNoWait) {
       {"200 with an id is the reply", 200, op, false, Json::parse(op), false, sent_only},
       {"--no-wait keeps a 202 without an id", 202, R"({"state":"queued"})", true, Json{{"state", "queued"}}, false,
        sent_only},
-      {"no body is a write made: ok", 200, "", false, Json{{"ok", true}}, false, sent_only},
-      {"a text body reads as its text", 200, "imported", false, Json("imported"), false, sent_only},
+      {"no body is a write made that sends no JSON", 200, "", false, Json(nullptr), false, sent_only},
+      {"a text body sends no JSON either", 200, "imported", false, Json(nullptr), false, sent_only},
+      {"a JSON string body is JSON sent", 200, R"("imported")", false, Json("imported"), false, sent_only},
   };
   for (const Case& c : cases) {
     FakeServerContext f;

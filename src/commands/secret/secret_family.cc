@@ -73,7 +73,7 @@ Result<int> run_one(const CommandContext& ctx, const SecretDisable& c) {
                   .call(json_request(HttpMethod::Post, secret_path(c.name) + "/versions/" + version + "/disable",
                                      Json::object()),
                         ConfirmedWrite{}));
-  WICK_TRY(print_json_or_text(ctx, written_json(reply), c.name + ": version " + version + " disabled"));
+  WICK_TRY(print_json_or_text(ctx, reply.body(), c.name + ": version " + version + " disabled"));
   return 0;
 }
 

@@ -50,13 +50,13 @@ TEST(SecretScenario, Disable) {
                       .json_body = "{}",
                       .reply = json_reply(200, R"({"version": 9})")}},
        .out = "db x: version 3 disabled\n"},
-      {.name = "JSON mode prints ok for a reply without a body",
+      {.name = "JSON mode prints the reply as it reads: null for a reply without a body",
        .args = {"-o", "json", "secret", "disable", "db", "-2"},
        .exchanges = {{.method = "POST",
                       .target = "/api/v1/secrets/db/versions/-2/disable",
                       .json_body = "{}",
                       .reply = json_reply(200, "")}},
-       .out = "{\n  \"ok\": true\n}\n"},
+       .out = "null\n"},
   });
   expect_parser_refusals({
       parser_refusal("a version that is no integer", {"secret", "disable", "db", "x"},
