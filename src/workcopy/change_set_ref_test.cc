@@ -84,7 +84,10 @@ TEST(ChangeSetRefTest, Failures) {
   };
   for (const auto& c : cases) {
     auto got = read_change_set_ref(c.text);
-    ASSERT_FALSE(got.ok()) << c.name;
+    if (got.ok()) {
+      ADD_FAILURE() << c.name << ": read";
+      continue;
+    }
     EXPECT_EQ(got.error().to_string().rfind(c.error, 0), 0u) << c.name << ": " << got.error().to_string();
   }
   auto bad_literal = read_change_set_ref("nope");
