@@ -1,11 +1,15 @@
 #include "cli/testing/command_conversations.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cli/cli_grammar.h"
 #include "commands/testing/revision_archive_reply.h"
 #include "core/testing/temp_dir.h"
 #include "core/testing/variables.h"
+#include "grammar/command_def.h"
+#include "grammar/matches.h"
 #include "grammar/parser.h"
 
 namespace wick {
