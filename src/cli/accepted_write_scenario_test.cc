@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -98,22 +99,24 @@ struct OtherJsonLine {
   std::string_view command;
   JsonLine line;
   std::string_view why;
+  // For OwnLine: the members of the object it prints, in key order.
+  std::string_view own_members = "";
 };
 constexpr std::string_view kRenderer = "a renderer shows the reply, in JSON mode as it reads";
 constexpr std::string_view kOkLine = "the reply is not kept: JSON mode only says the write is done";
-constexpr std::string_view kOkMessage = "the confirmation line is the message of {\"message\", \"ok\"}";
+constexpr std::string_view kOkMessage = "the confirmation line goes as the message of an ok";
 constexpr OtherJsonLine kOtherJsonLines[] = {
     {"agent action", JsonLine::Reply, kRenderer},
-    {"agent approve", JsonLine::OwnLine, kOkMessage},
+    {"agent approve", JsonLine::OwnLine, kOkMessage, "message,ok"},
     {"agent diagnostics request", JsonLine::Reply, kRenderer},
-    {"agent forget", JsonLine::OwnLine, kOkMessage},
-    {"agent quarantine", JsonLine::OwnLine, kOkMessage},
-    {"agent release", JsonLine::OwnLine, kOkMessage},
+    {"agent forget", JsonLine::OwnLine, kOkMessage, "message,ok"},
+    {"agent quarantine", JsonLine::OwnLine, kOkMessage, "message,ok"},
+    {"agent release", JsonLine::OwnLine, kOkMessage, "message,ok"},
     {"agent restart", JsonLine::Reply, kRenderer},
-    {"agent revoke-credential", JsonLine::OwnLine, kOkMessage},
+    {"agent revoke-credential", JsonLine::OwnLine, kOkMessage, "message,ok"},
     {"assistant providers set", JsonLine::DoneOfSentJson, "the list is set; a text in reply is read as no reply"},
     {"audit sink delete", JsonLine::Ok, kOkLine},
-    {"changeset close", JsonLine::OwnLine, "JSON mode names the change set closed, {\"closed\": ...}"},
+    {"changeset close", JsonLine::OwnLine, "JSON mode names the change set closed", "closed"},
     {"changeset merge", JsonLine::Reply, kRenderer},
     {"changeset review", JsonLine::Reply, kRenderer},
     {"connection apply", JsonLine::Reply, "the applied run, printed as it reads"},
@@ -121,12 +124,12 @@ constexpr OtherJsonLine kOtherJsonLines[] = {
     {"connection delete", JsonLine::Ok, kOkLine},
     {"connector forget", JsonLine::Ok, kOkLine},
     {"enrollment-token revoke", JsonLine::Ok, kOkLine},
-    {"host forget", JsonLine::OwnLine, kOkMessage},
+    {"host forget", JsonLine::OwnLine, kOkMessage, "message,ok"},
     {"host label", JsonLine::Reply, kRenderer},
     {"host owner", JsonLine::Reply, kRenderer},
     {"journey explore pair", JsonLine::Reply, kRenderer},
     {"pin create", JsonLine::Reply, kRenderer},
-    {"pin delete", JsonLine::OwnLine, "JSON mode names the pin deleted, {\"deleted\": ...}"},
+    {"pin delete", JsonLine::OwnLine, "JSON mode names the pin deleted", "deleted"},
     {"platform catalog import", JsonLine::DoneOfSentJson, "a text in reply is read as no reply"},
     {"role-binding delete", JsonLine::Ok, kOkLine},
     {"rollout abort", JsonLine::Reply, kRenderer},
@@ -211,6 +214,16 @@ std::string json_line_of(const CommandConversation& c, const AcceptedBody& body)
   std::vector<std::string> json_args = c.args;
   json_args.insert(json_args.begin(), {"-o", "json"});
   const std::string own = line == JsonLine::OwnLine ? run_conversation(c, json_args, replies_of(c)).out : "";
+  if (line == JsonLine::OwnLine) {
+    // The command's own line is an object of the members named, an `ok`
+    // among them true.
+    const std::optional<Json> printed = parse_json(own);
+    const Json object = printed && printed->is_object() ? *printed : Json::object();
+    std::string members;
+    for (const auto& [key, value] : object.items()) members += (members.empty() ? "" : ",") + key;
+    EXPECT_EQ(members, other->own_members) << command << " prints " << own;
+    if (object.contains("ok")) EXPECT_EQ(object["ok"], true) << command << " prints " << own;
+  }
   return json_line(line, body, own);
 }
 
