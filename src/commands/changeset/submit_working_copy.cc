@@ -20,6 +20,7 @@
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/object_id.h"
 #include "core/unicode.h"
 #include "output/print.h"
 #include "output/terminal_text.h"
@@ -141,7 +142,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
 
   std::optional<Json> open;
   std::string id;
-  if (wc.base.change_set && !wc.base.change_set->id.empty()) {
+  if (wc.base.change_set && is_object_id(wc.base.change_set->id)) {
     id = wc.base.change_set->id;
     WICK_ASSIGN(std::optional<Json> recorded, api.get_optional(change_set_path(id)));
     if (recorded && !is_text(member_or_null(*recorded, "state"), "merged") &&

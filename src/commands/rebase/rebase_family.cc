@@ -5,12 +5,14 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
+#include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/spec/shared/finished_change_set.h"
 #include "commands/spec/shared/revision_download.h"
 #include "commands/spec/shared/sparse_skipped.h"
 #include "core/json.h"
+#include "core/object_id.h"
 #include "grammar/command_def.h"
 #include "output/detail_block.h"
 #include "output/print.h"
@@ -30,9 +32,9 @@ Result<int> run_rebase(const CommandContext& ctx) {
   WorkingCopy& wc = opened.wc;
   const ApiClient client(ctx.client);
   WICK_ASSIGN(std::int64_t latest, latest_revision(client));
-  if (wc.base.change_set) {
-    WICK_ASSIGN(std::optional<Json> reply,
-                client.get_optional("/api/v1/change-sets/" + encode_path_segment(wc.base.change_set->id)));
+  // A record without an id names no change set to ask for: it stays.
+  if (wc.base.change_set && is_object_id(wc.base.change_set->id)) {
+    WICK_ASSIGN(std::optional<Json> reply, client.get_optional(change_set_path(wc.base.change_set->id)));
     if (reply && is_finished_change_set(*reply)) wc.base.change_set.reset();
   }
   if (latest == wc.base.revision) {

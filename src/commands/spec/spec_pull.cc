@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/api_client.h"
+#include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/spec/shared/finished_change_set.h"
@@ -15,6 +16,7 @@
 #include "commands/spec/spec_family.h"
 #include "core/io_error.h"
 #include "core/json.h"
+#include "core/object_id.h"
 #include "core/unicode.h"
 #include "output/print.h"
 #include "workcopy/checkout.h"
@@ -92,8 +94,10 @@ Result<std::optional<WorkingCopy>> check_target(const std::filesystem::path& tar
 Result<std::optional<ChangeSetRef>> kept_change_set(const ApiClient& client, const std::optional<WorkingCopy>& wc,
                                                     std::int64_t revision) {
   if (!wc || wc->base.revision != revision || !wc->base.change_set) return std::optional<ChangeSetRef>();
-  WICK_ASSIGN(std::optional<Json> reply,
-              client.get_optional("/api/v1/change-sets/" + encode_path_segment(wc->base.change_set->id)));
+  // A record without an id names no change set to ask for: it stays as it
+  // was.
+  if (!is_object_id(wc->base.change_set->id)) return wc->base.change_set;
+  WICK_ASSIGN(std::optional<Json> reply, client.get_optional(change_set_path(wc->base.change_set->id)));
   if (!reply || is_finished_change_set(*reply)) return std::optional<ChangeSetRef>();
   return wc->base.change_set;
 }

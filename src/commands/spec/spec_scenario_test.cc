@@ -1,5 +1,9 @@
 // `spec` end to end: the real binary against the scripted HTTPS server on
 // 127.0.0.1.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "commands/testing/working_copy_scenario.h"
@@ -153,19 +157,21 @@ TEST_F(SpecCommandTest, PullKeepsAnOpenChangeSetAtTheSameRevisionOnly) {
     int revision;
     std::optional<ScriptedReply> change_set;  // nullopt: no request expected
     bool kept;
+    std::string recorded_id = "cs 1";
   };
   const std::vector<Case> cases = {
       {"open at the same revision", 4, json_reply(200, R"({"state":"open"})"), true},
+      // Its request would name the change-sets collection.
+      {"recorded without an id: kept, not asked for", 4, std::nullopt, true, ""},
       {"no state at the same revision", 4, json_reply(200, R"({})"), true},
       {"merged", 4, json_reply(200, R"({"state":"merged"})"), false},
       {"closed", 4, json_reply(200, R"({"state":"closed"})"), false},
       {"gone from the server", 4, json_reply(404, R"({"title":"not found"})"), false},
       {"another revision", 5, std::nullopt, false},
   };
-  const std::string recorded =
-      "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"cs 1\",\n    \"number\": 9,\n    \"state\": "
-      "\"open\"\n  }\n}\n";
   for (const auto& c : cases) {
+    const std::string recorded = "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"" + c.recorded_id +
+                                 "\",\n    \"number\": 9,\n    \"state\": \"open\"\n  }\n}\n";
     pull(4, {{"layers/web.toml", web}});
     write(".glimmerwick/base.json", recorded);
     if (c.change_set) server.on("GET", "/api/v1/change-sets/cs%201", *c.change_set);
@@ -177,7 +183,8 @@ TEST_F(SpecCommandTest, PullKeepsAnOpenChangeSetAtTheSameRevisionOnly) {
     EXPECT_EQ(read(".glimmerwick/base.json"), want_base) << c.name;
     const auto all = targets();
     const std::vector<std::string> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-    const bool asked = std::find(sent.begin(), sent.end(), "GET /api/v1/change-sets/cs%201") != sent.end();
+    const bool asked = std::ranges::any_of(
+        sent, [](const std::string& request) { return request.starts_with("GET /api/v1/change-sets/"); });
     EXPECT_EQ(asked, c.change_set.has_value()) << c.name;
   }
 }
