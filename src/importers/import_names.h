@@ -13,8 +13,21 @@ namespace wick {
 // every run of anything else becomes one '-'; '-' trimmed at both ends.
 std::string slugify(std::string_view text, std::string_view keep);
 
-// "imported-" and the slug (keeping '.') of the path's file stem, or of
-// `fallback` when the path has no stem.
+// The slug (slugify's) of a file's or a level's name as a part of an
+// object name and of a spec path: without the dots and hyphens at its ends,
+// which neither may begin (or a name end) with. Where that leaves nothing,
+// the code points of the name's characters beyond ASCII, each "u" and at
+// least four hex digits, joined by '-' ("ключ" gives
+// "u043a-u043b-u044e-u0447"), so that a name in another script or of emoji
+// still has a slug of its own, the same at every import; empty when the
+// name holds no letter, digit or character beyond ASCII. A slug longer than
+// kMaxNameSlug is cut, and ends in '-' and the first 8 hex digits of the
+// SHA-256 of the name, which keeps it within an object name's length.
+inline constexpr std::size_t kMaxNameSlug = 200;
+std::string name_slug(std::string_view text, std::string_view keep);
+
+// "imported-" and the name_slug (keeping '.') of the path's file stem, or
+// of `fallback` when the path has no stem or its slug is empty.
 std::string imported_object_name(std::string_view path, std::string_view fallback);
 
 // "{prefix without trailing '/'}/{name without leading "imported-"}.toml".

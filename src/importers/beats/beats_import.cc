@@ -166,7 +166,8 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
   if (merged.empty()) return Error(instance_names + ": no inputs to import");
 
   LayerParts parts;
-  parts.name = "imported-" + slugify(source_name, "");
+  const std::string slug = name_slug(source_name, "");
+  parts.name = "imported-" + (slug.empty() ? name_slug(beat_name(kind), "") : slug);
   parts.path = imported_file_path(options, parts.name);
   parts.source = instance_names;
   parts.warnings = std::move(warnings);

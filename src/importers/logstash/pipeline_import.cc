@@ -126,10 +126,11 @@ std::string join_conditions(const std::vector<BranchCondition>& conditions) {
 
 namespace {
 
-// Editors leave their backups as "name~".
+// Logstash lists a directory through the glob "*", which passes over hidden
+// files, and its loader passes over editors' backups, "name~".
 bool is_pipeline_config_name(const std::filesystem::path& path) {
-  std::string name = path.filename().string();
-  return name.empty() || name.back() != '~';
+  const std::string name = path.filename().string();
+  return name.empty() || (name.front() != '.' && name.back() != '~');
 }
 
 }  // namespace

@@ -31,12 +31,12 @@ struct BranchCondition {
 // with " and ".
 std::string join_conditions(const std::vector<BranchCondition>& conditions);
 
-// A regular file whose name does not end with "~".
+// A regular file whose name neither begins with '.' nor ends with "~".
 bool is_pipeline_config_file(const std::filesystem::path& path);
 
 // Whether importing a directory reads a file at `relative` below it, were a
-// regular file there: one of the directory's own whose name does not end
-// with "~".
+// regular file there: one of the directory's own whose name neither begins
+// with '.' nor ends with "~".
 bool pipeline_directory_reads(const std::filesystem::path& relative);
 
 Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::string_view source,

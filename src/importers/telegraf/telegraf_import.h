@@ -14,12 +14,15 @@
 namespace wick {
 
 // One file, or a directory's *.conf files and those anywhere below its
-// telegraf.d, as Telegraf walks its configuration directory: entries by
+// telegraf.d (below the directory itself when it is a telegraf.d), as
+// Telegraf walks its configuration directory: entries by
 // name, hidden files too, directories whose name begins with ".." passed
 // over. Layers are named after their files' stems, hidden files' without
 // the leading dot; a file in a subdirectory whose stem another file shares
 // is named with its subdirectories too; layer paths made distinct. A walk
-// deeper than 64 directories or over more than 10000 entries fails.
+// deeper than 64 directories or over more than 10000 entries fails, and so
+// does an entry named *.conf that is a link to a directory or to nothing,
+// on which Telegraf fails to start.
 Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesystem::path& path,
                                                             const ImportOptions& options);
 

@@ -370,6 +370,7 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
     layers.push_back(std::move(layer));
   }
   Json combined = Json::object();
+  std::vector<std::string> component_files;
   for (std::string_view subdirectory : kSubdirectories) {
     auto listed = list_input_dir(path / subdirectory, is_vector_config_file);
     if (!listed) continue;
@@ -384,6 +385,7 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
       find_unwritable_values(component, name, "", unwritable);
       if (!unwritable.empty()) return unwritable_values_error(unwritable);
       section[lossy_utf8(file.stem().string())] = std::move(component);
+      component_files.push_back(file.string());
     }
     if (!section.empty()) combined[std::string(subdirectory)] = std::move(section);
   }
@@ -392,6 +394,7 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
     if (dir_name.empty()) dir_name = lossy_utf8(path.parent_path().filename().string());
     // One layer of every component file: smaller files make no more layers.
     WICK_ASSIGN(ImportedLayer layer, convert_vector_components(dir_name + ".d", combined, options, ""));
+    layer.input_files = std::move(component_files);
     layers.push_back(std::move(layer));
   }
   if (layers.empty()) return Error("no Vector config files in " + path.string());
