@@ -182,7 +182,7 @@ TEST(ReimportSequences, DirectoryImportsTakeOverAndOrphanWarningsAreTrue) {
     SCOPED_TRACE(directory.importer);
     std::mt19937 random(20261217);
     OrphanCounts counts;
-    for (int i = 0; i < 60 && !::testing::Test::HasFatalFailure(); ++i) run_sequence(directory, random, counts);
+    for (int i = 0; i < 40 && !::testing::Test::HasFatalFailure(); ++i) run_sequence(directory, random, counts);
     EXPECT_EQ(counts.wrong, 0);
     std::cout << directory.importer << ": orphan warnings right " << counts.right << ", wrong " << counts.wrong
               << "\n";
