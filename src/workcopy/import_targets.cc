@@ -69,7 +69,7 @@ bool reads_again(const ImportRun& run, const std::vector<std::string>& run_origi
   if (run.directory_reads == nullptr) return false;
   const std::filesystem::path relative = std::filesystem::path(origin).lexically_relative(run.source.input);
   if (relative.empty() || *relative.begin() == "." || *relative.begin() == "..") return false;
-  return run.directory_reads(relative) && is_gone(origin);
+  return run.directory_reads(run.source.input, relative) && is_gone(origin);
 }
 
 Kinship kinship_of(const ImportedFile& entry, const ImportRun& run, const std::vector<std::string>& run_origins) {

@@ -235,7 +235,7 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
     const ImportRecord record = {{"layers/b.toml", {{c.importer, origin, c.hosts}, sha256_hex("old\n"), {origin}}}};
     ImportRun run{{"telegraf", (root / "host").string(), kEveryHost},
                   {{"layers/a.toml", kImported, {(root / "host/a.conf").string()}, "P"}}};
-    run.directory_reads = [](const fs::path& relative) {
+    run.directory_reads = [](const fs::path&, const fs::path& relative) {
       return relative.parent_path().empty() && relative.extension() == ".conf";
     };
     auto plan = plan_import(wc, base_tree_dir(wc), record, run, root);

@@ -56,6 +56,8 @@ TEST(ImporterTable, ADirectoryImportLooksWhereItReads) {
     std::string importer;
     std::map<std::string, std::string> read;  // below the directory
     std::vector<std::string> ignored;
+    // The directory's name, where it is one the importer knows.
+    std::string name = "host";
   };
   const std::vector<Case> cases = {
       {"telegraf",
@@ -78,29 +80,34 @@ TEST(ImporterTable, ADirectoryImportLooksWhereItReads) {
       {"filebeat",
        {{"filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}, {"other.yaml", "filebeat.inputs: [{type: udp}]\n"}},
        {"filebeat.yml.bak", "sub/x.yml"}},
+      {"telegraf",
+       {{"a.conf", "[[inputs.cpu]]\n"}, {"web/b.conf", "[[inputs.mem]]\n"}, {".edge/c.conf", "[[inputs.disk]]\n"}},
+       {"..data/x.conf", "web/x.conf.bak", "README"},
+       "telegraf.d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.importer);
     const ImporterRow* importer = find_importer(c.importer);
     ASSERT_NE(importer, nullptr);
     ASSERT_NE(importer->directory_reads, nullptr);
-    TempDir dir;
+    TempDir temp;
+    const fs::path dir = fs::canonical(temp.path()) / c.name;
     for (const std::string& path : c.ignored) {
-      EXPECT_FALSE(importer->directory_reads(path)) << path;
-      fs::create_directories((dir.path() / path).parent_path());
-      write_test_file(dir.path() / path, "{{{ [[ <<\n");
+      EXPECT_FALSE(importer->directory_reads(dir, path)) << path;
+      fs::create_directories((dir / path).parent_path());
+      write_test_file(dir / path, "{{{ [[ <<\n");
     }
     for (const auto& [path, text] : c.read) {
-      fs::create_directories((dir.path() / path).parent_path());
-      write_test_file(dir.path() / path, text);
+      fs::create_directories((dir / path).parent_path());
+      write_test_file(dir / path, text);
     }
-    const std::string whole = imported(*importer, dir.path());
+    const std::string whole = imported(*importer, dir);
     EXPECT_FALSE(whole.starts_with("refused")) << whole;
     for (const auto& [path, text] : c.read) {
-      EXPECT_TRUE(importer->directory_reads(path)) << path;
-      fs::remove(dir.path() / path);
-      EXPECT_NE(imported(*importer, dir.path()), whole) << path;
-      write_test_file(dir.path() / path, text);
+      EXPECT_TRUE(importer->directory_reads(dir, path)) << path;
+      fs::remove(dir / path);
+      EXPECT_NE(imported(*importer, dir), whole) << path;
+      write_test_file(dir / path, text);
     }
   }
 }

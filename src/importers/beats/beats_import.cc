@@ -89,7 +89,7 @@ bool is_yaml_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && has_yaml_extension(path);
 }
 
-bool beats_directory_reads(const std::filesystem::path& relative) {
+bool beats_directory_reads(const std::filesystem::path&, const std::filesystem::path& relative) {
   return relative.parent_path().empty() && has_yaml_extension(relative);
 }
 

@@ -140,7 +140,7 @@ bool is_pipeline_config_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && is_pipeline_config_name(path);
 }
 
-bool pipeline_directory_reads(const std::filesystem::path& relative) {
+bool pipeline_directory_reads(const std::filesystem::path&, const std::filesystem::path& relative) {
   return !relative.empty() && relative.parent_path().empty() && is_pipeline_config_name(relative);
 }
 

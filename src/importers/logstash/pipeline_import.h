@@ -37,7 +37,7 @@ bool is_pipeline_config_file(const std::filesystem::path& path);
 // Whether importing a directory reads a file at `relative` below it, were a
 // regular file there: one of the directory's own whose name neither begins
 // with '.' nor ends with "~".
-bool pipeline_directory_reads(const std::filesystem::path& relative);
+bool pipeline_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::string_view source,
                                                std::string_view text, const ImportOptions& options,

@@ -314,13 +314,19 @@ std::optional<std::filesystem::path> include_dir(const std::filesystem::path& pa
 
 }  // namespace
 
-bool telegraf_directory_reads(const std::filesystem::path& relative) {
+bool telegraf_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative) {
   std::vector<std::string> parts;
   for (const std::filesystem::path& part : relative) parts.push_back(part.string());
   if (parts.empty() || !is_conf_name(parts.back())) return false;
   if (parts.size() == 1) return true;
-  if (parts.front() != kIncludeDir) return false;
-  return std::none_of(parts.begin() + 1, parts.end() - 1,
+  // The subdirectories walked: those of telegraf.d, below the input or the
+  // input itself.
+  std::size_t first = 0;
+  if (!include_dir(input)) {
+    if (parts.front() != kIncludeDir) return false;
+    first = 1;
+  }
+  return std::none_of(parts.begin() + first, parts.end() - 1,
                       [](const std::string& dir) { return dir == "." || dir == ".." || is_passed_over_dir(dir); });
 }
 

@@ -26,10 +26,11 @@ namespace wick {
 Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesystem::path& path,
                                                             const ImportOptions& options);
 
-// Whether reading a directory takes a file at `relative` below it, were a
-// regular file there: a *.conf file of the directory, or one below its
-// telegraf.d that the walk reaches.
-bool telegraf_directory_reads(const std::filesystem::path& relative);
+// Whether reading the directory `input` takes a file at `relative` below
+// it, were a regular file there: a *.conf file of the directory, or one
+// below its telegraf.d that the walk reaches; below a telegraf.d given
+// itself, one the walk reaches.
+bool telegraf_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 // One file's layer, named after the source's file stem.
 Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::string_view text,

@@ -344,7 +344,7 @@ bool is_vector_config_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && has_config_extension(path);
 }
 
-bool vector_directory_reads(const std::filesystem::path& relative) {
+bool vector_directory_reads(const std::filesystem::path&, const std::filesystem::path& relative) {
   const std::filesystem::path dir = relative.parent_path();
   return has_config_extension(relative) && (dir.empty() || std::find(kSubdirectories.begin(), kSubdirectories.end(),
                                                                      dir.string()) != kSubdirectories.end());

@@ -31,7 +31,7 @@ bool is_vector_config_file(const std::filesystem::path& path);
 // Whether importing a directory reads a file at `relative` below it, were a
 // regular file there: a config file of the directory or of one of its
 // component directories (sources, sinks ...).
-bool vector_directory_reads(const std::filesystem::path& relative);
+bool vector_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 // A file, or a directory: its top-level files, then one layer of the
 // components in its enrichment_tables, sources, transforms and sinks.
