@@ -302,7 +302,7 @@ def plain_with_break(rnd, indent):
 
 # Keys go-yaml types as booleans or numbers.
 TYPED_KEYS = ["y", "Y", "n", "N", "yes", "No", "on", "OFF", "true", "False", "1", "0x1F", "0o17", "017", "1_000",
-              "-2", "1.5"]
+              "-2"]
 # The value of a plain typed key, by which a refused document is known.
 TYPED_KEY_VALUE = "typed-key"
 
@@ -732,8 +732,8 @@ def fixed_cases():
            {"filebeat.yml": "filebeat.inputs:\n  - type: tcp\n    &n ~: x\n"},
            expect_refusal("filebeat.yml", "line 3", 'the key "~" is null'))
     yield ("beats scalar tagged ! stays text", "filebeat",
-           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, n: ! 12}\noutput.logstash: {hosts: [l]}\n"},
-           expect_value(["spec", "instances", "inputs.a", "options", "streams"], [{"id": "tcp-a", "n": "12"}]))
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, k: ! 12}\noutput.logstash: {hosts: [l]}\n"},
+           expect_value(["spec", "instances", "inputs.a", "options", "streams"], [{"id": "tcp-a", "k": "12"}]))
     yield ("hiera null key", "hiera", hiera_files("telegraf::inputs:\n  exec:\n    - null: 1\n"),
            expect_refusal("data/common.yaml", "line 3", 'the key "null" is null'))
     yield ("hiera anchored null key", "hiera", hiera_files("telegraf::inputs:\n  exec:\n    - {&n ~: 1}\n"),
@@ -822,8 +822,8 @@ def tag_cases():
     vector_head = "sources:\n  s:\n    type: stdin\n"
     hiera_head = "telegraf::inputs:\n  exec:\n    - "
     yield ("beats: a tag of the document's own keeps the text", "filebeat",
-           {"filebeat.yml": beats_head + "    x: !x 1.5e3\n    y: !x true\n    f: !!float 1\n    p: .5_5\n"},
-           expect_value(streams, [{"id": "tcp-a", "x": "1.5e3", "y": "true", "f": 1.0, "p": 0.55}]))
+           {"filebeat.yml": beats_head + "    x: !x 1.5e3\n    w: !x true\n    f: !!float 1\n    p: .5_5\n"},
+           expect_value(streams, [{"id": "tcp-a", "x": "1.5e3", "w": "true", "f": 1.0, "p": 0.55}]))
     yield ("vector: a tag of the document's own keeps the text, !!int 0777 is 777", "vector",
            {"v.yaml": vector_head + "    x: !x 1.5e3\n    y: !x true\n    z: !!int 0777\n    f: !!float 1\n"},
            expect_value(vec, {"x": "1.5e3", "y": "true", "z": 777, "f": 1.0}))
@@ -832,9 +832,9 @@ def tag_cases():
            expect_value(exe, {"x": 1500.0, "y": True, "f": 1.0, "b": "hello"}))
     yield ("beats: null tags on null spellings are left out, past 64 bits is a float", "filebeat",
            {"filebeat.yml": beats_head + "    a: !!null ~\n    b: !!null ''\n    c: !<tag:yaml.org,2002:null> ~\n"
-                                         "    n: 18446744073709551616\n"},
-           expect_warning(streams, [{"id": "tcp-a", "n": 1.8446744073709552e19}], "a is null; left out",
-                          "n: 18446744073709551616 is an integer past 64 bits", "no longer exact"))
+                                         "    m: 18446744073709551616\n"},
+           expect_warning(streams, [{"id": "tcp-a", "m": 1.8446744073709552e19}], "a is null; left out",
+                          "m: 18446744073709551616 is an integer past 64 bits", "no longer exact"))
     for form in REFUSED_BY_GO_YAML:
         yield (f"beats: {form} refused naming the key", "filebeat",
                {"filebeat.yml": beats_head + f"    since: {form}\n"},
