@@ -184,8 +184,7 @@ TEST(ReimportSequences, DirectoryImportsTakeOverAndOrphanWarningsAreTrue) {
     OrphanCounts counts;
     for (int i = 0; i < 40 && !::testing::Test::HasFatalFailure(); ++i) run_sequence(directory, random, counts);
     EXPECT_EQ(counts.wrong, 0);
-    std::cout << directory.importer << ": orphan warnings right " << counts.right << ", wrong " << counts.wrong
-              << "\n";
+    std::cout << directory.importer << ": orphan warnings right " << counts.right << ", wrong " << counts.wrong << "\n";
   }
 }
 
