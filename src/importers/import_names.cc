@@ -89,6 +89,21 @@ std::string imported_file_path(const ImportOptions& options, std::string_view na
   return std::string(prefix) + "/" + std::string(name) + ".toml";
 }
 
+void dedupe_names(std::vector<std::string>& names) {
+  std::set<std::string> taken;
+  for (std::string& name : names) {
+    while (taken.count(name) != 0) name += "-2";
+    taken.insert(name);
+  }
+}
+
+std::vector<std::string> imported_object_names(const std::vector<std::string>& sources, std::string_view fallback) {
+  std::vector<std::string> names;
+  for (const std::string& source : sources) names.push_back(imported_object_name(source, fallback));
+  dedupe_names(names);
+  return names;
+}
+
 void dedupe_imported_paths(std::vector<ImportedLayer>& layers) {
   std::set<std::string> taken;
   for (auto& layer : layers) {

@@ -33,6 +33,14 @@ std::string imported_object_name(std::string_view path, std::string_view fallbac
 // "{prefix without trailing '/'}/{name without leading "imported-"}.toml".
 std::string imported_file_path(const ImportOptions& options, std::string_view name);
 
+// Gives each later name that an earlier one holds "-2", repeatedly, until
+// it is unique: the object names of one import's layers.
+void dedupe_names(std::vector<std::string>& names);
+
+// imported_object_name of each source, in order, made unique by
+// dedupe_names: the layers of a directory's files.
+std::vector<std::string> imported_object_names(const std::vector<std::string>& sources, std::string_view fallback);
+
 // Gives each later layer whose path an earlier one holds "{stem}-2.toml",
 // repeatedly, until it is unique.
 void dedupe_imported_paths(std::vector<ImportedLayer>& layers);

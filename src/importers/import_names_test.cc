@@ -88,6 +88,28 @@ TEST(NameSlug, GivesEveryNameAPartOfItsOwn) {
   EXPECT_NE(name_slug("ключ", ""), name_slug("замок", ""));
 }
 
+TEST(DedupeNames, LaterClashesGetTwoSuffixesUntilUnique) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"three alike", {"imported-a", "imported-a", "imported-a"}, {"imported-a", "imported-a-2", "imported-a-2-2"}},
+      {"a clash with a name already suffixed",
+       {"imported-a", "imported-a-2", "imported-a"},
+       {"imported-a", "imported-a-2", "imported-a-2-2"}},
+      {"distinct untouched", {"imported-a", "imported-b"}, {"imported-a", "imported-b"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names = c.names;
+    dedupe_names(names);
+    EXPECT_EQ(names, c.want) << c.name;
+  }
+  EXPECT_EQ(imported_object_names({"a.yaml", "a.toml", "b.json"}, "vector"),
+            (std::vector<std::string>{"imported-a", "imported-a-2", "imported-b"}));
+}
+
 TEST(DedupeImportedPaths, LaterClashesGetTwoSuffixesUntilUnique) {
   struct Case {
     const char* name;

@@ -115,7 +115,7 @@ TEST(ImporterTable, ADirectoryImportLooksWhereItReads) {
 // Every importer gives each input file a spec path and an object name of
 // its own, whatever script or symbols the file's name is written in: a
 // name with no ASCII letter or digit, a hidden file, names that differ
-// only beyond ASCII. An importer without a row here fails, so that a new
+// only beyond ASCII, two files of one stem. An importer without a row here fails, so that a new
 // one is held to it too.
 TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
   const std::string cyrillic = "\u043a\u043b\u044e\u0447";    // ключ
@@ -129,16 +129,19 @@ TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
         {rocket + ".conf", "[[inputs.mem]]\n"},
         {"telegraf.d/" + lock + ".conf", "[[inputs.disk]]\n"},
         {"telegraf.d/" + lock + "/" + lock + ".conf", "[[inputs.net]]\n"},
-        {"telegraf.d/_.conf", "[[inputs.swap]]\n"}}},
+        {"telegraf.d/_.conf", "[[inputs.swap]]\n"},
+        {"telegraf.d/" + cyrillic + ".conf", "[[inputs.kernel]]\n"}}},
       {"vector",
        {{cyrillic + ".yaml", "sources: {a: {type: stdin}}\n"},
         {rocket + ".toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
         {lock + ".json", "{\"sinks\": {\"c\": {\"type\": \"blackhole\", \"inputs\": [\"a\"]}}}\n"},
-        {"sources/" + rocket + ".yaml", "type: stdin\n"}}},
+        {"sources/" + rocket + ".yaml", "type: stdin\n"},
+        {cyrillic + ".toml", "[sinks.d]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"}}},
       {"logstash",
        {{cyrillic + ".conf", "input { stdin {} }\n"},
         {rocket, "output { stdout {} }\n"},
-        {lock + ".conf", "filter { mutate {} }\n"}}},
+        {lock + ".conf", "filter { mutate {} }\n"},
+        {cyrillic, "filter { drop {} }\n"}}},
       {"hiera",
        {{"hiera.yaml", "version: 5\nhierarchy:\n  - name: \u0423\u0437\u043b\u044b\n    path: " + cyrillic +
                            ".yaml\n  - name: \"" + rocket +

@@ -39,9 +39,10 @@ bool is_pipeline_config_file(const std::filesystem::path& path);
 // with '.' nor ends with "~".
 bool pipeline_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
+// One file's layer, named `name`, or after the source when that is empty.
 Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::string_view source,
                                                std::string_view text, const ImportOptions& options,
-                                               bool support_escapes);
+                                               bool support_escapes, std::string name = {});
 
 // The whole import; the layers' paths are made distinct, and a read failure
 // gives "reading {}".

@@ -269,8 +269,9 @@ LayerName stem_layer_name(const std::string& stem, const ImportOptions& options)
 // Each file's layer is named after its stem, so that moving a file into a
 // subdirectory of telegraf.d leaves its layer where it is. A file in a
 // subdirectory whose stem another file of the import shares is named with
-// its subdirectories too ("web/nginx.toml", "imported-web.nginx"); layers
-// still at one path are told apart by dedupe_imported_paths.
+// its subdirectories too ("web/nginx.toml", "imported-web.nginx"); a name
+// an earlier layer holds takes "-2", its path with it, and layers still at
+// one path are told apart by dedupe_imported_paths.
 std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const ImportOptions& options) {
   std::vector<std::string> stems;
   std::map<std::string, std::size_t, std::less<>> stem_counts;
@@ -287,6 +288,16 @@ std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const Imp
     const std::string joined_slashes = joined(subdirectories, "/");
     names.push_back({"imported-" + joined_dots + "." + stem,
                      imported_file_path(options, "imported-" + joined_slashes + "/" + stem)});
+  }
+  // A name another layer holds takes "-2", its path with it.
+  std::vector<std::string> unique;
+  for (const LayerName& named : names) unique.push_back(named.name);
+  dedupe_names(unique);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string suffix = unique[i].substr(names[i].name.size());
+    if (suffix.empty()) continue;
+    names[i].name = unique[i];
+    names[i].path.insert(names[i].path.size() - std::string_view(".toml").size(), suffix);
   }
   return names;
 }
