@@ -1,7 +1,9 @@
 #include "importers/import_names.h"
 
+#include <cstdio>
 #include <set>
 
+#include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
 
@@ -26,6 +28,36 @@ std::string slugify(std::string_view text, std::string_view keep) {
 
 namespace {
 
+std::string trimmed_name_slug(std::string slug) {
+  const std::size_t begin = slug.find_first_not_of(".-");
+  if (begin == std::string::npos) return "";
+  return slug.substr(begin, slug.find_last_not_of(".-") - begin + 1);
+}
+
+// "u043a-u043b": the code points beyond ASCII.
+std::string code_point_slug(std::string_view text) {
+  std::string slug;
+  for (char32_t c : decode_utf8(text)) {
+    if (c < 0x80) continue;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "u%04x", static_cast<unsigned>(c));
+    slug += (slug.empty() ? "" : "-") + std::string(hex);
+  }
+  return slug;
+}
+
+}  // namespace
+
+std::string name_slug(std::string_view text, std::string_view keep) {
+  std::string slug = trimmed_name_slug(slugify(text, keep));
+  if (slug.empty()) slug = code_point_slug(text);
+  if (slug.size() <= kMaxNameSlug) return slug;
+  const std::string kept = trimmed_name_slug(slug.substr(0, kMaxNameSlug - 9));
+  return kept + "-" + sha256_hex(text).substr(0, 8);
+}
+
+namespace {
+
 // The last component's stem, the way file-system path libraries take it:
 // trailing separators ignored, "." and ".." have none, a lone leading dot
 // counts as part of the name.
@@ -43,9 +75,10 @@ std::optional<std::string> file_stem(std::string_view path) {
 }  // namespace
 
 std::string imported_object_name(std::string_view path, std::string_view fallback) {
-  std::optional<std::string> stem = file_stem(path);
-  std::string text = stem ? lossy_utf8(*stem) : std::string(fallback);
-  return "imported-" + slugify(text, ".");
+  const std::optional<std::string> stem = file_stem(path);
+  std::string slug = stem ? name_slug(lossy_utf8(*stem), ".") : "";
+  if (slug.empty()) slug = name_slug(fallback, ".");
+  return "imported-" + slug;
 }
 
 std::string imported_file_path(const ImportOptions& options, std::string_view name) {
@@ -54,6 +87,21 @@ std::string imported_file_path(const ImportOptions& options, std::string_view na
   constexpr std::string_view kLead = "imported-";
   while (name.substr(0, kLead.size()) == kLead) name.remove_prefix(kLead.size());
   return std::string(prefix) + "/" + std::string(name) + ".toml";
+}
+
+void dedupe_names(std::vector<std::string>& names) {
+  std::set<std::string> taken;
+  for (std::string& name : names) {
+    while (taken.count(name) != 0) name += "-2";
+    taken.insert(name);
+  }
+}
+
+std::vector<std::string> imported_object_names(const std::vector<std::string>& sources, std::string_view fallback) {
+  std::vector<std::string> names;
+  for (const std::string& source : sources) names.push_back(imported_object_name(source, fallback));
+  dedupe_names(names);
+  return names;
 }
 
 void dedupe_imported_paths(std::vector<ImportedLayer>& layers) {

@@ -13,12 +13,33 @@ namespace wick {
 // every run of anything else becomes one '-'; '-' trimmed at both ends.
 std::string slugify(std::string_view text, std::string_view keep);
 
-// "imported-" and the slug (keeping '.') of the path's file stem, or of
-// `fallback` when the path has no stem.
+// The slug (slugify's) of a file's or a level's name as a part of an
+// object name and of a spec path: without the dots and hyphens at its ends,
+// which neither may begin (or a name end) with. Where that leaves nothing,
+// the code points of the name's characters beyond ASCII, each "u" and at
+// least four hex digits, joined by '-' ("ключ" gives
+// "u043a-u043b-u044e-u0447"), so that a name in another script or of emoji
+// still has a slug of its own, the same at every import; empty when the
+// name holds no letter, digit or character beyond ASCII. A slug longer than
+// kMaxNameSlug is cut, and ends in '-' and the first 8 hex digits of the
+// SHA-256 of the name, which keeps it within an object name's length.
+inline constexpr std::size_t kMaxNameSlug = 200;
+std::string name_slug(std::string_view text, std::string_view keep);
+
+// "imported-" and the name_slug (keeping '.') of the path's file stem, or
+// of `fallback` when the path has no stem or its slug is empty.
 std::string imported_object_name(std::string_view path, std::string_view fallback);
 
 // "{prefix without trailing '/'}/{name without leading "imported-"}.toml".
 std::string imported_file_path(const ImportOptions& options, std::string_view name);
+
+// Gives each later name that an earlier one holds "-2", repeatedly, until
+// it is unique: the object names of one import's layers.
+void dedupe_names(std::vector<std::string>& names);
+
+// imported_object_name of each source, in order, made unique by
+// dedupe_names: the layers of a directory's files.
+std::vector<std::string> imported_object_names(const std::vector<std::string>& sources, std::string_view fallback);
 
 // Gives each later layer whose path an earlier one holds "{stem}-2.toml",
 // repeatedly, until it is unique.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sha256.h"
+
 namespace wick {
 namespace {
 
@@ -38,10 +40,15 @@ TEST(ImportedNames, ObjectNameFromTheStemAndFileUnderThePrefix) {
       {"blank in name", "My App.conf", "layers/imported", "imported-my-app", "layers/imported/my-app.toml"},
       {"inner dot kept", "nginx.access.conf", "p", "imported-nginx.access", "p/nginx.access.toml"},
       {"unicode stem", "Größe.conf", "p", "imported-gr-e", "p/gr-e.toml"},
-      {"symbols only", "+++.conf", "p", "imported-", "p/.toml"},
+      {"symbols only take the fallback", "+++.conf", "p", "imported-vector", "p/vector.toml"},
+      {"another script by its code points", "/etc/ключ.conf", "p", "imported-u043a-u043b-u044e-u0447",
+       "p/u043a-u043b-u044e-u0447.toml"},
+      {"an emoji by its code point", "🚀.yml", "p", "imported-u1f680", "p/u1f680.toml"},
+      {"a stem ending in a dot", "x..conf", "p", "imported-x", "p/x.toml"},
       {"ends in ..", "/etc/..", "p", "imported-vector", "p/vector.toml"},
       {"no component", "", "p", "imported-vector", "p/vector.toml"},
-      {"dot file counts whole", ".hidden", "p", "imported-.hidden", "p/.hidden.toml"},
+      {"dot file counts whole, its dot dropped", ".hidden", "p", "imported-hidden", "p/hidden.toml"},
+      {"hidden file", ".x.conf", "p", "imported-x", "p/x.toml"},
       {"several trailing slashes", "a.conf", "layers///", "imported-a", "layers/a.toml"},
       {"imported- stripped repeatedly", "imported-web.conf", "p", "imported-imported-web", "p/web.toml"},
   };
@@ -52,6 +59,55 @@ TEST(ImportedNames, ObjectNameFromTheStemAndFileUnderThePrefix) {
     options.prefix = c.prefix;
     EXPECT_EQ(imported_file_path(options, name), c.want_path) << c.name;
   }
+}
+
+// Every slug is a part of an object name and of a spec path (a letter or
+// digit at each end), the same for the same name, and names that differ
+// only beyond ASCII keep apart.
+TEST(NameSlug, GivesEveryNameAPartOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string keep;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"ASCII as slugify gives it", "My App", ".", "my-app"},
+      {"dots and hyphens at the ends dropped", "..x.-", ".", "x"},
+      {"Cyrillic", "Узлы", "", "u0423-u0437-u043b-u044b"},
+      {"emoji beside punctuation", "🚀-!", ".", "u1f680"},
+      {"letters beside another script keep the letters", "ключ1", ".", "1"},
+      {"nothing to go by", "+++", ".", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name_slug(c.text, c.keep), c.want) << c.name;
+  // A long name is cut, and told from another of the same beginning.
+  const std::string long_name(300, 'a');
+  const std::string slug = name_slug(long_name, ".");
+  EXPECT_EQ(slug, std::string(191, 'a') + "-" + sha256_hex(long_name).substr(0, 8));
+  EXPECT_NE(slug, name_slug(long_name + "b", "."));
+  EXPECT_NE(name_slug("ключ", ""), name_slug("замок", ""));
+}
+
+TEST(DedupeNames, LaterClashesGetTwoSuffixesUntilUnique) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"three alike", {"imported-a", "imported-a", "imported-a"}, {"imported-a", "imported-a-2", "imported-a-2-2"}},
+      {"a clash with a name already suffixed",
+       {"imported-a", "imported-a-2", "imported-a"},
+       {"imported-a", "imported-a-2", "imported-a-2-2"}},
+      {"distinct untouched", {"imported-a", "imported-b"}, {"imported-a", "imported-b"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names = c.names;
+    dedupe_names(names);
+    EXPECT_EQ(names, c.want) << c.name;
+  }
+  EXPECT_EQ(imported_object_names({"a.yaml", "a.toml", "b.json"}, "vector"),
+            (std::vector<std::string>{"imported-a", "imported-a-2", "imported-b"}));
 }
 
 TEST(DedupeImportedPaths, LaterClashesGetTwoSuffixesUntilUnique) {

@@ -194,6 +194,11 @@ class GraphBuilder {
       }
       case YAML_ALIAS_EVENT:
         return alias(reinterpret_cast<const char*>(event.data.alias.anchor), mark);
+      case YAML_DOCUMENT_START_EVENT:
+        if (const yaml_version_directive_t* version = event.data.document_start.version_directive) {
+          graph_.version = YamlVersion{version->major, version->minor, mark};
+        }
+        return {};
       default:
         return {};
     }

@@ -78,12 +78,20 @@ struct YamlAlias {
   YamlMark mark;
 };
 
+// A %YAML directive: the version the document claims.
+struct YamlVersion {
+  int major = 1;
+  int minor = 1;
+  YamlMark mark;
+};
+
 struct YamlGraph {
   std::vector<YamlNode> nodes;  // in the order written; the first one is the document's; none for no document
   std::vector<YamlAlias> aliases;
   // Where the first \/ escape of a double-quoted scalar stands: libyaml reads
   // it as '/', the older libyaml that go-yaml was ported from refuses it.
   std::optional<YamlMark> slash_escape;
+  std::optional<YamlVersion> version;
 };
 
 // The single document of a UTF-8 text. An empty text, or one of comments

@@ -209,6 +209,15 @@ class Converter {
     return typed.kind == PlainScalar::Kind::value && typed.value.is_null();
   }
 
+  // What a key the Beats' loader types as other than text is to it: their
+  // configuration library refuses a boolean or a number for a key.
+  static const char* typed_key_type(const PlainScalar& typed) {
+    if (typed.kind == PlainScalar::Kind::unsure) return nullptr;
+    if (typed.value.is_boolean()) return "a boolean";
+    if (typed.value.is_number()) return "a number";
+    return nullptr;
+  }
+
   Result<std::string> key_text(YamlRef ref) {
     const YamlNode& key = node_at(ref.node);
     if (key.kind != YamlNode::Kind::scalar) return Error(yaml_error_at(key.mark, "a mapping key is not a scalar"));
@@ -216,6 +225,13 @@ class Converter {
     if (types_ != YamlTypes::core && is_typed(key) && is_null(typed_value(key))) {
       return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " is null to " + loader_name(types_) +
                                                ", which takes no null key; write it in quotes"));
+    }
+    if (types_ == YamlTypes::beats && is_typed(key)) {
+      if (const char* type = typed_key_type(typed_value(key))) {
+        return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " is " + type + " to " +
+                                                 loader_name(types_) +
+                                                 ", which takes only text keys; write it in quotes"));
+      }
     }
     return key.text;
   }
@@ -333,6 +349,14 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
     return Error(
         yaml_error_at(*graph.slash_escape,
                       "found unknown escape character \\/, which the Beats' YAML loader refuses; write / alone"));
+  }
+  // go-yaml, ported from an older libyaml, knows YAML 1.1 alone and refuses
+  // a document that claims another version.
+  if (types == YamlTypes::beats && graph.version && (graph.version->major != 1 || graph.version->minor != 1)) {
+    return Error(yaml_error_at(graph.version->mark, "%YAML " + std::to_string(graph.version->major) + "." +
+                                                        std::to_string(graph.version->minor) +
+                                                        ": the Beats' YAML loader reads YAML 1.1 alone and refuses "
+                                                        "this directive; remove the line"));
   }
   if (graph.nodes.empty()) return Json(nullptr);
   // A document whose aliases expand past a bound is refused, but only after

@@ -60,11 +60,11 @@ TEST(ReadYaml, MergeKeysMergeForYaml11Loaders) {
     const char* want;  // the value of key v, as JSON
   };
   const Case cases[] = {
-      {"one anchor", "b: &b {x: 1, y: 2}\nv: {<<: *b, z: 3}\n", R"({"x":1,"y":2,"z":3})"},
-      {"own keys win", "b: &b {x: 1, y: 2}\nv:\n  <<: *b\n  y: 9\n", R"({"x":1,"y":9})"},
-      {"earlier anchors of a list win", "a: &a {x: 1}\nb: &b {x: 2, y: 2}\nv: {<<: [*a, *b]}\n", R"({"x":1,"y":2})"},
-      {"an inline mapping", "v: {<<: {x: 1}, y: 2}\n", R"({"x":1,"y":2})"},
-      {"a merge inside a merged mapping", "a: &a {x: 1}\nb: &b {<<: *a, y: 2}\nv: {<<: *b}\n", R"({"x":1,"y":2})"},
+      {"one anchor", "b: &b {x: 1, w: 2}\nv: {<<: *b, z: 3}\n", R"({"x":1,"w":2,"z":3})"},
+      {"own keys win", "b: &b {x: 1, w: 2}\nv:\n  <<: *b\n  w: 9\n", R"({"x":1,"w":9})"},
+      {"earlier anchors of a list win", "a: &a {x: 1}\nb: &b {x: 2, w: 2}\nv: {<<: [*a, *b]}\n", R"({"x":1,"w":2})"},
+      {"an inline mapping", "v: {<<: {x: 1}, w: 2}\n", R"({"x":1,"w":2})"},
+      {"a merge inside a merged mapping", "a: &a {x: 1}\nb: &b {<<: *a, w: 2}\nv: {<<: *b}\n", R"({"x":1,"w":2})"},
       {"a << tagged !!str is an ordinary key", "v: {!!str <<: 1}\n", R"({"<<":1})"},
   };
   for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
@@ -97,8 +97,8 @@ TEST(ReadYaml, MergeKeyFormsAsEachLoaderReadsThem) {
       {"an alias of a list of mappings", "s: &s [{x: 1}]\nv: {<<: *s}\n",
        "the merge key << takes a mapping or a list of mappings, not an alias of a list", R"({"<<":[{"x":1}]})"},
       {"a list holding a scalar", "v: {<<: [{x: 1}, 2]}\n", kNotMerged, R"({"<<":[{"x":1},2]})"},
-      {"a key written before << that the merge holds too", "b: &b {x: 1, y: 1}\nv:\n  x: 2\n  <<: *b\n  y: 3\n",
-       R"({"x":1,"y":3})", R"({"x":1,"y":3})"},
+      {"a key written before << that the merge holds too", "b: &b {x: 1, w: 1}\nv:\n  x: 2\n  <<: *b\n  w: 3\n",
+       R"({"x":1,"w":3})", R"({"x":1,"w":3})"},
       {"a quoted <<", "b: &b {x: 1}\nv: {'<<': *b}\n", R"({"<<":{"x":1}})", R"({"x":1})"},
       {"a double-quoted <<", "b: &b {x: 1}\nv: {\"<<\": *b}\n", R"({"<<":{"x":1}})", R"({"x":1})"},
   };
@@ -256,13 +256,13 @@ TEST(ReadYaml, FormsAsTheAgentsParsersReadThem) {
        R"({"k":"a\u2029b"})"},
       {"a CR in a literal scalar ends its line", "k: |\n  a\r  b\n", R"({"k":"a\nb\n"})", R"({"k":"a\nb\n"})",
        R"({"k":"a\nb\n"})"},
-      {"a key tagged !!merge", "b: &b {x: 1}\nv: {!!merge <<: *b, y: 2}\n",
-       "!line 2, column 5: a merge key (<<) is not read here", R"({"b":{"x":1},"v":{"x":1,"y":2}})",
-       R"({"b":{"x":1},"v":{"x":1,"y":2}})"},
+      {"a key tagged !!merge", "b: &b {x: 1}\nv: {!!merge <<: *b, w: 2}\n",
+       "!line 2, column 5: a merge key (<<) is not read here", R"({"b":{"x":1},"v":{"x":1,"w":2}})",
+       R"({"b":{"x":1},"v":{"x":1,"w":2}})"},
       {"an anchored null key", "{&n ~: 1}", R"({"~":1})", "!line 1, column 2: the key \"~\" is null",
        "!line 1, column 2: the key \"~\" is null"},
-      {"the non-specific tag", "n: ! 12\n", R"({"n":"12"})", R"({"n":"12"})", R"({"n":12})"},
-      {"the non-specific tag on a quoted scalar", "n: ! 'yes'\n", R"({"n":"yes"})", R"({"n":"yes"})", R"({"n":true})"},
+      {"the non-specific tag", "k: ! 12\n", R"({"k":"12"})", R"({"k":"12"})", R"({"k":12})"},
+      {"the non-specific tag on a quoted scalar", "k: ! 'yes'\n", R"({"k":"yes"})", R"({"k":"yes"})", R"({"k":true})"},
       {"a control character in a plain scalar",
        "k: a\x01"
        "b\n",
@@ -438,6 +438,48 @@ TEST(ReadYaml, KeysBecomeText) {
   auto got = read_yaml("5: a\ntrue: b\n0x1F: c\n");
   ASSERT_TRUE(got) << got.error().to_string();
   EXPECT_EQ(*got, Json::parse(R"({"5":"a","true":"b","0x1F":"c"})"));
+}
+
+// go-yaml types a plain key as it types a value, and the Beats'
+// configuration library takes text keys alone: a key read as a boolean or
+// a number is refused, naming it, where Vector keeps it as text. go-yaml
+// also refuses a document claiming a YAML version other than 1.1.
+TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
+  struct Case {
+    std::string yaml;
+    const char* core;   // the document as JSON
+    const char* beats;  // as JSON, or after a '!' a part of the refusal
+  };
+  const Case cases[] = {
+      {"y: 1\n", R"({"y":1})", "!line 1, column 1: the key \"y\" is a boolean to the Beats' YAML loader"},
+      {"a: 0\nN: 1\n", R"({"N":1,"a":0})", "!line 2, column 1: the key \"N\" is a boolean"},
+      {"on: 1\n", R"({"on":1})", "!the key \"on\" is a boolean"},
+      {"{a: {Off: 1}}\n", R"({"a":{"Off":1}})", "!line 1, column 6: the key \"Off\" is a boolean"},
+      {"true: 1\n", R"({"true":1})", "!the key \"true\" is a boolean"},
+      {"1: a\n", R"({"1":"a"})", "!line 1, column 1: the key \"1\" is a number"},
+      {"- 0x1F: a\n", R"([{"0x1F":"a"}])", "!the key \"0x1F\" is a number"},
+      {"1_000: a\n", R"({"1_000":"a"})", "!the key \"1_000\" is a number"},
+      {"1.5: a\n", R"({"1.5":"a"})", "!the key \"1.5\" is a number"},
+      {"!!str 1: a\n'y': b\n\"on\": c\n", R"({"1":"a","on":"c","y":"b"})", R"({"1":"a","on":"c","y":"b"})"},
+      {"yes please: 1\n2001-12-14: t\n", R"({"2001-12-14":"t","yes please":1})",
+       R"({"2001-12-14":"t","yes please":1})"},
+      {"%YAML 1.2\n---\na: 1\n", R"({"a":1})", "!line 1, column 1: %YAML 1.2: the Beats' YAML loader reads YAML 1.1"},
+      {"%YAML 1.1\n---\na: 1\n", R"({"a":1})", R"({"a":1})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaml);
+    auto core = read_yaml(c.yaml);
+    ASSERT_TRUE(core) << core.error().to_string();
+    EXPECT_EQ(*core, Json::parse(c.core));
+    auto beats = read_yaml(c.yaml, YamlTypes::beats);
+    if (c.beats[0] == '!') {
+      ASSERT_FALSE(beats) << beats->dump();
+      EXPECT_NE(beats.error().to_string().find(c.beats + 1), std::string::npos) << beats.error().to_string();
+    } else {
+      ASSERT_TRUE(beats) << beats.error().to_string();
+      EXPECT_EQ(*beats, Json::parse(c.beats));
+    }
+  }
 }
 
 TEST(ReadYaml, EmptyTextIsNull) {

@@ -69,7 +69,7 @@ bool reads_again(const ImportRun& run, const std::vector<std::string>& run_origi
   if (run.directory_reads == nullptr) return false;
   const std::filesystem::path relative = std::filesystem::path(origin).lexically_relative(run.source.input);
   if (relative.empty() || *relative.begin() == "." || *relative.begin() == "..") return false;
-  return run.directory_reads(relative) && is_gone(origin);
+  return run.directory_reads(run.source.input, relative) && is_gone(origin);
 }
 
 Kinship kinship_of(const ImportedFile& entry, const ImportRun& run, const std::vector<std::string>& run_origins) {
@@ -351,7 +351,13 @@ class Planner {
     });
     const std::vector<std::string> inputs =
         entry.origins.empty() ? std::vector<std::string>{entry.source.input} : entry.origins;
-    if (!among || !std::all_of(inputs.begin(), inputs.end(), is_gone)) return;
+    // A record written before a directory's layers named their files names
+    // the directory instead: it is gone only when it is no longer there.
+    const auto input_gone = [&](const std::string& input) {
+      std::error_code ec;
+      return !(input == entry.source.input && std::filesystem::is_directory(input, ec)) && is_gone(input);
+    };
+    if (!among || !std::all_of(inputs.begin(), inputs.end(), input_gone)) return;
     OrphanedFile file{path, {}};
     for (const std::string& input : inputs) file.inputs.push_back(shown_input(input, cwd_));
     plan_.orphaned.push_back(std::move(file));

@@ -39,9 +39,9 @@ struct ImportTarget {
   std::string advice;
 };
 
-// Whether an import of a directory reads a file at `relative` below it,
-// were a regular file there.
-using DirectoryReads = bool (*)(const std::filesystem::path& relative);
+// Whether an import of the directory `input` reads a file at `relative`
+// below it, were a regular file there.
+using DirectoryReads = bool (*)(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 // The import being planned.
 struct ImportRun {

@@ -235,7 +235,7 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
     const ImportRecord record = {{"layers/b.toml", {{c.importer, origin, c.hosts}, sha256_hex("old\n"), {origin}}}};
     ImportRun run{{"telegraf", (root / "host").string(), kEveryHost},
                   {{"layers/a.toml", kImported, {(root / "host/a.conf").string()}, "P"}}};
-    run.directory_reads = [](const fs::path& relative) {
+    run.directory_reads = [](const fs::path&, const fs::path& relative) {
       return relative.parent_path().empty() && relative.extension() == ".conf";
     };
     auto plan = plan_import(wc, base_tree_dir(wc), record, run, root);
@@ -247,6 +247,47 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
     ASSERT_TRUE(plan.ok()) << plan.error().to_string();
     EXPECT_EQ(plan->removed, c.removed ? std::set<std::string>{"layers/b.toml"} : std::set<std::string>{});
     EXPECT_EQ(plan->record.contains("layers/b.toml"), !c.removed);
+  }
+}
+
+// A file another source's import wrote, beside what this one writes, is
+// told of only when every input file it was made from is gone; an entry
+// that names the input directory instead of its files (written before
+// layers of a directory's component files named them) counts as gone
+// only when the directory is.
+TEST(ImportTargetsTest, AKeptFileIsToldOfOnlyWhenItsInputsAreGone) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> origins;  // below the root; "vec" is the input
+    bool told;
+  };
+  const std::vector<Case> cases = {
+      {"its file gone", {"vec/a.yaml"}, true},
+      {"its file there", {"vec/b.yaml"}, false},
+      {"one of its files there", {"vec/a.yaml", "vec/b.yaml"}, false},
+      {"its file a directory now", {"vec/sources"}, true},
+      {"the input directory, there", {"vec"}, false},
+      {"the input directory, gone", {"gone"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    const fs::path wc = root / "wc";
+    put_target_file(root / "vec/b.yaml", "sinks: {}\n");
+    put_target_file(root / "vec/sources/s.yaml", "type: stdin\n");
+    put_target_file(root / "other/c.yaml", "sources: {}\n");
+    put_target_file(wc / "layers/kept.toml", "old\n");
+    std::vector<std::string> origins;
+    for (const std::string& origin : c.origins) origins.push_back((root / origin).string());
+    const std::string input = (root / (c.origins.front() == "gone" ? "gone" : "vec")).string();
+    const ImportRecord record = {{"layers/kept.toml", {{"vector", input, kEveryHost}, sha256_hex("old\n"), origins}}};
+    const ImportRun run{{"vector", (root / "other/c.yaml").string(), kEveryHost},
+                        {{"layers/c.toml", kImported, {(root / "other/c.yaml").string()}, "P"}}};
+    auto plan = plan_import(wc, base_tree_dir(wc), record, run, root);
+    ASSERT_TRUE(plan.ok()) << plan.error().to_string();
+    EXPECT_EQ(plan->orphaned.size(), c.told ? 1U : 0U);
+    EXPECT_TRUE(plan->removed.empty());
   }
 }
 

@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "checks/spec_file.h"
+#include "core/json.h"
+#include "core/names.h"
+#include "core/spec_kind.h"
 #include "core/testing/temp_dir.h"
 #include "grammar/matches.h"
+#include "spec/toml_reader.h"
 
 namespace wick {
 namespace {
@@ -51,6 +56,8 @@ TEST(ImporterTable, ADirectoryImportLooksWhereItReads) {
     std::string importer;
     std::map<std::string, std::string> read;  // below the directory
     std::vector<std::string> ignored;
+    // The directory's name, where it is one the importer knows.
+    std::string name = "host";
   };
   const std::vector<Case> cases = {
       {"telegraf",
@@ -69,33 +76,112 @@ TEST(ImporterTable, ADirectoryImportLooksWhereItReads) {
        {"a.yaml.orig", "notes.txt", "other/d.yaml", "sinks/deeper/e.yaml"}},
       {"logstash",
        {{"10-in.conf", "input { stdin {} }\n"}, {"20-out", "output { stdout {} }\n"}},
-       {"20-out.conf~", "sub/30.conf"}},
+       {"20-out.conf~", "sub/30.conf", ".30.conf", ".hidden"}},
       {"filebeat",
        {{"filebeat.yml", "filebeat.inputs: [{type: tcp}]\n"}, {"other.yaml", "filebeat.inputs: [{type: udp}]\n"}},
        {"filebeat.yml.bak", "sub/x.yml"}},
+      {"telegraf",
+       {{"a.conf", "[[inputs.cpu]]\n"}, {"web/b.conf", "[[inputs.mem]]\n"}, {".edge/c.conf", "[[inputs.disk]]\n"}},
+       {"..data/x.conf", "web/x.conf.bak", "README"},
+       "telegraf.d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.importer);
     const ImporterRow* importer = find_importer(c.importer);
     ASSERT_NE(importer, nullptr);
     ASSERT_NE(importer->directory_reads, nullptr);
-    TempDir dir;
+    TempDir temp;
+    const fs::path dir = fs::canonical(temp.path()) / c.name;
     for (const std::string& path : c.ignored) {
-      EXPECT_FALSE(importer->directory_reads(path)) << path;
-      fs::create_directories((dir.path() / path).parent_path());
-      write_test_file(dir.path() / path, "{{{ [[ <<\n");
+      EXPECT_FALSE(importer->directory_reads(dir, path)) << path;
+      fs::create_directories((dir / path).parent_path());
+      write_test_file(dir / path, "{{{ [[ <<\n");
     }
     for (const auto& [path, text] : c.read) {
-      fs::create_directories((dir.path() / path).parent_path());
-      write_test_file(dir.path() / path, text);
+      fs::create_directories((dir / path).parent_path());
+      write_test_file(dir / path, text);
     }
-    const std::string whole = imported(*importer, dir.path());
+    const std::string whole = imported(*importer, dir);
     EXPECT_FALSE(whole.starts_with("refused")) << whole;
     for (const auto& [path, text] : c.read) {
-      EXPECT_TRUE(importer->directory_reads(path)) << path;
-      fs::remove(dir.path() / path);
-      EXPECT_NE(imported(*importer, dir.path()), whole) << path;
+      EXPECT_TRUE(importer->directory_reads(dir, path)) << path;
+      fs::remove(dir / path);
+      EXPECT_NE(imported(*importer, dir), whole) << path;
+      write_test_file(dir / path, text);
+    }
+  }
+}
+
+// Every importer gives each input file a spec path and an object name of
+// its own, whatever script or symbols the file's name is written in: a
+// name with no ASCII letter or digit, a hidden file, names that differ
+// only beyond ASCII, two files of one stem. An importer without a row here fails, so that a new
+// one is held to it too.
+TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
+  const std::string cyrillic = "\u043a\u043b\u044e\u0447";    // ключ
+  const std::string lock = "\u0437\u0430\u043c\u043e\u043a";  // замок
+  const std::string rocket = "\U0001F680";
+  const std::string filebeat = "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n";
+  const std::string winlogbeat = "winlogbeat.event_logs: [{name: App}]\noutput.logstash.hosts: [a]\n";
+  const std::map<std::string, std::map<std::string, std::string>> inputs = {
+      {"telegraf",
+       {{cyrillic + ".conf", "[[inputs.cpu]]\n"},
+        {rocket + ".conf", "[[inputs.mem]]\n"},
+        {"telegraf.d/" + lock + ".conf", "[[inputs.disk]]\n"},
+        {"telegraf.d/" + lock + "/" + lock + ".conf", "[[inputs.net]]\n"},
+        {"telegraf.d/_.conf", "[[inputs.swap]]\n"},
+        {"telegraf.d/" + cyrillic + ".conf", "[[inputs.kernel]]\n"}}},
+      {"vector",
+       {{cyrillic + ".yaml", "sources: {a: {type: stdin}}\n"},
+        {rocket + ".toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
+        {lock + ".json", "{\"sinks\": {\"c\": {\"type\": \"blackhole\", \"inputs\": [\"a\"]}}}\n"},
+        {"sources/" + rocket + ".yaml", "type: stdin\n"},
+        {cyrillic + ".toml", "[sinks.d]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"}}},
+      {"logstash",
+       {{cyrillic + ".conf", "input { stdin {} }\n"},
+        {rocket, "output { stdout {} }\n"},
+        {lock + ".conf", "filter { mutate {} }\n"},
+        {cyrillic, "filter { drop {} }\n"}}},
+      {"hiera",
+       {{"hiera.yaml", "version: 5\nhierarchy:\n  - name: \u0423\u0437\u043b\u044b\n    path: " + cyrillic +
+                           ".yaml\n  - name: \"" + rocket +
+                           "\"\n    path: common.yaml\n  - name: \"+++\"\n"
+                           "    path: " +
+                           lock + ".yaml\n"},
+        {"data/" + cyrillic + ".yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
+        {"data/" + lock + ".yaml", "telegraf::inputs:\n  disk: [{}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"}}},
+      {"filebeat", {{cyrillic + ".yml", filebeat}, {rocket + ".yml", filebeat}, {lock + ".yaml", filebeat}}},
+      {"winlogbeat", {{cyrillic + ".yml", winlogbeat}, {rocket + ".yml", winlogbeat}}},
+  };
+  for (const ImporterRow& row : importers()) {
+    SCOPED_TRACE(row.name);
+    const auto files = inputs.find(std::string(row.name));
+    ASSERT_NE(files, inputs.end()) << "no input files with odd names for this importer";
+    TempDir dir;
+    for (const auto& [path, text] : files->second) {
+      fs::create_directories((dir.path() / path).parent_path());
       write_test_file(dir.path() / path, text);
+    }
+    const ImportOptions options;
+    const Matches args;
+    auto layers = row.read(ImportRequest{dir.path(), options, args, dir.path()});
+    ASSERT_TRUE(layers.ok()) << layers.error().to_string();
+    std::set<std::string> paths;
+    std::set<std::pair<std::string, std::string>> names;
+    auto check = [&](const std::string& path, const std::string& content) {
+      EXPECT_TRUE(is_valid_spec_path(path)) << path;
+      EXPECT_TRUE(paths.insert(path).second) << path << " written twice";
+      auto read = read_spec_toml(content);
+      ASSERT_TRUE(read.ok()) << path;
+      const std::string kind = member_or_null(*read, "kind").get<std::string>();
+      const std::string name = member_or_null(member_or_null(*read, "metadata"), "name").get<std::string>();
+      EXPECT_TRUE(is_valid_object_name(kind == "Secret" ? SpecKind::Secret : SpecKind::Layer, name)) << name;
+      EXPECT_TRUE(names.insert({kind, name}).second) << kind << " " << name << " named twice";
+    };
+    for (const ImportedLayer& layer : *layers) {
+      check(layer.path, layer.content);
+      for (const ExtraFile& file : layer.files) check(file.path, file.content);
     }
   }
 }

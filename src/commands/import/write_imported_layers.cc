@@ -105,7 +105,7 @@ std::vector<ImportTarget> import_targets_of(const std::vector<ImportedLayer>& la
   std::string further;
   for (const ImportedLayer& layer : layers) {
     // A layer's further files are made from the same input files.
-    const std::vector<std::string> origins = layer_origins(source.input, layer.source);
+    const std::vector<std::string> origins = layer_origins(source.input, layer.source, layer.input_files);
     targets.push_back({layer.path, layer.content, origins, "import with another --prefix"});
     for (const ExtraFile& file : layer.files) {
       if (further.empty()) further = further_file_advice(source);

@@ -170,8 +170,8 @@ Result<bool> config_inputs_enabled(std::string_view name, const Json& section) {
 
 std::string beat_instance_slug(BeatKind kind, std::string_view name) {
   std::string stem = std::filesystem::path(std::string(name)).stem().string();
-  if (stem.empty()) stem = beat_name(kind);
-  return slugify(stem, "");
+  std::string slug = name_slug(stem, "");
+  return slug.empty() ? name_slug(beat_name(kind), "") : slug;
 }
 
 std::string beat_instance_tag(BeatKind kind, std::string_view name) {

@@ -377,8 +377,8 @@ TEST(ConvertBeatConfig, InputsIdsAndTypes) {
     EXPECT_EQ(keys, c.keys) << c.name;
     EXPECT_EQ(got.warnings, c.warnings) << c.name;
   }
-  Converted later = convert("filebeat.inputs: [{type: tcp, name: A b, n: 1}, {type: tcp, name: a-B, n: 2}]\n");
-  EXPECT_EQ(stream_of(later, "inputs.a-b")["n"], 2);
+  Converted later = convert("filebeat.inputs: [{type: tcp, name: A b, m: 1}, {type: tcp, name: a-B, m: 2}]\n");
+  EXPECT_EQ(stream_of(later, "inputs.a-b")["m"], 2);
   Converted prefixed = convert("filebeat.inputs: [{type: tcp}, {type: tcp}, {paths: [a]}]\n", {}, true);
   EXPECT_EQ(stream_of(prefixed, "inputs.filebeat-log-3")["id"], "filestream-filebeat-log-3");
 }

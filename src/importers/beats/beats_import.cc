@@ -89,7 +89,7 @@ bool is_yaml_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && has_yaml_extension(path);
 }
 
-bool beats_directory_reads(const std::filesystem::path& relative) {
+bool beats_directory_reads(const std::filesystem::path&, const std::filesystem::path& relative) {
   return relative.parent_path().empty() && has_yaml_extension(relative);
 }
 
@@ -166,7 +166,8 @@ Result<ImportedLayer> build_elastic_layer(BeatKind kind, std::string_view source
   if (merged.empty()) return Error(instance_names + ": no inputs to import");
 
   LayerParts parts;
-  parts.name = "imported-" + slugify(source_name, "");
+  const std::string slug = name_slug(source_name, "");
+  parts.name = "imported-" + (slug.empty() ? name_slug(beat_name(kind), "") : slug);
   parts.path = imported_file_path(options, parts.name);
   parts.source = instance_names;
   parts.warnings = std::move(warnings);

@@ -20,7 +20,7 @@ bool is_yaml_file(const std::filesystem::path& path);
 
 // Whether importing a directory reads a file at `relative` below it, were a
 // regular file there: one of the directory's own YAML files.
-bool beats_directory_reads(const std::filesystem::path& relative);
+bool beats_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 // One input file named by filebeat.config.inputs.path: its name relative to
 // the configuration directory (the whole path when it lies elsewhere), with

@@ -577,21 +577,21 @@ TEST(ImportBeats, RefusalsNameTheSourceFileAndKey) {
   const Case cases[] = {
       {"an integer past the signed range, at its place in the configuration",
        {{"filebeat.yml",
-         "filebeat.inputs:\n  - type: log\n    paths: [/a]\n    n: 18446744073709551615\n"
+         "filebeat.inputs:\n  - type: log\n    paths: [/a]\n    m: 18446744073709551615\n"
          "output.logstash:\n  hosts: [l:5044]\n  big: 18446744073709551615\n"
          "  password: 18446744073709551615\n"
-         "processors:\n  - add_fields: {fields: {n: 18446744073709551615}}\n"}},
+         "processors:\n  - add_fields: {fields: {m: 18446744073709551615}}\n"}},
        "filebeat.yml",
-       "filebeat.yml: a spec file cannot hold output.logstash.big (" + u64 + "), processors[0].add_fields.fields.n (" +
-           u64 + "), filebeat.inputs[0].n (" + u64 + ")"},
+       "filebeat.yml: a spec file cannot hold output.logstash.big (" + u64 + "), processors[0].add_fields.fields.m (" +
+           u64 + "), filebeat.inputs[0].m (" + u64 + ")"},
       {"in an input file, at its place there",
-       {{"filebeat.yml", from_files}, {"inputs.d/a.yml", "- type: udp\n- type: tcp\n  n: 18446744073709551615\n"}},
+       {{"filebeat.yml", from_files}, {"inputs.d/a.yml", "- type: udp\n- type: tcp\n  m: 18446744073709551615\n"}},
        "filebeat.yml",
-       "inputs.d/a.yml: a spec file cannot hold [1].n (" + u64 + ")"},
+       "inputs.d/a.yml: a spec file cannot hold [1].m (" + u64 + ")"},
       {"a disabled input, a dropped key and a leftover carry nothing: the inputs are what is missing",
        {{"filebeat.yml",
-         "filebeat.inputs:\n  - {type: tcp, enabled: false, n: 18446744073709551615}\n"
-         "setup.n: 18446744073709551615\n"}},
+         "filebeat.inputs:\n  - {type: tcp, enabled: false, m: 18446744073709551615}\n"
+         "setup.m: 18446744073709551615\n"}},
        "filebeat.yml",
        "filebeat.yml: no inputs to import"},
       {"no inputs: the file, not its stem",
@@ -816,18 +816,18 @@ TEST(ImportBeats, TaggedNullsAndIntegersPast64Bits) {
        Json(),
        {"filebeat.yml: not valid YAML: line 5, column 21: close_inactive: 30s is not null, as its tag !!null asks"}},
       {"!!null on a number",
-       "    n: !!null -1\n",
+       "    m: !!null -1\n",
        Json(),
-       {"filebeat.yml: not valid YAML: line 5, column 8: n: -1 is not null, as its tag !!null asks"}},
+       {"filebeat.yml: not valid YAML: line 5, column 8: m: -1 is not null, as its tag !!null asks"}},
       {"!!timestamp on no timestamp",
        "    since: !!timestamp x\n",
        Json(),
        {"filebeat.yml: not valid YAML: line 5, column 12: since: x is not a timestamp, as its tag !!timestamp "
         "asks"}},
       {"an integer past 64 bits",
-       "    n: 18446744073709551616\n",
-       Json::parse(R"({"id":"tcp-a","n":1.8446744073709552e19})"),
-       {"filebeat.yml: line 5, column 8: n: 18446744073709551616 is an integer past 64 bits, which the Beats' YAML "
+       "    m: 18446744073709551616\n",
+       Json::parse(R"({"id":"tcp-a","m":1.8446744073709552e19})"),
+       {"filebeat.yml: line 5, column 8: m: 18446744073709551616 is an integer past 64 bits, which the Beats' YAML "
         "loader reads as the float 1.8446744073709552e+19, no longer exact; check it"}},
   };
   for (const Case& c : cases) {

@@ -147,12 +147,13 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
 
   std::string file_slug;
   if (captures.empty()) {
-    file_slug = slugify(file_stem_of(relative), ".");
+    file_slug = name_slug(file_stem_of(relative), ".");
   } else {
     std::string joined;
     for (const auto& capture : captures) joined += (joined.empty() ? "" : "-") + capture.second;
-    file_slug = slugify(joined, ".");
+    file_slug = name_slug(joined, ".");
   }
+  if (file_slug.empty()) file_slug = "data";
   std::string_view prefix = state.options.prefix;
   while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
   std::string layer_dir = std::string(prefix) + "/" + level.slug;
@@ -236,7 +237,8 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
     }
     HieraLevel level;
     level.index = i;
-    level.slug = slugify(level_name, "");
+    level.slug = name_slug(level_name, "");
+    if (level.slug.empty()) level.slug = "level-" + std::to_string(i + 1);
     level.precedence = static_cast<std::int64_t>(n - i) * 100;
     level.base = dir / string_or(member_or_null(entry, "datadir"), default_datadir);
     std::filesystem::path base_relative = level.base.lexically_relative(dir);

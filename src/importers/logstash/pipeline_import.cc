@@ -126,10 +126,11 @@ std::string join_conditions(const std::vector<BranchCondition>& conditions) {
 
 namespace {
 
-// Editors leave their backups as "name~".
+// Logstash lists a directory through the glob "*", which passes over hidden
+// files, and its loader passes over editors' backups, "name~".
 bool is_pipeline_config_name(const std::filesystem::path& path) {
-  std::string name = path.filename().string();
-  return name.empty() || name.back() != '~';
+  const std::string name = path.filename().string();
+  return name.empty() || (name.front() != '.' && name.back() != '~');
 }
 
 }  // namespace
@@ -139,20 +140,20 @@ bool is_pipeline_config_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && is_pipeline_config_name(path);
 }
 
-bool pipeline_directory_reads(const std::filesystem::path& relative) {
+bool pipeline_directory_reads(const std::filesystem::path&, const std::filesystem::path& relative) {
   return !relative.empty() && relative.parent_path().empty() && is_pipeline_config_name(relative);
 }
 
 Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::string_view source,
                                                std::string_view text, const ImportOptions& options,
-                                               bool support_escapes) {
+                                               bool support_escapes, std::string name) {
   auto parsed = parse_pipeline_config(text, support_escapes);
   if (!parsed) {
     const auto* cause = parsed.error().cause<PipelineConfigError>();
     if (cause == nullptr) return std::move(parsed).error();
     return Error(ImportParseError(cause->line(), std::string(source) + ": " + cause->message()));
   }
-  std::string name = imported_object_name(source, "logstash");
+  if (name.empty()) name = imported_object_name(source, "logstash");
   PipelineConversion conversion;
   conversion.support_escapes = support_escapes;
   for (const PipelineSection& section : parsed->sections) {
@@ -192,13 +193,17 @@ Result<std::vector<ImportedLayer>> import_logstash(const std::filesystem::path& 
   }
   WICK_ASSIGN(std::vector<std::filesystem::path> files, list_input_dir(path, is_pipeline_config_file));
   if (files.empty()) return Error(path.string() + ": no config files");
-  for (const auto& file : files) {
-    WICK_ASSIGN(std::string text, read_input_file(file));
-    std::string source = lossy_utf8(file.filename().string());
-    WICK_ASSIGN(ImportedLayer layer, import_logstash_pipeline(state, source, text, options, support_escapes));
+  std::vector<std::string> sources;
+  for (const auto& file : files) sources.push_back(lossy_utf8(file.filename().string()));
+  // Two files of one stem are two layers, the later named with "-2".
+  const std::vector<std::string> names = imported_object_names(sources, "logstash");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    WICK_ASSIGN(std::string text, read_input_file(files[i]));
+    WICK_ASSIGN(ImportedLayer layer,
+                import_logstash_pipeline(state, sources[i], text, options, support_escapes, names[i]));
     layers.push_back(std::move(layer));
   }
-  // Two files with one stem would write one path twice; keep both.
+  // A name's "-2" may meet another file's stem.
   dedupe_imported_paths(layers);
   return layers;
 }

@@ -31,17 +31,18 @@ struct BranchCondition {
 // with " and ".
 std::string join_conditions(const std::vector<BranchCondition>& conditions);
 
-// A regular file whose name does not end with "~".
+// A regular file whose name neither begins with '.' nor ends with "~".
 bool is_pipeline_config_file(const std::filesystem::path& path);
 
 // Whether importing a directory reads a file at `relative` below it, were a
-// regular file there: one of the directory's own whose name does not end
-// with "~".
-bool pipeline_directory_reads(const std::filesystem::path& relative);
+// regular file there: one of the directory's own whose name neither begins
+// with '.' nor ends with "~".
+bool pipeline_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
+// One file's layer, named `name`, or after the source when that is empty.
 Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::string_view source,
                                                std::string_view text, const ImportOptions& options,
-                                               bool support_escapes);
+                                               bool support_escapes, std::string name = {});
 
 // The whole import; the layers' paths are made distinct, and a read failure
 // gives "reading {}".

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "core/io_error.h"
@@ -170,6 +171,22 @@ struct ConfFile {
   std::filesystem::path path;
 };
 
+// Telegraf takes every entry named *.conf that is not a directory for a
+// configuration file, a link too, and fails to start on a link that leads
+// to a directory or to nothing: the import fails on it as well.
+Status check_conf_link(const std::filesystem::path& entry) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(entry, ec))) return {};
+  const std::filesystem::file_status target = std::filesystem::status(entry, ec);
+  if (std::filesystem::is_regular_file(target)) return {};
+  const char* leads_to = std::filesystem::is_directory(target)                    ? "a directory"
+                         : target.type() == std::filesystem::file_type::not_found ? "nothing"
+                                                                                  : "no regular file";
+  return Error(lossy_utf8(entry.string()) + ": a link named *.conf that leads to " + leads_to +
+               ", which Telegraf reads as a configuration file and fails to start on; remove the link or point it at "
+               "a configuration file");
+}
+
 // The walk of a directory and of its telegraf.d, in Telegraf's order: each
 // directory's entries by name, byte for byte, a subdirectory's files where
 // its name falls.
@@ -189,6 +206,7 @@ class ConfWalk {
       }
       std::error_code ec;
       const std::string name = entry.filename().string();
+      if (is_conf_name(name)) WICK_TRY(check_conf_link(entry));
       // The directory itself lists telegraf.d alone, links followed as
       // for the directory named; below it links are not followed.
       const auto status = depth == 0 ? std::filesystem::status(entry, ec) : std::filesystem::symlink_status(entry, ec);
@@ -217,19 +235,10 @@ class ConfWalk {
   std::vector<ConfFile> files_;
 };
 
-// A slug without the dots (and the hyphens after them) a hidden file's
-// name begins with: no part of a spec path may begin with a dot.
-std::string visible(std::string slug) {
-  slug.erase(0, slug.find_first_not_of(".-"));
-  return slug;
-}
-
-// The slug of the source's file stem, as imported_object_name takes it,
-// made visible; a stem of dots alone takes the importer's name.
+// The slug of the source's file stem, as imported_object_name takes it; a
+// stem of dots alone takes the importer's name.
 std::string stem_slug(std::string_view source) {
-  const std::string slug = imported_object_name(source, "telegraf").substr(std::string_view("imported-").size());
-  const std::string shown = visible(slug);
-  return shown.empty() && !slug.empty() ? "telegraf" : shown;
+  return imported_object_name(source, "telegraf").substr(std::string_view("imported-").size());
 }
 
 // The slugs of the subdirectories of telegraf.d that hold the source, those
@@ -239,7 +248,7 @@ std::vector<std::string> subdirectory_slugs(std::string_view source) {
   std::vector<std::string> slugs;
   if (parts.size() < 3 || parts.front() != kIncludeDir) return slugs;
   for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
-    std::string slug = visible(slugify(parts[i], "."));
+    std::string slug = name_slug(parts[i], ".");
     if (!slug.empty()) slugs.push_back(std::move(slug));
   }
   return slugs;
@@ -260,8 +269,9 @@ LayerName stem_layer_name(const std::string& stem, const ImportOptions& options)
 // Each file's layer is named after its stem, so that moving a file into a
 // subdirectory of telegraf.d leaves its layer where it is. A file in a
 // subdirectory whose stem another file of the import shares is named with
-// its subdirectories too ("web/nginx.toml", "imported-web.nginx"); layers
-// still at one path are told apart by dedupe_imported_paths.
+// its subdirectories too ("web/nginx.toml", "imported-web.nginx"); a name
+// an earlier layer holds takes "-2", its path with it, and layers still at
+// one path are told apart by dedupe_imported_paths.
 std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const ImportOptions& options) {
   std::vector<std::string> stems;
   std::map<std::string, std::size_t, std::less<>> stem_counts;
@@ -279,6 +289,16 @@ std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const Imp
     names.push_back({"imported-" + joined_dots + "." + stem,
                      imported_file_path(options, "imported-" + joined_slashes + "/" + stem)});
   }
+  // A name another layer holds takes "-2", its path with it.
+  std::vector<std::string> unique;
+  for (const LayerName& named : names) unique.push_back(named.name);
+  dedupe_names(unique);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string suffix = unique[i].substr(names[i].name.size());
+    if (suffix.empty()) continue;
+    names[i].name = unique[i];
+    names[i].path.insert(names[i].path.size() - std::string_view(".toml").size(), suffix);
+  }
   return names;
 }
 
@@ -291,13 +311,33 @@ Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::st
                                kSmallerFilesAdvice);
 }
 
-bool telegraf_directory_reads(const std::filesystem::path& relative) {
+namespace {
+
+// The directory as it resolves, when it is named telegraf.d.
+std::optional<std::filesystem::path> include_dir(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::weakly_canonical(path, ec);
+  if (ec) dir = std::filesystem::absolute(path, ec).lexically_normal();
+  if (dir.filename().empty()) dir = dir.parent_path();
+  if (dir.filename() != kIncludeDir) return std::nullopt;
+  return dir;
+}
+
+}  // namespace
+
+bool telegraf_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative) {
   std::vector<std::string> parts;
   for (const std::filesystem::path& part : relative) parts.push_back(part.string());
   if (parts.empty() || !is_conf_name(parts.back())) return false;
   if (parts.size() == 1) return true;
-  if (parts.front() != kIncludeDir) return false;
-  return std::none_of(parts.begin() + 1, parts.end() - 1,
+  // The subdirectories walked: those of telegraf.d, below the input or the
+  // input itself.
+  std::size_t first = 0;
+  if (!include_dir(input)) {
+    if (parts.front() != kIncludeDir) return false;
+    first = 1;
+  }
+  return std::none_of(parts.begin() + first, parts.end() - 1,
                       [](const std::string& dir) { return dir == "." || dir == ".." || is_passed_over_dir(dir); });
 }
 
@@ -311,6 +351,12 @@ Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesyste
   }
   if (std::filesystem::is_regular_file(path, ec)) {
     files.push_back({lossy_utf8(path.filename().string()), path});
+  } else if (const std::optional<std::filesystem::path> dir = include_dir(path)) {
+    // Given telegraf.d itself, Telegraf walks all of it; its files are named
+    // as when the directory above it is imported.
+    ConfWalk walk(dir->parent_path());
+    WICK_TRY(walk.walk(*dir, 1));
+    files = std::move(walk).files();
   } else {
     ConfWalk walk(path);
     WICK_TRY(walk.walk(path, 0));
@@ -323,6 +369,7 @@ Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesyste
     WICK_ASSIGN(std::string text, read_input_file(files[i].path));
     WICK_ASSIGN(ImportedLayer layer, build_telegraf_layers(files[i].source, names[i].name, names[i].path, text, options,
                                                            kSmallerFilesAdvice));
+    layer.input_files = {files[i].path.string()};
     layers.push_back(std::move(layer));
   }
   dedupe_imported_paths(layers);

@@ -14,19 +14,23 @@
 namespace wick {
 
 // One file, or a directory's *.conf files and those anywhere below its
-// telegraf.d, as Telegraf walks its configuration directory: entries by
+// telegraf.d (below the directory itself when it is a telegraf.d), as
+// Telegraf walks its configuration directory: entries by
 // name, hidden files too, directories whose name begins with ".." passed
 // over. Layers are named after their files' stems, hidden files' without
 // the leading dot; a file in a subdirectory whose stem another file shares
 // is named with its subdirectories too; layer paths made distinct. A walk
-// deeper than 64 directories or over more than 10000 entries fails.
+// deeper than 64 directories or over more than 10000 entries fails, and so
+// does an entry named *.conf that is a link to a directory or to nothing,
+// on which Telegraf fails to start.
 Result<std::vector<ImportedLayer>> read_telegraf_config_dir(const std::filesystem::path& path,
                                                             const ImportOptions& options);
 
-// Whether reading a directory takes a file at `relative` below it, were a
-// regular file there: a *.conf file of the directory, or one below its
-// telegraf.d that the walk reaches.
-bool telegraf_directory_reads(const std::filesystem::path& relative);
+// Whether reading the directory `input` takes a file at `relative` below
+// it, were a regular file there: a *.conf file of the directory, or one
+// below its telegraf.d that the walk reaches; below a telegraf.d given
+// itself, one the walk reaches.
+bool telegraf_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 // One file's layer, named after the source's file stem.
 Result<ImportedLayer> build_telegraf_file_layer(std::string_view source, std::string_view text,

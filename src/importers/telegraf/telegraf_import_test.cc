@@ -167,6 +167,8 @@ TEST(ReadTelegrafConfigDir, ReadsTelegrafDAsTelegrafWalksIt) {
     const char* name;
     std::map<std::string, std::string> files;
     std::vector<Layer> layers;
+    // The directory imported, below the case's: its own by default.
+    std::string input = ".";
   };
   const std::string cpu = "[[inputs.cpu]]\n";
   const Case cases[] = {
@@ -186,10 +188,10 @@ TEST(ReadTelegrafConfigDir, ReadsTelegrafDAsTelegrafWalksIt) {
        {{"telegraf.d/nginx.conf", "layers/imported/nginx.toml", "imported-nginx"},
         {"telegraf.d/web/.edge/nginx.conf", "layers/imported/web/edge/nginx.toml", "imported-web.edge.nginx"},
         {"telegraf.d/z/nginx.conf", "layers/imported/z/nginx.toml", "imported-z.nginx"}}},
-      {"the directory's own files keep their names, a clash directly in telegraf.d is numbered",
+      {"the directory's own files keep their names, a clash directly in telegraf.d is numbered, name and path",
        {{"a.conf", cpu}, {"telegraf.d/a.conf", cpu}, {"telegraf.d/s/a.conf", cpu}},
        {{"a.conf", "layers/imported/a.toml", "imported-a"},
-        {"telegraf.d/a.conf", "layers/imported/a-2.toml", "imported-a"},
+        {"telegraf.d/a.conf", "layers/imported/a-2.toml", "imported-a-2"},
         {"telegraf.d/s/a.conf", "layers/imported/s/a.toml", "imported-s.a"}}},
       {"each directory's entries by name: a subdirectory where its name falls",
        {{"telegraf.d/a.conf", cpu}, {"telegraf.d/a/b.conf", cpu}, {"telegraf.d/B/c.conf", cpu}},
@@ -206,12 +208,22 @@ TEST(ReadTelegrafConfigDir, ReadsTelegrafDAsTelegrafWalksIt) {
         {"telegraf.d/deep/x.conf.bak", "not read"},
         {"other/y.conf", "not read"}},
        {{"telegraf.d/x.conf", "layers/imported/x.toml", "imported-x"}}},
+      {"telegraf.d given itself is walked whole, its files named as through the directory above it",
+       {{"telegraf.conf", "[agent]\n"},
+        {"telegraf.d/a.conf", cpu},
+        {"telegraf.d/web/nginx.conf", cpu},
+        {"telegraf.d/z/a.conf", cpu},
+        {"telegraf.d/..data/b.conf", cpu}},
+       {{"telegraf.d/a.conf", "layers/imported/a.toml", "imported-a"},
+        {"telegraf.d/web/nginx.conf", "layers/imported/nginx.toml", "imported-nginx"},
+        {"telegraf.d/z/a.conf", "layers/imported/z/a.toml", "imported-z.a"}},
+       "telegraf.d/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     write_input_tree(dir.path(), c.files);
-    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
+    auto layers = read_telegraf_config_dir(dir.path() / c.input, ImportOptions{});
     if (!layers) {
       ADD_FAILURE() << layers.error().to_string();
       continue;
@@ -236,6 +248,38 @@ TEST(ReadTelegrafConfigDir, LinksBelowTelegrafDAreNotWalked) {
   auto layers = read_telegraf_config_dir(dir.path() / "real", ImportOptions{});
   ASSERT_TRUE(layers) << layers.error().to_string();
   EXPECT_EQ(layer_paths(*layers), (std::vector<std::string>{"layers/imported/b.toml", "layers/imported/c.toml"}));
+}
+
+// Telegraf takes an entry named *.conf for a configuration file, a link
+// too, and fails to start on a link to a directory or to nothing: the
+// import refuses it, naming it, at the top and below telegraf.d.
+TEST(ReadTelegrafConfigDir, ALinkNamedConfToNoFileIsRefused) {
+  struct Case {
+    const char* name;
+    std::string link;    // below the directory
+    std::string target;  // below the directory
+    std::string want;
+  };
+  const Case cases[] = {
+      {"to a directory, in telegraf.d", "telegraf.d/d.conf", "elsewhere", "leads to a directory"},
+      {"to nothing, in telegraf.d", "telegraf.d/gone.conf", "missing.conf", "leads to nothing"},
+      {"to a directory, at the top", "d.conf", "elsewhere", "leads to a directory"},
+      {"to nothing, at the top", "gone.conf", "missing.conf", "leads to nothing"},
+      {"to nothing, deeper in telegraf.d", "telegraf.d/web/gone.conf", "missing.conf", "leads to nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_input_tree(dir.path(), {{"telegraf.conf", "[agent]\n"},
+                                  {"telegraf.d/web/a.conf", "[[inputs.cpu]]\n"},
+                                  {"elsewhere/x.conf", "[[inputs.mem]]\n"}});
+    std::filesystem::create_symlink(dir.path() / c.target, dir.path() / c.link);
+    auto layers = read_telegraf_config_dir(dir.path(), ImportOptions{});
+    ASSERT_FALSE(layers);
+    const std::string text = layers.error().to_string();
+    EXPECT_NE(text.find(c.link), std::string::npos) << text;
+    EXPECT_NE(text.find(c.want), std::string::npos) << text;
+  }
 }
 
 // A tree beyond what a configuration directory holds fails, naming the

@@ -22,7 +22,9 @@ and quoted, tagged !!float, !!int and !!bool, and for the YAML 1.1 loaders
 leading dot (.5_5); for the Beats and Vector, null tags on the spellings of
 null; for the Beats, decimal integers past 64 bits, which go-yaml reads as
 floats, and null and timestamp tags on texts go-yaml refuses; for Vector,
-floats with leading zeros (00.5). Files are saved as Windows tools save them
+floats with leading zeros (00.5); for the Beats, keys go-yaml types as
+booleans or numbers (y, on, 1, 0x1F ...), plain and quoted, and for the
+Beats and Vector a %YAML directive. Files are saved as Windows tools save them
 now and then: a UTF-8 byte order mark and CR LF line ends, for the Beats
 UTF-16 after its byte order mark, which their loader decodes, and for the
 Beats and Hiera now and then with two marks, as a file saved twice.
@@ -35,6 +37,10 @@ timestamp (PyYAML gives null and fails); two marks make go-yaml refuse the
 file or drop a character of a key, and Psych, after Puppet's read has taken
 one off, reads the file as written when its first line holds no node and
 else keeps its first key alone: the import must refuse each such misread.
+A plain key go-yaml types as a boolean or a number makes the Beat refuse
+the file, its configuration library taking text keys alone; quoted, it is
+text. go-yaml 2.4 knows YAML 1.1 alone and refuses a document under
+%YAML 1.2 as incompatible (PyYAML reads it); Vector's libyaml takes both.
 
 Each document found otherwise is counted as a silent difference (both read
 it, with other values), an over-refusal (the import refuses what the agent
@@ -294,6 +300,13 @@ def plain_with_break(rnd, indent):
     return "a" + rnd.choice(LONE_BREAKS) + " " * (indent + 2) + "b"
 
 
+# Keys go-yaml types as booleans or numbers.
+TYPED_KEYS = ["y", "Y", "n", "N", "yes", "No", "on", "OFF", "true", "False", "1", "0x1F", "0o17", "017", "1_000",
+              "-2"]
+# The value of a plain typed key, by which a refused document is known.
+TYPED_KEY_VALUE = "typed-key"
+
+
 def option_key(rnd, i):
     return rnd.choice([f"opt_{i}", f"opt {i}", f"owner's_{i}", f"\u4e00{i}", f"opt-{i}", f"a\u00a0b\tc{i}",
                        f"nel\u0085{i}\n"])
@@ -325,6 +338,14 @@ def options_text(rnd, loader, indent):
             lines.append(f"{pad}{key}:\n{block_sequence(rnd, loader, indent + 2)}")
     long_key = "\u4e00" * 400
     lines.append(f"{pad}{long_key}: long\n")
+    if loader == "beats":
+        key = rnd.choice(TYPED_KEYS)
+        shape = rnd.random()
+        if shape < 0.02:
+            lines.append(f"{pad}{key}: {TYPED_KEY_VALUE}\n")
+        elif shape < 0.15:
+            quoted = rnd.choice([f"'{key}'", f'"{key}"'])
+            lines.append(f"{pad}{quoted}: quoted-key\n")
     return "".join(lines)
 
 
@@ -351,10 +372,20 @@ def defaults_text(documents):
 MERGE_KEYS = ["<<", "!!merge <<", "! <<"]
 
 
+def directive(n, agent):
+    """The %YAML directive that begins the file of document n, if any."""
+    if n % 20 == 11 and agent in ("beats", "vector"):
+        return "%YAML 1.2\n---\n"
+    if n % 20 == 13 and agent == "beats":
+        return "%YAML 1.1\n---\n"
+    return ""
+
+
 def beats_text(documents):
     inputs = "".join(f"  - {MERGE_KEYS[n % 3]}: *defaults_{n}\n    type: tcp\n    id: in-{n}\n" + options
                      for n, _, options in documents)
-    return defaults_text(documents) + "filebeat.inputs:\n" + inputs + "output.logstash: {hosts: [l]}\n"
+    return (directive(documents[0][0], "beats") + defaults_text(documents) + "filebeat.inputs:\n" + inputs +
+            "output.logstash: {hosts: [l]}\n")
 
 
 def hiera_text(documents):
@@ -363,7 +394,7 @@ def hiera_text(documents):
 
 
 def vector_text(documents):
-    return "sources:\n" + "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents)
+    return directive(documents[0][0], "vector") + "sources:\n" + "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents)
 
 
 def windows_saved(text):
@@ -493,6 +524,10 @@ def loader_refuses(agent, documents, text):
         return "Psych keeps the first key alone of a file with two byte order marks"
     if agent == "beats" and any(form in text for form in REFUSED_BY_GO_YAML):
         return "go-yaml refuses a null or timestamp tag on this text"
+    if agent == "beats" and f": {TYPED_KEY_VALUE}" in text:
+        return "go-yaml types a key as a boolean or a number, which the Beat's configuration refuses"
+    if agent == "beats" and text.startswith("%YAML 1.2"):
+        return "go-yaml refuses a document under %YAML 1.2"
     return None
 
 
@@ -697,8 +732,8 @@ def fixed_cases():
            {"filebeat.yml": "filebeat.inputs:\n  - type: tcp\n    &n ~: x\n"},
            expect_refusal("filebeat.yml", "line 3", 'the key "~" is null'))
     yield ("beats scalar tagged ! stays text", "filebeat",
-           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, n: ! 12}\noutput.logstash: {hosts: [l]}\n"},
-           expect_value(["spec", "instances", "inputs.a", "options", "streams"], [{"id": "tcp-a", "n": "12"}]))
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, k: ! 12}\noutput.logstash: {hosts: [l]}\n"},
+           expect_value(["spec", "instances", "inputs.a", "options", "streams"], [{"id": "tcp-a", "k": "12"}]))
     yield ("hiera null key", "hiera", hiera_files("telegraf::inputs:\n  exec:\n    - null: 1\n"),
            expect_refusal("data/common.yaml", "line 3", 'the key "null" is null'))
     yield ("hiera anchored null key", "hiera", hiera_files("telegraf::inputs:\n  exec:\n    - {&n ~: 1}\n"),
@@ -729,6 +764,20 @@ def fixed_cases():
                               "output.logstash: {hosts: [l]}\n"},
            lambda code, output, layer: [] if code == 0 and list(layer["spec"]["instances"]) == ["inputs.sys"]
            else [f"exited {code}: {output.strip()} {layer and list(layer['spec']['instances'])}"])
+    for key in ["y", "on", "1", "0x1F"]:
+        yield (f"beats: the plain key {key} refused naming it", "filebeat",
+               {"filebeat.yml": f"filebeat.inputs:\n  - type: tcp\n    {key}: x\n"},
+               expect_refusal("filebeat.yml", "line 3", f'the key "{key}" is a'))
+    yield ("beats: typed keys quoted are text", "filebeat",
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, 'y': 1, \"on\": 2, '1': 3}\n"
+                            "output.logstash: {hosts: [l]}\n"},
+           expect_value(["spec", "instances", "inputs.a", "options", "streams"],
+                        [{"id": "tcp-a", "y": 1, "on": 2, "1": 3}]))
+    yield ("beats: %YAML 1.2 refused naming it", "filebeat",
+           {"filebeat.yml": "%YAML 1.2\n---\nfilebeat.inputs: [{type: tcp}]\n"},
+           expect_refusal("filebeat.yml", "%YAML 1.2"))
+    yield ("vector: %YAML 1.2 is read", "vector", {"v.yaml": "%YAML 1.2\n---\n" + vector_head + "    k: 1\n"},
+           expect_value(vec, {"k": 1}))
     yield from beats_boolean_cases()
     yield from windows_cases()
     yield from tag_cases()
@@ -773,8 +822,8 @@ def tag_cases():
     vector_head = "sources:\n  s:\n    type: stdin\n"
     hiera_head = "telegraf::inputs:\n  exec:\n    - "
     yield ("beats: a tag of the document's own keeps the text", "filebeat",
-           {"filebeat.yml": beats_head + "    x: !x 1.5e3\n    y: !x true\n    f: !!float 1\n    p: .5_5\n"},
-           expect_value(streams, [{"id": "tcp-a", "x": "1.5e3", "y": "true", "f": 1.0, "p": 0.55}]))
+           {"filebeat.yml": beats_head + "    x: !x 1.5e3\n    w: !x true\n    f: !!float 1\n    p: .5_5\n"},
+           expect_value(streams, [{"id": "tcp-a", "x": "1.5e3", "w": "true", "f": 1.0, "p": 0.55}]))
     yield ("vector: a tag of the document's own keeps the text, !!int 0777 is 777", "vector",
            {"v.yaml": vector_head + "    x: !x 1.5e3\n    y: !x true\n    z: !!int 0777\n    f: !!float 1\n"},
            expect_value(vec, {"x": "1.5e3", "y": "true", "z": 777, "f": 1.0}))
@@ -783,9 +832,9 @@ def tag_cases():
            expect_value(exe, {"x": 1500.0, "y": True, "f": 1.0, "b": "hello"}))
     yield ("beats: null tags on null spellings are left out, past 64 bits is a float", "filebeat",
            {"filebeat.yml": beats_head + "    a: !!null ~\n    b: !!null ''\n    c: !<tag:yaml.org,2002:null> ~\n"
-                                         "    n: 18446744073709551616\n"},
-           expect_warning(streams, [{"id": "tcp-a", "n": 1.8446744073709552e19}], "a is null; left out",
-                          "n: 18446744073709551616 is an integer past 64 bits", "no longer exact"))
+                                         "    m: 18446744073709551616\n"},
+           expect_warning(streams, [{"id": "tcp-a", "m": 1.8446744073709552e19}], "a is null; left out",
+                          "m: 18446744073709551616 is an integer past 64 bits", "no longer exact"))
     for form in REFUSED_BY_GO_YAML:
         yield (f"beats: {form} refused naming the key", "filebeat",
                {"filebeat.yml": beats_head + f"    since: {form}\n"},

@@ -289,8 +289,9 @@ void add_instance(VectorComponent& c, const std::map<std::string, std::string>& 
 }  // namespace
 
 Result<ImportedLayer> convert_vector_components(std::string_view source, const Json& table,
-                                                const ImportOptions& options, std::string_view over_limit_advice) {
-  std::string name = imported_object_name(source, "vector");
+                                                const ImportOptions& options, std::string_view over_limit_advice,
+                                                std::string name) {
+  if (name.empty()) name = imported_object_name(source, "vector");
   std::vector<std::string> warnings;
   Json globals = Json::object();
   std::vector<VectorComponent> components;
@@ -344,7 +345,7 @@ bool is_vector_config_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && has_config_extension(path);
 }
 
-bool vector_directory_reads(const std::filesystem::path& relative) {
+bool vector_directory_reads(const std::filesystem::path&, const std::filesystem::path& relative) {
   const std::filesystem::path dir = relative.parent_path();
   return has_config_extension(relative) && (dir.empty() || std::find(kSubdirectories.begin(), kSubdirectories.end(),
                                                                      dir.string()) != kSubdirectories.end());
@@ -362,14 +363,22 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
     return layers;
   }
   WICK_ASSIGN(std::vector<std::filesystem::path> files, list_input_dir(path, is_vector_config_file));
-  for (const auto& file : files) {
-    WICK_ASSIGN(std::string text, read_input_file(file));
-    std::string source = lossy_utf8(file.filename().string());
-    WICK_ASSIGN(Json table, read_vector_config_file(source, text));
-    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(source, table, options));
+  std::string dir_name = lossy_utf8(path.filename().string());
+  if (dir_name.empty()) dir_name = lossy_utf8(path.parent_path().filename().string());
+  // Each file's layer, and last that of the component files.
+  std::vector<std::string> sources;
+  for (const auto& file : files) sources.push_back(lossy_utf8(file.filename().string()));
+  sources.push_back(dir_name + ".d");
+  const std::vector<std::string> names = imported_object_names(sources, "vector");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    WICK_ASSIGN(std::string text, read_input_file(files[i]));
+    WICK_ASSIGN(Json table, read_vector_config_file(sources[i], text));
+    WICK_ASSIGN(ImportedLayer layer,
+                convert_vector_components(sources[i], table, options, kSmallerFilesAdvice, names[i]));
     layers.push_back(std::move(layer));
   }
   Json combined = Json::object();
+  std::vector<std::string> component_files;
   for (std::string_view subdirectory : kSubdirectories) {
     auto listed = list_input_dir(path / subdirectory, is_vector_config_file);
     if (!listed) continue;
@@ -384,14 +393,14 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
       find_unwritable_values(component, name, "", unwritable);
       if (!unwritable.empty()) return unwritable_values_error(unwritable);
       section[lossy_utf8(file.stem().string())] = std::move(component);
+      component_files.push_back(file.string());
     }
     if (!section.empty()) combined[std::string(subdirectory)] = std::move(section);
   }
   if (!combined.empty()) {
-    std::string dir_name = lossy_utf8(path.filename().string());
-    if (dir_name.empty()) dir_name = lossy_utf8(path.parent_path().filename().string());
     // One layer of every component file: smaller files make no more layers.
-    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(dir_name + ".d", combined, options, ""));
+    WICK_ASSIGN(ImportedLayer layer, convert_vector_components(sources.back(), combined, options, "", names.back()));
+    layer.input_files = std::move(component_files);
     layers.push_back(std::move(layer));
   }
   if (layers.empty()) return Error("no Vector config files in " + path.string());

@@ -20,10 +20,12 @@ Result<Json> read_vector_config_file(std::string_view name, std::string_view tex
 // One layer of a top-level table. Values of what it carries that a spec
 // file cannot hold are refused together, named by their key paths in the
 // table; a layer beyond a spec file's size or key limit is refused with
-// `over_limit_advice`.
+// `over_limit_advice`. The layer is named `name`, or after the source when
+// that is empty.
 Result<ImportedLayer> convert_vector_components(std::string_view source, const Json& table,
                                                 const ImportOptions& options,
-                                                std::string_view over_limit_advice = kSmallerFilesAdvice);
+                                                std::string_view over_limit_advice = kSmallerFilesAdvice,
+                                                std::string name = {});
 
 // A regular file ending exactly in .yml, .yaml, .json or .toml.
 bool is_vector_config_file(const std::filesystem::path& path);
@@ -31,7 +33,7 @@ bool is_vector_config_file(const std::filesystem::path& path);
 // Whether importing a directory reads a file at `relative` below it, were a
 // regular file there: a config file of the directory or of one of its
 // component directories (sources, sinks ...).
-bool vector_directory_reads(const std::filesystem::path& relative);
+bool vector_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 // A file, or a directory: its top-level files, then one layer of the
 // components in its enrichment_tables, sources, transforms and sinks.
