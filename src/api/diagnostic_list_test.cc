@@ -56,6 +56,9 @@ TEST(ParseDiagnostics, KeepsTheMembersOfAnUnreadableOneThatRead) {
        {.severity = Severity::Error}},
       {R"({"severity": {"error": null}, "line": 4294967295})", {.severity = Severity::Error, .line = 4294967295u}},
       {R"(["syntax", "info", "c.d"])", {.level = Level::Syntax, .severity = Severity::Info, .code = "c.d"}},
+      // Shorter than every field, each member read at its own position.
+      {R"(["syntax", "info", "c.d", 5, "f.toml", null, 3])",
+       {.level = Level::Syntax, .severity = Severity::Info, .code = "c.d", .file = "f.toml", .line = 3}},
       {R"(["syntax", "info", "c.d", "m", null, null, null, null, null, null, null, "extra"])",
        {.level = Level::Syntax, .severity = Severity::Info, .code = "c.d", .message = "m"}},
       {R"("error: disk full")", {}},
