@@ -71,7 +71,7 @@ Status check_vector_bootstrap(std::string_view text) {
   if (!read_back) return Error(what + " has no Authorization = \"Bearer ...\" line with a token");
   const BootstrapHeaders headers = read_bootstrap_headers(text);
   if (!headers.parsed) {
-    std::string where = headers.error_line ? " (line " + std::to_string(*headers.error_line) + ")" : "";
+    const std::string where = headers.error_line ? " (line " + std::to_string(*headers.error_line) + ")" : "";
     return Error(what + " is not TOML" + where + ", so that Vector could not load it");
   }
   const std::string sent = "Bearer " + *read_back;
