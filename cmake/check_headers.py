@@ -138,10 +138,12 @@ def git(source_dir, *arguments):
 
 
 def changed_sources(source_dir, sources):
-    """The sources a change touches: those that differ from the commit the
-    change starts from (WICK_CHANGED_SINCE, else where HEAD leaves the
-    branch it was made from, else HEAD's parent), committed or not, and
-    those beside a header that does; all of them where git cannot tell."""
+    """The sources a change touches, and the commit it is taken to start
+    from: those that differ from that commit (WICK_CHANGED_SINCE, else
+    where HEAD leaves the branch it was made from, else HEAD's parent, else,
+    in a clone without history, HEAD itself), committed or not, and those
+    beside a header that does. None outside a git tree: checking every one
+    would cost a third of a build."""
     base = os.environ.get("WICK_CHANGED_SINCE")
     if not base:
         head = git(source_dir, "rev-parse", "HEAD")
@@ -151,13 +153,13 @@ def changed_sources(source_dir, sources):
                 base = fork.strip()
                 break
         else:
-            base = "HEAD~1"
+            base = "HEAD~1" if git(source_dir, "rev-parse", "--verify", "-q", "HEAD~1") else "HEAD"
     changed = git(source_dir, "diff", "-z", "--name-only", base, "--")
     new = git(source_dir, "ls-files", "-z", "--others", "--exclude-standard", "--", "src")
     if changed is None or new is None:
-        return sources
+        return [], "no git tree"
     touched = set(changed.split("\0")) | set(new.split("\0"))
-    return [source for source in sources if source in touched or source[:-3] + ".h" in touched]
+    return [source for source in sources if source in touched or source[:-3] + ".h" in touched], base[:12]
 
 
 def outside_includes(source_dir, headers):
@@ -273,7 +275,8 @@ def main():
     by_area, by_source, of_source = library_commands(build, source_dir)
     headers, sources = program_files(source_dir)
     # A source this configuration does not build has no compile to take.
-    sources = [source for source in changed_sources(source_dir, sources) if source in of_source]
+    changed, since = changed_sources(source_dir, sources)
+    sources = [source for source in changed if source in of_source]
     files = headers + sources
     reached = outside_includes(source_dir, files)
     sets = precompiled_sets(reached)
@@ -327,8 +330,8 @@ def main():
                 failed += 1
                 print(f"{header} does not compile on its own:\n" + "\n".join(errors), file=sys.stderr)
     shutil.rmtree(scratch, ignore_errors=True)
-    print(f"check_headers: {len(headers)} headers and {len(sources)} source files ({len(sets)} shared sets "
-          f"precompiled), {failed} not compiling on their own", file=sys.stderr)
+    print(f"check_headers: {len(headers)} headers and {len(sources)} source files changed since {since} "
+          f"({len(sets)} shared sets precompiled), {failed} not compiling on their own", file=sys.stderr)
     return 1 if failed else 0
 
 
