@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that every program header under src/ compiles on its own.
+"""Checks that every program header under src/ compiles on its own, and
+so does every program source file a change touches.
 
     check_headers.py BUILD_DIR SOURCE_DIR JOBS
 
@@ -11,6 +12,13 @@ definitions of its area's library, taken from the build's
 compile_commands.json (those of its own .cc file where that file has flags
 of its own). Test support headers (testing/) are left out: they are test
 code, and parsing GoogleTest for each would double the check's time.
+
+A source file that uses what only another file of its batch includes
+compiles in the build too. Each of the program's .cc files that differs
+from the commit the change starts from (changed_sources), or sits beside
+a header that does, is parsed alone the same way, with the flags of the
+batch the build compiles it in: checking every one would cost about as
+much as a third of the build, where a change touches a few.
 
 Parsing the standard library again for every header would make the check
 cost a third of a build. A header's translation unit includes the standard
@@ -71,34 +79,87 @@ def parse_arguments(arguments, source):
     return kept
 
 
+UNITY_MEMBER = re.compile(r'^#include "([^"]+)"', re.M)
+
+
 def library_commands(build, source_dir):
     """The areas' library compiles, without input, output and precompiled
-    header: by area (its batches), and by source for files compiled alone."""
+    header: by area (its batches), and by source for files compiled alone;
+    then the compile of every program source file, in whatever target and
+    batch the build compiles it (a batch's file names its members)."""
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
     by_area = {}
     by_source = {}
+    of_source = {}
     library = re.compile(r"(^|/)src/(\w+)/CMakeFiles/wick_\2\.dir/")
+    own_sources = os.path.join(source_dir, "src", "")
     for entry in entries:
         arguments = shlex.split(entry["command"])
         output = arguments[arguments.index("-o") + 1] if "-o" in arguments else ""
+        command = (entry["directory"], parse_arguments(arguments, entry["file"]))
+        members = [entry["file"]]
+        if not entry["file"].startswith(own_sources):
+            with open(os.path.join(entry["directory"], entry["file"]), encoding="utf-8") as f:
+                members = UNITY_MEMBER.findall(f.read())
+        for member in members:
+            if member.startswith(own_sources):
+                of_source.setdefault(os.path.relpath(member, source_dir), command)
         match = library.search(output)
         if not match:
             continue
-        command = (entry["directory"], parse_arguments(arguments, entry["file"]))
-        if entry["file"].startswith(os.path.join(source_dir, "src", "")):
+        if entry["file"].startswith(own_sources):
             by_source[os.path.relpath(entry["file"], source_dir)] = command
         else:
             by_area.setdefault(match.group(2), command)
-    return by_area, by_source
+    return by_area, by_source, of_source
 
 
-def program_headers(source_dir):
+def program_files(source_dir):
+    """The program's headers, and its own .cc files (not tests, benchmarks
+    or test support)."""
     headers = []
+    sources = []
     for top, dirs, files in os.walk(os.path.join(source_dir, "src")):
         dirs[:] = sorted(d for d in dirs if d not in ("testing", "testdata"))
-        headers += [os.path.relpath(os.path.join(top, f), source_dir) for f in sorted(files) if f.endswith(".h")]
-    return headers
+        for f in sorted(files):
+            path = os.path.relpath(os.path.join(top, f), source_dir)
+            if f.endswith(".h"):
+                headers.append(path)
+            elif f.endswith(".cc") and not f.endswith(("_test.cc", "_bench.cc")):
+                sources.append(path)
+    return headers, sources
+
+
+def git(source_dir, *arguments):
+    """What a git command prints, or None when it fails."""
+    run = subprocess.run(["git", "-C", source_dir, *arguments], capture_output=True, text=True)
+    return run.stdout if run.returncode == 0 else None
+
+
+def changed_sources(source_dir, sources):
+    """The sources a change touches, and the commit it is taken to start
+    from: those that differ from that commit (WICK_CHANGED_SINCE, else
+    where HEAD leaves the branch it was made from, else HEAD's parent, else,
+    in a clone without history, HEAD itself), committed or not, and those
+    beside a header that does. None outside a git tree: checking every one
+    would cost a third of a build."""
+    base = os.environ.get("WICK_CHANGED_SINCE")
+    if not base:
+        head = git(source_dir, "rev-parse", "HEAD")
+        for ref in ("@{upstream}", "origin/HEAD", "origin/main", "main"):
+            fork = git(source_dir, "merge-base", "HEAD", ref)
+            if fork and fork != head:
+                base = fork.strip()
+                break
+        else:
+            base = "HEAD~1" if git(source_dir, "rev-parse", "--verify", "-q", "HEAD~1") else "HEAD"
+    changed = git(source_dir, "diff", "-z", "--name-only", base, "--")
+    new = git(source_dir, "ls-files", "-z", "--others", "--exclude-standard", "--", "src")
+    if changed is None or new is None:
+        return [], "no git tree"
+    touched = set(changed.split("\0")) | set(new.split("\0"))
+    return [source for source in sources if source in touched or source[:-3] + ".h" in touched], base[:12]
 
 
 def outside_includes(source_dir, headers):
@@ -211,18 +272,25 @@ def parse(task):
 
 def main():
     build, source_dir, jobs = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3])
-    by_area, by_source = library_commands(build, source_dir)
-    headers = program_headers(source_dir)
-    reached = outside_includes(source_dir, headers)
+    by_area, by_source, of_source = library_commands(build, source_dir)
+    headers, sources = program_files(source_dir)
+    # A source this configuration does not build has no compile to take.
+    changed, since = changed_sources(source_dir, sources)
+    sources = [source for source in changed if source in of_source]
+    files = headers + sources
+    reached = outside_includes(source_dir, files)
     sets = precompiled_sets(reached)
     scratch = os.path.join(os.path.abspath(build), "header_check")
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
 
     checks = []
-    for header in headers:
+    for header in files:
         area = header.split("/")[1]
-        command = by_source.get(header[:-2] + ".cc") or by_area.get(area)
+        if header.endswith(".cc"):
+            command = of_source[header]
+        else:
+            command = by_source.get(header[:-2] + ".cc") or by_area.get(area)
         if command is None:
             print(f"check_headers: no compile of area {area} for {header}", file=sys.stderr)
             return 1
@@ -262,8 +330,8 @@ def main():
                 failed += 1
                 print(f"{header} does not compile on its own:\n" + "\n".join(errors), file=sys.stderr)
     shutil.rmtree(scratch, ignore_errors=True)
-    print(f"check_headers: {len(checks)} headers ({len(sets)} shared sets precompiled), "
-          f"{failed} not compiling on their own", file=sys.stderr)
+    print(f"check_headers: {len(headers)} headers and {len(sources)} source files changed since {since} "
+          f"({len(sets)} shared sets precompiled), {failed} not compiling on their own", file=sys.stderr)
     return 1 if failed else 0
 
 

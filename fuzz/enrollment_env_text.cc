@@ -2,15 +2,18 @@
 // text, an accepted one has LF line ends and no line a service manager
 // drops, sets no variable a shell keeps for itself, is accepted again as
 // it is, and gives each variable it sets the value of its last line, the
-// quotes taken off.
+// quotes taken off. The same text read as a Vector bootstrap is accepted
+// exactly when, read as TOML, it sends Vector the token `--reuse` reads.
 #include <string>
 
 #include "commands/agent/enroll/reply_values.h"
 #include "core/text.h"
 #include "fuzz_check.h"
+#include "vector_bootstrap_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = wick::fuzz::input_text(data, size);
+  wick::fuzz::check_vector_bootstrap(text);
   auto checked = wick::check_reply_environment("env", text);
   if (!checked) return 0;
   FUZZ_CHECK(checked->find('\r') == std::string::npos);

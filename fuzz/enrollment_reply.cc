@@ -1,8 +1,9 @@
 // An enrollment reply as `agent enroll` reads it, for every kind: whatever
 // the reply, a text accepted for the agent carries a token where `--reuse`
 // reads it back, and that token is the one the agent gets (the value a
-// service manager gives the variable, Vector's bootstrap as sent). The
-// input is a reply, or else the text of each member that holds a file.
+// service manager gives the variable, the token of every Authorization
+// header Vector reads from its bootstrap as TOML). The input is a reply, or
+// else the text of each member that holds a file.
 #include "commands/agent/enroll/enrollment_reply.h"
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "commands/agent/enroll/reuse_token.h"
 #include "core/json.h"
 #include "fuzz_check.h"
+#include "vector_bootstrap_check.h"
 
 namespace {
 
@@ -45,8 +47,8 @@ void check_accepted_enrollment(wick::EnrollKind kind, const wick::Json& reply, c
       break;
     }
     case EnrollKind::Vector:
-      FUZZ_CHECK(read_back && !read_back->empty());
       FUZZ_CHECK(enrollment_member_text(reply, "bootstrap") == written);
+      wick::fuzz::check_vector_bootstrap(written);
       break;
     case EnrollKind::GlimmerwickAgent:
       FUZZ_CHECK(wick::env_text_value(written, "GLIMMERWICK_AGENT_TOKEN") == enrollment_member_text(reply, "token"));

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<wick::Json> whole_items;
   if (auto it = whole->find("items"); it != whole->end() && it->is_array()) {
     whole_items.assign(it->begin(), it->end());
-    whole->erase(it);
+    *it = wick::Json::array();
   }
   FUZZ_CHECK(wick::same_json(*rest, *whole));
   FUZZ_CHECK(wick::same_json(*fields_rest, *whole));

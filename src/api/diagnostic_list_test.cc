@@ -56,6 +56,17 @@ TEST(ParseDiagnostics, KeepsTheMembersOfAnUnreadableOneThatRead) {
        {.severity = Severity::Error}},
       {R"({"severity": {"error": null}, "line": 4294967295})", {.severity = Severity::Error, .line = 4294967295u}},
       {R"(["syntax", "info", "c.d"])", {.level = Level::Syntax, .severity = Severity::Info, .code = "c.d"}},
+      // Shorter than every field, each member read at its own position and
+      // none past the last: with 4 or 8 elements the array's storage ends
+      // with its last element, so that a sanitizer sees a read past it.
+      {R"(["syntax", "info", 5, "m"])", {.level = Level::Syntax, .severity = Severity::Info, .message = "m"}},
+      {R"(["syntax", "info", "c.d", 5, "f.toml", null, 3, "web-1"])",
+       {.level = Level::Syntax,
+        .severity = Severity::Info,
+        .code = "c.d",
+        .file = "f.toml",
+        .line = 3,
+        .host = "web-1"}},
       {R"(["syntax", "info", "c.d", "m", null, null, null, null, null, null, null, "extra"])",
        {.level = Level::Syntax, .severity = Severity::Info, .code = "c.d", .message = "m"}},
       {R"("error: disk full")", {}},

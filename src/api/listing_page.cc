@@ -33,10 +33,14 @@ Result<Json> read_listing_page(std::string_view body, const std::string& target,
   if (auto page_items = whole.find(std::string(kListingItemsMember));
       page_items != whole.end() && page_items->is_array()) {
     for (Json& item : *page_items) items.add(std::move(item));
-    whole.erase(page_items);
+    *page_items = Json::array();
   }
   WICK_TRY(check_listing_items(whole, HttpMethod::Get, target));
   return whole;
+}
+
+Result<Json> ListingReadEach::read(const ApiResponse& response, const RepliedRequest& request) const {
+  return read_listing_page(response.body, request.target, items);
 }
 
 std::optional<std::string> next_page_cursor(const Json& page) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "api/http_message.h"
+#include "api/reply_use.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
 
@@ -29,10 +30,19 @@ Status check_listing_items(const Json& reply, HttpMethod method, std::string_vie
 
 // Reads one page into `items`: in one pass that hands each item on as it is
 // read, or, where that pass gives up, through the whole value. Returns the
-// page's other members. A body that is no JSON object fails, "the reply to
-// GET {target} is not a JSON object"; one whose items cannot be read fails
-// as check_listing_items says.
+// page's other members, with "items" an empty array when it was an array. A body that is no JSON object fails, "the
+// reply to GET {target} is not a JSON object"; one whose items cannot be read fails as check_listing_items says.
 Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items);
+
+// A listing a GET reads in one reply as ListingRead reads it, but each item goes
+// to `items` as it is read (read_listing_page): the reply is never held as
+// JSON values whole, so that what a command keeps of a long listing is
+// what it prints. The reply comes back as read_listing_page returns it.
+struct ListingReadEach {
+  using Reply = Json;
+  StreamedItems& items;
+  Result<Json> read(const ApiResponse& response, const RepliedRequest& request) const;
+};
 
 // The cursor of the page after `page`; nullopt on the last page.
 std::optional<std::string> next_page_cursor(const Json& page);

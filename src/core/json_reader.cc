@@ -50,7 +50,11 @@ class QuickReader {
       // elements were already handed on.
       if (items_read) return false;
       items_read = true;
-      if (at_ != end_ && *at_ == '[') return streamed_array(read_item);
+      if (at_ != end_ && *at_ == '[') {
+        // The array stays a member, empty, so that the object says it had one.
+        members.emplace(std::move(key), Json::array());
+        return streamed_array(read_item);
+      }
       return member(members, std::move(key), 1);
     });
     if (!read) return false;

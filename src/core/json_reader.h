@@ -28,8 +28,8 @@ std::optional<Json> read_json_quickly(std::string_view text);
 // An object with an array member `member`, read in the same one pass
 // without holding that array's elements: each element of the top-level
 // `member` array goes to `on_item` as soon as it is read, and the object
-// comes back with its other members (a `member` that is no array stays in
-// it). nullopt where read_json_quickly would give up, where the text is no
+// comes back with its other members and `member` as an empty array (a
+// `member` that is no array stays in it as it is). nullopt where read_json_quickly would give up, where the text is no
 // object and where it names `member` twice; `on_item` may have been called
 // by then.
 std::optional<Json> read_streamed_object_quickly(std::string_view text, std::string_view member,

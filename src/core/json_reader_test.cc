@@ -109,7 +109,7 @@ std::optional<ReadPage> read_page_whole(std::string_view text) {
   ReadPage page;
   if (auto items = value->find("items"); items != value->end() && items->is_array()) {
     page.items.assign(items->begin(), items->end());
-    value->erase(items);
+    *items = Json::array();
   }
   page.rest = std::move(*value);
   return page;

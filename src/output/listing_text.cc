@@ -103,7 +103,9 @@ Status ListingJsonText::write_to(ByteWriter& out, const Json& rest, std::string_
     items_written = true;
   };
   for (auto it = rest.begin(); it != rest.end(); ++it) {
-    if (!items_written && it.key() > items_member) write_items();
+    if (!items_written && it.key() >= items_member) write_items();
+    // The member as the reader left it, an empty array, stands for the items.
+    if (it.key() == items_member) continue;
     json.key(*text, it.key());
     json.value(*text, it.value());
   }

@@ -92,8 +92,9 @@ class ListingJsonText final : public StreamedItems {
   }
 
   // Writes the whole listing, `rest` being its members but the items, which
-  // go in as the array member `items_member`, in the layout of print_json:
-  // members in key order, then a line end.
+  // go in as the array member `items_member` (in place of any member of
+  // that name `rest` has), in the layout of print_json: members in key
+  // order, then a line end.
   Status write_to(ByteWriter& out, const Json& rest, std::string_view items_member) const;
 
  private:

@@ -25,13 +25,16 @@ std::vector<TableRow> rows_of(const Json& items, const std::function<TableRow(co
 }
 
 Json with_derived_members(const Json& items, const std::function<void(Json& item)>& derive) {
-  Json copy = items;
-  if (!copy.is_array()) return copy;
-  for (Json& item : copy) {
-    if (item.is_null()) item = Json::object();
-    if (item.is_object()) derive(item);
-  }
+  if (!items.is_array()) return items;
+  Json copy = Json::array();
+  for (const Json& item : items) copy.push_back(with_derived_members_of_item(item, derive));
   return copy;
+}
+
+Json with_derived_members_of_item(Json item, const std::function<void(Json& item)>& derive) {
+  if (item.is_null()) item = Json::object();
+  if (item.is_object()) derive(item);
+  return item;
 }
 
 const Json& nested_member(const Json& value, std::string_view outer, std::string_view inner) {

@@ -35,6 +35,9 @@ std::vector<TableRow> rows_of(const Json& items, const std::function<TableRow(co
 // object first; other elements, and a value that is no array, stay as they
 // are. The copy is never printed as JSON.
 Json with_derived_members(const Json& items, const std::function<void(Json& item)>& derive);
+// The same for one element, as a table made from items as they stream in
+// derives them.
+Json with_derived_members_of_item(Json item, const std::function<void(Json& item)>& derive);
 
 // A nested member: member_or_null of member_or_null.
 const Json& nested_member(const Json& value, std::string_view outer, std::string_view inner);

@@ -1,6 +1,5 @@
 #include "spec/toml_reader.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -130,13 +129,7 @@ Result<Json> read_spec_toml(std::string_view text) {
   visit_parsed_toml(
       text, [&](const toml::table& root) { result.emplace(Converter().convert(root, 0)); },
       [&](const TomlSyntaxError& syntax) {
-        std::optional<std::uint32_t> line;
-        if (syntax.begin.line > 0) {
-          // The line is 1 plus the line feeds before the error's start.
-          std::size_t offset = SourceOffsets(text).offset(syntax.begin);
-          line = 1 + static_cast<std::uint32_t>(std::count(text.begin(), text.begin() + offset, '\n'));
-        }
-        result.emplace(Error(SpecTomlError(syntax.description, line)));
+        result.emplace(Error(SpecTomlError(syntax.description, syntax_error_line(text, syntax))));
       });
   return std::move(*result);
 }

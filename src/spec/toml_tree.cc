@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -123,6 +124,12 @@ std::size_t SourceOffsets::offset(const toml::source_position& position) const {
     while (at < text_.size() && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) ++at;
   }
   return at;
+}
+
+std::optional<std::uint32_t> syntax_error_line(std::string_view text, const TomlSyntaxError& error) {
+  if (error.begin.line == 0) return std::nullopt;
+  const std::size_t offset = SourceOffsets(text).offset(error.begin);
+  return 1 + static_cast<std::uint32_t>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
 void visit_parsed_toml(std::string_view text, const std::function<void(const toml::table&)>& visit,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ class SourceOffsets {
   std::string_view text_;
   std::vector<std::size_t> line_starts_;
 };
+
+// The line of `text` an error of its parse begins on: 1 plus the line feeds
+// before it; nothing when the parser gave no position.
+std::optional<std::uint32_t> syntax_error_line(std::string_view text, const TomlSyntaxError& error);
 
 // Parses `text` and calls `visit` with the root table, or calls `refused`
 // with the parser's error. The table holds the string values TOML reads in

@@ -11,6 +11,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/wait_operation.h"
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
@@ -20,6 +21,7 @@
 #include "grammar/usage_error.h"
 #include "output/byte_stream.h"
 #include "output/cell_text.h"
+#include "output/listing_text.h"
 #include "output/print.h"
 
 namespace wick {
@@ -36,9 +38,11 @@ Status print_run(const CommandContext& ctx, const Json& run) {
   return print_outside_text(ctx, format_connection_run(run));
 }
 
+// A listing of a great many connections is printed as it is read, never
+// held whole.
 Result<int> run_one(const CommandContext& ctx, const ConnectionList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kConnections), ListingRead{}));
-  WICK_TRY(render_connections(ctx, reply));
+  const ItemRow row = connection_list_row;
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kConnections, connection_list_headers(), row));
   return 0;
 }
 

@@ -15,18 +15,23 @@
 
 namespace wick {
 
-Status render_connections(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"NAME", "name"},       {"KIND", "kind"},     {"KEYS", "label_keys"},
-                                        {"ENABLED", "enabled"}, {"LAST RUN", "last"}, {"HELD", "held"}};
-  return render_reply(ctx, reply, [&] {
-    const Json items = with_derived_members(member_or_null(reply, "items"), [](Json& item) {
-      Json last = nested_member(item, "last_run", "state");
-      const bool held = member_or_null(item, "held_run").is_object();
-      item["last"] = std::move(last);
-      item["held"] = held;
-    });
-    return table_of_items(items, kColumns);
+namespace {
+
+constexpr Column kConnectionListColumns[] = {{"NAME", "name"},       {"KIND", "kind"},     {"KEYS", "label_keys"},
+                                             {"ENABLED", "enabled"}, {"LAST RUN", "last"}, {"HELD", "held"}};
+
+}  // namespace
+
+std::vector<std::string> connection_list_headers() { return column_headers(kConnectionListColumns); }
+
+TableRow connection_list_row(const Json& connection) {
+  const Json derived = with_derived_members_of_item(connection, [](Json& item) {
+    Json last = nested_member(item, "last_run", "state");
+    const bool held = member_or_null(item, "held_run").is_object();
+    item["last"] = std::move(last);
+    item["held"] = held;
   });
+  return row_cells(derived, kConnectionListColumns);
 }
 
 Status render_connection_runs(const CommandContext& ctx, const Json& reply) {

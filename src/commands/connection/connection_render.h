@@ -4,14 +4,21 @@
 // members a table derives are computed on a copy and never printed as JSON.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
-// `connection list`: NAME KIND KEYS ENABLED LAST RUN HELD.
-Status render_connections(const CommandContext& ctx, const Json& reply);
+// `connection list`, whose rows are made as the listing streams in: the
+// headers NAME KIND KEYS ENABLED LAST RUN HELD, and the row of one
+// connection, with its last run's state and whether it holds a run.
+std::vector<std::string> connection_list_headers();
+TableRow connection_list_row(const Json& connection);
 // `connection show`: the connection, then its held run and, when it is
 // another run, its last run.
 Status render_connection(const CommandContext& ctx, const Json& reply);

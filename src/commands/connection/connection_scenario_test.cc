@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/scenario.h"
+#include "core/json.h"
+#include "core/json_text.h"
 
 namespace wick {
 namespace {
@@ -212,6 +214,44 @@ TEST(ConnectionScenarios, TheNewestRunsStateDecidesTheStatus) {
                     .out = c.out,
                     .err = c.err,
                     .status = c.status});
+  }
+  run_scenarios(rows);
+}
+
+// `connection list` prints its rows as the listing streams in: the members
+// it derives per connection, and the reply as it came in JSON mode.
+TEST(ConnectionScenarios, ListDerivesEachRowAndPrintsTheReplyAsItCame) {
+  const std::string derived = R"({"items": [
+      {"name": "cmdb", "kind": "servicenow", "label_keys": ["env", "team"], "enabled": true,
+       "last_run": {"id": "r2", "state": "failed"}, "held_run": null},
+      {"name": "lab", "kind": "csv", "enabled": false, "held_run": {"id": "r9"}, "last": "stale", "held": "x"},
+      null, "odd"], "total": 4})";
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string table;
+  };
+  const Case cases[] = {
+      {"last run state and held flag derived per item", derived,
+       "NAME  KIND        KEYS      ENABLED  LAST RUN  HELD\n"
+       "cmdb  servicenow  env,team  yes      failed    no\n"
+       "lab   csv         -         no       -         yes\n"
+       "-     -           -         -        -         no\n"
+       "-     -           -         -        -         -\n"},
+      {"no items", R"({"total": 0})", "NAME  KIND  KEYS  ENABLED  LAST RUN  HELD\n"},
+      {"null items", R"({"items": null, "next": "x"})", "NAME  KIND  KEYS  ENABLED  LAST RUN  HELD\n"},
+      {"empty items", R"({"items": [], "a": 1})", "NAME  KIND  KEYS  ENABLED  LAST RUN  HELD\n"},
+  };
+  std::vector<Scenario> rows;
+  for (const Case& c : cases) {
+    for (bool json : {false, true}) {
+      std::vector<std::string> args = {"connection", "list"};
+      if (json) args.insert(args.begin(), {"-o", "json"});
+      rows.push_back({.name = std::string(c.name) + (json ? " (json)" : ""),
+                      .args = args,
+                      .exchanges = {{.target = "/api/v1/connections", .reply = json_reply(200, c.reply)}},
+                      .out = json ? to_json_pretty(Json::parse(c.reply)) + "\n" : c.table});
+    }
   }
   run_scenarios(rows);
 }

@@ -24,19 +24,6 @@ const std::string kHeldRun = format_connection_run(Json::parse(R"({"id": "r3", "
 
 std::vector<GoldenCase> connection_render_cases() {
   return {
-      {"connection list: last run state and held flag derived per item", render_connections,
-       R"({"items": [
-            {"name": "cmdb", "kind": "servicenow", "label_keys": ["env", "team"], "enabled": true,
-             "last_run": {"id": "r2", "state": "failed"}, "held_run": null},
-            {"name": "lab", "kind": "csv", "enabled": false, "held_run": {"id": "r9"},
-             "last": "stale", "held": "x"},
-            null, "odd"]})",
-       "NAME  KIND        KEYS      ENABLED  LAST RUN  HELD\n"
-       "cmdb  servicenow  env,team  yes      failed    no\n"
-       "lab   csv         -         no       -         yes\n"
-       "-     -           -         -        -         no\n"
-       "-     -           -         -        -         -\n"},
-      {"connection list without items", render_connections, R"({})", "NAME  KIND  KEYS  ENABLED  LAST RUN  HELD\n"},
       {"connection runs: hosts and agents from the effect", render_connection_runs,
        R"({"items": [
             {"id": "run-2", "trigger": "schedule", "state": "applied", "exceeded": ["hosts"],

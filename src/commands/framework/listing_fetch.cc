@@ -6,6 +6,7 @@
 #include "api/listing_page.h"
 #include "commands/framework/command_context.h"
 #include "core/json.h"
+#include "output/print.h"
 
 namespace wick {
 
@@ -29,6 +30,21 @@ Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path,
   }
   ListingColumnRows rows(columns);
   WICK_TRY(ApiClient(ctx.client).list_each(path, rows));
+  return rows.write_to(ctx.stdout);
+}
+
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                                     const ItemRow& row) {
+  const ApiClient api(ctx.client);
+  if (ctx.json) {
+    ListingJsonText items;
+    WICK_ASSIGN(const Json reply, api.call(get_request(path), ListingReadEach{items}));
+    // A reply without an items array had no items to stream.
+    if (!member_or_null(reply, kListingItemsMember).is_array()) return print_json(ctx, reply);
+    return items.write_to(ctx.stdout, reply, kListingItemsMember);
+  }
+  ListingRows rows(std::move(headers), row);
+  WICK_TRY(api.call(get_request(path), ListingReadEach{rows}));
   return rows.write_to(ctx.stdout);
 }
 

@@ -1,6 +1,7 @@
-// A paged listing fetched and printed from its pages as they are read
-// (ApiClient::list_each into the listing texts of output/listing_text.h):
-// nothing is printed unless every page was read.
+// A listing fetched and printed from its items as they are read (its pages
+// through ApiClient::list_each, or its one reply through ListingReadEach,
+// into the listing texts of output/listing_text.h), never held as JSON
+// values whole: nothing is printed unless the whole listing was read.
 #pragma once
 
 #include <span>
@@ -23,5 +24,12 @@ Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path,
 
 // The same with the rows of row_cells under `columns` (render_items' table).
 Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns);
+
+// The listing one GET of `path` replies with (ListingReadEach), printed as
+// render_reply prints the reply read whole: JSON mode the reply as it came,
+// table mode the table of its items under `headers`, one row each, made by
+// `row`.
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                                     const ItemRow& row);
 
 }  // namespace wick

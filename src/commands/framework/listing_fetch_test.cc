@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "output/cell_text.h"
+#include "output/render_frame.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {
@@ -158,6 +159,48 @@ TEST(PrintListing, FailsAsTheGatheredListingAndPrintsNothing) {
       ASSERT_FALSE(printed.status.ok()) << c.name;
       EXPECT_EQ(printed.status.error().to_string(), expected.error().to_string()) << c.name;
       EXPECT_EQ(printed.out, "") << c.name;
+    }
+  }
+}
+
+// One reply's listing prints what the reply read whole prints (ListingRead,
+// then render_reply), in both modes and whatever its shape, and fails as
+// that reading fails, printing nothing.
+TEST(PrintReplyListing, PrintsWhatTheReplyReadWholePrints) {
+  const std::vector<std::string> headers = {"NAME", "LABELS!"};
+  const ItemRow row = [](const Json& item) {
+    return TableRow{field_text(item, "name"), value_text(member_or_null(item, "labels")) + "!"};
+  };
+  std::vector<std::string> bodies = {
+      R"({"items": null, "b": 1})",
+      R"({"z": [], "items": [{"name": "x", "labels": {"a": "1"}}], "a": {"items": [2]}, "item": 0, "itemz": 1})",
+      R"({"items": [], "next_cursor": "c"})",
+      R"({})",
+      "[1]",
+      "<html>busy</html>",
+      "",
+      R"({"items": )" + std::string(128, '[') + std::string(128, ']') + "}",
+      R"({"items": {"name": "x"}, "zz": true})",
+      R"({"items": [{"name": "first"}], "items": 3})",
+      R"({"items": [{"name": "a"}], "size": 123456789012345678901})",
+  };
+  for (const PagesCase& c : page_cases()) bodies.insert(bodies.end(), c.bodies.begin(), c.bodies.end());
+  for (const std::string& body : bodies) {
+    for (bool json : {false, true}) {
+      const std::string what = body + (json ? " (json)" : "");
+      auto printed = print_with({body}, json, [&](const CommandContext& ctx) {
+        return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, row);
+      });
+      auto whole = print_with({body}, json, [&](const CommandContext& ctx) -> Status {
+        WICK_ASSIGN(const Json reply, ApiClient(ctx.client).call(get_request("/api/v1/connections"), ListingRead{}));
+        return render_reply(ctx, reply,
+                            [&] { return format_table(headers, rows_of(member_or_null(reply, "items"), row)); });
+      });
+      EXPECT_EQ(printed.status.ok(), whole.status.ok()) << what;
+      if (!whole.status.ok() && !printed.status.ok()) {
+        EXPECT_EQ(printed.status.error().to_string(), whole.status.error().to_string()) << what;
+      }
+      EXPECT_EQ(printed.out, whole.out) << what;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "api/api_client.h"
 #include "api/http_message.h"
 #include "api/path_segment.h"
+#include "api/resource_paths.h"
 #include "api/unreadable_reply.h"
 #include "commands/framework/command_context.h"
 #include "commands/journey/output_file.h"

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/http_message.h"
 #include "api/path_with_query.h"
+#include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/journey/evidence.h"

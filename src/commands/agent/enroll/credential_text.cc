@@ -1,8 +1,10 @@
 #include "commands/agent/enroll/credential_text.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "commands/agent/enroll/bootstrap_headers.h"
 #include "commands/agent/enroll/host_file_edits.h"
 #include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"
@@ -42,6 +44,46 @@ Status check_env_credential(EnrollKind kind, std::string_view text, const Creden
   return {};
 }
 
+// The agent requests its configuration at the config URL as it stands,
+// while --reuse takes the token out of it and sends it percent-encoded as
+// one path segment: a '?' or '#' ends the agent's path before the token,
+// and a '%' escape in the token is decoded by the server from the agent's
+// request but sent as "%25" by the probe, so that the two carry different
+// tokens.
+Status check_config_url(std::string_view text) {
+  const std::optional<std::string> url = env_text_value(text, "GLIMMERWICK_CONFIG_URL");
+  const std::optional<std::string_view> token = url ? logstash_token_from_url(*url) : std::nullopt;
+  if (!token || url->find_first_of("?#") != std::string::npos || token->find('%') != std::string_view::npos) {
+    return Error(
+        "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#', or a '%' in its "
+        "token, so that --reuse would present another token than the agent's");
+  }
+  return {};
+}
+
+// Vector loads the bootstrap as TOML and sends the value of its
+// Authorization header, while --reuse reads the header's line as text: the
+// two must give the same token, whatever escapes, comments, multi-line
+// strings or further tables the text holds.
+Status check_vector_bootstrap(std::string_view text) {
+  const std::string what = "the enrollment response's bootstrap";
+  const std::optional<std::string> read_back = reuse_token(EnrollKind::Vector, text);
+  if (!read_back) return Error(what + " has no Authorization = \"Bearer ...\" line with a token");
+  const BootstrapHeaders headers = read_bootstrap_headers(text);
+  if (!headers.parsed) {
+    const std::string where = headers.error_line ? " (line " + std::to_string(*headers.error_line) + ")" : "";
+    return Error(what + " is not TOML" + where + ", so that Vector could not load it");
+  }
+  const std::string sent = "Bearer " + *read_back;
+  const bool same = !headers.authorization.empty() &&
+                    std::ranges::all_of(headers.authorization, [&](const auto& value) { return value == sent; });
+  if (!same) {
+    return Error(what + " gives Vector another Authorization header than the one --reuse reads from its " +
+                 "Authorization = \"Bearer ...\" line");
+  }
+  return {};
+}
+
 }  // namespace
 
 Status check_credential_text(EnrollKind kind, std::string_view text) {
@@ -49,10 +91,10 @@ Status check_credential_text(EnrollKind kind, std::string_view text) {
     case EnrollKind::Telegraf:
       return check_env_credential(kind, text, {"env", "TELEGRAF_CONTROLLER_TOKEN", whole_value});
     case EnrollKind::Logstash:
-      return check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", token_in_config_url});
+      WICK_TRY(check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", token_in_config_url}));
+      return check_config_url(text);
     case EnrollKind::Vector:
-      if (reuse_token(kind, text)) return {};
-      return Error("the enrollment response's bootstrap has no Authorization = \"Bearer ...\" line with a token");
+      return check_vector_bootstrap(text);
     case EnrollKind::GlimmerwickAgent:
       return {};
   }

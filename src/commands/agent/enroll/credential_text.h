@@ -16,8 +16,11 @@ namespace wick {
 // bootstrap. Accepted when reuse_token finds a token in it and, for the
 // environment texts, that token is the value a service manager gives the
 // variable that holds it (TELEGRAF_CONTROLLER_TOKEN; the token in
-// GLIMMERWICK_CONFIG_URL), so that the probe presents the agent's own
-// token. Refused with "the enrollment response's {member} has no ..." or
+// GLIMMERWICK_CONFIG_URL, a URL without '?', '#' or a '%' in its token),
+// so that the probe presents the agent's own token; for the bootstrap, that
+// token is what every Authorization header Vector reads from the bootstrap
+// as TOML sends (bootstrap_headers.h), and a text that is not TOML is
+// refused. Refused with "the enrollment response's {member} has no ..." or
 // "... sets {NAME} ..." naming the reply member; glimmerwick-agent texts,
 // which `--reuse` does not read, are accepted.
 Status check_credential_text(EnrollKind kind, std::string_view text);

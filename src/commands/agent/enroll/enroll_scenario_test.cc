@@ -1023,6 +1023,16 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
       "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
   const std::string vector_none =
       "the enrollment response's bootstrap has no Authorization = \"Bearer ...\" line with a token";
+  const std::string vector_other =
+      "the enrollment response's bootstrap gives Vector another Authorization header than the one --reuse reads "
+      "from its Authorization = \"Bearer ...\" line";
+  const std::string logstash_url =
+      "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#', or a '%' in its token, "
+      "so that --reuse would present another token than the agent's";
+  const auto bootstrap = [](const std::string& toml) { return to_json_compact(Json{{"bootstrap", toml}}); };
+  const auto logstash_env = [](const std::string& url) {
+    return to_json_compact(Json{{"environment", "GLIMMERWICK_CONFIG_URL=" + url + "\n"}, {"settings_block", "S"}});
+  };
   struct Case {
     const char* what;
     const char* kind;
@@ -1061,6 +1071,44 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
       {"vector header line with an empty token", "vector", R"({"bootstrap":"Authorization = \"Bearer \"\n"})",
        vector_none},
       {"vector bootstrap no text", "vector", R"({"bootstrap":7})", "the enrollment response has no bootstrap"},
+      // Vector loads the bootstrap as TOML, which these are not.
+      {"vector bootstrap with an unclosed table header", "vector",
+       bootstrap("Authorization = \"Bearer wka_b\"\n[sinks.g\n"),
+       "the enrollment response's bootstrap is not TOML (line 2), so that Vector could not load it"},
+      {"vector header line with a second value after it", "vector",
+       bootstrap("[h]\nAuthorization = \"Bearer wka_b\" \"x\"\n"),
+       "the enrollment response's bootstrap is not TOML (line 2), so that Vector could not load it"},
+      {"vector header set twice in one table", "vector",
+       bootstrap("Authorization = \"Bearer wka_b\"\nAuthorization = \"Bearer wka_b\"\n"),
+       "the enrollment response's bootstrap is not TOML (line 2), so that Vector could not load it"},
+      // TOML, but Vector sends another token than the line --reuse reads.
+      {"vector header line with a comment after the token", "vector",
+       bootstrap("Authorization = \"Bearer wka_b\" # the agent's\n"), vector_other},
+      {"vector header line with an escape in the token", "vector",
+       bootstrap("Authorization = \"Bearer wka_\\u0062\"\n"), vector_other},
+      {"vector header line with an escaped quote ending the token", "vector",
+       bootstrap("Authorization = \"Bearer wka_b\\\"\"\n"), vector_other},
+      {"vector header line inside a multi-line string", "vector",
+       bootstrap("note = \"\"\"\nAuthorization = \"Bearer wka_a\"\n\"\"\"\n[h]\nAuthorization = \"Bearer wka_b\"\n"),
+       vector_other},
+      {"vector header line only inside a multi-line string", "vector",
+       bootstrap("note = '''\nAuthorization = \"Bearer wka_a\"\n'''\n"), vector_other},
+      {"vector second table sending another token", "vector",
+       bootstrap("[a]\nAuthorization = \"Bearer wka_a\"\n[b]\nauthorization = \"Bearer wka_b\"\n"), vector_other},
+      {"vector header that is no text in another table", "vector",
+       bootstrap("[a]\nAuthorization = \"Bearer wka_a\"\n[[b]]\nAUTHORIZATION = 1\n"), vector_other},
+      // The agent requests the URL as it stands; --reuse sends the token
+      // encoded as one path segment.
+      {"logstash token segment with a '#'", "logstash",
+       logstash_env("https://h/agent/v1/logstash/wka_a#b/pipeline.conf"), logstash_url},
+      {"logstash token segment with a '?'", "logstash",
+       logstash_env("https://h/agent/v1/logstash/wka_a?b/pipeline.conf"), logstash_url},
+      {"logstash token segment with %2F", "logstash",
+       logstash_env("https://h/agent/v1/logstash/wka_a%2Fb/pipeline.conf"), logstash_url},
+      {"logstash token segment with another escape", "logstash",
+       logstash_env("https://h/agent/v1/logstash/wka_%61/pipeline.conf"), logstash_url},
+      {"logstash query before the token segment", "logstash",
+       logstash_env("https://h/agent/v1/logstash?x=/wka_a/pipeline.conf"), logstash_url},
   };
   std::vector<Scenario> rows;
   for (const Case& c : cases) {
@@ -1104,7 +1152,7 @@ TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefuse
   std::vector<Scenario> rows;
   for (const char* name :
        {"UID", "EUID", "PPID", "SHELLOPTS", "BASHOPTS", "RANDOM", "SRANDOM", "SECONDS", "LINENO", "OPTIND", "_",
-        "BASH_ENV", "BASH_XTRACEFD", "BASH_COMPAT", "HISTCMD", "GROUPS", "PIPESTATUS"}) {
+        "BASH_ENV", "BASH_XTRACEFD", "BASH_COMPAT", "HISTCMD", "GROUPS", "PIPESTATUS", "COMP_WORDBREAKS", "SHLVL"}) {
     const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\\n" + std::string(name) + "=1\\n";
     rows.push_back(
         {.name = std::string("telegraf env setting ") + name,
@@ -1125,10 +1173,13 @@ TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefuse
        .err = refusal("environment", "line 1 sets SHELLOPTS, which a shell keeps for itself"),
        .status = 1,
        .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
-  // The longest line written is 1,000,000 bytes, its line feed not counted.
+  // The longest line written is 131,071 bytes, its line feed not counted:
+  // the kernel starts no program with an environment string of 131,072
+  // bytes or more, its closing NUL counted.
   const std::string name = "TELEGRAF_CONTROLLER_TOKEN=";
-  const std::string longest(1'000'000 - name.size(), 'w');
-  const std::string too_long = "is longer than 1000000 bytes, which a service manager drops from an environment file";
+  const std::string longest(131'071 - name.size(), 'w');
+  const std::string too_long =
+      "is longer than 131071 bytes, past what the kernel passes to a program as one environment variable";
   rows.push_back(
       {.name = "a token one byte past the longest line",
        .args = enroll({"telegraf", "--out", "t.env"}),
@@ -1145,7 +1196,7 @@ TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefuse
                   .err = refusal("env", "line 1 " + too_long, "{dir}/t.env"),
                   .status = 1,
                   .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
-  const std::string agent_token(1'000'000 - std::string("GLIMMERWICK_AGENT_TOKEN=").size() + 1, 'w');
+  const std::string agent_token(131'071 - std::string("GLIMMERWICK_AGENT_TOKEN=").size() + 1, 'w');
   rows.push_back({.name = "a glimmerwick-agent token one byte past the longest line",
                   .args = enroll({"glimmerwick-agent", "--out", "g.env"}),
                   .exchanges = {enrollment("glimmerwick-agent",

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "api/agent_url.h"
+#include "api/http_client.h"
 #include "commands/agent/enroll/credential_text.h"
 #include "commands/agent/enroll/reply_values.h"
 #include "core/json.h"

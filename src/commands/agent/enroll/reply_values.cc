@@ -21,7 +21,7 @@ Error refused(std::string_view member, const std::string& why) {
 }
 
 const std::string kTooLong = "is longer than " + std::to_string(kEnvLineLimit) +
-                             " bytes, which a service manager drops from an environment file";
+                             " bytes, past what the kernel passes to a program as one environment variable";
 
 // A quoted value's text as a shell and a service manager read it.
 std::string_view unquoted(std::string_view value) {
@@ -87,12 +87,12 @@ std::optional<std::string> bare_env_value_problem(std::string_view value) {
 }
 
 bool is_shell_reserved_name(std::string_view name) {
-  // Read-only in bash, set anew by bash as it runs, or (OPTIND) read as a
-  // number by dash.
-  static constexpr std::array<std::string_view, 19> kNames = {
-      "_",         "BASHOPTS", "BASHPID", "DIRSTACK", "EPOCHREALTIME", "EPOCHSECONDS", "EUID",   "FUNCNAME",
-      "GROUPS",    "HISTCMD",  "LINENO",  "OPTIND",   "PIPESTATUS",    "PPID",         "RANDOM", "SECONDS",
-      "SHELLOPTS", "SRANDOM",  "UID"};
+  // Read-only in bash, set anew by bash as it runs, never exported by it
+  // (COMP_WORDBREAKS), or (OPTIND) read as a number by dash.
+  static constexpr std::array<std::string_view, 21> kNames = {
+      "_",    "BASHOPTS", "BASHPID", "COMP_WORDBREAKS", "DIRSTACK", "EPOCHREALTIME", "EPOCHSECONDS",
+      "EUID", "FUNCNAME", "GROUPS",  "HISTCMD",         "LINENO",   "OPTIND",        "PIPESTATUS",
+      "PPID", "RANDOM",   "SECONDS", "SHELLOPTS",       "SHLVL",    "SRANDOM",       "UID"};
   return name.starts_with("BASH_") || std::ranges::find(kNames, name) != kNames.end();
 }
 

@@ -27,18 +27,21 @@ namespace wick {
 std::optional<std::string> bare_env_value_problem(std::string_view value);
 
 // The longest line, in bytes without its line feed, written into an
-// environment file. systemd documents its line limit as "currently 1 MB"
-// (systemd.syntax(7)) and drops a longer line of an EnvironmentFile,
-// logging it whole, token included; 1 MB read as 10^6 bytes stays below it
-// whichever megabyte is meant.
-inline constexpr std::size_t kEnvLineLimit = 1'000'000;
+// environment file. Each variable reaches the agent as one "NAME=value"
+// string of its environment, which the kernel refuses to start a program
+// with past MAX_ARG_STRLEN, 131,072 bytes counting the string's closing
+// NUL: a longer line would leave an agent that never starts. (A service
+// manager's own line limit, "currently 1 MB" in systemd.syntax(7), is far
+// above it.)
+inline constexpr std::size_t kEnvLineLimit = 131'071;
 
 // Whether a shell keeps the variable for itself, so that "NAME=value" in a
 // file it sources does not give "$NAME" that value: bash's read-only
 // variables (UID, EUID, PPID, SHELLOPTS, BASHOPTS; bash as /bin/sh stops at
 // them), the ones it sets anew as it runs (RANDOM, SRANDOM, SECONDS,
-// LINENO, PIPESTATUS, _, ...), every BASH_* name, and OPTIND, which dash
-// stops at when it is no number.
+// LINENO, PIPESTATUS, _, ...), every BASH_* name, COMP_WORDBREAKS, which
+// bash never exports, SHLVL, which each shell sets anew (one less at an
+// exec), and OPTIND, which dash stops at when it is no number.
 bool is_shell_reserved_name(std::string_view name);
 
 // The line "NAME=value\n" of an environment file, with the value of a reply
