@@ -283,7 +283,11 @@ TEST(ImportHiera, Failures) {
     TempDir dir;
     write_input_tree(dir.path(), c.files);
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    ASSERT_FALSE(imported) << c.name;
+    // Every row is checked, whichever fail before it.
+    if (imported) {
+      ADD_FAILURE() << c.name << " was imported";
+      continue;
+    }
     EXPECT_NE(imported.error().to_string().find(c.want), std::string::npos)
         << c.name << ": " << imported.error().to_string();
   }
