@@ -52,6 +52,29 @@ class Converter {
     return value;
   }
 
+  // The refusing notes whose value `read` (the document read) still holds.
+  void keep_refusing_notes(const Json& read) {
+    for (const PendingRefusal& refusal : pending_) {
+      const Json* at = &read;
+      for (const std::string& step : refusal.where) {
+        if (at->is_object() && at->contains(step)) {
+          at = &(*at)[step];
+        } else if (at->is_array() && std::stoul(step) < at->size()) {
+          at = &(*at)[std::stoul(step)];
+        } else {
+          at = nullptr;
+          break;
+        }
+      }
+      const bool holds = at != nullptr && (refusal.key.empty() ? at->is_string() && *at == refusal.value
+                                                               : at->is_object() && at->contains(refusal.key));
+      if (!holds) continue;
+      const std::string outer = std::exchange(top_key_, refusal.top_key);
+      note(refusal.mark, refusal.text, true);
+      top_key_ = outer;
+    }
+  }
+
  private:
   // A collection read without error: the nodes it visited, how far below it
   // the deepest of them stood, and the bytes it counted as repeated.
@@ -104,7 +127,9 @@ class Converter {
         path_.push_back(index);
         Json array = Json::array();
         for (const YamlRef& item : node.items) {
+          where_.push_back(std::to_string(array.size()));
           WICK_ASSIGN(Json value, convert(item));
+          where_.pop_back();
           array.push_back(std::move(value));
         }
         path_.pop_back();
@@ -220,7 +245,9 @@ class Converter {
     }
     if (path_.size() == 1) top_key_ = name;
     const std::string outer = std::exchange(key_, name);
+    where_.push_back(name);
     WICK_ASSIGN(Json value, convert(value_ref));
+    where_.pop_back();
     key_ = outer;
     object[name] = std::move(value);
     return {};
@@ -289,10 +316,10 @@ class Converter {
                                                "quotes"));
     }
     if (path_.size() > 1 && typed.kind == PlainScalar::Kind::value && typed.value.is_boolean()) {
-      note(key.mark,
-           "the key " + wick::quoted(key.text) + " is the boolean " + typed.value.dump() +
-               " to Puppet's loader, which Puppet's lookup refuses as a key; write it in quotes",
-           true);
+      refusing_note(key.mark,
+                    "the key " + wick::quoted(key.text) + " is the boolean " + typed.value.dump() +
+                        " to Puppet's loader, which Puppet's lookup refuses as a key; write it in quotes",
+                    key.text);
     }
     return {};
   }
@@ -346,6 +373,7 @@ class Converter {
     WICK_TRY(count_bytes(node.text.size(), kNotAnAlias));
     if (!is_typed(node)) return Json(node.text);
     PlainScalar typed = typed_value(node);
+    if (typed.kind == PlainScalar::Kind::unusable) node_text_ = typed.value.get<std::string>();
     switch (typed.kind) {
       case PlainScalar::Kind::refused:
         return Error(yaml_error_at(node.mark, key_.empty() ? typed.refusal : key_ + ": " + typed.refusal));
@@ -358,7 +386,7 @@ class Converter {
         note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " " + typed.note + "; check it");
         break;
       case PlainScalar::Kind::unusable:
-        note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " " + typed.note, true);
+        refusing_note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " " + typed.note, {});
         break;
       case PlainScalar::Kind::value:
         break;
@@ -389,6 +417,25 @@ class Converter {
     notes_->push_back(std::move(added));
   }
 
+  // Notes the refusal of a value the agent loads and then refuses to use:
+  // the scalar being read, or, with `key`, a key of the mapping being read.
+  // A merge may bring it where a key of the mapping's own replaces it; the
+  // agent then never sees it, so it stands only where the value read holds
+  // it (keep_refusing_notes).
+  void refusing_note(const YamlMark& mark, const std::string& text, const std::string& key) {
+    if (notes_ == nullptr) return;
+    pending_.push_back(PendingRefusal{top_key_, mark, text, where_, key, key.empty() ? node_text_ : std::string()});
+  }
+
+  struct PendingRefusal {
+    std::string top_key;
+    YamlMark mark;
+    std::string text;
+    std::vector<std::string> where;  // the keys and indices that lead to it
+    std::string key;                 // a key's refusal: that key of the mapping at `where`
+    std::string value;               // a value's refusal: its text
+  };
+
   const YamlGraph& graph_;
   YamlTypes types_;
   std::vector<YamlNote>* notes_;
@@ -400,6 +447,9 @@ class Converter {
   std::size_t aliases_open_ = 0;  // aliases being read, one inside another
   std::uint32_t outer_alias_ = kNotAnAlias;
   std::vector<std::uint32_t> path_;
+  std::vector<std::string> where_;  // the keys and indices that lead to the value being read
+  std::vector<PendingRefusal> pending_;
+  std::string node_text_;  // the text of the scalar being read
   std::string top_key_;
   std::string key_;  // the key whose value is being read
 };
@@ -428,7 +478,10 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
     Result<Json> checked = Converter(graph, types, nullptr, Converter::Mode::checking).convert(YamlRef{});
     if (!checked) return std::move(checked).error();
   }
-  return Converter(graph, types, notes).convert(YamlRef{});
+  Converter converter(graph, types, notes);
+  Result<Json> read = converter.convert(YamlRef{});
+  if (read) converter.keep_refusing_notes(*read);
+  return read;
 }
 
 }  // namespace

@@ -409,9 +409,38 @@ TEST(ReadYaml, ANoteStandsUnderEachTopLevelKeyThatHoldsTheValue) {
   const std::string s =
       "line 3, column 6: s: :sym is a Ruby symbol to Puppet's loader, which Puppet's lookup refuses as a value; "
       "write it in quotes";
-  EXPECT_EQ(seen, (std::vector<std::string>{"extra::base | " + t, "extra::base | " + s, "telegraf::inputs | " + t,
+  EXPECT_EQ(seen, (std::vector<std::string>{"extra::base | " + t, "telegraf::inputs | " + t, "extra::base | " + s,
                                             "telegraf::inputs | " + s}));
   for (const YamlNote& note : notes) EXPECT_EQ(note.refuses, note.text == s) << note.text;
+}
+
+// A value the agent refuses to use is noted only where the document read
+// holds it: a merged one that a key of the mapping's own replaces never
+// reaches the agent.
+TEST(ReadYaml, ARefusingNoteStandsOnlyWhereTheValueReadHoldsIt) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    std::vector<std::string> keys;  // the top-level keys of the refusing notes, in order
+  };
+  const Case cases[] = {
+      {"merged and replaced", "m: &m {a: !ruby/symbol x, b: 1}\nv: {<<: *m, a: 2}\n", {"m"}},
+      {"merged and kept", "m: &m {a: !ruby/symbol x, b: 1}\nv: {<<: *m, b: 2}\n", {"m", "v"}},
+      {"merged from a list, replaced", "v:\n  <<: [{a: !ruby/symbol x}, {a: 1}]\n  a: 2\n", {}},
+      {"through an alias in a list", "a: &a [!ruby/symbol x]\nb: [1, *a]\n", {"a", "b"}},
+      {"a merged boolean key", "m: &m {k: {on: 1}}\nv: {<<: *m}\nw: {<<: *m, k: 1}\n", {"m", "v"}},
+      {"a value replaced by a later key before a merge", "v: {a: !ruby/symbol x, <<: {a: 1}}\n", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<YamlNote> notes;
+    auto got = read_yaml(c.yaml, YamlTypes::puppet, &notes);
+    ASSERT_TRUE(got) << c.name << ": " << got.error().to_string();
+    std::vector<std::string> keys;
+    for (const YamlNote& note : notes) {
+      if (note.refuses) keys.push_back(note.key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
 }
 
 // Puppet's loader types keys as it types values: two spellings of one

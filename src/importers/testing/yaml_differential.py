@@ -255,10 +255,10 @@ HIERA_CONSTANT = ['"100%{literal(\'%\')}"', '"%{literal(\'%\')}{x}"', '"a%{}b"',
 # two spellings of one key (Psych keeps the later, the import refuses a
 # repeated key), a date key (Puppet's safe loading refuses the file), a
 # boolean key below the top (Puppet's lookup refuses it).
-HIERA_REFUSED = {"sym_web": "Puppet's lookup refuses a Ruby symbol",
-                 "clash": "Psych reads two spellings of one key, a repeated key the import refuses",
-                 "dated": "Puppet's safe loading refuses a date key",
-                 "boolkey": "Puppet's lookup refuses a boolean key"}
+# Symbols and boolean keys fail only the lookup of a key whose value holds
+# them after merges (hiera_refuses); the other two refuse the whole file.
+HIERA_REFUSED = {"clash": "Psych reads two spellings of one key, a repeated key the import refuses",
+                 "dated": "Puppet's safe loading refuses a date key"}
 HIERA_REFUSED_FORMS = ["!ruby/symbol sym_web", ":sym_web", "!ruby/sym sym_web", "{0x1: clash, 1: clash}",
                        "{true: clash, yes: clash}", "{1_000: clash, 1000: clash}", "{010: clash, 8: clash}",
                        "{2024-01-31: dated}", "{on: boolkey}"]
@@ -567,13 +567,46 @@ def hiera_reading(value):
     return value
 
 
+class RubySymbol(str):
+    """A scalar tagged !ruby/symbol, which PyYAML does not know."""
+
+
+class PsychLoader(yaml.SafeLoader):
+    """PyYAML's safe loader, with Psych's symbol tags."""
+
+
+for _tag in ("!ruby/symbol", "!ruby/sym"):
+    PsychLoader.add_constructor(_tag, lambda loader, node: RubySymbol(loader.construct_scalar(node)))
+
+
+def looked_up(text):
+    """The value a lookup of telegraf::inputs finds in a generated document."""
+    return yaml.load(text, Loader=PsychLoader)["telegraf::inputs"]
+
+
+def hiera_refuses(value, top=True):
+    """Why Puppet's lookup refuses the value it found: a Ruby symbol (plain
+    :x or tagged) in it, or a boolean key below the top level; else None."""
+    if isinstance(value, RubySymbol) or (isinstance(value, str) and len(value) > 1 and value[0] == ":"):
+        return "Puppet's lookup refuses a Ruby symbol"
+    if isinstance(value, dict):
+        if not top and any(isinstance(key, bool) for key in value):
+            return "Puppet's lookup refuses a boolean key"
+        return next((why for why in (hiera_refuses(v, False) for v in value.values()) if why), None)
+    if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
+        return hiera_refuses(dict(value), top)
+    if isinstance(value, list):
+        return next((why for why in (hiera_refuses(v, False) for v in value) if why), None)
+    return None
+
+
 def hiera_host_token(agent, text):
-    """The first interpolation of a Hiera document that only a lookup fills
-    in, or None."""
+    """The first interpolation in the looked-up value of a Hiera document
+    that only a lookup fills in, or None."""
     if agent != "hiera" or "%{" not in text:
         return None
     try:
-        hiera_reading(yaml.safe_load(text))
+        hiera_reading(looked_up(text))
     except HostToken as token:
         return str(token)
     return None
@@ -587,6 +620,11 @@ def loader_refuses(agent, documents, text):
         for word, why in HIERA_REFUSED.items():
             if word in text:
                 return why
+        if "sym_web" in text or "boolkey" in text:
+            try:
+                return hiera_refuses(looked_up(text))
+            except yaml.YAMLError:
+                return "the YAML parsers refuse it (a plain :sym_web in a flow collection)"
     if agent == "logstash" and any(logstash_past_range(number) for number in documents[0][1]):
         return "Logstash reads a number no layer can hold: an integer past 64 bits or an infinity"
     if agent == "beats" and saved_twice(n, agent):
@@ -632,7 +670,8 @@ def check_hiera(program, documents):
     if token := hiera_host_token("hiera", text):
         return interpolation_findings(program, hiera_files(data), documents, token)
     # PyYAML keeps a second mark as a character; Psych reads a comment after it.
-    want_doc = as_text(hiera_reading(yaml.safe_load(twice_saved_text(text, n) if saved_twice(n, "hiera") else data)))
+    want_doc = as_text(yaml.load(twice_saved_text(text, n) if saved_twice(n, "hiera") else data, Loader=PsychLoader))
+    want_doc["telegraf::inputs"] = hiera_reading(want_doc["telegraf::inputs"])
     layer = imported_layer(program, "hiera", hiera_files(data))
     found = {}
     # Telegraf numbers the second and later instances of a plugin.
