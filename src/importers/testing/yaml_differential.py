@@ -622,7 +622,8 @@ def loader_refuses(agent, documents, text):
                 return why
         if "sym_web" in text or "boolkey" in text:
             try:
-                return hiera_refuses(looked_up(text))
+                if why := hiera_refuses(looked_up(text)):
+                    return why
             except yaml.YAMLError:
                 return "the YAML parsers refuse it (a plain :sym_web in a flow collection)"
     if agent == "logstash" and any(logstash_past_range(number) for number in documents[0][1]):
