@@ -53,8 +53,7 @@ std::optional<std::string> resolve_string(std::string& text) {
     const std::string_view expression = stripped(std::string_view(text).substr(open + 2, close - open - 2));
     if (std::optional<std::string> literal = literal_text(expression)) {
       out += *literal;
-    } else if (std::find(kEmptyExpressions.begin(), kEmptyExpressions.end(), expression) ==
-               kEmptyExpressions.end()) {
+    } else if (std::find(kEmptyExpressions.begin(), kEmptyExpressions.end(), expression) == kEmptyExpressions.end()) {
       return text.substr(open, close - open + 1);
     }
     from = close + 1;
