@@ -91,6 +91,9 @@ YamlTag tag_of(const yaml_char_t* tag) {
       {YAML_NULL_TAG, YamlTag::null},
       {"tag:yaml.org,2002:binary", YamlTag::binary},
       {YAML_TIMESTAMP_TAG, YamlTag::timestamp},
+      {"tag:yaml.org,2002:omap", YamlTag::omap},
+      {"!ruby/symbol", YamlTag::ruby_symbol},
+      {"!ruby/sym", YamlTag::ruby_symbol},
   };
   for (const Named& named : kNamed) {
     if (text == named.tag) return named.value;
@@ -182,9 +185,11 @@ class GraphBuilder {
         return {};
       }
       case YAML_SEQUENCE_START_EVENT:
-        return open(YamlNode::Kind::sequence, mark, event.data.sequence_start.anchor);
+        return open(YamlNode::Kind::sequence, mark, event.data.sequence_start.anchor,
+                    tag_of(event.data.sequence_start.tag));
       case YAML_MAPPING_START_EVENT:
-        return open(YamlNode::Kind::mapping, mark, event.data.mapping_start.anchor);
+        return open(YamlNode::Kind::mapping, mark, event.data.mapping_start.anchor,
+                    tag_of(event.data.mapping_start.tag));
       case YAML_SEQUENCE_END_EVENT:
       case YAML_MAPPING_END_EVENT: {
         const YamlExpansion expansion = graph_.nodes[open_.back()].expansion;
@@ -207,9 +212,10 @@ class GraphBuilder {
   YamlGraph take() { return std::move(graph_); }
 
  private:
-  Status open(YamlNode::Kind kind, const YamlMark& mark, const yaml_char_t* anchor) {
+  Status open(YamlNode::Kind kind, const YamlMark& mark, const yaml_char_t* anchor, YamlTag tag) {
     YamlNode node;
     node.kind = kind;
+    node.tag = tag;
     node.mark = mark;
     node.expansion = {1, 0, 0};
     WICK_TRY(place(std::move(node), anchor));

@@ -27,7 +27,7 @@ std::string yaml_error_at(const YamlMark& mark, const std::string& message);
 // "line {}, column {}: nested deeper than {max_depth} levels"
 Error yaml_too_deep(const YamlMark& mark, std::size_t max_depth);
 
-// A scalar's tag, as far as typing tells tags apart.
+// A node's tag, as far as typing tells tags apart.
 enum class YamlTag : std::uint8_t {
   none,
   non_specific,  // "!"
@@ -39,8 +39,10 @@ enum class YamlTag : std::uint8_t {
   null,          // !!null
   binary,        // !!binary
   timestamp,     // !!timestamp
+  omap,          // !!omap
+  ruby_symbol,   // !ruby/symbol and !ruby/sym, Psych's own
   local,         // a tag of this document's own: "!" and a name, as !x
-  other,         // any other global tag: !!set, !!omap, tag:example.com,2024:x ...
+  other,         // any other global tag: !!set, tag:example.com,2024:x ...
 };
 
 inline constexpr std::uint32_t kNotAnAlias = std::numeric_limits<std::uint32_t>::max();

@@ -52,6 +52,29 @@ class Converter {
     return value;
   }
 
+  // The refusing notes whose value `read` (the document read) still holds.
+  void keep_refusing_notes(const Json& read) {
+    for (const PendingRefusal& refusal : pending_) {
+      const Json* at = &read;
+      for (const std::string& step : refusal.where) {
+        if (at->is_object() && at->contains(step)) {
+          at = &(*at)[step];
+        } else if (at->is_array() && std::stoul(step) < at->size()) {
+          at = &(*at)[std::stoul(step)];
+        } else {
+          at = nullptr;
+          break;
+        }
+      }
+      const bool holds = at != nullptr && (refusal.key.empty() ? at->is_string() && *at == refusal.value
+                                                               : at->is_object() && at->contains(refusal.key));
+      if (!holds) continue;
+      const std::string outer = std::exchange(top_key_, refusal.top_key);
+      note(refusal.mark, refusal.text, true);
+      top_key_ = outer;
+    }
+  }
+
  private:
   // A collection read without error: the nodes it visited, how far below it
   // the deepest of them stood, and the bytes it counted as repeated.
@@ -100,10 +123,13 @@ class Converter {
       case YamlNode::Kind::scalar:
         return scalar(node);
       case YamlNode::Kind::sequence: {
+        if (types_ == YamlTypes::puppet && node.tag == YamlTag::omap) return omap(index);
         path_.push_back(index);
         Json array = Json::array();
         for (const YamlRef& item : node.items) {
+          where_.push_back(std::to_string(array.size()));
           WICK_ASSIGN(Json value, convert(item));
+          where_.pop_back();
           array.push_back(std::move(value));
         }
         path_.pop_back();
@@ -169,10 +195,12 @@ class Converter {
   // replaces the merged one.
   Result<Json> mapping(std::uint32_t index) {
     const YamlNode& node = node_at(index);
+    if (types_ == YamlTypes::puppet && node.tag == YamlTag::omap) {
+      return Error(yaml_error_at(node.mark, "Puppet's loader refuses a mapping tagged !!omap; write it untagged"));
+    }
     path_.push_back(index);
-    const bool top = path_.size() == 1;
     Json object = Json::object();
-    std::set<std::string> own;
+    Members own;
     bool merged = false;
     for (std::size_t i = 0; i + 1 < node.items.size(); i += 2) {
       const YamlRef key_ref = node.items[i];
@@ -190,13 +218,69 @@ class Converter {
           continue;
         }
       }
-      WICK_ASSIGN(std::string name, key_text(key_ref));
-      if (!own.insert(name).second) return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(name)));
-      if (top) top_key_ = name;
-      const std::string outer = std::exchange(key_, name);
-      WICK_ASSIGN(Json value, convert(value_ref));
-      key_ = outer;
-      object[name] = std::move(value);
+      WICK_TRY(add_member(object, own, key_ref, value_ref));
+    }
+    path_.pop_back();
+    return object;
+  }
+
+  // The keys of one mapping read so far: as written, and as the loader
+  // makes them.
+  struct Members {
+    std::set<std::string> names;
+    std::set<std::string> loaded;
+  };
+
+  // Reads one key and its value into `object`. A key met twice is refused,
+  // as is one that the loader makes the same key as an earlier one (0x1 and
+  // 1, yes and true): the loader keeps the later value, a layer would keep
+  // both.
+  Status add_member(Json& object, Members& own, YamlRef key_ref, YamlRef value_ref) {
+    const YamlNode& key = node_at(key_ref.node);
+    WICK_ASSIGN(std::string name, key_text(key_ref));
+    if (!own.names.insert(name).second) return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(name)));
+    if (std::optional<std::string> loaded = loaded_key(key); loaded && !own.loaded.insert(*loaded).second) {
+      return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(name) + ": " + loader_name(types_) +
+                                               " reads it as the same key as one before it"));
+    }
+    if (path_.size() == 1) top_key_ = name;
+    const std::string outer = std::exchange(key_, name);
+    where_.push_back(name);
+    WICK_ASSIGN(Json value, convert(value_ref));
+    where_.pop_back();
+    key_ = outer;
+    object[name] = std::move(value);
+    return {};
+  }
+
+  // The key Puppet's loader makes of a key scalar that it types, told apart
+  // by kind (the integer 1 and the float 1.0 are two keys in Ruby); nothing
+  // for the other loaders, whose keys are their text.
+  std::optional<std::string> loaded_key(const YamlNode& key) const {
+    if (types_ != YamlTypes::puppet) return std::nullopt;
+    if (!is_typed(key)) return "s" + key.text;
+    const PlainScalar typed = typed_value(key);
+    if (typed.kind != PlainScalar::Kind::value) return "s" + key.text;
+    const Json& value = typed.value;
+    if (value.is_string()) return "s" + value.get<std::string>();
+    if (value.is_boolean()) return "b" + value.dump();
+    if (value.is_number_float()) return "f" + value.dump();
+    return "i" + value.dump();
+  }
+
+  // A sequence tagged !!omap is a hash to Puppet's loader, made of its
+  // entries in order, each a mapping of one key.
+  Result<Json> omap(std::uint32_t index) {
+    const YamlNode& node = node_at(index);
+    path_.push_back(index);
+    Json object = Json::object();
+    Members own;
+    for (const YamlRef& item : node.items) {
+      const YamlNode& entry = node_at(item.node);
+      if (entry.kind != YamlNode::Kind::mapping || entry.items.size() != 2) {
+        return Error(yaml_error_at(entry.mark, "an entry of an !!omap is a mapping of one key"));
+      }
+      WICK_TRY(add_member(object, own, entry.items[0], entry.items[1]));
     }
     path_.pop_back();
     return object;
@@ -233,7 +317,27 @@ class Converter {
                                                  ", which takes only text keys; write it in quotes"));
       }
     }
+    if (types_ == YamlTypes::puppet && is_typed(key)) WICK_TRY(check_puppet_key(key));
     return key.text;
+  }
+
+  // A date or time key makes Puppet's loader refuse the file; a boolean key
+  // below the top level makes Puppet's lookup refuse the value that holds
+  // it, since it takes only text and numbers for keys.
+  Status check_puppet_key(const YamlNode& key) {
+    const PlainScalar typed = typed_value(key);
+    if (typed.kind == PlainScalar::Kind::refused && !typed.unloadable.empty()) {
+      return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " is " + typed.unloadable +
+                                               " to Puppet's loader, which its safe loading refuses; write it in "
+                                               "quotes"));
+    }
+    if (path_.size() > 1 && typed.kind == PlainScalar::Kind::value && typed.value.is_boolean()) {
+      refusing_note(key.mark,
+                    "the key " + wick::quoted(key.text) + " is the boolean " + typed.value.dump() +
+                        " to Puppet's loader, which Puppet's lookup refuses as a key; write it in quotes",
+                    key.text);
+    }
+    return {};
   }
 
   // The mapping a merge key brings in: one mapping, or several of which an
@@ -245,11 +349,14 @@ class Converter {
     const YamlNode& value = node_at(value_ref.node);
     const bool alias_of_list = value.kind == YamlNode::Kind::sequence && value_ref.alias != kNotAnAlias;
     std::optional<YamlMark> unmerged;
-    if (value.kind == YamlNode::Kind::mapping) {
+    // Puppet's loader merges an alias of an !!omap as the hash it is, and
+    // keeps one written in place as a key of its own.
+    const bool omap = types_ == YamlTypes::puppet && value.tag == YamlTag::omap;
+    if (value.kind == YamlNode::Kind::mapping || (omap && alias_of_list)) {
       WICK_ASSIGN(Json members, convert(value_ref));
       return std::optional<Json>(std::move(members));
     }
-    if (value.kind != YamlNode::Kind::sequence || alias_of_list) {
+    if (value.kind != YamlNode::Kind::sequence || alias_of_list || omap) {
       unmerged = value.mark;
     } else {
       for (const YamlRef& item : value.items) {
@@ -282,6 +389,7 @@ class Converter {
     WICK_TRY(count_bytes(node.text.size(), kNotAnAlias));
     if (!is_typed(node)) return Json(node.text);
     PlainScalar typed = typed_value(node);
+    if (typed.kind == PlainScalar::Kind::unusable) node_text_ = typed.value.get<std::string>();
     switch (typed.kind) {
       case PlainScalar::Kind::refused:
         return Error(yaml_error_at(node.mark, key_.empty() ? typed.refusal : key_ + ": " + typed.refusal));
@@ -292,6 +400,9 @@ class Converter {
         break;
       case PlainScalar::Kind::inexact:
         note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " " + typed.note + "; check it");
+        break;
+      case PlainScalar::Kind::unusable:
+        refusing_note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " " + typed.note, {});
         break;
       case PlainScalar::Kind::value:
         break;
@@ -313,14 +424,33 @@ class Converter {
 
   // Once under each top-level key: a value an alias or a merge brings under
   // another key is noted there too, for a reader that imports only some keys.
-  void note(const YamlMark& mark, const std::string& text) {
+  void note(const YamlMark& mark, const std::string& text, bool refuses = false) {
     if (notes_ == nullptr) return;
-    YamlNote added{top_key_, yaml_error_at(mark, text)};
+    YamlNote added{top_key_, yaml_error_at(mark, text), refuses};
     for (const YamlNote& seen : *notes_) {
       if (seen.text == added.text && seen.key == added.key) return;
     }
     notes_->push_back(std::move(added));
   }
+
+  // Notes the refusal of a value the agent loads and then refuses to use:
+  // the scalar being read, or, with `key`, a key of the mapping being read.
+  // A merge may bring it where a key of the mapping's own replaces it; the
+  // agent then never sees it, so it stands only where the value read holds
+  // it (keep_refusing_notes).
+  void refusing_note(const YamlMark& mark, const std::string& text, const std::string& key) {
+    if (notes_ == nullptr) return;
+    pending_.push_back(PendingRefusal{top_key_, mark, text, where_, key, key.empty() ? node_text_ : std::string()});
+  }
+
+  struct PendingRefusal {
+    std::string top_key;
+    YamlMark mark;
+    std::string text;
+    std::vector<std::string> where;  // the keys and indices that lead to it
+    std::string key;                 // a key's refusal: that key of the mapping at `where`
+    std::string value;               // a value's refusal: its text
+  };
 
   const YamlGraph& graph_;
   YamlTypes types_;
@@ -333,6 +463,9 @@ class Converter {
   std::size_t aliases_open_ = 0;  // aliases being read, one inside another
   std::uint32_t outer_alias_ = kNotAnAlias;
   std::vector<std::uint32_t> path_;
+  std::vector<std::string> where_;  // the keys and indices that lead to the value being read
+  std::vector<PendingRefusal> pending_;
+  std::string node_text_;  // the text of the scalar being read
   std::string top_key_;
   std::string key_;  // the key whose value is being read
 };
@@ -369,7 +502,10 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
     Result<Json> checked = Converter(graph, types, nullptr, Converter::Mode::checking).convert(YamlRef{});
     if (!checked) return std::move(checked).error();
   }
-  return Converter(graph, types, notes).convert(YamlRef{});
+  Converter converter(graph, types, notes);
+  Result<Json> read = converter.convert(YamlRef{});
+  if (read) converter.keep_refusing_notes(*read);
+  return read;
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 // scalars become their text; other keys, repeated keys, several documents,
 // aliases that refer to themselves, a document that aliases expand past
 // kMaxYamlNodes nodes or in which they repeat more than kMaxYamlAliasBytes
-// bytes of text, and nesting deeper than kMaxYamlDepth are refused.
+// bytes of text, and nesting deeper than kMaxYamlDepth are refused. For
+// Puppet, two spellings of one typed key (1 and 0x1, yes and true) are a
+// repeated key, a date or time key is refused, and a sequence tagged !!omap
+// is the mapping its one-key entries make.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +58,9 @@ enum class YamlTypes {
 struct YamlNote {
   std::string key;
   std::string text;
+  // The agent loads the value but fails where it uses it: a reader that
+  // imports `key` refuses the import with `text`.
+  bool refuses = false;
 };
 
 // An empty text (or one of comments only) is null; one byte order mark

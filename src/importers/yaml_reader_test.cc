@@ -256,6 +256,22 @@ TEST(ReadYaml, FormsAsTheAgentsParsersReadThem) {
        R"({"k":"a\u2029b"})"},
       {"a CR in a literal scalar ends its line", "k: |\n  a\r  b\n", R"({"k":"a\nb\n"})", R"({"k":"a\nb\n"})",
        R"({"k":"a\nb\n"})"},
+      {"a sequence tagged !!omap", "o: !!omap [{b: 1}, {a: [2]}]\n", R"({"o":[{"b":1},{"a":[2]}]})",
+       R"({"o":[{"b":1},{"a":[2]}]})", R"({"o":{"a":[2],"b":1}})"},
+      {"an !!omap entry of two keys", "o: !!omap [{a: 1, b: 2}]\n", R"({"o":[{"a":1,"b":2}]})",
+       R"({"o":[{"a":1,"b":2}]})", "!line 1, column 12: an entry of an !!omap is a mapping of one key"},
+      {"an !!omap entry that is no mapping", "o: !!omap [a]\n", R"({"o":["a"]})", R"({"o":["a"]})",
+       "!line 1, column 12: an entry of an !!omap is a mapping of one key"},
+      {"an !!omap that repeats a key", "o: !!omap [{a: 1}, {a: 2}]\n", R"({"o":[{"a":1},{"a":2}]})",
+       R"({"o":[{"a":1},{"a":2}]})", "!line 1, column 21: duplicate key \"a\""},
+      {"a mapping tagged !!omap", "o: !!omap {a: 1}\n", R"({"o":{"a":1}})", R"({"o":{"a":1}})",
+       "!line 1, column 4: Puppet's loader refuses a mapping tagged !!omap"},
+      {"an alias of an !!omap merged", "b: &b !!omap [{x: 1}]\nv: {<<: *b, w: 2}\n",
+       "!line 2, column 5: a merge key (<<) is not read here", "!not an alias of a list",
+       R"({"b":{"x":1},"v":{"x":1,"w":2}})"},
+      {"an !!omap written under a merge key", "v: {<<: !!omap [{x: 1}], w: 2}\n",
+       "!line 1, column 5: a merge key (<<) is not read here", R"({"v":{"x":1,"w":2}})",
+       R"({"v":{"<<":{"x":1},"w":2}})"},
       {"a key tagged !!merge", "b: &b {x: 1}\nv: {!!merge <<: *b, w: 2}\n",
        "!line 2, column 5: a merge key (<<) is not read here", R"({"b":{"x":1},"v":{"x":1,"w":2}})",
        R"({"b":{"x":1},"v":{"x":1,"w":2}})"},
@@ -391,10 +407,108 @@ TEST(ReadYaml, ANoteStandsUnderEachTopLevelKeyThatHoldsTheValue) {
       "line 2, column 6: t: 12:30:00 is kept as text: Puppet's loader reads it as a number in base "
       "60; check it";
   const std::string s =
-      "line 3, column 6: s: :sym is kept as text: Puppet's loader reads it as a Ruby symbol; "
-      "check it";
-  EXPECT_EQ(seen, (std::vector<std::string>{"extra::base | " + t, "extra::base | " + s, "telegraf::inputs | " + t,
+      "line 3, column 6: s: :sym is a Ruby symbol to Puppet's loader, which Puppet's lookup refuses as a value; "
+      "write it in quotes";
+  EXPECT_EQ(seen, (std::vector<std::string>{"extra::base | " + t, "telegraf::inputs | " + t, "extra::base | " + s,
                                             "telegraf::inputs | " + s}));
+  for (const YamlNote& note : notes) EXPECT_EQ(note.refuses, note.text == s) << note.text;
+}
+
+// A value the agent refuses to use is noted only where the document read
+// holds it: a merged one that a key of the mapping's own replaces never
+// reaches the agent.
+TEST(ReadYaml, ARefusingNoteStandsOnlyWhereTheValueReadHoldsIt) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    std::vector<std::string> keys;  // the top-level keys of the refusing notes, in order
+  };
+  const Case cases[] = {
+      {"merged and replaced", "m: &m {a: !ruby/symbol x, b: 1}\nv: {<<: *m, a: 2}\n", {"m"}},
+      {"merged and kept", "m: &m {a: !ruby/symbol x, b: 1}\nv: {<<: *m, b: 2}\n", {"m", "v"}},
+      {"merged from a list, replaced", "v:\n  <<: [{a: !ruby/symbol x}, {a: 1}]\n  a: 2\n", {}},
+      {"through an alias in a list", "a: &a [!ruby/symbol x]\nb: [1, *a]\n", {"a", "b"}},
+      {"a merged boolean key", "m: &m {k: {on: 1}}\nv: {<<: *m}\nw: {<<: *m, k: 1}\n", {"m", "v"}},
+      {"a value replaced by a later key before a merge", "v: {a: !ruby/symbol x, <<: {a: 1}}\n", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<YamlNote> notes;
+    auto got = read_yaml(c.yaml, YamlTypes::puppet, &notes);
+    ASSERT_TRUE(got) << c.name << ": " << got.error().to_string();
+    std::vector<std::string> keys;
+    for (const YamlNote& note : notes) {
+      if (note.refuses) keys.push_back(note.key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+}
+
+// Puppet's loader types keys as it types values: two spellings of one
+// integer, boolean or float are one key, which a layer would hold twice; a
+// date or time key makes it refuse the file; below the top level, a boolean
+// key makes Puppet's lookup refuse the value. Vector's keys are their text.
+TEST(ReadYaml, TypedKeysAsPuppetLoadsThem) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    // Puppet's document as JSON, or after '!' a part of its refusal, or after
+    // '?' a part of a note that refuses the value under "m".
+    const char* puppet;
+    const char* vector;
+  };
+  const Case cases[] = {
+      {"0x1 and 1", "m: {0x1: a, 1: b}\n", "!line 1, column 13: duplicate key \"1\": Puppet's YAML loader reads it as",
+       R"({"m":{"0x1":"a","1":"b"}})"},
+      {"010 and 8", "m: {010: a, 8: b}\n", "!duplicate key \"8\"", R"({"m":{"010":"a","8":"b"}})"},
+      {"1_000 and 1000", "1_000: a\n1000: b\n", "!line 2, column 1: duplicate key \"1000\"",
+       R"({"1_000":"a","1000":"b"})"},
+      {"yes and true", "yes: a\ntrue: b\n", "!duplicate key \"true\"", R"({"yes":"a","true":"b"})"},
+      {"1.0 and 1.00", "1.0: a\n1.00: b\n", "!duplicate key \"1.00\"", R"({"1.0":"a","1.00":"b"})"},
+      {"!!int 1 and 1", "!!int 1: a\n0b1: b\n", "!duplicate key \"0b1\"", R"({"1":"a","0b1":"b"})"},
+      {"the integer 1 and the float 1.0 are two keys", "1: a\n1.0: b\n", R"({"1":"a","1.0":"b"})",
+       R"({"1":"a","1.0":"b"})"},
+      {"a quoted key is text", "'1': a\n0x1: b\n'yes': c\ntrue: d\n", R"({"1":"a","0x1":"b","yes":"c","true":"d"})",
+       R"({"1":"a","0x1":"b","yes":"c","true":"d"})"},
+      {"a date key", "m: {2024-01-31: a}\n",
+       "!line 1, column 5: the key \"2024-01-31\" is a date to Puppet's loader, which its safe loading refuses",
+       R"({"m":{"2024-01-31":"a"}})"},
+      {"a time key at the top", "2001-12-14T21:59:43Z: a\n", "!the key \"2001-12-14T21:59:43Z\" is a timestamp",
+       R"({"2001-12-14T21:59:43Z":"a"})"},
+      {"a quoted date key", "'2024-01-31': a\n", R"({"2024-01-31":"a"})", R"({"2024-01-31":"a"})"},
+      {"a boolean key below the top", "m: {on: a}\n",
+       "?line 1, column 5: the key \"on\" is the boolean true to Puppet's loader, which Puppet's lookup refuses as a "
+       "key",
+       R"({"m":{"on":"a"}})"},
+      {"a boolean key at the top", "on: a\n", R"({"on":"a"})", R"({"on":"a"})"},
+  };
+  for (const auto& c : cases) {
+    std::vector<YamlNote> notes;
+    auto got = read_yaml(c.yaml, YamlTypes::puppet, &notes);
+    auto vector = read_yaml(c.yaml, YamlTypes::core);
+    if (vector) {
+      EXPECT_EQ(*vector, Json::parse(c.vector)) << c.name;
+    } else {
+      ADD_FAILURE() << c.name << ": " << vector.error().to_string();
+    }
+    if (c.puppet[0] == '!') {
+      EXPECT_FALSE(got) << c.name << ": " << (got ? got->dump() : "");
+      if (!got) EXPECT_NE(got.error().to_string().find(c.puppet + 1), std::string::npos) << got.error().to_string();
+      continue;
+    }
+    if (!got) {
+      ADD_FAILURE() << c.name << ": " << got.error().to_string();
+      continue;
+    }
+    if (c.puppet[0] == '?') {
+      ASSERT_EQ(notes.size(), 1u) << c.name;
+      EXPECT_TRUE(notes[0].refuses) << c.name;
+      EXPECT_EQ(notes[0].key, "m") << c.name;
+      EXPECT_NE(notes[0].text.find(c.puppet + 1), std::string::npos) << notes[0].text;
+      continue;
+    }
+    EXPECT_EQ(*got, Json::parse(c.puppet)) << c.name;
+    EXPECT_TRUE(notes.empty()) << c.name << ": " << (notes.empty() ? "" : notes[0].text);
+  }
 }
 
 TEST(ReadYaml, CharactersBeyondTheBasicPlane) {

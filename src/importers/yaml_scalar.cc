@@ -328,6 +328,15 @@ bool is_exponent_form(std::string_view s) {
   return plain.find_first_of("eE") != std::string::npos && is_decimal_float(plain);
 }
 
+// A Ruby symbol loads, but Puppet's lookup checks each value it finds and
+// takes none: the lookup of the key that holds it fails.
+PlainScalar ruby_symbol(std::string_view text) {
+  return {PlainScalar::Kind::unusable,
+          Json(std::string(text)),
+          {},
+          "is a Ruby symbol to Puppet's loader, which Puppet's lookup refuses as a value; write it in quotes"};
+}
+
 PlainScalar puppet_scalar(std::string_view s) {
   const std::string folded = ascii_lower(s);
   if (folded.empty() || folded == "~" || folded == "null") return value_of(Json(nullptr));
@@ -335,11 +344,13 @@ PlainScalar puppet_scalar(std::string_view s) {
   if (folded == "no" || folded == "false" || folded == "off") return value_of(Json(false));
   if (folded == ".inf" || folded == "+.inf" || folded == "-.inf" || folded == ".nan") return no_json_form(s);
   if (is_sexagesimal(s)) return unsure(s, "Puppet's loader reads it as a number in base 60");
-  if (s.size() > 1 && s[0] == ':') return unsure(s, "Puppet's loader reads it as a Ruby symbol");
+  if (s.size() > 1 && s[0] == ':') return ruby_symbol(s);
   if (auto when = puppet_date_or_time(s)) {
-    return refused(std::string(s) + " is a " + *when +
-                   " to Puppet's loader, which its safe loading refuses; "
-                   "write it in quotes");
+    PlainScalar refusal = refused(std::string(s) + " is a " + *when +
+                                  " to Puppet's loader, which its safe loading refuses; "
+                                  "write it in quotes");
+    refusal.unloadable = "a " + *when;
+    return refusal;
   }
   bool leading_digits = false;
   if (is_puppet_float(s, leading_digits)) {
@@ -491,10 +502,12 @@ PlainScalar core_tagged(YamlTag tag, std::string_view s) {
   }
 }
 
-// Psych decodes !!binary, makes a float of what !!float holds (Ruby's Float
-// of the plain value) and types every other tag's scalar as a plain one.
+// Psych decodes !!binary, makes a symbol of what !ruby/symbol holds and a
+// float of what !!float holds (Ruby's Float of the plain value), and types
+// every other tag's scalar as a plain one.
 PlainScalar puppet_tagged(YamlTag tag, std::string_view s) {
   if (tag == YamlTag::binary) return decoded_binary(s, " \t\r\n");
+  if (tag == YamlTag::ruby_symbol) return ruby_symbol(s);
   PlainScalar typed = puppet_scalar(s);
   if (tag != YamlTag::floating) return typed;
   if (typed.kind == PlainScalar::Kind::value && typed.value.is_number()) return of_kind(std::move(typed), s, tag);

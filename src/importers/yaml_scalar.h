@@ -16,12 +16,20 @@ struct PlainScalar {
     value,    // `value` holds it
     unsure,   // kept as text; loaders of this family read the form differently
     inexact,  // `value` holds what the loader reads, which is not the value written; `note` says so
+    // kept as text; the agent loads it as a value it then refuses to use
+    // (Puppet's lookup takes no Ruby symbol): `note` says so
+    unusable,
     refused,  // `refusal` says why
   };
   Kind kind = Kind::value;
   Json value;
   std::string refusal;
-  std::string note;  // for `unsure`, what the loader makes of it when that is known; for `inexact`, how it reads it
+  // For `unsure`, what the loader makes of it when that is known; for
+  // `inexact` and `unusable`, how it reads it.
+  std::string note;
+  // For `refused`, what the loader takes it for when the loader refuses the
+  // whole document for it, wherever it stands ("a date"); else empty.
+  std::string unloadable;
 };
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text);

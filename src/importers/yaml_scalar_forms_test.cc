@@ -2,7 +2,9 @@
 // loader the importers follow gives: Vector (YAML 1.2 core), the Beats (a
 // YAML 1.1 loader in Go) and Puppet's Hiera (a YAML 1.1 loader in Ruby).
 // "?" marks a form kept as text with a note, where the loader's versions or
-// documentation leave the value open; "!" a form that is refused; "~" and a
+// documentation leave the value open; "x" a form kept as text with a note
+// that the agent refuses to use the value it reads; "!" a form that is
+// refused; "~" and a
 // value one the loader reads as that value, which is not the one written,
 // with a note that says so.
 #include <string>
@@ -89,7 +91,8 @@ const Form kForms[] = {
     {"1:2:3:4",      "\"1:2:3:4\"",      "\"1:2:3:4\"",           "?"},
     {"1:50",         "\"1:50\"",         "\"1:50\"",              "?"},
     {"1:60",         "\"1:60\"",         "\"1:60\"",              "\"1:60\""},
-    {":foo",         "\":foo\"",         "\":foo\"",              "?"},
+    {":foo",         "\":foo\"",         "\":foo\"",              "x"},
+    {"::foo",        "\"::foo\"",        "\"::foo\"",             "x"},
     {"0x1",          "1",                "1",                     "1"},
     {"0x1,0",        "\"0x1,0\"",        "\"0x1,0\"",             "?"},
     {"2001-12-14",   "\"2001-12-14\"",   "\"2001-12-14\"",        "!"},
@@ -140,6 +143,14 @@ void check_form(const Form& form, YamlTypes types, const char* loader, const cha
         << row << ": " << notes[0].text;
     return;
   }
+  if (std::string(want) == "x") {
+    EXPECT_EQ((*got)["v"], Json(form.text)) << row;
+    ASSERT_EQ(notes.size(), 1u) << row;
+    EXPECT_TRUE(notes[0].refuses) << row;
+    EXPECT_TRUE(notes[0].text.starts_with("line 1, column 4: v: " + std::string(form.text) + " is a Ruby symbol"))
+        << row << ": " << notes[0].text;
+    return;
+  }
   if (want[0] == '~') {
     EXPECT_EQ((*got)["v"], Json::parse(want + 1)) << row;
     EXPECT_TRUE((*got)["v"].is_number_float()) << row;
@@ -167,7 +178,8 @@ TEST(YamlScalarForms, EachLoaderGivesItsOwnValue) {
 // becomes one) and the loader refuses what is not; !!binary is decoded by
 // the YAML 1.1 loaders; Go's loader and the YAML 1.2 core schema keep the
 // text of a tag they do not resolve, where Puppet's types it as plain.
-// "!" marks a refusal, followed by a part of its text.
+// "!" marks a refusal, followed by a part of its text; "x" the text kept
+// with a note that the agent refuses to use the value.
 TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
   // clang-format off
   const Form forms[] = {
@@ -215,6 +227,8 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       {"!x '12'",               "\"12\"",           "\"12\"",                    "12"},
       {"!<tag:example.com,2024:x> 12", "\"12\"",    "\"12\"",                    "12"},
       {"!!timestamp 2001-12-14", "\"2001-12-14\"",  "\"2001-12-14\"",            "!is a date"},
+      {"!ruby/symbol foo",      "\"foo\"",          "\"foo\"",                   "x"},
+      {"!ruby/sym 'a b'",       "\"a b\"",          "\"a b\"",                   "x"},
       {"!!binary aGVsbG8=",     "\"aGVsbG8=\"",     "\"hello\"",                 "\"hello\""},
       {"!!binary \"aGVs\\nbG8=\"", "\"aGVs\\nbG8=\"", "\"hello\"",             "\"hello\""},
       {"!!binary aGVs bG8=",    "\"aGVs bG8=\"",    "!the !!binary value is not base64 text", "\"hello\""},
@@ -244,6 +258,19 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       }
       if (!got) {
         ADD_FAILURE() << row << ": " << got.error().to_string();
+        continue;
+      }
+      if (std::string(want) == "x") {
+        // The text after the tag, without its quotes.
+        std::string text = std::string(form.text).substr(std::string(form.text).find(' ') + 1);
+        if (text.front() == '\'') text = text.substr(1, text.size() - 2);
+        EXPECT_EQ((*got)["v"], Json(text)) << row;
+        ASSERT_EQ(notes.size(), 1u) << row;
+        EXPECT_TRUE(notes[0].refuses) << row;
+        EXPECT_EQ(notes[0].text, "line 1, column 4: v: " + text +
+                                     " is a Ruby symbol to Puppet's loader, which Puppet's lookup refuses as a "
+                                     "value; write it in quotes")
+            << row;
         continue;
       }
       const Json& value = (*got)["v"];

@@ -9,6 +9,7 @@
 #include "core/names.h"
 #include "core/one_of.h"
 #include "core/unicode.h"
+#include "importers/hiera/hiera_interpolation.h"
 #include "importers/hiera/path_template.h"
 #include "importers/import_names.h"
 #include "importers/read_input_file.h"
@@ -108,16 +109,29 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   if (!document.is_object()) return {};
   note_merge_keys(document, state.merge_keys);
 
+  for (const YamlNote& note : notes) {
+    if (note.refuses && note.key.starts_with(kPrefix)) return Error(source + ": " + note.text);
+  }
+
   Json sections = Json::object();
   Json agent = Json::object();
   std::vector<std::string> not_imported;
-  for (const auto& [key, value] : document.items()) {
+  for (const auto& [key, written] : document.items()) {
     if (key.rfind(kPrefix, 0) != 0) continue;
+    Json value = written;
+    // A layer holds one value for every host; a value Hiera interpolates
+    // for each host, or from other keys, is left out whole, with a word.
+    if (std::optional<HieraInterpolation> found = resolve_constant_interpolations(value)) {
+      state.warnings.push_back(source + ": " + key + " holds the interpolation " + found->token +
+                               (found->path.empty() ? "" : " (at " + found->path + ")") +
+                               ", which Hiera fills in as it looks the key up for a host; not imported");
+      continue;
+    }
     std::string setting = key.substr(kPrefix.size());
     if (one_of(kSections, setting)) {
-      sections[setting] = value;
+      sections[setting] = std::move(value);
     } else if (one_of(kAgentSettings, setting)) {
-      agent[setting] = value;
+      agent[setting] = std::move(value);
     } else {
       not_imported.push_back(key);
     }
@@ -128,7 +142,9 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   if (!toml_text) return std::move(toml_text).error().context(source + ": not representable as TOML");
 
   for (std::string_view key : kPluginKeys) {
-    if (document.contains(std::string(key))) state.plugin_levels[std::string(key)].insert(level.index);
+    if (sections.contains(std::string(key.substr(kPrefix.size())))) {
+      state.plugin_levels[std::string(key)].insert(level.index);
+    }
   }
 
   Json labels = Json::object();
@@ -268,7 +284,12 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
         " levels with first-found lookup: in Puppet the most specific one replaces the others, as layers they "
         "add up; remove instances a more specific level drops with ensure = \"absent\"");
   }
-  if (state.layers.empty()) return Error("no data file of " + config_path.string() + " sets telegraf::*");
+  if (state.layers.empty()) {
+    // The warnings say why what it sets was not imported.
+    std::string why;
+    for (const std::string& warning : state.warnings) why += (why.empty() ? " that is imported: " : "; ") + warning;
+    return Error("no data file of " + config_path.string() + " sets telegraf::*" + why);
+  }
   // Two levels, or two files of a level, may slug alike: keep both.
   dedupe_imported_paths(state.layers);
   return HieraImport{std::move(state.layers), std::move(state.warnings)};

@@ -232,6 +232,36 @@ TEST(ImportHiera, Failures) {
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  x: {since: 2001-12-14}\n"}},
        "data/common.yaml: not valid YAML: line 2, column 14: since: 2001-12-14 is a date to Puppet's loader"},
+      {"a Ruby symbol under a telegraf key, which Puppet's lookup refuses",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  x: {s: !ruby/symbol foo}\n"}},
+       "data/common.yaml: line 2, column 10: s: foo is a Ruby symbol to Puppet's loader, which Puppet's lookup "
+       "refuses as a value; write it in quotes"},
+      {"a plain Ruby symbol",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs: {cpu: [{}]}\ntelegraf::hostname: :web\n"}},
+       "data/common.yaml: line 2, column 21: telegraf::hostname: :web is a Ruby symbol"},
+      {"a boolean key below the top, which Puppet's lookup refuses",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  x: [{yes: a}]\n"}},
+       "data/common.yaml: line 2, column 8: the key \"yes\" is the boolean true to Puppet's loader"},
+      {"a date key, which Puppet's loader refuses",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  x: [{2024-01-31: a}]\n"}},
+       "data/common.yaml: not valid YAML: line 2, column 8: the key \"2024-01-31\" is a date to Puppet's loader"},
+      {"two spellings of one key",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  x: [{0x1: a, 1: b}]\n"}},
+       "data/common.yaml: not valid YAML: line 2, column 16: duplicate key \"1\""},
+      {"an !!omap entry of two keys",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs: !!omap [{x: [{}], y: [{}]}]\n"}},
+       "data/common.yaml: not valid YAML: line 1, column 27: an entry of an !!omap is a mapping of one key"},
+      {"every value set interpolated",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::hostname: '%{facts.networking.fqdn}'\n"}},
+       "sets telegraf::* that is imported: data/common.yaml: telegraf::hostname holds the interpolation "
+       "%{facts.networking.fqdn}, which Hiera fills in as it looks the key up for a host; not imported"},
       {"a null key",
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  ~: {}\n"}},
@@ -253,7 +283,11 @@ TEST(ImportHiera, Failures) {
     TempDir dir;
     write_input_tree(dir.path(), c.files);
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    ASSERT_FALSE(imported) << c.name;
+    // Every row is checked, whichever fail before it.
+    if (imported) {
+      ADD_FAILURE() << c.name << " was imported";
+      continue;
+    }
     EXPECT_NE(imported.error().to_string().find(c.want), std::string::npos)
         << c.name << ": " << imported.error().to_string();
   }
@@ -317,23 +351,92 @@ TEST(ImportHiera, ValuesReachedThroughAMergeOrAnAliasAreWarnedAbout) {
   write_input_tree(dir.path(), {
                                    {"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
                                    {"data/common.yaml",
-                                    "extra::base: &b\n  t: 12:30:00\n  s: :sym\n  f: .5\n"
+                                    "extra::base: &b\n  t: 12:30:00\n  n: 1,000\n  f: .5\n"
                                     "telegraf::inputs:\n  exec: [{<<: *b}]\n  mem: [*b]\n"},
                                });
   auto imported = import_hiera(dir.path(), HieraImportOptions{});
   ASSERT_TRUE(imported) << imported.error().to_string();
   ASSERT_EQ(imported->layers.size(), 1u);
-  const Json kept = Json{{"f", ".5"}, {"s", ":sym"}, {"t", "12:30:00"}};
+  const Json kept = Json{{"f", ".5"}, {"n", "1,000"}, {"t", "12:30:00"}};
   EXPECT_EQ(layer_spec(imported->layers[0])["instances"]["inputs.exec"]["options"], kept);
   EXPECT_EQ(layer_spec(imported->layers[0])["instances"]["inputs.mem"]["options"], kept);
   EXPECT_EQ(imported->layers[0].warnings,
             (std::vector<std::string>{
                 "data/common.yaml: line 2, column 6: t: 12:30:00 is kept as text: Puppet's loader reads it as a "
                 "number in base 60; check it",
-                "data/common.yaml: line 3, column 6: s: :sym is kept as text: Puppet's loader reads it as a Ruby "
-                "symbol; check it",
+                "data/common.yaml: line 3, column 6: n: 1,000 is kept as text: YAML 1.1 loaders read this form "
+                "differently; check it",
                 "data/common.yaml: line 4, column 6: f: .5 is kept as text: YAML 1.1 loaders read this form "
                 "differently; check it"}));
+}
+
+// A value Hiera interpolates as it looks the key up, from the host's facts
+// or other keys, is left out whole with a warning naming the file, the key
+// and the token; the forms that read alike on every host are resolved:
+// %{literal('%')} is "%", %{} and %{::} are empty. Keys are not
+// interpolated, and a "%{" without "}" is text.
+TEST(ImportHiera, InterpolationsAreResolvedOrLeftOut) {
+  struct Case {
+    const char* name;
+    std::string data;     // with telegraf::inputs: {cpu: [{}]} before it
+    Json agent;           // the agent's options, null for none
+    Json tags;            // the layer's tags, null for none
+    std::string warning;  // the import-wide warning, or empty
+  };
+  const std::string at = "data/common.yaml: ";
+  const std::string fills = ", which Hiera fills in as it looks the key up for a host; not imported";
+  const Case cases[] = {
+      {"a fact", "telegraf::hostname: '%{facts.networking.fqdn}'\ntelegraf::interval: 10s\n", Json{{"interval", "10s"}},
+       nullptr, at + "telegraf::hostname holds the interpolation %{facts.networking.fqdn}" + fills},
+      {"a top-scope variable among the global tags", "telegraf::global_tags: {team: a, dc: 'dc-%{::datacenter}'}\n",
+       nullptr, nullptr, at + "telegraf::global_tags holds the interpolation %{::datacenter} (at dc)" + fills},
+      {"a lookup deep in a plugin",
+       "telegraf::outputs:\n  file:\n    - files: [stdout, \"%{lookup('profile::role')}.out\"]\n", nullptr, nullptr,
+       at + "telegraf::outputs holds the interpolation %{lookup('profile::role')} (at file[0].files[1])" + fills},
+      {"an alias", "telegraf::interval: \"%{alias('common::interval')}\"\n", nullptr, nullptr,
+       at + "telegraf::interval holds the interpolation %{alias('common::interval')}" + fills},
+      {"literal percent signs and empty interpolations",
+       "telegraf::hostname: \"100%{literal('%')} %{ literal(\\\"%\\\") }%{}%{::}%{''}%{\\\"::\\\"}x\"\n",
+       Json{{"hostname", "100% %x"}}, nullptr, ""},
+      {"a literal is not read again", "telegraf::hostname: \"%{literal('%')}{facts.x}\"\n",
+       Json{{"hostname", "%{facts.x}"}}, nullptr, ""},
+      {"an interpolation without its brace is text", "telegraf::hostname: a%{x\n", Json{{"hostname", "a%{x"}}, nullptr,
+       ""},
+      {"keys are not interpolated", "telegraf::global_tags: {'%{x}': a}\n", nullptr, Json{{"%{x}", "a"}}, ""},
+      {"other keys are not read", "profile::x: '%{facts.y}'\nprofile::s: :sym\n", nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                  {"data/common.yaml", "telegraf::inputs: {cpu: [{}]}\n" + c.data}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    ASSERT_TRUE(imported) << imported.error().to_string();
+    ASSERT_EQ(imported->layers.size(), 1u);
+    const Json spec = layer_spec(imported->layers[0]);
+    EXPECT_EQ(spec["instances"].contains("settings.agent") ? spec["instances"]["settings.agent"]["options"] : Json(),
+              c.agent);
+    EXPECT_EQ(spec.contains("tags") ? spec["tags"] : Json(), c.tags);
+    EXPECT_TRUE(spec["instances"].contains("inputs.cpu")) << spec.dump();
+    EXPECT_EQ(spec["instances"].contains("outputs.file"), false);
+    EXPECT_EQ(imported->warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector{c.warning});
+  }
+}
+
+// Puppet's loader reads a sequence tagged !!omap as the hash its entries
+// make, and the layer holds that mapping.
+TEST(ImportHiera, AnOmapIsTheMappingItsEntriesMake) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                {"data/common.yaml",
+                                 "telegraf::inputs: !!omap\n  - cpu: [{percpu: true}]\n  - mem: [{}]\n"
+                                 "telegraf::global_tags: !!omap [{dc: fra}, {team: a}]\n"}});
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  const Json spec = layer_spec(imported->layers[0]);
+  EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}}));
+  EXPECT_TRUE(spec["instances"].contains("inputs.mem")) << spec.dump();
+  EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}, {"team", "a"}}));
 }
 
 // Files saved on Windows: a byte order mark and CR LF line ends.

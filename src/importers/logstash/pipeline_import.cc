@@ -23,7 +23,7 @@ struct PipelineConversion {
   std::vector<std::string> warnings;
   Json instances = Json::object();
   bool support_escapes = false;
-  std::optional<IntegerPastRange> past_range;  // the first met, which refuses the file
+  std::optional<NumberPastRange> past_range;  // the first met, which refuses the file
 };
 
 bool is_logstash_plugin_name(std::string_view name) {
@@ -45,7 +45,7 @@ void convert_pipeline_plugin(PipelineConversion& conversion, PipelineImportState
                                   ": not a plugin name Glimmerwick keys; skipped");
     return;
   }
-  if (!conversion.past_range) conversion.past_range = integer_past_range(plugin.attributes);
+  if (!conversion.past_range) conversion.past_range = number_past_range(plugin.attributes);
   Json options = settings_from_attributes(plugin.attributes, conversion.support_escapes);
   std::optional<std::string> given_id;
   if (options.contains("id")) {
@@ -159,12 +159,9 @@ Result<ImportedLayer> import_logstash_pipeline(PipelineImportState& state, std::
   for (const PipelineSection& section : parsed->sections) {
     convert_pipeline_section(conversion, state, section.body, section.kind, {});
   }
-  if (const std::optional<IntegerPastRange>& past = conversion.past_range) {
+  if (const std::optional<NumberPastRange>& past = conversion.past_range) {
     const PipelineConfigError error =
-        make_parse_error(text, past->position,
-                         past->setting + " => " + past->text +
-                             ": an integer past the signed 64-bit range, which Logstash keeps exactly and a layer "
-                             "cannot hold");
+        make_parse_error(text, past->position, past->setting + " => " + past->text + ": " + past->what);
     return Error(ImportParseError(error.line(), std::string(source) + ": " + error.message()));
   }
   if (conversion.instances.empty()) return Error(std::string(source) + ": no plugins");

@@ -1,5 +1,8 @@
 #include "importers/logstash/pipeline_import.h"
 
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/json.h"
@@ -160,6 +163,17 @@ TEST(ImportLogstash, Failures) {
        {{"a.conf", "input { stdin { mode => 02000000000000000000000 } }\n"}},
        "a.conf: mode => 02000000000000000000000: an integer past the signed 64-bit range",
        1},
+      {"a decimal past the range of a double, which Logstash reads as Infinity",
+       {{"a.conf", "input {\n  generator {\n    rate => 1" + std::string(400, '0') + ".5\n  }\n}\n"}},
+       "a.conf: rate => 1" + std::string(400, '0') +
+           ".5: a decimal past the range of a double, which Logstash reads as Infinity and a layer cannot hold at "
+           "line 3, column 5",
+       3},
+      {"a negative one in a codec's array",
+       {{"a.conf", "output {\n  stdout { codec => json { n => [1, -" + std::string(310, '9') + ".0] } }\n}\n"}},
+       "a.conf: codec => -" + std::string(310, '9') +
+           ".0: a decimal past the range of a double, which Logstash reads as -Infinity",
+       2},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -185,19 +199,24 @@ TEST(ImportLogstash, Failures) {
 }
 
 // Values at the edge of the range that a layer holds: the largest signed
-// integer written in octal, and a decimal with a point, which is a double
-// however many digits it has.
+// integer written in octal, a decimal with a point, which is a double
+// however many digits it has, the largest double, and a decimal too small
+// for any, which is zero.
 TEST(ImportLogstash, ValuesNearThe64BitRangePass) {
   PipelineImportState state;
   auto layer = import_logstash_pipeline(
       state, "p.conf",
-      "input { generator { mode => 0777777777777777777777 rate => 99999999999999999999.5 } stdin { } }",
+      "input { generator { mode => 0777777777777777777777 rate => 99999999999999999999.5 top => " +
+          std::to_string(std::numeric_limits<double>::max()) + " tiny => 0." + std::string(400, '0') +
+          "1 } stdin { } }",
       ImportOptions{}, false);
   ASSERT_TRUE(layer) << layer.error().to_string();
   const Json options = options_of(*layer, "input.generator.generator");
   EXPECT_EQ(options["mode"], Json(std::uint64_t{9223372036854775807}));
   EXPECT_EQ(options["rate"], Json(1e20));
   EXPECT_TRUE(options["rate"].is_number_float());
+  EXPECT_EQ(options["top"], Json(std::numeric_limits<double>::max()));
+  EXPECT_EQ(options["tiny"], Json(0.0));
 }
 
 TEST(ImportLogstash, EscapesFlagChangesStringValues) {

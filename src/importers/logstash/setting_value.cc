@@ -52,34 +52,46 @@ Json number_value(const std::string& text) {
   return Json(text);
 }
 
-// Whether a number's source text is an integer, decimal or octal, past the
-// signed 64-bit range.
-bool is_integer_past_range(std::string_view text) {
-  if (text.find('.') != std::string_view::npos) return false;
+// Why no layer can hold a number as Logstash reads its source text: an
+// integer, decimal or octal, past the signed 64-bit range, or a decimal
+// whose nearest double is an infinity. Nothing for any other number.
+std::optional<std::string> past_range_reason(std::string_view text) {
+  const char* last = text.data() + text.size();
+  if (text.find('.') != std::string_view::npos) {
+    double number = 0;
+    const auto result = std::from_chars(text.data(), last, number);
+    const bool infinite = result.ec == std::errc()
+                              ? std::isinf(number)
+                              : result.ec == std::errc::result_out_of_range &&
+                                    text.substr(0, text.find('.')).find_first_not_of("-0") != std::string_view::npos;
+    if (!infinite) return std::nullopt;
+    return std::string("a decimal past the range of a double, which Logstash reads as ") +
+           (text.starts_with('-') ? "-Infinity" : "Infinity") + " and a layer cannot hold";
+  }
   const std::size_t sign = text.starts_with('-') ? 1 : 0;
   const bool octal = text.size() > sign + 1 && text[sign] == '0';
   std::int64_t integer = 0;
-  const char* last = text.data() + text.size();
   const auto result =
       octal ? std::from_chars(text.data() + sign, last, integer, 8) : std::from_chars(text.data(), last, integer);
-  return result.ec == std::errc::result_out_of_range;
+  if (result.ec != std::errc::result_out_of_range) return std::nullopt;
+  return "an integer past the signed 64-bit range, which Logstash keeps exactly and a layer cannot hold";
 }
 
-// The first integer past the range within one value: a number itself, or
-// one in what it holds.
-std::optional<std::string> integer_past_range_in(const ConfigValue& value) {
+// The first number past the range within one value: a number itself, or
+// one in what it holds. `setting` is left to the caller.
+std::optional<NumberPastRange> number_past_range_in(const ConfigValue& value) {
   if (const auto* number = std::get_if<ConfigNumber>(&value.node)) {
-    if (is_integer_past_range(number->text)) return number->text;
+    if (auto what = past_range_reason(number->text)) return NumberPastRange{{}, number->text, 0, std::move(*what)};
   } else if (const auto* array = std::get_if<ConfigArray>(&value.node)) {
     for (const ConfigValue& item : array->items) {
-      if (auto found = integer_past_range_in(item)) return found;
+      if (auto found = number_past_range_in(item)) return found;
     }
   } else if (const auto* hash = std::get_if<ConfigHash>(&value.node)) {
     for (const HashEntry& entry : hash->entries) {
-      if (auto found = integer_past_range_in(entry.value)) return found;
+      if (auto found = number_past_range_in(entry.value)) return found;
     }
   } else if (const auto* plugin = std::get_if<PluginBlock>(&value.node)) {
-    if (auto found = integer_past_range(plugin->attributes)) return found->text;
+    return number_past_range(plugin->attributes);
   }
   return std::nullopt;
 }
@@ -135,10 +147,12 @@ Json setting_value(const ConfigValue& value, bool support_escapes) {
   return object;
 }
 
-std::optional<IntegerPastRange> integer_past_range(const std::vector<PluginAttribute>& attributes) {
+std::optional<NumberPastRange> number_past_range(const std::vector<PluginAttribute>& attributes) {
   for (const PluginAttribute& attribute : attributes) {
-    if (auto text = integer_past_range_in(attribute.value)) {
-      return IntegerPastRange{attribute.name, std::move(*text), attribute.position};
+    if (auto found = number_past_range_in(attribute.value)) {
+      found->setting = attribute.name;
+      found->position = attribute.position;
+      return found;
     }
   }
   return std::nullopt;

@@ -18,22 +18,25 @@ namespace wick {
 Json settings_from_attributes(const std::vector<PluginAttribute>& attributes, bool support_escapes);
 
 // true/false barewords become booleans, numbers become unsigned, signed or
-// floating numbers (or stay text when no double holds them), strings are
+// floating numbers (or stay text past those ranges), strings are
 // unescaped, a plugin value becomes {name: settings}.
 Json setting_value(const ConfigValue& value, bool support_escapes);
 
-// An integer that Logstash keeps exactly, as Ruby does, and that no layer
-// can hold: one past the signed 64-bit range. `setting` is the attribute
-// that holds it, `position` that attribute's.
-struct IntegerPastRange {
+// A number that no layer can hold as Logstash reads it: an integer past the
+// signed 64-bit range, which Logstash keeps exactly, as Ruby does, or a
+// decimal past the range of a double, which it reads as an infinity.
+// `setting` is the attribute that holds it, `position` that attribute's,
+// `what` says which of the two it is.
+struct NumberPastRange {
   std::string setting;
   std::string text;
   std::size_t position = 0;
+  std::string what;
 };
 
-// The first such integer in the attributes' values, hashes, arrays and
+// The first such number in the attributes' values, hashes, arrays and
 // plugin values included.
-std::optional<IntegerPastRange> integer_past_range(const std::vector<PluginAttribute>& attributes);
+std::optional<NumberPastRange> number_past_range(const std::vector<PluginAttribute>& attributes);
 
 // A hash as an object; of two entries with the same key text the later wins.
 Json hash_to_object(const std::vector<HashEntry>& entries, bool support_escapes);

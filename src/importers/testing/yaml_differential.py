@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The importers' YAML values against independent readers.
 
-Generated Filebeat, Hiera and Vector documents are imported with the program
+Generated Filebeat, Hiera, Vector and Logstash documents are imported with the program
 (argv[1]) into a scratch working copy; every value of the written layer, read
 back with tomllib, must equal the value an independent reader gives for the
 same document: PyYAML (YAML 1.1) for the Beats and Hiera, ruamel.yaml
@@ -28,6 +28,18 @@ Beats and Vector a %YAML directive. Files are saved as Windows tools save them
 now and then: a UTF-8 byte order mark and CR LF line ends, for the Beats
 UTF-16 after its byte order mark, which their loader decodes, and for the
 Beats and Hiera now and then with two marks, as a file saved twice.
+
+For Hiera, the values hold now and then its interpolation: expressions only
+a lookup fills in (%{facts.networking.fqdn}, %{lookup('x')}), which the
+import must leave out with a word, and those a lookup reads alike on every
+host (%{literal('%')}, %{}), read here as Hiera's interpolation reads them;
+sequences tagged !!omap, a hash to Psych; and forms Puppet reads and then
+refuses, which the import must refuse: Ruby symbols, two spellings of one
+key, date keys and boolean keys. Logstash pipelines hold numbers of every
+form of the pipeline language, Python's int and float standing for Ruby's
+reading of them (both round a decimal to the nearest double); one no layer
+can hold (an integer past 64 bits, a decimal Ruby reads as an infinity)
+must be refused.
 
 Where PyYAML reads a generated form otherwise than the agent's loader, its
 value is corrected to the loader's, as go-yaml 2.4 and Psych 4 were seen to
@@ -237,7 +249,39 @@ def quoted_form(rnd):
     return "'" + text.replace("'", "''") + "'"
 
 
+# Hiera's interpolation: expressions only a lookup fills in, and those that
+# read alike on every host.
+HIERA_HOST_TOKENS = ['"%{facts.networking.fqdn}"', '"%{::datacenter}"', '"dc-%{::datacenter}"',
+                     '"%{lookup(\'profile::role\')}"', '"%{alias(\'common::x\')}"', '"%{hiera(\'ntp::server\')}"',
+                     '"%{trusted.certname}.log"', '"%{scope(\'os\')}"']
+HIERA_CONSTANT = ['"100%{literal(\'%\')}"', '"%{literal(\'%\')}{x}"', '"a%{}b"', '"%{::}c"', '"%{\'\'}d"',
+                  "'e%{ literal(\"%\") }'", '"x%{y"', "'%{\"::\"}f'"]
+# Forms Puppet reads and then refuses, each with a word of its own by which
+# the document is known: a Ruby symbol (a value Puppet's lookup refuses),
+# two spellings of one key (Psych keeps the later, the import refuses a
+# repeated key), a date key (Puppet's safe loading refuses the file), a
+# boolean key below the top (Puppet's lookup refuses it).
+# Symbols and boolean keys fail only the lookup of a key whose value holds
+# them after merges (hiera_refuses); the other two refuse the whole file.
+HIERA_REFUSED = {"clash": "Psych reads two spellings of one key, a repeated key the import refuses",
+                 "dated": "Puppet's safe loading refuses a date key"}
+HIERA_REFUSED_FORMS = ["!ruby/symbol sym_web", ":sym_web", "!ruby/sym sym_web", "{0x1: clash, 1: clash}",
+                       "{true: clash, yes: clash}", "{1_000: clash, 1000: clash}", "{010: clash, 8: clash}",
+                       "{2024-01-31: dated}", "{on: boolkey}"]
+# Psych reads a sequence tagged !!omap as a hash (PyYAML as pairs).
+HIERA_OMAPS = ["!!omap [{a: 1}, {b: x}]", "!!omap [{k: [1, 2]}, {j: {x: y}}]"]
+
+
+def hiera_issue_form(rnd):
+    """One of the forms Hiera reads its own way: interpolation, !!omap, and
+    forms Puppet refuses."""
+    return rnd.choice([rnd.choice(HIERA_HOST_TOKENS), rnd.choice(HIERA_CONSTANT), rnd.choice(HIERA_CONSTANT),
+                       rnd.choice(HIERA_OMAPS), rnd.choice(HIERA_REFUSED_FORMS)])
+
+
 def scalar_form(rnd, loader):
+    if loader == "puppet" and rnd.random() < 0.015:
+        return hiera_issue_form(rnd)
     if rnd.random() < 0.08:
         return tagged_form(rnd, loader)
     if loader == "puppet" and rnd.random() < 0.05:
@@ -514,10 +558,107 @@ def go_yaml_reading(value):
     return value
 
 
+INTERPOLATION = re.compile(r"%\{([^}]*)\}")
+EMPTY_INTERPOLATIONS = {"", "::", '""', "''", '"::"', "'::'"}
+INTERPOLATION_METHOD = re.compile(r"^(\w+)\((?:\"([^\"]+)\"|'([^']+)')\)$", re.ASCII)
+
+
+class HostToken(Exception):
+    """An interpolation only a lookup fills in."""
+
+
+def hiera_interpolated(text):
+    """A string as a Hiera lookup gives it, where that is the same on every
+    host: %{literal('x')} is x and the empty expressions are nothing, read
+    once from left to right. Any other expression raises HostToken."""
+    out, pos = [], 0
+    for match in INTERPOLATION.finditer(text):
+        expression = match.group(1).strip(" \t\n\v\f\r\0")
+        out.append(text[pos:match.start()])
+        if expression not in EMPTY_INTERPOLATIONS:
+            method = INTERPOLATION_METHOD.match(expression)
+            if not method or method.group(1) != "literal":
+                raise HostToken(match.group(0))
+            out.append(method.group(2) or method.group(3))
+        pos = match.end()
+    return "".join(out) + text[pos:]
+
+
+def hiera_reading(value):
+    """PyYAML's value as a Hiera lookup gives it: an !!omap (pairs in PyYAML)
+    is a hash, strings are interpolated; keys are not."""
+    if isinstance(value, dict):
+        return {k: hiera_reading(v) for k, v in value.items()}
+    if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
+        return {k: hiera_reading(v) for k, v in value}
+    if isinstance(value, list):
+        return [hiera_reading(v) for v in value]
+    if isinstance(value, str):
+        return hiera_interpolated(value)
+    return value
+
+
+class RubySymbol(str):
+    """A scalar tagged !ruby/symbol, which PyYAML does not know."""
+
+
+class PsychLoader(yaml.SafeLoader):
+    """PyYAML's safe loader, with Psych's symbol tags."""
+
+
+for _tag in ("!ruby/symbol", "!ruby/sym"):
+    PsychLoader.add_constructor(_tag, lambda loader, node: RubySymbol(loader.construct_scalar(node)))
+
+
+def looked_up(text):
+    """The value a lookup of telegraf::inputs finds in a generated document."""
+    return yaml.load(text, Loader=PsychLoader)["telegraf::inputs"]
+
+
+def hiera_refuses(value, top=True):
+    """Why Puppet's lookup refuses the value it found: a Ruby symbol (plain
+    :x or tagged) in it, or a boolean key below the top level; else None."""
+    if isinstance(value, RubySymbol) or (isinstance(value, str) and len(value) > 1 and value[0] == ":"):
+        return "Puppet's lookup refuses a Ruby symbol"
+    if isinstance(value, dict):
+        if not top and any(isinstance(key, bool) for key in value):
+            return "Puppet's lookup refuses a boolean key"
+        return next((why for why in (hiera_refuses(v, False) for v in value.values()) if why), None)
+    if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
+        return hiera_refuses(dict(value), top)
+    if isinstance(value, list):
+        return next((why for why in (hiera_refuses(v, False) for v in value) if why), None)
+    return None
+
+
+def hiera_host_token(agent, text):
+    """The first interpolation in the looked-up value of a Hiera document
+    that only a lookup fills in, or None."""
+    if agent != "hiera" or "%{" not in text:
+        return None
+    try:
+        hiera_reading(looked_up(text))
+    except HostToken as token:
+        return str(token)
+    return None
+
+
 def loader_refuses(agent, documents, text):
     """Why the agent's loader refuses or misreads a file of one document, or
     None: see the module's note on corrected values."""
     n = documents[0][0]
+    if agent == "hiera":
+        for word, why in HIERA_REFUSED.items():
+            if word in text:
+                return why
+        if "sym_web" in text or "boolkey" in text:
+            try:
+                if why := hiera_refuses(looked_up(text)):
+                    return why
+            except yaml.YAMLError:
+                return "the YAML parsers refuse it (a plain :sym_web in a flow collection)"
+    if agent == "logstash" and any(logstash_past_range(number) for number in documents[0][1]):
+        return "Logstash reads a number no layer can hold: an integer past 64 bits or an infinity"
     if agent == "beats" and saved_twice(n, agent):
         return "go-yaml misreads a file with two byte order marks"
     if agent == "hiera" and saved_twice(n, agent) and not twice_saved_text("", n):
@@ -562,14 +703,79 @@ def check_hiera(program, documents):
     data = saved_as(text, n, "hiera")
     if why := loader_refuses("hiera", documents, text):
         return refusal_findings(program, "hiera", hiera_files(data), documents, why)
+    if token := hiera_host_token("hiera", text):
+        return interpolation_findings(program, hiera_files(data), documents, token)
     # PyYAML keeps a second mark as a character; Psych reads a comment after it.
-    want_doc = as_text(yaml.safe_load(twice_saved_text(text, n) if saved_twice(n, "hiera") else data))
+    want_doc = as_text(yaml.load(twice_saved_text(text, n) if saved_twice(n, "hiera") else data, Loader=PsychLoader))
+    want_doc["telegraf::inputs"] = hiera_reading(want_doc["telegraf::inputs"])
     layer = imported_layer(program, "hiera", hiera_files(data))
     found = {}
     # Telegraf numbers the second and later instances of a plugin.
     for i, ((n, _, _), want) in enumerate(zip(documents, want_doc["telegraf::inputs"]["exec"])):
         got = layer["spec"]["instances"]["inputs.exec" + (f".{i + 1}" if i else "")]["options"]
         found[n] = differences(strip_nulls(want), got)
+    return found
+
+
+def interpolation_findings(program, files, documents, token):
+    """A document whose telegraf::inputs holds an interpolation only a lookup
+    fills in: the import must leave the key out, saying so, which leaves the
+    file (the key is its only one) without a layer."""
+    code, output, layer = imported(program, "hiera", files)
+    if code == 0:
+        got = layer["spec"]["instances"].get("inputs.exec", {}).get("options")
+        return {documents[0][0]: [f"$: {token} imported as literal text: {got!r}"[:300]]}
+    if "holds the interpolation %{" not in output:
+        return {documents[0][0]: [f"exited {code} without naming the interpolation: {output.strip()}"]}
+    return {documents[0][0]: []}
+
+
+# Numbers of the pipeline language as Logstash reads them: an integer (octal
+# after a leading zero) exactly, as Ruby does, a decimal as the nearest
+# double, an infinity past the range.
+LOGSTASH_HALFWAY = 2**1024 - 2**970  # from here on a decimal rounds to infinity
+LOGSTASH_NUMBERS = ["0", "7", "-5", "-0", "0640", "-010", "00", str(2**63 - 1), str(-2**63), "0777777777777777777777",
+                    "1.5", "-0.25", "007.5", "99999999999999999999.5", "0." + "0" * 400 + "1",
+                    str(LOGSTASH_HALFWAY - 1) + ".0", "1" + "0" * 308 + ".0", "-" + str(LOGSTASH_HALFWAY - 1) + ".5"]
+LOGSTASH_PAST_RANGE = [str(2**63), str(-2**63 - 1), "02000000000000000000000", "99999999999999999999",
+                       "1" + "0" * 400 + ".5", "-" + "9" * 310 + ".0", str(LOGSTASH_HALFWAY) + ".0",
+                       "2" + "0" * 308 + ".0"]
+
+
+def ruby_number(text):
+    if "." in text:
+        return float(text)
+    body = text.lstrip("-")
+    sign = -1 if text.startswith("-") else 1
+    return sign * int(body, 8) if len(body) > 1 and body[0] == "0" else int(text)
+
+
+def logstash_past_range(text):
+    value = ruby_number(text)
+    return value in (float("inf"), float("-inf")) if isinstance(value, float) else not -2**63 <= value < 2**63
+
+
+def logstash_document(rnd, n):
+    numbers = [rnd.choice(LOGSTASH_PAST_RANGE) if rnd.random() < 0.01 else rnd.choice(LOGSTASH_NUMBERS)
+               for _ in range(VALUES_PER_DOCUMENT)]
+    settings = "".join(f"    v{i} => {number}\n" for i, number in enumerate(numbers))
+    return n, numbers, settings
+
+
+def logstash_text(documents):
+    return "input {\n" + "".join(f"  generator {{\n    id => \"d{n}\"\n" + settings + "  }\n"
+                                   for n, _, settings in documents) + "}\n"
+
+
+def check_logstash(program, documents):
+    text = logstash_text(documents)
+    if why := loader_refuses("logstash", documents, text):
+        return refusal_findings(program, "logstash", {"pipeline.conf": text}, documents, why)
+    layer = imported_layer(program, "logstash", {"pipeline.conf": text})
+    found = {}
+    for n, numbers, _ in documents:
+        want = {f"v{i}": ruby_number(number) for i, number in enumerate(numbers)}
+        found[n] = differences(want, layer["spec"]["instances"][f"input.generator.d{n}"]["options"])
     return found
 
 
@@ -752,10 +958,12 @@ def fixed_cases():
            hiera_files(merges + "    - x: 2\n      <<: *b\n      y: 3\n"), expect_value(exe, {"x": 1, "y": 3}))
     yield ("hiera << of an alias of a list stays a key", "hiera", hiera_files(merges + "    - {<<: *s, z: 1}\n"),
            expect_warning(exe, {"<<": ["a", "b"], "z": 1}, "data/common.yaml", 'key named "<<"'))
-    yield ("hiera base 60 and symbols are noted", "hiera",
-           hiera_files("telegraf::inputs:\n  exec:\n    - a: 1:2:3:4\n      b: :foo\n      c: 1:60\n"),
-           expect_warning(exe, {"a": "1:2:3:4", "b": ":foo", "c": "1:60"}, "data/common.yaml", "a: 1:2:3:4",
-                          "in base 60", "b: :foo", "Ruby symbol"))
+    yield ("hiera base 60 is noted", "hiera",
+           hiera_files("telegraf::inputs:\n  exec:\n    - a: 1:2:3:4\n      c: 1:60\n"),
+           expect_warning(exe, {"a": "1:2:3:4", "c": "1:60"}, "data/common.yaml", "a: 1:2:3:4", "in base 60"))
+    for form in [":foo", "!ruby/symbol foo"]:
+        yield (f"hiera {form} refused", "hiera", hiera_files(f"telegraf::inputs:\n  exec:\n    - b: {form}\n"),
+               expect_refusal("data/common.yaml", "Ruby symbol", "Puppet's lookup refuses"))
     for form in ["2001-12-14", "2001-12-14t21:59:43.10-05:00", "2001-12-14 21:59:43.10 -5"]:
         yield (f"hiera {form} refused", "hiera", hiera_files(f"telegraf::inputs:\n  exec:\n    - {{since: {form}}}\n"),
                expect_refusal("data/common.yaml", "since: " + form, "safe loading"))
@@ -853,10 +1061,10 @@ def tag_cases():
     yield ("hiera: \\/ in double quotes is /", "hiera", hiera_files(hiera_head + '{p: "a\\/b"}\n'),
            expect_value(exe, {"p": "a/b"}))
     yield ("hiera: values Puppet's loader may read otherwise, reached through a merge or an alias", "hiera",
-           hiera_files("extra::base: &b\n  t: 1:20\n  s: :sym\ntelegraf::inputs:\n  exec:\n    - {<<: *b}\n"
+           hiera_files("extra::base: &b\n  t: 1:20\n  s: 1,000\ntelegraf::inputs:\n  exec:\n    - {<<: *b}\n"
                        "  mem: [*b]\n"),
-           expect_warning(exe, {"t": "1:20", "s": ":sym"}, "data/common.yaml: line 2", "t: 1:20", "in base 60",
-                          "s: :sym", "Ruby symbol"))
+           expect_warning(exe, {"t": "1:20", "s": "1,000"}, "data/common.yaml: line 2", "t: 1:20", "in base 60",
+                          "s: 1,000"))
 
 
 def beats_import_cases():
@@ -962,7 +1170,8 @@ def batches_of(agent, make, text_of, rnd):
     together, alone = [], []
     for n in range(DOCUMENTS_PER_FORMAT):
         document = make(rnd, n)
-        if saved_twice(n, agent) or loader_refuses(agent, [document], text_of([document])):
+        if (saved_twice(n, agent) or loader_refuses(agent, [document], text_of([document])) or
+                hiera_host_token(agent, text_of([document]))):
             alone.append([document])
         else:
             together.append(document)
@@ -986,7 +1195,8 @@ def main():
     # on the cores this test may use.
     rnd = random.Random(45)
     formats = [("beats", beats_document, beats_text, check_beats), ("hiera", hiera_document, hiera_text, check_hiera),
-               ("vector", vector_document, vector_text, check_vector)]
+               ("vector", vector_document, vector_text, check_vector),
+               ("logstash", logstash_document, logstash_text, check_logstash)]
     batches = [(name, text_of, check, documents)
                for name, make, text_of, check in formats
                for documents in batches_of(name, make, text_of, rnd)]
