@@ -28,7 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScratchDir;
 
-const SpecTree kHalfDoneOld{{"layers/a.toml", "a1"}, {"layers/gone.toml", "g1"}, {"routes/c.toml", "c1"}};
+const SpecTree kHalfDoneOld{{"layers/a.toml", "a1"},
+                            {"layers/gone.toml", "g1"},
+                            {"old/x.toml", "x1"},
+                            {"old/y.toml", "y1"},
+                            {"routes/c.toml", "c1"}};
 const SpecTree kHalfDoneNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c2"}, {"routes/deep/d.toml", "d2"}};
 
 std::map<std::string, std::string> half_done_files(const ScratchDir& dir) {
@@ -113,6 +117,7 @@ TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
   const std::vector<Row> rows = {
       {"a directory of a file written and one removed", "layers"},
       {"the directory a new one is made in", "routes"},
+      {"a directory where files are only removed", "old"},
       {"the base copy, moved whole", ".glimmerwick/base"},
   };
   for (const Row& row : rows) {
