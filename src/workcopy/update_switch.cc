@@ -13,6 +13,7 @@
 
 #include "core/atomic_file.h"
 #include "core/fd_closer.h"
+#include "core/fd_read.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/clean_file_record.h"
@@ -261,11 +262,9 @@ Status copy_open_file(int from, const std::filesystem::path& to, mode_t mode) {
     if (::lseek(from, 0, SEEK_SET) < 0) return system_error(errno);
     std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
-      const ssize_t n = ::read(from, buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return system_error(errno);
+      WICK_ASSIGN(const std::size_t n, read_up_to(from, buffer.data(), buffer.size()));
       if (n == 0) break;
-      WICK_TRY(write_all_fd(out, std::string_view(buffer.data(), static_cast<std::size_t>(n))));
+      WICK_TRY(write_all_fd(out, std::string_view(buffer.data(), n)));
     }
     if (::fchmod(out, mode) != 0 || ::fsync(out) != 0) return system_error(errno);
     return {};
