@@ -8,7 +8,7 @@
 
 #include "core/error.h"
 #include "workcopy/update_journal.h"
-#include "workcopy/working_copy_update.h"
+#include "workcopy/update_request.h"
 
 namespace wick {
 
