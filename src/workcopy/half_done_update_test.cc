@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/update_journal.h"
@@ -47,6 +48,16 @@ std::map<std::string, std::string> half_done_files(const ScratchDir& dir) {
 UpdateStepHook half_done_at(const std::string& at, StepAction action) {
   return [at, action](std::string_view step) { return step == at ? action : StepAction::Go; };
 }
+
+// The staging directory of the update under way in `dir`, if any.
+fs::path stage_of(const ScratchDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+    if (entry.path().filename().string().starts_with(".stage-")) return entry.path();
+  }
+  return {};
+}
+
+std::string half_done_first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string half_done(const ScratchDir& dir, const std::string& what) {
   return "The " + what +
@@ -134,6 +145,78 @@ TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
     EXPECT_EQ(half_done_files(dir), before) << row.name;
     EXPECT_FALSE(needs_settling(dir.path())) << row.name;
   }
+}
+
+// The record of kept saves is written whenever the switch keeps a save: a
+// directory or a link in its place is found before the journal, as at
+// any target's, rather than after a save was moved aside; the same in a
+// journal left for the next command to complete.
+TEST(HalfDoneUpdateTest, ARecordOfKeptSavesThatCannotBeWrittenIsFoundBeforeTheJournal) {
+  struct Row {
+    std::string name;
+    std::function<void(const ScratchDir&)> plant;
+    std::string found;
+  };
+  const fs::path record = kKeptSavesRelative;
+  const std::vector<Row> rows = {
+      {"a directory", [&](const ScratchDir& dir) { fs::create_directories(dir / record); }, " is not a regular file"},
+      {"a symbolic link",
+       [&](const ScratchDir& dir) {
+         dir.write("elsewhere/kept", "outside");
+         fs::create_symlink(dir / "elsewhere/kept", dir / record);
+       },
+       " is a symbolic link"},
+      {"a dangling symbolic link", [&](const ScratchDir& dir) { fs::create_symlink(dir / "nowhere", dir / record); },
+       " is a symbolic link"},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    row.plant(dir);
+    const std::map<std::string, std::string> before = half_done_files(dir);
+    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew);
+    EXPECT_EQ(pulled.ok() ? "<pulled>" : pulled.error().to_string(), (dir / record).string() + row.found) << row.name;
+    EXPECT_EQ(half_done_files(dir), before) << row.name;
+    EXPECT_FALSE(needs_settling(dir.path())) << row.name;
+
+    // Planted after a kill left the journal.
+    ScratchDir killed;
+    ASSERT_TRUE(check_out_revision(killed.path(), 1, kHalfDoneOld).ok()) << row.name;
+    ASSERT_FALSE(check_out_revision(killed.path(), 2, kHalfDoneNew, std::nullopt,
+                                    half_done_at("write layers/a.toml", StepAction::Stop))
+                     .ok())
+        << row.name;
+    row.plant(killed);
+    const std::map<std::string, std::string> journaled = half_done_files(killed);
+    auto settled = settle_working_copy(killed.path());
+    EXPECT_EQ(half_done_first_line(settled.ok() ? "<settled>" : settled.error().to_string()),
+              "refusing the journal " + (killed / ".glimmerwick/journal.json").string() + ": " +
+                  (killed / record).string() + row.found)
+        << row.name;
+    EXPECT_EQ(half_done_files(killed), journaled) << row.name;
+  }
+}
+
+// A save kept beside its target whose record cannot be written (here a
+// directory put in the record's place during the switch) is named by the
+// failing command all the same, with the file it holds.
+TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+  const UpdateStepHook hook = [&](std::string_view step) {
+    if (step == "switch layers/a.toml") {
+      dir.write("layers/a.toml", "saved meanwhile");
+      fs::create_directories(dir / kKeptSavesRelative);
+    }
+    return StepAction::Go;
+  };
+  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+  ASSERT_FALSE(pulled.ok());
+  EXPECT_EQ(half_done_first_line(pulled.error().to_string()),
+            "recording layers/a.toml.saved-during-pull, which holds what was saved to layers/a.toml while the pull "
+            "ran: " +
+                (dir / kKeptSavesRelative).string() + " is not a regular file");
+  EXPECT_EQ(dir.read("layers/a.toml.saved-during-pull"), "saved meanwhile");
 }
 
 // A staged file gone before the journal (removed by hand, or by a tool

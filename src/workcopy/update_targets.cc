@@ -14,6 +14,7 @@
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
 #include "workcopy/import_record.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -81,6 +82,9 @@ Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJ
   }
   for (const std::string& path : journal_targets(journal)) dirs.insert((root / path).parent_path());
   for (const std::filesystem::path& dir : dirs) WICK_TRY(check_writable(root, dir));
+  // A save kept during the switch is recorded there: a record that cannot
+  // be written would fail the switch half done, the save moved unnamed.
+  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root));
   for (const std::string& path : journal.write) {
     const std::filesystem::path staged = stage / "files" / path;
     if (::lstat(staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -120,6 +124,7 @@ Status check_journal_targets(const std::filesystem::path& root, const UpdateJour
     files.emplace(path, std::nullopt);
   }
   for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files));
+  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root));
   return refuse_staged_links(stage);
 }
 
