@@ -3,12 +3,18 @@
 // way says so and how it completes; a journal whose staged record files
 // are links is never completed.
 #include <grp.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -217,6 +223,83 @@ TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
             "ran: " +
                 (dir / kKeptSavesRelative).string() + " is not a regular file");
   EXPECT_EQ(dir.read("layers/a.toml.saved-during-pull"), "saved meanwhile");
+}
+
+// Puts a file of `kind` (S_IFIFO, S_IFSOCK or S_IFCHR) at `path`; false
+// where this machine does not let it.
+bool plant_special_file(const fs::path& path, mode_t kind) {
+  if (kind == S_IFIFO) return ::mkfifo(path.c_str(), 0600) == 0;
+  if (kind == S_IFCHR) return ::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  // A socket's name must be short: it is bound in a directory of its own,
+  // then moved.
+  char made[] = "/tmp/wick-sock-XXXXXX";
+  if (::mkdtemp(made) == nullptr) return false;
+  const fs::path bound = fs::path(made) / "s";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, bound.c_str(), sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool planted = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                       ::rename(bound.c_str(), path.c_str()) == 0;
+  if (fd >= 0) ::close(fd);
+  fs::remove_all(made);
+  return planted;
+}
+
+// A FIFO, a socket or a device planted in an interrupted update's stage
+// would be moved into the working copy (base.json a FIFO stops every later
+// command) or read: every entry of the stage, and each place the switch
+// would take a staged file from, is refused with the journal's advice, and
+// nothing is moved.
+TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
+  const std::string stop = "write layers/a.toml";
+  // The stage as the switch left it there, each entry by its name in it,
+  // and the places a repeat would take files from that are empty now.
+  std::vector<std::string> entries = {"linked/layers/a.toml", "taken/layers/a.toml", "imports.json"};
+  {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+    ASSERT_FALSE(
+        check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok());
+    const fs::path stage = stage_of(dir);
+    ASSERT_FALSE(stage.empty());
+    for (const auto& entry : fs::recursive_directory_iterator(stage)) {
+      entries.push_back(entry.path().lexically_relative(stage).generic_string());
+    }
+  }
+  // Each entry planted as one kind, the kinds taking turns.
+  constexpr mode_t kKinds[] = {S_IFIFO, S_IFSOCK, S_IFCHR};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& entry = entries[i];
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << entry;
+    ASSERT_FALSE(
+        check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok())
+        << entry;
+    const fs::path planted = stage_of(dir) / entry;
+    fs::remove_all(planted);
+    fs::create_directories(planted.parent_path());
+    mode_t kind = kKinds[i % std::size(kKinds)];
+    // A device only where this machine lets one be made.
+    if (!plant_special_file(planted, kind) && kind == S_IFCHR && plant_special_file(planted, S_IFIFO)) kind = S_IFIFO;
+    const std::string trace = entry + " planted as " +
+                              (kind == S_IFIFO    ? "a FIFO"
+                               : kind == S_IFSOCK ? "a socket"
+                                                  : "a device");
+    struct stat st;
+    ASSERT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+    const std::map<std::string, std::string> before = half_done_files(dir);
+
+    auto settled = settle_working_copy(dir.path());
+    const std::string text = settled.ok() ? "<settled>" : settled.error().to_string();
+    EXPECT_EQ(half_done_first_line(text), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +
+                                              ": " + planted.string() +
+                                              (entry == "base" ? " is not a directory" : " is not a regular file"))
+        << trace;
+    EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos) << trace;
+    EXPECT_EQ(half_done_files(dir), before) << trace;
+    EXPECT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+  }
 }
 
 // A staged file gone before the journal (removed by hand, or by a tool

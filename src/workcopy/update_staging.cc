@@ -46,7 +46,8 @@ Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
 // git's batch mode relies on); a flush per file would cost milliseconds
 // each.
 Status sync_file_data(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking: whatever was put in its place, the open never waits.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return system_error(errno);
   Status status;
   if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
