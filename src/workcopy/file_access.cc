@@ -106,7 +106,7 @@ Status make_directories(const std::filesystem::path& dir) {
   if (dir.empty()) return {};
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return Error(io_error_text(ec));
+  if (ec) return writing_error(Error(io_error_text(ec)), dir);
   return {};
 }
 

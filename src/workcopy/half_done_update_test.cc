@@ -2,6 +2,7 @@
 // journal stops it with nothing changed; a switch that still stops half
 // way says so and how it completes; a journal whose staged record files
 // are links is never completed.
+#include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -299,6 +301,57 @@ TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
     EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos) << trace;
     EXPECT_EQ(half_done_files(dir), before) << trace;
     EXPECT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+  }
+}
+
+// A write that fails after the journal names the file or directory it
+// was writing, as every other failed write does, whatever the cause (a
+// full disk above all): here a file stands where the switch makes a
+// directory.
+TEST(HalfDoneUpdateTest, AWriteThatFailsAfterTheJournalNamesWhatItWrote) {
+  struct Row {
+    std::string name;
+    std::string step;
+    // Below the working copy, or below the stage when `in_stage`.
+    std::string blocked;
+    bool in_stage = false;
+    // What the failure names, where not `blocked` itself.
+    std::string named = "";
+  };
+  const std::vector<Row> rows = {
+      {"the directory of a new file", "switch routes/deep/d.toml", "routes/deep"},
+      {"where a removed file is taken", "switch layers/gone.toml", "taken", true, "taken/layers"},
+      {"where a replaced file is taken", "switch layers/a.toml", "taken", true, "taken/layers"},
+      {"where a staged file's second name goes", "switch layers/a.toml", "linked", true, "linked/layers"},
+      {"the directory a kept save goes back to", "look again", "old", false, "old"},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    // For the kept save: a line appended through a descriptor opened
+    // before old/x.toml was taken away, once its directory is gone.
+    int appending = -1;
+    fs::path blocked;
+    fs::path named;
+    const UpdateStepHook hook = [&](std::string_view step) {
+      if (step == "remove old/x.toml")
+        appending = ::open((dir / "old/x.toml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (step != row.step || !blocked.empty()) return StepAction::Go;
+      const fs::path base = row.in_stage ? stage_of(dir) : dir.path();
+      blocked = base / row.blocked;
+      named = base / (row.named.empty() ? row.blocked : row.named);
+      if (appending >= 0 && ::write(appending, "saved\n", 6) != 6) return StepAction::Fail;
+      fs::remove_all(blocked);
+      fs::create_directories(blocked.parent_path());
+      std::ofstream(blocked) << "in the way";
+      return StepAction::Go;
+    };
+    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+    if (appending >= 0) ::close(appending);
+    ASSERT_FALSE(blocked.empty()) << row.name;
+    ASSERT_FALSE(pulled.ok()) << row.name;
+    const std::string line = half_done_first_line(pulled.error().to_string());
+    EXPECT_TRUE(line.starts_with("writing " + named.string() + ": ")) << row.name << ": " << line;
   }
 }
 

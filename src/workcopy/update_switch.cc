@@ -34,15 +34,15 @@ Status install(const std::filesystem::path& staged, const std::filesystem::path&
   struct stat st;
   if (::lstat(staged.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
-    return system_error(errno);
+    return reading_error(system_error(errno), staged);
   }
   WICK_TRY(make_directories(target.parent_path()));
   if (::rename(staged.c_str(), target.c_str()) == 0) return {};
   if (errno != EXDEV) return writing_error(system_error(errno), target);
   // The target lies on another file system mounted inside the working copy.
-  WICK_ASSIGN(std::string bytes, read_regular_file(staged));
+  WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(staged), staged));
   WICK_TRY(replace_file_atomically(target, bytes, st.st_mode & 07777));
-  if (::unlink(staged.c_str()) != 0) return system_error(errno);
+  if (::unlink(staged.c_str()) != 0) return writing_error(system_error(errno), staged);
   return {};
 }
 
@@ -70,9 +70,9 @@ Status install_base(const std::filesystem::path& stage, const std::filesystem::p
   std::error_code ec;
   if (exists_no_follow(live)) {
     std::filesystem::remove_all(old, ec);
-    if (::rename(live.c_str(), old.c_str()) != 0) return system_error(errno);
+    if (::rename(live.c_str(), old.c_str()) != 0) return writing_error(system_error(errno), old);
   }
-  if (::rename(staged.c_str(), live.c_str()) != 0) return system_error(errno);
+  if (::rename(staged.c_str(), live.c_str()) != 0) return writing_error(system_error(errno), live);
   return {};
 }
 
@@ -235,7 +235,7 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
       if (errno != EEXIST && errno != ENOENT) return writing_error(system_error(errno), target);
     }
   } else if (errno != ENOENT && errno != ENOTDIR) {
-    return system_error(errno);
+    return reading_error(system_error(errno), target);
   }
   WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
   remove_empty_parents(root, path);
