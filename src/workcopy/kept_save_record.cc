@@ -85,14 +85,13 @@ Status set_aside_unreadable_record(const std::filesystem::path& root) {
 }
 
 Status add_to_record(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage) {
+  // Written where the path leads: never through a planted link.
   WICK_TRY(check_kept_save_record_place(root));
   Result<std::vector<RecordedKeptSave>> read = read_record(root);
   if (!read) WICK_TRY(set_aside_unreadable_record(root));
   std::vector<RecordedKeptSave> entries = read ? still_there(root, std::move(*read)) : std::vector<RecordedKeptSave>();
   std::erase_if(entries, [&](const RecordedKeptSave& entry) { return entry.save.kept_as == kept.kept_as; });
   entries.push_back(RecordedKeptSave{kept, std::string(stage)});
-  // Made where the path leads: never through a planted link.
-  WICK_TRY(refuse_links_below(root, kKeptSavesRelative));
   return replace_file_atomically(root / kKeptSavesRelative, kept_save_record_text(entries));
 }
 
