@@ -17,13 +17,6 @@ enum class SourceKind { Query, Push, HostList, Conflict };
 
 constexpr std::uint32_t kMaxTargets = 20000;
 
-bool has_control(std::string_view text) {
-  for (char32_t c : decode_utf8(text)) {
-    if (is_control_character(c)) return true;
-  }
-  return false;
-}
-
 bool is_column_name(std::string_view text) {
   if (text.empty() || text.size() > 63 || !is_ascii_lower(text[0])) return false;
   for (char c : text) {
@@ -102,13 +95,13 @@ void check_query(std::string_view file, const TargetSource& s, std::vector<Diagn
       }
     }
     for (const auto& [key, value] : s.networkAttrs) {
-      if (!is_valid_extattr_name(key) || value.size() > 256 || has_control(value)) {
+      if (!is_valid_extattr_name(key) || value.size() > 256 || has_control_character(value)) {
         query("invalid extensible attribute " + quoted(key), "spec.source.networkAttrs");
       }
     }
   }
   for (const auto* view : {&s.networkView, &s.dnsView}) {
-    if (*view && ((*view)->empty() || (*view)->size() > 256 || has_control(**view))) {
+    if (*view && ((*view)->empty() || (*view)->size() > 256 || has_control_character(**view))) {
       query("invalid view " + quoted(**view), "spec.source");
     }
   }

@@ -66,7 +66,7 @@ TEST(FilePathErrors, WritesNameTheirFile) {
        .args = {"journey", "try", "login.toml", "--out", "login.toml"},
        .files = {{"login.toml", journey}},
        .exchanges = {try_with_evidence("shot.png")},
-       .err = "error: creating {dir}/login.toml: Not a directory (os error 20)\n",
+       .err = "error: writing {dir}/login.toml: Not a directory (os error 20)\n",
        .status = 1},
       {.name = "journey try --out, evidence under a name the server chose, too long",
        .args = {"journey", "try", "login.toml", "--out", "out"},
@@ -86,7 +86,7 @@ TEST(FilePathErrors, WritesNameTheirFile) {
        .args = {"journey", "run-show", "r1", "--evidence", "ev"},
        .files = {{"ev", "not a directory"}},
        .exchanges = {run},
-       .err = "error: creating {dir}/ev: Not a directory (os error 20)\n",
+       .err = "error: writing {dir}/ev: Not a directory (os error 20)\n",
        .status = 1},
   });
 }

@@ -10,6 +10,7 @@
 
 #include "core/byte_size_text.h"
 #include "core/fd_closer.h"
+#include "core/fd_read.h"
 #include "core/io_error.h"
 
 namespace wick {
@@ -34,14 +35,10 @@ Result<std::string> read_file_within(const std::filesystem::path& path, std::siz
   bytes.reserve(sized ? std::min(static_cast<std::uint64_t>(st.st_size), std::uint64_t{max_bytes}) : max_bytes);
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    WICK_ASSIGN(const std::size_t n, read_up_to(fd, buffer, sizeof buffer));
     if (n == 0) return bytes;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
-    if (static_cast<std::size_t>(n) > max_bytes - bytes.size()) return Error(FileTooLarge(max_bytes));
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n > max_bytes - bytes.size()) return Error(FileTooLarge(max_bytes));
+    bytes.append(buffer, n);
   }
 }
 

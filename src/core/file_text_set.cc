@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/bounded_read.h"
+#include "core/fd_read.h"
 
 namespace wick {
 namespace {
@@ -24,15 +25,13 @@ bool holds(const std::filesystem::path& path, std::string_view text) {
   char buffer[65536];
   std::size_t at = 0;
   while (same) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      same = n == 0 && at == text.size();
+    const Result<std::size_t> n = read_up_to(fd, buffer, sizeof buffer);
+    if (!n || *n == 0) {
+      same = n && at == text.size();
       break;
     }
-    const auto got = static_cast<std::size_t>(n);
-    same = got <= text.size() - at && std::memcmp(text.data() + at, buffer, got) == 0;
-    at += got;
+    same = *n <= text.size() - at && std::memcmp(text.data() + at, buffer, *n) == 0;
+    at += *n;
   }
   ::close(fd);
   return same;

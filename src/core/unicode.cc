@@ -270,6 +270,13 @@ std::u32string decode_utf8(std::string_view bytes) {
   return out;
 }
 
+bool has_control_character(std::string_view text) {
+  for (char32_t c : decode_utf8(text)) {
+    if (is_control_character(c)) return true;
+  }
+  return false;
+}
+
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (char32_t c : decode_utf8(text)) append_quoted_char(out, c, '"');

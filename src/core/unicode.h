@@ -16,6 +16,8 @@ std::string_view trim_end(std::string_view text);
 // A control character (general category Cc): C0 controls, DEL and the C1
 // controls.
 inline bool is_control_character(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+// True when the text, decoded as lossy_utf8 does, holds one.
+bool has_control_character(std::string_view text);
 
 // Number of code points (characters) of valid UTF-8 text.
 std::size_t char_count(std::string_view text);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/fd_read.h"
 #include "plugin/cache_file.h"
 #include "plugin/plugin_error.h"
 
@@ -29,13 +30,8 @@ std::optional<CacheKey> read_own_key(int fd) {
     return std::nullopt;
   }
   CacheKey key{};
-  std::size_t done = 0;
-  while (done < key.size()) {
-    const ssize_t n = ::pread(fd, key.data() + done, key.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    done += static_cast<std::size_t>(n);
-  }
+  const Result<std::size_t> read = read_up_to(fd, reinterpret_cast<char*>(key.data()), key.size());
+  if (!read || *read != key.size()) return std::nullopt;
   return key;
 }
 

@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "core/bounded_read.h"
+#include "core/fd_read.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 
 namespace wick {
@@ -67,14 +69,14 @@ Result<bool> read_open_file_within_limit(int fd, std::size_t size, std::string& 
       if (used > kWorkingCopyFileLimit) break;
       out.resize(std::min(out.size() * 2, kWorkingCopyFileLimit + 1));
     }
-    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    Result<std::size_t> n = read_up_to(fd, out.data() + used, out.size() - used);
+    if (!n) {
       out.clear();
-      return system_error(errno);
+      return std::move(n).error();
     }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    const bool ended = used + *n < out.size();
+    used += *n;
+    if (ended) break;
   }
   if (used > kWorkingCopyFileLimit) {
     out.clear();
@@ -104,7 +106,7 @@ Status make_directories(const std::filesystem::path& dir) {
   if (dir.empty()) return {};
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return Error(io_error_text(ec));
+  if (ec) return writing_error(Error(io_error_text(ec)), dir);
   return {};
 }
 

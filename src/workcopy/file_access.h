@@ -49,7 +49,8 @@ bool is_regular_file_no_follow(const std::filesystem::path& path);
 // working copy's lock.
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Makes the directory and its missing ancestors; the error is the system's.
+// Makes the directory and its missing ancestors; the error names `dir`
+// ("writing {dir}: ..."), as every failed write names what it writes.
 Status make_directories(const std::filesystem::path& dir);
 
 // Fails with "{} is a symbolic link" when any existing component of

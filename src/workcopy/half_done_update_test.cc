@@ -2,13 +2,21 @@
 // journal stops it with nothing changed; a switch that still stops half
 // way says so and how it completes; a journal whose staged record files
 // are links is never completed.
+#include <fcntl.h>
 #include <grp.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/update_journal.h"
@@ -28,7 +37,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScratchDir;
 
-const SpecTree kHalfDoneOld{{"layers/a.toml", "a1"}, {"layers/gone.toml", "g1"}, {"routes/c.toml", "c1"}};
+const SpecTree kHalfDoneOld{{"layers/a.toml", "a1"},
+                            {"layers/gone.toml", "g1"},
+                            {"old/x.toml", "x1"},
+                            {"old/y.toml", "y1"},
+                            {"routes/c.toml", "c1"}};
 const SpecTree kHalfDoneNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c2"}, {"routes/deep/d.toml", "d2"}};
 
 std::map<std::string, std::string> half_done_files(const ScratchDir& dir) {
@@ -43,6 +56,16 @@ std::map<std::string, std::string> half_done_files(const ScratchDir& dir) {
 UpdateStepHook half_done_at(const std::string& at, StepAction action) {
   return [at, action](std::string_view step) { return step == at ? action : StepAction::Go; };
 }
+
+// The staging directory of the update under way in `dir`, if any.
+fs::path stage_of(const ScratchDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+    if (entry.path().filename().string().starts_with(".stage-")) return entry.path();
+  }
+  return {};
+}
+
+std::string half_done_first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string half_done(const ScratchDir& dir, const std::string& what) {
   return "The " + what +
@@ -113,6 +136,7 @@ TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
   const std::vector<Row> rows = {
       {"a directory of a file written and one removed", "layers"},
       {"the directory a new one is made in", "routes"},
+      {"a directory where files are only removed", "old"},
       {"the base copy, moved whole", ".glimmerwick/base"},
   };
   for (const Row& row : rows) {
@@ -128,6 +152,206 @@ TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
     EXPECT_EQ(failed, "writing " + (dir / row.dir).string() + ": Permission denied (os error 13)") << row.name;
     EXPECT_EQ(half_done_files(dir), before) << row.name;
     EXPECT_FALSE(needs_settling(dir.path())) << row.name;
+  }
+}
+
+// The record of kept saves is written whenever the switch keeps a save: a
+// directory or a link in its place is found before the journal, as at
+// any target's, rather than after a save was moved aside; the same in a
+// journal left for the next command to complete.
+TEST(HalfDoneUpdateTest, ARecordOfKeptSavesThatCannotBeWrittenIsFoundBeforeTheJournal) {
+  struct Row {
+    std::string name;
+    std::function<void(const ScratchDir&)> plant;
+    std::string found;
+  };
+  const fs::path record = kKeptSavesRelative;
+  const std::vector<Row> rows = {
+      {"a directory", [&](const ScratchDir& dir) { fs::create_directories(dir / record); }, " is not a regular file"},
+      {"a symbolic link",
+       [&](const ScratchDir& dir) {
+         dir.write("elsewhere/kept", "outside");
+         fs::create_symlink(dir / "elsewhere/kept", dir / record);
+       },
+       " is a symbolic link"},
+      {"a dangling symbolic link", [&](const ScratchDir& dir) { fs::create_symlink(dir / "nowhere", dir / record); },
+       " is a symbolic link"},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    row.plant(dir);
+    const std::map<std::string, std::string> before = half_done_files(dir);
+    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew);
+    EXPECT_EQ(pulled.ok() ? "<pulled>" : pulled.error().to_string(), (dir / record).string() + row.found) << row.name;
+    EXPECT_EQ(half_done_files(dir), before) << row.name;
+    EXPECT_FALSE(needs_settling(dir.path())) << row.name;
+
+    // Planted after a kill left the journal.
+    ScratchDir killed;
+    ASSERT_TRUE(check_out_revision(killed.path(), 1, kHalfDoneOld).ok()) << row.name;
+    ASSERT_FALSE(check_out_revision(killed.path(), 2, kHalfDoneNew, std::nullopt,
+                                    half_done_at("write layers/a.toml", StepAction::Stop))
+                     .ok())
+        << row.name;
+    row.plant(killed);
+    const std::map<std::string, std::string> journaled = half_done_files(killed);
+    auto settled = settle_working_copy(killed.path());
+    EXPECT_EQ(half_done_first_line(settled.ok() ? "<settled>" : settled.error().to_string()),
+              "refusing the journal " + (killed / ".glimmerwick/journal.json").string() + ": " +
+                  (killed / record).string() + row.found)
+        << row.name;
+    EXPECT_EQ(half_done_files(killed), journaled) << row.name;
+  }
+}
+
+// A save kept beside its target whose record cannot be written (here a
+// directory put in the record's place during the switch) is named by the
+// failing command all the same, with the file it holds.
+TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+  const UpdateStepHook hook = [&](std::string_view step) {
+    if (step == "switch layers/a.toml") {
+      dir.write("layers/a.toml", "saved meanwhile");
+      fs::create_directories(dir / kKeptSavesRelative);
+    }
+    return StepAction::Go;
+  };
+  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+  ASSERT_FALSE(pulled.ok());
+  EXPECT_EQ(half_done_first_line(pulled.error().to_string()),
+            "recording layers/a.toml.saved-during-pull, which holds what was saved to layers/a.toml while the pull "
+            "ran: " +
+                (dir / kKeptSavesRelative).string() + " is not a regular file");
+  EXPECT_EQ(dir.read("layers/a.toml.saved-during-pull"), "saved meanwhile");
+}
+
+// Puts a file of `kind` (S_IFIFO, S_IFSOCK or S_IFCHR) at `path`; false
+// where this machine does not let it.
+bool plant_special_file(const fs::path& path, mode_t kind) {
+  if (kind == S_IFIFO) return ::mkfifo(path.c_str(), 0600) == 0;
+  if (kind == S_IFCHR) return ::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  // A socket's name must be short: it is bound in a directory of its own,
+  // then moved.
+  char made[] = "/tmp/wick-sock-XXXXXX";
+  if (::mkdtemp(made) == nullptr) return false;
+  const fs::path bound = fs::path(made) / "s";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, bound.c_str(), sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool planted = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                       ::rename(bound.c_str(), path.c_str()) == 0;
+  if (fd >= 0) ::close(fd);
+  fs::remove_all(made);
+  return planted;
+}
+
+// A FIFO, a socket or a device planted in an interrupted update's stage
+// would be moved into the working copy (base.json a FIFO stops every later
+// command) or read: every entry of the stage, and each place the switch
+// would take a staged file from, is refused with the journal's advice, and
+// nothing is moved.
+TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
+  const std::string stop = "write layers/a.toml";
+  // The stage as the switch left it there, each entry by its name in it,
+  // and the places a repeat would take files from that are empty now.
+  std::vector<std::string> entries = {"linked/layers/a.toml", "taken/layers/a.toml", "imports.json"};
+  {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+    ASSERT_FALSE(
+        check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok());
+    const fs::path stage = stage_of(dir);
+    ASSERT_FALSE(stage.empty());
+    for (const auto& entry : fs::recursive_directory_iterator(stage)) {
+      entries.push_back(entry.path().lexically_relative(stage).generic_string());
+    }
+  }
+  // Each entry planted as one kind, the kinds taking turns.
+  constexpr mode_t kKinds[] = {S_IFIFO, S_IFSOCK, S_IFCHR};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& entry = entries[i];
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << entry;
+    ASSERT_FALSE(
+        check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok())
+        << entry;
+    const fs::path planted = stage_of(dir) / entry;
+    fs::remove_all(planted);
+    fs::create_directories(planted.parent_path());
+    mode_t kind = kKinds[i % std::size(kKinds)];
+    // A device only where this machine lets one be made.
+    if (!plant_special_file(planted, kind) && kind == S_IFCHR && plant_special_file(planted, S_IFIFO)) kind = S_IFIFO;
+    const std::string trace = entry + " planted as " +
+                              (kind == S_IFIFO    ? "a FIFO"
+                               : kind == S_IFSOCK ? "a socket"
+                                                  : "a device");
+    struct stat st;
+    ASSERT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+    const std::map<std::string, std::string> before = half_done_files(dir);
+
+    auto settled = settle_working_copy(dir.path());
+    const std::string text = settled.ok() ? "<settled>" : settled.error().to_string();
+    EXPECT_EQ(half_done_first_line(text), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +
+                                              ": " + planted.string() +
+                                              (entry == "base" ? " is not a directory" : " is not a regular file"))
+        << trace;
+    EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos) << trace;
+    EXPECT_EQ(half_done_files(dir), before) << trace;
+    EXPECT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+  }
+}
+
+// A write that fails after the journal names the file or directory it
+// was writing, as every other failed write does, whatever the cause (a
+// full disk above all): here a file stands where the switch makes a
+// directory.
+TEST(HalfDoneUpdateTest, AWriteThatFailsAfterTheJournalNamesWhatItWrote) {
+  struct Row {
+    std::string name;
+    std::string step;
+    // Below the working copy, or below the stage when `in_stage`.
+    std::string blocked;
+    bool in_stage = false;
+    // What the failure names, where not `blocked` itself.
+    std::string named = "";
+  };
+  const std::vector<Row> rows = {
+      {"the directory of a new file", "switch routes/deep/d.toml", "routes/deep"},
+      {"where a removed file is taken", "switch layers/gone.toml", "taken", true, "taken/layers"},
+      {"where a replaced file is taken", "switch layers/a.toml", "taken", true, "taken/layers"},
+      {"where a staged file's second name goes", "switch layers/a.toml", "linked", true, "linked/layers"},
+      {"the directory a kept save goes back to", "look again", "old", false, "old"},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    // For the kept save: a line appended through a descriptor opened
+    // before old/x.toml was taken away, once its directory is gone.
+    int appending = -1;
+    fs::path blocked;
+    fs::path named;
+    const UpdateStepHook hook = [&](std::string_view step) {
+      if (step == "remove old/x.toml")
+        appending = ::open((dir / "old/x.toml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (step != row.step || !blocked.empty()) return StepAction::Go;
+      const fs::path base = row.in_stage ? stage_of(dir) : dir.path();
+      blocked = base / row.blocked;
+      named = base / (row.named.empty() ? row.blocked : row.named);
+      if (appending >= 0 && ::write(appending, "saved\n", 6) != 6) return StepAction::Fail;
+      fs::remove_all(blocked);
+      fs::create_directories(blocked.parent_path());
+      std::ofstream(blocked) << "in the way";
+      return StepAction::Go;
+    };
+    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+    if (appending >= 0) ::close(appending);
+    ASSERT_FALSE(blocked.empty()) << row.name;
+    ASSERT_FALSE(pulled.ok()) << row.name;
+    const std::string line = half_done_first_line(pulled.error().to_string());
+    EXPECT_TRUE(line.starts_with("writing " + named.string() + ": ")) << row.name << ": " << line;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/text.h"
+#include "output/terminal_text.h"
 #include "workcopy/file_access.h"
 
 namespace wick {
@@ -63,8 +64,10 @@ bool is_command_word(std::string_view word) {
 }
 
 std::string kept_save_warning(const KeptSave& kept) {
-  return "warning: " + kept.path + " changed while the " + kept.running + " ran: the changed file is kept as " +
-         kept.kept_as;
+  // Named by the record too, which the settling command reads: laid in as
+  // one line whatever it holds.
+  return "warning: " + single_line(kept.path) + " changed while the " + single_line(kept.running) +
+         " ran: the changed file is kept as " + single_line(kept.kept_as);
 }
 
 }  // namespace wick

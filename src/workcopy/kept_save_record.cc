@@ -9,10 +9,12 @@
 #include "checks/spec_file.h"
 #include "core/atomic_file.h"
 #include "core/file_context.h"
+#include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "output/terminal_text.h"
 #include "workcopy/file_access.h"
 #include "workcopy/update_leftovers.h"
 
@@ -21,6 +23,13 @@ namespace {
 
 // A few kept files in any real working copy; a record past this is none.
 constexpr std::size_t kKeptSaveRecordLimit = std::size_t{1} << 20;
+
+// Far more records set aside than one working copy ever gathers.
+constexpr int kMostUnreadableRecords = 100;
+
+std::filesystem::path unreadable_record_path(const std::filesystem::path& root, int n) {
+  return root / (std::string(kUnreadableKeptSavesRelative) + (n == 1 ? "" : "-" + std::to_string(n)));
+}
 
 std::string_view kept_directory_of(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -34,7 +43,8 @@ bool is_kept_name(const KeptSave& kept) {
   if (!std::string_view(kept.kept_as).starts_with(dir)) return false;
   const std::string_view name = std::string_view(kept.kept_as).substr(dir.size());
   if (name.empty() || name.starts_with('.') || name.find('/') != std::string_view::npos) return false;
-  if (name.find('\0') != std::string_view::npos || !is_valid_utf8(name)) return false;
+  // Printed by status and diff: nothing in it may steer a terminal.
+  if (!is_valid_utf8(name) || has_control_character(name)) return false;
   return name.find(".saved-during-" + kept.running) != std::string_view::npos;
 }
 
@@ -59,6 +69,30 @@ Result<std::vector<RecordedKeptSave>> read_record(const std::filesystem::path& r
     return with_reading_context(Result<std::vector<RecordedKeptSave>>(Error("not a record of kept saves")), path);
   }
   return with_reading_context(parse_kept_save_record(text), path);
+}
+
+// Moves the record, which cannot be read, to the first free name of its
+// own beside it: its bytes stay for the user, and the kept files it names
+// are not dropped from it unseen.
+Status set_aside_unreadable_record(const std::filesystem::path& root) {
+  const std::filesystem::path record = root / kKeptSavesRelative;
+  for (int n = 1; n <= kMostUnreadableRecords; ++n) {
+    const std::filesystem::path aside = unreadable_record_path(root, n);
+    if (rename_no_replace(record, aside) == 0) return {};
+    if (errno != EEXIST) return writing_error(system_error(errno), aside);
+  }
+  return writing_error(Error("every name for a record set aside is taken"), unreadable_record_path(root, 1));
+}
+
+Status add_to_record(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage) {
+  // Written where the path leads: never through a planted link.
+  WICK_TRY(check_kept_save_record_place(root));
+  Result<std::vector<RecordedKeptSave>> read = read_record(root);
+  if (!read) WICK_TRY(set_aside_unreadable_record(root));
+  std::vector<RecordedKeptSave> entries = read ? still_there(root, std::move(*read)) : std::vector<RecordedKeptSave>();
+  std::erase_if(entries, [&](const RecordedKeptSave& entry) { return entry.save.kept_as == kept.kept_as; });
+  entries.push_back(RecordedKeptSave{kept, std::string(stage)});
+  return replace_file_atomically(root / kKeptSavesRelative, kept_save_record_text(entries));
 }
 
 }  // namespace
@@ -100,13 +134,33 @@ Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view te
 }
 
 Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage) {
-  Result<std::vector<RecordedKeptSave>> read = read_record(root);
-  std::vector<RecordedKeptSave> entries = read ? still_there(root, std::move(*read)) : std::vector<RecordedKeptSave>();
-  std::erase_if(entries, [&](const RecordedKeptSave& entry) { return entry.save.kept_as == kept.kept_as; });
-  entries.push_back(RecordedKeptSave{kept, std::string(stage)});
-  // Made where the path leads: never through a planted link.
+  Status added = add_to_record(root, kept, stage);
+  if (added) return {};
+  // The file is kept all the same: the one place left to name it.
+  return std::move(added).error().context("recording " + single_line(kept.kept_as) +
+                                          ", which holds what was saved to " + single_line(kept.path) + " while the " +
+                                          kept.running + " ran");
+}
+
+Status check_kept_save_record_place(const std::filesystem::path& root) {
   WICK_TRY(refuse_links_below(root, kKeptSavesRelative));
-  return replace_file_atomically(root / kKeptSavesRelative, kept_save_record_text(entries));
+  const std::filesystem::path path = root / kKeptSavesRelative;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Error(path.string() + " is not a regular file");
+  return {};
+}
+
+std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> found;
+  for (int n = 1; n <= kMostUnreadableRecords; ++n) {
+    if (exists_no_follow(unreadable_record_path(root, n))) found.push_back(unreadable_record_path(root, n));
+  }
+  return found;
+}
+
+std::string unreadable_kept_save_record_warning(const std::filesystem::path& path) {
+  return "warning: a record of kept saves that could not be read is set aside as " + single_line(path.string()) +
+         ": the files it names are not listed here; read it, then remove it";
 }
 
 Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root) {
@@ -124,12 +178,14 @@ KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, st
 }
 
 std::string kept_save_status_line(const KeptSave& kept) {
-  return "kept: " + kept.kept_as + "  (saved to " + kept.path + " while the " + kept.running + " ran)";
+  return "kept: " + single_line(kept.kept_as) + "  (saved to " + single_line(kept.path) + " while the " +
+         single_line(kept.running) + " ran)";
 }
 
 std::string kept_save_diff_note(const KeptSave& kept) {
-  return "note: " + kept.kept_as + " is no spec file: it is what was saved to " + kept.path + " while the " +
-         kept.running + " ran, kept aside; compare it with " + kept.path + ", and remove it when you are done";
+  const std::string path = single_line(kept.path);
+  return "note: " + single_line(kept.kept_as) + " is no spec file: it is what was saved to " + path + " while the " +
+         single_line(kept.running) + " ran, kept aside; compare it with " + path + ", and remove it when you are done";
 }
 
 }  // namespace wick

@@ -16,6 +16,10 @@
 namespace wick {
 
 inline constexpr const char* kKeptSavesRelative = ".glimmerwick/kept-saves";
+// Where a record that cannot be read is set aside, never overwritten: the
+// kept files it names are out of every list until the user reads it.
+// "-2", "-3" ... follow when the name is taken.
+inline constexpr const char* kUnreadableKeptSavesRelative = ".glimmerwick/kept-saves.unreadable";
 
 struct RecordedKeptSave {
   KeptSave save;
@@ -31,15 +35,28 @@ struct RecordedKeptSave {
 std::string kept_save_record_text(const std::vector<RecordedKeptSave>& entries);
 
 // Reads a record strictly: spec paths, each kept file in its target's
-// directory under a name that says which command kept it. Anything else
-// fails as "not a record of kept saves".
+// directory under a name that says which command kept it, without control
+// characters. Anything else fails as "not a record of kept saves".
 Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view text);
 
 // Adds what the update staged in `stage` has just kept to the record of
 // the working copy at `root`, durably, and drops the entries whose files
-// are gone. A record that cannot be read is replaced. The caller holds the
-// exclusive lock.
+// are gone. A record that cannot be read is set aside first (at
+// kUnreadableKeptSavesRelative), never replaced. A failure names the kept
+// file. The caller holds the exclusive lock.
 Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage);
+
+// Fails as recording a kept save would for what lies at the record's
+// place: a symbolic link on the way, or anything but a regular file there.
+// Checked before an update that may keep saves is committed.
+Status check_kept_save_record_place(const std::filesystem::path& root);
+
+// The records set aside below `root` because they could not be read.
+std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root);
+
+// What `status` and `diff` say of one: "warning: a record of kept saves
+// that could not be read is set aside as {path}: ...".
+std::string unreadable_kept_save_record_warning(const std::filesystem::path& path);
 
 // The entries of the record whose kept files are still there; none
 // without a record.
@@ -49,7 +66,7 @@ Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem:
 KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, std::string_view stage);
 
 // The line of `status` for one: "kept: {kept_as}  (saved to {path} while
-// the {running} ran)".
+// the {running} ran)". Names from the record are laid in as one line.
 std::string kept_save_status_line(const KeptSave& kept);
 
 // What `diff` says of a kept file named on its command line.

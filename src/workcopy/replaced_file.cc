@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/fd_read.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/file_access.h"
@@ -30,19 +31,12 @@ Result<std::optional<std::string>> content_of_size(const std::filesystem::path& 
     status = system_error(errno);
   } else if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size) {
     content.emplace(size + 1, '\0');
-    std::size_t used = 0;
-    while (used < content->size()) {
-      const ssize_t n = ::read(fd, content->data() + used, content->size() - used);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        status = system_error(errno);
-        break;
-      }
-      if (n == 0) break;
-      used += static_cast<std::size_t>(n);
-    }
-    // One byte more was asked for, to see that the file ends there.
-    if (used == size) {
+    // One byte more is asked for, to see that the file ends there.
+    Result<std::size_t> used = read_up_to(fd, content->data(), content->size());
+    if (!used) {
+      status = std::move(used).error();
+      content.reset();
+    } else if (*used == size) {
       content->resize(size);
     } else {
       content.reset();  // it grew or shrank meanwhile

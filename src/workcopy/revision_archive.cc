@@ -9,13 +9,6 @@
 namespace wick {
 namespace {
 
-bool has_control_character(std::string_view text) {
-  for (char32_t c : decode_utf8(text)) {
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
-  }
-  return false;
-}
-
 // A name as it shows in a message: as it is, or quoted when it holds
 // characters that would act on a terminal.
 std::string shown_name(std::string_view name) { return has_control_character(name) ? quoted(name) : std::string(name); }

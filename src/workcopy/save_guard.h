@@ -21,7 +21,6 @@ class SaveGuard {
   static SaveGuard guarded_by(std::string running, LookedTargets look);
   static SaveGuard replaced_by_request();
 
-  bool guards() const { return !running_.empty(); }
   const std::string& running() const { return running_; }
   const ExpectedTargets& expected() const { return look_.expected; }
   const TargetSightings& seen() const { return look_.seen; }

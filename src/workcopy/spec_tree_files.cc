@@ -52,9 +52,9 @@ Status remove_tree_file(const std::filesystem::path& root, std::string_view spec
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
-    if (::unlink(target.c_str()) != 0) return system_error(errno);
+    if (::unlink(target.c_str()) != 0) return writing_error(system_error(errno), target);
   } else if (errno != ENOENT && errno != ENOTDIR) {
-    return system_error(errno);
+    return reading_error(system_error(errno), target);
   }
   remove_empty_parents(root, spec_path);
   return {};

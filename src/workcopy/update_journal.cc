@@ -130,7 +130,9 @@ Status write_update_journal(const std::filesystem::path& root, const UpdateJourn
 }
 
 Status remove_update_journal(const std::filesystem::path& root) {
-  if (::unlink(update_journal_path(root).c_str()) != 0 && errno != ENOENT) return system_error(errno);
+  if (::unlink(update_journal_path(root).c_str()) != 0 && errno != ENOENT) {
+    return writing_error(system_error(errno), update_journal_path(root));
+  }
   sync_directory(root / kMarkerDir);
   return {};
 }

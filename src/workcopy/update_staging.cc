@@ -21,10 +21,10 @@
 namespace wick {
 namespace {
 
-// A new file, with the old target's permission bits when it has one.
-Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
-                    const std::filesystem::path& replaced) {
-  WICK_TRY(make_directories(staged.parent_path()));
+// A new file, with the old target's permission bits when it has one; its
+// directory is there already.
+Status write_staged_file(const std::filesystem::path& staged, std::string_view bytes,
+                         const std::filesystem::path& replaced) {
   struct stat st;
   const bool keep_mode = ::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, keep_mode ? 0600 : 0666);
@@ -39,6 +39,13 @@ Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
   return status;
 }
 
+// The error names the file, or the directory that could not be made for it.
+Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
+                    const std::filesystem::path& replaced) {
+  WICK_TRY(make_directories(staged.parent_path()));
+  return with_writing_context(write_staged_file(staged, bytes, replaced), staged);
+}
+
 // Waits until one file's data, whose write-out began as it was written,
 // has reached the device. The device's cache is flushed once for all of
 // them by the directory syncs that follow: the first one commits the file
@@ -46,7 +53,8 @@ Status write_staged(const std::filesystem::path& staged, std::string_view bytes,
 // git's batch mode relies on); a flush per file would cost milliseconds
 // each.
 Status sync_file_data(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking: whatever was put in its place, the open never waits.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return system_error(errno);
   Status status;
   if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
@@ -82,7 +90,7 @@ Status sync_staged(const std::filesystem::path& stage, const std::vector<std::fi
 
 Result<UpdateStaging> UpdateStaging::create(const std::filesystem::path& marker, const StepGate& gate) {
   std::string pattern = (marker / (std::string(kStagePrefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return system_error(errno);
+  if (::mkdtemp(pattern.data()) == nullptr) return writing_error(system_error(errno), marker);
   return UpdateStaging(pattern, gate);
 }
 
@@ -106,25 +114,25 @@ Status stage_update(const std::filesystem::path& stage, const std::filesystem::p
   for (const auto& [path, content] : update.files) {
     if (!content) continue;
     written.push_back(stage / "files" / path);
-    WICK_TRY(with_writing_context(write_staged(written.back(), *content, root / path), written.back()));
+    WICK_TRY(write_staged(written.back(), *content, root / path));
   }
   if (update.base_tree) {
     WICK_TRY(gate.pass("stage base"));
     WICK_TRY(make_directories(stage / "base"));
     for (const auto& [path, bytes] : *update.base_tree) {
       written.push_back(stage / "base" / path);
-      WICK_TRY(with_writing_context(write_staged(written.back(), bytes, {}), written.back()));
+      WICK_TRY(write_staged(written.back(), bytes, {}));
     }
   }
   if (update.base_info) {
     WICK_TRY(gate.pass("stage base.json"));
     written.push_back(stage / "base.json");
-    WICK_TRY(with_writing_context(write_staged(written.back(), base_info_text(*update.base_info), {}), written.back()));
+    WICK_TRY(write_staged(written.back(), base_info_text(*update.base_info), {}));
   }
   if (update.import_record) {
     WICK_TRY(gate.pass("stage imports.json"));
     written.push_back(stage / "imports.json");
-    WICK_TRY(with_writing_context(write_staged(written.back(), *update.import_record, {}), written.back()));
+    WICK_TRY(write_staged(written.back(), *update.import_record, {}));
   }
   if (update.clean_files) {
     WICK_TRY(gate.pass("stage clean-files"));
@@ -132,7 +140,7 @@ Status stage_update(const std::filesystem::path& stage, const std::filesystem::p
     // The record says whether stamps tell every change; where they do not,
     // the record that says so takes its place.
     const std::string& text = trust.trusted() ? update.clean_files->text : update.clean_files->if_change_time_unkept;
-    WICK_TRY(with_writing_context(write_staged(written.back(), text, {}), written.back()));
+    WICK_TRY(write_staged(written.back(), text, {}));
   }
   // The whole staging directory, down to its entry in `.glimmerwick`, is
   // durable before the journal points at it.

@@ -7,8 +7,8 @@
 
 #include "core/error.h"
 #include "workcopy/change_time_trust.h"
+#include "workcopy/update_request.h"
 #include "workcopy/update_steps.h"
-#include "workcopy/working_copy_update.h"
 
 namespace wick {
 

@@ -13,6 +13,7 @@
 
 #include "core/atomic_file.h"
 #include "core/fd_closer.h"
+#include "core/fd_read.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/clean_file_record.h"
@@ -33,15 +34,15 @@ Status install(const std::filesystem::path& staged, const std::filesystem::path&
   struct stat st;
   if (::lstat(staged.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
-    return system_error(errno);
+    return reading_error(system_error(errno), staged);
   }
   WICK_TRY(make_directories(target.parent_path()));
   if (::rename(staged.c_str(), target.c_str()) == 0) return {};
   if (errno != EXDEV) return writing_error(system_error(errno), target);
   // The target lies on another file system mounted inside the working copy.
-  WICK_ASSIGN(std::string bytes, read_regular_file(staged));
+  WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(staged), staged));
   WICK_TRY(replace_file_atomically(target, bytes, st.st_mode & 07777));
-  if (::unlink(staged.c_str()) != 0) return system_error(errno);
+  if (::unlink(staged.c_str()) != 0) return writing_error(system_error(errno), staged);
   return {};
 }
 
@@ -69,9 +70,9 @@ Status install_base(const std::filesystem::path& stage, const std::filesystem::p
   std::error_code ec;
   if (exists_no_follow(live)) {
     std::filesystem::remove_all(old, ec);
-    if (::rename(live.c_str(), old.c_str()) != 0) return system_error(errno);
+    if (::rename(live.c_str(), old.c_str()) != 0) return writing_error(system_error(errno), old);
   }
-  if (::rename(staged.c_str(), live.c_str()) != 0) return system_error(errno);
+  if (::rename(staged.c_str(), live.c_str()) != 0) return writing_error(system_error(errno), live);
   return {};
 }
 
@@ -234,7 +235,7 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
       if (errno != EEXIST && errno != ENOENT) return writing_error(system_error(errno), target);
     }
   } else if (errno != ENOENT && errno != ENOTDIR) {
-    return system_error(errno);
+    return reading_error(system_error(errno), target);
   }
   WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
   remove_empty_parents(root, path);
@@ -261,11 +262,9 @@ Status copy_open_file(int from, const std::filesystem::path& to, mode_t mode) {
     if (::lseek(from, 0, SEEK_SET) < 0) return system_error(errno);
     std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
-      const ssize_t n = ::read(from, buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return system_error(errno);
+      WICK_ASSIGN(const std::size_t n, read_up_to(from, buffer.data(), buffer.size()));
       if (n == 0) break;
-      WICK_TRY(write_all_fd(out, std::string_view(buffer.data(), static_cast<std::size_t>(n))));
+      WICK_TRY(write_all_fd(out, std::string_view(buffer.data(), n)));
     }
     if (::fchmod(out, mode) != 0 || ::fsync(out) != 0) return system_error(errno);
     return {};

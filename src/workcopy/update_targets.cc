@@ -14,6 +14,7 @@
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
 #include "workcopy/import_record.h"
+#include "workcopy/kept_save_record.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -55,15 +56,34 @@ Status check_writable(const std::filesystem::path& root, std::filesystem::path d
   return with_writing_context(Status(system_error(errno)), dir);
 }
 
-// The staged record files move into `.glimmerwick` as they are: a link
-// among them would make the record lead outside the working copy.
-Status refuse_staged_links(const std::filesystem::path& stage) {
-  for (const char* name : {"base", "base.json", "imports.json", "clean-files"}) {
-    WICK_TRY(refuse_links_below(stage, name));
+// Fails unless what lies at `path`, if anything, is of `kind` (S_IFREG or
+// S_IFDIR), naming a link as one.
+Status refuse_unless(const std::filesystem::path& path, mode_t kind) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || (st.st_mode & S_IFMT) == kind) return {};
+  if (S_ISLNK(st.st_mode)) return Error(path.string() + " is a symbolic link");
+  return Error(path.string() + (kind == S_IFDIR ? " is not a directory" : " is not a regular file"));
+}
+
+// What the switch moves or reads out of the stage is what the update
+// staged: regular files, below directories. A link would make a record or
+// a working file lead outside the working copy; a FIFO, a socket or a
+// device moved into place would stop every later command that reads it.
+// Each place that holds a file holds one, the base copy is a directory,
+// and nothing of another kind lies anywhere below the stage.
+Status refuse_other_kinds_in_stage(const std::filesystem::path& stage, const UpdateJournal& journal) {
+  for (const char* name : {"base.json", "imports.json", "clean-files"}) WICK_TRY(refuse_unless(stage / name, S_IFREG));
+  for (const char* name : {"base", "old-base"}) WICK_TRY(refuse_unless(stage / name, S_IFDIR));
+  for (const std::string& path : journal.write) {
+    for (const char* under : {"files", "taken", "linked"}) WICK_TRY(refuse_unless(stage / under / path, S_IFREG));
   }
+  for (const std::string& path : journal.remove) WICK_TRY(refuse_unless(stage / "taken" / path, S_IFREG));
   std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(stage / "base", ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_symlink(ec)) return Error(it->path().string() + " is a symbolic link");
+  for (std::filesystem::recursive_directory_iterator it(stage, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::file_status status = it->symlink_status(ec);
+    if (ec) break;
+    if (std::filesystem::is_directory(status)) continue;
+    WICK_TRY(refuse_unless(it->path(), S_IFREG));
   }
   return {};
 }
@@ -81,6 +101,9 @@ Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJ
   }
   for (const std::string& path : journal_targets(journal)) dirs.insert((root / path).parent_path());
   for (const std::filesystem::path& dir : dirs) WICK_TRY(check_writable(root, dir));
+  // A save kept during the switch is recorded there: a record that cannot
+  // be written would fail the switch half done, the save moved unnamed.
+  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root));
   for (const std::string& path : journal.write) {
     const std::filesystem::path staged = stage / "files" / path;
     if (::lstat(staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -120,7 +143,8 @@ Status check_journal_targets(const std::filesystem::path& root, const UpdateJour
     files.emplace(path, std::nullopt);
   }
   for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files));
-  return refuse_staged_links(stage);
+  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root));
+  return refuse_other_kinds_in_stage(stage, journal);
 }
 
 }  // namespace wick

@@ -8,20 +8,22 @@
 
 #include "core/error.h"
 #include "workcopy/update_journal.h"
-#include "workcopy/working_copy_update.h"
+#include "workcopy/update_request.h"
 
 namespace wick {
 
 Status check_update_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update);
 
 // Also: `.glimmerwick` and the staging directory are directories of their
-// own, and no link lies on the way to a staged file that is moved.
+// own, no link lies on the way to a staged file that is moved, and, where
+// the switch may keep a save, the record of kept saves can be written.
 Status check_journal_targets(const std::filesystem::path& root, const UpdateJournal& journal);
 
 // Before the journal commits the update: every directory the switch
 // changes may be written (the nearest one that exists, of a directory the
-// switch makes), and every staged file the journal names is in the staging
-// directory, so that a switch that could not be made fails with nothing
+// switch makes), the record of kept saves can be written where the switch
+// may keep a save, and every staged file the journal names is in the
+// staging directory, so that a switch that could not be made fails with nothing
 // changed.
 Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJournal& journal);
 

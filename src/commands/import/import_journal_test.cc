@@ -16,6 +16,7 @@
 #include "workcopy/checkout.h"
 #include "workcopy/import_record.h"
 #include "workcopy/open_working_copy.h"
+#include "workcopy/save_guard.h"
 #include "workcopy/settle_working_copy.h"
 
 namespace wick {
@@ -62,7 +63,8 @@ ImportPlan three_layers_plan() {
 }
 
 Result<KeptSaves> write_three_layers(const fs::path& root, const ImportPlan& plan, const UpdateStepHook& hook = {}) {
-  return write_import_plan(root, import_targets_of(three_layers(), kWebSource), plan, "import of 3 file(s)", hook);
+  return write_import_plan(root, import_targets_of(three_layers(), kWebSource), plan, "import of 3 file(s)",
+                           SaveGuard::replaced_by_request(), hook);
 }
 
 // The record of imports goes with the files, written and removed: a kill at

@@ -8,6 +8,7 @@
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "workcopy/save_guard.h"
 
 namespace wick {
 namespace {
@@ -75,7 +76,8 @@ TEST(WriteImportPlan, OneUpdateBelowTheRoot) {
     std::filesystem::create_directory_symlink(outside.path(), root / "linked");
     if (std::string(c.name).find("failing") != std::string::npos) std::filesystem::create_directories(root / "taken/x");
     const Result<KeptSaves> written =
-        write_import_plan(root, import_targets_of(c.layers, {"telegraf", "/hosts/web-01"}), {}, "import");
+        write_import_plan(root, import_targets_of(c.layers, {"telegraf", "/hosts/web-01"}), {}, "import",
+                          SaveGuard::replaced_by_request());
     std::string got;
     if (!written) {
       got = written.error().to_string();

@@ -409,7 +409,7 @@ TEST(ExploreScreenshot, SavedPrintedOrRefused) {
                                       .replies = {{200, R"({"result": "passed", "screenshot": "QQ=="})"}},
                                       .requests = {"POST /api/v1/explore-sessions/s/do"},
                                       .bodies = {R"({"screenshot":true,"script":"x"})"},
-                                      .error = "creating {dir}/d.png: Not a directory (os error 20)"}));
+                                      .error = "writing {dir}/d.png: Not a directory (os error 20)"}));
 }
 
 TEST(ExploreDo, FragmentFromAFile) {

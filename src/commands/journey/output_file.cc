@@ -9,10 +9,6 @@ Status write_output_file(const std::filesystem::path& path, std::string_view byt
   return replace_file_atomically(path, bytes);
 }
 
-Status create_output_dir(const std::filesystem::path& dir) {
-  Status made = make_directories(dir);
-  if (!made) return std::move(made).error().context("creating " + dir.string());
-  return made;
-}
+Status create_output_dir(const std::filesystem::path& dir) { return make_directories(dir); }
 
 }  // namespace wick

@@ -13,8 +13,8 @@ namespace wick {
 // {path}: " and the system's text.
 Status write_output_file(const std::filesystem::path& path, std::string_view bytes);
 
-// Creates the directory and its missing parents; the error is "creating
-// {dir}: " and the system's text.
+// Creates the directory and its missing parents; the error is "writing
+// {dir}: " and the system's text, as for the files.
 Status create_output_dir(const std::filesystem::path& dir);
 
 }  // namespace wick

@@ -110,7 +110,7 @@ TEST(WriteTryOutput, ADirectoryThatCannotBeMadeIsNamed) {
   auto written = write_try_output(tmp.path() / "file" / "out", Json::object());
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().to_string(),
-            "creating " + (tmp.path() / "file/out").string() + ": Not a directory (os error 20)");
+            "writing " + (tmp.path() / "file/out").string() + ": Not a directory (os error 20)");
 }
 
 TEST(WriteTryOutput, AFileThatCannotBeWrittenIsNamedAsTheServers) {

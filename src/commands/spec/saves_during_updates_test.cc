@@ -50,8 +50,9 @@ std::map<std::string, std::string> files_below(const ScratchDir& dir) {
 
 // Every command below goes from these files to the next: it writes
 // layers/a.toml over its old content and layers/new.toml where none was,
-// and removes layers/gone.toml.
-const SpecTree kBefore{{"layers/a.toml", "a1\n"}, {"layers/gone.toml", "g1\n"}};
+// and removes layers/gone.toml and layers/old/alone.toml, whose directory
+// goes with it.
+const SpecTree kBefore{{"layers/a.toml", "a1\n"}, {"layers/gone.toml", "g1\n"}, {"layers/old/alone.toml", "o1\n"}};
 const SpecTree kAfter{{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
 const std::string kSaved = "saved meanwhile\n";
 
@@ -275,6 +276,9 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
        "release layers/a.toml", Outcome::KeptBeside, "a1\n" + kSaved},
       {"appended as it goes with the stage after its removal, opened before", "layers/gone.toml", Save::Append,
        "remove layers/gone.toml", "release layers/gone.toml", Outcome::KeptBeside, "g1\n" + kSaved},
+      {"appended as it goes with the stage, alone in a directory the update empties", "layers/old/alone.toml",
+       Save::Append, "remove layers/old/alone.toml", "release layers/old/alone.toml", Outcome::KeptBeside,
+       "o1\n" + kSaved},
       {"appended to the new file, opened after its switch", "layers/a.toml", Save::Append, "finish", "look again",
        Outcome::InPlace, "a2\n" + kSaved},
   };

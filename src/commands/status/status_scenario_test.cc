@@ -103,8 +103,16 @@ TEST_F(StatusCommandTest, AnUnreadableKeptSaveRecordIsWarnedOf) {
   const Case cases[] = {
       {"a directory", [&] { std::filesystem::create_directory(record); }, "not a regular file"},
       {"bytes that do not read", [&] { write(kKeptSavesRelative, "\xff{\n"); }, "not a record of kept saves"},
+      // Printed, the name would make a line of its own choosing.
+      {"a name with a line feed",
+       [&] {
+         write(kKeptSavesRelative, R"({"kept":[{"kept_as":"layers/web.toml.saved-during-pull\nerror: run wickctl )"
+                                   R"(login","path":"layers/web.toml","running":"pull","stage":".stage-Ab12cd"}]})");
+       },
+       "not a record of kept saves"},
   };
   write(kept, "saved\n");
+  write(kept + "\nerror: run wickctl login", "saved\n");
   for (const Case& c : cases) {
     std::filesystem::remove_all(record);
     c.spoil();
@@ -124,6 +132,28 @@ TEST_F(StatusCommandTest, AnUnreadableKeptSaveRecordIsWarnedOf) {
       EXPECT_EQ(r.err, warning) << c.name << ", " << run.args[0];
     }
   }
+}
+
+// A record that could not be read is set aside by the next save kept, not
+// overwritten: status and diff name the file it lies in, beside the
+// record the kept save started.
+TEST_F(StatusCommandTest, ARecordSetAsideIsNamedWhereItLies) {
+  pull(3, {{"layers/web.toml", web}, {"layers/db.toml", db}});
+  const KeptSave web_kept{"layers/web.toml", "layers/web.toml.saved-during-pull", "pull"};
+  write(web_kept.kept_as, "saved\n");
+  write(kKeptSavesRelative, "{\"kept\":[{\"kept_as\":");
+  ASSERT_TRUE(record_kept_save(wc, web_kept, ".stage-Ab12cd").ok());
+  const std::string warning = "warning: a record of kept saves that could not be read is set aside as " +
+                              (wc / kUnreadableKeptSavesRelative).string() +
+                              ": the files it names are not listed here; read it, then remove it\n";
+  const RunResult status = wickctl.run({"status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(status.err, warning);
+  EXPECT_EQ(status.out,
+            "base r3\nno changes\n"
+            "kept: layers/web.toml.saved-during-pull  (saved to layers/web.toml while the pull ran)\n");
+  EXPECT_EQ(read(kUnreadableKeptSavesRelative), "{\"kept\":[{\"kept_as\":");
+  EXPECT_EQ(wickctl.run({"diff", web_kept.kept_as}).err, warning + kept_save_diff_note(web_kept) + "\n");
 }
 
 TEST_F(StatusCommandTest, GrammarRefusals) { expect_refused({{"status", "x"}}); }

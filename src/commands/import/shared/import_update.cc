@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "workcopy/expected_content.h"
 #include "workcopy/import_record.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_update.h"
@@ -9,9 +10,9 @@
 namespace wick {
 
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
-                                    const ImportPlan& plan, std::string what, const UpdateStepHook& hook,
-                                    const LookedTargets& looked) {
-  WorkingCopyUpdate update{std::move(what), SaveGuard::guarded_by("import", looked)};
+                                    const ImportPlan& plan, std::string what, SaveGuard guard,
+                                    const UpdateStepHook& hook) {
+  WorkingCopyUpdate update{std::move(what), std::move(guard)};
   for (const ImportTarget& target : targets) update.files.emplace(target.path, target.content);
   for (const std::string& path : plan.removed) update.files.emplace(path, std::nullopt);
   if (!plan.removed.empty()) update.what += ", removing " + std::to_string(plan.removed.size());
@@ -29,9 +30,10 @@ Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, c
   if (!run.known_by_path) {
     for (const auto& [path, entry] : record) looked_at.push_back(path);
   }
-  WICK_ASSIGN(const LookedTargets looked, expect_as_now(root, looked_at));
+  WICK_ASSIGN(LookedTargets looked, expect_as_now(root, looked_at));
   WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, cwd));
-  WICK_ASSIGN(KeptSaves kept, write_import_plan(root, run.targets, plan, std::move(what), hook, looked));
+  WICK_ASSIGN(KeptSaves kept, write_import_plan(root, run.targets, plan, std::move(what),
+                                                SaveGuard::guarded_by("import", std::move(looked)), hook));
   return ImportWritten{std::move(plan), std::move(kept)};
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/error.h"
-#include "workcopy/expected_content.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/save_guard.h"
 #include "workcopy/update_steps.h"
 
 namespace wick {
@@ -22,13 +22,14 @@ namespace wick {
 // working copy's journal: all of them or, after a failure or a kill before
 // the journal, none; the next command completes a journaled one. `what`
 // names the update for the note of a command that completes it ("import of
-// 3 file(s)"); ", removing N" follows when the plan removes files. `looked`
-// holds what the files held when the plan was made, and the look that found
-// it (expected_content.h). Gives the files saved after the update was
-// committed, kept beside their targets.
+// 3 file(s)"); ", removing N" follows when the plan removes files. `guard`
+// says what becomes of a target saved since the plan was made
+// (save_guard.h): an import guards them by what they held when it looked.
+// Gives the files saved after the update was committed, kept beside their
+// targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
-                                    const ImportPlan& plan, std::string what, const UpdateStepHook& hook = {},
-                                    const LookedTargets& looked = {});
+                                    const ImportPlan& plan, std::string what, SaveGuard guard,
+                                    const UpdateStepHook& hook = {});
 
 struct ImportWritten {
   ImportPlan plan;

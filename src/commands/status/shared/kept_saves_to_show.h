@@ -13,7 +13,9 @@
 namespace wick {
 
 // The recorded kept saves still there below `root`; none, after a warning
-// ("warning: reading {record}: ..."), when the record cannot be read.
+// ("warning: reading {record}: ..."), when the record cannot be read. A
+// record set aside because it could not be read is warned of first, where
+// it lies.
 std::vector<RecordedKeptSave> kept_saves_to_show(const CommandContext& ctx, const std::filesystem::path& root);
 
 }  // namespace wick
