@@ -95,8 +95,11 @@ TEST(WorkingCopyUpdateTest, TheStepsOfACheckout) {
                                              "look again",
                                              "clean",
                                              "release layers/a.toml",
+                                             "read released layers/a.toml",
                                              "release routes/c.toml",
-                                             "release layers/gone/b.toml"};
+                                             "read released routes/c.toml",
+                                             "release layers/gone/b.toml",
+                                             "read released layers/gone/b.toml"};
   EXPECT_EQ(moves, expected);
   EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
   EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
@@ -159,7 +162,7 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
     const bool switched = step > journal;
     EXPECT_EQ(snapshot(dir), switched ? s.new_state : s.old_state) << *step;
     // Only a journal still there is completed, with a note.
-    const bool journal_gone = *step == "clean" || step->starts_with("release ");
+    const bool journal_gone = step > std::find(s.steps.begin(), s.steps.end(), "look again");
     EXPECT_EQ(note->has_value(), switched && !journal_gone) << *step;
     EXPECT_FALSE(needs_settling(dir.path())) << *step;
   }
