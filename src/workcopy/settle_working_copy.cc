@@ -112,7 +112,9 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
     // Its first look was the killed writer's: every target is read again.
-    Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected));
+    std::string warning;
+    const UpdateWarning warn = [&warning](const std::string& line) { warning = line; };
+    Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected), warn);
     if (!finished) {
       return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
                               journal.what, root);
@@ -122,6 +124,7 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     std::optional<std::string> completed;
     if (!quiet || !kept.empty()) completed = "note: completed an interrupted " + journal.what + " in " + root.string();
     for (const KeptSave& save : kept) *completed += "\n" + kept_save_warning(save);
+    if (!warning.empty()) completed = completed ? *completed + "\n" + warning : warning;
     if (completed) note = note ? *note + "\n" + *completed : *completed;
   }
   remove_marker_leftovers(root);

@@ -419,11 +419,18 @@ Status sync_switched(const std::filesystem::path& root, const UpdateJournal& jou
 
 }  // namespace
 
+std::string without_link_warning(const std::filesystem::path& root, std::string_view running) {
+  return "warning: " + root.string() + " is on a file system that makes no hard links: the " + std::string(running) +
+         " puts each new file in with a rename that looks first, and a file saved there at that very moment is "
+         "replaced unseen";
+}
+
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch) {
+                                const TargetWatch& watch, const UpdateWarning& warn) {
   const std::filesystem::path marker = root / kMarkerDir;
   const std::filesystem::path stage = marker / journal.stage;
   KeptSaves kept;
+  bool warned = false;
   for (const std::string& path : journal.remove) {
     WICK_TRY(gate.pass("remove " + path));
     WICK_TRY(gate.pass("switch " + path));
@@ -437,6 +444,10 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
     WICK_TRY(gate.pass("switch " + path));
     WICK_ASSIGN(Switched exchanged, exchange_in(root, path, stage, journal, gate, kept));
     if (exchanged == Switched::Done) continue;
+    if (exchanged == Switched::WithoutLink && watch.watches(path) && !warned) {
+      warned = true;
+      if (warn) warn(without_link_warning(root, journal.running));
+    }
     if (watch.watches(path)) {
       WICK_ASSIGN(Switched put,
                   take_then_put_in(root, path, stage, journal, exchanged != Switched::WithoutLink, gate, kept));

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -16,12 +18,21 @@
 
 namespace wick {
 
+// Told once what the operator should know of how an update was made: that
+// the working copy's file system makes no hard links, so that a save at the
+// very moment a new file goes in can be replaced unseen (the README's
+// Limits).
+using UpdateWarning = std::function<void(const std::string&)>;
+
+// That warning, for the working copy at `root` and the command `running`.
+std::string without_link_warning(const std::filesystem::path& root, std::string_view running);
+
 // Makes the switch `journal` records, then sets the journal aside into the
 // staging directory, releases what the switch took away and removes the
 // staging directory with it. Every step may have been made already by a process
 // killed later. Gives the files kept beside their targets.
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch);
+                                const TargetWatch& watch, const UpdateWarning& warn = {});
 
 // True when the staging directory `stage` (a name in `.glimmerwick`) holds
 // the journal of a switch that was made, set aside there until every file

@@ -167,6 +167,20 @@ std::vector<std::string> steps_of(const Command& command) {
   return steps;
 }
 
+// `note`, from a command that completed an update, without the warning
+// that a switch on a file system without links adds, which is checked
+// here: there only, and once.
+std::string without_link_note(std::string note, const FileSystem& file_system, const fs::path& dir,
+                              const std::string& running) {
+  const std::string line = "\n" + without_link_warning(dir, running);
+  const std::size_t at = note.find(line);
+  if (at == std::string::npos) return note;
+  EXPECT_EQ(file_system.refused, Refused::ExchangeAndLink) << file_system.name << ": " << note;
+  note.erase(at, line.size());
+  EXPECT_EQ(note.find(line), std::string::npos) << file_system.name << ": " << note;
+  return note;
+}
+
 enum class Outcome {
   // The command fails naming the file; nothing else changed.
   Refused,
@@ -196,13 +210,13 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
       {"finish",                  "layers/new.toml",  Outcome::InPlace},
   };
   // clang-format on
-  for (const FileSystem& fs : file_systems()) {
+  for (const FileSystem& file_system : file_systems()) {
     std::optional<RefusedCalls> refused;
-    if (fs.refused) refused.emplace(*fs.refused);
+    if (file_system.refused) refused.emplace(*file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
-        const std::string trace = command.name + fs.name + ", " + row.saved + " saved at " + row.step;
+        const std::string trace = command.name + file_system.name + ", " + row.saved + " saved at " + row.step;
         ScratchDir dir;
         command.set_up(dir);
         std::map<std::string, std::string> expected = files_below(dir);
@@ -323,16 +337,16 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
       {"appended as its new file is put in, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
        "put in layers/a.toml", Outcome::KeptBeside, "a1\n" + kSaved},
   };
-  for (const FileSystem& fs : file_systems()) {
+  for (const FileSystem& file_system : file_systems()) {
     std::optional<RefusedCalls> refused;
-    if (fs.refused) refused.emplace(*fs.refused);
+    if (file_system.refused) refused.emplace(*file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
         // The exchange puts the new file in as it takes the target away,
         // in one step.
-        if (!fs.refused && row.saved_at.starts_with("put in ")) continue;
-        const std::string trace = command.name + fs.name + ", " + row.saved + " " + row.name;
+        if (!file_system.refused && row.saved_at.starts_with("put in ")) continue;
+        const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         ScratchDir dir;
         command.set_up(dir);
         int appending = -1;
@@ -409,13 +423,13 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
       {"a file switched already", "write layers/new.toml", "layers/a.toml", false},
       {"a target holding its staged bytes", "write layers/new.toml", "layers/new.toml", false, true},
   };
-  for (const FileSystem& fs : file_systems()) {
+  for (const FileSystem& file_system : file_systems()) {
     std::optional<RefusedCalls> refused;
-    if (fs.refused) refused.emplace(*fs.refused);
+    if (file_system.refused) refused.emplace(*file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
-        const std::string trace = command.name + fs.name + ", " + row.name;
+        const std::string trace = command.name + file_system.name + ", " + row.name;
         ScratchDir dir;
         command.set_up(dir);
         bool saved = false;
@@ -436,6 +450,7 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
         ASSERT_TRUE(saved) << trace;
         auto note = settle_working_copy(dir.path());
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
         ASSERT_TRUE(note->has_value()) << trace;
         const std::string kept_as = row.saved + ".saved-during-" + command.name;
         std::map<std::string, std::string> expected = after;
@@ -500,9 +515,9 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
 // after its look.
 TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
   const std::vector<std::string> appended = {"layers/a.toml", "layers/gone.toml"};
-  for (const FileSystem& fs : file_systems()) {
+  for (const FileSystem& file_system : file_systems()) {
     std::optional<RefusedCalls> refused;
-    if (fs.refused) refused.emplace(*fs.refused);
+    if (file_system.refused) refused.emplace(*file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::vector<std::string> steps = steps_of(command);
       const std::map<std::string, std::string> after = undisturbed(command);
@@ -510,7 +525,7 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
       const auto last_look = std::find(steps.begin(), steps.end(), "look again");
       ASSERT_NE(last_look, steps.end()) << command.name;
       for (auto step = last_look + 1; step != steps.end(); ++step) {
-        const std::string trace = command.name + fs.name + ", killed at " + *step;
+        const std::string trace = command.name + file_system.name + ", killed at " + *step;
         ScratchDir dir;
         command.set_up(dir);
         std::vector<int> appending;
@@ -527,6 +542,7 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         ASSERT_FALSE(ran.ok()) << trace;
         auto note = settle_working_copy(dir.path());
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
         std::map<std::string, std::string> expected = after;
         KeptSaves kept;
         for (const std::string& path : appended) {
@@ -570,13 +586,13 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
       {"appended as it goes with the stage, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
        "release layers/a.toml", "a1\n" + kSaved},
   };
-  for (const FileSystem& fs : file_systems()) {
+  for (const FileSystem& file_system : file_systems()) {
     std::optional<RefusedCalls> refused;
-    if (fs.refused) refused.emplace(*fs.refused);
+    if (file_system.refused) refused.emplace(*file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
-        const std::string trace = command.name + fs.name + ", " + row.saved + " " + row.name;
+        const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         ScratchDir dir;
         command.set_up(dir);
         int appending = -1;
@@ -598,6 +614,7 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
         EXPECT_EQ(ran.error().to_string(), "stopped before keep " + row.saved) << trace;
         auto note = settle_working_copy(dir.path());
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
         const KeptSave kept{row.saved, row.saved + ".saved-during-" + command.name, command.name};
         EXPECT_TRUE(note->value_or("").ends_with("\n" + kept_save_warning(kept)))
             << trace << ": " << note->value_or("");

@@ -14,6 +14,7 @@
 #include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/update_steps.h"
+#include "workcopy/update_switch.h"
 
 namespace wick {
 
@@ -28,7 +29,7 @@ namespace wick {
 // committed, kept beside their targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
                                     const ImportPlan& plan, std::string what, const UpdateStepHook& hook = {},
-                                    const LookedTargets& looked = {});
+                                    const LookedTargets& looked = {}, const UpdateWarning& warn = {});
 
 struct ImportWritten {
   ImportPlan plan;
@@ -42,6 +43,7 @@ struct ImportWritten {
 // with nothing written; one saved later is kept beside its target. The
 // caller holds the working copy's exclusive lock.
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
-                                            const std::filesystem::path& cwd, const UpdateStepHook& hook = {});
+                                            const std::filesystem::path& cwd, const UpdateStepHook& hook = {},
+                                            const UpdateWarning& warn = {});
 
 }  // namespace wick
