@@ -272,14 +272,15 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
 // it; then the staged file goes in by `link`, which fails where a file was
 // saved at the target meanwhile (kept beside, and the link made again),
 // and only then loses its staged name; then what was taken is looked at
-// in the stage. Where the
-// file system cannot link either, a rename that looks first whether a file
-// lies at the target stands in for the link: a file saved there between
-// that look and the rename is replaced unseen. Unsupported for a target
-// on another file system than the stage.
+// in the stage. Where the file system cannot link either, a rename that
+// replaces nothing stands in for the link; where it cannot refuse to
+// replace, that rename looks first whether a file lies at the target, and
+// a file saved there between that look and the rename is replaced unseen:
+// `checked_first` is set then. Unsupported for a target on another file
+// system than the stage.
 Result<Switched> take_then_put_in(const std::filesystem::path& root, const std::string& path,
                                   const std::filesystem::path& stage, const UpdateJournal& journal, bool can_link,
-                                  StepGate& gate, KeptSaves& kept) {
+                                  StepGate& gate, KeptSaves& kept, bool& checked_first) {
   const std::filesystem::path staged = stage / "files" / path;
   const std::filesystem::path target = root / path;
   const std::filesystem::path taken = taken_path(stage, path);
@@ -306,7 +307,8 @@ Result<Switched> take_then_put_in(const std::filesystem::path& root, const std::
   WICK_TRY(gate.pass("put in " + path));
   WICK_TRY(make_directories(target.parent_path()));
   for (int saved_meanwhile = 0;; ++saved_meanwhile) {
-    const int put = can_link ? ::link(staged.c_str(), target.c_str()) : rename_no_replace(staged, target);
+    const int put =
+        can_link ? ::link(staged.c_str(), target.c_str()) : rename_no_replace(staged, target, &checked_first);
     if (put == 0) break;
     if (errno == EXDEV) return Switched::Unsupported;
     if (errno != EEXIST || saved_meanwhile == kMostSavesMeanwhile) return writing_error(system_error(errno), target);
@@ -420,9 +422,11 @@ Status sync_switched(const std::filesystem::path& root, const UpdateJournal& jou
 }  // namespace
 
 std::string without_link_warning(const std::filesystem::path& root, std::string_view running) {
-  return "warning: " + root.string() + " is on a file system that makes no hard links: the " + std::string(running) +
-         " puts each new file in with a rename that looks first, and a file saved there at that very moment is "
-         "replaced unseen";
+  return "warning: " + root.string() +
+         " is on a file system that can neither link files nor rename one without replacing another: the " +
+         std::string(running) +
+         " put new files in with a rename that looks first, and a file saved there at that very moment is replaced "
+         "unseen";
 }
 
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
@@ -430,6 +434,7 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
   const std::filesystem::path marker = root / kMarkerDir;
   const std::filesystem::path stage = marker / journal.stage;
   KeptSaves kept;
+  bool checked_first = false;
   bool warned = false;
   for (const std::string& path : journal.remove) {
     WICK_TRY(gate.pass("remove " + path));
@@ -444,13 +449,12 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
     WICK_TRY(gate.pass("switch " + path));
     WICK_ASSIGN(Switched exchanged, exchange_in(root, path, stage, journal, gate, kept));
     if (exchanged == Switched::Done) continue;
-    if (exchanged == Switched::WithoutLink && watch.watches(path) && !warned) {
-      warned = true;
-      if (warn) warn(without_link_warning(root, journal.running));
-    }
     if (watch.watches(path)) {
-      WICK_ASSIGN(Switched put,
-                  take_then_put_in(root, path, stage, journal, exchanged != Switched::WithoutLink, gate, kept));
+      WICK_ASSIGN(Switched put, take_then_put_in(root, path, stage, journal, exchanged != Switched::WithoutLink, gate,
+                                                 kept, checked_first));
+      // Told once, as it happens: the operator may want another file system.
+      if (checked_first && !warned && warn) warn(without_link_warning(root, journal.running));
+      warned = warned || checked_first;
       if (put == Switched::Done) continue;
     }
     const std::filesystem::path staged = stage / "files" / path;

@@ -19,9 +19,9 @@
 namespace wick {
 
 // Told once what the operator should know of how an update was made: that
-// the working copy's file system makes no hard links, so that a save at the
-// very moment a new file goes in can be replaced unseen (the README's
-// Limits).
+// the working copy's file system can neither link files nor rename one
+// without replacing another, so that a save at the very moment a new file
+// goes in can be replaced unseen (the README's Limits).
 using UpdateWarning = std::function<void(const std::string&)>;
 
 // That warning, for the working copy at `root` and the command `running`.

@@ -17,6 +17,7 @@
 #include "workcopy/testing/refused_calls.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/update_journal.h"
+#include "workcopy/update_switch.h"
 
 namespace wick {
 namespace {
@@ -197,10 +198,11 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
   }
 }
 
-// Where the file system makes no hard links, the switch puts each new file
-// in with a rename that looks first, which a save at that very moment can
-// slip under: it says so once, whoever makes the switch; where links are
-// made, it says nothing, with the exchange or without it.
+// Where the file system can neither link files nor rename one without
+// replacing another, the switch puts each new file in with a rename that
+// looks first, which a save at that very moment can slip under: it says so
+// once, whoever makes the switch; where links are made, it says nothing,
+// with the exchange or without it.
 TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
   struct Row {
     std::string name;
@@ -210,6 +212,7 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
   const std::vector<Row> rows = {
       {"this file system", std::nullopt, false},
       {"without the exchange", Refused::Exchange, false},
+      {"without link", Refused::Link, false},
       {"without exchange or link", Refused::ExchangeAndLink, true},
   };
   for (const Row& row : rows) {
@@ -220,10 +223,10 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
     std::vector<std::string> warnings;
     const UpdateWarning warn = [&warnings](const std::string& line) { warnings.push_back(line); };
     ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, {}, warn).ok()) << row.name;
-    const std::string warning = "warning: " + dir.path().string() +
-                                " is on a file system that makes no hard links: the pull puts each new file in with "
-                                "a rename that looks first, and a file saved there at that very moment is replaced "
-                                "unseen";
+    const std::string warning =
+        "warning: " + dir.path().string() +
+        " is on a file system that can neither link files nor rename one without replacing another: the pull put new "
+        "files in with a rename that looks first, and a file saved there at that very moment is replaced unseen";
     EXPECT_EQ(warnings, row.warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << row.name;
 
     // The command that completes a killed one's switch says it after its note.
@@ -236,9 +239,7 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
     auto note = settle_working_copy(killed.path());
     ASSERT_TRUE(note.ok()) << row.name << ": " << note.error().to_string();
     const std::string completed = "note: completed an interrupted checkout of r2 in " + killed.path().string();
-    EXPECT_EQ(*note, row.warned ? completed + "\n" + "warning: " + killed.path().string() +
-                                      warning.substr(warning.find(" is on a file system"))
-                                : completed)
+    EXPECT_EQ(*note, row.warned ? completed + "\n" + without_link_warning(killed.path(), "pull") : completed)
         << row.name;
   }
 }

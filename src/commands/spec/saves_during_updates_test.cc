@@ -149,6 +149,7 @@ const std::vector<FileSystem>& file_systems() {
   static const std::vector<FileSystem> all = {
       {"", std::nullopt},
       {" without the exchange", Refused::Exchange},
+      {" without link", Refused::Link},
       {" without exchange or link", Refused::ExchangeAndLink},
   };
   return all;

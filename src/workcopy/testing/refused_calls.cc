@@ -11,25 +11,31 @@
 namespace wick::testing {
 namespace {
 
-// 0: nothing refused; 1: flags of renameat2; 2: those and link.
-std::atomic<int> refused_level{0};
+std::atomic<bool> flags_refused{false};
+std::atomic<bool> link_refused{false};
 
-int level_of(Refused what) { return what == Refused::Exchange ? 1 : 2; }
+void refuse(Refused what) {
+  flags_refused = what != Refused::Link;
+  link_refused = what != Refused::Exchange;
+}
 
 }  // namespace
 
-RefusedCalls::RefusedCalls(Refused what) { refused_level = level_of(what); }
+RefusedCalls::RefusedCalls(Refused what) { refuse(what); }
 
-RefusedCalls::~RefusedCalls() { refused_level = 0; }
+RefusedCalls::~RefusedCalls() {
+  flags_refused = false;
+  link_refused = false;
+}
 
-void refuse_from_now_on(Refused what) { refused_level = level_of(what); }
+void refuse_from_now_on(Refused what) { refuse(what); }
 
 }  // namespace wick::testing
 
 // Defined here, these take the place of the C library's in every program
 // that links this file, or loads it first.
 extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) noexcept {
-  if (flags != 0 && wick::testing::refused_level > 0) {
+  if (flags != 0 && wick::testing::flags_refused) {
     errno = EINVAL;
     return -1;
   }
@@ -37,7 +43,7 @@ extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char*
 }
 
 extern "C" int link(const char* from, const char* to) noexcept {
-  if (wick::testing::refused_level > 1) {
+  if (wick::testing::link_refused) {
     errno = EPERM;
     return -1;
   }

@@ -1,13 +1,13 @@
-// A file system that cannot exchange two files, or neither exchange nor
-// link them, played on one that can: while a RefusedCalls lives, the
-// process's renameat2 refuses every flag with EINVAL, as FUSE file systems
-// answer it, and, where links are refused too, link fails with EPERM.
-// Outside its life both pass straight to the kernel.
+// A file system that cannot exchange two files, or link them, or either,
+// played on one that can: while a RefusedCalls lives, the process's
+// renameat2 refuses every flag with EINVAL, as FUSE file systems answer
+// it, and link fails with EPERM, as each is refused. Outside its life both
+// pass straight to the kernel.
 #pragma once
 
 namespace wick::testing {
 
-enum class Refused { Exchange, ExchangeAndLink };
+enum class Refused { Exchange, Link, ExchangeAndLink };
 
 class RefusedCalls {
  public:
