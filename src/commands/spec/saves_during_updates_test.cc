@@ -571,7 +571,9 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
 
 // A kill as a changed file is kept beside its target, between the record
 // that names it and its move: the record comes first, so the next command
-// finds the file where the killed one left it, keeps it and names it.
+// finds the file where the killed one left it, keeps it and names it. A
+// kill later, once the switch is made, leaves the kept file to the next
+// command to name too.
 TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
   struct Row {
     std::string name;
@@ -580,12 +582,16 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
     std::string opened_at;
     std::string saved_at;
     std::string holds;
+    // The step of the kill; as the saved file is kept when empty.
+    std::string killed_at = "";
   };
   const std::vector<Row> rows = {
       {"saved as it is switched", "layers/a.toml", Save::InPlace, "", "switch layers/a.toml", kSaved},
       {"saved as it is removed", "layers/gone.toml", Save::InPlace, "", "switch layers/gone.toml", kSaved},
       {"appended as it goes with the stage, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
        "release layers/a.toml", "a1\n" + kSaved},
+      {"kept as it went with the stage, then the next release killed", "layers/a.toml", Save::Append,
+       "write layers/a.toml", "release layers/a.toml", "a1\n" + kSaved, "release layers/gone.toml"},
   };
   for (const FileSystem& file_system : file_systems()) {
     std::optional<RefusedCalls> refused;
@@ -594,6 +600,7 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
+        const std::string killed_at = row.killed_at.empty() ? "keep " + row.saved : row.killed_at;
         ScratchDir dir;
         command.set_up(dir);
         int appending = -1;
@@ -606,13 +613,13 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
             save_as(dir, row.saved, row.how, appending);
             saved = true;
           }
-          return at == "keep " + row.saved ? StepAction::Stop : StepAction::Go;
+          return at == killed_at ? StepAction::Stop : StepAction::Go;
         };
         const Result<KeptSaves> ran = command.run(dir, hook);
         if (appending >= 0) ::close(appending);
         ASSERT_TRUE(saved) << trace;
         ASSERT_FALSE(ran.ok()) << trace;
-        EXPECT_EQ(ran.error().to_string(), "stopped before keep " + row.saved) << trace;
+        EXPECT_EQ(ran.error().to_string(), "stopped before " + killed_at) << trace;
         auto note = settle_working_copy(dir.path());
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
         if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
