@@ -45,21 +45,6 @@ Result<UpdateJournal> journal_to_complete(const std::filesystem::path& root) {
   return journal;
 }
 
-}  // namespace
-
-KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen) {
-  Result<std::vector<RecordedKeptSave>> recorded = recorded_kept_saves(root);
-  KeptSaves kept = recorded ? kept_saves_of_update(*recorded, stage) : KeptSaves();
-  for (const KeptSave& save : seen) {
-    if (std::find(kept.begin(), kept.end(), save) == kept.end()) kept.push_back(save);
-  }
-  return kept;
-}
-
-bool needs_settling(const std::filesystem::path& root) {
-  return has_update_journal(root) || has_marker_leftovers(root);
-}
-
 // Stages in `.glimmerwick` whose switch was made but whose taken files
 // are not all released yet: a writer killed after its journal was set
 // aside.
@@ -98,6 +83,21 @@ Result<std::optional<std::string>> complete_release(const std::filesystem::path&
   std::string note = "note: completed an interrupted " + journal->what + " in " + root.string();
   for (const KeptSave& save : kept) note += "\n" + kept_save_warning(save);
   return std::optional<std::string>(std::move(note));
+}
+
+}  // namespace
+
+KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen) {
+  Result<std::vector<RecordedKeptSave>> recorded = recorded_kept_saves(root);
+  KeptSaves kept = recorded ? kept_saves_of_update(*recorded, stage) : KeptSaves();
+  for (const KeptSave& save : seen) {
+    if (std::find(kept.begin(), kept.end(), save) == kept.end()) kept.push_back(save);
+  }
+  return kept;
+}
+
+bool needs_settling(const std::filesystem::path& root) {
+  return has_update_journal(root) || has_marker_leftovers(root);
 }
 
 Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root) {
