@@ -139,7 +139,7 @@ std::map<std::string, std::string> undisturbed(const Command& command) {
 }
 
 // The file systems every rule below holds on: this one, and it played as
-// one that cannot exchange two files, or link them either.
+// one that cannot exchange two files, or link them, or do either.
 struct FileSystem {
   std::string name;
   std::optional<Refused> refused;
