@@ -11,6 +11,7 @@
 #include "workcopy/kept_save.h"
 #include "workcopy/spec_tree.h"
 #include "workcopy/update_steps.h"
+#include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -31,6 +32,7 @@ struct CheckedOut {
   KeptSaves kept;
 };
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                      std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {});
+                                      std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {},
+                                      const UpdateWarning& warn = {});
 
 }  // namespace wick

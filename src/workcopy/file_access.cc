@@ -127,9 +127,10 @@ Status refuse_links_below(const std::filesystem::path& root, std::string_view re
   return {};
 }
 
-int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool* checked_first) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (checked_first) *checked_first = true;
   if (exists_no_follow(to)) {
     errno = EEXIST;
     return -1;

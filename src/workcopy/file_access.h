@@ -46,8 +46,9 @@ bool is_regular_file_no_follow(const std::filesystem::path& path);
 // Renames without replacing anything at `to`: 0, or -1 with errno (EEXIST
 // when something lies there). A file system that cannot refuse that itself
 // (some FUSE ones) gets the check made just before; the caller holds the
-// working copy's lock.
-int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+// working copy's lock. `checked_first`, when given, is set where it was.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                      bool* checked_first = nullptr);
 
 // Makes the directory and its missing ancestors; the error names `dir`
 // ("writing {dir}: ..."), as every failed write names what it writes.

@@ -205,9 +205,10 @@ TEST(HalfDoneUpdateTest, ARecordOfKeptSavesThatCannotBeWrittenIsFoundBeforeTheJo
   }
 }
 
-// A save kept beside its target whose record cannot be written (here a
-// directory put in the record's place during the switch) is named by the
-// failing command all the same, with the file it holds.
+// A save to be kept beside its target whose record cannot be written (here
+// a directory put in the record's place during the switch) is named by the
+// failing command, and is not moved unrecorded: once the record's place is
+// mended, the next command keeps it there and names it.
 TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
   ScratchDir dir;
   ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
@@ -221,10 +222,16 @@ TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
   auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
   ASSERT_FALSE(pulled.ok());
   EXPECT_EQ(half_done_first_line(pulled.error().to_string()),
-            "recording layers/a.toml.saved-during-pull, which holds what was saved to layers/a.toml while the pull "
-            "ran: " +
+            "recording layers/a.toml.saved-during-pull, which is to keep what was saved to layers/a.toml while the "
+            "pull ran: " +
                 (dir / kKeptSavesRelative).string() + " is not a regular file");
+  EXPECT_FALSE(fs::exists(dir / "layers/a.toml.saved-during-pull"));
+  fs::remove(dir / kKeptSavesRelative);
+  auto settled = settle_working_copy(dir.path());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
   EXPECT_EQ(dir.read("layers/a.toml.saved-during-pull"), "saved meanwhile");
+  ASSERT_TRUE(settled->has_value());
+  EXPECT_NE(settled->value().find("layers/a.toml.saved-during-pull"), std::string::npos) << settled->value();
 }
 
 // Puts a file of `kind` (S_IFIFO, S_IFSOCK or S_IFCHR) at `path`; false

@@ -37,19 +37,21 @@ std::string with_suffix(const std::string& spec_path, const std::string& suffix)
 }  // namespace
 
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                 std::string_view running) {
-  return keep_taken_save_beside(root, spec_path, root / spec_path, running);
+                                                 std::string_view running, const BeforeKeeping& before) {
+  return keep_taken_save_beside(root, spec_path, root / spec_path, running, before);
 }
 
 Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                       const std::filesystem::path& from, std::string_view running) {
+                                                       const std::filesystem::path& from, std::string_view running,
+                                                       const BeforeKeeping& before) {
   const std::string suffix = ".saved-during-" + std::string(running);
   if (from != root / spec_path) WICK_TRY(make_directories((root / spec_path).parent_path()));
   for (int n = 1; n <= kMostKeptNames; ++n) {
     const std::string kept_as = with_suffix(spec_path, n == 1 ? suffix : suffix + "-" + std::to_string(n));
-    if (rename_no_replace(from, root / kept_as) == 0) {
-      return std::optional<KeptSave>(KeptSave{spec_path, kept_as, std::string(running)});
-    }
+    if (exists_no_follow(root / kept_as)) continue;
+    const KeptSave kept{spec_path, kept_as, std::string(running)};
+    if (before) WICK_TRY(before(kept));
+    if (rename_no_replace(from, root / kept_as) == 0) return std::optional<KeptSave>(kept);
     // Removed meanwhile: nothing to keep.
     if (errno == ENOENT) return std::optional<KeptSave>();
     if (errno != EEXIST) return writing_error(system_error(errno), root / kept_as);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,16 +30,23 @@ struct KeptSave {
 
 using KeptSaves = std::vector<KeptSave>;
 
+// Called with the name a file is about to be kept as, before it is moved
+// there: what records it goes first, so that the file is never beside its
+// target unnamed. A name recorded for a file that never came is dropped
+// as its record is read.
+using BeforeKeeping = std::function<Status(const KeptSave&)>;
+
 // Moves what lies at `spec_path` below `root` aside, replacing nothing;
 // nullopt when nothing lies there.
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                 std::string_view running);
+                                                 std::string_view running, const BeforeKeeping& before = {});
 
 // The same for a file the switch took away from `spec_path` to `from`
 // (in the update's staging directory): moved to the name beside the
 // target, whose directory is made again where it is gone.
 Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                       const std::filesystem::path& from, std::string_view running);
+                                                       const std::filesystem::path& from, std::string_view running,
+                                                       const BeforeKeeping& before = {});
 
 // A command's name as files kept beside targets take it ("pull"): a few
 // lower-case letters and hyphens, not beginning with one.

@@ -136,10 +136,12 @@ Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view te
 Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage) {
   Status added = add_to_record(root, kept, stage);
   if (added) return {};
-  // The file is kept all the same: the one place left to name it.
+  // The record comes before the move, so the save stays where the update
+  // holds it and its journal stands: this error is the one place that names
+  // the file it is to be kept as.
   return std::move(added).error().context("recording " + single_line(kept.kept_as) +
-                                          ", which holds what was saved to " + single_line(kept.path) + " while the " +
-                                          kept.running + " ran");
+                                          ", which is to keep what was saved to " + single_line(kept.path) +
+                                          " while the " + kept.running + " ran");
 }
 
 Status check_kept_save_record_place(const std::filesystem::path& root) {

@@ -10,6 +10,7 @@
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree.h"
 #include "workcopy/update_steps.h"
+#include "workcopy/update_switch.h"
 
 namespace wick {
 
@@ -27,6 +28,6 @@ struct RebasedWorkingCopy {
 // committed, or is kept beside its target after that.
 Result<RebasedWorkingCopy> rebase_working_copy(const std::filesystem::path& root, const SpecTree& base,
                                                const SpecTree& working, SpecTree revision, const BaseInfo& next,
-                                               const UpdateStepHook& hook = {});
+                                               const UpdateStepHook& hook = {}, const UpdateWarning& warn = {});
 
 }  // namespace wick

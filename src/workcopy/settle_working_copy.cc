@@ -1,6 +1,7 @@
 #include "workcopy/settle_working_copy.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_leftovers.h"
+#include "workcopy/update_steps.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/update_targets.h"
 #include "workcopy/working_copy.h"
@@ -43,6 +45,46 @@ Result<UpdateJournal> journal_to_complete(const std::filesystem::path& root) {
   return journal;
 }
 
+// Stages in `.glimmerwick` whose switch was made but whose taken files
+// are not all released yet: a writer killed after its journal was set
+// aside.
+std::vector<std::string> stages_awaiting_release(const std::filesystem::path& root) {
+  std::vector<std::string> stages;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(root / kMarkerDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    if (is_stage_name(name) && it->is_directory(type_ec) && !it->is_symlink(type_ec) && awaits_release(root, name)) {
+      stages.push_back(name);
+    }
+  }
+  std::sort(stages.begin(), stages.end());
+  return stages;
+}
+
+// Releases what such a writer took away, naming every file kept beside
+// its target, by it or now. Gives the note, if any was kept.
+Result<std::optional<std::string>> complete_release(const std::filesystem::path& root, const std::string& stage) {
+  Result<UpdateJournal> journal = read_set_aside_journal(root, stage);
+  if (!journal) return blocked_copy_advice(std::move(journal).error(), root);
+  // What the switch took away is moved beside its targets: never through
+  // a link, as the journal's own switch is checked.
+  if (Status safe = check_journal_targets(root, *journal); !safe) {
+    return blocked_copy_advice(
+        std::move(safe).error().context("refusing the journal " + (root / set_aside_journal_relative(stage)).string()),
+        root);
+  }
+  const UpdateStepHook no_hook;
+  StepGate gate(no_hook);
+  Result<KeptSaves> released = release_switched_update(root, *journal, gate);
+  if (!released) return std::move(released).error().context("completing the interrupted " + journal->what);
+  const KeptSaves kept = kept_during(root, stage, *released);
+  if (kept.empty()) return std::optional<std::string>();
+  std::string note = "note: completed an interrupted " + journal->what + " in " + root.string();
+  for (const KeptSave& save : kept) note += "\n" + kept_save_warning(save);
+  return std::optional<std::string>(std::move(note));
+}
+
 }  // namespace
 
 KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen) {
@@ -60,21 +102,30 @@ bool needs_settling(const std::filesystem::path& root) {
 
 Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root) {
   std::optional<std::string> note;
+  for (const std::string& stage : stages_awaiting_release(root)) {
+    WICK_ASSIGN(std::optional<std::string> released, complete_release(root, stage));
+    if (released) note = note ? *note + "\n" + *released : *released;
+  }
   if (has_update_journal(root)) {
     WICK_ASSIGN(UpdateJournal journal, journal_to_complete(root));
     const bool quiet = is_record_refresh(root / kMarkerDir / journal.stage, journal);
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
     // Its first look was the killed writer's: every target is read again.
-    Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected));
+    std::string warning;
+    const UpdateWarning warn = [&warning](const std::string& line) { warning = line; };
+    Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected), warn);
     if (!finished) {
       return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
                               journal.what, root);
     }
     // The killed or failed writer's kept files too, from their record.
     const KeptSaves kept = kept_during(root, journal.stage, *finished);
-    if (!quiet || !kept.empty()) note = "note: completed an interrupted " + journal.what + " in " + root.string();
-    for (const KeptSave& save : kept) *note += "\n" + kept_save_warning(save);
+    std::optional<std::string> completed;
+    if (!quiet || !kept.empty()) completed = "note: completed an interrupted " + journal.what + " in " + root.string();
+    for (const KeptSave& save : kept) *completed += "\n" + kept_save_warning(save);
+    if (!warning.empty()) completed = completed ? *completed + "\n" + warning : warning;
+    if (completed) note = note ? *note + "\n" + *completed : *completed;
   }
   remove_marker_leftovers(root);
   return note;

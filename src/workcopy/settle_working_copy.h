@@ -17,8 +17,9 @@ namespace wick {
 // directory or a temporary file: something for settle_working_copy to do.
 bool needs_settling(const std::filesystem::path& root);
 
-// Completes a journaled update and removes what killed writers left in
-// `.glimmerwick`. The caller holds the exclusive lock. The journal's
+// Completes a journaled update, gives every file a switch whose journal
+// was set aside took away its last look (update_switch.h), and removes
+// what killed writers left in `.glimmerwick`. The caller holds the exclusive lock. The journal's
 // targets are checked as a new update's are, since a working copy copied
 // or unpacked from elsewhere brings its journal along: one that would
 // write through a symbolic link fails naming the journal, which stays. So
@@ -28,7 +29,7 @@ bool needs_settling(const std::filesystem::path& root);
 // Gives the note to show when an update the operator started was completed,
 // followed by a line for each file the journal's checks kept beside its
 // target; a refresh of the record of unchanged files is completed without
-// one.
+// one, and so is a release that kept nothing.
 Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root);
 
 // The files the update staged in `stage` kept beside their targets: those

@@ -1,5 +1,6 @@
 #include "workcopy/update_journal.h"
 
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "checks/spec_file.h"
@@ -65,6 +67,16 @@ bool read_expectations(const Json& value, UpdateJournal& journal) {
   return true;
 }
 
+// The journal at `relative` below `root`, never through a link.
+Result<UpdateJournal> read_journal_at(const std::filesystem::path& root, const std::string& relative) {
+  const std::filesystem::path path = root / relative;
+  if (Status link = refuse_links_below(root, relative); !link) {
+    return std::move(link).error().context("refusing the journal " + path.string());
+  }
+  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
+  return with_reading_context(parse_update_journal(text), path);
+}
+
 }  // namespace
 
 std::vector<std::string> journal_targets(const UpdateJournal& journal) {
@@ -117,12 +129,7 @@ bool has_update_journal(const std::filesystem::path& root) {
 }
 
 Result<UpdateJournal> read_update_journal(const std::filesystem::path& root) {
-  const std::filesystem::path path = update_journal_path(root);
-  if (Status link = refuse_links_below(root, kJournalRelative); !link) {
-    return std::move(link).error().context("refusing the journal " + path.string());
-  }
-  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
-  return with_reading_context(parse_update_journal(text), path);
+  return read_journal_at(root, kJournalRelative);
 }
 
 Status write_update_journal(const std::filesystem::path& root, const UpdateJournal& journal) {
@@ -135,6 +142,32 @@ Status remove_update_journal(const std::filesystem::path& root) {
   }
   sync_directory(root / kMarkerDir);
   return {};
+}
+
+std::string set_aside_journal_relative(std::string_view stage) {
+  return std::string(kMarkerDir) + "/" + std::string(stage) + "/journal.json";
+}
+
+Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal& journal) {
+  const std::filesystem::path aside = root / set_aside_journal_relative(journal.stage);
+  if (::rename(update_journal_path(root).c_str(), aside.c_str()) != 0) {
+    // No staging directory left to release anything from.
+    if (errno == ENOENT) return remove_update_journal(root);
+    return writing_error(system_error(errno), aside);
+  }
+  sync_directory(root / kMarkerDir / journal.stage);
+  sync_directory(root / kMarkerDir);
+  return {};
+}
+
+Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage) {
+  const std::string relative = set_aside_journal_relative(stage);
+  WICK_ASSIGN(UpdateJournal journal, read_journal_at(root, relative));
+  if (journal.stage != stage) {
+    return with_reading_context(Result<UpdateJournal>(Error("not a journal of a working-copy update")),
+                                root / relative);
+  }
+  return journal;
 }
 
 }  // namespace wick

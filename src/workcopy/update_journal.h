@@ -63,4 +63,17 @@ Status write_update_journal(const std::filesystem::path& root, const UpdateJourn
 // Removes it, durably, once its switch is made.
 Status remove_update_journal(const std::filesystem::path& root);
 
+// Where the journal of a switch that was made waits until the files the
+// switch took away have had their last look: in its staging directory
+// `stage`, "{marker}/{stage}/journal.json".
+std::string set_aside_journal_relative(std::string_view stage);
+
+// Moves the journal there, durably: the update is made, and what the
+// journal still says is what the switch took away and why.
+Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal& journal);
+
+// The journal set aside in `stage`, read as strictly as the journal, and
+// naming that staging directory.
+Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage);
+
 }  // namespace wick

@@ -90,20 +90,24 @@ Result<bool> holds_staged(const std::filesystem::path& target, const std::filesy
   return holds_staged(target, moved);
 }
 
-// Recorded at once, so that a kill or a failure later in the switch
-// leaves it named for the command that completes the update.
-Status note_kept(const std::filesystem::path& root, const UpdateJournal& journal, KeptSave moved, KeptSaves& kept) {
-  WICK_TRY(record_kept_save(root, moved, journal.stage));
-  kept.push_back(std::move(moved));
-  return {};
+// Records a file about to be kept, before it moves, so that a kill or a
+// failure anywhere from there leaves it named for the command that
+// completes the update.
+BeforeKeeping record_first(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate) {
+  return [&root, &journal, &gate](const KeptSave& save) -> Status {
+    WICK_TRY(record_kept_save(root, save, journal.stage));
+    return gate.pass("keep " + save.path);
+  };
 }
 
 // Moves a file saved at `path` since the update was decided on aside, so
 // that the switch neither replaces nor removes it unseen; true when one was
 // moved. `staged` is the staged file of a target the switch writes. The
-// way of a file system that cannot exchange two files.
+// way of a target that can be neither exchanged nor taken into the stage:
+// one on another file system, or one no save is guarded against.
 Result<bool> keep_if_changed(const std::filesystem::path& root, const std::string& path, const UpdateJournal& journal,
-                             const TargetWatch& watch, const std::filesystem::path* staged, KeptSaves& kept) {
+                             const TargetWatch& watch, const std::filesystem::path* staged, StepGate& gate,
+                             KeptSaves& kept) {
   if (!watch.watches(path)) return false;
   WICK_ASSIGN(bool same, watch.unchanged(root, path));
   if (same) return false;
@@ -111,9 +115,10 @@ Result<bool> keep_if_changed(const std::filesystem::path& root, const std::strin
     WICK_ASSIGN(bool switched, holds_staged(root / path, *staged));
     if (switched) return false;
   }
-  WICK_ASSIGN(std::optional<KeptSave> moved, keep_save_beside(root, path, journal.running));
+  WICK_ASSIGN(std::optional<KeptSave> moved,
+              keep_save_beside(root, path, journal.running, record_first(root, journal, gate)));
   if (!moved) return false;
-  WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
+  kept.push_back(std::move(*moved));
   return true;
 }
 
@@ -138,20 +143,36 @@ Result<bool> taken_is_loss(const std::filesystem::path& root, const std::string&
 // Moves the file at `taken` beside the target instead of letting it go
 // with the stage.
 Status keep_taken(const std::filesystem::path& root, const std::string& path, const std::filesystem::path& taken,
-                  const UpdateJournal& journal, KeptSaves& kept) {
-  WICK_ASSIGN(std::optional<KeptSave> moved, keep_taken_save_beside(root, path, taken, journal.running));
-  if (moved) WICK_TRY(note_kept(root, journal, std::move(*moved), kept));
+                  const UpdateJournal& journal, StepGate& gate, KeptSaves& kept) {
+  WICK_ASSIGN(std::optional<KeptSave> moved,
+              keep_taken_save_beside(root, path, taken, journal.running, record_first(root, journal, gate)));
+  if (moved) kept.push_back(std::move(*moved));
   return {};
 }
 
 Status keep_taken_if_changed(const std::filesystem::path& root, const std::string& path,
-                             const std::filesystem::path& taken, const UpdateJournal& journal, KeptSaves& kept) {
+                             const std::filesystem::path& taken, const UpdateJournal& journal, StepGate& gate,
+                             KeptSaves& kept) {
   const auto expected = journal.expected.find(path);
   if (expected == journal.expected.end()) return {};
   WICK_ASSIGN(TargetLook look, look_at_target(taken));
   WICK_ASSIGN(bool loss, taken_is_loss(root, path, expected->second, look));
-  return loss ? keep_taken(root, path, taken, journal, kept) : Status();
+  return loss ? keep_taken(root, path, taken, journal, gate, kept) : Status();
 }
+
+// A file saved at `path` after the switch took the target away: kept
+// beside as it is.
+Status keep_if_saved(const std::filesystem::path& root, const std::string& path, const UpdateJournal& journal,
+                     StepGate& gate, KeptSaves& kept) {
+  WICK_ASSIGN(std::optional<KeptSave> moved,
+              keep_save_beside(root, path, journal.running, record_first(root, journal, gate)));
+  if (moved) kept.push_back(std::move(*moved));
+  return {};
+}
+
+// Saves at one target while the switch puts its file in, each kept beside,
+// before the switch gives up on it: far more than any editor makes.
+constexpr int kMostSavesMeanwhile = 100;
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat sa;
@@ -162,7 +183,10 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 bool lacks_exchange(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV; }
 
-enum class Switched { Done, Unsupported };
+// How far a way of switching a target got: made, or refused for want of
+// the exchange, of link too, or of the target's file system being the
+// stage's.
+enum class Switched { Done, WithoutExchange, WithoutLink, Unsupported };
 
 // Exchanges the staged file with the target, so that whatever the target
 // holds at that moment, saved however late, is taken into the stage and
@@ -171,7 +195,8 @@ enum class Switched { Done, Unsupported };
 // linked before the exchange, tells a repeat after a kill whether the
 // exchange was made: the staged name then holds the file taken away.
 Result<Switched> exchange_in(const std::filesystem::path& root, const std::string& path,
-                             const std::filesystem::path& stage, const UpdateJournal& journal, KeptSaves& kept) {
+                             const std::filesystem::path& stage, const UpdateJournal& journal, StepGate& gate,
+                             KeptSaves& kept) {
   const std::filesystem::path staged = stage / "files" / path;
   const std::filesystem::path second = stage / "linked" / path;
   const std::filesystem::path target = root / path;
@@ -186,7 +211,7 @@ Result<Switched> exchange_in(const std::filesystem::path& root, const std::strin
   } else {
     if (!exists_no_follow(staged)) return Switched::Done;
     WICK_TRY(make_directories(second.parent_path()));
-    if (::link(staged.c_str(), second.c_str()) != 0) return Switched::Unsupported;
+    if (::link(staged.c_str(), second.c_str()) != 0) return Switched::WithoutLink;
   }
   WICK_TRY(make_directories(target.parent_path()));
   while (!exchanged) {
@@ -202,7 +227,7 @@ Result<Switched> exchange_in(const std::filesystem::path& root, const std::strin
     }
     if (lacks_exchange(errno)) {
       ::unlink(second.c_str());
-      return Switched::Unsupported;
+      return Switched::WithoutExchange;
     }
     return writing_error(system_error(errno), target);
   }
@@ -211,7 +236,7 @@ Result<Switched> exchange_in(const std::filesystem::path& root, const std::strin
     if (::rename(staged.c_str(), taken.c_str()) != 0) return writing_error(system_error(errno), taken);
   }
   ::unlink(second.c_str());
-  if (exchanged) WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
+  if (exchanged) WICK_TRY(keep_taken_if_changed(root, path, taken, journal, gate, kept));
   return Switched::Done;
 }
 
@@ -220,7 +245,8 @@ Result<Switched> exchange_in(const std::filesystem::path& root, const std::strin
 // the target after a repeat found one taken already was saved after the
 // removal, and stays.
 Result<Switched> take_away(const std::filesystem::path& root, const std::string& path,
-                           const std::filesystem::path& stage, const UpdateJournal& journal, KeptSaves& kept) {
+                           const std::filesystem::path& stage, const UpdateJournal& journal, StepGate& gate,
+                           KeptSaves& kept) {
   WICK_TRY(refuse_links_below(root, path));
   const std::filesystem::path target = root / path;
   const std::filesystem::path taken = taken_path(stage, path);
@@ -237,8 +263,62 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
   } else if (errno != ENOENT && errno != ENOTDIR) {
     return reading_error(system_error(errno), target);
   }
-  WICK_TRY(keep_taken_if_changed(root, path, taken, journal, kept));
+  WICK_TRY(keep_taken_if_changed(root, path, taken, journal, gate, kept));
   remove_empty_parents(root, path);
+  return Switched::Done;
+}
+
+// The switch of a target where the file system cannot exchange two files:
+// the target is taken into the stage by a plain rename, as a removal takes
+// it; then the staged file goes in by `link`, which fails where a file was
+// saved at the target meanwhile (kept beside, and the link made again),
+// and only then loses its staged name; then what was taken is looked at
+// in the stage. Where the file system cannot link either, a rename that
+// replaces nothing stands in for the link; where it cannot refuse to
+// replace, that rename looks first whether a file lies at the target, and
+// a file saved there between that look and the rename is replaced unseen:
+// `checked_first` is set then. Unsupported for a target on another file
+// system than the stage.
+Result<Switched> take_then_put_in(const std::filesystem::path& root, const std::string& path,
+                                  const std::filesystem::path& stage, const UpdateJournal& journal, bool can_link,
+                                  StepGate& gate, KeptSaves& kept, bool& checked_first) {
+  const std::filesystem::path staged = stage / "files" / path;
+  const std::filesystem::path target = root / path;
+  const std::filesystem::path taken = taken_path(stage, path);
+  // Put in before a kill: by a rename, or by a link the staged name outlived.
+  if (!exists_no_follow(staged)) return Switched::Done;
+  if (same_file(staged, target)) {
+    if (::unlink(staged.c_str()) != 0) return writing_error(system_error(errno), staged);
+    return Switched::Done;
+  }
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
+    WICK_TRY(make_directories(taken.parent_path()));
+    if (rename_no_replace(target, taken) != 0) {
+      if (errno == EXDEV) return Switched::Unsupported;
+      if (errno != EEXIST && errno != ENOENT) return writing_error(system_error(errno), target);
+      // Taken already by a process killed since: the file at the target
+      // was saved after that.
+      if (errno == EEXIST) WICK_TRY(keep_if_saved(root, path, journal, gate, kept));
+    }
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    return system_error(errno);
+  }
+  WICK_TRY(gate.pass("put in " + path));
+  WICK_TRY(make_directories(target.parent_path()));
+  for (int saved_meanwhile = 0;; ++saved_meanwhile) {
+    const int put =
+        can_link ? ::link(staged.c_str(), target.c_str()) : rename_no_replace(staged, target, &checked_first);
+    if (put == 0) break;
+    if (errno == EXDEV) return Switched::Unsupported;
+    if (errno != EEXIST || saved_meanwhile == kMostSavesMeanwhile) return writing_error(system_error(errno), target);
+    WICK_TRY(keep_if_saved(root, path, journal, gate, kept));
+  }
+  if (can_link && ::unlink(staged.c_str()) != 0) return writing_error(system_error(errno), staged);
+  // Looked at once the new file is in, as after the exchange: what was
+  // taken stays named in the stage meanwhile.
+  WICK_TRY(keep_taken_if_changed(root, path, taken, journal, gate, kept));
   return Switched::Done;
 }
 
@@ -246,9 +326,9 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
 // with the stage: a write through a descriptor opened before the switch
 // lands in the file taken away.
 Status look_at_taken_again(const std::filesystem::path& root, const UpdateJournal& journal,
-                           const std::filesystem::path& stage, KeptSaves& kept) {
+                           const std::filesystem::path& stage, StepGate& gate, KeptSaves& kept) {
   for (const std::string& path : journal_targets(journal)) {
-    WICK_TRY(keep_taken_if_changed(root, path, taken_path(stage, path), journal, kept));
+    WICK_TRY(keep_taken_if_changed(root, path, taken_path(stage, path), journal, gate, kept));
   }
   return {};
 }
@@ -287,15 +367,18 @@ Status release_taken(const std::filesystem::path& root, const std::string& path,
   const int fd = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? Status() : reading_error(system_error(errno), taken);
   const FdCloser closer{fd};
+  WICK_TRY(gate.pass("release " + path));
   WICK_ASSIGN(TargetLook look, look_at_open_target(fd, taken));
   WICK_ASSIGN(bool loss, taken_is_loss(root, path, expected->second, look));
   // Changed already: kept beside by its name, as every earlier look keeps it.
-  if (loss) return keep_taken(root, path, taken, journal, kept);
+  if (loss) return keep_taken(root, path, taken, journal, gate, kept);
   struct stat st;
   if (::fstat(fd, &st) != 0 || ::unlink(taken.c_str()) != 0) {
-    return keep_taken_if_changed(root, path, taken, journal, kept);
+    return keep_taken_if_changed(root, path, taken, journal, gate, kept);
   }
-  WICK_TRY(gate.pass("release " + path));
+  // Nothing names the file from here: a kill now takes with it what was
+  // written into it since the look above.
+  WICK_TRY(gate.pass("read released " + path));
   if (::lseek(fd, 0, SEEK_SET) < 0) return reading_error(system_error(errno), taken);
   WICK_ASSIGN(look, look_at_open_target(fd, taken));
   WICK_ASSIGN(loss, taken_is_loss(root, path, expected->second, look));
@@ -307,7 +390,7 @@ Status release_taken(const std::filesystem::path& root, const std::string& path,
     return std::move(copied).error().context(path + " was written to as the " + journal.running +
                                              " removed the file it took away, and what was written is lost");
   }
-  return keep_taken(root, path, taken, journal, kept);
+  return keep_taken(root, path, taken, journal, gate, kept);
 }
 
 Status release_taken_files(const std::filesystem::path& root, const UpdateJournal& journal,
@@ -337,27 +420,45 @@ Status sync_switched(const std::filesystem::path& root, const UpdateJournal& jou
 
 }  // namespace
 
+std::string without_link_warning(const std::filesystem::path& root, std::string_view running) {
+  return "warning: " + root.string() +
+         " is on a file system that can neither link files nor rename one without replacing another: the " +
+         std::string(running) +
+         " put new files in with a rename that looks first, and a file saved there at that very moment is replaced "
+         "unseen";
+}
+
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch) {
+                                const TargetWatch& watch, const UpdateWarning& warn) {
   const std::filesystem::path marker = root / kMarkerDir;
   const std::filesystem::path stage = marker / journal.stage;
   KeptSaves kept;
+  bool checked_first = false;
+  bool warned = false;
   for (const std::string& path : journal.remove) {
     WICK_TRY(gate.pass("remove " + path));
     WICK_TRY(gate.pass("switch " + path));
-    WICK_ASSIGN(Switched taken, take_away(root, path, stage, journal, kept));
+    WICK_ASSIGN(Switched taken, take_away(root, path, stage, journal, gate, kept));
     if (taken == Switched::Done) continue;
-    WICK_ASSIGN(bool moved, keep_if_changed(root, path, journal, watch, nullptr, kept));
+    WICK_ASSIGN(bool moved, keep_if_changed(root, path, journal, watch, nullptr, gate, kept));
     if (!moved) WICK_TRY(remove_tree_file(root, path));
   }
   for (const std::string& path : journal.write) {
     WICK_TRY(gate.pass("write " + path));
     WICK_TRY(gate.pass("switch " + path));
-    WICK_ASSIGN(Switched exchanged, exchange_in(root, path, stage, journal, kept));
+    WICK_ASSIGN(Switched exchanged, exchange_in(root, path, stage, journal, gate, kept));
     if (exchanged == Switched::Done) continue;
+    if (watch.watches(path)) {
+      WICK_ASSIGN(Switched put, take_then_put_in(root, path, stage, journal, exchanged != Switched::WithoutLink, gate,
+                                                 kept, checked_first));
+      // Told once, as it happens: the operator may want another file system.
+      if (checked_first && !warned && warn) warn(without_link_warning(root, journal.running));
+      warned = warned || checked_first;
+      if (put == Switched::Done) continue;
+    }
     const std::filesystem::path staged = stage / "files" / path;
     // A staged file that is gone was moved in already.
-    if (exists_no_follow(staged)) WICK_TRY(keep_if_changed(root, path, journal, watch, &staged, kept));
+    if (exists_no_follow(staged)) WICK_TRY(keep_if_changed(root, path, journal, watch, &staged, gate, kept));
     WICK_TRY(install(staged, root / path));
   }
   remove_leftovers_of(root, journal.write);
@@ -373,14 +474,31 @@ Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJ
   WICK_TRY(gate.pass("finish"));
   WICK_TRY(sync_switched(root, journal, gate));
   WICK_TRY(gate.pass("look again"));
-  WICK_TRY(look_at_taken_again(root, journal, stage, kept));
-  WICK_TRY(remove_update_journal(root));
+  WICK_TRY(look_at_taken_again(root, journal, stage, gate, kept));
+  // The update is made. The journal waits in the stage until every file
+  // taken away has had its last look, so that a command killed before
+  // then leaves the rest to the next one (release_switched_update).
+  WICK_TRY(set_journal_aside(root, journal));
   WICK_TRY(gate.pass("clean"));
-  // Once more as each goes with the stage: the journal's removal waits for
+  // Once more as each goes with the stage: the journal's move waits for
   // the device, and a write may land meanwhile.
   WICK_TRY(release_taken_files(root, journal, stage, gate, kept));
   std::error_code ec;
   std::filesystem::remove_all(stage, ec);
+  return kept;
+}
+
+bool awaits_release(const std::filesystem::path& root, std::string_view stage) {
+  return is_regular_file_no_follow(root / set_aside_journal_relative(stage));
+}
+
+Result<KeptSaves> release_switched_update(const std::filesystem::path& root, const UpdateJournal& journal,
+                                          StepGate& gate) {
+  const std::filesystem::path stage_dir = root / kMarkerDir / journal.stage;
+  KeptSaves kept;
+  WICK_TRY(release_taken_files(root, journal, stage_dir, gate, kept));
+  std::error_code ec;
+  std::filesystem::remove_all(stage_dir, ec);
   return kept;
 }
 

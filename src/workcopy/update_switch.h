@@ -6,6 +6,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "workcopy/kept_save.h"
@@ -15,10 +18,33 @@
 
 namespace wick {
 
-// Makes the switch `journal` records, then removes the journal and the
-// staging directory. Every step may have been made already by a process
+// Told once what the operator should know of how an update was made: that
+// the working copy's file system can neither link files nor rename one
+// without replacing another, so that a save at the very moment a new file
+// goes in can be replaced unseen (the README's Limits).
+using UpdateWarning = std::function<void(const std::string&)>;
+
+// That warning, for the working copy at `root` and the command `running`.
+std::string without_link_warning(const std::filesystem::path& root, std::string_view running);
+
+// Makes the switch `journal` records, then sets the journal aside into the
+// staging directory, releases what the switch took away and removes the
+// staging directory with it. Every step may have been made already by a process
 // killed later. Gives the files kept beside their targets.
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch);
+                                const TargetWatch& watch, const UpdateWarning& warn = {});
+
+// True when the staging directory `stage` (a name in `.glimmerwick`) holds
+// the journal of a switch that was made, set aside there until every file
+// the switch took away has had its last look: a command killed before
+// that left the rest undone.
+bool awaits_release(const std::filesystem::path& root, std::string_view stage);
+
+// Gives every file such a switch took away its last look, keeping beside
+// its target what changed, then removes the staging directory with the
+// journal set aside there (`journal`, read and checked by the caller).
+// Gives the files kept now.
+Result<KeptSaves> release_switched_update(const std::filesystem::path& root, const UpdateJournal& journal,
+                                          StepGate& gate);
 
 }  // namespace wick

@@ -36,7 +36,7 @@ UpdateJournal journal_of(const WorkingCopyUpdate& update) {
 }  // namespace
 
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook) {
+                                            const UpdateStepHook& hook, const UpdateWarning& warn) {
   // A switch still journaled would be lost with its journal.
   if (has_update_journal(root)) {
     return Error("an interrupted update of " + root.string() + " is not completed yet");
@@ -69,7 +69,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();
-  Result<KeptSaves> switched = switch_update(root, journal, gate, watch);
+  Result<KeptSaves> switched = switch_update(root, journal, gate, watch, warn);
   if (switched || gate.stopped()) return switched;
   // Files kept before the failure stay where they are, named with it.
   std::string failure = half_done_advice(std::move(switched).error(), journal.what, root).to_string();

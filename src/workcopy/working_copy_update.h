@@ -20,6 +20,7 @@
 #include "workcopy/kept_save.h"
 #include "workcopy/update_request.h"
 #include "workcopy/update_steps.h"
+#include "workcopy/update_switch.h"
 
 namespace wick {
 
@@ -30,8 +31,9 @@ namespace wick {
 // Where the guard watches the targets, they are looked at first, then
 // again just before the journal is written, then each once more at its
 // own switch: gives the files found changed then and kept beside their
-// targets.
+// targets. `warn` hears how the switch was made, where the operator should
+// know it (update_switch.h).
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook = {});
+                                            const UpdateStepHook& hook = {}, const UpdateWarning& warn = {});
 
 }  // namespace wick

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,16 @@
 #include "workcopy/clean_file_record.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/refused_calls.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/update_journal.h"
+#include "workcopy/update_switch.h"
 
 namespace wick {
 namespace {
 
+using testing::Refused;
+using testing::RefusedCalls;
 using testing::ScratchDir;
 
 // The reason of a refusal, without what the operator is told to do next.
@@ -95,8 +100,11 @@ TEST(WorkingCopyUpdateTest, TheStepsOfACheckout) {
                                              "look again",
                                              "clean",
                                              "release layers/a.toml",
+                                             "read released layers/a.toml",
                                              "release routes/c.toml",
-                                             "release layers/gone/b.toml"};
+                                             "read released routes/c.toml",
+                                             "release layers/gone/b.toml",
+                                             "read released layers/gone/b.toml"};
   EXPECT_EQ(moves, expected);
   EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
   EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
@@ -159,7 +167,7 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
     const bool switched = step > journal;
     EXPECT_EQ(snapshot(dir), switched ? s.new_state : s.old_state) << *step;
     // Only a journal still there is completed, with a note.
-    const bool journal_gone = *step == "clean" || step->starts_with("release ");
+    const bool journal_gone = step > std::find(s.steps.begin(), s.steps.end(), "look again");
     EXPECT_EQ(note->has_value(), switched && !journal_gone) << *step;
     EXPECT_FALSE(needs_settling(dir.path())) << *step;
   }
@@ -187,6 +195,52 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
         << step;
     ASSERT_TRUE(settle_working_copy(dir.path()).ok()) << step;
     EXPECT_EQ(snapshot(dir), s.new_state) << step;
+  }
+}
+
+// Where the file system can neither link files nor rename one without
+// replacing another, the switch puts each new file in with a rename that
+// looks first, which a save at that very moment can slip under: it says so
+// once, whoever makes the switch; where links are made, it says nothing,
+// with the exchange or without it.
+TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
+  struct Row {
+    std::string name;
+    std::optional<Refused> refused;
+    bool warned;
+  };
+  const std::vector<Row> rows = {
+      {"this file system", std::nullopt, false},
+      {"without the exchange", Refused::Exchange, false},
+      {"without link", Refused::Link, false},
+      {"without exchange or link", Refused::ExchangeAndLink, true},
+  };
+  for (const Row& row : rows) {
+    std::optional<RefusedCalls> refused;
+    if (row.refused) refused.emplace(*row.refused);
+    ScratchDir dir;
+    set_up_old(dir);
+    std::vector<std::string> warnings;
+    const UpdateWarning warn = [&warnings](const std::string& line) { warnings.push_back(line); };
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, {}, warn).ok()) << row.name;
+    const std::string warning =
+        "warning: " + dir.path().string() +
+        " is on a file system that can neither link files nor rename one without replacing another: the pull put new "
+        "files in with a rename that looks first, and a file saved there at that very moment is replaced unseen";
+    EXPECT_EQ(warnings, row.warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << row.name;
+
+    // The command that completes a killed one's switch says it after its note.
+    ScratchDir killed;
+    set_up_old(killed);
+    ASSERT_FALSE(
+        check_out_revision(killed.path(), 2, kJournalNew, std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
+            .ok())
+        << row.name;
+    auto note = settle_working_copy(killed.path());
+    ASSERT_TRUE(note.ok()) << row.name << ": " << note.error().to_string();
+    const std::string completed = "note: completed an interrupted checkout of r2 in " + killed.path().string();
+    EXPECT_EQ(*note, row.warned ? completed + "\n" + without_link_warning(killed.path(), "pull") : completed)
+        << row.name;
   }
 }
 

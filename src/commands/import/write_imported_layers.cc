@@ -128,9 +128,9 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
   const ImportRun run{source, import_targets_of(layers, source), false, directory_reads};
-  WICK_ASSIGN(
-      const ImportWritten written,
-      plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)", ctx.cwd));
+  WICK_ASSIGN(const ImportWritten written,
+              plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)",
+                                    ctx.cwd, {}, [&ctx](const std::string& line) { print_stderr_line(ctx, line); }));
   for (const KeptSave& kept : written.kept) print_stderr_line(ctx, kept_save_warning(kept));
   for (const OrphanedFile& orphan : written.plan.orphaned) print_stderr_line(ctx, orphaned_file_warning(orphan));
   WICK_TRY(render_imported_layers(ctx, layers, written.plan.replaced, written.plan.removed));

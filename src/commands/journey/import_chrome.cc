@@ -82,7 +82,8 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   const ImportRun run{
       import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
   WICK_ASSIGN(const ImportWritten imported,
-              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd));
+              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd, {},
+                                    [&ctx](const std::string& line) { print_stderr_line(ctx, line); }));
   for (const KeptSave& save : imported.kept) print_stderr_line(ctx, kept_save_warning(save));
   return imported.plan.replaced.contains(import.path);
 }

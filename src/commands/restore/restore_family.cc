@@ -94,7 +94,9 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
     if (!content) absent.insert(path);
     files.insert_or_assign(path, std::move(content));
   }
-  WICK_ASSIGN(const KeptSaves kept, write_restored_files(wc.root, args.revision, std::move(files), std::move(looked)));
+  WICK_ASSIGN(const KeptSaves kept,
+              write_restored_files(wc.root, args.revision, std::move(files), std::move(looked), {},
+                                   [&ctx](const std::string& line) { print_stderr_line(ctx, line); }));
   for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
   Json items = Json::array();
   for (const std::string& path : paths) {

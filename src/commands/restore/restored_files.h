@@ -10,6 +10,7 @@
 #include "workcopy/kept_save.h"
 #include "workcopy/overlay.h"
 #include "workcopy/update_steps.h"
+#include "workcopy/update_switch.h"
 #include "workcopy/working_copy_update.h"
 
 namespace wick {
@@ -20,6 +21,7 @@ namespace wick {
 // the restore with nothing written, or, saved after the update was
 // committed, is kept beside as "{file}.saved-during-restore".
 Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, Overlay files,
-                                       LookedTargets looked, const UpdateStepHook& hook = {});
+                                       LookedTargets looked, const UpdateStepHook& hook = {},
+                                       const UpdateWarning& warn = {});
 
 }  // namespace wick

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@
 #include "workcopy/rebase_working_copy.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
+#include "workcopy/testing/refused_calls.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/working_copy.h"
 
@@ -33,6 +35,8 @@ namespace wick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Refused;
+using testing::RefusedCalls;
 using testing::ScratchDir;
 
 // Every regular file below `dir`, by relative path, but the record of kept
@@ -135,6 +139,50 @@ std::map<std::string, std::string> undisturbed(const Command& command) {
   return files_below(dir);
 }
 
+// The file systems every rule below holds on: this one, and it played as
+// one that cannot exchange two files, or link them, or do either.
+struct FileSystem {
+  std::string name;
+  std::optional<Refused> refused;
+};
+
+const std::vector<FileSystem>& file_systems() {
+  static const std::vector<FileSystem> all = {
+      {"", std::nullopt},
+      {" without the exchange", Refused::Exchange},
+      {" without link", Refused::Link},
+      {" without exchange or link", Refused::ExchangeAndLink},
+  };
+  return all;
+}
+
+// The steps of an undisturbed run of `command`.
+std::vector<std::string> steps_of(const Command& command) {
+  ScratchDir dir;
+  command.set_up(dir);
+  std::vector<std::string> steps;
+  const UpdateStepHook record = [&steps](std::string_view step) {
+    steps.emplace_back(step);
+    return StepAction::Go;
+  };
+  EXPECT_TRUE(command.run(dir, record).ok()) << command.name;
+  return steps;
+}
+
+// `note`, from a command that completed an update, without the warning
+// that a switch on a file system without links adds, which is checked
+// here: there only, and once.
+std::string without_link_note(std::string note, const FileSystem& file_system, const fs::path& dir,
+                              const std::string& running) {
+  const std::string line = "\n" + without_link_warning(dir, running);
+  const std::size_t at = note.find(line);
+  if (at == std::string::npos) return note;
+  EXPECT_EQ(file_system.refused, Refused::ExchangeAndLink) << file_system.name << ": " << note;
+  note.erase(at, line.size());
+  EXPECT_EQ(note.find(line), std::string::npos) << file_system.name << ": " << note;
+  return note;
+}
+
 enum class Outcome {
   // The command fails naming the file; nothing else changed.
   Refused,
@@ -164,50 +212,54 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
       {"finish",                  "layers/new.toml",  Outcome::InPlace},
   };
   // clang-format on
-  for (const Command& command : updating_commands()) {
-    const std::map<std::string, std::string> after = undisturbed(command);
-    for (const Row& row : rows) {
-      const std::string trace = command.name + ", " + row.saved + " saved at " + row.step;
-      ScratchDir dir;
-      command.set_up(dir);
-      std::map<std::string, std::string> expected = files_below(dir);
-      bool saved = false;
-      const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved));
-      ASSERT_TRUE(saved) << trace;
-      const std::string kept_as = row.saved + ".saved-during-" + command.name;
-      switch (row.outcome) {
-        case Outcome::Refused:
-          ASSERT_FALSE(ran.ok()) << trace;
-          EXPECT_EQ(ran.error().to_string(),
-                    row.saved + " changed while the " + command.name + " ran; nothing was written; run it again")
-              << trace;
-          expected[row.saved] = kSaved;
-          break;
-        case Outcome::KeptBeside:
-          ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
-          EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
-          ASSERT_TRUE(recorded_kept_saves(dir.path()).ok()) << trace;
-          ASSERT_FALSE(recorded_kept_saves(dir.path())->empty()) << trace;
-          EXPECT_EQ(
-              kept_saves_of_update(*recorded_kept_saves(dir.path()), recorded_kept_saves(dir.path())->front().stage),
-              *ran)
-              << trace;
-          expected = after;
-          expected[kept_as] = kSaved;
-          break;
-        case Outcome::InPlace:
-          ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
-          EXPECT_EQ(*ran, KeptSaves{}) << trace;
-          expected = after;
-          expected[row.saved] = kSaved;
-          break;
+  for (const FileSystem& file_system : file_systems()) {
+    std::optional<RefusedCalls> refused;
+    if (file_system.refused) refused.emplace(*file_system.refused);
+    for (const Command& command : updating_commands()) {
+      const std::map<std::string, std::string> after = undisturbed(command);
+      for (const Row& row : rows) {
+        const std::string trace = command.name + file_system.name + ", " + row.saved + " saved at " + row.step;
+        ScratchDir dir;
+        command.set_up(dir);
+        std::map<std::string, std::string> expected = files_below(dir);
+        bool saved = false;
+        const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved));
+        ASSERT_TRUE(saved) << trace;
+        const std::string kept_as = row.saved + ".saved-during-" + command.name;
+        switch (row.outcome) {
+          case Outcome::Refused:
+            ASSERT_FALSE(ran.ok()) << trace;
+            EXPECT_EQ(ran.error().to_string(),
+                      row.saved + " changed while the " + command.name + " ran; nothing was written; run it again")
+                << trace;
+            expected[row.saved] = kSaved;
+            break;
+          case Outcome::KeptBeside:
+            ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+            EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
+            ASSERT_TRUE(recorded_kept_saves(dir.path()).ok()) << trace;
+            ASSERT_FALSE(recorded_kept_saves(dir.path())->empty()) << trace;
+            EXPECT_EQ(
+                kept_saves_of_update(*recorded_kept_saves(dir.path()), recorded_kept_saves(dir.path())->front().stage),
+                *ran)
+                << trace;
+            expected = after;
+            expected[kept_as] = kSaved;
+            break;
+          case Outcome::InPlace:
+            ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+            EXPECT_EQ(*ran, KeptSaves{}) << trace;
+            expected = after;
+            expected[row.saved] = kSaved;
+            break;
+        }
+        EXPECT_EQ(files_below(dir), expected) << trace;
+        EXPECT_FALSE(needs_settling(dir.path())) << trace;
+        // A kept file is no spec file: status, diff and submit pass it by.
+        auto tree = scan_spec_tree(dir.path());
+        ASSERT_TRUE(tree.ok()) << trace;
+        EXPECT_FALSE(tree->contains(kept_as)) << trace;
       }
-      EXPECT_EQ(files_below(dir), expected) << trace;
-      EXPECT_FALSE(needs_settling(dir.path())) << trace;
-      // A kept file is no spec file: status, diff and submit pass it by.
-      auto tree = scan_spec_tree(dir.path());
-      ASSERT_TRUE(tree.ok()) << trace;
-      EXPECT_FALSE(tree->contains(kept_as)) << trace;
     }
   }
 }
@@ -242,7 +294,9 @@ void save_as(const ScratchDir& dir, const std::string& path, Save how, int appen
 // update makes before it, or through a descriptor the editor opened before
 // the switch and writes after it. Nothing that lies at a target is
 // replaced or removed unseen: the save is kept beside it, or stays where
-// it was made.
+// it was made. Where the file system cannot exchange two files, the
+// target is taken away first and its new file put in after the look
+// there: a save as that file goes in is kept too.
 TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
   struct Row {
     std::string name;
@@ -281,40 +335,54 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
        "o1\n" + kSaved},
       {"appended to the new file, opened after its switch", "layers/a.toml", Save::Append, "finish", "look again",
        Outcome::InPlace, "a2\n" + kSaved},
+      {"renamed over as its new file is put in", "layers/a.toml", Save::RenameOver, "", "put in layers/a.toml",
+       Outcome::KeptBeside, kSaved},
+      {"made where none was as its new file is put in", "layers/new.toml", Save::RenameOver, "",
+       "put in layers/new.toml", Outcome::KeptBeside, kSaved},
+      {"appended as its new file is put in, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
+       "put in layers/a.toml", Outcome::KeptBeside, "a1\n" + kSaved},
   };
-  for (const Command& command : updating_commands()) {
-    const std::map<std::string, std::string> after = undisturbed(command);
-    for (const Row& row : rows) {
-      const std::string trace = command.name + ", " + row.saved + " " + row.name;
-      ScratchDir dir;
-      command.set_up(dir);
-      int appending = -1;
-      bool saved = false;
-      const UpdateStepHook hook = [&](std::string_view at) {
-        if (at == row.opened_at && appending < 0) {
-          appending = ::open((dir / row.saved).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  for (const FileSystem& file_system : file_systems()) {
+    std::optional<RefusedCalls> refused;
+    if (file_system.refused) refused.emplace(*file_system.refused);
+    for (const Command& command : updating_commands()) {
+      const std::map<std::string, std::string> after = undisturbed(command);
+      for (const Row& row : rows) {
+        // The exchange puts the new file in as it takes the target away,
+        // in one step.
+        if (!file_system.refused && row.saved_at.starts_with("put in ")) continue;
+        const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
+        ScratchDir dir;
+        command.set_up(dir);
+        int appending = -1;
+        bool saved = false;
+        const UpdateStepHook hook = [&](std::string_view at) {
+          if (at == row.opened_at && appending < 0) {
+            appending = ::open((dir / row.saved).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+          }
+          if (at == row.saved_at && !saved) {
+            save_as(dir, row.saved, row.how, appending);
+            saved = true;
+          }
+          return StepAction::Go;
+        };
+        const Result<KeptSaves> ran = command.run(dir, hook);
+        if (appending >= 0) ::close(appending);
+        EXPECT_TRUE(saved) << trace;
+        ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+        if (!saved) continue;
+        const std::string kept_as = row.saved + ".saved-during-" + command.name;
+        std::map<std::string, std::string> expected = after;
+        if (row.outcome == Outcome::KeptBeside) {
+          EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
+          expected[kept_as] = row.holds;
+        } else {
+          EXPECT_EQ(*ran, KeptSaves{}) << trace;
+          expected[row.saved] = row.holds;
         }
-        if (at == row.saved_at && !saved) {
-          save_as(dir, row.saved, row.how, appending);
-          saved = true;
-        }
-        return StepAction::Go;
-      };
-      const Result<KeptSaves> ran = command.run(dir, hook);
-      if (appending >= 0) ::close(appending);
-      ASSERT_TRUE(saved) << trace;
-      ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
-      const std::string kept_as = row.saved + ".saved-during-" + command.name;
-      std::map<std::string, std::string> expected = after;
-      if (row.outcome == Outcome::KeptBeside) {
-        EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
-        expected[kept_as] = row.holds;
-      } else {
-        EXPECT_EQ(*ran, KeptSaves{}) << trace;
-        expected[row.saved] = row.holds;
+        EXPECT_EQ(files_below(dir), expected) << trace;
+        EXPECT_FALSE(needs_settling(dir.path())) << trace;
       }
-      EXPECT_EQ(files_below(dir), expected) << trace;
-      EXPECT_FALSE(needs_settling(dir.path())) << trace;
     }
   }
 }
@@ -360,43 +428,48 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
       {"a file switched already", "write layers/new.toml", "layers/a.toml", false},
       {"a target holding its staged bytes", "write layers/new.toml", "layers/new.toml", false, true},
   };
-  for (const Command& command : updating_commands()) {
-    const std::map<std::string, std::string> after = undisturbed(command);
-    for (const Row& row : rows) {
-      const std::string trace = command.name + ", " + row.name;
-      ScratchDir dir;
-      command.set_up(dir);
-      bool saved = false;
-      const UpdateStepHook hook = [&](std::string_view at) {
-        if (at != row.stop) return StepAction::Go;
-        if (!row.staged_copy) {
-          dir.write(row.saved, kSaved);
-        } else {
-          for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
-            const fs::path staged = entry.path() / "files" / row.saved;
-            if (fs::exists(staged)) fs::copy_file(staged, dir / row.saved);
+  for (const FileSystem& file_system : file_systems()) {
+    std::optional<RefusedCalls> refused;
+    if (file_system.refused) refused.emplace(*file_system.refused);
+    for (const Command& command : updating_commands()) {
+      const std::map<std::string, std::string> after = undisturbed(command);
+      for (const Row& row : rows) {
+        const std::string trace = command.name + file_system.name + ", " + row.name;
+        ScratchDir dir;
+        command.set_up(dir);
+        bool saved = false;
+        const UpdateStepHook hook = [&](std::string_view at) {
+          if (at != row.stop) return StepAction::Go;
+          if (!row.staged_copy) {
+            dir.write(row.saved, kSaved);
+          } else {
+            for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+              const fs::path staged = entry.path() / "files" / row.saved;
+              if (fs::exists(staged)) fs::copy_file(staged, dir / row.saved);
+            }
           }
+          saved = true;
+          return StepAction::Stop;
+        };
+        ASSERT_FALSE(command.run(dir, hook).ok()) << trace;
+        ASSERT_TRUE(saved) << trace;
+        auto note = settle_working_copy(dir.path());
+        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
+        ASSERT_TRUE(note->has_value()) << trace;
+        const std::string kept_as = row.saved + ".saved-during-" + command.name;
+        std::map<std::string, std::string> expected = after;
+        if (row.kept) {
+          expected[kept_as] = kSaved;
+          EXPECT_TRUE((*note)->ends_with("\nwarning: " + row.saved + " changed while the " + command.name +
+                                         " ran: the changed file is kept as " + kept_as))
+              << trace << ": " << **note;
+        } else {
+          if (!row.staged_copy) expected[row.saved] = kSaved;
+          EXPECT_EQ((*note)->find('\n'), std::string::npos) << trace << ": " << **note;
         }
-        saved = true;
-        return StepAction::Stop;
-      };
-      ASSERT_FALSE(command.run(dir, hook).ok()) << trace;
-      ASSERT_TRUE(saved) << trace;
-      auto note = settle_working_copy(dir.path());
-      ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-      ASSERT_TRUE(note->has_value()) << trace;
-      const std::string kept_as = row.saved + ".saved-during-" + command.name;
-      std::map<std::string, std::string> expected = after;
-      if (row.kept) {
-        expected[kept_as] = kSaved;
-        EXPECT_TRUE((*note)->ends_with("\nwarning: " + row.saved + " changed while the " + command.name +
-                                       " ran: the changed file is kept as " + kept_as))
-            << trace << ": " << **note;
-      } else {
-        if (!row.staged_copy) expected[row.saved] = kSaved;
-        EXPECT_EQ((*note)->find('\n'), std::string::npos) << trace << ": " << **note;
+        EXPECT_EQ(files_below(dir), expected) << trace;
       }
-      EXPECT_EQ(files_below(dir), expected) << trace;
     }
   }
 }
@@ -439,6 +512,137 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
   }
 }
 
+// A command killed once its switch is made, at any step before every file
+// it took away has had its last look: an append through a descriptor
+// opened before the command, written just before the kill, is kept beside
+// its target by the next command, which names it. Only a file whose
+// release had begun, its name gone, takes with it what was written into it
+// after its look.
+TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
+  const std::vector<std::string> appended = {"layers/a.toml", "layers/gone.toml"};
+  for (const FileSystem& file_system : file_systems()) {
+    std::optional<RefusedCalls> refused;
+    if (file_system.refused) refused.emplace(*file_system.refused);
+    for (const Command& command : updating_commands()) {
+      const std::vector<std::string> steps = steps_of(command);
+      const std::map<std::string, std::string> after = undisturbed(command);
+      // The journal is set aside just after the last look.
+      const auto last_look = std::find(steps.begin(), steps.end(), "look again");
+      ASSERT_NE(last_look, steps.end()) << command.name;
+      for (auto step = last_look + 1; step != steps.end(); ++step) {
+        const std::string trace = command.name + file_system.name + ", killed at " + *step;
+        ScratchDir dir;
+        command.set_up(dir);
+        std::vector<int> appending;
+        for (const std::string& path : appended) {
+          appending.push_back(::open((dir / path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        }
+        const UpdateStepHook hook = [&](std::string_view at) {
+          if (at != *step) return StepAction::Go;
+          for (int fd : appending) EXPECT_EQ(::write(fd, kSaved.data(), kSaved.size()), ssize_t(kSaved.size()));
+          return StepAction::Stop;
+        };
+        const Result<KeptSaves> ran = command.run(dir, hook);
+        for (int fd : appending) ::close(fd);
+        ASSERT_FALSE(ran.ok()) << trace;
+        auto note = settle_working_copy(dir.path());
+        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
+        std::map<std::string, std::string> expected = after;
+        KeptSaves kept;
+        for (const std::string& path : appended) {
+          if (std::find(steps.begin(), step, "release " + path) != step) continue;
+          kept.push_back(KeptSave{path, path + ".saved-during-" + command.name, command.name});
+          expected[kept.back().kept_as] = kBefore.at(path) + kSaved;
+        }
+        EXPECT_EQ(files_below(dir), expected) << trace;
+        EXPECT_FALSE(needs_settling(dir.path())) << trace;
+        auto listed = recorded_kept_saves(dir.path());
+        ASSERT_TRUE(listed.ok()) << trace;
+        KeptSaves recorded;
+        for (const RecordedKeptSave& entry : *listed) recorded.push_back(entry.save);
+        EXPECT_EQ(recorded, kept) << trace;
+        EXPECT_EQ(note->has_value(), !kept.empty()) << trace;
+        if (kept.empty() || !note->has_value()) continue;
+        std::string warnings;
+        for (const KeptSave& save : kept) warnings += "\n" + kept_save_warning(save);
+        EXPECT_TRUE((*note)->starts_with("note: completed an interrupted ")) << trace << ": " << **note;
+        EXPECT_TRUE((*note)->ends_with(warnings)) << trace << ": " << **note;
+      }
+    }
+  }
+}
+
+// A kill as a changed file is kept beside its target, between the record
+// that names it and its move: the record comes first, so the next command
+// finds the file where the killed one left it, keeps it and names it. A
+// kill later, once the switch is made, leaves the kept file to the next
+// command to name too.
+TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
+  struct Row {
+    std::string name;
+    std::string saved;
+    Save how;
+    std::string opened_at;
+    std::string saved_at;
+    std::string holds;
+    // The step of the kill; as the saved file is kept when empty.
+    std::string killed_at = "";
+  };
+  const std::vector<Row> rows = {
+      {"saved as it is switched", "layers/a.toml", Save::InPlace, "", "switch layers/a.toml", kSaved},
+      {"saved as it is removed", "layers/gone.toml", Save::InPlace, "", "switch layers/gone.toml", kSaved},
+      {"appended as it goes with the stage, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
+       "release layers/a.toml", "a1\n" + kSaved},
+      {"kept as it went with the stage, then the next release killed", "layers/a.toml", Save::Append,
+       "write layers/a.toml", "release layers/a.toml", "a1\n" + kSaved, "release layers/gone.toml"},
+  };
+  for (const FileSystem& file_system : file_systems()) {
+    std::optional<RefusedCalls> refused;
+    if (file_system.refused) refused.emplace(*file_system.refused);
+    for (const Command& command : updating_commands()) {
+      const std::map<std::string, std::string> after = undisturbed(command);
+      for (const Row& row : rows) {
+        const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
+        const std::string killed_at = row.killed_at.empty() ? "keep " + row.saved : row.killed_at;
+        ScratchDir dir;
+        command.set_up(dir);
+        int appending = -1;
+        bool saved = false;
+        const UpdateStepHook hook = [&](std::string_view at) {
+          if (at == row.opened_at && appending < 0) {
+            appending = ::open((dir / row.saved).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+          }
+          if (at == row.saved_at && !saved) {
+            save_as(dir, row.saved, row.how, appending);
+            saved = true;
+          }
+          return at == killed_at ? StepAction::Stop : StepAction::Go;
+        };
+        const Result<KeptSaves> ran = command.run(dir, hook);
+        if (appending >= 0) ::close(appending);
+        ASSERT_TRUE(saved) << trace;
+        ASSERT_FALSE(ran.ok()) << trace;
+        EXPECT_EQ(ran.error().to_string(), "stopped before " + killed_at) << trace;
+        auto note = settle_working_copy(dir.path());
+        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
+        const KeptSave kept{row.saved, row.saved + ".saved-during-" + command.name, command.name};
+        EXPECT_TRUE(note->value_or("").ends_with("\n" + kept_save_warning(kept)))
+            << trace << ": " << note->value_or("");
+        std::map<std::string, std::string> expected = after;
+        expected[kept.kept_as] = row.holds;
+        EXPECT_EQ(files_below(dir), expected) << trace;
+        auto listed = recorded_kept_saves(dir.path());
+        ASSERT_TRUE(listed.ok()) << trace;
+        KeptSaves recorded;
+        for (const RecordedKeptSave& entry : *listed) recorded.push_back(entry.save);
+        EXPECT_EQ(recorded, KeptSaves{kept}) << trace;
+      }
+    }
+  }
+}
+
 // The next command run, and status, after a pull killed once it kept a
 // file: the binary settles, naming the kept file, and status lists it.
 class KeptAfterAKill : public WorkingCopyScenarioTest {};
@@ -459,6 +663,61 @@ TEST_F(KeptAfterAKill, TheNextCommandNamesItAndStatusListsIt) {
             "base r2\nno changes\nkept: layers/a.toml.saved-during-pull  (saved to layers/a.toml while the pull "
             "ran)\n");
   EXPECT_EQ(read("layers/a.toml.saved-during-pull"), kSaved);
+}
+
+// The same after a pull killed once its switch was made, at each step
+// before every file it took away had its last look, a line appended to the
+// files it replaced and removed through descriptors opened before it: the
+// binary keeps each append whose file was still named beside its target
+// and names it, and status lists it.
+TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
+  const std::vector<std::string> appended = {"layers/a.toml", "layers/gone.toml"};
+  std::vector<std::string> steps;
+  {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore).ok());
+    const UpdateStepHook record = [&steps](std::string_view step) {
+      steps.emplace_back(step);
+      return StepAction::Go;
+    };
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kAfter, std::nullopt, record).ok());
+  }
+  const auto last_look = std::find(steps.begin(), steps.end(), "look again");
+  ASSERT_NE(last_look, steps.end());
+  for (auto step = last_look + 1; step != steps.end(); ++step) {
+    const fs::path dir = wickctl.dir() / ("killed-" + std::to_string(step - steps.begin()));
+    ASSERT_TRUE(check_out_revision(dir, 1, kBefore).ok()) << *step;
+    std::vector<int> appending;
+    for (const std::string& path : appended) {
+      appending.push_back(::open((dir / path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    }
+    const UpdateStepHook hook = [&](std::string_view at) {
+      if (at != *step) return StepAction::Go;
+      for (int fd : appending) EXPECT_EQ(::write(fd, kSaved.data(), kSaved.size()), ssize_t(kSaved.size()));
+      return StepAction::Stop;
+    };
+    const bool stopped = !check_out_revision(dir, 2, kAfter, std::nullopt, hook).ok();
+    for (int fd : appending) ::close(fd);
+    ASSERT_TRUE(stopped) << *step;
+    std::string err;
+    std::string listed;
+    for (const std::string& path : appended) {
+      if (std::find(steps.begin(), step, "release " + path) != step) continue;
+      const KeptSave kept{path, path + ".saved-during-pull", "pull"};
+      err += kept_save_warning(kept) + "\n";
+      listed += kept_save_status_line(kept) + "\n";
+    }
+    if (!err.empty()) err = "note: completed an interrupted checkout of r2 in " + dir.string() + "\n" + err;
+    wickctl.set_working_directory(dir);
+    const RunResult status = wickctl.run({"status"});
+    EXPECT_EQ(status.status, 0) << *step << ": " << status.err;
+    EXPECT_EQ(status.err, err) << *step;
+    EXPECT_EQ(status.out, "base r2\nno changes\n" + listed) << *step;
+    for (const std::string& path : appended) {
+      const fs::path kept_as = dir / (path + ".saved-during-pull");
+      if (fs::exists(kept_as)) EXPECT_EQ(WickctlRunner::read_file(kept_as), kBefore.at(path) + kSaved) << *step;
+    }
+  }
 }
 
 // The commands end to end, a file saved while the revision downloads,

@@ -14,6 +14,7 @@
 #include "workcopy/kept_save.h"
 #include "workcopy/save_guard.h"
 #include "workcopy/update_steps.h"
+#include "workcopy/update_switch.h"
 
 namespace wick {
 
@@ -29,7 +30,7 @@ namespace wick {
 // targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
                                     const ImportPlan& plan, std::string what, SaveGuard guard,
-                                    const UpdateStepHook& hook = {});
+                                    const UpdateStepHook& hook = {}, const UpdateWarning& warn = {});
 
 struct ImportWritten {
   ImportPlan plan;
@@ -43,6 +44,7 @@ struct ImportWritten {
 // with nothing written; one saved later is kept beside its target. The
 // caller holds the working copy's exclusive lock.
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
-                                            const std::filesystem::path& cwd, const UpdateStepHook& hook = {});
+                                            const std::filesystem::path& cwd, const UpdateStepHook& hook = {},
+                                            const UpdateWarning& warn = {});
 
 }  // namespace wick
