@@ -240,6 +240,27 @@ Result<Switched> exchange_in(const std::filesystem::path& root, const std::strin
   return Switched::Done;
 }
 
+enum class Take { Done, TakenBefore, OtherFileSystem };
+
+// Moves the file at `target` to `taken` in the stage by a rename that
+// replaces nothing. TakenBefore where a file lies at `taken` already, taken
+// by a process killed since; a target that is not there (removed
+// meanwhile) leaves nothing to take.
+Result<Take> take_into_stage(const std::filesystem::path& target, const std::filesystem::path& taken) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Take::Done;
+    return reading_error(system_error(errno), target);
+  }
+  if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
+  WICK_TRY(make_directories(taken.parent_path()));
+  if (rename_no_replace(target, taken) == 0) return Take::Done;
+  if (errno == EXDEV) return Take::OtherFileSystem;
+  if (errno == EEXIST) return Take::TakenBefore;
+  if (errno == ENOENT) return Take::Done;
+  return writing_error(system_error(errno), target);
+}
+
 // Takes the target of a removal into the stage and looks at it there, so
 // that a file saved at it however late is not unlinked unseen. A file at
 // the target after a repeat found one taken already was saved after the
@@ -248,21 +269,11 @@ Result<Switched> take_away(const std::filesystem::path& root, const std::string&
                            const std::filesystem::path& stage, const UpdateJournal& journal, StepGate& gate,
                            KeptSaves& kept) {
   WICK_TRY(refuse_links_below(root, path));
-  const std::filesystem::path target = root / path;
   const std::filesystem::path taken = taken_path(stage, path);
-  struct stat st;
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
-    WICK_TRY(make_directories(taken.parent_path()));
-    // A file at the taken place already was taken by a process killed
-    // since, and a target gone meanwhile was removed: looked at as taken.
-    if (rename_no_replace(target, taken) != 0) {
-      if (errno == EXDEV) return Switched::Unsupported;
-      if (errno != EEXIST && errno != ENOENT) return writing_error(system_error(errno), target);
-    }
-  } else if (errno != ENOENT && errno != ENOTDIR) {
-    return reading_error(system_error(errno), target);
-  }
+  // A file at the taken place already was taken by a process killed since:
+  // looked at as taken.
+  WICK_ASSIGN(const Take took, take_into_stage(root / path, taken));
+  if (took == Take::OtherFileSystem) return Switched::Unsupported;
   WICK_TRY(keep_taken_if_changed(root, path, taken, journal, gate, kept));
   remove_empty_parents(root, path);
   return Switched::Done;
@@ -291,20 +302,11 @@ Result<Switched> take_then_put_in(const std::filesystem::path& root, const std::
     if (::unlink(staged.c_str()) != 0) return writing_error(system_error(errno), staged);
     return Switched::Done;
   }
-  struct stat st;
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
-    WICK_TRY(make_directories(taken.parent_path()));
-    if (rename_no_replace(target, taken) != 0) {
-      if (errno == EXDEV) return Switched::Unsupported;
-      if (errno != EEXIST && errno != ENOENT) return writing_error(system_error(errno), target);
-      // Taken already by a process killed since: the file at the target
-      // was saved after that.
-      if (errno == EEXIST) WICK_TRY(keep_if_saved(root, path, journal, gate, kept));
-    }
-  } else if (errno != ENOENT && errno != ENOTDIR) {
-    return system_error(errno);
-  }
+  WICK_ASSIGN(const Take took, take_into_stage(target, taken));
+  if (took == Take::OtherFileSystem) return Switched::Unsupported;
+  // Taken already by a process killed since: the file at the target was
+  // saved after that.
+  if (took == Take::TakenBefore) WICK_TRY(keep_if_saved(root, path, journal, gate, kept));
   WICK_TRY(gate.pass("put in " + path));
   WICK_TRY(make_directories(target.parent_path()));
   for (int saved_meanwhile = 0;; ++saved_meanwhile) {
