@@ -290,6 +290,47 @@ void save_as(const ScratchDir& dir, const std::string& path, Save how, int appen
   }
 }
 
+// A save aimed at one step of an update: made there, by `how`; an
+// appending editor opens the file at an earlier step, `opened_at`.
+class SaveAtStep {
+ public:
+  SaveAtStep(const ScratchDir& dir, std::string path, Save how, std::string opened_at, std::string saved_at)
+      : dir_(dir),
+        path_(std::move(path)),
+        how_(how),
+        opened_at_(std::move(opened_at)),
+        saved_at_(std::move(saved_at)) {}
+  SaveAtStep(const SaveAtStep&) = delete;
+  SaveAtStep& operator=(const SaveAtStep&) = delete;
+  ~SaveAtStep() { close(); }
+
+  // Called by the update's step hook at each step.
+  void at(std::string_view step) {
+    if (step == opened_at_ && appending_ < 0) {
+      appending_ = ::open((dir_ / path_).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (step == saved_at_ && !saved_) {
+      save_as(dir_, path_, how_, appending_);
+      saved_ = true;
+    }
+  }
+  bool saved() const { return saved_; }
+  // The editor lets its descriptor go.
+  void close() {
+    if (appending_ >= 0) ::close(appending_);
+    appending_ = -1;
+  }
+
+ private:
+  const ScratchDir& dir_;
+  std::string path_;
+  Save how_;
+  std::string opened_at_;
+  std::string saved_at_;
+  int appending_ = -1;
+  bool saved_ = false;
+};
+
 // A save at the very moment a target is switched: after every look the
 // update makes before it, or through a descriptor the editor opened before
 // the switch and writes after it. Nothing that lies at a target is
@@ -354,20 +395,14 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         ScratchDir dir;
         command.set_up(dir);
-        int appending = -1;
-        bool saved = false;
+        SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
-          if (at == row.opened_at && appending < 0) {
-            appending = ::open((dir / row.saved).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-          }
-          if (at == row.saved_at && !saved) {
-            save_as(dir, row.saved, row.how, appending);
-            saved = true;
-          }
+          save.at(at);
           return StepAction::Go;
         };
         const Result<KeptSaves> ran = command.run(dir, hook);
-        if (appending >= 0) ::close(appending);
+        save.close();
+        const bool saved = save.saved();
         EXPECT_TRUE(saved) << trace;
         ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
         if (!saved) continue;
@@ -607,21 +642,14 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
         const std::string killed_at = row.killed_at.empty() ? "keep " + row.saved : row.killed_at;
         ScratchDir dir;
         command.set_up(dir);
-        int appending = -1;
-        bool saved = false;
+        SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
-          if (at == row.opened_at && appending < 0) {
-            appending = ::open((dir / row.saved).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-          }
-          if (at == row.saved_at && !saved) {
-            save_as(dir, row.saved, row.how, appending);
-            saved = true;
-          }
+          save.at(at);
           return at == killed_at ? StepAction::Stop : StepAction::Go;
         };
         const Result<KeptSaves> ran = command.run(dir, hook);
-        if (appending >= 0) ::close(appending);
-        ASSERT_TRUE(saved) << trace;
+        save.close();
+        ASSERT_TRUE(save.saved()) << trace;
         ASSERT_FALSE(ran.ok()) << trace;
         EXPECT_EQ(ran.error().to_string(), "stopped before " + killed_at) << trace;
         auto note = settle_working_copy(dir.path());
