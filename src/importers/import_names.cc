@@ -97,6 +97,20 @@ void dedupe_names(std::vector<std::string>& names) {
   }
 }
 
+void dedupe_names(std::vector<LayerName>& layers) {
+  std::vector<std::string> unique;
+  for (const LayerName& layer : layers) unique.push_back(layer.name);
+  dedupe_names(unique);
+  constexpr std::string_view kToml = ".toml";
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const std::string suffix = unique[i].substr(layers[i].name.size());
+    if (suffix.empty()) continue;
+    layers[i].name = unique[i];
+    std::string& path = layers[i].path;
+    path.insert(path.ends_with(kToml) ? path.size() - kToml.size() : path.size(), suffix);
+  }
+}
+
 std::vector<std::string> imported_object_names(const std::vector<std::string>& sources, std::string_view fallback) {
   std::vector<std::string> names;
   for (const std::string& source : sources) names.push_back(imported_object_name(source, fallback));

@@ -37,6 +37,16 @@ std::string imported_file_path(const ImportOptions& options, std::string_view na
 // it is unique: the object names of one import's layers.
 void dedupe_names(std::vector<std::string>& names);
 
+// A layer's object name and the spec path of its file.
+struct LayerName {
+  std::string name;
+  std::string path;
+};
+
+// dedupe_names over the layers' names; a name given "-2" gives its path the
+// same before ".toml", so that a path follows its name at every import.
+void dedupe_names(std::vector<LayerName>& layers);
+
 // imported_object_name of each source, in order, made unique by
 // dedupe_names: the layers of a directory's files.
 std::vector<std::string> imported_object_names(const std::vector<std::string>& sources, std::string_view fallback);

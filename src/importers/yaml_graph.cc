@@ -92,12 +92,13 @@ YamlTag tag_of(const yaml_char_t* tag) {
       {"tag:yaml.org,2002:binary", YamlTag::binary},
       {YAML_TIMESTAMP_TAG, YamlTag::timestamp},
       {"tag:yaml.org,2002:omap", YamlTag::omap},
-      {"!ruby/symbol", YamlTag::ruby_symbol},
-      {"!ruby/sym", YamlTag::ruby_symbol},
   };
   for (const Named& named : kNamed) {
     if (text == named.tag) return named.value;
   }
+  // Psych reads every tag that begins so as a symbol's.
+  if (text.starts_with("!ruby/sym")) return YamlTag::ruby_symbol;
+  if (text.starts_with("!ruby/")) return YamlTag::ruby_object;
   return text.starts_with('!') ? YamlTag::local : YamlTag::other;
 }
 
@@ -181,15 +182,14 @@ class GraphBuilder {
         if (scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE) note_slash_escape(event);
         const YamlExpansion expansion = node.expansion;
         WICK_TRY(place(std::move(node), scalar.anchor));
+        keep_ruby_tag(scalar.tag);
         count_in_parent(expansion, false);
         return {};
       }
       case YAML_SEQUENCE_START_EVENT:
-        return open(YamlNode::Kind::sequence, mark, event.data.sequence_start.anchor,
-                    tag_of(event.data.sequence_start.tag));
+        return open(YamlNode::Kind::sequence, mark, event.data.sequence_start.anchor, event.data.sequence_start.tag);
       case YAML_MAPPING_START_EVENT:
-        return open(YamlNode::Kind::mapping, mark, event.data.mapping_start.anchor,
-                    tag_of(event.data.mapping_start.tag));
+        return open(YamlNode::Kind::mapping, mark, event.data.mapping_start.anchor, event.data.mapping_start.tag);
       case YAML_SEQUENCE_END_EVENT:
       case YAML_MAPPING_END_EVENT: {
         const YamlExpansion expansion = graph_.nodes[open_.back()].expansion;
@@ -212,15 +212,22 @@ class GraphBuilder {
   YamlGraph take() { return std::move(graph_); }
 
  private:
-  Status open(YamlNode::Kind kind, const YamlMark& mark, const yaml_char_t* anchor, YamlTag tag) {
+  Status open(YamlNode::Kind kind, const YamlMark& mark, const yaml_char_t* anchor, const yaml_char_t* tag_text) {
     YamlNode node;
     node.kind = kind;
-    node.tag = tag;
+    node.tag = tag_of(tag_text);
     node.mark = mark;
     node.expansion = {1, 0, 0};
     WICK_TRY(place(std::move(node), anchor));
     open_.push_back(static_cast<std::uint32_t>(graph_.nodes.size() - 1));
+    keep_ruby_tag(tag_text);
     return {};
+  }
+
+  // The tag of the node placed last, where a reader names it.
+  void keep_ruby_tag(const yaml_char_t* tag) {
+    if (graph_.nodes.back().tag != YamlTag::ruby_object) return;
+    graph_.ruby_tags[static_cast<std::uint32_t>(graph_.nodes.size() - 1)] = reinterpret_cast<const char*>(tag);
   }
 
   Status place(YamlNode node, const yaml_char_t* anchor) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,8 @@ enum class YamlTag : std::uint8_t {
   binary,        // !!binary
   timestamp,     // !!timestamp
   omap,          // !!omap
-  ruby_symbol,   // !ruby/symbol and !ruby/sym, Psych's own
+  ruby_symbol,   // !ruby/symbol, !ruby/sym and their forms with a name after them, Psych's own
+  ruby_object,   // any other !ruby/ tag (!ruby/regexp, !ruby/object:Foo): Psych makes a Ruby object of it
   local,         // a tag of this document's own: "!" and a name, as !x
   other,         // any other global tag: !!set, tag:example.com,2024:x ...
 };
@@ -94,6 +96,9 @@ struct YamlGraph {
   // it as '/', the older libyaml that go-yaml was ported from refuses it.
   std::optional<YamlMark> slash_escape;
   std::optional<YamlVersion> version;
+  // The tag as written of each node tagged ruby_object, by its index, for
+  // the errors that name it.
+  std::map<std::uint32_t, std::string> ruby_tags;
 };
 
 // The single document of a UTF-8 text. An empty text, or one of comments

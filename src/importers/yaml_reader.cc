@@ -86,6 +86,16 @@ class Converter {
 
   const YamlNode& node_at(std::uint32_t index) const { return graph_.nodes[index]; }
 
+  // Psych's safe loading, which Puppet's loader uses, makes no object of a
+  // Ruby class but a symbol: the whole file fails to load.
+  static constexpr std::string_view kRubyObjectRefused =
+      "Puppet's loader for a Ruby object, which its safe loading refuses";
+
+  std::string ruby_tag(std::uint32_t index) const {
+    const auto tag = graph_.ruby_tags.find(index);
+    return tag == graph_.ruby_tags.end() ? "!ruby/" : tag->second;
+  }
+
   Result<Json> convert_once(std::uint32_t index) {
     if (mode_ == Mode::build || node_at(index).kind == YamlNode::Kind::scalar) return convert_node(index);
     const std::size_t entry_depth = path_.size();
@@ -118,6 +128,11 @@ class Converter {
     }
     if (std::find(path_.begin(), path_.end(), index) != path_.end()) {
       return Error(yaml_error_at(node.mark, "an alias refers to a node that contains it"));
+    }
+    if (types_ == YamlTypes::puppet && node.tag == YamlTag::ruby_object) {
+      return Error(yaml_error_at(node.mark, (key_.empty() ? "" : key_ + ": ") + "the tag " + ruby_tag(index) +
+                                                " asks " + std::string(kRubyObjectRefused) +
+                                                "; write the value without it"));
     }
     switch (node.kind) {
       case YamlNode::Kind::scalar:
@@ -238,7 +253,9 @@ class Converter {
   Status add_member(Json& object, Members& own, YamlRef key_ref, YamlRef value_ref) {
     const YamlNode& key = node_at(key_ref.node);
     WICK_ASSIGN(std::string name, key_text(key_ref));
-    if (!own.names.insert(name).second) return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(name)));
+    if (!own.names.insert(key.text).second) {
+      return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(key.text)));
+    }
     if (std::optional<std::string> loaded = loaded_key(key); loaded && !own.loaded.insert(*loaded).second) {
       return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(name) + ": " + loader_name(types_) +
                                                " reads it as the same key as one before it"));
@@ -259,6 +276,7 @@ class Converter {
   std::optional<std::string> loaded_key(const YamlNode& key) const {
     if (types_ != YamlTypes::puppet) return std::nullopt;
     if (!is_typed(key)) return "s" + key.text;
+    if (std::optional<std::string> name = puppet_symbol_key(key)) return "s" + *name;
     const PlainScalar typed = typed_value(key);
     if (typed.kind != PlainScalar::Kind::value) return "s" + key.text;
     const Json& value = typed.value;
@@ -306,6 +324,11 @@ class Converter {
     const YamlNode& key = node_at(ref.node);
     if (key.kind != YamlNode::Kind::scalar) return Error(yaml_error_at(key.mark, "a mapping key is not a scalar"));
     WICK_TRY(count_bytes(key.text.size(), ref.alias));
+    if (types_ == YamlTypes::puppet && key.tag == YamlTag::ruby_object) {
+      return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " has the tag " + ruby_tag(ref.node) +
+                                               ", which asks " + std::string(kRubyObjectRefused) +
+                                               "; write the key without it"));
+    }
     if (types_ != YamlTypes::core && is_typed(key) && is_null(typed_value(key))) {
       return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " is null to " + loader_name(types_) +
                                                ", which takes no null key; write it in quotes"));
@@ -317,8 +340,20 @@ class Converter {
                                                  ", which takes only text keys; write it in quotes"));
       }
     }
-    if (types_ == YamlTypes::puppet && is_typed(key)) WICK_TRY(check_puppet_key(key));
+    if (types_ == YamlTypes::puppet && is_typed(key)) {
+      WICK_TRY(check_puppet_key(key));
+      if (std::optional<std::string> name = puppet_symbol_key(key)) return std::move(*name);
+    }
     return key.text;
+  }
+
+  // Puppet's data files turn each key Psych reads as a Ruby symbol (:foo,
+  // !ruby/symbol foo) into its name as text, at every depth, before a
+  // lookup sees them: the key is that name ("foo").
+  std::optional<std::string> puppet_symbol_key(const YamlNode& key) const {
+    if (key.tag == YamlTag::ruby_symbol) return key.text;
+    if (typed_value(key).kind != PlainScalar::Kind::unusable) return std::nullopt;
+    return ruby_symbol_name(key.text);
   }
 
   // A date or time key makes Puppet's loader refuse the file; a boolean key

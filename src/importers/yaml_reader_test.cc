@@ -447,7 +447,10 @@ TEST(ReadYaml, ARefusingNoteStandsOnlyWhereTheValueReadHoldsIt) {
 // integer, boolean or float are one key, which a layer would hold twice; a
 // date or time key makes it refuse the file; below the top level, a boolean
 // key makes Puppet's lookup refuse the value. Vector's keys are their text.
-TEST(ReadYaml, TypedKeysAsPuppetLoadsThem) {
+// Keys as Puppet's data files have them, and the Ruby tags of keys and
+// values: a symbol key is its name, any other Ruby class's tag makes the
+// file fail to load.
+TEST(ReadYaml, TypedKeysAndRubyTagsAsPuppetLoadsThem) {
   struct Case {
     const char* name;
     std::string yaml;
@@ -480,6 +483,32 @@ TEST(ReadYaml, TypedKeysAsPuppetLoadsThem) {
        "key",
        R"({"m":{"on":"a"}})"},
       {"a boolean key at the top", "on: a\n", R"({"on":"a"})", R"({"on":"a"})"},
+      {"a symbol key is its name", ":telegraf::inputs: a\nm:\n  :b: 1\n  :\"c d\": 2\n  :'e': 3\n",
+       R"({"telegraf::inputs":"a","m":{"b":1,"c d":2,"e":3}})",
+       R"({":telegraf::inputs":"a","m":{":b":1,":\"c d\"":2,":'e'":3}})"},
+      {"a tagged symbol key is its name", "m: {!ruby/symbol b: 1, !ruby/sym:x c: 2}\n", R"({"m":{"b":1,"c":2}})",
+       R"({"m":{"b":1,"c":2}})"},
+      {"a symbol key and its name", "m:\n  :a: 1\n  a: 2\n", "!line 3, column 3: duplicate key \"a\": Puppet's",
+       R"({"m":{":a":1,"a":2}})"},
+      {"a quoted key is no symbol", "m: {':a': 1, a: 2}\n", R"({"m":{":a":1,"a":2}})", R"({"m":{":a":1,"a":2}})"},
+      {"a key tagged with a Ruby class", "m: {!ruby/regexp /x/: a}\n",
+       "!line 1, column 5: the key \"/x/\" has the tag !ruby/regexp, which asks Puppet's loader for a Ruby object, "
+       "which its safe loading refuses",
+       R"({"m":{"/x/":"a"}})"},
+      {"a value tagged !ruby/regexp", "m: {k: !ruby/regexp /a+/}\n",
+       "!line 1, column 8: k: the tag !ruby/regexp asks Puppet's loader for a Ruby object, which its safe loading "
+       "refuses; write the value without it",
+       R"({"m":{"k":"/a+/"}})"},
+      {"a quoted value tagged !ruby/range", "m: {k: !ruby/range '1..2'}\n", "!k: the tag !ruby/range asks",
+       R"({"m":{"k":"1..2"}})"},
+      {"a mapping tagged !ruby/object", "m: !ruby/object:Foo {a: 1}\n",
+       "!line 1, column 4: m: the tag !ruby/object:Foo", R"({"m":{"a":1}})"},
+      {"a mapping tagged !ruby/hash, through an alias", "a: &a !ruby/hash:Foo {a: 1}\nm: {k: *a}\n",
+       "!a: the tag !ruby/hash:Foo", R"({"a":{"a":1},"m":{"k":{"a":1}}})"},
+      {"a sequence tagged !ruby/array", "m: {k: !ruby/array:Foo [1]}\n", "!k: the tag !ruby/array:Foo",
+       R"({"m":{"k":[1]}})"},
+      {"an anchored value is loaded though no alias takes it", "a: &x !ruby/struct:S {b: 1}\nm: 1\n",
+       "!a: the tag !ruby/struct:S", R"({"a":{"b":1},"m":1})"},
   };
   for (const auto& c : cases) {
     std::vector<YamlNote> notes;

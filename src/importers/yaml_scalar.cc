@@ -521,6 +521,22 @@ PlainScalar puppet_tagged(YamlTag tag, std::string_view s) {
 
 }  // namespace
 
+std::string ruby_symbol_name(std::string_view plain) {
+  if (plain.starts_with(':')) plain.remove_prefix(1);
+  // Psych's pattern holds what lies between the quote and its last repeat
+  // on the first line; text after it is dropped.
+  if (!plain.empty() && (plain[0] == '"' || plain[0] == '\'')) {
+    const std::string_view line = plain.substr(0, plain.find('\n'));
+    const std::size_t close = line.rfind(plain[0]);
+    if (close != std::string_view::npos && close > 0) {
+      std::string_view held = line.substr(1, close - 1);
+      if (held.starts_with(':')) held.remove_prefix(1);
+      return std::string(held);
+    }
+  }
+  return std::string(plain);
+}
+
 PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text) {
   switch (types) {
     case YamlTypes::beats:

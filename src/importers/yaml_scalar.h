@@ -34,6 +34,11 @@ struct PlainScalar {
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text);
 
+// The name of the Ruby symbol a plain scalar of Puppet's (`:foo`) stands
+// for, as Psych takes it: without the leading ':', and of `:"a b"` or
+// `:'a b'` what the quotes hold, without a ':' that begins it.
+std::string ruby_symbol_name(std::string_view plain);
+
 // The value of a scalar, plain or quoted, that carries `tag` (one other than
 // none, "!", !!str and !!merge) as the loader reads it: a tag of a kind
 // (!!bool, !!int, !!float, !!null) asks for a value of that kind, !!binary

@@ -114,15 +114,22 @@ TEST(ImporterTable, ADirectoryImportLooksWhereItReads) {
 
 // Every importer gives each input file a spec path and an object name of
 // its own, whatever script or symbols the file's name is written in: a
-// name with no ASCII letter or digit, a hidden file, names that differ
-// only beyond ASCII, two files of one stem. An importer without a row here fails, so that a new
-// one is held to it too.
+// name with no ASCII letter or digit, a hidden file, names that differ only
+// beyond ASCII, two files of one stem, names that slug alike (a.b and a-b,
+// Web and web, a name in another script and its code points written out),
+// for Hiera levels as for files. No instance of a file is lost to another's
+// of the same name either. An importer without a row here fails, so that a
+// new one is held to it too.
 TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
   const std::string cyrillic = "\u043a\u043b\u044e\u0447";    // ключ
   const std::string lock = "\u0437\u0430\u043c\u043e\u043a";  // замок
+  const std::string nodes = "\u0423\u0437\u043b\u044b";       // Узлы
   const std::string rocket = "\U0001F680";
   const std::string filebeat = "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n";
   const std::string winlogbeat = "winlogbeat.event_logs: [{name: App}]\noutput.logstash.hosts: [a]\n";
+  const std::string level = "\n  - name: ";
+  // Every file holds one instance, but the hierarchy's configuration.
+  const std::set<std::string> without_instances = {"hiera.yaml"};
   const std::map<std::string, std::map<std::string, std::string>> inputs = {
       {"telegraf",
        {{cyrillic + ".conf", "[[inputs.cpu]]\n"},
@@ -130,38 +137,59 @@ TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
         {"telegraf.d/" + lock + ".conf", "[[inputs.disk]]\n"},
         {"telegraf.d/" + lock + "/" + lock + ".conf", "[[inputs.net]]\n"},
         {"telegraf.d/_.conf", "[[inputs.swap]]\n"},
-        {"telegraf.d/" + cyrillic + ".conf", "[[inputs.kernel]]\n"}}},
+        {"telegraf.d/" + cyrillic + ".conf", "[[inputs.kernel]]\n"},
+        {"telegraf.d/a.b.conf", "[[inputs.nstat]]\n"},
+        {"telegraf.d/A.b.conf", "[[inputs.processes]]\n"}}},
       {"vector",
        {{cyrillic + ".yaml", "sources: {a: {type: stdin}}\n"},
         {rocket + ".toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
         {lock + ".json", "{\"sinks\": {\"c\": {\"type\": \"blackhole\", \"inputs\": [\"a\"]}}}\n"},
         {"sources/" + rocket + ".yaml", "type: stdin\n"},
-        {cyrillic + ".toml", "[sinks.d]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"}}},
+        {cyrillic + ".toml", "[sinks.d]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
+        {"Web.yaml", "sinks: {e: {type: blackhole, inputs: [a]}}\n"},
+        {"web.yaml", "sinks: {f: {type: blackhole, inputs: [a]}}\n"}}},
       {"logstash",
        {{cyrillic + ".conf", "input { stdin {} }\n"},
         {rocket, "output { stdout {} }\n"},
         {lock + ".conf", "filter { mutate {} }\n"},
-        {cyrillic, "filter { drop {} }\n"}}},
+        {cyrillic, "filter { drop {} }\n"},
+        {"Web.conf", "filter { uuid {} }\n"},
+        {"web", "filter { sleep {} }\n"}}},
       {"hiera",
-       {{"hiera.yaml", "version: 5\nhierarchy:\n  - name: \u0423\u0437\u043b\u044b\n    path: " + cyrillic +
-                           ".yaml\n  - name: \"" + rocket +
-                           "\"\n    path: common.yaml\n  - name: \"+++\"\n"
-                           "    path: " +
-                           lock + ".yaml\n"},
+       {{"hiera.yaml", "version: 5\nhierarchy:" + level + nodes + "\n    path: " + cyrillic + ".yaml" + level + "\"" +
+                           rocket + "\"\n    path: common.yaml" + level + "\"+++\"\n    path: " + lock + ".yaml" +
+                           level + "u0423-u0437-u043b-u044b\n    path: u/" + cyrillic + ".yaml" + level +
+                           "a.b\n    glob: n/*.yaml" + level + "a-b\n    path: m/web.yaml\n"},
         {"data/" + cyrillic + ".yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
         {"data/" + lock + ".yaml", "telegraf::inputs:\n  disk: [{}]\n"},
-        {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"}}},
-      {"filebeat", {{cyrillic + ".yml", filebeat}, {rocket + ".yml", filebeat}, {lock + ".yaml", filebeat}}},
-      {"winlogbeat", {{cyrillic + ".yml", winlogbeat}, {rocket + ".yml", winlogbeat}}},
+        {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"},
+        {"data/u/" + cyrillic + ".yaml", "telegraf::inputs:\n  net: [{}]\n"},
+        {"data/n/Web.yaml", "telegraf::inputs:\n  swap: [{}]\n"},
+        {"data/n/web.yaml", "telegraf::inputs:\n  kernel: [{}]\n"},
+        {"data/m/web.yaml", "telegraf::inputs:\n  nstat: [{}]\n"}}},
+      {"filebeat",
+       {{cyrillic + ".yml", filebeat},
+        {rocket + ".yml", filebeat},
+        {lock + ".yaml", filebeat},
+        {"filebeat.yml", filebeat},
+        {"filebeat.yaml", filebeat},
+        {"Filebeat.yml", filebeat}}},
+      {"winlogbeat",
+       {{cyrillic + ".yml", winlogbeat},
+        {rocket + ".yml", winlogbeat},
+        {"winlogbeat.yml", winlogbeat},
+        {"winlogbeat.yaml", winlogbeat}}},
   };
   for (const ImporterRow& row : importers()) {
     SCOPED_TRACE(row.name);
     const auto files = inputs.find(std::string(row.name));
     ASSERT_NE(files, inputs.end()) << "no input files with odd names for this importer";
     TempDir dir;
+    std::size_t with_instances = 0;
     for (const auto& [path, text] : files->second) {
       fs::create_directories((dir.path() / path).parent_path());
       write_test_file(dir.path() / path, text);
+      with_instances += without_instances.count(path) == 0 ? 1 : 0;
     }
     const ImportOptions options;
     const Matches args;
@@ -169,6 +197,7 @@ TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
     ASSERT_TRUE(layers.ok()) << layers.error().to_string();
     std::set<std::string> paths;
     std::set<std::pair<std::string, std::string>> names;
+    std::size_t instances = 0;
     auto check = [&](const std::string& path, const std::string& content) {
       EXPECT_TRUE(is_valid_spec_path(path)) << path;
       EXPECT_TRUE(paths.insert(path).second) << path << " written twice";
@@ -182,7 +211,9 @@ TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
     for (const ImportedLayer& layer : *layers) {
       check(layer.path, layer.content);
       for (const ExtraFile& file : layer.files) check(file.path, file.content);
+      instances += layer.instances.size();
     }
+    EXPECT_EQ(instances, with_instances) << "an input file's instance is lost or made twice";
   }
 }
 

@@ -190,7 +190,10 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
   if (!config.is_object()) {
     return Error(ImportParseError(std::nullopt, instance.name + ": the top level is not a table"));
   }
-  const std::string slug = beat_instance_slug(kind, instance.name);
+  // The route's tag, made unique among the import's configurations, names
+  // their inputs too: two configurations of one stem keep both their inputs.
+  constexpr std::string_view kTagLead = "imported-";
+  const std::string slug(tag.starts_with(kTagLead) ? tag.substr(kTagLead.size()) : tag);
   BeatConversion conversion;
   WICK_ASSIGN(ConvertedOutput output,
               convert_beat_output(instance.name, tag, take_dotted_path(config, "output"), warnings));

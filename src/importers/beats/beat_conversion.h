@@ -72,7 +72,8 @@ Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& in
                                            std::vector<std::string>& warnings);
 
 // The same with the route's name given: a layer of several configurations
-// whose tags clash gives the later ones a suffix.
+// whose tags clash gives the later ones a suffix, and their input ids the
+// same one (the tag without "imported-" is the prefix of the ids).
 Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,
                                            std::string_view tag, std::vector<std::string>& warnings);
 

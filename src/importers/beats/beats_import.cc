@@ -1,7 +1,6 @@
 #include "importers/beats/beats_import.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -43,15 +42,13 @@ std::string directory_name(const std::filesystem::path& dir) {
   return lossy_utf8(normal.filename().string());
 }
 
+// The routes' names, one to a configuration: two configurations whose
+// stems slug alike (filebeat.yml and filebeat.yaml) are told apart as the
+// other importers tell files apart.
 std::vector<std::string> unique_tags(BeatKind kind, const std::vector<BeatInstance>& instances) {
   std::vector<std::string> tags;
-  std::set<std::string> taken;
-  for (const BeatInstance& instance : instances) {
-    std::string tag = beat_instance_tag(kind, instance.name);
-    while (taken.contains(tag)) tag += "-2";
-    taken.insert(tag);
-    tags.push_back(std::move(tag));
-  }
+  for (const BeatInstance& instance : instances) tags.push_back(beat_instance_tag(kind, instance.name));
+  dedupe_names(tags);
   return tags;
 }
 

@@ -322,9 +322,12 @@ TEST(ImportBeats, ClashingTagsGetSuffixes) {
                                       "secrets/imported_filebeat_2_2_password.toml"}));
   Json doc = document_of(layer->path, layer->content);
   EXPECT_EQ(doc["spec"]["routes"], Json::array({"imported-filebeat", "imported-filebeat-2", "imported-filebeat-2-2"}));
-  // The ids keep the instance slug, so they collide, and say so.
-  EXPECT_EQ(layer->instances, std::vector<std::string>{"inputs.filebeat-tcp-1"});
-  EXPECT_EQ(doc["spec"]["instances"]["inputs.filebeat-tcp-1"]["options"]["use_output"], "imported-filebeat-2-2");
+  // The ids take the route's suffix: no configuration's input replaces
+  // another's.
+  EXPECT_EQ(layer->instances, (std::vector<std::string>{"inputs.filebeat-2-2-tcp-1", "inputs.filebeat-2-tcp-1",
+                                                        "inputs.filebeat-tcp-1"}));
+  EXPECT_EQ(doc["spec"]["instances"]["inputs.filebeat-tcp-1"]["options"]["use_output"], "imported-filebeat");
+  EXPECT_EQ(doc["spec"]["instances"]["inputs.filebeat-2-2-tcp-1"]["options"]["use_output"], "imported-filebeat-2-2");
   EXPECT_EQ(
       layer->warnings,
       (std::vector<std::string>{
@@ -332,10 +335,8 @@ TEST(ImportBeats, ClashingTagsGetSuffixes) {
           "set its value",
           "filebeat.yaml: output.logstash.password (a value in the file) is now Secret "
           "imported_filebeat_2_password: set its value",
-          "filebeat.yaml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
           "filebeat.yml: output.logstash.password (a value in the file) is now Secret "
           "imported_filebeat_2_2_password: set its value",
-          "filebeat.yml: inputs.filebeat-tcp-1 appears twice; the later one is kept",
       }));
 }
 
@@ -354,7 +355,7 @@ TEST(ImportBeats, OneSecretFileForOneSecretName) {
 TEST(ImportBeats, WarningOrderEndsWithTheNotesOfLayerRouteAndSecrets) {
   TempDir dir;
   write_input_tree(dir.path(), {{"filebeat.yml",
-                                 "filebeat.inputs: [{type: tcp}, {type: tcp, id: t}]\n"
+                                 "filebeat.inputs: [{type: tcp, id: t}, {type: tcp, id: t}]\n"
                                  "output.logstash: {token: t}\n"},
                                 {"filebeat.yaml", "filebeat.inputs: [{type: tcp, id: t}]\n"}});
   ImportOptions options;
@@ -366,7 +367,7 @@ TEST(ImportBeats, WarningOrderEndsWithTheNotesOfLayerRouteAndSecrets) {
                 "filebeat.yaml: no output imported; attach a route to the layer",
                 "filebeat.yml: output.logstash.token (a value in the file) is now Secret imported_filebeat_2_token: "
                 "set its value",
-                "filebeat.yml: inputs.filebeat-t appears twice; the later one is kept",
+                "filebeat.yml: inputs.filebeat-2-t appears twice; the later one is kept",
                 "metadata.owner: owner \"Not A Slug\" is not a team slug",
                 "metadata.owner: owner \"Not A Slug\" is not a team slug",
                 "metadata.owner: owner \"Not A Slug\" is not a team slug",

@@ -81,8 +81,20 @@ void note_merge_keys(const Json& document, std::set<std::string>& merge_keys) {
   }
 }
 
+// A data file's layer before it is built: its name and path are settled
+// once every file of the hierarchy is known.
+struct PlannedLayer {
+  std::string source;
+  LayerName named;
+  std::string toml_text;
+  ImportOptions options;
+  std::vector<YamlNote> notes;
+  std::vector<std::string> not_imported;
+};
+
 struct ImportState {
   const HieraImportOptions& options;
+  std::vector<PlannedLayer> planned;
   std::vector<ImportedLayer> layers;
   std::vector<std::string> warnings;
   std::set<std::string> merge_keys;
@@ -97,7 +109,7 @@ struct HieraLevel {
   std::string base_text;
 };
 
-// One data file claimed by a template; adds its layer, or a warning.
+// One data file claimed by a template; plans its layer, or adds a warning.
 Status import_data_file(ImportState& state, const HieraLevel& level, const std::string& relative,
                         const std::vector<Capture>& captures) {
   std::string source = level.base_text + "/" + relative;
@@ -180,17 +192,37 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   layer_options.precedence = level.precedence;
   if (!labels.empty()) layer_options.selector = Json{{"matchLabels", std::move(labels)}};
 
-  WICK_ASSIGN(ImportedLayer layer,
-              build_telegraf_layers(source, "hiera-" + level.slug + "-" + file_slug,
-                                    layer_dir + "/" + file_slug + ".toml", *toml_text, layer_options));
-  drop_top_level_warnings(layer.warnings);
-  for (const YamlNote& note : notes) {
-    if (note.key.rfind(kPrefix, 0) == 0) layer.warnings.push_back(source + ": " + note.text);
+  state.planned.push_back(PlannedLayer{source,
+                                       {"hiera-" + level.slug + "-" + file_slug, layer_dir + "/" + file_slug + ".toml"},
+                                       std::move(*toml_text),
+                                       std::move(layer_options),
+                                       std::move(notes),
+                                       std::move(not_imported)});
+  return {};
+}
+
+// The planned layers, built. Two levels, or two files of a level, whose
+// names slug alike (Nodes and nodes, a.b and a-b, a name in another script
+// and its code points written out) would share a name; the later one in
+// the hierarchy's order takes "-2", its path with it, as the files of the
+// other importers' directories do.
+Status build_planned_layers(ImportState& state) {
+  std::vector<LayerName> names;
+  for (const PlannedLayer& planned : state.planned) names.push_back(planned.named);
+  dedupe_names(names);
+  for (std::size_t i = 0; i < state.planned.size(); ++i) {
+    const PlannedLayer& planned = state.planned[i];
+    WICK_ASSIGN(ImportedLayer layer, build_telegraf_layers(planned.source, names[i].name, names[i].path,
+                                                           planned.toml_text, planned.options));
+    drop_top_level_warnings(layer.warnings);
+    for (const YamlNote& note : planned.notes) {
+      if (note.key.rfind(kPrefix, 0) == 0) layer.warnings.push_back(planned.source + ": " + note.text);
+    }
+    for (const std::string& key : planned.not_imported) {
+      layer.warnings.push_back(key + " is not a Telegraf setting the import knows; not imported");
+    }
+    state.layers.push_back(std::move(layer));
   }
-  for (const std::string& key : not_imported) {
-    layer.warnings.push_back(key + " is not a Telegraf setting the import knows; not imported");
-  }
-  state.layers.push_back(std::move(layer));
   return {};
 }
 
@@ -239,7 +271,7 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
   const Json& hierarchy = member_or_null(config, "hierarchy");
   if (!hierarchy.is_array() || hierarchy.empty()) return Error("hiera.yaml: no hierarchy");
 
-  ImportState state{options, {}, {}, {}, {}};
+  ImportState state{options, {}, {}, {}, {}, {}};
   const std::size_t n = hierarchy.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Json& entry = hierarchy[i];
@@ -275,6 +307,7 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
       }
     }
   }
+  WICK_TRY(build_planned_layers(state));
   for (std::string_view key : kPluginKeys) {
     auto levels = state.plugin_levels.find(std::string(key));
     if (levels == state.plugin_levels.end() || levels->second.size() < 2) continue;
@@ -290,8 +323,6 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
     for (const std::string& warning : state.warnings) why += (why.empty() ? " that is imported: " : "; ") + warning;
     return Error("no data file of " + config_path.string() + " sets telegraf::*" + why);
   }
-  // Two levels, or two files of a level, may slug alike: keep both.
-  dedupe_imported_paths(state.layers);
   return HieraImport{std::move(state.layers), std::move(state.warnings)};
 }
 

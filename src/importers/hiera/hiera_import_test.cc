@@ -249,6 +249,15 @@ TEST(ImportHiera, Failures) {
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  x: [{2024-01-31: a}]\n"}},
        "data/common.yaml: not valid YAML: line 2, column 8: the key \"2024-01-31\" is a date to Puppet's loader"},
+      {"a Ruby class's tag under another key, which makes the file fail to load",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs: {cpu: [{}]}\nprofile::match: !ruby/regexp /^web/\n"}},
+       "data/common.yaml: not valid YAML: line 2, column 17: profile::match: the tag !ruby/regexp asks Puppet's "
+       "loader for a Ruby object, which its safe loading refuses; write the value without it"},
+      {"a symbol key and the same key as text",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", ":telegraf::inputs: {cpu: [{}]}\ntelegraf::inputs: {mem: [{}]}\n"}},
+       "data/common.yaml: not valid YAML: line 2, column 1: duplicate key \"telegraf::inputs\""},
       {"two spellings of one key",
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  x: [{0x1: a, 1: b}]\n"}},
@@ -437,6 +446,23 @@ TEST(ImportHiera, AnOmapIsTheMappingItsEntriesMake) {
   EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}}));
   EXPECT_TRUE(spec["instances"].contains("inputs.mem")) << spec.dump();
   EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}, {"team", "a"}}));
+}
+
+// Puppet's data files turn a key read as a Ruby symbol into its name: the
+// lookup of telegraf::inputs finds `:telegraf::inputs`, and keys below are
+// named so too.
+TEST(ImportHiera, ASymbolKeyIsItsName) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                {"data/common.yaml",
+                                 ":telegraf::inputs:\n  :cpu:\n    - :percpu: true\n"
+                                 "!ruby/symbol telegraf::global_tags:\n  :dc: fra\n"}});
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  ASSERT_EQ(imported->layers.size(), 1u);
+  const Json spec = layer_spec(imported->layers[0]);
+  EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}})) << spec.dump();
+  EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}}));
 }
 
 // Files saved on Windows: a byte order mark and CR LF line ends.

@@ -254,11 +254,6 @@ std::vector<std::string> subdirectory_slugs(std::string_view source) {
   return slugs;
 }
 
-struct LayerName {
-  std::string name;
-  std::string path;
-};
-
 // A layer named after the file's stem alone.
 LayerName stem_layer_name(const std::string& stem, const ImportOptions& options) {
   std::string name = "imported-" + stem;
@@ -289,16 +284,7 @@ std::vector<LayerName> layer_names(const std::vector<ConfFile>& files, const Imp
     names.push_back({"imported-" + joined_dots + "." + stem,
                      imported_file_path(options, "imported-" + joined_slashes + "/" + stem)});
   }
-  // A name another layer holds takes "-2", its path with it.
-  std::vector<std::string> unique;
-  for (const LayerName& named : names) unique.push_back(named.name);
-  dedupe_names(unique);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string suffix = unique[i].substr(names[i].name.size());
-    if (suffix.empty()) continue;
-    names[i].name = unique[i];
-    names[i].path.insert(names[i].path.size() - std::string_view(".toml").size(), suffix);
-  }
+  dedupe_names(names);
   return names;
 }
 

@@ -35,7 +35,9 @@ import must leave out with a word, and those a lookup reads alike on every
 host (%{literal('%')}, %{}), read here as Hiera's interpolation reads them;
 sequences tagged !!omap, a hash to Psych; and forms Puppet reads and then
 refuses, which the import must refuse: Ruby symbols, two spellings of one
-key, date keys and boolean keys. Logstash pipelines hold numbers of every
+key, date keys, boolean keys and tags of other Ruby classes (!ruby/regexp,
+!ruby/object:Foo ...); and keys Psych reads as Ruby symbols (:k,
+!ruby/symbol k), which Puppet's data files make their names. Logstash pipelines hold numbers of every
 form of the pipeline language, Python's int and float standing for Ruby's
 reading of them (both round a decimal to the nearest double); one no layer
 can hold (an integer past 64 bits, a decimal Ruby reads as an infinity)
@@ -263,11 +265,20 @@ HIERA_CONSTANT = ['"100%{literal(\'%\')}"', '"%{literal(\'%\')}{x}"', '"a%{}b"',
 # boolean key below the top (Puppet's lookup refuses it).
 # Symbols and boolean keys fail only the lookup of a key whose value holds
 # them after merges (hiera_refuses); the other two refuse the whole file.
+# A tag of a Ruby class other than Symbol (Psych's safe loading refuses it
+# wherever it stands) refuses the whole file too.
 HIERA_REFUSED = {"clash": "Psych reads two spellings of one key, a repeated key the import refuses",
-                 "dated": "Puppet's safe loading refuses a date key"}
+                 "dated": "Puppet's safe loading refuses a date key",
+                 "rbobj": "Puppet's safe loading refuses a tag of a Ruby class"}
 HIERA_REFUSED_FORMS = ["!ruby/symbol sym_web", ":sym_web", "!ruby/sym sym_web", "{0x1: clash, 1: clash}",
                        "{true: clash, yes: clash}", "{1_000: clash, 1000: clash}", "{010: clash, 8: clash}",
-                       "{2024-01-31: dated}", "{on: boolkey}"]
+                       "{2024-01-31: dated}", "{on: boolkey}", "!ruby/regexp /rbobj+/i", "!ruby/range rbobj..z",
+                       "!ruby/object:Foo {rbobj: 1}", "!ruby/hash:Foo {rbobj: 1}", "!ruby/array:Foo [rbobj]",
+                       "!ruby/struct:S {rbobj: 1}", "{!ruby/regexp /rbobj/: 1}", "!ruby/string:Foo rbobj",
+                       "{!ruby/symbol clash: 1, clash: 2}"]
+# Keys Psych reads as Ruby symbols, which Puppet's data files turn into
+# their names: a lookup finds them as text.
+HIERA_SYMBOL_KEYS = ["{!ruby/symbol symkey: 1}", "{!ruby/sym symkey: [a, 2]}", "{!ruby/symbol:x symkey: b}"]
 # Psych reads a sequence tagged !!omap as a hash (PyYAML as pairs).
 HIERA_OMAPS = ["!!omap [{a: 1}, {b: x}]", "!!omap [{k: [1, 2]}, {j: {x: y}}]"]
 
@@ -276,7 +287,7 @@ def hiera_issue_form(rnd):
     """One of the forms Hiera reads its own way: interpolation, !!omap, and
     forms Puppet refuses."""
     return rnd.choice([rnd.choice(HIERA_HOST_TOKENS), rnd.choice(HIERA_CONSTANT), rnd.choice(HIERA_CONSTANT),
-                       rnd.choice(HIERA_OMAPS), rnd.choice(HIERA_REFUSED_FORMS)])
+                       rnd.choice(HIERA_OMAPS), rnd.choice(HIERA_REFUSED_FORMS), rnd.choice(HIERA_SYMBOL_KEYS)])
 
 
 def scalar_form(rnd, loader):
@@ -368,6 +379,10 @@ def options_text(rnd, loader, indent):
     lines = []
     for i in range(VALUES_PER_DOCUMENT):
         key = yaml_key(option_key(rnd, i))
+        if loader == "puppet" and rnd.random() < 0.02:
+            # A Ruby symbol, in a block mapping: libyaml takes no plain
+            # scalar that begins with ':' inside a flow collection.
+            key = rnd.choice([f":sym_key_{i}", f"!ruby/symbol sym_key_{i}", f":'sym key {i}'"])
         shape = rnd.random()
         if shape < 0.6:
             lines.append(f"{pad}{key}: {scalar_form(rnd, loader)}\n")
@@ -584,13 +599,30 @@ def hiera_interpolated(text):
     return "".join(out) + text[pos:]
 
 
+def symbol_key_name(key):
+    """A key as Puppet's data files give it: a Ruby symbol (plain :x, :'x y'
+    or tagged) is its name; any other key is itself."""
+    if isinstance(key, RubySymbol):
+        return str(key)
+    if not isinstance(key, str) or len(key) < 2 or key[0] != ":":
+        return key
+    quoted = re.match(r":([\"'])(.*)\1", key)
+    if quoted:
+        return quoted.group(2)[1:] if quoted.group(2).startswith(":") else quoted.group(2)
+    return key[1:]
+
+
 def hiera_reading(value):
     """PyYAML's value as a Hiera lookup gives it: an !!omap (pairs in PyYAML)
-    is a hash, strings are interpolated; keys are not."""
+    is a hash, strings are interpolated, keys read as Ruby symbols are their
+    names; other keys are as read."""
     if isinstance(value, dict):
-        return {k: hiera_reading(v) for k, v in value.items()}
+        out = {}
+        for k, v in value.items():
+            out[symbol_key_name(k)] = hiera_reading(v)
+        return out
     if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
-        return {k: hiera_reading(v) for k, v in value}
+        return {symbol_key_name(k): hiera_reading(v) for k, v in value}
     if isinstance(value, list):
         return [hiera_reading(v) for v in value]
     if isinstance(value, str):
@@ -606,8 +638,8 @@ class PsychLoader(yaml.SafeLoader):
     """PyYAML's safe loader, with Psych's symbol tags."""
 
 
-for _tag in ("!ruby/symbol", "!ruby/sym"):
-    PsychLoader.add_constructor(_tag, lambda loader, node: RubySymbol(loader.construct_scalar(node)))
+# Psych reads every tag that begins !ruby/sym as a symbol's (!ruby/symbol:x too).
+PsychLoader.add_multi_constructor("!ruby/sym", lambda loader, _, node: RubySymbol(loader.construct_scalar(node)))
 
 
 def looked_up(text):
