@@ -125,6 +125,9 @@ TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
   const std::string lock = "\u0437\u0430\u043c\u043e\u043a";  // замок
   const std::string nodes = "\u0423\u0437\u043b\u044b";       // Узлы
   const std::string rocket = "\U0001F680";
+  // A name as long as a file name may be: the slugs of a name built of
+  // several must still make an object name.
+  const std::string longest(250, 'x');
   const std::string filebeat = "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n";
   const std::string winlogbeat = "winlogbeat.event_logs: [{name: App}]\noutput.logstash.hosts: [a]\n";
   const std::string level = "\n  - name: ";
@@ -139,7 +142,8 @@ TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
         {"telegraf.d/_.conf", "[[inputs.swap]]\n"},
         {"telegraf.d/" + cyrillic + ".conf", "[[inputs.kernel]]\n"},
         {"telegraf.d/a.b.conf", "[[inputs.nstat]]\n"},
-        {"telegraf.d/A.b.conf", "[[inputs.processes]]\n"}}},
+        {"telegraf.d/A.b.conf", "[[inputs.processes]]\n"},
+        {"telegraf.d/" + longest + "/" + longest.substr(5) + ".conf", "[[inputs.conntrack]]\n"}}},
       {"vector",
        {{cyrillic + ".yaml", "sources: {a: {type: stdin}}\n"},
         {rocket + ".toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
@@ -147,38 +151,44 @@ TEST(ImporterTable, EveryFileNameGivesASpecPathAndAnObjectName) {
         {"sources/" + rocket + ".yaml", "type: stdin\n"},
         {cyrillic + ".toml", "[sinks.d]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
         {"Web.yaml", "sinks: {e: {type: blackhole, inputs: [a]}}\n"},
-        {"web.yaml", "sinks: {f: {type: blackhole, inputs: [a]}}\n"}}},
+        {"web.yaml", "sinks: {f: {type: blackhole, inputs: [a]}}\n"},
+        {"sources/" + longest.substr(5) + ".yaml", "type: stdin\n"}}},
       {"logstash",
        {{cyrillic + ".conf", "input { stdin {} }\n"},
         {rocket, "output { stdout {} }\n"},
         {lock + ".conf", "filter { mutate {} }\n"},
         {cyrillic, "filter { drop {} }\n"},
         {"Web.conf", "filter { uuid {} }\n"},
-        {"web", "filter { sleep {} }\n"}}},
+        {"web", "filter { sleep {} }\n"},
+        {longest, "filter { sleep {} }\n"}}},
       {"hiera",
        {{"hiera.yaml", "version: 5\nhierarchy:" + level + nodes + "\n    path: " + cyrillic + ".yaml" + level + "\"" +
                            rocket + "\"\n    path: common.yaml" + level + "\"+++\"\n    path: " + lock + ".yaml" +
                            level + "u0423-u0437-u043b-u044b\n    path: u/" + cyrillic + ".yaml" + level +
-                           "a.b\n    glob: n/*.yaml" + level + "a-b\n    path: m/web.yaml\n"},
+                           "a.b\n    glob: n/*.yaml" + level + "a-b\n    path: m/web.yaml" + level + longest +
+                           "\n    path: " + longest.substr(5) + ".yaml\n"},
         {"data/" + cyrillic + ".yaml", "telegraf::inputs:\n  cpu: [{}]\n"},
         {"data/" + lock + ".yaml", "telegraf::inputs:\n  disk: [{}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"},
         {"data/u/" + cyrillic + ".yaml", "telegraf::inputs:\n  net: [{}]\n"},
         {"data/n/Web.yaml", "telegraf::inputs:\n  swap: [{}]\n"},
         {"data/n/web.yaml", "telegraf::inputs:\n  kernel: [{}]\n"},
-        {"data/m/web.yaml", "telegraf::inputs:\n  nstat: [{}]\n"}}},
+        {"data/m/web.yaml", "telegraf::inputs:\n  nstat: [{}]\n"},
+        {"data/" + longest.substr(5) + ".yaml", "telegraf::inputs:\n  conntrack: [{}]\n"}}},
       {"filebeat",
        {{cyrillic + ".yml", filebeat},
         {rocket + ".yml", filebeat},
         {lock + ".yaml", filebeat},
         {"filebeat.yml", filebeat},
         {"filebeat.yaml", filebeat},
-        {"Filebeat.yml", filebeat}}},
+        {"Filebeat.yml", filebeat},
+        {longest.substr(4) + ".yml", filebeat}}},
       {"winlogbeat",
        {{cyrillic + ".yml", winlogbeat},
         {rocket + ".yml", winlogbeat},
         {"winlogbeat.yml", winlogbeat},
-        {"winlogbeat.yaml", winlogbeat}}},
+        {"winlogbeat.yaml", winlogbeat},
+        {longest.substr(4) + ".yml", winlogbeat}}},
   };
   for (const ImporterRow& row : importers()) {
     SCOPED_TRACE(row.name);

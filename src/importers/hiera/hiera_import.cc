@@ -192,8 +192,12 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   layer_options.precedence = level.precedence;
   if (!labels.empty()) layer_options.selector = Json{{"matchLabels", std::move(labels)}};
 
+  // The two slugs slugged once more: the same name where both are short,
+  // cut as a long slug is where together they would pass an object name's
+  // length.
+  std::string name = "hiera-" + name_slug(level.slug + "-" + file_slug, ".");
   state.planned.push_back(PlannedLayer{source,
-                                       {"hiera-" + level.slug + "-" + file_slug, layer_dir + "/" + file_slug + ".toml"},
+                                       {std::move(name), layer_dir + "/" + file_slug + ".toml"},
                                        std::move(*toml_text),
                                        std::move(layer_options),
                                        std::move(notes),
