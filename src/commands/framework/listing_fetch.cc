@@ -48,4 +48,15 @@ Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view
   return rows.write_to(ctx.stdout);
 }
 
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path,
+                                     std::span<const Column> columns) {
+  if (ctx.json || !ListingColumnRows::reads_members(columns)) {
+    return fetch_and_print_reply_listing(ctx, path, column_headers(columns),
+                                         [&](const Json& item) { return row_cells(item, columns); });
+  }
+  ListingColumnRows rows(columns);
+  WICK_TRY(ApiClient(ctx.client).call(get_request(path), ListingReadEach{rows}));
+  return rows.write_to(ctx.stdout);
+}
+
 }  // namespace wick

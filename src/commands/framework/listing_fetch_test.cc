@@ -1,5 +1,6 @@
 #include "commands/framework/listing_fetch.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,22 +186,43 @@ TEST(PrintReplyListing, PrintsWhatTheReplyReadWholePrints) {
       R"({"items": [{"name": "a"}], "size": 123456789012345678901})",
   };
   for (const PagesCase& c : page_cases()) bodies.insert(bodies.end(), c.bodies.begin(), c.bodies.end());
-  for (const std::string& body : bodies) {
-    for (bool json : {false, true}) {
-      const std::string what = body + (json ? " (json)" : "");
-      auto printed = print_with({body}, json, [&](const CommandContext& ctx) {
-        return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, row);
-      });
-      auto whole = print_with({body}, json, [&](const CommandContext& ctx) -> Status {
-        WICK_ASSIGN(const Json reply, ApiClient(ctx.client).call(get_request("/api/v1/connections"), ListingRead{}));
-        return render_reply(ctx, reply,
-                            [&] { return format_table(headers, rows_of(member_or_null(reply, "items"), row)); });
-      });
-      EXPECT_EQ(printed.status.ok(), whole.status.ok()) << what;
-      if (!whole.status.ok() && !printed.status.ok()) {
-        EXPECT_EQ(printed.status.error().to_string(), whole.status.error().to_string()) << what;
+  // Each way a table is made: rows a function makes, columns read straight
+  // from the reply's text, and columns that point into the item.
+  struct Shape {
+    const char* name;
+    std::function<Status(const CommandContext&)> streamed;
+    std::function<std::string(const Json& items)> table;
+  };
+  const Shape shapes[] = {
+      {"rows",
+       [&](const CommandContext& ctx) {
+         return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, row);
+       },
+       [&](const Json& items) { return format_table(headers, rows_of(items, row)); }},
+      {"columns",
+       [&](const CommandContext& ctx) { return fetch_and_print_reply_listing(ctx, "/api/v1/connections", kColumns); },
+       [&](const Json& items) { return table_of_items(items, kColumns); }},
+      {"pointer columns",
+       [&](const CommandContext& ctx) {
+         return fetch_and_print_reply_listing(ctx, "/api/v1/connections", kPointerColumns);
+       },
+       [&](const Json& items) { return table_of_items(items, kPointerColumns); }},
+  };
+  for (const Shape& shape : shapes) {
+    for (const std::string& body : bodies) {
+      for (bool json : {false, true}) {
+        const std::string what = std::string(shape.name) + ": " + body + (json ? " (json)" : "");
+        auto printed = print_with({body}, json, shape.streamed);
+        auto whole = print_with({body}, json, [&](const CommandContext& ctx) -> Status {
+          WICK_ASSIGN(const Json reply, ApiClient(ctx.client).call(get_request("/api/v1/connections"), ListingRead{}));
+          return render_reply(ctx, reply, [&] { return shape.table(member_or_null(reply, "items")); });
+        });
+        EXPECT_EQ(printed.status.ok(), whole.status.ok()) << what;
+        if (!whole.status.ok() && !printed.status.ok()) {
+          EXPECT_EQ(printed.status.error().to_string(), whole.status.error().to_string()) << what;
+        }
+        EXPECT_EQ(printed.out, whole.out) << what;
       }
-      EXPECT_EQ(printed.out, whole.out) << what;
     }
   }
 }
