@@ -193,7 +193,30 @@ TEST(PrintReplyListing, PrintsWhatTheReplyReadWholePrints) {
     std::function<Status(const CommandContext&)> streamed;
     std::function<std::string(const Json& items)> table;
   };
+  // One row per label, none for an item without labels.
+  const ItemRows label_rows = [](const Json& item) {
+    std::vector<TableRow> rows;
+    const Json& labels = member_or_null(item, "labels");
+    if (!labels.is_object()) return rows;
+    for (auto it = labels.begin(); it != labels.end(); ++it) {
+      rows.push_back({field_text(item, "name") + "/" + it.key(), value_text(it.value())});
+    }
+    return rows;
+  };
   const Shape shapes[] = {
+      {"rows per item",
+       [&](const CommandContext& ctx) {
+         return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, label_rows);
+       },
+       [&](const Json& items) {
+         std::vector<TableRow> table;
+         if (items.is_array()) {
+           for (const Json& item : items) {
+             for (TableRow& r : label_rows(item)) table.push_back(std::move(r));
+           }
+         }
+         return format_table(headers, table);
+       }},
       {"rows",
        [&](const CommandContext& ctx) {
          return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, row);

@@ -28,4 +28,19 @@ Renderer rows_renderer(std::vector<std::string> headers, ItemRow row) {
   };
 }
 
+Renderer rows_renderer(std::vector<std::string> headers, ItemRows rows) {
+  return [headers = std::move(headers), rows = std::move(rows)](const CommandContext& ctx, const Json& reply) {
+    return render_reply(ctx, reply, [&] {
+      std::vector<TableRow> table;
+      const Json& items = member_or_null(reply, "items");
+      if (items.is_array()) {
+        for (const Json& item : items) {
+          for (TableRow& row : rows(item)) table.push_back(std::move(row));
+        }
+      }
+      return format_table(headers, table);
+    });
+  };
+}
+
 }  // namespace wick

@@ -26,5 +26,7 @@ Status render_agents(const CommandContext& ctx, const Json& reply);
 Renderer items_renderer(std::span<const Column> columns);
 // The table of the reply's items under `headers`, one row each made by `row`.
 Renderer rows_renderer(std::vector<std::string> headers, ItemRow row);
+// The same where each item shows as the rows `rows` makes of it.
+Renderer rows_renderer(std::vector<std::string> headers, ItemRows rows);
 
 }  // namespace wick
