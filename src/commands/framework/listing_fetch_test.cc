@@ -87,7 +87,7 @@ std::vector<PagesCase> page_cases() {
                       {"labels": {"k": "naïve 日本"}}, {"last_seen_at": {"a": "2024-05-01T12:34:56.789Z"}}]})"}},
       {"a page the one-pass reader gives up on",
        {R"({"items": [{"name": "a"}], "next_cursor": "p2"})",
-        R"({"items": [{"name": "b"}, {"name": "c", "size": 123456789012345678901}], "next_cursor": null})"}},
+        R"({"items": [{"name": "b"}, {"name": "c", "size": 1e-400}], "next_cursor": null})"}},
       {"items named twice: the last counts",
        {R"({"items": [{"name": "first"}], "items": [{"name": "second"}, {"name": "third"}]})"}},
   };
@@ -147,7 +147,7 @@ TEST(PrintListing, FailsAsTheGatheredListingAndPrintsNothing) {
       {"items no array", {R"({"items": {"name": "x"}, "zz": true})"}},
       {"a later page's items no array", {first, R"({"items": "b"})"}},
       {"items no array on a page the one-pass reader gives up on",
-       {first, R"({"items": {"0": {"name": "b"}}, "size": 123456789012345678901})"}},
+       {first, R"({"items": {"0": {"name": "b"}}, "size": 1e-400})"}},
       {"items named twice, the last no array", {R"({"items": [{"name": "first"}], "items": 3})"}},
   };
   for (const PagesCase& c : cases) {
@@ -184,6 +184,10 @@ TEST(PrintReplyListing, PrintsWhatTheReplyReadWholePrints) {
       R"({"items": {"name": "x"}, "zz": true})",
       R"({"items": [{"name": "first"}], "items": 3})",
       R"({"items": [{"name": "a"}], "size": 123456789012345678901})",
+      R"({"items": [{"name": "a", "size": 1e-400}], "size": 1})",
+      R"({"items": [{"name": "a"}, 2], "b": 1, "items": [{"name": "b", "labels": {"x": "1"}}]})",
+      R"({"items": [{"name": "a"}], "items": null})",
+      std::string("{\"items\": [{\"name\": \"a\"}]}\0after", 32),
   };
   for (const PagesCase& c : page_cases()) bodies.insert(bodies.end(), c.bodies.begin(), c.bodies.end());
   // Each way a table is made: rows a function makes, columns read straight
