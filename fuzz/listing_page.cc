@@ -44,10 +44,10 @@ class WantedMembers final : public wick::StreamedItemFields {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = wick::fuzz::input_text(data, size);
   std::vector<wick::Json> items;
-  const auto rest =
-      wick::read_streamed_object_quickly(text, "items", [&](wick::Json&& item) { items.push_back(std::move(item)); });
+  const auto rest = wick::read_streamed_object_quickly(
+      text, "items", [&](wick::Json&& item) { items.push_back(std::move(item)); }, [&] { items.clear(); });
   WantedMembers fields;
-  const auto fields_rest = wick::read_streamed_object_quickly(text, "items", fields);
+  const auto fields_rest = wick::read_streamed_object_quickly(text, "items", fields, [&] { fields.items.clear(); });
   FUZZ_CHECK(rest.has_value() == fields_rest.has_value());
   if (!rest) return 0;
 

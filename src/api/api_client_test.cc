@@ -405,13 +405,11 @@ TEST_F(ApiClientTest, ListEachHandsOnItemsPageByPage) {
     void restart_page() override { events.push_back("again"); }
     std::vector<std::string> events;
   } items;
-  fake->reply(200, R"({"items":[1,{"a":2}],"next_cursor":"c"})")
-      .reply(200, R"({"items":[3,12345678901234567890,4],"total":3})");
+  fake->reply(200, R"({"items":[1,{"a":2}],"next_cursor":"c"})").reply(200, R"({"items":[3,1e-400,4],"total":3})");
   auto rest = client.list_each("/api/v1/hosts", items);
   ASSERT_TRUE(rest.ok()) << rest.error().to_string();
   EXPECT_EQ(*rest, (Json{{"next_cursor", nullptr}, {"total", 3}}));
-  EXPECT_EQ(items.events, (std::vector<std::string>{"page", "1", R"({"a":2})", "page", "3", "again", "3",
-                                                    "12345678901234567890", "4"}));
+  EXPECT_EQ(items.events, (std::vector<std::string>{"page", "1", R"({"a":2})", "page", "3", "again", "3", "0.0", "4"}));
 }
 
 TEST_F(ApiClientTest, ListAllEdges) {
@@ -463,9 +461,9 @@ TEST_F(ApiClientTest, ListingItemsAreAnArrayOrNone) {
     std::string body;
     std::string items;  // the items read, compactly; empty for the error
   };
-  // A long integer makes the one-pass reader give up and the whole value
+  // A float below the double range makes the one-pass reader give up and the whole value
   // read instead: the two must agree.
-  const std::string long_integer = R"(,"n":123456789012345678901})";
+  const std::string underflowing_float = R"(,"n":1e-400})";
   const Case cases[] = {
       {R"({"items":[1,{"a":2}]})", R"([1,{"a":2}])"},
       {"{}", "[]"},
@@ -474,9 +472,9 @@ TEST_F(ApiClientTest, ListingItemsAreAnArrayOrNone) {
       {R"({"items":{"0":1}})", ""},
       {R"({"items":0})", ""},
       {R"({"items":false})", ""},
-      {R"({"items":[1])" + long_integer, "[1]"},
-      {R"({"items":{"0":1})" + long_integer, ""},
-      {R"({"items":null)" + long_integer, "[]"},
+      {R"({"items":[1])" + underflowing_float, "[1]"},
+      {R"({"items":{"0":1})" + underflowing_float, ""},
+      {R"({"items":null)" + underflowing_float, "[]"},
   };
   for (const Case& c : cases) {
     fake->reply(200, c.body);

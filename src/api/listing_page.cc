@@ -20,9 +20,12 @@ Status check_listing_items(const Json& reply, HttpMethod method, std::string_vie
 Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items) {
   items.begin_page();
   StreamedItemFields* fields = items.item_fields();
-  auto page = fields != nullptr ? read_streamed_object_quickly(body, kListingItemsMember, *fields)
-                                : read_streamed_object_quickly(body, kListingItemsMember,
-                                                               [&](Json&& item) { items.add(std::move(item)); });
+  // An "items" named again counts, as in the whole value: the page starts over.
+  const auto repeat = [&] { items.restart_page(); };
+  auto page = fields != nullptr
+                  ? read_streamed_object_quickly(body, kListingItemsMember, *fields, repeat)
+                  : read_streamed_object_quickly(
+                        body, kListingItemsMember, [&](Json&& item) { items.add(std::move(item)); }, repeat);
   // Both readers leave an "items" that is no array among the other members.
   if (page) {
     WICK_TRY(check_listing_items(*page, HttpMethod::Get, target));

@@ -28,14 +28,16 @@ class QuickReader {
   bool document(Json& out) {
     skip_blanks();
     if (!value(out, 0)) return false;
-    skip_blanks();
-    return at_ == end_;
+    return at_text_end();
   }
 
   // An object whose array member `streamed`, if any, is not kept:
   // `read_item` reads each of its elements, at the element's first byte.
+  // Where `streamed` is named again, `on_repeat` takes back what was handed
+  // on, and the last one counts.
   template <class ReadItem>
-  bool streamed_object(Json& out, std::string_view streamed, const ReadItem& read_item) {
+  bool streamed_object(Json& out, std::string_view streamed, const ReadItem& read_item,
+                       const std::function<void()>& on_repeat) {
     skip_blanks();
     if (at_ == end_ || *at_ != '{') return false;
     ++at_;
@@ -46,9 +48,10 @@ class QuickReader {
       std::string key;
       if (!member_key(key)) return false;
       if (key != streamed) return member(members, std::move(key), 1);
-      // A repeated streamed member: the last one counts, and the first one's
-      // elements were already handed on.
-      if (items_read) return false;
+      if (items_read) {
+        on_repeat();
+        members.erase(key);
+      }
       items_read = true;
       if (at_ != end_ && *at_ == '[') {
         // The array stays a member, empty, so that the object says it had one.
@@ -58,8 +61,7 @@ class QuickReader {
       return member(members, std::move(key), 1);
     });
     if (!read) return false;
-    skip_blanks();
-    return at_ == end_;
+    return at_text_end();
   }
 
  private:
@@ -282,8 +284,7 @@ class QuickReader {
       out = value;
       return true;
     }
-    // Longer integers may not fit: the full reader decides.
-    if (digit_count > 18) return false;
+    if (digit_count > 18) return long_integer(out, start, digits, negative);
     std::uint64_t magnitude = 0;
     for (const char* d = digits; d != at_; ++d) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*d - '0');
     if (!negative) {
@@ -294,6 +295,38 @@ class QuickReader {
       out = -static_cast<std::int64_t>(magnitude);
     }
     return true;
+  }
+
+  // An integer of 19 digits or more, at its end, typed as nlohmann's reader
+  // types it: a signed (negative) or unsigned integer where it fits, else
+  // the float nearest it; one past the double range is left to the full
+  // reader.
+  bool long_integer(Json& out, const char* start, const char* digits, bool negative) {
+    if (negative) {
+      std::int64_t value = 0;
+      if (const auto [end, error] = std::from_chars(start, at_, value); error == std::errc() && end == at_) {
+        out = value;
+        return true;
+      }
+    } else {
+      std::uint64_t value = 0;
+      if (const auto [end, error] = std::from_chars(digits, at_, value); error == std::errc() && end == at_) {
+        out = value;
+        return true;
+      }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(start, at_, value);
+    if (error != std::errc() || end != at_ || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+  }
+
+  // Past the value, only blanks up to the end of the text or a NUL byte,
+  // which ends it for the full reader too.
+  bool at_text_end() {
+    skip_blanks();
+    return at_ == end_ || *at_ == '\0';
   }
 
   bool word(std::string_view text) {
@@ -381,18 +414,25 @@ std::optional<Json> read_json_quickly(std::string_view text) {
 }
 
 std::optional<Json> read_streamed_object_quickly(std::string_view text, std::string_view member,
-                                                 const std::function<void(Json&& item)>& on_item) {
+                                                 const std::function<void(Json&& item)>& on_item,
+                                                 const std::function<void()>& on_repeat) {
   Json object;
   QuickReader reader(text);
-  if (!reader.streamed_object(object, member, [&] { return reader.whole_item(on_item); })) return std::nullopt;
+  if (!reader.streamed_object(
+          object, member, [&] { return reader.whole_item(on_item); }, on_repeat)) {
+    return std::nullopt;
+  }
   return object;
 }
 
 std::optional<Json> read_streamed_object_quickly(std::string_view text, std::string_view member,
-                                                 StreamedItemFields& fields) {
+                                                 StreamedItemFields& fields, const std::function<void()>& on_repeat) {
   Json object;
   QuickReader reader(text);
-  if (!reader.streamed_object(object, member, [&] { return reader.item_fields(fields); })) return std::nullopt;
+  if (!reader.streamed_object(
+          object, member, [&] { return reader.item_fields(fields); }, on_repeat)) {
+    return std::nullopt;
+  }
   return object;
 }
 

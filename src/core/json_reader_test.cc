@@ -27,6 +27,10 @@ TEST(ReadJsonQuickly, ReadsWhatTheFullReaderReads) {
       "[0,7,-7,123456789012345678,-123456789012345678]",
       "[-0,-0.0,0.0,1.5,1e5,1E-7,2.5e+3,-1.25e-2,5e-324,1.7976931348623157e308]",
       "[0.1,0.30000000000000004,123456789012345678901234567890.5]",
+      // Integers past 18 digits: unsigned or signed where they fit, else floats.
+      "[1234567890123456789,18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809]",
+      "[123456789012345678901234567890,-123456789012345678901234567890," + std::string(308, '9') + "]",
+      std::string("{} \0x", 5),  // a NUL byte after the value ends the text
       nested(127),
       "\"only a string\"",
       "42",
@@ -50,12 +54,10 @@ TEST(ReadJsonQuickly, LeavesTheRestToTheFullReader) {
     std::optional<std::string> full;  // the full reader's value, compact
   };
   const Case cases[] = {
-      {"19 digits", "1234567890123456789", "1234567890123456789"},
-      {"integer past u64", "18446744073709551616", "1.8446744073709552e19"},
-      {"i64 minimum", "-9223372036854775808", "-9223372036854775808"},
       {"float underflowing to zero", "1e-400", "0.0"},
       {"float out of range", "1e400", std::nullopt},
-      {"NUL after the value ends the text", std::string("{} \0x", 5), "{}"},
+      {"integer past the double range", std::string(310, '9'), std::nullopt},
+      {"NUL inside the value", std::string("[1,\0 2]", 7), std::nullopt},
       {"byte order mark", "\xEF\xBB\xBF{}", std::nullopt},
       {"empty", "", std::nullopt},
       {"two values", "1 2", std::nullopt},
@@ -166,6 +168,14 @@ TEST(ReadListingPageQuickly, HandsOnWhatTheWholeValueHolds) {
       " \n{ \"items\" : [ { \"name\" : \"a\\u00e9\\n\" , \"name\" : \"last\" } ] } \t",
       R"({"items": [{"kind": "\"quoted\"", "owner": "caf\u00e9", "x": [1, {"y": 2}]}]})",
       "{\"items\": [" + nested(125) + "]}",  // as deep as the bound lets
+      // "items" named again: the last counts, whatever came first.
+      R"({"items": [{"name": "first"}, 2], "next_cursor": "c", "items": [{"name": "second"}]})",
+      R"({"items": null, "items": [2, 3]})",
+      R"({"items": [1], "items": "no array"})",
+      R"({"items": [1], "items": [], "items": [{"name": "third"}]})",
+      // Integers of any length, in an item and in a wanted member.
+      R"({"items": [{"id": 12345678901234567890}, {"name": 12345678901234567890123}], "total": -9223372036854775809})",
+      std::string("{\"items\": [{\"name\": \"a\"}]}\0trailing", 35),
       R"({"items": [{"labels": {"a": "1", "b": ""}}, {"labels": {"b": "1", "a": "2"}}, {"labels": {"a": "1", "a": "2"}},
                     {"labels": {"a": "\u00e9"}}, {"labels": {"a": 1}}, {"labels": {}}, {"name": {"x": "y"}}]})",
   };
@@ -175,15 +185,15 @@ TEST(ReadListingPageQuickly, HandsOnWhatTheWholeValueHolds) {
     ASSERT_TRUE(whole.has_value()) << text;
 
     std::vector<Json> items;
-    const auto rest =
-        read_streamed_object_quickly(text, "items", [&](Json&& item) { items.push_back(std::move(item)); });
+    const auto rest = read_streamed_object_quickly(
+        text, "items", [&](Json&& item) { items.push_back(std::move(item)); }, [&] { items.clear(); });
     ASSERT_TRUE(rest.has_value()) << text;
     EXPECT_TRUE(same_json(*rest, whole->rest)) << text << "\n" << to_json_compact(*rest);
     ASSERT_EQ(items.size(), whole->items.size()) << text;
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(same_json(items[i], whole->items[i])) << text;
 
     RecordedFields fields(wanted);
-    const auto fields_rest = read_streamed_object_quickly(text, "items", fields);
+    const auto fields_rest = read_streamed_object_quickly(text, "items", fields, [&] { fields.items.clear(); });
     ASSERT_TRUE(fields_rest.has_value()) << text;
     EXPECT_TRUE(same_json(*fields_rest, whole->rest)) << text;
     ASSERT_EQ(fields.items.size(), whole->items.size()) << text;
@@ -206,10 +216,7 @@ TEST(ReadListingPageQuickly, GivesUpWhereTheQuickReaderDoesAndMore) {
       {"no object", "[1, 2]"},
       {"a string", R"("busy")"},
       {"empty", ""},
-      {"items named twice", R"({"items": [1], "items": [2]})"},
-      {"items named twice, the first no array", R"({"items": null, "items": [2]})"},
-      {"a long integer in an item", R"({"items": [{"id": 12345678901234567890}]})"},
-      {"a long integer in a wanted member", R"({"items": [{"name": 12345678901234567890}]})"},
+
       {"broken after the items", R"({"items": [1], "next_cursor": })"},
       {"cut in an item", R"({"items": [{"name": "a"})"},
       {"an escape cut short in a key", R"({"items": [{"na\u00": 1}]})"},
@@ -220,9 +227,12 @@ TEST(ReadListingPageQuickly, GivesUpWhereTheQuickReaderDoesAndMore) {
       {"a wanted member nested past the bound", "{\"items\": [{\"name\": " + nested(125) + "}]}"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(read_streamed_object_quickly(c.text, "items", [](Json&&) {}).has_value()) << c.name;
+    EXPECT_FALSE(read_streamed_object_quickly(
+                     c.text, "items", [](Json&&) {}, [] {})
+                     .has_value())
+        << c.name;
     RecordedFields fields({"name"});
-    EXPECT_FALSE(read_streamed_object_quickly(c.text, "items", fields).has_value()) << c.name;
+    EXPECT_FALSE(read_streamed_object_quickly(c.text, "items", fields, [] {}).has_value()) << c.name;
   }
 }
 

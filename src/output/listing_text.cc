@@ -31,6 +31,14 @@ void pairs_text(std::span<const std::pair<std::string_view, std::string_view>> p
 
 }  // namespace
 
+void ListingRows::add(Json&& item) {
+  if (row_ != nullptr) {
+    table_.add_row((*row_)(item));
+    return;
+  }
+  for (const TableRow& row : (*rows_)(item)) table_.add_row(row);
+}
+
 ListingColumnRows::ListingColumnRows(std::span<const Column> columns)
     : table_(column_headers(columns)), columns_(columns), cells_(columns.size()) {}
 

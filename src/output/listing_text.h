@@ -25,21 +25,26 @@ namespace wick {
 
 // The table row of one item.
 using ItemRow = std::function<TableRow(const Json& item)>;
+// The table rows of one item, where an item shows as any number of rows.
+using ItemRows = std::function<std::vector<TableRow>(const Json& item)>;
 
-// The table of the items under `headers`, one row each, made by `row`.
+// The table of the items under `headers`, one row each, made by `row`, or
+// the rows `rows` makes of each.
 class ListingRows final : public StreamedItems {
  public:
-  ListingRows(std::vector<std::string> headers, const ItemRow& row) : table_(std::move(headers)), row_(row) {}
+  ListingRows(std::vector<std::string> headers, const ItemRow& row) : table_(std::move(headers)), row_(&row) {}
+  ListingRows(std::vector<std::string> headers, const ItemRows& rows) : table_(std::move(headers)), rows_(&rows) {}
 
   void begin_page() override { page_start_ = table_.mark(); }
-  void add(Json&& item) override { table_.add_row(row_(item)); }
+  void add(Json&& item) override;
   void restart_page() override { table_.rollback(page_start_); }
 
   Status write_to(ByteWriter& out) const { return table_.write_to(out); }
 
  private:
   TableText table_;
-  const ItemRow& row_;
+  const ItemRow* row_ = nullptr;
+  const ItemRows* rows_ = nullptr;
   TableText::Mark page_start_;
 };
 

@@ -415,23 +415,19 @@ Result<int> run_one(const CommandContext& ctx, const AgentRestart& c) {
 Result<int> run_one(const CommandContext& ctx, const AgentLogs& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
   if (agent.kind == "elastic-agent") {
-    WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/components"), ListingRead{}));
-    WICK_TRY(render_agent_units(ctx, reply));
+    WICK_TRY(fetch_and_print_reply_listing(ctx, agent.path + "/components", agent_unit_columns()));
     return 0;
   }
   std::optional<std::string> level;
   if (c.level) level = upper_case(*c.level);
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client)
-                  .call(get_request(path_with_query(agent.path + "/logs", {{"level", level}})), ListingRead{}));
-  WICK_TRY(render_agent_logs(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, path_with_query(agent.path + "/logs", {{"level", level}}),
+                                         agent_log_columns()));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const AgentEvents& c) {
   WICK_ASSIGN(FoundAgent agent, find_agent(ctx, c.ref));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/events"), ListingRead{}));
-  WICK_TRY(render_agent_events(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, agent.path + "/events", agent_event_columns()));
   return 0;
 }
 
@@ -483,8 +479,7 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsRequest& c) {
 
 Result<int> run_one(const CommandContext& ctx, const DiagnosticsList& c) {
   WICK_ASSIGN(FoundAgent agent, find_elastic_agent(ctx, c.host));
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(agent.path + "/diagnostics"), ListingRead{}));
-  WICK_TRY(render_diagnostics_list(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, agent.path + "/diagnostics", diagnostics_columns()));
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "commands/agent/agent_render.h"
 
+#include <span>
 #include <vector>
 
 #include "commands/agent/shared/agent_rows.h"
@@ -140,23 +141,23 @@ Status render_restart(const CommandContext& ctx, const Json& reply) {
   return render_reply(ctx, reply, [&] { return "restart requested (" + field_text(reply, "id") + ")\n"; });
 }
 
-Status render_agent_units(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> agent_unit_columns() {
   static constexpr Column kColumns[] = {{"COMPONENT", "component_id"}, {"UNIT", "unit_id"},
                                         {"TYPE", "unit_type"},         {"STATE", "state"},
                                         {"UPDATED", "updated_at"},     {"MESSAGE", "message"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
-Status render_agent_logs(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> agent_log_columns() {
   static constexpr Column kColumns[] = {
       {"TIME", "ts"}, {"LEVEL", "level"}, {"SOURCE", "source"}, {"INSTANCE", "instance_key"}, {"MESSAGE", "message"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
-Status render_agent_events(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> agent_event_columns() {
   static constexpr Column kColumns[] = {
       {"TIME", "ts"}, {"FIELD", "field"}, {"FROM", "from"}, {"TO", "to"}, {"DETAIL", "detail"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_action_queued(const CommandContext& ctx, const Json& reply) {
@@ -170,10 +171,10 @@ Status render_diagnostics_request(const CommandContext& ctx, const Json& reply, 
   });
 }
 
-Status render_diagnostics_list(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> diagnostics_columns() {
   static constexpr Column kColumns[] = {
       {"ACTION", "action_id"}, {"STATE", "state"}, {"SIZE", "size"}, {"REQUESTED", "requested_at"}, {"ERROR", "error"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_bundle_download(const CommandContext& ctx, const Json& reply) {

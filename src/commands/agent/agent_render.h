@@ -5,6 +5,7 @@
 // otherwise.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -30,18 +32,19 @@ Status render_agent_pipeline(const CommandContext& ctx, const Json& reply);
 Status render_agent_live(const CommandContext& ctx, const Json& reply);
 // `agent restart`.
 Status render_restart(const CommandContext& ctx, const Json& reply);
-// `agent logs` of an elastic-agent: its components' unit states.
-Status render_agent_units(const CommandContext& ctx, const Json& reply);
-// `agent logs` of the other kinds: heartbeat logs.
-Status render_agent_logs(const CommandContext& ctx, const Json& reply);
-// `agent events`.
-Status render_agent_events(const CommandContext& ctx, const Json& reply);
+// `agent logs` of an elastic-agent: the columns of its components' unit
+// states.
+std::span<const Column> agent_unit_columns();
+// `agent logs` of the other kinds: the columns of the heartbeat logs.
+std::span<const Column> agent_log_columns();
+// `agent events`: the columns of its table.
+std::span<const Column> agent_event_columns();
 // `agent action`.
 Status render_action_queued(const CommandContext& ctx, const Json& reply);
 // `agent diagnostics request`; `host` is the HOST argument.
 Status render_diagnostics_request(const CommandContext& ctx, const Json& reply, std::string_view host);
-// `agent diagnostics list`.
-Status render_diagnostics_list(const CommandContext& ctx, const Json& reply);
+// `agent diagnostics list`: the columns of its table.
+std::span<const Column> diagnostics_columns();
 // `agent diagnostics download`: the reply is {file, size} of the bundle
 // the command wrote.
 Status render_bundle_download(const CommandContext& ctx, const Json& reply);

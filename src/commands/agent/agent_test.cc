@@ -741,17 +741,17 @@ std::vector<GoldenCase> agent_cases() {
        "sink  sink    -         -     =7\n"
        "bare  -       -         -     -\n"},
       {"agent restart", render_restart, R"({"id": "act-1"})", "restart requested (act-1)\n"},
-      {"agent units", render_agent_units,
+      {"agent units", items_renderer(agent_unit_columns()),
        R"({"items": [{"component_id": "system/metrics", "unit_id": "u1", "unit_type": "input",
                       "state": "HEALTHY", "updated_at": "2024-05-01T12:34:56.1Z", "message": "ok"}]})",
        "COMPONENT       UNIT  TYPE   STATE    UPDATED               MESSAGE\n"
        "system/metrics  u1    input  HEALTHY  2024-05-01T12:34:56Z  ok\n"},
-      {"agent logs: ts in full", render_agent_logs,
+      {"agent logs: ts in full", items_renderer(agent_log_columns()),
        R"({"items": [{"ts": "2024-05-01T12:34:56.1Z", "level": "warn", "source": "agent",
                       "instance_key": null, "message": "slow"}]})",
        "TIME                    LEVEL  SOURCE  INSTANCE  MESSAGE\n"
        "2024-05-01T12:34:56.1Z  warn   agent   -         slow\n"},
-      {"agent events", render_agent_events,
+      {"agent events", items_renderer(agent_event_columns()),
        R"({"items": [{"ts": "2024-05-01T12:34:56.1Z", "field": "health", "from": "healthy",
                       "to": "degraded", "detail": "cpu"}]})",
        "TIME                    FIELD   FROM     TO        DETAIL\n"
@@ -759,7 +759,7 @@ std::vector<GoldenCase> agent_cases() {
       {"agent action", render_action_queued, R"({"type": "reload", "id": "act-2"})", "queued reload action act-2\n"},
       {"diagnostics request names the host argument", diagnostics_request_from_web1,
        R"({"id": "d-1", "host": "other"})", "requested diagnostics d-1 from web-1\n"},
-      {"diagnostics list", render_diagnostics_list,
+      {"diagnostics list", items_renderer(diagnostics_columns()),
        R"({"items": [{"action_id": "d-1", "state": "ready", "size": 2048,
                       "requested_at": "2024-05-01T12:34:56+02:00"}]})",
        "ACTION  STATE  SIZE  REQUESTED             ERROR\n"

@@ -1,5 +1,6 @@
 #include "commands/assistant/assistant_family.h"
 
+#include <span>
 #include <string>
 
 #include "api/api_client.h"
@@ -8,6 +9,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -23,8 +25,7 @@ namespace {
 constexpr std::string_view kProviders = "/api/v1/assistant/providers";
 
 Result<int> run_one(const CommandContext& ctx, const AssistantProvidersGet&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kProviders), ListingRead{}));
-  WICK_TRY(render_providers(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kProviders, provider_columns()));
   return 0;
 }
 
@@ -72,10 +73,10 @@ Result<int> run_assistant_command(const CommandContext& ctx, const std::any& arg
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const AssistantCommand&>(args));
 }
 
-Status render_providers(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> provider_columns() {
   static constexpr Column kColumns[] = {{"NAME", "name"},           {"KIND", "kind"},       {"BASE URL", "base_url"},
                                         {"API KEY", "api_key_set"}, {"ENABLED", "enabled"}, {"MODELS", "models"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <any>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -26,8 +28,8 @@ void augment_assistant_command(CommandDef& command);
 Result<std::any> read_assistant_command(const Matches& matches);
 Result<int> run_assistant_command(const CommandContext& ctx, const std::any& args);
 
-// `assistant providers get`: the table of the model providers; the reply
-// as received in JSON mode.
-Status render_providers(const CommandContext& ctx, const Json& reply);
+// `assistant providers get`: the columns of the table of the model
+// providers.
+std::span<const Column> provider_columns();
 
 }  // namespace wick

@@ -4,6 +4,7 @@
 #include "commands/assistant/assistant_family.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::vector<GoldenCase> assistant_render_cases() {
   return {
-      {"providers", render_providers,
+      {"providers", items_renderer(provider_columns()),
        R"({"items": [{"name": "main", "kind": "openai", "base_url": "https://llm", "api_key_set": false,
                       "enabled": true, "models": ["m1", "m2"]}]})",
        "NAME  KIND    BASE URL     API KEY  ENABLED  MODELS\n"

@@ -1,5 +1,7 @@
 #include "commands/audit/audit_family.h"
 
+#include <span>
+
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/path_with_query.h"
@@ -8,6 +10,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -46,8 +49,7 @@ Result<int> run_one(const CommandContext& ctx, const AuditEvents& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const AuditSinkList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kSinks), ListingRead{}));
-  WICK_TRY(render_audit_sinks(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kSinks, audit_sink_columns()));
   return 0;
 }
 
@@ -130,11 +132,11 @@ Result<int> run_audit_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const AuditCommand&>(args));
 }
 
-Status render_audit_sinks(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> audit_sink_columns() {
   static constexpr Column kColumns[] = {{"ID", "id"},         {"KIND", "kind"},
                                         {"CONFIG", "config"}, {"CURSOR", "cursor_seq"},
                                         {"LAG", "lag"},       {"LAST ERROR", "last_error"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

@@ -3,11 +3,13 @@
 
 #include <any>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -41,7 +43,7 @@ void augment_audit_command(CommandDef& command);
 Result<std::any> read_audit_command(const Matches& matches);
 Result<int> run_audit_command(const CommandContext& ctx, const std::any& args);
 
-// The table of the audit sinks; the reply as received in JSON mode.
-Status render_audit_sinks(const CommandContext& ctx, const Json& reply);
+// The columns of the table of the audit sinks.
+std::span<const Column> audit_sink_columns();
 
 }  // namespace wick

@@ -3,6 +3,7 @@
 #include "commands/audit/audit_family.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
@@ -12,7 +13,7 @@ namespace {
 
 std::vector<GoldenCase> audit_render_cases() {
   return {
-      {"audit sinks: config as key=value pairs", render_audit_sinks,
+      {"audit sinks: config as key=value pairs", items_renderer(audit_sink_columns()),
        R"({"items": [{"id": "s1", "kind": "webhook", "config": {"url": "https://h/x", "batch": 10},
                       "cursor_seq": 120, "lag": 0, "last_error": ""}]})",
        "ID  KIND     CONFIG                    CURSOR  LAG  LAST ERROR\n"

@@ -8,6 +8,7 @@
 #include "commands/catalog/bundle_version.h"
 #include "commands/catalog/catalog_render.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -57,10 +58,8 @@ Result<std::string> version_to_use(const CommandContext& ctx, AgentKind kind, co
 
 Result<int> run_one(const CommandContext& ctx, const CatalogSearch& c) {
   WICK_ASSIGN(std::string version, version_to_use(ctx, c.kind, c.version));
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client)
-                  .call(get_request(path_with_query(plugins_path(c.kind, version), {{"q", c.query}})), ListingRead{}));
-  WICK_TRY(render_catalog_search(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, path_with_query(plugins_path(c.kind, version), {{"q", c.query}}),
+                                         catalog_search_columns()));
   return 0;
 }
 

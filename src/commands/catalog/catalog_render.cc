@@ -1,6 +1,7 @@
 #include "commands/catalog/catalog_render.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,13 @@
 
 namespace wick {
 
-Status render_catalog_search(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> catalog_search_columns() {
   static constexpr Column kColumns[] = {{"SECTION", "section"},
                                         {"PLUGIN", "plugin"},
                                         {"SINCE", "since"},
                                         {"DEPRECATED", "deprecated"},
                                         {"DESCRIPTION", "description"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 namespace {

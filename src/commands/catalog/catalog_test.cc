@@ -2,6 +2,7 @@
 
 #include "commands/catalog/catalog_render.h"
 #include "commands/framework/command_context.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -18,7 +19,7 @@ Status vector_catalog(const CommandContext& ctx, const Json& reply) {
 
 std::vector<GoldenCase> catalog_cases() {
   return {
-      {"catalog search", render_catalog_search,
+      {"catalog search", items_renderer(catalog_search_columns()),
        R"({"items": [{"section": "inputs", "plugin": "cpu", "since": "0.1.5", "deprecated": false,
                       "description": "Read metrics about cpu usage"}]})",
        "SECTION  PLUGIN  SINCE  DEPRECATED  DESCRIPTION\n"

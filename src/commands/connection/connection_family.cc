@@ -74,9 +74,8 @@ Result<int> run_one(const CommandContext& ctx, const ConnectionDelete& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectionRuns& c) {
-  WICK_ASSIGN(Json reply,
-              ApiClient(ctx.client).call(get_request(connection_path(c.connection) + "/runs"), ListingRead{}));
-  WICK_TRY(render_connection_runs(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, connection_path(c.connection) + "/runs", connection_run_headers(),
+                                         connection_run_row));
   return 0;
 }
 

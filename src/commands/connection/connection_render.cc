@@ -19,6 +19,9 @@ namespace {
 
 constexpr Column kConnectionListColumns[] = {{"NAME", "name"},       {"KIND", "kind"},     {"KEYS", "label_keys"},
                                              {"ENABLED", "enabled"}, {"LAST RUN", "last"}, {"HELD", "held"}};
+constexpr Column kConnectionRunColumns[] = {
+    {"ID", "id"},         {"TRIGGER", "trigger"},   {"STATE", "state"},       {"HOSTS", "hosts"},
+    {"AGENTS", "agents"}, {"EXCEEDED", "exceeded"}, {"CREATED", "created_at"}};
 
 }  // namespace
 
@@ -34,19 +37,16 @@ TableRow connection_list_row(const Json& connection) {
   return row_cells(derived, kConnectionListColumns);
 }
 
-Status render_connection_runs(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {
-      {"ID", "id"},         {"TRIGGER", "trigger"},   {"STATE", "state"},       {"HOSTS", "hosts"},
-      {"AGENTS", "agents"}, {"EXCEEDED", "exceeded"}, {"CREATED", "created_at"}};
-  return render_reply(ctx, reply, [&] {
-    const Json items = with_derived_members(member_or_null(reply, "items"), [](Json& item) {
-      Json agents = nested_member(item, "effect", "agents_changed");
-      Json hosts = nested_member(item, "effect", "hosts_changed");
-      item["agents"] = std::move(agents);
-      item["hosts"] = std::move(hosts);
-    });
-    return table_of_items(items, kColumns);
+std::vector<std::string> connection_run_headers() { return column_headers(kConnectionRunColumns); }
+
+TableRow connection_run_row(const Json& run) {
+  const Json derived = with_derived_members_of_item(run, [](Json& item) {
+    Json agents = nested_member(item, "effect", "agents_changed");
+    Json hosts = nested_member(item, "effect", "hosts_changed");
+    item["agents"] = std::move(agents);
+    item["hosts"] = std::move(hosts);
   });
+  return row_cells(derived, kConnectionRunColumns);
 }
 
 Status render_connection(const CommandContext& ctx, const Json& reply) {

@@ -22,8 +22,11 @@ TableRow connection_list_row(const Json& connection);
 // `connection show`: the connection, then its held run and, when it is
 // another run, its last run.
 Status render_connection(const CommandContext& ctx, const Json& reply);
-// `connection runs`: ID TRIGGER STATE HOSTS AGENTS EXCEEDED CREATED.
-Status render_connection_runs(const CommandContext& ctx, const Json& reply);
+// `connection runs`: the headers ID TRIGGER STATE HOSTS AGENTS EXCEEDED
+// CREATED, and the row of one run, with the hosts and agents its effect
+// changed.
+std::vector<std::string> connection_run_headers();
+TableRow connection_run_row(const Json& run);
 // `connection cloud-setup` and `cloud-discover`: pretty JSON in both modes.
 Status render_document(const CommandContext& ctx, const Json& reply);
 

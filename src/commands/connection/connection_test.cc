@@ -5,6 +5,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -24,7 +25,7 @@ const std::string kHeldRun = format_connection_run(Json::parse(R"({"id": "r3", "
 
 std::vector<GoldenCase> connection_render_cases() {
   return {
-      {"connection runs: hosts and agents from the effect", render_connection_runs,
+      {"connection runs: hosts and agents from the effect", rows_renderer(connection_run_headers(), connection_run_row),
        R"({"items": [
             {"id": "run-2", "trigger": "schedule", "state": "applied", "exceeded": ["hosts"],
              "created_at": "2024-05-01T12:34:56.789+02:00",

@@ -5,6 +5,7 @@
 #include "api/reply_id.h"
 #include "commands/connector/connector_render.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -28,8 +29,7 @@ Error no_connector(std::string_view reference) { return usage_error("no connecto
 std::string connector_path(std::string_view id) { return std::string(kConnectors) + "/" + encode_path_segment(id); }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kConnectors), ListingRead{}));
-  WICK_TRY(render_connectors(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kConnectors, connector_columns()));
   return 0;
 }
 
@@ -49,8 +49,7 @@ Result<int> run_one(const CommandContext& ctx, const ConnectorForget& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ConnectorWorkloads&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/workloads"), ListingRead{}));
-  WICK_TRY(render_workloads(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/workloads", workload_headers(), workload_row));
   return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "commands/connector/connector_render.h"
 
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/framework/command_context.h"
 #include "core/json.h"
@@ -11,11 +14,11 @@
 
 namespace wick {
 
-Status render_connectors(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> connector_columns() {
   static constexpr Column kColumns[] = {{"NAME", "name"},           {"ONLINE", "online"},
                                         {"VERSION", "version"},     {"ASSURANCE", "assurance"},
                                         {"INSTANCES", "instances"}, {"LAST SEEN", "last_seen_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_connector(const CommandContext& ctx, const Json& reply) {
@@ -53,22 +56,27 @@ Status render_connector(const CommandContext& ctx, const Json& reply) {
   });
 }
 
-Status render_workloads(const CommandContext& ctx, const Json& reply) {
-  static constexpr Column kColumns[] = {{"NAME", "name"},       {"STATE", "state"},     {"REASON", "reason"},
-                                        {"VERSION", "version"}, {"APPLIED", "applied"}, {"READY", "ready"},
-                                        {"REMOVED", "removed"}};
-  return render_reply(ctx, reply, [&] {
-    const Json items = with_derived_members(member_or_null(reply, "items"), [](Json& workload) {
-      const Json& status = member_or_null(workload, "status");
-      std::string ready = std::to_string(int64_or_zero(member_or_null(status, "ready_replicas"))) + "/" +
-                          std::to_string(int64_or_zero(member_or_null(status, "replicas")));
-      Json version = member_or_null(nested_member(workload, "desired", "spec"), "version");
-      workload["ready"] = std::move(ready);
-      workload["version"] = std::move(version);
-      if (member_or_null(workload, "reason").is_null()) workload["reason"] = "";
-    });
-    return table_of_items(items, kColumns);
+namespace {
+
+constexpr Column kWorkloadColumns[] = {{"NAME", "name"},       {"STATE", "state"},     {"REASON", "reason"},
+                                       {"VERSION", "version"}, {"APPLIED", "applied"}, {"READY", "ready"},
+                                       {"REMOVED", "removed"}};
+
+}  // namespace
+
+std::vector<std::string> workload_headers() { return column_headers(kWorkloadColumns); }
+
+TableRow workload_row(const Json& workload) {
+  const Json derived = with_derived_members_of_item(workload, [](Json& item) {
+    const Json& status = member_or_null(item, "status");
+    std::string ready = std::to_string(int64_or_zero(member_or_null(status, "ready_replicas"))) + "/" +
+                        std::to_string(int64_or_zero(member_or_null(status, "replicas")));
+    Json version = member_or_null(nested_member(item, "desired", "spec"), "version");
+    item["ready"] = std::move(ready);
+    item["version"] = std::move(version);
+    if (member_or_null(item, "reason").is_null()) item["reason"] = "";
   });
+  return row_cells(derived, kWorkloadColumns);
 }
 
 }  // namespace wick

@@ -3,6 +3,7 @@
 #include "commands/connector/connector_family.h"
 #include "commands/connector/connector_render.h"
 #include "commands/testing/fake_server_context.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "grammar/usage_error.h"
@@ -81,7 +82,7 @@ TEST(ConnectorCommand, FailedLookupSendsNothingMore) {
 
 std::vector<GoldenCase> connector_cases() {
   return {
-      {"connectors", render_connectors,
+      {"connectors", items_renderer(connector_columns()),
        R"({"items": [{"name": "k8s-eu", "online": true, "version": "1.2.0", "assurance": "attested",
                       "instances": 14, "last_seen_at": "2024-05-01T12:34:56.5Z"}]})",
        "NAME    ONLINE  VERSION  ASSURANCE  INSTANCES  LAST SEEN\n"
@@ -130,7 +131,7 @@ std::vector<GoldenCase> connector_cases() {
        "\n"
        "instances:\n"
        "HOST  WORKLOAD  HEALTH  SYNC  VERSION  FLAGS\n"},
-      {"connector workloads: ready, version and reason derived", render_workloads,
+      {"connector workloads: ready, version and reason derived", rows_renderer(workload_headers(), workload_row),
        R"({"items": [
             {"name": "collector", "state": "applied", "reason": "ok", "applied": true, "removed": false,
              "status": {"ready_replicas": 2, "replicas": 3}, "desired": {"spec": {"version": "0.38"}},

@@ -9,6 +9,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/label_object.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "commands/token/shared/one_time_secret.h"
@@ -28,8 +29,7 @@ namespace {
 constexpr std::string_view kEnrollmentTokens = "/api/v1/enrollment-tokens";
 
 Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kEnrollmentTokens), ListingRead{}));
-  WICK_TRY(render_enrollment_tokens(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kEnrollmentTokens, enrollment_token_columns()));
   return 0;
 }
 

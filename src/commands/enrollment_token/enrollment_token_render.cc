@@ -1,5 +1,7 @@
 #include "commands/enrollment_token/enrollment_token_render.h"
 
+#include <span>
+
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "output/render_frame.h"
@@ -7,7 +9,7 @@
 
 namespace wick {
 
-Status render_enrollment_tokens(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> enrollment_token_columns() {
   static constexpr Column kColumns[] = {{"ID", "id"},
                                         {"NAME", "name"},
                                         {"AGENT KIND", "agent_kind"},
@@ -19,7 +21,7 @@ Status render_enrollment_tokens(const CommandContext& ctx, const Json& reply) {
                                         {"APPROVAL", "requires_approval"},
                                         {"EXPIRES", "expires_at"},
                                         {"REVOKED", "revoked"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 std::string format_enroll_snippets(std::string_view kind, std::string_view agent_url) {

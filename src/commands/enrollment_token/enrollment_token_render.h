@@ -2,17 +2,19 @@
 // printed after an enrollment token is created.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
-// `enrollment-token list`; the reply as received in JSON mode.
-Status render_enrollment_tokens(const CommandContext& ctx, const Json& reply);
+// `enrollment-token list`: the columns of its table.
+std::span<const Column> enrollment_token_columns();
 
 // A line that reads the token into GLIMMERWICK_ENROLLMENT_TOKEN without
 // echoing it, then the enroll and service lines of the agent kind, with

@@ -4,6 +4,7 @@
 #include "commands/enrollment_token/enrollment_token_render.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -158,7 +159,7 @@ TEST(FormatEnrollSnippets, Golden) {
 
 std::vector<GoldenCase> enrollment_token_cases() {
   return {
-      {"enrollment tokens", render_enrollment_tokens,
+      {"enrollment tokens", items_renderer(enrollment_token_columns()),
        R"({"items": [{"id": "et1", "name": "lab", "agent_kind": "telegraf", "mode": "multi",
                       "prefix": "gwe_ab", "labels": {"env": "lab"}, "uses": 3, "max_uses": null,
                       "requires_approval": true, "expires_at": null, "revoked": false}]})",

@@ -33,8 +33,11 @@ Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path,
   return rows.write_to(ctx.stdout);
 }
 
-Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
-                                     const ItemRow& row) {
+namespace {
+
+// The one reply's listing: JSON mode the reply as it came, table mode the
+// table `rows` makes of its items.
+Status print_reply_listing(const CommandContext& ctx, std::string_view path, ListingRows& rows) {
   const ApiClient api(ctx.client);
   if (ctx.json) {
     ListingJsonText items;
@@ -43,8 +46,32 @@ Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view
     if (!member_or_null(reply, kListingItemsMember).is_array()) return print_json(ctx, reply);
     return items.write_to(ctx.stdout, reply, kListingItemsMember);
   }
-  ListingRows rows(std::move(headers), row);
   WICK_TRY(api.call(get_request(path), ListingReadEach{rows}));
+  return rows.write_to(ctx.stdout);
+}
+
+}  // namespace
+
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                                     const ItemRow& row) {
+  ListingRows rows(std::move(headers), row);
+  return print_reply_listing(ctx, path, rows);
+}
+
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                                     const ItemRows& item_rows) {
+  ListingRows rows(std::move(headers), item_rows);
+  return print_reply_listing(ctx, path, rows);
+}
+
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path,
+                                     std::span<const Column> columns) {
+  if (ctx.json || !ListingColumnRows::reads_members(columns)) {
+    return fetch_and_print_reply_listing(ctx, path, column_headers(columns),
+                                         [&](const Json& item) { return row_cells(item, columns); });
+  }
+  ListingColumnRows rows(columns);
+  WICK_TRY(ApiClient(ctx.client).call(get_request(path), ListingReadEach{rows}));
   return rows.write_to(ctx.stdout);
 }
 

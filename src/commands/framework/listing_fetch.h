@@ -32,4 +32,13 @@ Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path,
 Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
                                      const ItemRow& row);
 
+// The same where an item shows as any number of rows, those `item_rows`
+// makes of it.
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                                     const ItemRows& item_rows);
+
+// The same with the rows of row_cells under `columns`: what render_items
+// prints of the reply read whole.
+Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns);
+
 }  // namespace wick

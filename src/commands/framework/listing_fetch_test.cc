@@ -1,5 +1,6 @@
 #include "commands/framework/listing_fetch.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ std::vector<PagesCase> page_cases() {
                       {"labels": {"k": "naïve 日本"}}, {"last_seen_at": {"a": "2024-05-01T12:34:56.789Z"}}]})"}},
       {"a page the one-pass reader gives up on",
        {R"({"items": [{"name": "a"}], "next_cursor": "p2"})",
-        R"({"items": [{"name": "b"}, {"name": "c", "size": 123456789012345678901}], "next_cursor": null})"}},
+        R"({"items": [{"name": "b"}, {"name": "c", "size": 1e-400}], "next_cursor": null})"}},
       {"items named twice: the last counts",
        {R"({"items": [{"name": "first"}], "items": [{"name": "second"}, {"name": "third"}]})"}},
   };
@@ -146,7 +147,7 @@ TEST(PrintListing, FailsAsTheGatheredListingAndPrintsNothing) {
       {"items no array", {R"({"items": {"name": "x"}, "zz": true})"}},
       {"a later page's items no array", {first, R"({"items": "b"})"}},
       {"items no array on a page the one-pass reader gives up on",
-       {first, R"({"items": {"0": {"name": "b"}}, "size": 123456789012345678901})"}},
+       {first, R"({"items": {"0": {"name": "b"}}, "size": 1e-400})"}},
       {"items named twice, the last no array", {R"({"items": [{"name": "first"}], "items": 3})"}},
   };
   for (const PagesCase& c : cases) {
@@ -183,24 +184,72 @@ TEST(PrintReplyListing, PrintsWhatTheReplyReadWholePrints) {
       R"({"items": {"name": "x"}, "zz": true})",
       R"({"items": [{"name": "first"}], "items": 3})",
       R"({"items": [{"name": "a"}], "size": 123456789012345678901})",
+      R"({"items": [{"name": "a", "size": 1e-400}], "size": 1})",
+      R"({"items": [{"name": "a"}, 2], "b": 1, "items": [{"name": "b", "labels": {"x": "1"}}]})",
+      R"({"items": [{"name": "a"}], "items": null})",
+      std::string("{\"items\": [{\"name\": \"a\"}]}\0after", 32),
   };
   for (const PagesCase& c : page_cases()) bodies.insert(bodies.end(), c.bodies.begin(), c.bodies.end());
-  for (const std::string& body : bodies) {
-    for (bool json : {false, true}) {
-      const std::string what = body + (json ? " (json)" : "");
-      auto printed = print_with({body}, json, [&](const CommandContext& ctx) {
-        return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, row);
-      });
-      auto whole = print_with({body}, json, [&](const CommandContext& ctx) -> Status {
-        WICK_ASSIGN(const Json reply, ApiClient(ctx.client).call(get_request("/api/v1/connections"), ListingRead{}));
-        return render_reply(ctx, reply,
-                            [&] { return format_table(headers, rows_of(member_or_null(reply, "items"), row)); });
-      });
-      EXPECT_EQ(printed.status.ok(), whole.status.ok()) << what;
-      if (!whole.status.ok() && !printed.status.ok()) {
-        EXPECT_EQ(printed.status.error().to_string(), whole.status.error().to_string()) << what;
+  // Each way a table is made: rows a function makes, columns read straight
+  // from the reply's text, and columns that point into the item.
+  struct Shape {
+    const char* name;
+    std::function<Status(const CommandContext&)> streamed;
+    std::function<std::string(const Json& items)> table;
+  };
+  // One row per label, none for an item without labels.
+  const ItemRows label_rows = [](const Json& item) {
+    std::vector<TableRow> rows;
+    const Json& labels = member_or_null(item, "labels");
+    if (!labels.is_object()) return rows;
+    for (auto it = labels.begin(); it != labels.end(); ++it) {
+      rows.push_back({field_text(item, "name") + "/" + it.key(), value_text(it.value())});
+    }
+    return rows;
+  };
+  const Shape shapes[] = {
+      {"rows per item",
+       [&](const CommandContext& ctx) {
+         return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, label_rows);
+       },
+       [&](const Json& items) {
+         std::vector<TableRow> table;
+         if (items.is_array()) {
+           for (const Json& item : items) {
+             for (TableRow& r : label_rows(item)) table.push_back(std::move(r));
+           }
+         }
+         return format_table(headers, table);
+       }},
+      {"rows",
+       [&](const CommandContext& ctx) {
+         return fetch_and_print_reply_listing(ctx, "/api/v1/connections", headers, row);
+       },
+       [&](const Json& items) { return format_table(headers, rows_of(items, row)); }},
+      {"columns",
+       [&](const CommandContext& ctx) { return fetch_and_print_reply_listing(ctx, "/api/v1/connections", kColumns); },
+       [&](const Json& items) { return table_of_items(items, kColumns); }},
+      {"pointer columns",
+       [&](const CommandContext& ctx) {
+         return fetch_and_print_reply_listing(ctx, "/api/v1/connections", kPointerColumns);
+       },
+       [&](const Json& items) { return table_of_items(items, kPointerColumns); }},
+  };
+  for (const Shape& shape : shapes) {
+    for (const std::string& body : bodies) {
+      for (bool json : {false, true}) {
+        const std::string what = std::string(shape.name) + ": " + body + (json ? " (json)" : "");
+        auto printed = print_with({body}, json, shape.streamed);
+        auto whole = print_with({body}, json, [&](const CommandContext& ctx) -> Status {
+          WICK_ASSIGN(const Json reply, ApiClient(ctx.client).call(get_request("/api/v1/connections"), ListingRead{}));
+          return render_reply(ctx, reply, [&] { return shape.table(member_or_null(reply, "items")); });
+        });
+        EXPECT_EQ(printed.status.ok(), whole.status.ok()) << what;
+        if (!whole.status.ok() && !printed.status.ok()) {
+          EXPECT_EQ(printed.status.error().to_string(), whole.status.error().to_string()) << what;
+        }
+        EXPECT_EQ(printed.out, whole.out) << what;
       }
-      EXPECT_EQ(printed.out, whole.out) << what;
     }
   }
 }

@@ -1,8 +1,11 @@
 #include "commands/inventory/inventory_family.h"
 
+#include <span>
+
 #include "api/api_client.h"
 #include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/inventory/shared/push_from_file.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -22,8 +25,7 @@ Result<int> run_one(const CommandContext& ctx, const InventoryPush& c) {
 
 Result<int> run_one(const CommandContext& ctx, const InventoryRecords& c) {
   const std::string path = connection_path(c.connection) + "/records" + (c.missing ? "?missing=true" : "");
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(path), ListingRead{}));
-  WICK_TRY(render_inventory_records(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, path, inventory_record_columns()));
   return 0;
 }
 
@@ -64,10 +66,10 @@ Result<int> run_inventory_command(const CommandContext& ctx, const std::any& com
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const InventoryCommand&>(command));
 }
 
-Status render_inventory_records(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> inventory_record_columns() {
   static constexpr Column kColumns[] = {
       {"KEY", "key"}, {"HOST", "host"}, {"LABELS", "labels"}, {"AGENTS", "agents"}, {"LAST SEEN", "last_seen_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

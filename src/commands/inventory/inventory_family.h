@@ -3,11 +3,13 @@
 #pragma once
 
 #include <any>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -31,7 +33,7 @@ void augment_inventory_command(CommandDef& command);
 Result<std::any> read_inventory_command(const Matches& matches);
 Result<int> run_inventory_command(const CommandContext& ctx, const std::any& command);
 
-// `inventory records`; the reply as received in JSON mode.
-Status render_inventory_records(const CommandContext& ctx, const Json& reply);
+// `inventory records`: the columns of its table.
+std::span<const Column> inventory_record_columns();
 
 }  // namespace wick

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/inventory/inventory_family.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::vector<GoldenCase> inventory_cases() {
   return {
-      {"inventory records", render_inventory_records,
+      {"inventory records", items_renderer(inventory_record_columns()),
        R"({"items": [{"key": "k1", "host": "web-1", "labels": {"env": "prod", "role": "web"},
                       "agents": ["telegraf", "vector"], "last_seen_at": "2024-05-01T12:00:00.5Z"}]})",
        "KEY  HOST   LABELS             AGENTS           LAST SEEN\n"

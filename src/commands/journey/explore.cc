@@ -11,6 +11,7 @@
 #include "api/unreadable_reply.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/written_reply.h"
 #include "commands/journey/journey_file.h"
 #include "commands/journey/journey_render.h"
@@ -154,14 +155,12 @@ Result<int> run_one(const CommandContext& ctx, const ExploreStop& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kSessions), ListingRead{}));
-  WICK_TRY(render_explore_sessions(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kSessions, explore_session_columns()));
   return 0;
 }
 
 Result<int> run_one(const CommandContext& ctx, const ExploreRunners&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/explore-runners"), ListingRead{}));
-  WICK_TRY(render_explore_runners(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/explore-runners", explore_runner_columns()));
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "commands/journey/journey_render.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "commands/framework/command_context.h"
@@ -81,17 +82,17 @@ Status render_journey_runs(const CommandContext& ctx, const Json& reply) {
   return render_items(ctx, reply, kColumns);
 }
 
-Status render_explore_sessions(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> explore_session_columns() {
   static constexpr Column kColumns[] = {
       {"SESSION", "id"}, {"RUNNER", "/runner/name"}, {"START URL", "start_url"}, {"UNTIL", "expires_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
-Status render_explore_runners(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> explore_runner_columns() {
   static constexpr Column kColumns[] = {{"RUNNER", "name"},   {"PAIRED", "paired"},
                                         {"ONLINE", "online"}, {"SESSIONS", "open_sessions"},
                                         {"MAX", "sessions"},  {"LAST SEEN", "last_seen_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_journey(const CommandContext& ctx, const Json& reply) {

@@ -6,19 +6,21 @@
 // print in table mode.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "commands/framework/command_context.h"
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
 Status render_journeys(const CommandContext& ctx, const Json& reply);             // journey list
 Status render_journey_run_results(const CommandContext& ctx, const Json& reply);  // journey run
 Status render_journey_runs(const CommandContext& ctx, const Json& reply);         // journey runs
-Status render_explore_sessions(const CommandContext& ctx, const Json& reply);     // journey explore list
-Status render_explore_runners(const CommandContext& ctx, const Json& reply);      // journey explore runners
+std::span<const Column> explore_session_columns();                                // journey explore list columns
+std::span<const Column> explore_runner_columns();                                 // journey explore runners columns
 
 // `journey show`: the journey, why it is unplaced, its runners' states.
 Status render_journey(const CommandContext& ctx, const Json& reply);

@@ -6,6 +6,7 @@
 #include "commands/journey/journey_family.h"
 #include "commands/journey/journey_render.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/variables.h"
@@ -375,12 +376,12 @@ std::vector<GoldenCase> journey_render_cases() {
                       "message": "timeout"}]})",
        "RUN   RUNNER  RESULT  STARTED               MS     MESSAGE\n"
        "jr-1  r-eu    failed  2024-05-01T12:34:56Z  30000  timeout\n"},
-      {"explore sessions", render_explore_sessions,
+      {"explore sessions", items_renderer(explore_session_columns()),
        R"({"items": [{"id": "s1", "runner": {"name": "laptop"}, "start_url": "https://app",
                       "expires_at": "2024-05-01T13:00:00.000Z"}]})",
        "SESSION  RUNNER  START URL    UNTIL\n"
        "s1       laptop  https://app  2024-05-01T13:00:00Z\n"},
-      {"explore runners", render_explore_runners,
+      {"explore runners", items_renderer(explore_runner_columns()),
        R"({"items": [{"name": "laptop", "paired": true, "online": false, "open_sessions": 1,
                       "sessions": 2, "last_seen_at": null}]})",
        "RUNNER  PAIRED  ONLINE  SESSIONS  MAX  LAST SEEN\n"

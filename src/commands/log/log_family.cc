@@ -1,8 +1,8 @@
 #include "commands/log/log_family.h"
 
-#include "api/api_client.h"
 #include "api/path_with_query.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/log/log_render.h"
 #include "core/json.h"
@@ -26,8 +26,9 @@ Result<int> run_log(const CommandContext& ctx, const LogArgs& args) {
   const std::string limit = std::to_string(args.limit);
   const std::string request = filter ? path_with_query("/api/v1/spec/history", {{"path", *filter}, {"limit", limit}})
                                      : path_with_query("/api/v1/spec/revisions", {{"limit", limit}});
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(request), ListingRead{}));
-  WICK_TRY(render_spec_log(ctx, reply, filter));
+  const bool with_change = filter.has_value();
+  WICK_TRY(fetch_and_print_reply_listing(ctx, request, spec_log_headers(with_change),
+                                         [&](const Json& entry) { return spec_log_row(entry, with_change); }));
   return 0;
 }
 

@@ -1,18 +1,19 @@
 // What `log` prints.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
-struct CommandContext;
-
-// REVISION CREATED AUTHOR CHANGE SET [CHANGE] MESSAGE; the CHANGE column
-// only for the history of one `path`. The reply as received in JSON mode.
-Status render_spec_log(const CommandContext& ctx, const Json& reply, const std::optional<std::string>& path);
+// REVISION CREATED AUTHOR CHANGE SET [CHANGE] MESSAGE, the headers of the
+// table of revisions; the CHANGE column only for the history of one path
+// (`with_change`).
+std::vector<std::string> spec_log_headers(bool with_change);
+// The row of one revision under those headers.
+TableRow spec_log_row(const Json& entry, bool with_change);
 
 }  // namespace wick

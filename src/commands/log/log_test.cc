@@ -6,13 +6,16 @@
 
 #include "commands/framework/command_context.h"
 #include "commands/log/log_render.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 
 namespace wick {
 namespace {
 
 Renderer spec_log(std::optional<std::string> path) {
-  return [path](const CommandContext& ctx, const Json& reply) { return render_spec_log(ctx, reply, path); };
+  const bool with_change = path.has_value();
+  return rows_renderer(spec_log_headers(with_change),
+                       [with_change](const Json& entry) { return spec_log_row(entry, with_change); });
 }
 
 const char* const kLogReply =

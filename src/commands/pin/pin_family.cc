@@ -9,6 +9,7 @@
 #include "commands/agent/shared/host_agent.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/selector_option.h"
 #include "commands/framework/written_reply.h"
 #include "commands/pin/pin_render.h"
@@ -30,8 +31,7 @@ ArgDef kind_option(std::string id) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const PinList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kPins), ListingRead{}));
-  WICK_TRY(render_pins(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kPins, pin_headers(), pin_row));
   return 0;
 }
 

@@ -11,7 +11,10 @@
 #include "output/table.h"
 
 namespace wick {
-namespace {
+
+std::vector<std::string> pin_headers() {
+  return {"ID", "REVISION", "TARGET", "AGENTS", "ACTIVE", "FROM", "UNTIL", "REASON"};
+}
 
 TableRow pin_row(const Json& pin) {
   const Json& agent_id = member_or_null(pin, "agent_id");
@@ -26,15 +29,6 @@ TableRow pin_row(const Json& pin) {
           time_text(pin, "starts_at"),
           time_text(pin, "expires_at"),
           field_text(pin, "reason")};
-}
-
-}  // namespace
-
-Status render_pins(const CommandContext& ctx, const Json& reply) {
-  static const std::vector<std::string> kHeaders{"ID",     "REVISION", "TARGET", "AGENTS",
-                                                 "ACTIVE", "FROM",     "UNTIL",  "REASON"};
-  return render_reply(ctx, reply,
-                      [&] { return format_table(kHeaders, rows_of(member_or_null(reply, "items"), pin_row)); });
 }
 
 Status render_pin_created(const CommandContext& ctx, const Json& reply) {

@@ -2,6 +2,7 @@
 
 #include "commands/pin/pin_render.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -64,7 +65,7 @@ TEST(PinCommand, RequestsAndOutput) {
 
 std::vector<GoldenCase> pins_cases() {
   return {
-      {"pin list: agent or kinds and selector as target", render_pins,
+      {"pin list: agent or kinds and selector as target", rows_renderer(pin_headers(), pin_row),
        R"({"items": [
             {"id": "p1", "revision": 40, "agent_id": "ag-1", "agents": 1, "active_now": true,
              "starts_at": "2024-05-01T12:00:00.5Z", "expires_at": null, "reason": "debug"},

@@ -1,7 +1,7 @@
 #include "commands/placements/placements_family.h"
 
-#include "api/api_client.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/placements/placements_render.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -14,8 +14,8 @@ Result<std::any> read_placements_command(const Matches&) { return std::any(Place
 
 Result<int> run_placements_command(const CommandContext& ctx, const std::any&) {
   // One page: the server gives every placement in its one reply.
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/placements"), ListingRead{}));
-  WICK_TRY(render_placements(ctx, reply));
+  const ItemRows rows = placement_rows;
+  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/placements", placement_headers(), rows));
   return 0;
 }
 

@@ -34,21 +34,16 @@ TableRow placement_row(const Json& placement, const Json& group) {
 
 }  // namespace
 
-Status render_placements(const CommandContext& ctx, const Json& reply) {
-  static const std::vector<std::string> kHeaders{"PLACEMENT", "OWNER",     "LABEL", "SPREAD",
-                                                 "PICKED",    "SHORTFALL", "HOSTS"};
-  return render_reply(ctx, reply, [&] {
-    std::vector<TableRow> rows;
-    const Json& placements = member_or_null(reply, "items");
-    if (placements.is_array()) {
-      for (const Json& placement : placements) {
-        const Json& groups = member_or_null(placement, "groups");
-        if (!groups.is_array()) continue;
-        for (const Json& group : groups) rows.push_back(placement_row(placement, group));
-      }
-    }
-    return format_table(kHeaders, rows);
-  });
+std::vector<std::string> placement_headers() {
+  return {"PLACEMENT", "OWNER", "LABEL", "SPREAD", "PICKED", "SHORTFALL", "HOSTS"};
+}
+
+std::vector<TableRow> placement_rows(const Json& placement) {
+  std::vector<TableRow> rows;
+  const Json& groups = member_or_null(placement, "groups");
+  if (!groups.is_array()) return rows;
+  for (const Json& group : groups) rows.push_back(placement_row(placement, group));
+  return rows;
 }
 
 }  // namespace wick

@@ -1,15 +1,20 @@
 // Result printer of `placements`.
 //
-// It prints the reply as received in JSON mode and its own text otherwise.
+// It prints the reply as received in JSON mode and its table otherwise,
+// made as the listing streams in.
 #pragma once
 
-#include "commands/framework/command_context.h"
-#include "core/error.h"
+#include <string>
+#include <vector>
+
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
-// One row per group of every placement.
-Status render_placements(const CommandContext& ctx, const Json& reply);
+// The headers PLACEMENT OWNER LABEL SPREAD PICKED SHORTFALL HOSTS, and the
+// rows of one placement: one per group, none when its groups are no array.
+std::vector<std::string> placement_headers();
+std::vector<TableRow> placement_rows(const Json& placement);
 
 }  // namespace wick

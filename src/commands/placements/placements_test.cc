@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/placements/placements_render.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::vector<GoldenCase> placements_cases() {
   return {
-      {"placements: picked, count and shortfall", render_placements,
+      {"placements: picked, count and shortfall", rows_renderer(placement_headers(), placement_rows),
        R"({"items": [
             {"name": "edge", "owner": "ops", "label": "zone", "groups": [
               {"spread_value": "eu", "count": 3, "hosts": ["a", "b"]},
@@ -23,7 +24,7 @@ std::vector<GoldenCase> placements_cases() {
        "edge       ops    zone   us      5/3     0          a,b,c,d,e\n"
        "edge       ops    zone   ap      2/0     0          a,b\n"
        "edge       ops    zone   sa      0/-2    0          a\n"},
-      {"placements without items", render_placements, R"({})",
+      {"placements without items", rows_renderer(placement_headers(), placement_rows), R"({})",
        "PLACEMENT  OWNER  LABEL  SPREAD  PICKED  SHORTFALL  HOSTS\n"},
   };
 }

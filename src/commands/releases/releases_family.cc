@@ -1,7 +1,10 @@
 #include "commands/releases/releases_family.h"
 
+#include <span>
+
 #include "api/api_client.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
 #include "output/render_frame.h"
@@ -14,15 +17,14 @@ void augment_releases_command(CommandDef& command) { command.with_effect(Command
 Result<std::any> read_releases_command(const Matches&) { return std::any(); }
 
 Result<int> run_releases_command(const CommandContext& ctx, const std::any&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/releases"), ListingRead{}));
-  WICK_TRY(render_releases(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/releases", release_columns()));
   return 0;
 }
 
-Status render_releases(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> release_columns() {
   static constexpr Column kColumns[] = {
       {"AGENT KIND", "agent_kind"}, {"REVISION", "revision"}, {"ROLLOUT", "rollout_id"}, {"SET", "set_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

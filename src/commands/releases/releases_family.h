@@ -3,9 +3,11 @@
 #pragma once
 
 #include <any>
+#include <span>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -18,7 +20,7 @@ void augment_releases_command(CommandDef& command);
 Result<std::any> read_releases_command(const Matches& matches);
 Result<int> run_releases_command(const CommandContext& ctx, const std::any& args);
 
-// AGENT KIND REVISION ROLLOUT SET; the reply as received in JSON mode.
-Status render_releases(const CommandContext& ctx, const Json& reply);
+// AGENT KIND REVISION ROLLOUT SET, the columns of the table of releases.
+std::span<const Column> release_columns();
 
 }  // namespace wick

@@ -2,6 +2,7 @@
 
 #include "commands/releases/releases_family.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -18,7 +19,7 @@ TEST(ReleasesCommand, ReadsOnePage) {
 
 std::vector<GoldenCase> releases_cases() {
   return {
-      {"releases: set_at cut", render_releases,
+      {"releases: set_at cut", items_renderer(release_columns()),
        R"({"items": [{"agent_kind": "vector", "revision": 42, "rollout_id": "ro-7",
                       "set_at": "2024-05-01T12:34:56.789+02:00"}]})",
        "AGENT KIND  REVISION  ROLLOUT  SET\n"

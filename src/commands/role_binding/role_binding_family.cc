@@ -1,9 +1,12 @@
 #include "commands/role_binding/role_binding_family.h"
 
+#include <span>
+
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/selector_option.h"
 #include "commands/framework/written_reply.h"
@@ -34,10 +37,8 @@ Result<Json> scope_of(const RoleBindingCreate& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const RoleBindingList& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client)
-                              .call(get_request(c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings"),
-                                    ListingRead{}));
-  WICK_TRY(render_role_bindings(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, c.due ? "/api/v1/role-bindings?due=true" : "/api/v1/role-bindings",
+                                         role_binding_columns()));
   return 0;
 }
 
@@ -160,12 +161,12 @@ Result<int> run_role_binding_command(const CommandContext& ctx, const std::any& 
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const RoleBindingCommand&>(args));
 }
 
-Status render_role_bindings(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> role_binding_columns() {
   static constexpr Column kColumns[] = {
       {"ID", "id"},           {"SUBJECT", "subject_kind"},  {"SUBJECT ID", "subject_id"},
       {"ROLE", "role"},       {"SCOPE", "scope"},           {"EXPIRES", "expires_at"},
       {"EXPIRED", "expired"}, {"REVIEW DUE", "review_due"}, {"REVIEWED", "reviewed_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

@@ -4,11 +4,13 @@
 
 #include <any>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -51,7 +53,7 @@ Result<std::any> read_role_binding_command(const Matches& matches);
 Result<int> run_role_binding_command(const CommandContext& ctx, const std::any& args);
 
 // `role-binding list`: ID SUBJECT SUBJECT ID ROLE SCOPE EXPIRES EXPIRED
-// REVIEW DUE REVIEWED; the reply as received in JSON mode.
-Status render_role_bindings(const CommandContext& ctx, const Json& reply);
+// REVIEW DUE REVIEWED, the columns of its table.
+std::span<const Column> role_binding_columns();
 
 }  // namespace wick

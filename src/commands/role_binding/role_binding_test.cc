@@ -3,6 +3,7 @@
 #include "commands/role_binding/role_binding_family.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/lookup_replies.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
@@ -14,7 +15,7 @@ namespace {
 
 std::vector<GoldenCase> role_binding_render_cases() {
   return {
-      {"role bindings: _at fields cut, review_due shown in full", render_role_bindings,
+      {"role bindings: _at fields cut, review_due shown in full", items_renderer(role_binding_columns()),
        R"({"items": [{"id": "rb1", "subject_kind": "team", "subject_id": "ops", "role": "admin",
                       "scope": {"env": "prod"}, "expires_at": "2025-01-01T00:00:00.123456+01:00",
                       "expired": false, "review_due": "2024-12-01T00:00:00.5Z",

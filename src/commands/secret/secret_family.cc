@@ -5,6 +5,7 @@
 #include "commands/framework/arg_files.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/terminal_echo.h"
 #include "commands/framework/written_reply.h"
 #include "commands/secret/secret_render.h"
@@ -44,8 +45,7 @@ Result<std::string> read_secret_value(const CommandContext& ctx, const SecretSet
 Result<int> run_one(const CommandContext& ctx, const SecretList& c) {
   const std::string path = path_with_query(
       "/api/v1/secrets", {{"owner", c.owner}, {"unset", c.unset ? std::optional<std::string>("true") : std::nullopt}});
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(path), ListingRead{}));
-  WICK_TRY(render_secrets(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, path, secret_columns()));
   return 0;
 }
 

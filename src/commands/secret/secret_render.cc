@@ -1,5 +1,6 @@
 #include "commands/secret/secret_render.h"
 
+#include <span>
 #include <string>
 
 #include "commands/framework/command_context.h"
@@ -12,14 +13,14 @@
 
 namespace wick {
 
-Status render_secrets(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> secret_columns() {
   static constexpr Column kColumns[] = {{"NAME", "name"},
                                         {"OWNER", "owner"},
                                         {"CURRENT", "current_version"},
                                         {"MIN ASSURANCE", "min_assurance"},
                                         {"SPEC REFS", "/referenced_by/spec_objects"},
                                         {"AGENTS", "/referenced_by/agents"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_secret(const CommandContext& ctx, const Json& reply) {

@@ -2,6 +2,7 @@
 
 #include "commands/framework/command_context.h"
 #include "commands/secret/secret_render.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -14,7 +15,7 @@ Status secret_written_db_password(const CommandContext& ctx, const Json& reply) 
 
 std::vector<GoldenCase> secrets_cases() {
   return {
-      {"secret list: references read through pointers", render_secrets,
+      {"secret list: references read through pointers", items_renderer(secret_columns()),
        R"({"items": [{"name": "db-password", "owner": "ops", "current_version": 3,
                       "min_assurance": "attested",
                       "referenced_by": {"spec_objects": ["a.toml", "b.toml"], "agents": 12}},

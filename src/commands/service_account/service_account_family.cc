@@ -1,9 +1,12 @@
 #include "commands/service_account/service_account_family.h"
 
+#include <span>
+
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
@@ -21,8 +24,7 @@ namespace {
 constexpr std::string_view kAccounts = "/api/v1/service-accounts";
 
 Result<int> run_one(const CommandContext& ctx, const ServiceAccountList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kAccounts), ListingRead{}));
-  WICK_TRY(render_service_accounts(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kAccounts, service_account_columns()));
   return 0;
 }
 
@@ -76,9 +78,9 @@ Result<int> run_service_account_command(const CommandContext& ctx, const std::an
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ServiceAccountCommand&>(args));
 }
 
-Status render_service_accounts(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> service_account_columns() {
   static constexpr Column kColumns[] = {{"ID", "id"}, {"NAME", "name"}, {"OWNER", "owner"}, {"CREATED", "created_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

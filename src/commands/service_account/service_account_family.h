@@ -3,11 +3,13 @@
 
 #include <any>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -32,8 +34,7 @@ void augment_service_account_command(CommandDef& command);
 Result<std::any> read_service_account_command(const Matches& matches);
 Result<int> run_service_account_command(const CommandContext& ctx, const std::any& args);
 
-// `service-account list`: ID NAME OWNER CREATED; the reply as received in
-// JSON mode.
-Status render_service_accounts(const CommandContext& ctx, const Json& reply);
+// `service-account list`: ID NAME OWNER CREATED, the columns of its table.
+std::span<const Column> service_account_columns();
 
 }  // namespace wick

@@ -2,6 +2,7 @@
 
 #include "commands/service_account/service_account_family.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 std::vector<GoldenCase> service_account_render_cases() {
   return {
-      {"service accounts", render_service_accounts,
+      {"service accounts", items_renderer(service_account_columns()),
        R"({"items": [{"id": "sa1", "name": "ci", "owner": "ops", "created_at": "2024-05-01T12:34:56+00:00"}]})",
        "ID   NAME  OWNER  CREATED\n"
        "sa1  ci    ops    2024-05-01T12:34:56Z\n"},

@@ -5,6 +5,7 @@
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/inventory/shared/push_from_file.h"
 #include "commands/targets/targets_render.h"
 #include "core/json.h"
@@ -24,8 +25,7 @@ Result<Json> get(const CommandContext& ctx, const std::string& path, const Use& 
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsList&) {
-  WICK_ASSIGN(Json reply, get(ctx, "/api/v1/targets", ListingRead{}));
-  WICK_TRY(render_target_sets(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/targets", target_set_columns()));
   return 0;
 }
 
@@ -43,8 +43,7 @@ Result<int> run_one(const CommandContext& ctx, const TargetsShow& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsVersions& c) {
-  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/versions", ListingRead{}));
-  WICK_TRY(render_target_versions(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, target_set_path(c.name) + "/versions", target_version_columns()));
   return 0;
 }
 
@@ -58,8 +57,7 @@ Result<int> run_one(const CommandContext& ctx, const TargetsDiff& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const TargetsRuns& c) {
-  WICK_ASSIGN(Json reply, get(ctx, target_set_path(c.name) + "/runs", ListingRead{}));
-  WICK_TRY(render_target_runs(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, target_set_path(c.name) + "/runs", target_run_columns()));
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "commands/targets/targets_render.h"
 
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace wick {
 
-Status render_target_sets(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> target_set_columns() {
   static constexpr Column kColumns[] = {{"NAME", "name"},
                                         {"OWNER", "owner"},
                                         {"SOURCE", "source"},
@@ -22,7 +23,7 @@ Status render_target_sets(const CommandContext& ctx, const Json& reply) {
                                         {"VERSION", "/version/version"},
                                         {"TARGETS", "/version/count"},
                                         {"USES", "uses"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_target_set(const CommandContext& ctx, const Json& reply, bool with_version) {
@@ -47,10 +48,10 @@ Status render_target_set(const CommandContext& ctx, const Json& reply, bool with
   });
 }
 
-Status render_target_versions(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> target_version_columns() {
   static constexpr Column kColumns[] = {
       {"VERSION", "version"}, {"TARGETS", "count"}, {"RUN", "run_id"}, {"CREATED", "created_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_target_diff(const CommandContext& ctx, const Json& reply) {
@@ -73,7 +74,7 @@ Status render_target_diff(const CommandContext& ctx, const Json& reply) {
   });
 }
 
-Status render_target_runs(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> target_run_columns() {
   static constexpr Column kColumns[] = {{"RUN", "id"},
                                         {"TRIGGER", "trigger"},
                                         {"STATE", "state"},
@@ -82,7 +83,7 @@ Status render_target_runs(const CommandContext& ctx, const Json& reply) {
                                         {"REMOVED", "/effect/targets/removed"},
                                         {"VERSION", "/effect/targets/version"},
                                         {"CREATED", "created_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 TableRow target_row(const Json& target, const std::vector<std::string>& attribute_columns) {

@@ -5,6 +5,7 @@
 // members a table derives are computed on a copy and never printed as JSON.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,17 @@
 
 namespace wick {
 
-// `targets list`.
-Status render_target_sets(const CommandContext& ctx, const Json& reply);
+// `targets list`: the columns of its table.
+std::span<const Column> target_set_columns();
 // `targets show`: the set (or, with `--version`, one kept version), an
 // empty line, its targets.
 Status render_target_set(const CommandContext& ctx, const Json& reply, bool with_version);
-// `targets versions`.
-Status render_target_versions(const CommandContext& ctx, const Json& reply);
+// `targets versions`: the columns of its table.
+std::span<const Column> target_version_columns();
 // `targets diff`: "v{} → v{}", then "+", "-" and "~" lines.
 Status render_target_diff(const CommandContext& ctx, const Json& reply);
-// `targets runs`.
-Status render_target_runs(const CommandContext& ctx, const Json& reply);
+// `targets runs`: the columns of its table.
+std::span<const Column> target_run_columns();
 
 // The targets table of a target set; its attribute columns come from the
 // targets themselves: KEY, ADDRESS, NAME, then one column per attribute

@@ -2,6 +2,7 @@
 
 #include "commands/framework/command_context.h"
 #include "commands/targets/targets_render.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -18,7 +19,7 @@ const char* const kTargets = R"([{"key": "k1", "address": "10.0.0.1", "attrs": {
 
 std::vector<GoldenCase> targets_cases() {
   return {
-      {"target sets", render_target_sets,
+      {"target sets", items_renderer(target_set_columns()),
        R"({"items": [{"name": "edge", "owner": "net", "source": "connection", "connection": "cmdb",
                       "version": {"version": 4, "count": 120}, "uses": ["snmp.toml"]}]})",
        "NAME  OWNER  SOURCE      CONNECTION  VERSION  TARGETS  USES\n"
@@ -45,7 +46,7 @@ std::vector<GoldenCase> targets_cases() {
                    "created: 2024-05-01T12:34:56.789Z\n"
                    "\n") +
            format_targets(Json::parse(kTargets))},
-      {"target versions", render_target_versions,
+      {"target versions", items_renderer(target_version_columns()),
        R"({"items": [{"version": 4, "count": 120, "run_id": "run-3", "created_at": "2024-05-01T12:34:56.5Z"}]})",
        "VERSION  TARGETS  RUN    CREATED\n"
        "4        120      run-3  2024-05-01T12:34:56Z\n"},
@@ -61,7 +62,7 @@ std::vector<GoldenCase> targets_cases() {
        "~ k1 zone=eu \u2192 rack=r2,zone=us\n"},
       {"target diff without changes", render_target_diff,
        R"({"against": 3, "version": 4, "added": [], "removed": [], "changed": []})", "v3 \u2192 v4\n"},
-      {"target runs", render_target_runs,
+      {"target runs", items_renderer(target_run_columns()),
        R"({"items": [{"id": "run-3", "trigger": "push", "state": "applied",
                       "effect": {"targets": {"count": 120, "added": 2, "removed": 1, "version": 4}},
                       "created_at": "2024-05-01T12:34:56.5Z"}]})",

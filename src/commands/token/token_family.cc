@@ -1,6 +1,7 @@
 #include "commands/token/token_family.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "api/path_segment.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "commands/token/shared/one_time_secret.h"
@@ -25,8 +27,7 @@ namespace wick {
 namespace {
 
 Result<int> run_one(const CommandContext& ctx, const TokenList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request("/api/v1/tokens"), ListingRead{}));
-  WICK_TRY(render_tokens(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/tokens", token_columns()));
   return 0;
 }
 
@@ -100,11 +101,11 @@ Result<int> run_token_command(const CommandContext& ctx, const std::any& command
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TokenCommand&>(command));
 }
 
-Status render_tokens(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> token_columns() {
   static constexpr Column kColumns[] = {
       {"ID", "id"},       {"NAME", "name"},          {"PREFIX", "prefix"},          {"OWNER", "owner"},
       {"ROLES", "roles"}, {"EXPIRES", "expires_at"}, {"LAST USED", "last_used_at"}, {"REVOKED", "revoked"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

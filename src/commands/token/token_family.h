@@ -3,12 +3,14 @@
 
 #include <any>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -33,7 +35,7 @@ void augment_token_command(CommandDef& command);
 Result<std::any> read_token_command(const Matches& matches);
 Result<int> run_token_command(const CommandContext& ctx, const std::any& command);
 
-// `token list`; the reply as received in JSON mode.
-Status render_tokens(const CommandContext& ctx, const Json& reply);
+// `token list`: the columns of its table.
+std::span<const Column> token_columns();
 
 }  // namespace wick

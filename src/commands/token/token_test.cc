@@ -2,6 +2,7 @@
 
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "commands/token/token_family.h"
 #include "core/json.h"
@@ -57,7 +58,7 @@ TEST(TokenCommand, NoNoteWhenTheSecretCannotBeWritten) {
 
 std::vector<GoldenCase> token_cases() {
   return {
-      {"tokens", render_tokens,
+      {"tokens", items_renderer(token_columns()),
        R"({"items": [{"id": "k1", "name": "ci", "prefix": "gw_1", "owner": "sa1",
                       "roles": ["viewer", "editor"], "expires_at": "2025-01-01T00:00:00Z",
                       "last_used_at": "2024-06-01T10:00:00.1+02:00", "revoked": true}]})",

@@ -1,6 +1,7 @@
 #include "commands/trust_anchor/trust_anchor_family.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "api/api_client.h"
@@ -9,6 +10,7 @@
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "core/bounded_read.h"
@@ -27,8 +29,7 @@ namespace {
 constexpr std::string_view kAnchors = "/api/v1/trust-anchors";
 
 Result<int> run_one(const CommandContext& ctx, const TrustAnchorList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kAnchors), ListingRead{}));
-  WICK_TRY(render_trust_anchors(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kAnchors, trust_anchor_columns()));
   return 0;
 }
 
@@ -91,11 +92,11 @@ Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& 
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const TrustAnchorCommand&>(command));
 }
 
-Status render_trust_anchors(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> trust_anchor_columns() {
   static constexpr Column kColumns[] = {{"ID", "id"},           {"NAME", "name"},
                                         {"SUBJECT", "subject"}, {"NOT AFTER", "not_after"},
                                         {"CRL", "crl_url"},     {"HOST MAPPING", "host_mapping"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

@@ -3,11 +3,13 @@
 
 #include <any>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -34,7 +36,7 @@ void augment_trust_anchor_command(CommandDef& command);
 Result<std::any> read_trust_anchor_command(const Matches& matches);
 Result<int> run_trust_anchor_command(const CommandContext& ctx, const std::any& command);
 
-// `trust-anchor list`; the reply as received in JSON mode.
-Status render_trust_anchors(const CommandContext& ctx, const Json& reply);
+// `trust-anchor list`: the columns of its table.
+std::span<const Column> trust_anchor_columns();
 
 }  // namespace wick

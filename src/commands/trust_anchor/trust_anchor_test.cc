@@ -2,6 +2,7 @@
 
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "commands/trust_anchor/trust_anchor_family.h"
 #include "core/json.h"
@@ -75,7 +76,7 @@ TEST(TrustAnchorCommand, ListAndDelete) {
 
 std::vector<GoldenCase> trust_anchor_cases() {
   return {
-      {"trust anchors: not_after shown in full", render_trust_anchors,
+      {"trust anchors: not_after shown in full", items_renderer(trust_anchor_columns()),
        R"({"items": [{"id": "ta1", "name": "corp", "subject": "CN=Corp CA",
                       "not_after": "2030-01-01T00:00:00.000Z", "host_mapping": "cn"}]})",
        "ID   NAME  SUBJECT     NOT AFTER                 CRL  HOST MAPPING\n"

@@ -1,10 +1,13 @@
 #include "commands/zone/zone_family.h"
 
+#include <span>
+
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/label_object.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
@@ -22,8 +25,7 @@ namespace {
 constexpr std::string_view kZones = "/api/v1/network-zones";
 
 Result<int> run_one(const CommandContext& ctx, const ZoneList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).call(get_request(kZones), ListingRead{}));
-  WICK_TRY(render_zones(ctx, reply));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kZones, zone_columns()));
   return 0;
 }
 
@@ -77,9 +79,9 @@ Result<int> run_zone_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const ZoneCommand&>(args));
 }
 
-Status render_zones(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> zone_columns() {
   static constexpr Column kColumns[] = {{"ID", "id"}, {"CIDR", "cidr"}, {"LABELS", "labels"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <any>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -32,7 +34,7 @@ void augment_zone_command(CommandDef& command);
 Result<std::any> read_zone_command(const Matches& matches);
 Result<int> run_zone_command(const CommandContext& ctx, const std::any& args);
 
-// `zone list`: ID CIDR LABELS; the reply as received in JSON mode.
-Status render_zones(const CommandContext& ctx, const Json& reply);
+// `zone list`: ID CIDR LABELS, the columns of its table.
+std::span<const Column> zone_columns();
 
 }  // namespace wick

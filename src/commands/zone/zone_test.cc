@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "commands/zone/zone_family.h"
 #include "core/json.h"
@@ -10,10 +11,10 @@ namespace {
 
 std::vector<GoldenCase> zone_render_cases() {
   return {
-      {"zones", render_zones, R"({"items": [{"id": "z1", "cidr": "10.0.0.0/8", "labels": {}}]})",
+      {"zones", items_renderer(zone_columns()), R"({"items": [{"id": "z1", "cidr": "10.0.0.0/8", "labels": {}}]})",
        "ID  CIDR        LABELS\n"
        "z1  10.0.0.0/8  -\n"},
-      {"a list without items prints the header alone", render_zones, R"({"items": {"id": "z1"}})",
+      {"a list without items prints the header alone", items_renderer(zone_columns()), R"({"items": {"id": "z1"}})",
        "ID  CIDR  LABELS\n"},
   };
 }
