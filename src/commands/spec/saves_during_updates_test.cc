@@ -547,6 +547,38 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
   }
 }
 
+// Editors that opened each of `paths` before an update and append to them
+// at `step`, where the update is killed.
+class AppendsBeforeAKill {
+ public:
+  AppendsBeforeAKill(const fs::path& dir, const std::vector<std::string>& paths, std::string step)
+      : step_(std::move(step)) {
+    for (const std::string& path : paths) {
+      appending_.push_back(::open((dir / path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    }
+  }
+  AppendsBeforeAKill(const AppendsBeforeAKill&) = delete;
+  AppendsBeforeAKill& operator=(const AppendsBeforeAKill&) = delete;
+  ~AppendsBeforeAKill() { close(); }
+
+  UpdateStepHook hook() {
+    return [this](std::string_view at) {
+      if (at != step_) return StepAction::Go;
+      for (int fd : appending_) EXPECT_EQ(::write(fd, kSaved.data(), kSaved.size()), ssize_t(kSaved.size()));
+      return StepAction::Stop;
+    };
+  }
+  // The editors let their descriptors go.
+  void close() {
+    for (int fd : appending_) ::close(fd);
+    appending_.clear();
+  }
+
+ private:
+  std::string step_;
+  std::vector<int> appending_;
+};
+
 // A command killed once its switch is made, at any step before every file
 // it took away has had its last look: an append through a descriptor
 // opened before the command, written just before the kill, is kept beside
@@ -568,17 +600,9 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         const std::string trace = command.name + file_system.name + ", killed at " + *step;
         ScratchDir dir;
         command.set_up(dir);
-        std::vector<int> appending;
-        for (const std::string& path : appended) {
-          appending.push_back(::open((dir / path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-        }
-        const UpdateStepHook hook = [&](std::string_view at) {
-          if (at != *step) return StepAction::Go;
-          for (int fd : appending) EXPECT_EQ(::write(fd, kSaved.data(), kSaved.size()), ssize_t(kSaved.size()));
-          return StepAction::Stop;
-        };
-        const Result<KeptSaves> ran = command.run(dir, hook);
-        for (int fd : appending) ::close(fd);
+        AppendsBeforeAKill appends(dir.path(), appended, *step);
+        const Result<KeptSaves> ran = command.run(dir, appends.hook());
+        appends.close();
         ASSERT_FALSE(ran.ok()) << trace;
         auto note = settle_working_copy(dir.path());
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
@@ -715,17 +739,9 @@ TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
   for (auto step = last_look + 1; step != steps.end(); ++step) {
     const fs::path dir = wickctl.dir() / ("killed-" + std::to_string(step - steps.begin()));
     ASSERT_TRUE(check_out_revision(dir, 1, kBefore).ok()) << *step;
-    std::vector<int> appending;
-    for (const std::string& path : appended) {
-      appending.push_back(::open((dir / path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    }
-    const UpdateStepHook hook = [&](std::string_view at) {
-      if (at != *step) return StepAction::Go;
-      for (int fd : appending) EXPECT_EQ(::write(fd, kSaved.data(), kSaved.size()), ssize_t(kSaved.size()));
-      return StepAction::Stop;
-    };
-    const bool stopped = !check_out_revision(dir, 2, kAfter, std::nullopt, hook).ok();
-    for (int fd : appending) ::close(fd);
+    AppendsBeforeAKill appends(dir, appended, *step);
+    const bool stopped = !check_out_revision(dir, 2, kAfter, std::nullopt, appends.hook()).ok();
+    appends.close();
     ASSERT_TRUE(stopped) << *step;
     std::string err;
     std::string listed;
