@@ -239,19 +239,20 @@ TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
 bool plant_special_file(const fs::path& path, mode_t kind) {
   if (kind == S_IFIFO) return ::mkfifo(path.c_str(), 0600) == 0;
   if (kind == S_IFCHR) return ::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
-  // A socket's name must be short: it is bound in a directory of its own,
-  // then moved.
-  char made[] = "/tmp/wick-sock-XXXXXX";
-  if (::mkdtemp(made) == nullptr) return false;
-  const fs::path bound = fs::path(made) / "s";
+  // A socket's path must be short: it is bound through a descriptor of its
+  // directory, then renamed there, on the file system it is planted on.
+  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const fs::path bound = path.parent_path() / ".bound-socket";
+  const std::string through_dir = "/proc/self/fd/" + std::to_string(dir) + "/.bound-socket";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, bound.c_str(), sizeof address.sun_path - 1);
+  std::strncpy(address.sun_path, through_dir.c_str(), sizeof address.sun_path - 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const bool planted = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                        ::rename(bound.c_str(), path.c_str()) == 0;
   if (fd >= 0) ::close(fd);
-  fs::remove_all(made);
+  ::close(dir);
   return planted;
 }
 
