@@ -53,9 +53,10 @@ struct ImportedLayer {
   std::vector<ExtraFile> files;
   std::vector<std::string> secrets;
   std::vector<std::string> warnings;
-  // The input files the layer was made from, where its source does not
-  // name them (a layer of a directory's component files, named after the
-  // directory); empty where it does.
+  // The input files the layer was made from, where its source may not name
+  // them below the input (a layer of a directory's component files, named
+  // after the directory; a file of a telegraf.d imported itself, named as
+  // from the directory above it); empty where it does.
   std::vector<std::string> input_files = {};
 };
 

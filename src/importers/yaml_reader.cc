@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstddef>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -52,6 +57,17 @@ class Converter {
     return value;
   }
 
+  // The element of `value` that a step of a path names, where `value` is an
+  // array: a key's step met where a merge put a list in its mapping's place
+  // names none.
+  static std::optional<std::size_t> array_index(const Json& value, std::string_view step) {
+    if (!value.is_array()) return std::nullopt;
+    std::size_t i = 0;
+    const auto [end, ec] = std::from_chars(step.data(), step.data() + step.size(), i);
+    if (ec != std::errc() || end != step.data() + step.size() || i >= value.size()) return std::nullopt;
+    return i;
+  }
+
   // The refusing notes whose value `read` (the document read) still holds.
   void keep_refusing_notes(const Json& read) {
     for (const PendingRefusal& refusal : pending_) {
@@ -59,8 +75,8 @@ class Converter {
       for (const std::string& step : refusal.where) {
         if (at->is_object() && at->contains(step)) {
           at = &(*at)[step];
-        } else if (at->is_array() && std::stoul(step) < at->size()) {
-          at = &(*at)[std::stoul(step)];
+        } else if (const std::optional<std::size_t> i = array_index(*at, step)) {
+          at = &(*at)[*i];
         } else {
           at = nullptr;
           break;

@@ -430,6 +430,13 @@ TEST(ReadYaml, ARefusingNoteStandsOnlyWhereTheValueReadHoldsIt) {
       {"through an alias in a list", "a: &a [!ruby/symbol x]\nb: [1, *a]\n", {"a", "b"}},
       {"a merged boolean key", "m: &m {k: {on: 1}}\nv: {<<: *m}\nw: {<<: *m, k: 1}\n", {"m", "v"}},
       {"a value replaced by a later key before a merge", "v: {a: !ruby/symbol x, <<: {a: 1}}\n", {}},
+      {"merged under a key that a list replaces", "m: &m {k: {a: !ruby/symbol x}}\nv: {<<: *m, k: [1]}\n", {"m"}},
+      {"a merged boolean key under a key that a list replaces",
+       "m: &m {k: {a: {on: 1}}}\nv: {<<: *m, k: [1]}\n",
+       {"m"}},
+      {"merged under a long number key that a list replaces",
+       "m: &m {k: {'99999999999999999999999': !ruby/symbol x}}\nv: {<<: *m, k: [1]}\n",
+       {"m"}},
   };
   for (const Case& c : cases) {
     std::vector<YamlNote> notes;

@@ -168,14 +168,9 @@ Result<bool> config_inputs_enabled(std::string_view name, const Json& section) {
   return value.value_or(true);
 }
 
-std::string beat_instance_slug(BeatKind kind, std::string_view name) {
-  std::string stem = std::filesystem::path(std::string(name)).stem().string();
-  std::string slug = name_slug(stem, "");
-  return slug.empty() ? name_slug(beat_name(kind), "") : slug;
-}
-
 std::string beat_instance_tag(BeatKind kind, std::string_view name) {
-  return "imported-" + beat_instance_slug(kind, name);
+  const std::string slug = name_slug(std::filesystem::path(std::string(name)).stem().string(), "");
+  return "imported-" + (slug.empty() ? name_slug(beat_name(kind), "") : slug);
 }
 
 Result<BeatConversion> convert_beat_config(BeatKind kind, const BeatInstance& instance, bool prefix_ids,

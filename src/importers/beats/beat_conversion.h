@@ -59,11 +59,10 @@ Result<Json> parse_beat_yaml(std::string_view label, std::string_view text,
 // and the key, a variable reference one naming the variable.
 Result<bool> config_inputs_enabled(std::string_view name, const Json& section);
 
-// The slug of the configuration file's stem (the Beat's name when there is
-// none): the prefix of input ids when an import holds several configurations.
-std::string beat_instance_slug(BeatKind kind, std::string_view name);
-
-// "imported-{instance slug}": the name of the configuration's route.
+// "imported-" and the slug of the configuration file's stem (the Beat's
+// name when there is none): the name of the configuration's route; without
+// "imported-", the prefix of its input ids when an import holds several
+// configurations.
 std::string beat_instance_tag(BeatKind kind, std::string_view name);
 
 // Converts one configuration, appending warnings in the order the steps meet

@@ -192,7 +192,8 @@ Result<std::vector<ImportedLayer>> import_logstash(const std::filesystem::path& 
   if (files.empty()) return Error(path.string() + ": no config files");
   std::vector<std::string> sources;
   for (const auto& file : files) sources.push_back(lossy_utf8(file.filename().string()));
-  // Two files of one stem are two layers, the later named with "-2".
+  // Two files of one stem are two layers, the later named with "-2"; a
+  // layer's path follows from its name, so the paths are distinct too.
   const std::vector<std::string> names = imported_object_names(sources, "logstash");
   for (std::size_t i = 0; i < files.size(); ++i) {
     WICK_ASSIGN(std::string text, read_input_file(files[i]));
@@ -200,8 +201,6 @@ Result<std::vector<ImportedLayer>> import_logstash(const std::filesystem::path& 
                 import_logstash_pipeline(state, sources[i], text, options, support_escapes, names[i]));
     layers.push_back(std::move(layer));
   }
-  // A name's "-2" may meet another file's stem.
-  dedupe_imported_paths(layers);
   return layers;
 }
 

@@ -365,7 +365,8 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
   WICK_ASSIGN(std::vector<std::filesystem::path> files, list_input_dir(path, is_vector_config_file));
   std::string dir_name = lossy_utf8(path.filename().string());
   if (dir_name.empty()) dir_name = lossy_utf8(path.parent_path().filename().string());
-  // Each file's layer, and last that of the component files.
+  // Each file's layer, and last that of the component files, named apart
+  // (a.yaml and a.toml): a layer's path follows from its name.
   std::vector<std::string> sources;
   for (const auto& file : files) sources.push_back(lossy_utf8(file.filename().string()));
   sources.push_back(dir_name + ".d");
@@ -404,7 +405,6 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
     layers.push_back(std::move(layer));
   }
   if (layers.empty()) return Error("no Vector config files in " + path.string());
-  dedupe_imported_paths(layers);
   return layers;
 }
 
