@@ -382,8 +382,8 @@ TEST(ImportHiera, ValuesReachedThroughAMergeOrAnAliasAreWarnedAbout) {
 // A value Hiera interpolates as it looks the key up, from the host's facts
 // or other keys, is left out whole with a warning naming the file, the key
 // and the token; the forms that read alike on every host are resolved:
-// %{literal('%')} is "%", %{} and %{::} are empty. Keys are not
-// interpolated, and a "%{" without "}" is text.
+// %{literal('%')} is "%", %{} and %{::} are empty. Keys are interpolated
+// as values are, and a "%{" without "}" is text.
 TEST(ImportHiera, InterpolationsAreResolvedOrLeftOut) {
   struct Case {
     const char* name;
@@ -411,7 +411,9 @@ TEST(ImportHiera, InterpolationsAreResolvedOrLeftOut) {
        Json{{"hostname", "%{facts.x}"}}, nullptr, ""},
       {"an interpolation without its brace is text", "telegraf::hostname: a%{x\n", Json{{"hostname", "a%{x"}}, nullptr,
        ""},
-      {"keys are not interpolated", "telegraf::global_tags: {'%{x}': a}\n", nullptr, Json{{"%{x}", "a"}}, ""},
+      {"a key interpolated", "telegraf::global_tags: {'dc-%{x}': a, team: b}\n", nullptr, nullptr,
+       at + "telegraf::global_tags holds the interpolation %{x} (at \"dc-%{x}\")" + fills},
+      {"a literal in a key", "telegraf::global_tags: {\"%{literal('%')}k\": a}\n", nullptr, Json{{"%k", "a"}}, ""},
       {"other keys are not read", "profile::x: '%{facts.y}'\nprofile::s: :sym\n", nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {

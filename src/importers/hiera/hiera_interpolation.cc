@@ -70,9 +70,20 @@ std::optional<HieraInterpolation> resolve_within(Json& value, const std::string&
       return HieraInterpolation{std::move(*token), path};
     }
   } else if (value.is_object()) {
+    // A lookup fills in keys as it fills in values.
+    Json resolved = Json::object();
     for (auto& [key, member] : value.items()) {
-      if (auto found = resolve_within(member, member_key_path(path, key))) return found;
+      std::string name = key;
+      if (std::optional<std::string> token = resolve_string(name)) {
+        return HieraInterpolation{std::move(*token), member_key_path(path, key)};
+      }
+      if (auto found = resolve_within(member, member_key_path(path, name))) return found;
+      // Two keys that resolve alike: which one a lookup keeps follows the
+      // file's order, which the value read no longer holds.
+      if (resolved.contains(name)) return HieraInterpolation{key, member_key_path(path, key)};
+      resolved[name] = std::move(member);
     }
+    value = std::move(resolved);
   } else if (value.is_array()) {
     for (std::size_t i = 0; i < value.size(); ++i) {
       if (auto found = resolve_within(value[i], element_key_path(path, i))) return found;

@@ -19,7 +19,7 @@ struct HieraInterpolation {
   std::string path;
 };
 
-// Resolves, in every string within `value` (keys are not interpolated),
+// Resolves, in every string within `value`, keys as values,
 // %{literal('x')} to x, Hiera's way of writing "%" and other text as
 // itself, and the empty interpolations (%{}, %{::} and their quoted forms)
 // to nothing, as a lookup does. Returns the first other interpolation met,

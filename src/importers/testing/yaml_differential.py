@@ -615,11 +615,13 @@ def symbol_key_name(key):
 def hiera_reading(value):
     """PyYAML's value as a Hiera lookup gives it: an !!omap (pairs in PyYAML)
     is a hash, strings are interpolated, keys read as Ruby symbols are their
-    names; other keys are as read."""
+    names, text keys are interpolated as values are; other keys are as
+    read."""
     if isinstance(value, dict):
         out = {}
         for k, v in value.items():
-            out[symbol_key_name(k)] = hiera_reading(v)
+            name = symbol_key_name(k)
+            out[hiera_interpolated(name) if isinstance(name, str) else name] = hiera_reading(v)
         return out
     if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
         return {symbol_key_name(k): hiera_reading(v) for k, v in value}
