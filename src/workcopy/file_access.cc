@@ -127,6 +127,13 @@ Status refuse_links_below(const std::filesystem::path& root, std::string_view re
   return {};
 }
 
+Status refuse_unless_kind(const std::filesystem::path& path, mode_t kind) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || (st.st_mode & S_IFMT) == kind) return {};
+  if (S_ISLNK(st.st_mode)) return Error(path.string() + " is a symbolic link");
+  return Error(path.string() + (kind == S_IFDIR ? " is not a directory" : " is not a regular file"));
+}
+
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool* checked_first) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;

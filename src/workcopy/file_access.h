@@ -3,6 +3,8 @@
 // planted in the tree cannot send a write outside it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -53,6 +55,11 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 // Makes the directory and its missing ancestors; the error names `dir`
 // ("writing {dir}: ..."), as every failed write names what it writes.
 Status make_directories(const std::filesystem::path& dir);
+
+// Fails unless what lies at `path`, if anything, is of `kind` (S_IFREG or
+// S_IFDIR): "{path} is not a regular file" or "... is not a directory", or
+// "{path} is a symbolic link" for a link.
+Status refuse_unless_kind(const std::filesystem::path& path, mode_t kind);
 
 // Fails with "{} is a symbolic link" when any existing component of
 // `relative` below `root` (the target included, the root excluded) is a

@@ -146,10 +146,7 @@ Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept,
 
 Status check_kept_save_record_place(const std::filesystem::path& root) {
   WICK_TRY(refuse_links_below(root, kKeptSavesRelative));
-  const std::filesystem::path path = root / kKeptSavesRelative;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Error(path.string() + " is not a regular file");
-  return {};
+  return refuse_unless_kind(root / kKeptSavesRelative, S_IFREG);
 }
 
 std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root) {

@@ -1,6 +1,7 @@
 #include "workcopy/settle_working_copy.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,17 +34,26 @@ bool is_record_refresh(const std::filesystem::path& stage, const UpdateJournal& 
   return !ec;
 }
 
-// The journal of `root`, read and checked before anything is moved.
-Result<UpdateJournal> journal_to_complete(const std::filesystem::path& root) {
-  Result<UpdateJournal> journal = read_update_journal(root);
+// A journal of `root` read from `path`, checked before anything is moved:
+// what the switch moves, and what it took away, goes beside its targets
+// never through a link.
+Result<UpdateJournal> checked_journal(const std::filesystem::path& root, Result<UpdateJournal> journal,
+                                      const std::filesystem::path& path) {
   if (!journal) return blocked_copy_advice(std::move(journal).error(), root);
-  Status safe = check_journal_targets(root, *journal);
-  if (!safe) {
-    return blocked_copy_advice(
-        std::move(safe).error().context("refusing the journal " + update_journal_path(root).string()), root);
+  if (Status safe = check_journal_targets(root, *journal); !safe) {
+    return blocked_copy_advice(std::move(safe).error().context("refusing the journal " + path.string()), root);
   }
   return journal;
 }
+
+// The note of a completed update, naming every file kept beside its target.
+std::string completed_note(const std::filesystem::path& root, const std::string& what, const KeptSaves& kept) {
+  std::string note = "note: completed an interrupted " + what + " in " + root.string();
+  for (const KeptSave& save : kept) note += "\n" + kept_save_warning(save);
+  return note;
+}
+
+void add_line(std::optional<std::string>& note, const std::string& line) { note = note ? *note + "\n" + line : line; }
 
 // Stages in `.glimmerwick` whose switch was made but whose taken files
 // are not all released yet: a writer killed after its journal was set
@@ -65,24 +75,15 @@ std::vector<std::string> stages_awaiting_release(const std::filesystem::path& ro
 // Releases what such a writer took away, naming every file kept beside
 // its target, by it or now. Gives the note, if any was kept.
 Result<std::optional<std::string>> complete_release(const std::filesystem::path& root, const std::string& stage) {
-  Result<UpdateJournal> journal = read_set_aside_journal(root, stage);
-  if (!journal) return blocked_copy_advice(std::move(journal).error(), root);
-  // What the switch took away is moved beside its targets: never through
-  // a link, as the journal's own switch is checked.
-  if (Status safe = check_journal_targets(root, *journal); !safe) {
-    return blocked_copy_advice(
-        std::move(safe).error().context("refusing the journal " + (root / set_aside_journal_relative(stage)).string()),
-        root);
-  }
+  WICK_ASSIGN(const UpdateJournal journal,
+              checked_journal(root, read_set_aside_journal(root, stage), root / set_aside_journal_relative(stage)));
   const UpdateStepHook no_hook;
   StepGate gate(no_hook);
-  Result<KeptSaves> released = release_switched_update(root, *journal, gate);
-  if (!released) return std::move(released).error().context("completing the interrupted " + journal->what);
+  Result<KeptSaves> released = release_switched_update(root, journal, gate);
+  if (!released) return std::move(released).error().context("completing the interrupted " + journal.what);
   const KeptSaves kept = kept_during(root, stage, *released);
   if (kept.empty()) return std::optional<std::string>();
-  std::string note = "note: completed an interrupted " + journal->what + " in " + root.string();
-  for (const KeptSave& save : kept) note += "\n" + kept_save_warning(save);
-  return std::optional<std::string>(std::move(note));
+  return std::optional<std::string>(completed_note(root, journal.what, kept));
 }
 
 }  // namespace
@@ -104,10 +105,10 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
   std::optional<std::string> note;
   for (const std::string& stage : stages_awaiting_release(root)) {
     WICK_ASSIGN(std::optional<std::string> released, complete_release(root, stage));
-    if (released) note = note ? *note + "\n" + *released : *released;
+    if (released) add_line(note, *released);
   }
   if (has_update_journal(root)) {
-    WICK_ASSIGN(UpdateJournal journal, journal_to_complete(root));
+    WICK_ASSIGN(UpdateJournal journal, checked_journal(root, read_update_journal(root), update_journal_path(root)));
     const bool quiet = is_record_refresh(root / kMarkerDir / journal.stage, journal);
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
@@ -121,11 +122,8 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     }
     // The killed or failed writer's kept files too, from their record.
     const KeptSaves kept = kept_during(root, journal.stage, *finished);
-    std::optional<std::string> completed;
-    if (!quiet || !kept.empty()) completed = "note: completed an interrupted " + journal.what + " in " + root.string();
-    for (const KeptSave& save : kept) *completed += "\n" + kept_save_warning(save);
-    if (!warning.empty()) completed = completed ? *completed + "\n" + warning : warning;
-    if (completed) note = note ? *note + "\n" + *completed : *completed;
+    if (!quiet || !kept.empty()) add_line(note, completed_note(root, journal.what, kept));
+    if (!warning.empty()) add_line(note, warning);
   }
   remove_marker_leftovers(root);
   return note;

@@ -56,15 +56,6 @@ Status check_writable(const std::filesystem::path& root, std::filesystem::path d
   return with_writing_context(Status(system_error(errno)), dir);
 }
 
-// Fails unless what lies at `path`, if anything, is of `kind` (S_IFREG or
-// S_IFDIR), naming a link as one.
-Status refuse_unless(const std::filesystem::path& path, mode_t kind) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || (st.st_mode & S_IFMT) == kind) return {};
-  if (S_ISLNK(st.st_mode)) return Error(path.string() + " is a symbolic link");
-  return Error(path.string() + (kind == S_IFDIR ? " is not a directory" : " is not a regular file"));
-}
-
 // What the switch moves or reads out of the stage is what the update
 // staged: regular files, below directories. A link would make a record or
 // a working file lead outside the working copy; a FIFO, a socket or a
@@ -72,18 +63,19 @@ Status refuse_unless(const std::filesystem::path& path, mode_t kind) {
 // Each place that holds a file holds one, the base copy is a directory,
 // and nothing of another kind lies anywhere below the stage.
 Status refuse_other_kinds_in_stage(const std::filesystem::path& stage, const UpdateJournal& journal) {
-  for (const char* name : {"base.json", "imports.json", "clean-files"}) WICK_TRY(refuse_unless(stage / name, S_IFREG));
-  for (const char* name : {"base", "old-base"}) WICK_TRY(refuse_unless(stage / name, S_IFDIR));
+  for (const char* name : {"base.json", "imports.json", "clean-files"})
+    WICK_TRY(refuse_unless_kind(stage / name, S_IFREG));
+  for (const char* name : {"base", "old-base"}) WICK_TRY(refuse_unless_kind(stage / name, S_IFDIR));
   for (const std::string& path : journal.write) {
-    for (const char* under : {"files", "taken", "linked"}) WICK_TRY(refuse_unless(stage / under / path, S_IFREG));
+    for (const char* under : {"files", "taken", "linked"}) WICK_TRY(refuse_unless_kind(stage / under / path, S_IFREG));
   }
-  for (const std::string& path : journal.remove) WICK_TRY(refuse_unless(stage / "taken" / path, S_IFREG));
+  for (const std::string& path : journal.remove) WICK_TRY(refuse_unless_kind(stage / "taken" / path, S_IFREG));
   std::error_code ec;
   for (std::filesystem::recursive_directory_iterator it(stage, ec), end; !ec && it != end; it.increment(ec)) {
     const std::filesystem::file_status status = it->symlink_status(ec);
     if (ec) break;
     if (std::filesystem::is_directory(status)) continue;
-    WICK_TRY(refuse_unless(it->path(), S_IFREG));
+    WICK_TRY(refuse_unless_kind(it->path(), S_IFREG));
   }
   return {};
 }

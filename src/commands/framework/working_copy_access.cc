@@ -6,13 +6,10 @@
 #include "output/print.h"
 
 namespace wick {
-namespace {
 
 NoteSink stderr_notes(const CommandContext& ctx) {
   return [&ctx](const std::string& text) { print_stderr_line(ctx, text); };
 }
-
-}  // namespace
 
 Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access) {
   return open_working_copy(ctx.cwd, access, stderr_notes(ctx));

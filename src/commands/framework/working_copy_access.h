@@ -12,6 +12,10 @@
 
 namespace wick {
 
+// Prints each line it is given on the command's standard error: the notes
+// of opening a working copy, and the warnings of an update of it.
+NoteSink stderr_notes(const CommandContext& ctx);
+
 Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access);
 Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access);
 Result<CheckoutTargetLock> lock_checkout_target(const CommandContext& ctx, const std::filesystem::path& dir);

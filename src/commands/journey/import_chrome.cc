@@ -82,8 +82,7 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   const ImportRun run{
       import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
   WICK_ASSIGN(const ImportWritten imported,
-              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd, {},
-                                    [&ctx](const std::string& line) { print_stderr_line(ctx, line); }));
+              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd, {}, stderr_notes(ctx)));
   for (const KeptSave& save : imported.kept) print_stderr_line(ctx, kept_save_warning(save));
   return imported.plan.replaced.contains(import.path);
 }

@@ -55,8 +55,7 @@ Result<int> run_rebase(const CommandContext& ctx) {
   const std::int64_t from = wc.base.revision;
   wc.base.revision = latest;
   WICK_ASSIGN(const RebasedWorkingCopy rebased,
-              rebase_working_copy(wc.root, base, working, std::move(revision), wc.base, {},
-                                  [&ctx](const std::string& line) { print_stderr_line(ctx, line); }));
+              rebase_working_copy(wc.root, base, working, std::move(revision), wc.base, {}, stderr_notes(ctx)));
   for (const KeptSave& kept : rebased.kept) print_stderr_line(ctx, kept_save_warning(kept));
   const RebaseOutcome& outcome = rebased.outcome;
   std::vector<std::string> changed;

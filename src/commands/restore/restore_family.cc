@@ -95,8 +95,7 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
     files.insert_or_assign(path, std::move(content));
   }
   WICK_ASSIGN(const KeptSaves kept,
-              write_restored_files(wc.root, args.revision, std::move(files), std::move(looked), {},
-                                   [&ctx](const std::string& line) { print_stderr_line(ctx, line); }));
+              write_restored_files(wc.root, args.revision, std::move(files), std::move(looked), {}, stderr_notes(ctx)));
   for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
   Json items = Json::array();
   for (const std::string& path : paths) {

@@ -123,8 +123,7 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision, {}, &sparse_skipped));
   warn_sparse_skipped(ctx, revision, sparse_skipped);
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
-  Result<CheckedOut> checked_out = check_out_revision(
-      target, revision, tree, std::move(kept), {}, [&ctx](const std::string& line) { print_stderr_line(ctx, line); });
+  Result<CheckedOut> checked_out = check_out_revision(target, revision, tree, std::move(kept), {}, stderr_notes(ctx));
   if (!checked_out) return with_next_step(std::move(checked_out).error());
   for (const KeptSave& save : checked_out->kept) print_stderr_line(ctx, kept_save_warning(save));
   if (ctx.json) {
