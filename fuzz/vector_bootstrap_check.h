@@ -1,7 +1,8 @@
 // What the enrollment fuzz targets hold of a text read as a Vector
 // bootstrap: read as TOML on its own (the spec files' reader, into JSON),
 // every key named Authorization, in whatever table or array, must send the
-// token `--reuse` reads from the text's header line, and there must be one.
+// token `--reuse` reads from the text's header line, and there must be one;
+// that token holds no '$', which Vector reads as an environment variable.
 // A text for which that holds, and only such a text, is accepted.
 #pragma once
 
@@ -46,7 +47,8 @@ inline void check_vector_bootstrap(std::string_view text) {
   // past its bounds): it decides nothing about those.
   if (!document) return;
   int seen = 0;
-  const bool same = read_back && headers_send(*document, "Bearer " + *read_back, seen) && seen > 0;
+  const bool same = read_back && read_back->find('$') == std::string::npos &&
+                    headers_send(*document, "Bearer " + *read_back, seen) && seen > 0;
   FUZZ_CHECK(accepted == same);
 }
 

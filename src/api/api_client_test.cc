@@ -461,8 +461,8 @@ TEST_F(ApiClientTest, ListingItemsAreAnArrayOrNone) {
     std::string body;
     std::string items;  // the items read, compactly; empty for the error
   };
-  // A float below the double range makes the one-pass reader give up and the whole value
-  // read instead: the two must agree.
+  // A float below the double range makes the one-pass reader give up and
+  // the whole value read instead: the two must agree.
   const std::string underflowing_float = R"(,"n":1e-400})";
   const Case cases[] = {
       {R"({"items":[1,{"a":2}]})", R"([1,{"a":2}])"},

@@ -30,8 +30,10 @@ Status check_listing_items(const Json& reply, HttpMethod method, std::string_vie
 
 // Reads one page into `items`: in one pass that hands each item on as it is
 // read, or, where that pass gives up, through the whole value. Returns the
-// page's other members, with "items" an empty array when it was an array. A body that is no JSON object fails, "the
-// reply to GET {target} is not a JSON object"; one whose items cannot be read fails as check_listing_items says.
+// page's other members, with "items" an empty array when it was an array.
+// A body that is no JSON object fails, "the reply to GET {target} is not a
+// JSON object"; one whose items cannot be read fails as
+// check_listing_items says.
 Result<Json> read_listing_page(std::string_view body, const std::string& target, StreamedItems& items);
 
 // A listing a GET reads in one reply as ListingRead reads it, but each item goes

@@ -181,6 +181,7 @@ const std::vector<AcceptedBody>& accepted_bodies() {
       {"no body", empty_reply(200), nullptr, true},
       {"no body, 204", empty_reply(204), nullptr, true},
       {"a text body", text_reply("Created"), "Created", false},
+      {"a JSON string", json_reply(200, R"("Created")"), "Created", true},
       {"a list", json_reply(200, "[]"), Json::array(), true},
   };
   return kBodies;

@@ -21,7 +21,6 @@
 #include "grammar/usage_error.h"
 #include "output/byte_stream.h"
 #include "output/cell_text.h"
-#include "output/listing_text.h"
 #include "output/print.h"
 
 namespace wick {
@@ -41,8 +40,7 @@ Status print_run(const CommandContext& ctx, const Json& run) {
 // A listing of a great many connections is printed as it is read, never
 // held whole.
 Result<int> run_one(const CommandContext& ctx, const ConnectionList&) {
-  const ItemRow row = connection_list_row;
-  WICK_TRY(fetch_and_print_reply_listing(ctx, kConnections, connection_list_headers(), row));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, kConnections, connection_list_headers(), connection_list_row));
   return 0;
 }
 

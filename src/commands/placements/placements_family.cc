@@ -14,8 +14,7 @@ Result<std::any> read_placements_command(const Matches&) { return std::any(Place
 
 Result<int> run_placements_command(const CommandContext& ctx, const std::any&) {
   // One page: the server gives every placement in its one reply.
-  const ItemRows rows = placement_rows;
-  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/placements", placement_headers(), rows));
+  WICK_TRY(fetch_and_print_reply_listing(ctx, "/api/v1/placements", placement_headers(), placement_rows));
   return 0;
 }
 

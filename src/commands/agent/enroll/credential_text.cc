@@ -81,6 +81,12 @@ Status check_vector_bootstrap(std::string_view text) {
     return Error(what + " gives Vector another Authorization header than the one --reuse reads from its " +
                  "Authorization = \"Bearer ...\" line");
   }
+  // Vector puts environment variables in place of "$NAME" and "${NAME}",
+  // and '$' in place of "$$", before it reads the text as TOML.
+  if (read_back->find('$') != std::string::npos) {
+    return Error(what + " has a '$' in its token, which Vector reads as an environment variable, so that --reuse " +
+                 "would present another token than the agent's");
+  }
   return {};
 }
 

@@ -19,7 +19,8 @@ namespace wick {
 // GLIMMERWICK_CONFIG_URL, a URL without '?', '#' or a '%' in its token),
 // so that the probe presents the agent's own token; for the bootstrap, that
 // token is what every Authorization header Vector reads from the bootstrap
-// as TOML sends (bootstrap_headers.h), and a text that is not TOML is
+// as TOML sends (bootstrap_headers.h), with no '$' in it, which Vector
+// reads as an environment variable, and a text that is not TOML is
 // refused. Refused with "the enrollment response's {member} has no ..." or
 // "... sets {NAME} ..." naming the reply member; glimmerwick-agent texts,
 // which `--reuse` does not read, are accepted.

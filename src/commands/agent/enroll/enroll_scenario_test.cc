@@ -1026,6 +1026,9 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
   const std::string vector_other =
       "the enrollment response's bootstrap gives Vector another Authorization header than the one --reuse reads "
       "from its Authorization = \"Bearer ...\" line";
+  const std::string vector_dollar =
+      "the enrollment response's bootstrap has a '$' in its token, which Vector reads as an environment variable, "
+      "so that --reuse would present another token than the agent's";
   const std::string logstash_url =
       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#', or a '%' in its token, "
       "so that --reuse would present another token than the agent's";
@@ -1097,6 +1100,14 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
        bootstrap("[a]\nAuthorization = \"Bearer wka_a\"\n[b]\nauthorization = \"Bearer wka_b\"\n"), vector_other},
       {"vector header that is no text in another table", "vector",
        bootstrap("[a]\nAuthorization = \"Bearer wka_a\"\n[[b]]\nAUTHORIZATION = 1\n"), vector_other},
+      // Vector puts environment variables in place of "$NAME" and "${NAME}",
+      // and '$' in place of "$$", before it reads the text.
+      {"vector token with a variable in braces", "vector", bootstrap("Authorization = \"Bearer wka_${B}\"\n"),
+       vector_dollar},
+      {"vector token with a bare variable", "vector", bootstrap("[h]\nAuthorization = \"Bearer wka_$B\"\n"),
+       vector_dollar},
+      {"vector token with an escaped dollar", "vector", bootstrap("Authorization = \"Bearer wka$$b\"\n"),
+       vector_dollar},
       // The agent requests the URL as it stands; --reuse sends the token
       // encoded as one path segment.
       {"logstash token segment with a '#'", "logstash",
