@@ -5,6 +5,7 @@
 
 #include "workcopy/update_journal.h"
 #include "workcopy/update_leftovers.h"
+#include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -24,16 +25,23 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
       "there.");
 }
 
-Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root) {
-  // A switch that failed after its journal went (at its last look at what
-  // it took away) left the update done.
-  if (!has_update_journal(root)) return reason;
-  return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
-               " is half done: some files are as it writes them, others as they were, each whole. Every wickctl "
-               "command in " +
-               root.string() +
-               " completes it first and stops here until it can: mend what stopped it (free space, or the right to "
-               "write there), then run any command, `wickctl status` say.");
+Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage) {
+  constexpr std::string_view kHowToGoOn =
+      " completes it first and stops here until it can: mend what stopped it (free space, or the right to write "
+      "there), then run any command, `wickctl status` say.";
+  if (has_update_journal(root)) {
+    return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
+                 " is half done: some files are as it writes them, others as they were, each whole. Every wickctl "
+                 "command in " +
+                 root.string() + std::string(kHowToGoOn));
+  }
+  if (awaits_release(root, stage)) {
+    return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
+                 " is done, but the files it took away are still in its staging directory, to be looked at once "
+                 "more for saves made into them. Every wickctl command in " +
+                 root.string() + std::string(kHowToGoOn));
+  }
+  return reason;
 }
 
 }  // namespace wick

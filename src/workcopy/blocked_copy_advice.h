@@ -15,7 +15,9 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root);
 
 // `reason` a switch stopped for after its journal, with the update `what`
 // half done in the working copy at `root`: says so, and how it completes.
-// Once the journal is gone the update is done, and `reason` is all.
-Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root);
+// Once the journal is set aside in the update's `stage` the update is done
+// but for the release of the files it took away, which the next command
+// completes: says that. Once the stage is gone too, `reason` is all.
+Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage);
 
 }  // namespace wick

@@ -80,7 +80,10 @@ Result<std::optional<std::string>> complete_release(const std::filesystem::path&
   const UpdateStepHook no_hook;
   StepGate gate(no_hook);
   Result<KeptSaves> released = release_switched_update(root, journal, gate);
-  if (!released) return std::move(released).error().context("completing the interrupted " + journal.what);
+  if (!released) {
+    return half_done_advice(std::move(released).error().context("completing the interrupted " + journal.what),
+                            journal.what, root, stage);
+  }
   const KeptSaves kept = kept_during(root, stage, *released);
   if (kept.empty()) return std::optional<std::string>();
   return std::optional<std::string>(completed_note(root, journal.what, kept));
@@ -118,7 +121,7 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected), warn);
     if (!finished) {
       return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
-                              journal.what, root);
+                              journal.what, root, journal.stage);
     }
     // The killed or failed writer's kept files too, from their record.
     const KeptSaves kept = kept_during(root, journal.stage, *finished);

@@ -72,7 +72,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   Result<KeptSaves> switched = switch_update(root, journal, gate, watch, warn);
   if (switched || gate.stopped()) return switched;
   // Files kept before the failure stay where they are, named with it.
-  std::string failure = half_done_advice(std::move(switched).error(), journal.what, root).to_string();
+  std::string failure = half_done_advice(std::move(switched).error(), journal.what, root, journal.stage).to_string();
   for (const KeptSave& kept : kept_during(root, journal.stage, {})) failure += "\n" + kept_save_warning(kept);
   return Error(std::move(failure));
 }

@@ -190,8 +190,12 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
       EXPECT_FALSE(needs_settling(dir.path())) << step;
       continue;
     }
-    // Only a journal left behind makes the update half done.
-    EXPECT_EQ(failed.error().to_string().find("is half done") != std::string::npos, has_update_journal(dir.path()))
+    // Only a journal left behind makes the update half done; a journal set
+    // aside, a release left to do.
+    const std::string error = failed.error().to_string();
+    EXPECT_EQ(error.find("is half done") != std::string::npos, has_update_journal(dir.path())) << step;
+    EXPECT_EQ(error.find("still in its staging directory") != std::string::npos,
+              !has_update_journal(dir.path()) && needs_settling(dir.path()))
         << step;
     ASSERT_TRUE(settle_working_copy(dir.path()).ok()) << step;
     EXPECT_EQ(snapshot(dir), s.new_state) << step;
