@@ -243,9 +243,13 @@ class Converter {
         }
         if (merged) return Error(yaml_error_at(key.mark, "duplicate key \"<<\""));
         merged = true;
+        const std::size_t before_merge = pending_.size();
         WICK_ASSIGN(std::optional<Json> members, merge_value(key, value_ref));
         if (members) {
-          for (auto& [name, value] : members->items()) object[name] = std::move(value);
+          for (auto& [name, value] : members->items()) {
+            if (object.contains(name)) drop_replaced_refusals(name, before_merge);
+            object[name] = std::move(value);
+          }
           continue;
         }
       }
@@ -278,6 +282,7 @@ class Converter {
     }
     if (path_.size() == 1) top_key_ = name;
     const std::string outer = std::exchange(key_, name);
+    if (object.contains(name)) drop_replaced_refusals(name, pending_.size());
     where_.push_back(name);
     WICK_ASSIGN(Json value, convert(value_ref));
     where_.pop_back();
@@ -492,6 +497,19 @@ class Converter {
   void refusing_note(const YamlMark& mark, const std::string& text, const std::string& key) {
     if (notes_ == nullptr) return;
     pending_.push_back(PendingRefusal{top_key_, mark, text, where_, key, key.empty() ? node_text_ : std::string()});
+  }
+
+  // The refusals pending at the value of `name` in the mapping being read,
+  // or below it, among the first `recorded`: that value is replaced by
+  // another, merged or the mapping's own, and no lookup sees it.
+  void drop_replaced_refusals(const std::string& name, std::size_t recorded) {
+    std::vector<std::string> at = where_;
+    at.push_back(name);
+    const auto replaced = [&at](const PendingRefusal& refusal) {
+      return refusal.where.size() >= at.size() && std::equal(at.begin(), at.end(), refusal.where.begin());
+    };
+    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(recorded);
+    pending_.erase(std::remove_if(pending_.begin(), end, replaced), end);
   }
 
   struct PendingRefusal {

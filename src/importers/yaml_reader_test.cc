@@ -437,6 +437,11 @@ TEST(ReadYaml, ARefusingNoteStandsOnlyWhereTheValueReadHoldsIt) {
       {"merged under a long number key that a list replaces",
        "m: &m {k: {'99999999999999999999999': !ruby/symbol x}}\nv: {<<: *m, k: [1]}\n",
        {"m"}},
+      {"merged and replaced by the same text quoted", "m: &m {a: !ruby/symbol x}\nv: {<<: *m, a: 'x'}\n", {"m"}},
+      {"written, then replaced by a merge of the same text quoted", "v: {a: !ruby/symbol x, <<: {a: 'x'}}\n", {}},
+      {"merged and replaced below by the same text quoted",
+       "m: &m {k: {a: !ruby/symbol x}}\nv: {<<: *m, k: {a: 'x'}}\n",
+       {"m"}},
   };
   for (const Case& c : cases) {
     std::vector<YamlNote> notes;
