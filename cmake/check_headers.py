@@ -137,11 +137,17 @@ def git(source_dir, *arguments):
     return run.stdout if run.returncode == 0 else None
 
 
+# How far before HEAD a clone without a branch to compare with takes the
+# change to reach.
+CHANGE_HOURS = 4
+
+
 def changed_sources(source_dir, sources):
     """The sources a change touches, and the commit it is taken to start
     from: those that differ from that commit (WICK_CHANGED_SINCE, else
-    where HEAD leaves the branch it was made from, else HEAD's parent, else,
-    in a clone without history, HEAD itself), committed or not, and those
+    where HEAD leaves the branch it was made from, else the newest commit
+    CHANGE_HOURS older than HEAD, else HEAD's parent, else, in a clone
+    without history, HEAD itself), committed or not, and those
     beside a header that does. None outside a git tree: checking every one
     would cost a third of a build."""
     base = os.environ.get("WICK_CHANGED_SINCE")
@@ -153,7 +159,15 @@ def changed_sources(source_dir, sources):
                 base = fork.strip()
                 break
         else:
+            # A clone of what is to land (CI's) is on no branch it left: the
+            # change is taken to be the commits of the hours before HEAD,
+            # a session's work, so that a file an earlier commit of it
+            # touched is checked too, not only the last commit's.
             base = "HEAD~1" if git(source_dir, "rev-parse", "--verify", "-q", "HEAD~1") else "HEAD"
+            date = git(source_dir, "log", "-1", "--format=%ct", "HEAD")
+            older = date and git(source_dir, "rev-list", "-1", f"--before={int(date) - CHANGE_HOURS * 3600}", "HEAD")
+            if older and older.strip():
+                base = older.strip()
     changed = git(source_dir, "diff", "-z", "--name-only", base, "--")
     new = git(source_dir, "ls-files", "-z", "--others", "--exclude-standard", "--", "src")
     if changed is None or new is None:
