@@ -220,8 +220,7 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
       {"without exchange or link", Refused::ExchangeAndLink, true},
   };
   for (const Row& row : rows) {
-    std::optional<RefusedCalls> refused;
-    if (row.refused) refused.emplace(*row.refused);
+    const RefusedCalls refused(row.refused);
     ScratchDir dir;
     set_up_old(dir);
     std::vector<std::string> warnings;

@@ -213,8 +213,7 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
   };
   // clang-format on
   for (const FileSystem& file_system : file_systems()) {
-    std::optional<RefusedCalls> refused;
-    if (file_system.refused) refused.emplace(*file_system.refused);
+    const RefusedCalls refused(file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
@@ -384,8 +383,7 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
        "put in layers/a.toml", Outcome::KeptBeside, "a1\n" + kSaved},
   };
   for (const FileSystem& file_system : file_systems()) {
-    std::optional<RefusedCalls> refused;
-    if (file_system.refused) refused.emplace(*file_system.refused);
+    const RefusedCalls refused(file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
@@ -464,8 +462,7 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
       {"a target holding its staged bytes", "write layers/new.toml", "layers/new.toml", false, true},
   };
   for (const FileSystem& file_system : file_systems()) {
-    std::optional<RefusedCalls> refused;
-    if (file_system.refused) refused.emplace(*file_system.refused);
+    const RefusedCalls refused(file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
@@ -588,8 +585,7 @@ class AppendsBeforeAKill {
 TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
   const std::vector<std::string> appended = {"layers/a.toml", "layers/gone.toml"};
   for (const FileSystem& file_system : file_systems()) {
-    std::optional<RefusedCalls> refused;
-    if (file_system.refused) refused.emplace(*file_system.refused);
+    const RefusedCalls refused(file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::vector<std::string> steps = steps_of(command);
       const std::map<std::string, std::string> after = undisturbed(command);
@@ -657,8 +653,7 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
        "write layers/a.toml", "release layers/a.toml", "a1\n" + kSaved, "release layers/gone.toml"},
   };
   for (const FileSystem& file_system : file_systems()) {
-    std::optional<RefusedCalls> refused;
-    if (file_system.refused) refused.emplace(*file_system.refused);
+    const RefusedCalls refused(file_system.refused);
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {

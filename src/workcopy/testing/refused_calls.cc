@@ -23,6 +23,10 @@ void refuse(Refused what) {
 
 RefusedCalls::RefusedCalls(Refused what) { refuse(what); }
 
+RefusedCalls::RefusedCalls(std::optional<Refused> what) {
+  if (what) refuse(*what);
+}
+
 RefusedCalls::~RefusedCalls() {
   flags_refused = false;
   link_refused = false;

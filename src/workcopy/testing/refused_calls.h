@@ -5,6 +5,8 @@
 // pass straight to the kernel.
 #pragma once
 
+#include <optional>
+
 namespace wick::testing {
 
 enum class Refused { Exchange, Link, ExchangeAndLink };
@@ -12,6 +14,8 @@ enum class Refused { Exchange, Link, ExchangeAndLink };
 class RefusedCalls {
  public:
   explicit RefusedCalls(Refused what);
+  // Refuses nothing where `what` is empty: the file system as it is.
+  explicit RefusedCalls(std::optional<Refused> what);
   ~RefusedCalls();
   RefusedCalls(const RefusedCalls&) = delete;
   RefusedCalls& operator=(const RefusedCalls&) = delete;
