@@ -39,7 +39,7 @@ Result<LookedTargets> expect_unchanged_since(const std::filesystem::path& dir, c
 
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
                                       std::optional<ChangeSetRef> kept, const UpdateStepHook& hook,
-                                      const UpdateWarning& warn) {
+                                      const NoteSink& warn) {
   WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
   Overlay files(tree.begin(), tree.end());
   for (const auto& [path, bytes] : previous) {

@@ -9,9 +9,9 @@
 #include "core/error.h"
 #include "workcopy/change_set_ref.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/spec_tree.h"
 #include "workcopy/update_steps.h"
-#include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -33,6 +33,6 @@ struct CheckedOut {
 };
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
                                       std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {},
-                                      const UpdateWarning& warn = {});
+                                      const NoteSink& warn = {});
 
 }  // namespace wick

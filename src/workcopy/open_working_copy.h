@@ -6,13 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
 #include "core/file_lock.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_lock.h"
 
@@ -27,8 +27,6 @@ struct OpenedWorkingCopy {
   // to settle the working copy.
   FileLock lock;
 };
-
-using NoteSink = std::function<void(const std::string&)>;
 
 // The working copy that holds `start` (the nearest enclosing directory with
 // `.glimmerwick/base.json`), opened under the lock. A directory whose

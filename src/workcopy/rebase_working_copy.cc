@@ -10,7 +10,7 @@ namespace wick {
 
 Result<RebasedWorkingCopy> rebase_working_copy(const std::filesystem::path& root, const SpecTree& base,
                                                const SpecTree& working, SpecTree revision, const BaseInfo& next,
-                                               const UpdateStepHook& hook, const UpdateWarning& warn) {
+                                               const UpdateStepHook& hook, const NoteSink& warn) {
   RebasedWorkingCopy rebased{rebase_working_tree(base, working, revision, next.revision), {}};
   // Guarded by the read the merge was made from.
   SaveGuard guard =

@@ -7,10 +7,10 @@
 #include "core/error.h"
 #include "workcopy/base_info.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree.h"
 #include "workcopy/update_steps.h"
-#include "workcopy/update_switch.h"
 
 namespace wick {
 
@@ -28,6 +28,6 @@ struct RebasedWorkingCopy {
 // committed, or is kept beside its target after that.
 Result<RebasedWorkingCopy> rebase_working_copy(const std::filesystem::path& root, const SpecTree& base,
                                                const SpecTree& working, SpecTree revision, const BaseInfo& next,
-                                               const UpdateStepHook& hook = {}, const UpdateWarning& warn = {});
+                                               const UpdateStepHook& hook = {}, const NoteSink& warn = {});
 
 }  // namespace wick

@@ -117,7 +117,7 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     StepGate gate(no_hook);
     // Its first look was the killed writer's: every target is read again.
     std::string warning;
-    const UpdateWarning warn = [&warning](const std::string& line) { warning = line; };
+    const NoteSink warn = [&warning](const std::string& line) { warning = line; };
     Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected), warn);
     if (!finished) {
       return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),

@@ -431,7 +431,7 @@ std::string without_link_warning(const std::filesystem::path& root, std::string_
 }
 
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch, const UpdateWarning& warn) {
+                                const TargetWatch& watch, const NoteSink& warn) {
   const std::filesystem::path marker = root / kMarkerDir;
   const std::filesystem::path stage = marker / journal.stage;
   KeptSaves kept;

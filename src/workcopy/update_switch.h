@@ -6,25 +6,22 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/error.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_steps.h"
 
 namespace wick {
 
-// Told once what the operator should know of how an update was made: that
-// the working copy's file system can neither link files nor rename one
-// without replacing another, so that a save at the very moment a new file
-// goes in can be replaced unseen (the README's Limits).
-using UpdateWarning = std::function<void(const std::string&)>;
-
-// That warning, for the working copy at `root` and the command `running`.
+// The warning an update gives its NoteSink once, where the working copy's
+// file system can neither link files nor rename one without replacing
+// another, so that a save at the very moment a new file goes in can be
+// replaced unseen (the README's Limits): for the working copy at `root` and the command `running`.
 std::string without_link_warning(const std::filesystem::path& root, std::string_view running);
 
 // Makes the switch `journal` records, then sets the journal aside into the
@@ -32,7 +29,7 @@ std::string without_link_warning(const std::filesystem::path& root, std::string_
 // staging directory with it. Every step may have been made already by a process
 // killed later. Gives the files kept beside their targets.
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch, const UpdateWarning& warn = {});
+                                const TargetWatch& watch, const NoteSink& warn = {});
 
 // True when the staging directory `stage` (a name in `.glimmerwick`) holds
 // the journal of a switch that was made, set aside there until every file

@@ -36,7 +36,7 @@ UpdateJournal journal_of(const WorkingCopyUpdate& update) {
 }  // namespace
 
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook, const UpdateWarning& warn) {
+                                            const UpdateStepHook& hook, const NoteSink& warn) {
   // A switch still journaled would be lost with its journal.
   if (has_update_journal(root)) {
     return Error("an interrupted update of " + root.string() + " is not completed yet");

@@ -18,9 +18,9 @@
 
 #include "core/error.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/update_request.h"
 #include "workcopy/update_steps.h"
-#include "workcopy/update_switch.h"
 
 namespace wick {
 
@@ -34,6 +34,6 @@ namespace wick {
 // targets. `warn` hears how the switch was made, where the operator should
 // know it (update_switch.h).
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook = {}, const UpdateWarning& warn = {});
+                                            const UpdateStepHook& hook = {}, const NoteSink& warn = {});
 
 }  // namespace wick

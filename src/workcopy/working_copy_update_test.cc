@@ -224,7 +224,7 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
     ScratchDir dir;
     set_up_old(dir);
     std::vector<std::string> warnings;
-    const UpdateWarning warn = [&warnings](const std::string& line) { warnings.push_back(line); };
+    const NoteSink warn = [&warnings](const std::string& line) { warnings.push_back(line); };
     ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, {}, warn).ok()) << row.name;
     const std::string warning =
         "warning: " + dir.path().string() +

@@ -6,7 +6,7 @@
 namespace wick {
 
 Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, Overlay files,
-                                       LookedTargets looked, const UpdateStepHook& hook, const UpdateWarning& warn) {
+                                       LookedTargets looked, const UpdateStepHook& hook, const NoteSink& warn) {
   WorkingCopyUpdate update{"restore from r" + std::to_string(revision),
                            SaveGuard::guarded_by("restore", std::move(looked)), std::move(files)};
   return apply_working_copy_update(root, update, hook, warn);

@@ -8,9 +8,9 @@
 #include "core/error.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/overlay.h"
 #include "workcopy/update_steps.h"
-#include "workcopy/update_switch.h"
 #include "workcopy/working_copy_update.h"
 
 namespace wick {
@@ -22,6 +22,6 @@ namespace wick {
 // committed, is kept beside as "{file}.saved-during-restore".
 Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, Overlay files,
                                        LookedTargets looked, const UpdateStepHook& hook = {},
-                                       const UpdateWarning& warn = {});
+                                       const NoteSink& warn = {});
 
 }  // namespace wick

@@ -29,6 +29,7 @@
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/refused_calls.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {

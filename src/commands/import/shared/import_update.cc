@@ -11,7 +11,7 @@ namespace wick {
 
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
                                     const ImportPlan& plan, std::string what, SaveGuard guard,
-                                    const UpdateStepHook& hook, const UpdateWarning& warn) {
+                                    const UpdateStepHook& hook, const NoteSink& warn) {
   WorkingCopyUpdate update{std::move(what), std::move(guard)};
   for (const ImportTarget& target : targets) update.files.emplace(target.path, target.content);
   for (const std::string& path : plan.removed) update.files.emplace(path, std::nullopt);
@@ -22,7 +22,7 @@ Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std
 
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
                                             const std::filesystem::path& cwd, const UpdateStepHook& hook,
-                                            const UpdateWarning& warn) {
+                                            const NoteSink& warn) {
   WICK_ASSIGN(ImportRecord record, read_import_record(root));
   // What the plan may write over or remove: the targets and, unless the
   // run removes nothing, the files of earlier imports.

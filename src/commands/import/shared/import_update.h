@@ -12,9 +12,9 @@
 #include "core/error.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/save_guard.h"
 #include "workcopy/update_steps.h"
-#include "workcopy/update_switch.h"
 
 namespace wick {
 
@@ -30,7 +30,7 @@ namespace wick {
 // targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
                                     const ImportPlan& plan, std::string what, SaveGuard guard,
-                                    const UpdateStepHook& hook = {}, const UpdateWarning& warn = {});
+                                    const UpdateStepHook& hook = {}, const NoteSink& warn = {});
 
 struct ImportWritten {
   ImportPlan plan;
@@ -45,6 +45,6 @@ struct ImportWritten {
 // caller holds the working copy's exclusive lock.
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
                                             const std::filesystem::path& cwd, const UpdateStepHook& hook = {},
-                                            const UpdateWarning& warn = {});
+                                            const NoteSink& warn = {});
 
 }  // namespace wick
