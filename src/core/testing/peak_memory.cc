@@ -17,7 +17,9 @@
 namespace wick {
 
 std::size_t peak_limit(std::size_t bound) {
-  const std::size_t shadow = sanitizer_build() ? bound / 8 : 0;
+  // The sanitizer's allocator maps a little of its own besides, more or
+  // less by a few hundred KiB from one build of the same code to the next.
+  const std::size_t shadow = sanitizer_build() ? bound / 8 + (std::size_t{1} << 20) : 0;
   return bound + (std::size_t{4} << 20) + shadow;
 }
 
