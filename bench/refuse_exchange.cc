@@ -1,19 +1,41 @@
 // Loaded first into a program (LD_PRELOAD), plays a file system that cannot
 // exchange two files: every flag of renameat2 is refused with EINVAL, as
 // FUSE file systems answer it. With REFUSE_LINK=1 in the environment, link
-// is refused too.
+// is refused too (EPERM). Only the benchmark loads it: the tests run the
+// working copy's updates over played file systems in process
+// (src/workcopy/testing/played_file_system.h).
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include "workcopy/testing/refused_calls.h"
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
-__attribute__((constructor)) void refuse_at_start() {
-  const char* link = ::getenv("REFUSE_LINK");
-  const bool also_link = link != nullptr && ::strcmp(link, "1") == 0;
-  wick::testing::refuse_from_now_on(also_link ? wick::testing::Refused::ExchangeAndLink
-                                              : wick::testing::Refused::Exchange);
+bool refuse_link() {
+  static const bool refused = [] {
+    const char* link = ::getenv("REFUSE_LINK");
+    return link != nullptr && ::strcmp(link, "1") == 0;
+  }();
+  return refused;
 }
 
 }  // namespace
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) noexcept {
+  if (flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+  if (refuse_link()) {
+    errno = EPERM;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}

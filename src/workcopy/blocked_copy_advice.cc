@@ -25,17 +25,18 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
       "there.");
 }
 
-Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage) {
+Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage,
+                       FileSystem& fs) {
   constexpr std::string_view kHowToGoOn =
       " completes it first and stops here until it can: mend what stopped it (free space, or the right to write "
       "there), then run any command, `wickctl status` say.";
-  if (has_update_journal(root)) {
+  if (has_update_journal(root, fs)) {
     return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
                  " is half done: some files are as it writes them, others as they were, each whole. Every wickctl "
                  "command in " +
                  root.string() + std::string(kHowToGoOn));
   }
-  if (awaits_release(root, stage)) {
+  if (awaits_release(root, stage, fs)) {
     return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
                  " is done, but the files it took away are still in its staging directory, to be looked at once "
                  "more for saves made into them. Every wickctl command in " +

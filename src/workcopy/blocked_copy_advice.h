@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -18,6 +19,7 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root);
 // Once the journal is set aside in the update's `stage` the update is done
 // but for the release of the files it took away, which the next command
 // completes: says that. Once the stage is gone too, `reason` is all.
-Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage);
+Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage,
+                       FileSystem& fs = real_file_system());
 
 }  // namespace wick

@@ -39,7 +39,7 @@ Result<LookedTargets> expect_unchanged_since(const std::filesystem::path& dir, c
 
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
                                       std::optional<ChangeSetRef> kept, const UpdateStepHook& hook,
-                                      const NoteSink& warn) {
+                                      const NoteSink& warn, FileSystem& fs) {
   WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
   Overlay files(tree.begin(), tree.end());
   for (const auto& [path, bytes] : previous) {
@@ -49,7 +49,7 @@ Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int
   BaseInfo next{revision, std::move(kept)};
   const WorkingCopyUpdate update{"checkout of r" + std::to_string(revision),
                                  SaveGuard::guarded_by("pull", std::move(looked)), std::move(files), tree, next};
-  WICK_ASSIGN(KeptSaves saves, apply_working_copy_update(dir, update, hook, warn));
+  WICK_ASSIGN(KeptSaves saves, apply_working_copy_update(dir, update, hook, warn, fs));
   return CheckedOut{WorkingCopy{dir, std::move(next)}, std::move(saves)};
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "workcopy/change_set_ref.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
 #include "workcopy/spec_tree.h"
@@ -33,6 +34,6 @@ struct CheckedOut {
 };
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
                                       std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {},
-                                      const NoteSink& warn = {});
+                                      const NoteSink& warn = {}, FileSystem& fs = real_file_system());
 
 }  // namespace wick

@@ -16,15 +16,15 @@ namespace wick {
 
 ExpectedContent ExpectedContent::of(std::string_view bytes) { return ExpectedContent{sha256_hex(bytes)}; }
 
-Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls) {
+Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls, FileSystem& fs) {
   // Non-blocking, so that a FIFO put there cannot hang the open.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) {
+  int fd = -1;
+  if (const int error = fs.open(file, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0, fd); error != 0) {
     TargetLook look;
-    if (errno == ENOENT || errno == ENOTDIR) return look;
-    if (errno != ELOOP) return reading_error(system_error(errno), file);
+    if (error == ENOENT || error == ENOTDIR) return look;
+    if (error != ELOOP) return reading_error(system_error(error), file);
     struct stat st;
-    if (::lstat(file.c_str(), &st) != 0) return reading_error(system_error(errno), file);
+    if (const int status = fs.lstat(file, st); status != 0) return reading_error(system_error(status), file);
     look.kind = TargetLook::Kind::Other;
     look.stamp = file_stamp_of(st);
     return look;

@@ -17,6 +17,7 @@
 #include "core/error.h"
 #include "workcopy/change_time_probe.h"
 #include "workcopy/file_stamp.h"
+#include "workcopy/file_system.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -72,8 +73,10 @@ struct TargetLook {
 };
 
 // The stamp is taken by `calls.stat`, as the change time's probe takes
-// its own (a test's stand-ins play other file systems).
-Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls = {});
+// its own (a test's stand-ins play other file systems); the file is opened
+// on `fs`.
+Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls = {},
+                                  FileSystem& fs = real_file_system());
 
 // The same through a descriptor open on `file` (left open), read from
 // where it stands: it sees the file even after its name is gone.

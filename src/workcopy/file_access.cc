@@ -20,11 +20,11 @@ namespace {
 // The file open for reading, when it is a regular file within the bound;
 // `st` its status. A file past the bound is refused before any of it is
 // read: a sparse file of gigabytes would otherwise be held whole.
-Result<int> open_regular_file(const std::filesystem::path& path, struct stat& st) {
+Result<int> open_regular_file(const std::filesystem::path& path, struct stat& st, FileSystem& fs) {
   // Non-blocking, so that a FIFO swapped in after a directory scan cannot
   // hang the open; the type is then checked on the open file itself.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return system_error(errno);
+  int fd = -1;
+  if (const int error = fs.open(path, O_RDONLY | O_NONBLOCK, 0, fd); error != 0) return system_error(error);
   Status usable;
   if (::fstat(fd, &st) != 0) {
     usable = system_error(errno);
@@ -38,19 +38,37 @@ Result<int> open_regular_file(const std::filesystem::path& path, struct stat& st
   return std::move(usable).error();
 }
 
+// Makes `dir` and its missing ancestors; the error number of the first
+// that fails.
+int make_missing_directories(const std::filesystem::path& dir, FileSystem& fs) {
+  struct stat st;
+  if (const int found = fs.lstat(dir, st); found == 0) {
+    // A link to a directory is taken as one, as mkdir below it follows it.
+    return S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? 0 : EEXIST;
+  } else if (found != ENOENT) {
+    return found;
+  }
+  const std::filesystem::path parent = dir.parent_path();
+  if (!parent.empty() && parent != dir) {
+    if (const int error = make_missing_directories(parent, fs); error != 0) return error == EEXIST ? ENOTDIR : error;
+  }
+  const int made = fs.make_directory(dir);
+  return made == EEXIST ? 0 : made;
+}
+
 }  // namespace
 
-Status check_regular_file(const std::filesystem::path& path) {
+Status check_regular_file(const std::filesystem::path& path, FileSystem& fs) {
   struct stat st;
-  WICK_ASSIGN(const int fd, open_regular_file(path, st));
+  WICK_ASSIGN(const int fd, open_regular_file(path, st, fs));
   ::close(fd);
   return {};
 }
 
-Status read_regular_file_into(const std::filesystem::path& path, std::string& out) {
+Status read_regular_file_into(const std::filesystem::path& path, std::string& out, FileSystem& fs) {
   out.clear();
   struct stat st;
-  WICK_ASSIGN(const int fd, open_regular_file(path, st));
+  WICK_ASSIGN(const int fd, open_regular_file(path, st, fs));
   Result<bool> within = read_open_file_within_limit(fd, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), out);
   ::close(fd);
   if (!within) {
@@ -86,31 +104,29 @@ Result<bool> read_open_file_within_limit(int fd, std::size_t size, std::string& 
   return true;
 }
 
-Result<std::string> read_regular_file(const std::filesystem::path& path) {
+Result<std::string> read_regular_file(const std::filesystem::path& path, FileSystem& fs) {
   std::string out;
-  WICK_TRY(read_regular_file_into(path, out));
+  WICK_TRY(read_regular_file_into(path, out, fs));
   return out;
 }
 
-bool exists_no_follow(const std::filesystem::path& path) {
+bool exists_no_follow(const std::filesystem::path& path, FileSystem& fs) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return fs.lstat(path, st) == 0;
 }
 
-bool is_regular_file_no_follow(const std::filesystem::path& path) {
+bool is_regular_file_no_follow(const std::filesystem::path& path, FileSystem& fs) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return fs.lstat(path, st) == 0 && S_ISREG(st.st_mode);
 }
 
-Status make_directories(const std::filesystem::path& dir) {
+Status make_directories(const std::filesystem::path& dir, FileSystem& fs) {
   if (dir.empty()) return {};
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return writing_error(Error(io_error_text(ec)), dir);
+  if (const int error = make_missing_directories(dir, fs); error != 0) return writing_error(system_error(error), dir);
   return {};
 }
 
-Status refuse_links_below(const std::filesystem::path& root, std::string_view relative) {
+Status refuse_links_below(const std::filesystem::path& root, std::string_view relative, FileSystem& fs) {
   std::filesystem::path at = root;
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -121,28 +137,17 @@ Status refuse_links_below(const std::filesystem::path& root, std::string_view re
     if (name.empty()) continue;
     at /= std::string(name);
     struct stat st;
-    if (::lstat(at.c_str(), &st) != 0) return {};  // nothing below a missing name
+    if (fs.lstat(at, st) != 0) return {};  // nothing below a missing name
     if (S_ISLNK(st.st_mode)) return Error(at.string() + " is a symbolic link");
   }
   return {};
 }
 
-Status refuse_unless_kind(const std::filesystem::path& path, mode_t kind) {
+Status refuse_unless_kind(const std::filesystem::path& path, mode_t kind, FileSystem& fs) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || (st.st_mode & S_IFMT) == kind) return {};
+  if (fs.lstat(path, st) != 0 || (st.st_mode & S_IFMT) == kind) return {};
   if (S_ISLNK(st.st_mode)) return Error(path.string() + " is a symbolic link");
   return Error(path.string() + (kind == S_IFDIR ? " is not a directory" : " is not a regular file"));
-}
-
-int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool* checked_first) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (checked_first) *checked_first = true;
-  if (exists_no_follow(to)) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::rename(from.c_str(), to.c_str());
 }
 
 }  // namespace wick

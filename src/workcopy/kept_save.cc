@@ -37,24 +37,27 @@ std::string with_suffix(const std::string& spec_path, const std::string& suffix)
 }  // namespace
 
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                 std::string_view running, const BeforeKeeping& before) {
-  return keep_taken_save_beside(root, spec_path, root / spec_path, running, before);
+                                                 std::string_view running, const BeforeKeeping& before, FileSystem& fs,
+                                                 const FileSystemAbilities& can) {
+  return keep_taken_save_beside(root, spec_path, root / spec_path, running, before, fs, can);
 }
 
 Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                        const std::filesystem::path& from, std::string_view running,
-                                                       const BeforeKeeping& before) {
+                                                       const BeforeKeeping& before, FileSystem& fs,
+                                                       const FileSystemAbilities& can) {
   const std::string suffix = ".saved-during-" + std::string(running);
-  if (from != root / spec_path) WICK_TRY(make_directories((root / spec_path).parent_path()));
+  if (from != root / spec_path) WICK_TRY(make_directories((root / spec_path).parent_path(), fs));
   for (int n = 1; n <= kMostKeptNames; ++n) {
     const std::string kept_as = with_suffix(spec_path, n == 1 ? suffix : suffix + "-" + std::to_string(n));
-    if (exists_no_follow(root / kept_as)) continue;
+    if (exists_no_follow(root / kept_as, fs)) continue;
     const KeptSave kept{spec_path, kept_as, std::string(running)};
     if (before) WICK_TRY(before(kept));
-    if (rename_no_replace(from, root / kept_as) == 0) return std::optional<KeptSave>(kept);
+    const int moved = rename_without_replacing(fs, can, from, root / kept_as);
+    if (moved == 0) return std::optional<KeptSave>(kept);
     // Removed meanwhile: nothing to keep.
-    if (errno == ENOENT) return std::optional<KeptSave>();
-    if (errno != EEXIST) return writing_error(system_error(errno), root / kept_as);
+    if (moved == ENOENT) return std::optional<KeptSave>();
+    if (moved != EEXIST) return writing_error(system_error(moved), root / kept_as);
   }
   return writing_error(Error("every name for a kept file is taken"), root / with_suffix(spec_path, suffix));
 }

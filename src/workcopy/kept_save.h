@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
+#include "workcopy/file_system_abilities.h"
 
 namespace wick {
 
@@ -36,17 +38,21 @@ using KeptSaves = std::vector<KeptSave>;
 // as its record is read.
 using BeforeKeeping = std::function<Status(const KeptSave&)>;
 
-// Moves what lies at `spec_path` below `root` aside, replacing nothing;
-// nullopt when nothing lies there.
+// Moves what lies at `spec_path` below `root` aside, replacing nothing
+// (on `fs`, by a rename `can` allows); nullopt when nothing lies there.
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                 std::string_view running, const BeforeKeeping& before = {});
+                                                 std::string_view running, const BeforeKeeping& before = {},
+                                                 FileSystem& fs = real_file_system(),
+                                                 const FileSystemAbilities& can = {});
 
 // The same for a file the switch took away from `spec_path` to `from`
 // (in the update's staging directory): moved to the name beside the
 // target, whose directory is made again where it is gone.
 Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                        const std::filesystem::path& from, std::string_view running,
-                                                       const BeforeKeeping& before = {});
+                                                       const BeforeKeeping& before = {},
+                                                       FileSystem& fs = real_file_system(),
+                                                       const FileSystemAbilities& can = {});
 
 // A command's name as files kept beside targets take it ("pull"): a few
 // lower-case letters and hyphens, not beginning with one.

@@ -53,18 +53,20 @@ const std::string* record_text_member(const Json& object, std::string_view key) 
   return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
 }
 
-std::vector<RecordedKeptSave> still_there(const std::filesystem::path& root, std::vector<RecordedKeptSave> entries) {
-  std::erase_if(entries,
-                [&](const RecordedKeptSave& entry) { return !is_regular_file_no_follow(root / entry.save.kept_as); });
+std::vector<RecordedKeptSave> still_there(const std::filesystem::path& root, std::vector<RecordedKeptSave> entries,
+                                          FileSystem& fs) {
+  std::erase_if(entries, [&](const RecordedKeptSave& entry) {
+    return !is_regular_file_no_follow(root / entry.save.kept_as, fs);
+  });
   return entries;
 }
 
-Result<std::vector<RecordedKeptSave>> read_record(const std::filesystem::path& root) {
+Result<std::vector<RecordedKeptSave>> read_record(const std::filesystem::path& root, FileSystem& fs) {
   const std::filesystem::path path = root / kKeptSavesRelative;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return std::vector<RecordedKeptSave>();
-  WICK_TRY(refuse_links_below(root, kKeptSavesRelative));
-  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
+  if (fs.lstat(path, st) == ENOENT) return std::vector<RecordedKeptSave>();
+  WICK_TRY(refuse_links_below(root, kKeptSavesRelative, fs));
+  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path, fs), path));
   if (text.size() > kKeptSaveRecordLimit) {
     return with_reading_context(Result<std::vector<RecordedKeptSave>>(Error("not a record of kept saves")), path);
   }
@@ -74,25 +76,28 @@ Result<std::vector<RecordedKeptSave>> read_record(const std::filesystem::path& r
 // Moves the record, which cannot be read, to the first free name of its
 // own beside it: its bytes stay for the user, and the kept files it names
 // are not dropped from it unseen.
-Status set_aside_unreadable_record(const std::filesystem::path& root) {
+Status set_aside_unreadable_record(FileSystem& fs, const FileSystemAbilities& can, const std::filesystem::path& root) {
   const std::filesystem::path record = root / kKeptSavesRelative;
   for (int n = 1; n <= kMostUnreadableRecords; ++n) {
     const std::filesystem::path aside = unreadable_record_path(root, n);
-    if (rename_no_replace(record, aside) == 0) return {};
-    if (errno != EEXIST) return writing_error(system_error(errno), aside);
+    const int moved = rename_without_replacing(fs, can, record, aside);
+    if (moved == 0) return {};
+    if (moved != EEXIST) return writing_error(system_error(moved), aside);
   }
   return writing_error(Error("every name for a record set aside is taken"), unreadable_record_path(root, 1));
 }
 
-Status add_to_record(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage) {
+Status add_to_record(FileSystem& fs, const FileSystemAbilities& can, const std::filesystem::path& root,
+                     const KeptSave& kept, std::string_view stage) {
   // Written where the path leads: never through a planted link.
-  WICK_TRY(check_kept_save_record_place(root));
-  Result<std::vector<RecordedKeptSave>> read = read_record(root);
-  if (!read) WICK_TRY(set_aside_unreadable_record(root));
-  std::vector<RecordedKeptSave> entries = read ? still_there(root, std::move(*read)) : std::vector<RecordedKeptSave>();
+  WICK_TRY(check_kept_save_record_place(root, fs));
+  Result<std::vector<RecordedKeptSave>> read = read_record(root, fs);
+  if (!read) WICK_TRY(set_aside_unreadable_record(fs, can, root));
+  std::vector<RecordedKeptSave> entries =
+      read ? still_there(root, std::move(*read), fs) : std::vector<RecordedKeptSave>();
   std::erase_if(entries, [&](const RecordedKeptSave& entry) { return entry.save.kept_as == kept.kept_as; });
   entries.push_back(RecordedKeptSave{kept, std::string(stage)});
-  return replace_file_atomically(root / kKeptSavesRelative, kept_save_record_text(entries));
+  return fs.replace_file(root / kKeptSavesRelative, kept_save_record_text(entries));
 }
 
 }  // namespace
@@ -133,8 +138,9 @@ Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view te
   return entries;
 }
 
-Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage) {
-  Status added = add_to_record(root, kept, stage);
+Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage, FileSystem& fs,
+                        const FileSystemAbilities& can) {
+  Status added = add_to_record(fs, can, root, kept, stage);
   if (added) return {};
   // The record comes before the move, so the save stays where the update
   // holds it and its journal stands: this error is the one place that names
@@ -144,9 +150,9 @@ Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept,
                                           " while the " + kept.running + " ran");
 }
 
-Status check_kept_save_record_place(const std::filesystem::path& root) {
-  WICK_TRY(refuse_links_below(root, kKeptSavesRelative));
-  return refuse_unless_kind(root / kKeptSavesRelative, S_IFREG);
+Status check_kept_save_record_place(const std::filesystem::path& root, FileSystem& fs) {
+  WICK_TRY(refuse_links_below(root, kKeptSavesRelative, fs));
+  return refuse_unless_kind(root / kKeptSavesRelative, S_IFREG, fs);
 }
 
 std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root) {
@@ -162,9 +168,9 @@ std::string unreadable_kept_save_record_warning(const std::filesystem::path& pat
          ": the files it names are not listed here; read it, then remove it";
 }
 
-Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root) {
-  WICK_ASSIGN(std::vector<RecordedKeptSave> entries, read_record(root));
-  return still_there(root, std::move(entries));
+Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root, FileSystem& fs) {
+  WICK_ASSIGN(std::vector<RecordedKeptSave> entries, read_record(root, fs));
+  return still_there(root, std::move(entries), fs);
 }
 
 KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, std::string_view stage) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
+#include "workcopy/file_system_abilities.h"
 #include "workcopy/kept_save.h"
 
 namespace wick {
@@ -44,12 +46,15 @@ Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view te
 // are gone. A record that cannot be read is set aside first (at
 // kUnreadableKeptSavesRelative), never replaced. A failure names the kept
 // file. The caller holds the exclusive lock.
-Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage);
+// The record is set aside on `fs` by a rename `can` allows (by default one
+// that looks first).
+Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage,
+                        FileSystem& fs = real_file_system(), const FileSystemAbilities& can = {});
 
 // Fails as recording a kept save would for what lies at the record's
 // place: a symbolic link on the way, or anything but a regular file there.
 // Checked before an update that may keep saves is committed.
-Status check_kept_save_record_place(const std::filesystem::path& root);
+Status check_kept_save_record_place(const std::filesystem::path& root, FileSystem& fs = real_file_system());
 
 // The records set aside below `root` because they could not be read.
 std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root);
@@ -60,7 +65,8 @@ std::string unreadable_kept_save_record_warning(const std::filesystem::path& pat
 
 // The entries of the record whose kept files are still there; none
 // without a record.
-Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root);
+Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root,
+                                                          FileSystem& fs = real_file_system());
 
 // Those of the update staged in `stage`, `path` order.
 KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, std::string_view stage);

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "workcopy/base_info.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
 #include "workcopy/rebase.h"
@@ -28,6 +29,7 @@ struct RebasedWorkingCopy {
 // committed, or is kept beside its target after that.
 Result<RebasedWorkingCopy> rebase_working_copy(const std::filesystem::path& root, const SpecTree& base,
                                                const SpecTree& working, SpecTree revision, const BaseInfo& next,
-                                               const UpdateStepHook& hook = {}, const NoteSink& warn = {});
+                                               const UpdateStepHook& hook = {}, const NoteSink& warn = {},
+                                               FileSystem& fs = real_file_system());
 
 }  // namespace wick

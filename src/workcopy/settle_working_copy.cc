@@ -1,15 +1,17 @@
 #include "workcopy/settle_working_copy.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "workcopy/blocked_copy_advice.h"
 #include "workcopy/clean_file_record.h"
+#include "workcopy/file_system_abilities.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/kept_save_record.h"
 #include "workcopy/target_watch.h"
@@ -25,22 +27,20 @@ namespace {
 
 // A journal of a refresh of the record of unchanged files alone: work the
 // operator never asked for.
-bool is_record_refresh(const std::filesystem::path& stage, const UpdateJournal& journal) {
+bool is_record_refresh(FileSystem& fs, const std::filesystem::path& stage, const UpdateJournal& journal) {
   if (journal.what != kCleanFilesRefresh || !journal.write.empty() || !journal.remove.empty()) return false;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(stage, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename() != "clean-files") return false;
-  }
-  return !ec;
+  std::vector<std::string> names;
+  if (fs.list_directory(stage, names) != 0) return false;
+  return std::all_of(names.begin(), names.end(), [](const std::string& name) { return name == "clean-files"; });
 }
 
 // A journal of `root` read from `path`, checked before anything is moved:
 // what the switch moves, and what it took away, goes beside its targets
 // never through a link.
-Result<UpdateJournal> checked_journal(const std::filesystem::path& root, Result<UpdateJournal> journal,
+Result<UpdateJournal> checked_journal(FileSystem& fs, const std::filesystem::path& root, Result<UpdateJournal> journal,
                                       const std::filesystem::path& path) {
   if (!journal) return blocked_copy_advice(std::move(journal).error(), root);
-  if (Status safe = check_journal_targets(root, *journal); !safe) {
+  if (Status safe = check_journal_targets(root, *journal, fs); !safe) {
     return blocked_copy_advice(std::move(safe).error().context("refusing the journal " + path.string()), root);
   }
   return journal;
@@ -58,13 +58,14 @@ void add_line(std::optional<std::string>& note, const std::string& line) { note 
 // Stages in `.glimmerwick` whose switch was made but whose taken files
 // are not all released yet: a writer killed after its journal was set
 // aside.
-std::vector<std::string> stages_awaiting_release(const std::filesystem::path& root) {
+std::vector<std::string> stages_awaiting_release(FileSystem& fs, const std::filesystem::path& root) {
+  std::vector<std::string> names;
+  fs.list_directory(root / kMarkerDir, names);
   std::vector<std::string> stages;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(root / kMarkerDir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code type_ec;
-    if (is_stage_name(name) && it->is_directory(type_ec) && !it->is_symlink(type_ec) && awaits_release(root, name)) {
+  for (const std::string& name : names) {
+    struct stat st;
+    if (is_stage_name(name) && fs.lstat(root / kMarkerDir / name, st) == 0 && S_ISDIR(st.st_mode) &&
+        awaits_release(root, name, fs)) {
       stages.push_back(name);
     }
   }
@@ -74,19 +75,24 @@ std::vector<std::string> stages_awaiting_release(const std::filesystem::path& ro
 
 // Releases what such a writer took away, naming every file kept beside
 // its target, by it or now. Gives the note, if any was kept.
-Result<std::optional<std::string>> complete_release(const std::filesystem::path& root, const std::string& stage) {
-  WICK_ASSIGN(const UpdateJournal journal,
-              checked_journal(root, read_set_aside_journal(root, stage), root / set_aside_journal_relative(stage)));
+Result<std::optional<std::string>> complete_release(FileSystem& fs, const std::filesystem::path& root,
+                                                    const std::string& stage) {
+  WICK_ASSIGN(const UpdateJournal journal, checked_journal(fs, root, read_set_aside_journal(root, stage, fs),
+                                                           root / set_aside_journal_relative(stage)));
   const UpdateStepHook no_hook;
   StepGate gate(no_hook);
-  Result<KeptSaves> released = release_switched_update(root, journal, gate);
+  std::optional<std::string> left;
+  const NoteSink warn = [&left](const std::string& line) { add_line(left, line); };
+  Result<KeptSaves> released = release_switched_update(fs, root, journal, gate, warn);
   if (!released) {
     return half_done_advice(std::move(released).error().context("completing the interrupted " + journal.what),
-                            journal.what, root, stage);
+                            journal.what, root, stage, fs);
   }
   const KeptSaves kept = kept_during(root, stage, *released);
-  if (kept.empty()) return std::optional<std::string>();
-  return std::optional<std::string>(completed_note(root, journal.what, kept));
+  std::optional<std::string> note;
+  if (!kept.empty()) note = completed_note(root, journal.what, kept);
+  if (left) add_line(note, *left);
+  return note;
 }
 
 }  // namespace
@@ -100,35 +106,42 @@ KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage,
   return kept;
 }
 
-bool needs_settling(const std::filesystem::path& root) {
-  return has_update_journal(root) || has_marker_leftovers(root);
+bool needs_settling(const std::filesystem::path& root, FileSystem& fs) {
+  return has_update_journal(root, fs) || has_marker_leftovers(root, fs);
 }
 
-Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root) {
+Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root, FileSystem& fs) {
   std::optional<std::string> note;
-  for (const std::string& stage : stages_awaiting_release(root)) {
-    WICK_ASSIGN(std::optional<std::string> released, complete_release(root, stage));
+  for (const std::string& stage : stages_awaiting_release(fs, root)) {
+    WICK_ASSIGN(std::optional<std::string> released, complete_release(fs, root, stage));
     if (released) add_line(note, *released);
   }
-  if (has_update_journal(root)) {
-    WICK_ASSIGN(UpdateJournal journal, checked_journal(root, read_update_journal(root), update_journal_path(root)));
-    const bool quiet = is_record_refresh(root / kMarkerDir / journal.stage, journal);
+  if (has_update_journal(root, fs)) {
+    WICK_ASSIGN(UpdateJournal journal,
+                checked_journal(fs, root, read_update_journal(root, fs), update_journal_path(root)));
+    const std::filesystem::path stage = root / kMarkerDir / journal.stage;
+    const bool quiet = is_record_refresh(fs, stage, journal);
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
     // Its first look was the killed writer's: every target is read again.
-    std::string warning;
-    const NoteSink warn = [&warning](const std::string& line) { warning = line; };
-    Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected), warn);
+    std::optional<std::string> warnings;
+    const NoteSink warn = [&warnings](const std::string& line) { add_line(warnings, line); };
+    // This command may reach the working copy otherwise than the killed one
+    // did (through a FUSE mount, or directly): what its file system can do
+    // is asked again. A stage that is gone has nothing left to switch.
+    const FileSystemAbilities can = probe_abilities(fs, stage);
+    Result<KeptSaves> finished =
+        switch_update(fs, can, root, journal, gate, TargetWatch::unlooked(journal.expected, fs), warn);
     if (!finished) {
       return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
-                              journal.what, root, journal.stage);
+                              journal.what, root, journal.stage, fs);
     }
     // The killed or failed writer's kept files too, from their record.
     const KeptSaves kept = kept_during(root, journal.stage, *finished);
     if (!quiet || !kept.empty()) add_line(note, completed_note(root, journal.what, kept));
-    if (!warning.empty()) add_line(note, warning);
+    if (warnings) add_line(note, *warnings);
   }
-  remove_marker_leftovers(root);
+  remove_marker_leftovers(root, fs);
   return note;
 }
 

@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 
 namespace wick {
 
 // True when `.glimmerwick` below `root` holds a journal, a staging
 // directory or a temporary file: something for settle_working_copy to do.
-bool needs_settling(const std::filesystem::path& root);
+bool needs_settling(const std::filesystem::path& root, FileSystem& fs = real_file_system());
 
 // Completes a journaled update, gives every file a switch whose journal
 // was set aside took away its last look (update_switch.h), and removes
@@ -30,7 +31,8 @@ bool needs_settling(const std::filesystem::path& root);
 // followed by a line for each file the journal's checks kept beside its
 // target; a refresh of the record of unchanged files is completed without
 // one, and so is a release that kept nothing.
-Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root);
+Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root,
+                                                       FileSystem& fs = real_file_system());
 
 // The files the update staged in `stage` kept beside their targets: those
 // its record names that are still there, and `seen`.

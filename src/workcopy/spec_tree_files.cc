@@ -1,7 +1,6 @@
 #include "workcopy/spec_tree_files.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -46,27 +45,27 @@ Status write_tree_file(const std::filesystem::path& root, std::string_view spec_
   return replace_file_atomically(target, bytes);
 }
 
-Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path) {
-  WICK_TRY(refuse_links_below(root, spec_path));
+Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path, FileSystem& fs) {
+  WICK_TRY(refuse_links_below(root, spec_path, fs));
   const std::filesystem::path target = below(root, spec_path);
   struct stat st;
-  if (::lstat(target.c_str(), &st) == 0) {
+  if (const int found = fs.lstat(target, st); found == 0) {
     if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
-    if (::unlink(target.c_str()) != 0) return writing_error(system_error(errno), target);
-  } else if (errno != ENOENT && errno != ENOTDIR) {
-    return reading_error(system_error(errno), target);
+    if (const int error = fs.unlink(target); error != 0) return writing_error(system_error(error), target);
+  } else if (found != ENOENT && found != ENOTDIR) {
+    return reading_error(system_error(found), target);
   }
-  remove_empty_parents(root, spec_path);
+  remove_empty_parents(root, spec_path, fs);
   return {};
 }
 
-void remove_empty_parents(const std::filesystem::path& root, std::string_view spec_path) {
+void remove_empty_parents(const std::filesystem::path& root, std::string_view spec_path, FileSystem& fs) {
   const std::vector<std::string> root_parts = path_components(root);
   std::filesystem::path dir = below(root, spec_path).parent_path();
   while (!dir.empty() && path_components(dir) != root_parts && is_within(dir, root)) {
     // rmdir refuses a directory that still holds anything, which ends the
     // climb as well as a failure to remove it does.
-    if (::rmdir(dir.c_str()) != 0) break;
+    if (fs.remove_directory(dir) != 0) break;
     dir = dir.parent_path();
   }
 }

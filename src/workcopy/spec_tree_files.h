@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -36,11 +37,13 @@ Status write_tree_file(const std::filesystem::path& root, std::string_view spec_
 
 // Removes one regular file below `root` (none there is no error), then every
 // directory this leaves empty, up to but never including the root.
-Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path);
+Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path,
+                        FileSystem& fs = real_file_system());
 
 // Removes the directories above `spec_path` below `root` that are empty,
 // from its parent up, never the root.
-void remove_empty_parents(const std::filesystem::path& root, std::string_view spec_path);
+void remove_empty_parents(const std::filesystem::path& root, std::string_view spec_path,
+                          FileSystem& fs = real_file_system());
 
 }  // namespace wick
 

@@ -10,9 +10,10 @@
 namespace wick {
 
 Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const ExpectedTargets& expected,
-                                      const TargetSightings& seen, ChangeTimeCalls calls) {
+                                      const TargetSightings& seen, ChangeTimeCalls calls, FileSystem& fs) {
   TargetWatch watch;
   watch.calls_ = calls;
+  watch.fs_ = &fs;
   watch.looked_at_ns_ = file_clock_now_ns();
   if (!seen.stamps.empty()) watch.looked_at_ns_ = std::min(watch.looked_at_ns_, seen.looked_at_ns);
   for (const auto& [path, content] : expected) {
@@ -22,7 +23,7 @@ Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const E
       watched.stamp = sighting->second;
       continue;
     }
-    WICK_ASSIGN(TargetLook look, look_at_target(root / path, calls));
+    WICK_ASSIGN(TargetLook look, look_at_target(root / path, calls, fs));
     if (!holds_expected(content, look)) {
       watch.changed_.push_back(path);
     } else if (look.kind == TargetLook::Kind::File) {
@@ -32,8 +33,9 @@ Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const E
   return watch;
 }
 
-TargetWatch TargetWatch::unlooked(const ExpectedTargets& expected) {
+TargetWatch TargetWatch::unlooked(const ExpectedTargets& expected, FileSystem& fs) {
   TargetWatch watch;
+  watch.fs_ = &fs;
   for (const auto& [path, content] : expected) watch.targets_[path].expected = content;
   return watch;
 }
@@ -52,15 +54,15 @@ Result<bool> TargetWatch::unchanged(const std::filesystem::path& root, const std
   if (it->second.stamp) {
     // Opened as a path only, never followed: a link there is stamped as
     // the link.
-    const int fd = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
+    int fd = -1;
+    if (fs_->open(file, O_PATH | O_NOFOLLOW, 0, fd) == 0) {
       struct stat st;
       const bool told = calls_.stat(fd, &st) == 0 && stamp_tells(*it->second.stamp, file_stamp_of(st));
       ::close(fd);
       if (told) return true;
     }
   }
-  WICK_ASSIGN(TargetLook look, look_at_target(file, calls_));
+  WICK_ASSIGN(TargetLook look, look_at_target(file, calls_, *fs_));
   return holds_expected(it->second.expected, look);
 }
 

@@ -17,6 +17,7 @@
 #include "workcopy/change_time_trust.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/file_stamp.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -26,13 +27,14 @@ class TargetWatch {
   // its bytes. A target that `seen` has a stamp of is not read: the look
   // its expectation was made from stands for this one. Stamps are taken
   // by `calls`, the calls the change time is probed with (a test's
-  // stand-ins play other file systems).
+  // stand-ins play other file systems); the files are opened on `fs`.
   static Result<TargetWatch> look(const std::filesystem::path& root, const ExpectedTargets& expected,
-                                  const TargetSightings& seen = {}, ChangeTimeCalls calls = {});
+                                  const TargetSightings& seen = {}, ChangeTimeCalls calls = {},
+                                  FileSystem& fs = real_file_system());
 
   // A watch without a first look, as a later command has it from the
   // journal: every look reads the bytes.
-  static TargetWatch unlooked(const ExpectedTargets& expected);
+  static TargetWatch unlooked(const ExpectedTargets& expected, FileSystem& fs = real_file_system());
 
   // The targets the first look found holding something else, path order.
   const std::vector<std::string>& changed_at_first_look() const { return changed_; }
@@ -67,6 +69,7 @@ class TargetWatch {
   // The file system whose change time was found to tell every change.
   std::optional<std::uint64_t> trusted_device_;
   ChangeTimeCalls calls_;
+  FileSystem* fs_ = &real_file_system();
 };
 
 }  // namespace wick

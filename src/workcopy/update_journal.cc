@@ -1,8 +1,6 @@
 #include "workcopy/update_journal.h"
 
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +10,6 @@
 #include <utility>
 
 #include "checks/spec_file.h"
-#include "core/atomic_file.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/json.h"
@@ -68,12 +65,12 @@ bool read_expectations(const Json& value, UpdateJournal& journal) {
 }
 
 // The journal at `relative` below `root`, never through a link.
-Result<UpdateJournal> read_journal_at(const std::filesystem::path& root, const std::string& relative) {
+Result<UpdateJournal> read_journal_at(const std::filesystem::path& root, const std::string& relative, FileSystem& fs) {
   const std::filesystem::path path = root / relative;
-  if (Status link = refuse_links_below(root, relative); !link) {
+  if (Status link = refuse_links_below(root, relative, fs); !link) {
     return std::move(link).error().context("refusing the journal " + path.string());
   }
-  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
+  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path, fs), path));
   return with_reading_context(parse_update_journal(text), path);
 }
 
@@ -123,24 +120,24 @@ Result<UpdateJournal> parse_update_journal(std::string_view text) {
 
 std::filesystem::path update_journal_path(const std::filesystem::path& root) { return root / kJournalRelative; }
 
-bool has_update_journal(const std::filesystem::path& root) {
+bool has_update_journal(const std::filesystem::path& root, FileSystem& fs) {
   struct stat st;
-  return ::lstat(update_journal_path(root).c_str(), &st) == 0;
+  return fs.lstat(update_journal_path(root), st) == 0;
 }
 
-Result<UpdateJournal> read_update_journal(const std::filesystem::path& root) {
-  return read_journal_at(root, kJournalRelative);
+Result<UpdateJournal> read_update_journal(const std::filesystem::path& root, FileSystem& fs) {
+  return read_journal_at(root, kJournalRelative, fs);
 }
 
-Status write_update_journal(const std::filesystem::path& root, const UpdateJournal& journal) {
-  return replace_file_atomically(update_journal_path(root), update_journal_text(journal));
+Status write_update_journal(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs) {
+  return fs.replace_file(update_journal_path(root), update_journal_text(journal));
 }
 
-Status remove_update_journal(const std::filesystem::path& root) {
-  if (::unlink(update_journal_path(root).c_str()) != 0 && errno != ENOENT) {
-    return writing_error(system_error(errno), update_journal_path(root));
+Status remove_update_journal(const std::filesystem::path& root, FileSystem& fs) {
+  if (const int error = fs.unlink(update_journal_path(root)); error != 0 && error != ENOENT) {
+    return writing_error(system_error(error), update_journal_path(root));
   }
-  sync_directory(root / kMarkerDir);
+  fs.sync_directory(root / kMarkerDir);
   return {};
 }
 
@@ -148,21 +145,22 @@ std::string set_aside_journal_relative(std::string_view stage) {
   return std::string(kMarkerDir) + "/" + std::string(stage) + "/journal.json";
 }
 
-Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal& journal) {
+Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs) {
   const std::filesystem::path aside = root / set_aside_journal_relative(journal.stage);
-  if (::rename(update_journal_path(root).c_str(), aside.c_str()) != 0) {
+  if (const int error = fs.rename(update_journal_path(root), aside, RenameMode::Replacing); error != 0) {
     // No staging directory left to release anything from.
-    if (errno == ENOENT) return remove_update_journal(root);
-    return writing_error(system_error(errno), aside);
+    if (error == ENOENT) return remove_update_journal(root, fs);
+    return writing_error(system_error(error), aside);
   }
-  sync_directory(root / kMarkerDir / journal.stage);
-  sync_directory(root / kMarkerDir);
+  fs.sync_directory(root / kMarkerDir / journal.stage);
+  fs.sync_directory(root / kMarkerDir);
   return {};
 }
 
-Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage) {
+Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage,
+                                             FileSystem& fs) {
   const std::string relative = set_aside_journal_relative(stage);
-  WICK_ASSIGN(UpdateJournal journal, read_journal_at(root, relative));
+  WICK_ASSIGN(UpdateJournal journal, read_journal_at(root, relative, fs));
   if (journal.stage != stage) {
     return with_reading_context(Result<UpdateJournal>(Error("not a journal of a working-copy update")),
                                 root / relative);

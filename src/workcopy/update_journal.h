@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "workcopy/expected_content.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -49,19 +50,19 @@ std::filesystem::path update_journal_path(const std::filesystem::path& root);
 
 // True when the working copy at `root` has a journal (or anything at its
 // place, a link included).
-bool has_update_journal(const std::filesystem::path& root);
+bool has_update_journal(const std::filesystem::path& root, FileSystem& fs = real_file_system());
 
 // The journal of the working copy at `root`, read within its bound. A
 // link at its place is refused as links on the way to any target are:
 // what it leads to is no record of this working copy.
-Result<UpdateJournal> read_update_journal(const std::filesystem::path& root);
+Result<UpdateJournal> read_update_journal(const std::filesystem::path& root, FileSystem& fs = real_file_system());
 
 // Writes the journal, durably, in one step: from here on the update is
 // committed.
-Status write_update_journal(const std::filesystem::path& root, const UpdateJournal& journal);
+Status write_update_journal(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs);
 
 // Removes it, durably, once its switch is made.
-Status remove_update_journal(const std::filesystem::path& root);
+Status remove_update_journal(const std::filesystem::path& root, FileSystem& fs);
 
 // Where the journal of a switch that was made waits until the files the
 // switch took away have had their last look: in its staging directory
@@ -70,10 +71,11 @@ std::string set_aside_journal_relative(std::string_view stage);
 
 // Moves the journal there, durably: the update is made, and what the
 // journal still says is what the switch took away and why.
-Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal& journal);
+Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs);
 
 // The journal set aside in `stage`, read as strictly as the journal, and
 // naming that staging directory.
-Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage);
+Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage,
+                                             FileSystem& fs = real_file_system());
 
 }  // namespace wick

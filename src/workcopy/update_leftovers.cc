@@ -1,13 +1,13 @@
 #include "workcopy/update_leftovers.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <set>
-#include <system_error>
 
 #include "core/atomic_file.h"
 #include "core/text.h"
+#include "workcopy/tree_removal.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -51,14 +51,16 @@ bool is_leftover(std::string_view name, bool is_dir) {
 }
 
 // The leftovers in `.glimmerwick`, links never among them.
-std::vector<std::filesystem::path> marker_leftovers(const std::filesystem::path& root) {
-  std::error_code ec;
+std::vector<std::filesystem::path> marker_leftovers(const std::filesystem::path& root, FileSystem& fs) {
+  const std::filesystem::path marker = root / kMarkerDir;
+  std::vector<std::string> names;
+  fs.list_directory(marker, names);
   std::vector<std::filesystem::path> leftovers;
-  for (std::filesystem::directory_iterator it(root / kMarkerDir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    const bool is_dir = it->is_directory(type_ec) && !it->is_symlink(type_ec);
-    const bool is_file = it->is_regular_file(type_ec) && !it->is_symlink(type_ec);
-    if ((is_dir || is_file) && is_leftover(it->path().filename().string(), is_dir)) leftovers.push_back(it->path());
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fs.lstat(marker / name, st) != 0) continue;
+    const bool is_dir = S_ISDIR(st.st_mode);
+    if ((is_dir || S_ISREG(st.st_mode)) && is_leftover(name, is_dir)) leftovers.push_back(marker / name);
   }
   return leftovers;
 }
@@ -67,32 +69,28 @@ std::vector<std::filesystem::path> marker_leftovers(const std::filesystem::path&
 
 bool is_stage_name(std::string_view name) { return is_stage_name_of(name, kStagePrefix); }
 
-bool has_marker_leftovers(const std::filesystem::path& root) { return !marker_leftovers(root).empty(); }
-
-void remove_marker_leftovers(const std::filesystem::path& root) {
-  std::error_code ec;
-  for (const auto& leftover : marker_leftovers(root)) std::filesystem::remove_all(leftover, ec);
+bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs) {
+  return !marker_leftovers(root, fs).empty();
 }
 
-void remove_leftovers_of(const std::filesystem::path& root, const std::vector<std::string>& written) {
+void remove_marker_leftovers(const std::filesystem::path& root, FileSystem& fs) {
+  for (const auto& leftover : marker_leftovers(root, fs)) remove_tree(fs, leftover);
+}
+
+void remove_leftovers_of(const std::filesystem::path& root, const std::vector<std::string>& written, FileSystem& fs) {
   std::map<std::filesystem::path, std::set<std::string>> by_dir;
   for (const std::string& path : written) {
     const std::filesystem::path target = root / path;
     by_dir[target.parent_path()].insert(target.filename().string());
   }
   for (const auto& [dir, names] : by_dir) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> leftovers;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (!is_any_temporary(name)) continue;
-      std::error_code type_ec;
-      if (names.contains(std::string(temporary_target(name))) && it->is_regular_file(type_ec) &&
-          !it->is_symlink(type_ec)) {
-        leftovers.push_back(it->path());
-      }
+    std::vector<std::string> entries;
+    fs.list_directory(dir, entries);
+    for (const std::string& name : entries) {
+      if (!is_any_temporary(name) || !names.contains(std::string(temporary_target(name)))) continue;
+      struct stat st;
+      if (fs.lstat(dir / name, st) == 0 && S_ISREG(st.st_mode)) fs.unlink(dir / name);
     }
-    for (const auto& leftover : leftovers) ::unlink(leftover.c_str());
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workcopy/file_system.h"
+
 namespace wick {
 
 inline constexpr std::string_view kStagePrefix = ".stage-";
@@ -19,15 +21,17 @@ bool is_stage_name(std::string_view name);
 
 // True when `.glimmerwick` below `root` holds a staging directory or a
 // temporary file of any version's writer.
-bool has_marker_leftovers(const std::filesystem::path& root);
+bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs = real_file_system());
 
-// Removes them. The caller holds the exclusive lock, so no writer is using
-// any of them.
-void remove_marker_leftovers(const std::filesystem::path& root);
+// Removes them, each in a walk that ends whatever the file system does
+// (tree_removal.h): what cannot be removed now is left for a later
+// command. The caller holds the exclusive lock, so no writer is using any
+// of them.
+void remove_marker_leftovers(const std::filesystem::path& root, FileSystem& fs);
 
 // Removes what writers of earlier versions, killed before their rename,
 // left beside the files at `written` (spec paths): each directory listed
 // once.
-void remove_leftovers_of(const std::filesystem::path& root, const std::vector<std::string>& written);
+void remove_leftovers_of(const std::filesystem::path& root, const std::vector<std::string>& written, FileSystem& fs);
 
 }  // namespace wick

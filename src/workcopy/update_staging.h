@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "workcopy/change_time_trust.h"
+#include "workcopy/file_system.h"
 #include "workcopy/update_request.h"
 #include "workcopy/update_steps.h"
 
@@ -16,7 +17,7 @@ namespace wick {
 // update was stopped as by a kill.
 class UpdateStaging {
  public:
-  static Result<UpdateStaging> create(const std::filesystem::path& marker, const StepGate& gate);
+  static Result<UpdateStaging> create(const std::filesystem::path& marker, const StepGate& gate, FileSystem& fs);
   UpdateStaging(UpdateStaging&& other) noexcept;
   UpdateStaging& operator=(UpdateStaging&&) = delete;
   ~UpdateStaging();
@@ -26,10 +27,11 @@ class UpdateStaging {
   void release() { released_ = true; }
 
  private:
-  UpdateStaging(std::filesystem::path path, const StepGate& gate);
+  UpdateStaging(std::filesystem::path path, const StepGate& gate, FileSystem& fs);
 
   std::filesystem::path path_;
   const StepGate& gate_;
+  FileSystem* fs_;
   bool released_ = false;
 };
 
@@ -38,6 +40,6 @@ class UpdateStaging {
 // makes it durable down to the stage's entry in `.glimmerwick`. The
 // record of unchanged files takes the form `trust` allows.
 Status stage_update(const std::filesystem::path& stage, const std::filesystem::path& root,
-                    const WorkingCopyUpdate& update, StepGate& gate, ChangeTimeTrust& trust);
+                    const WorkingCopyUpdate& update, StepGate& gate, ChangeTimeTrust& trust, FileSystem& fs);
 
 }  // namespace wick

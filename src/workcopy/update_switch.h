@@ -3,13 +3,17 @@
 // the journal alone so that a later command can repeat it after a kill at
 // any point. A target saved since the update was decided on is never
 // replaced or removed unseen: it is kept beside the target (kept_save.h).
+// Each target is switched the way the file system allows (target_switch.h).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
+#include "workcopy/file_system_abilities.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
 #include "workcopy/target_watch.h"
@@ -24,24 +28,32 @@ namespace wick {
 // replaced unseen (the README's Limits): for the working copy at `root` and the command `running`.
 std::string without_link_warning(const std::filesystem::path& root, std::string_view running);
 
-// Makes the switch `journal` records, then sets the journal aside into the
-// staging directory, releases what the switch took away and removes the
-// staging directory with it. Every step may have been made already by a process
-// killed later. Gives the files kept beside their targets.
-Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch, const NoteSink& warn = {});
+// The note an update gives its NoteSink where its staging directory `stage`
+// could not be removed whole: `left` files stay in it, which another
+// program still holds open where the file system cannot remove an open
+// file (`held_open`). A later command removes the directory.
+std::string left_stage_note(const std::filesystem::path& stage, std::size_t left, bool held_open);
+
+// Makes the switch `journal` records on `fs`, the way its abilities `can`
+// allow, then sets the journal aside into the staging directory, releases
+// what the switch took away and removes the staging directory with it.
+// Every step may have been made already by a process killed later. Gives
+// the files kept beside their targets.
+Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, const std::filesystem::path& root,
+                                const UpdateJournal& journal, StepGate& gate, const TargetWatch& watch,
+                                const NoteSink& warn = {});
 
 // True when the staging directory `stage` (a name in `.glimmerwick`) holds
 // the journal of a switch that was made, set aside there until every file
 // the switch took away has had its last look: a command killed before
 // that left the rest undone.
-bool awaits_release(const std::filesystem::path& root, std::string_view stage);
+bool awaits_release(const std::filesystem::path& root, std::string_view stage, FileSystem& fs = real_file_system());
 
 // Gives every file such a switch took away its last look, keeping beside
 // its target what changed, then removes the staging directory with the
 // journal set aside there (`journal`, read and checked by the caller).
 // Gives the files kept now.
-Result<KeptSaves> release_switched_update(const std::filesystem::path& root, const UpdateJournal& journal,
-                                          StepGate& gate);
+Result<KeptSaves> release_switched_update(FileSystem& fs, const std::filesystem::path& root,
+                                          const UpdateJournal& journal, StepGate& gate, const NoteSink& warn = {});
 
 }  // namespace wick

@@ -1,13 +1,11 @@
 #include "workcopy/update_targets.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <set>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "core/file_context.h"
 #include "core/io_error.h"
@@ -23,7 +21,8 @@ namespace {
 // Every existing component of `spec_path` below `root` must be a directory
 // (or a file the update removes first), and the target a regular file;
 // symbolic links are refused wherever they are.
-Status check_target(const std::filesystem::path& root, const std::string& spec_path, const Overlay& files) {
+Status check_target(const std::filesystem::path& root, const std::string& spec_path, const Overlay& files,
+                    FileSystem& fs) {
   std::filesystem::path at = root;
   std::size_t start = 0;
   for (;;) {
@@ -31,7 +30,7 @@ Status check_target(const std::filesystem::path& root, const std::string& spec_p
     const bool last = end == std::string::npos;
     at /= spec_path.substr(start, last ? std::string::npos : end - start);
     struct stat st;
-    if (::lstat(at.c_str(), &st) != 0) return {};
+    if (fs.lstat(at, st) != 0) return {};
     if (S_ISLNK(st.st_mode)) return Error(at.string() + " is a symbolic link");
     if (last) {
       if (!S_ISREG(st.st_mode)) return Error(at.string() + " is not a regular file");
@@ -49,11 +48,12 @@ Status check_target(const std::filesystem::path& root, const std::string& spec_p
 // Fails as a rename in `dir` would for want of the right to write there:
 // the directory that exists nearest to it (`dir` itself, or the one the
 // switch makes it in).
-Status check_writable(const std::filesystem::path& root, std::filesystem::path dir) {
+Status check_writable(const std::filesystem::path& root, std::filesystem::path dir, FileSystem& fs) {
   struct stat st;
-  while (dir != root && ::lstat(dir.c_str(), &st) != 0 && errno == ENOENT) dir = dir.parent_path();
-  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
-  return with_writing_context(Status(system_error(errno)), dir);
+  while (dir != root && fs.lstat(dir, st) == ENOENT) dir = dir.parent_path();
+  const int error = fs.check_writable(dir);
+  if (error == 0) return {};
+  return with_writing_context(Status(system_error(error)), dir);
 }
 
 // What the switch moves or reads out of the stage is what the update
@@ -62,81 +62,92 @@ Status check_writable(const std::filesystem::path& root, std::filesystem::path d
 // device moved into place would stop every later command that reads it.
 // Each place that holds a file holds one, the base copy is a directory,
 // and nothing of another kind lies anywhere below the stage.
-Status refuse_other_kinds_in_stage(const std::filesystem::path& stage, const UpdateJournal& journal) {
-  for (const char* name : {"base.json", "imports.json", "clean-files"})
-    WICK_TRY(refuse_unless_kind(stage / name, S_IFREG));
-  for (const char* name : {"base", "old-base"}) WICK_TRY(refuse_unless_kind(stage / name, S_IFDIR));
-  for (const std::string& path : journal.write) {
-    for (const char* under : {"files", "taken", "linked"}) WICK_TRY(refuse_unless_kind(stage / under / path, S_IFREG));
-  }
-  for (const std::string& path : journal.remove) WICK_TRY(refuse_unless_kind(stage / "taken" / path, S_IFREG));
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(stage, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::filesystem::file_status status = it->symlink_status(ec);
-    if (ec) break;
-    if (std::filesystem::is_directory(status)) continue;
-    WICK_TRY(refuse_unless_kind(it->path(), S_IFREG));
+// Every entry below `dir` is a directory or a regular file.
+Status refuse_other_kinds_below(const std::filesystem::path& dir, FileSystem& fs) {
+  std::vector<std::string> names;
+  if (fs.list_directory(dir, names) != 0) return {};
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fs.lstat(dir / name, st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      WICK_TRY(refuse_other_kinds_below(dir / name, fs));
+    } else {
+      WICK_TRY(refuse_unless_kind(dir / name, S_IFREG, fs));
+    }
   }
   return {};
 }
 
+Status refuse_other_kinds_in_stage(const std::filesystem::path& stage, const UpdateJournal& journal, FileSystem& fs) {
+  for (const char* name : {"base.json", "imports.json", "clean-files"})
+    WICK_TRY(refuse_unless_kind(stage / name, S_IFREG, fs));
+  for (const char* name : {"base", "old-base"}) WICK_TRY(refuse_unless_kind(stage / name, S_IFDIR, fs));
+  for (const std::string& path : journal.write) {
+    for (const char* under : {"files", "taken", "linked"}) {
+      WICK_TRY(refuse_unless_kind(stage / under / path, S_IFREG, fs));
+    }
+  }
+  for (const std::string& path : journal.remove) WICK_TRY(refuse_unless_kind(stage / "taken" / path, S_IFREG, fs));
+  return refuse_other_kinds_below(stage, fs);
+}
+
 }  // namespace
 
-Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJournal& journal) {
+Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs) {
   const std::filesystem::path stage = root / kMarkerDir / journal.stage;
   std::set<std::filesystem::path> dirs = {root / kMarkerDir};
   struct stat st;
   // The old base copy moves into the staging directory: its own entry
   // ".." changes.
-  if (::lstat((stage / "base").c_str(), &st) == 0 && ::lstat((root / kBaseTreeRelative).c_str(), &st) == 0) {
+  if (fs.lstat(stage / "base", st) == 0 && fs.lstat(root / kBaseTreeRelative, st) == 0) {
     dirs.insert(root / kBaseTreeRelative);
   }
   for (const std::string& path : journal_targets(journal)) dirs.insert((root / path).parent_path());
-  for (const std::filesystem::path& dir : dirs) WICK_TRY(check_writable(root, dir));
+  for (const std::filesystem::path& dir : dirs) WICK_TRY(check_writable(root, dir, fs));
   // A save kept during the switch is recorded there: a record that cannot
   // be written would fail the switch half done, the save moved unnamed.
-  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root));
+  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root, fs));
   for (const std::string& path : journal.write) {
     const std::filesystem::path staged = stage / "files" / path;
-    if (::lstat(staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fs.lstat(staged, st) != 0 || !S_ISREG(st.st_mode)) {
       return Error("the staged file " + staged.string() + " is missing");
     }
   }
   return {};
 }
 
-Status check_update_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update) {
-  WICK_TRY(refuse_links_below(root, kMarkerDir));
-  if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative));
-  if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative));
-  if (update.import_record) WICK_TRY(refuse_links_below(root, kImportRecordRelative));
+Status check_update_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update, FileSystem& fs) {
+  WICK_TRY(refuse_links_below(root, kMarkerDir, fs));
+  if (update.base_tree) WICK_TRY(refuse_links_below(root, kBaseTreeRelative, fs));
+  if (update.base_info) WICK_TRY(refuse_links_below(root, kBaseInfoRelative, fs));
+  if (update.import_record) WICK_TRY(refuse_links_below(root, kImportRecordRelative, fs));
   // Whatever lies at the place of the record of unchanged files is
   // replaced, never followed: `.glimmerwick` itself was checked above.
-  for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files));
+  for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files, fs));
   return {};
 }
 
-Status check_journal_targets(const std::filesystem::path& root, const UpdateJournal& journal) {
-  WICK_TRY(refuse_links_below(root, std::string(kMarkerDir) + "/" + journal.stage));
+Status check_journal_targets(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs) {
+  WICK_TRY(refuse_links_below(root, std::string(kMarkerDir) + "/" + journal.stage, fs));
   const std::filesystem::path stage = root / kMarkerDir / journal.stage;
   struct stat st;
-  if (::lstat(stage.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return Error(stage.string() + " is not a directory");
+  if (fs.lstat(stage, st) == 0 && !S_ISDIR(st.st_mode)) return Error(stage.string() + " is not a directory");
   Overlay files;
   // What the switch took from a target (`taken/`) is moved beside it when
   // it changed, and a second name of a staged file (`linked/`) decides
   // whether the exchange was made: a link among them would be moved or
   // followed as the staged files would.
   for (const std::string& path : journal.write) {
-    for (const char* under : {"files/", "taken/", "linked/"}) WICK_TRY(refuse_links_below(stage, under + path));
+    for (const char* under : {"files/", "taken/", "linked/"}) WICK_TRY(refuse_links_below(stage, under + path, fs));
     files.emplace(path, std::string());
   }
   for (const std::string& path : journal.remove) {
-    WICK_TRY(refuse_links_below(stage, "taken/" + path));
+    WICK_TRY(refuse_links_below(stage, "taken/" + path, fs));
     files.emplace(path, std::nullopt);
   }
-  for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files));
-  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root));
-  return refuse_other_kinds_in_stage(stage, journal);
+  for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files, fs));
+  if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root, fs));
+  return refuse_other_kinds_in_stage(stage, journal, fs);
 }
 
 }  // namespace wick

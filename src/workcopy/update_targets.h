@@ -7,17 +7,18 @@
 #include <filesystem>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_request.h"
 
 namespace wick {
 
-Status check_update_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update);
+Status check_update_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update, FileSystem& fs);
 
 // Also: `.glimmerwick` and the staging directory are directories of their
 // own, no link lies on the way to a staged file that is moved, and, where
 // the switch may keep a save, the record of kept saves can be written.
-Status check_journal_targets(const std::filesystem::path& root, const UpdateJournal& journal);
+Status check_journal_targets(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs);
 
 // Before the journal commits the update: every directory the switch
 // changes may be written (the nearest one that exists, of a directory the
@@ -25,6 +26,6 @@ Status check_journal_targets(const std::filesystem::path& root, const UpdateJour
 // may keep a save, and every staged file the journal names is in the
 // staging directory, so that a switch that could not be made fails with nothing
 // changed.
-Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJournal& journal);
+Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJournal& journal, FileSystem& fs);
 
 }  // namespace wick

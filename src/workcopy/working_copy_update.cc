@@ -8,6 +8,7 @@
 #include "workcopy/change_time_trust.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/file_access.h"
+#include "workcopy/file_system_abilities.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
@@ -36,26 +37,29 @@ UpdateJournal journal_of(const WorkingCopyUpdate& update) {
 }  // namespace
 
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook, const NoteSink& warn) {
+                                            const UpdateStepHook& hook, const NoteSink& warn, FileSystem& fs) {
   // A switch still journaled would be lost with its journal.
-  if (has_update_journal(root)) {
+  if (has_update_journal(root, fs)) {
     return Error("an interrupted update of " + root.string() + " is not completed yet");
   }
-  WICK_TRY(check_update_targets(root, update));
+  WICK_TRY(check_update_targets(root, update, fs));
   UpdateJournal journal = journal_of(update);
   // What the command decided on may have changed since it looked: found
   // now, nothing is written.
-  WICK_ASSIGN(TargetWatch watch, TargetWatch::look(root, journal.expected, update.guard.seen(), update.change_time));
+  WICK_ASSIGN(TargetWatch watch,
+              TargetWatch::look(root, journal.expected, update.guard.seen(), update.change_time, fs));
   if (!watch.changed_at_first_look().empty()) {
     return changed_while_running(watch.changed_at_first_look(), journal.running);
   }
   StepGate gate(hook);
   WICK_TRY(gate.pass("stage"));
   const std::filesystem::path marker = root / kMarkerDir;
-  WICK_TRY(make_directories(marker));
-  WICK_ASSIGN(UpdateStaging staging, UpdateStaging::create(marker, gate));
+  WICK_TRY(make_directories(marker, fs));
+  WICK_ASSIGN(UpdateStaging staging, UpdateStaging::create(marker, gate, fs));
+  // Asked once, of the directory the update moves its files from.
+  const FileSystemAbilities can = probe_abilities(fs, staging.path());
   ChangeTimeTrust trust(staging.path(), update.change_time);
-  WICK_TRY(stage_update(staging.path(), root, update, gate, trust));
+  WICK_TRY(stage_update(staging.path(), root, update, gate, trust, fs));
   if (!journal.expected.empty()) watch.trust_stamps(trust);
 
   journal.stage = staging.path().filename().string();
@@ -64,15 +68,16 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   // tell; a save after it is kept beside its target.
   WICK_ASSIGN(std::vector<std::string> changed, watch.changed_now(root));
   if (!changed.empty()) return changed_while_running(changed, journal.running);
-  WICK_TRY(check_switch_can_be_made(root, journal));
-  WICK_TRY(write_update_journal(root, journal));
+  WICK_TRY(check_switch_can_be_made(root, journal, fs));
+  WICK_TRY(write_update_journal(root, journal, fs));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.
   staging.release();
-  Result<KeptSaves> switched = switch_update(root, journal, gate, watch, warn);
+  Result<KeptSaves> switched = switch_update(fs, can, root, journal, gate, watch, warn);
   if (switched || gate.stopped()) return switched;
   // Files kept before the failure stay where they are, named with it.
-  std::string failure = half_done_advice(std::move(switched).error(), journal.what, root, journal.stage).to_string();
+  std::string failure =
+      half_done_advice(std::move(switched).error(), journal.what, root, journal.stage, fs).to_string();
   for (const KeptSave& kept : kept_during(root, journal.stage, {})) failure += "\n" + kept_save_warning(kept);
   return Error(std::move(failure));
 }

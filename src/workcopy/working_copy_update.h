@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
 #include "workcopy/update_request.h"
@@ -32,8 +33,9 @@ namespace wick {
 // again just before the journal is written, then each once more at its
 // own switch: gives the files found changed then and kept beside their
 // targets. `warn` hears how the switch was made, where the operator should
-// know it (update_switch.h).
+// know it (update_switch.h). Every call of the update goes to `fs`.
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook = {}, const NoteSink& warn = {});
+                                            const UpdateStepHook& hook = {}, const NoteSink& warn = {},
+                                            FileSystem& fs = real_file_system());
 
 }  // namespace wick

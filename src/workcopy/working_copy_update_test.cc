@@ -14,7 +14,7 @@
 #include "workcopy/clean_file_record.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/settle_working_copy.h"
-#include "workcopy/testing/refused_calls.h"
+#include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_switch.h"
@@ -22,8 +22,9 @@
 namespace wick {
 namespace {
 
-using testing::Refused;
-using testing::RefusedCalls;
+using testing::FileSystemKind;
+using testing::PlayedFileSystem;
+using testing::PlayedKind;
 using testing::ScratchDir;
 
 // The reason of a refusal, without what the operator is told to do next.
@@ -90,8 +91,10 @@ TEST(WorkingCopyUpdateTest, TheStepsOfACheckout) {
                                              "switch layers/gone/b.toml",
                                              "write layers/a.toml",
                                              "switch layers/a.toml",
+                                             "exchanged layers/a.toml",
                                              "write routes/c.toml",
                                              "switch routes/c.toml",
+                                             "exchanged routes/c.toml",
                                              "write routes/deep/d.toml",
                                              "switch routes/deep/d.toml",
                                              "base",
@@ -208,42 +211,32 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
 // once, whoever makes the switch; where links are made, it says nothing,
 // with the exchange or without it.
 TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
-  struct Row {
-    std::string name;
-    std::optional<Refused> refused;
-    bool warned;
-  };
-  const std::vector<Row> rows = {
-      {"this file system", std::nullopt, false},
-      {"without the exchange", Refused::Exchange, false},
-      {"without link", Refused::Link, false},
-      {"without exchange or link", Refused::ExchangeAndLink, true},
-  };
-  for (const Row& row : rows) {
-    const RefusedCalls refused(row.refused);
+  for (const PlayedKind& row : testing::file_system_kinds()) {
+    const bool warned = row.kind == FileSystemKind::NoExchangeNoLink;
     ScratchDir dir;
+    PlayedFileSystem played(row.kind, dir / "layers");
     set_up_old(dir);
     std::vector<std::string> warnings;
     const NoteSink warn = [&warnings](const std::string& line) { warnings.push_back(line); };
-    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, {}, warn).ok()) << row.name;
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, {}, warn, played).ok()) << row.name;
     const std::string warning =
         "warning: " + dir.path().string() +
         " is on a file system that can neither link files nor rename one without replacing another: the pull put new "
         "files in with a rename that looks first, and a file saved there at that very moment is replaced unseen";
-    EXPECT_EQ(warnings, row.warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << row.name;
+    EXPECT_EQ(warnings, warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << row.name;
 
     // The command that completes a killed one's switch says it after its note.
     ScratchDir killed;
+    PlayedFileSystem played_killed(row.kind, killed / "layers");
     set_up_old(killed);
-    ASSERT_FALSE(
-        check_out_revision(killed.path(), 2, kJournalNew, std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
-            .ok())
+    ASSERT_FALSE(check_out_revision(killed.path(), 2, kJournalNew, std::nullopt,
+                                    act_at("write layers/a.toml", StepAction::Stop), {}, played_killed)
+                     .ok())
         << row.name;
-    auto note = settle_working_copy(killed.path());
+    auto note = settle_working_copy(killed.path(), played_killed);
     ASSERT_TRUE(note.ok()) << row.name << ": " << note.error().to_string();
     const std::string completed = "note: completed an interrupted checkout of r2 in " + killed.path().string();
-    EXPECT_EQ(*note, row.warned ? completed + "\n" + without_link_warning(killed.path(), "pull") : completed)
-        << row.name;
+    EXPECT_EQ(*note, warned ? completed + "\n" + without_link_warning(killed.path(), "pull") : completed) << row.name;
   }
 }
 

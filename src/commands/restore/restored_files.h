@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "workcopy/expected_content.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
 #include "workcopy/overlay.h"
@@ -21,7 +22,7 @@ namespace wick {
 // the restore with nothing written, or, saved after the update was
 // committed, is kept beside as "{file}.saved-during-restore".
 Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, Overlay files,
-                                       LookedTargets looked, const UpdateStepHook& hook = {},
-                                       const NoteSink& warn = {});
+                                       LookedTargets looked, const UpdateStepHook& hook = {}, const NoteSink& warn = {},
+                                       FileSystem& fs = real_file_system());
 
 }  // namespace wick

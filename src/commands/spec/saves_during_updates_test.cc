@@ -27,7 +27,7 @@
 #include "workcopy/rebase_working_copy.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
-#include "workcopy/testing/refused_calls.h"
+#include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
@@ -36,8 +36,9 @@ namespace wick {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Refused;
-using testing::RefusedCalls;
+using testing::FileSystemKind;
+using testing::PlayedFileSystem;
+using testing::PlayedKind;
 using testing::ScratchDir;
 
 // Every regular file below `dir`, by relative path, but the record of kept
@@ -65,7 +66,7 @@ struct Command {
   // As its messages name it.
   std::string name;
   std::function<void(const ScratchDir&)> set_up;
-  std::function<Result<KeptSaves>(const ScratchDir&, const UpdateStepHook&)> run;
+  std::function<Result<KeptSaves>(const ScratchDir&, const UpdateStepHook&, FileSystem&)> run;
 };
 
 const ImportSource kImportSource{"telegraf", "/hosts/web-01/telegraf.d"};
@@ -82,16 +83,16 @@ void check_out_before(const ScratchDir& dir) { ASSERT_TRUE(check_out_revision(di
 const std::vector<Command>& updating_commands() {
   static const std::vector<Command> all = {
       {"pull", check_out_before,
-       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
-         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook));
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
+         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook, {}, fs));
          return checked_out.kept;
        }},
       {"rebase", check_out_before,
-       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
          WICK_ASSIGN(SpecTree base, scan_spec_tree(base_tree_dir(dir.path())));
          WICK_ASSIGN(SpecTree working, scan_spec_tree(dir.path()));
          WICK_ASSIGN(RebasedWorkingCopy rebased,
-                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, hook));
+                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, hook, {}, fs));
          return rebased.kept;
        }},
       // An earlier import of the same source wrote the files before.
@@ -100,22 +101,22 @@ const std::vector<Command>& updating_commands() {
          ASSERT_TRUE(check_out_revision(dir.path(), 1, {}).ok());
          ASSERT_TRUE(plan_and_write_import(dir.path(), import_of(kBefore), "import", dir.path()).ok());
        },
-       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
          WICK_ASSIGN(ImportWritten written,
-                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook));
+                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook, {}, fs));
          return written.kept;
        }},
       // The files as a revision has them, fetched after the command looked
       // at what it replaces; the base stays.
       {"restore", check_out_before,
-       [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
          Overlay files;
          for (const auto& [path, content] : kBefore) files.emplace(path, std::nullopt);
          for (const auto& [path, content] : kAfter) files.insert_or_assign(path, content);
          std::vector<std::string> paths;
          for (const auto& [path, content] : files) paths.push_back(path);
          WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths));
-         return write_restored_files(dir.path(), 2, files, std::move(looked), hook);
+         return write_restored_files(dir.path(), 2, files, std::move(looked), hook, {}, fs);
        }},
   };
   return all;
@@ -136,25 +137,18 @@ UpdateStepHook save_at(const ScratchDir& dir, const std::string& step, const std
 std::map<std::string, std::string> undisturbed(const Command& command) {
   ScratchDir dir;
   command.set_up(dir);
-  EXPECT_TRUE(command.run(dir, {}).ok()) << command.name;
+  EXPECT_TRUE(command.run(dir, {}, real_file_system()).ok()) << command.name;
   return files_below(dir);
 }
 
-// The file systems every rule below holds on: this one, and it played as
-// one that cannot exchange two files, or link them, or do either.
-struct FileSystem {
-  std::string name;
-  std::optional<Refused> refused;
-};
-
-const std::vector<FileSystem>& file_systems() {
-  static const std::vector<FileSystem> all = {
-      {"", std::nullopt},
-      {" without the exchange", Refused::Exchange},
-      {" without link", Refused::Link},
-      {" without exchange or link", Refused::ExchangeAndLink},
-  };
-  return all;
+// The file systems every rule below holds on: this one, and each kind
+// played on it that takes a target into the stage as it switches it. A
+// mount inside the working copy switches its files by a copy instead; its
+// rows are those of the working copy's own tests.
+std::vector<PlayedKind> file_systems() {
+  std::vector<PlayedKind> kinds = testing::file_system_kinds();
+  std::erase_if(kinds, [](const PlayedKind& kind) { return kind.kind == FileSystemKind::MountInside; });
+  return kinds;
 }
 
 // The steps of an undisturbed run of `command`.
@@ -166,19 +160,19 @@ std::vector<std::string> steps_of(const Command& command) {
     steps.emplace_back(step);
     return StepAction::Go;
   };
-  EXPECT_TRUE(command.run(dir, record).ok()) << command.name;
+  EXPECT_TRUE(command.run(dir, record, real_file_system()).ok()) << command.name;
   return steps;
 }
 
 // `note`, from a command that completed an update, without the warning
 // that a switch on a file system without links adds, which is checked
 // here: there only, and once.
-std::string without_link_note(std::string note, const FileSystem& file_system, const fs::path& dir,
+std::string without_link_note(std::string note, const PlayedKind& file_system, const fs::path& dir,
                               const std::string& running) {
   const std::string line = "\n" + without_link_warning(dir, running);
   const std::size_t at = note.find(line);
   if (at == std::string::npos) return note;
-  EXPECT_EQ(file_system.refused, Refused::ExchangeAndLink) << file_system.name << ": " << note;
+  EXPECT_EQ(file_system.kind, FileSystemKind::NoExchangeNoLink) << file_system.name << ": " << note;
   note.erase(at, line.size());
   EXPECT_EQ(note.find(line), std::string::npos) << file_system.name << ": " << note;
   return note;
@@ -213,17 +207,17 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
       {"finish",                  "layers/new.toml",  Outcome::InPlace},
   };
   // clang-format on
-  for (const FileSystem& file_system : file_systems()) {
-    const RefusedCalls refused(file_system.refused);
+  for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " saved at " + row.step;
         ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
         command.set_up(dir);
         std::map<std::string, std::string> expected = files_below(dir);
         bool saved = false;
-        const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved));
+        const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved), played);
         ASSERT_TRUE(saved) << trace;
         const std::string kept_as = row.saved + ".saved-during-" + command.name;
         switch (row.outcome) {
@@ -383,23 +377,23 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
       {"appended as its new file is put in, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
        "put in layers/a.toml", Outcome::KeptBeside, "a1\n" + kSaved},
   };
-  for (const FileSystem& file_system : file_systems()) {
-    const RefusedCalls refused(file_system.refused);
+  for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
         // The exchange puts the new file in as it takes the target away,
         // in one step.
-        if (!file_system.refused && row.saved_at.starts_with("put in ")) continue;
+        if (file_system.kind == FileSystemKind::Local && row.saved_at.starts_with("put in ")) continue;
         const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
         command.set_up(dir);
         SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
           save.at(at);
           return StepAction::Go;
         };
-        const Result<KeptSaves> ran = command.run(dir, hook);
+        const Result<KeptSaves> ran = command.run(dir, hook, played);
         save.close();
         const bool saved = save.saved();
         EXPECT_TRUE(saved) << trace;
@@ -462,13 +456,13 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
       {"a file switched already", "write layers/new.toml", "layers/a.toml", false},
       {"a target holding its staged bytes", "write layers/new.toml", "layers/new.toml", false, true},
   };
-  for (const FileSystem& file_system : file_systems()) {
-    const RefusedCalls refused(file_system.refused);
+  for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
         const std::string trace = command.name + file_system.name + ", " + row.name;
         ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
         command.set_up(dir);
         bool saved = false;
         const UpdateStepHook hook = [&](std::string_view at) {
@@ -484,9 +478,9 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
           saved = true;
           return StepAction::Stop;
         };
-        ASSERT_FALSE(command.run(dir, hook).ok()) << trace;
+        ASSERT_FALSE(command.run(dir, hook, played).ok()) << trace;
         ASSERT_TRUE(saved) << trace;
-        auto note = settle_working_copy(dir.path());
+        auto note = settle_working_copy(dir.path(), played);
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
         if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
         ASSERT_TRUE(note->has_value()) << trace;
@@ -523,7 +517,7 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
         if (at == "write layers/new.toml") return then;
         return save(at);
       };
-      const Result<KeptSaves> ran = command.run(dir, hook);
+      const Result<KeptSaves> ran = command.run(dir, hook, real_file_system());
       ASSERT_TRUE(saved) << trace;
       ASSERT_FALSE(ran.ok()) << trace;
       const KeptSave kept{"layers/a.toml", "layers/a.toml.saved-during-" + command.name, command.name};
@@ -585,8 +579,7 @@ class AppendsBeforeAKill {
 // after its look.
 TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
   const std::vector<std::string> appended = {"layers/a.toml", "layers/gone.toml"};
-  for (const FileSystem& file_system : file_systems()) {
-    const RefusedCalls refused(file_system.refused);
+  for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
       const std::vector<std::string> steps = steps_of(command);
       const std::map<std::string, std::string> after = undisturbed(command);
@@ -596,12 +589,13 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
       for (auto step = last_look + 1; step != steps.end(); ++step) {
         const std::string trace = command.name + file_system.name + ", killed at " + *step;
         ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
         command.set_up(dir);
         AppendsBeforeAKill appends(dir.path(), appended, *step);
-        const Result<KeptSaves> ran = command.run(dir, appends.hook());
+        const Result<KeptSaves> ran = command.run(dir, appends.hook(), played);
         appends.close();
         ASSERT_FALSE(ran.ok()) << trace;
-        auto note = settle_working_copy(dir.path());
+        auto note = settle_working_copy(dir.path(), played);
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
         if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
         std::map<std::string, std::string> expected = after;
@@ -653,26 +647,26 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
       {"kept as it went with the stage, then the next release killed", "layers/a.toml", Save::Append,
        "write layers/a.toml", "release layers/a.toml", "a1\n" + kSaved, "release layers/gone.toml"},
   };
-  for (const FileSystem& file_system : file_systems()) {
-    const RefusedCalls refused(file_system.refused);
+  for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
       for (const Row& row : rows) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         const std::string killed_at = row.killed_at.empty() ? "keep " + row.saved : row.killed_at;
         ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
         command.set_up(dir);
         SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
           save.at(at);
           return at == killed_at ? StepAction::Stop : StepAction::Go;
         };
-        const Result<KeptSaves> ran = command.run(dir, hook);
+        const Result<KeptSaves> ran = command.run(dir, hook, played);
         save.close();
         ASSERT_TRUE(save.saved()) << trace;
         ASSERT_FALSE(ran.ok()) << trace;
         EXPECT_EQ(ran.error().to_string(), "stopped before " + killed_at) << trace;
-        auto note = settle_working_copy(dir.path());
+        auto note = settle_working_copy(dir.path(), played);
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
         if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
         const KeptSave kept{row.saved, row.saved + ".saved-during-" + command.name, command.name};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 #include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
@@ -30,7 +31,8 @@ namespace wick {
 // targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
                                     const ImportPlan& plan, std::string what, SaveGuard guard,
-                                    const UpdateStepHook& hook = {}, const NoteSink& warn = {});
+                                    const UpdateStepHook& hook = {}, const NoteSink& warn = {},
+                                    FileSystem& fs = real_file_system());
 
 struct ImportWritten {
   ImportPlan plan;
@@ -45,6 +47,6 @@ struct ImportWritten {
 // caller holds the working copy's exclusive lock.
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
                                             const std::filesystem::path& cwd, const UpdateStepHook& hook = {},
-                                            const NoteSink& warn = {});
+                                            const NoteSink& warn = {}, FileSystem& fs = real_file_system());
 
 }  // namespace wick

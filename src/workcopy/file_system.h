@@ -1,0 +1,68 @@
+// The file system a working copy lies on, as its updates see it: every
+// call that names a path of the working copy goes through this interface,
+// so that the program runs on the real one and its tests on stand-ins that
+// answer as other kinds of file systems do (a FUSE one, one that cannot
+// exchange or link files, another file system mounted inside the working
+// copy). What a file system can do is asked once per update
+// (file_system_abilities.h), not found out from each call's error.
+//
+// Each call gives 0 or the error number the system answered (an errno
+// value); descriptors it opens are the caller's to close.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace wick {
+
+enum class RenameMode {
+  // Over whatever lies at the new name (rename).
+  Replacing,
+  // Fails with EEXIST where anything lies there (RENAME_NOREPLACE).
+  NotReplacing,
+  // The two names swap their files (RENAME_EXCHANGE).
+  Exchanging,
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The status of what lies at `path`, a symbolic link not followed.
+  virtual int lstat(const std::filesystem::path& path, struct stat& st) = 0;
+  // open(2) with `flags` and O_CLOEXEC; the new descriptor in `fd`.
+  virtual int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) = 0;
+  virtual int make_directory(const std::filesystem::path& dir) = 0;
+  // mkdtemp(3): `pattern` ends in "XXXXXX", which become the new name.
+  virtual int make_unique_directory(std::string& pattern) = 0;
+  virtual int remove_directory(const std::filesystem::path& dir) = 0;
+  virtual int unlink(const std::filesystem::path& path) = 0;
+  virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to, RenameMode mode) = 0;
+  virtual int link(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // The names in `dir`, "." and ".." left out, in the order the system
+  // gives them.
+  virtual int list_directory(const std::filesystem::path& dir, std::vector<std::string>& names) = 0;
+  // 0 where this process may make and remove entries in `dir`.
+  virtual int check_writable(const std::filesystem::path& dir) = 0;
+  // Makes the entries of `dir` durable; a file system that cannot sync a
+  // directory is no error.
+  virtual void sync_directory(const std::filesystem::path& dir) = 0;
+  // Replaces the file at `path` whole, as core's replace_file_atomically
+  // does (a temporary file beside it, synced, renamed over it); the error
+  // names `path`.
+  virtual Status replace_file(const std::filesystem::path& path, std::string_view bytes,
+                              std::optional<mode_t> mode = std::nullopt) = 0;
+};
+
+// The file system of the machine, as the program uses it.
+FileSystem& real_file_system();
+
+}  // namespace wick

@@ -1,0 +1,79 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/atomic_file.h"
+#include "workcopy/file_system.h"
+
+namespace wick {
+namespace {
+
+int real_answer(int result) { return result == 0 ? 0 : errno; }
+
+// The calls as the kernel answers them.
+class RealFileSystem final : public FileSystem {
+ public:
+  int lstat(const std::filesystem::path& path, struct stat& st) override {
+    return real_answer(::lstat(path.c_str(), &st));
+  }
+
+  int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) override {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    return fd < 0 ? errno : 0;
+  }
+
+  int make_directory(const std::filesystem::path& dir) override { return real_answer(::mkdir(dir.c_str(), 0777)); }
+
+  int make_unique_directory(std::string& pattern) override { return ::mkdtemp(pattern.data()) == nullptr ? errno : 0; }
+
+  int remove_directory(const std::filesystem::path& dir) override { return real_answer(::rmdir(dir.c_str())); }
+
+  int unlink(const std::filesystem::path& path) override { return real_answer(::unlink(path.c_str())); }
+
+  int rename(const std::filesystem::path& from, const std::filesystem::path& to, RenameMode mode) override {
+    if (mode == RenameMode::Replacing) return real_answer(::rename(from.c_str(), to.c_str()));
+    const unsigned flags = mode == RenameMode::Exchanging ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    return real_answer(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags));
+  }
+
+  int link(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return real_answer(::link(from.c_str(), to.c_str()));
+  }
+
+  int list_directory(const std::filesystem::path& dir, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(stream);
+    return error;
+  }
+
+  int check_writable(const std::filesystem::path& dir) override {
+    return real_answer(::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS));
+  }
+
+  void sync_directory(const std::filesystem::path& dir) override { wick::sync_directory(dir); }
+
+  Status replace_file(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) override {
+    return replace_file_atomically(path, bytes, mode);
+  }
+};
+
+}  // namespace
+
+FileSystem& real_file_system() {
+  static RealFileSystem real;
+  return real;
+}
+
+}  // namespace wick

@@ -1,0 +1,172 @@
+#include "workcopy/testing/played_file_system.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace wick::testing {
+namespace {
+
+bool refuses_flags(FileSystemKind kind) {
+  return kind == FileSystemKind::NoExchange || kind == FileSystemKind::NoExchangeNoLink || kind == FileSystemKind::Fuse;
+}
+
+bool refuses_link(FileSystemKind kind) {
+  return kind == FileSystemKind::NoLink || kind == FileSystemKind::NoExchangeNoLink;
+}
+
+std::filesystem::path canonical_or_as_is(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : canonical;
+}
+
+// True when a descriptor of this process, where every program of a test
+// runs, is open on the file `path` names (by that name, as FUSE tracks
+// open files by the name they were opened through, renames followed).
+bool held_open(const std::filesystem::path& path) {
+  const std::string named = canonical_or_as_is(path).string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+    char target[4096];
+    const ssize_t n = ::readlink(it->path().c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)) == named) return true;
+  }
+  return false;
+}
+
+bool is_below(const std::filesystem::path& path, const std::filesystem::path& dir) {
+  const std::filesystem::path relative = path.lexically_normal().lexically_relative(dir.lexically_normal());
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted)
+    : kind_(kind), mounted_(std::move(mounted)), real_(real_file_system()) {}
+
+bool PlayedFileSystem::is_mount_point(const std::filesystem::path& path) const {
+  return kind_ == FileSystemKind::MountInside && path.lexically_normal() == mounted_.lexically_normal();
+}
+
+bool PlayedFileSystem::crosses_mount(const std::filesystem::path& from, const std::filesystem::path& to) const {
+  if (kind_ != FileSystemKind::MountInside) return false;
+  const auto inside = [&](const std::filesystem::path& path) {
+    return is_mount_point(path) || is_below(path, mounted_);
+  };
+  return inside(from) != inside(to);
+}
+
+void PlayedFileSystem::remove_closed_hidden() {
+  if (kind_ != FileSystemKind::Fuse) return;
+  std::erase_if(hidden_, [&](const std::filesystem::path& hidden) {
+    if (held_open(hidden)) return false;
+    real_.unlink(hidden);
+    return true;
+  });
+}
+
+bool PlayedFileSystem::hide_if_open(const std::filesystem::path& path) {
+  if (kind_ != FileSystemKind::Fuse || !held_open(path)) return false;
+  char name[40];
+  std::snprintf(name, sizeof name, ".fuse_hidden%016llx", static_cast<unsigned long long>(next_hidden_++));
+  const std::filesystem::path hidden = path.parent_path() / name;
+  if (real_.rename(path, hidden, RenameMode::Replacing) != 0) return false;
+  std::replace(hidden_.begin(), hidden_.end(), path, hidden);
+  if (std::find(hidden_.begin(), hidden_.end(), hidden) == hidden_.end()) hidden_.push_back(hidden);
+  return true;
+}
+
+std::vector<std::filesystem::path> PlayedFileSystem::hidden_files() {
+  remove_closed_hidden();
+  return hidden_;
+}
+
+int PlayedFileSystem::lstat(const std::filesystem::path& path, struct stat& st) {
+  remove_closed_hidden();
+  return real_.lstat(path, st);
+}
+
+int PlayedFileSystem::open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) {
+  remove_closed_hidden();
+  return real_.open(path, flags, mode, fd);
+}
+
+int PlayedFileSystem::make_directory(const std::filesystem::path& dir) {
+  remove_closed_hidden();
+  return real_.make_directory(dir);
+}
+
+int PlayedFileSystem::make_unique_directory(std::string& pattern) {
+  remove_closed_hidden();
+  return real_.make_unique_directory(pattern);
+}
+
+int PlayedFileSystem::remove_directory(const std::filesystem::path& dir) {
+  remove_closed_hidden();
+  if (is_mount_point(dir)) return EBUSY;
+  return real_.remove_directory(dir);
+}
+
+int PlayedFileSystem::unlink(const std::filesystem::path& path) {
+  remove_closed_hidden();
+  if (hide_if_open(path)) return 0;
+  return real_.unlink(path);
+}
+
+int PlayedFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to, RenameMode mode) {
+  remove_closed_hidden();
+  if (is_mount_point(from) || is_mount_point(to)) return EBUSY;
+  if (crosses_mount(from, to)) return EXDEV;
+  if (mode != RenameMode::Replacing && refuses_flags(kind_)) return EINVAL;
+  if (mode == RenameMode::Replacing) hide_if_open(to);
+  return real_.rename(from, to, mode);
+}
+
+int PlayedFileSystem::link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  remove_closed_hidden();
+  if (crosses_mount(from, to)) return EXDEV;
+  if (refuses_link(kind_)) return EPERM;
+  return real_.link(from, to);
+}
+
+int PlayedFileSystem::list_directory(const std::filesystem::path& dir, std::vector<std::string>& names) {
+  remove_closed_hidden();
+  return real_.list_directory(dir, names);
+}
+
+int PlayedFileSystem::check_writable(const std::filesystem::path& dir) {
+  remove_closed_hidden();
+  return real_.check_writable(dir);
+}
+
+void PlayedFileSystem::sync_directory(const std::filesystem::path& dir) {
+  remove_closed_hidden();
+  real_.sync_directory(dir);
+}
+
+Status PlayedFileSystem::replace_file(const std::filesystem::path& path, std::string_view bytes,
+                                      std::optional<mode_t> mode) {
+  remove_closed_hidden();
+  // The temporary file lies beside the file it replaces, on its file
+  // system; a program holding the old file open keeps it hidden.
+  hide_if_open(path);
+  return real_.replace_file(path, bytes, mode);
+}
+
+const std::vector<PlayedKind>& file_system_kinds() {
+  static const std::vector<PlayedKind> all = {
+      {"", FileSystemKind::Local},
+      {" without the exchange", FileSystemKind::NoExchange},
+      {" without link", FileSystemKind::NoLink},
+      {" without exchange or link", FileSystemKind::NoExchangeNoLink},
+      {" on FUSE", FileSystemKind::Fuse},
+      {" with layers mounted inside", FileSystemKind::MountInside},
+  };
+  return all;
+}
+
+}  // namespace wick::testing

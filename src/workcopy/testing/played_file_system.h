@@ -1,0 +1,84 @@
+// File systems of other kinds, played on this machine's for the tests of
+// the working copy's updates: each answers the calls of FileSystem as that
+// kind does, on the real files below a test's directory, so that the same
+// update runs over each kind and a rule is held over all of them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "workcopy/file_system.h"
+
+namespace wick::testing {
+
+enum class FileSystemKind {
+  // This machine's, as it is.
+  Local,
+  // renameat2's flags refused with EINVAL, as FUSE file systems answer.
+  NoExchange,
+  // link refused with EPERM.
+  NoLink,
+  NoExchangeNoLink,
+  // As libfuse's high-level file systems (sshfs, bindfs ...): renameat2's
+  // flags refused; a file a program holds open is renamed, where an unlink
+  // or a rename over it would remove it, to ".fuse_hiddenNNNNNNNNNNNNNNNN"
+  // in its directory, and removed only once it is closed; an unlink of that
+  // name makes another.
+  Fuse,
+  // Another file system mounted at `mounted` inside the working copy:
+  // renames and links into or out of it answer EXDEV, and the mount point
+  // itself cannot be removed or renamed (EBUSY).
+  MountInside,
+};
+
+class PlayedFileSystem final : public FileSystem {
+ public:
+  // `mounted` is the mount point of MountInside.
+  explicit PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted = {});
+
+  int lstat(const std::filesystem::path& path, struct stat& st) override;
+  int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) override;
+  int make_directory(const std::filesystem::path& dir) override;
+  int make_unique_directory(std::string& pattern) override;
+  int remove_directory(const std::filesystem::path& dir) override;
+  int unlink(const std::filesystem::path& path) override;
+  int rename(const std::filesystem::path& from, const std::filesystem::path& to, RenameMode mode) override;
+  int link(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  int list_directory(const std::filesystem::path& dir, std::vector<std::string>& names) override;
+  int check_writable(const std::filesystem::path& dir) override;
+  void sync_directory(const std::filesystem::path& dir) override;
+  Status replace_file(const std::filesystem::path& path, std::string_view bytes,
+                      std::optional<mode_t> mode = std::nullopt) override;
+
+  // The hidden names a FUSE file system has made for files still open.
+  std::vector<std::filesystem::path> hidden_files();
+
+ private:
+  // FUSE: renames the open file at `path` to a hidden name; false when
+  // no program holds it open.
+  bool hide_if_open(const std::filesystem::path& path);
+  // FUSE: removes the hidden files whose programs have closed them, as
+  // FUSE does at their last close.
+  void remove_closed_hidden();
+  bool crosses_mount(const std::filesystem::path& from, const std::filesystem::path& to) const;
+  bool is_mount_point(const std::filesystem::path& path) const;
+
+  FileSystemKind kind_;
+  std::filesystem::path mounted_;
+  FileSystem& real_;
+  std::uint64_t next_hidden_ = 1;
+  std::vector<std::filesystem::path> hidden_;
+};
+
+struct PlayedKind {
+  // For a test's trace: "" for the local one, else " on ..." .
+  std::string name;
+  FileSystemKind kind;
+};
+
+// Every kind, the local one first.
+const std::vector<PlayedKind>& file_system_kinds();
+
+}  // namespace wick::testing
