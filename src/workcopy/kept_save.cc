@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,30 @@ std::string with_suffix(const std::string& spec_path, const std::string& suffix)
   return spec_path.substr(0, end) + suffix;
 }
 
+// Copies the file at `from` to `to`, a new file on another file system
+// (a target's directory mounted inside the working copy, the file taken
+// into the stage before it was), made durable, then removes `from`; false,
+// and nothing done, where a file lies at `to` already.
+Result<bool> copy_across(FileSystem& fs, const std::filesystem::path& from, const std::filesystem::path& to) {
+  struct stat st;
+  if (const int error = fs.lstat(from, st); error != 0) return reading_error(system_error(error), from);
+  WICK_ASSIGN(const std::string bytes, with_reading_context(read_regular_file(from, fs), from));
+  int fd = -1;
+  if (const int error = fs.open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, fd); error != 0) {
+    if (error == EEXIST) return false;
+    return writing_error(system_error(error), to);
+  }
+  Status written = write_all_fd(fd, bytes);
+  if (written && (::fchmod(fd, st.st_mode & 07777) != 0 || ::fsync(fd) != 0)) written = system_error(errno);
+  ::close(fd);
+  if (!written) {
+    fs.unlink(to);
+    return writing_error(std::move(written).error(), to);
+  }
+  if (const int error = fs.unlink(from); error != 0) return writing_error(system_error(error), from);
+  return true;
+}
+
 }  // namespace
 
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
@@ -57,6 +82,11 @@ Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::pa
     if (moved == 0) return std::optional<KeptSave>(kept);
     // Removed meanwhile: nothing to keep.
     if (moved == ENOENT) return std::optional<KeptSave>();
+    if (moved == EXDEV) {
+      WICK_ASSIGN(const bool copied, copy_across(fs, from, root / kept_as));
+      if (copied) return std::optional<KeptSave>(kept);
+      continue;
+    }
     if (moved != EEXIST) return writing_error(system_error(moved), root / kept_as);
   }
   return writing_error(Error("every name for a kept file is taken"), root / with_suffix(spec_path, suffix));
