@@ -153,7 +153,9 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
 }
 
 bool awaits_release(const std::filesystem::path& root, std::string_view stage, FileSystem& fs) {
-  return is_regular_file_no_follow(root / set_aside_journal_relative(stage), fs);
+  // Whatever lies there, a link, a directory or a FIFO included: its reader
+  // refuses what is no journal, as it refuses it in the journal's place.
+  return exists_no_follow(root / set_aside_journal_relative(stage), fs);
 }
 
 Result<KeptSaves> release_switched_update(FileSystem& fs, const std::filesystem::path& root,

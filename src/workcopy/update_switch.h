@@ -46,7 +46,9 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
 // True when the staging directory `stage` (a name in `.glimmerwick`) holds
 // the journal of a switch that was made, set aside there until every file
 // the switch took away has had its last look: a command killed before
-// that left the rest undone.
+// that left the rest undone. Anything at the journal's place counts, so
+// that a stage whose journal is damaged or of another kind is never taken
+// for a leftover and removed with the saves in the files it took.
 bool awaits_release(const std::filesystem::path& root, std::string_view stage, FileSystem& fs = real_file_system());
 
 // Gives every file such a switch took away its last look, keeping beside

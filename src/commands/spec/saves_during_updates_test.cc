@@ -6,6 +6,7 @@
 // runs with the file saved at a chosen step; then the commands end to end,
 // with a file saved while the revision downloads.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,7 +67,8 @@ struct Command {
   // As its messages name it.
   std::string name;
   std::function<void(const ScratchDir&)> set_up;
-  std::function<Result<KeptSaves>(const ScratchDir&, const UpdateStepHook&, FileSystem&)> run;
+  // Runs the update on `fs`, its warnings to `warn`.
+  std::function<Result<KeptSaves>(const ScratchDir&, const UpdateStepHook&, FileSystem&, const NoteSink&)> run;
 };
 
 const ImportSource kImportSource{"telegraf", "/hosts/web-01/telegraf.d"};
@@ -83,16 +85,18 @@ void check_out_before(const ScratchDir& dir) { ASSERT_TRUE(check_out_revision(di
 const std::vector<Command>& updating_commands() {
   static const std::vector<Command> all = {
       {"pull", check_out_before,
-       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
-         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook, {}, fs));
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs,
+          const NoteSink& warn) -> Result<KeptSaves> {
+         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook, warn, fs));
          return checked_out.kept;
        }},
       {"rebase", check_out_before,
-       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs,
+          const NoteSink& warn) -> Result<KeptSaves> {
          WICK_ASSIGN(SpecTree base, scan_spec_tree(base_tree_dir(dir.path())));
          WICK_ASSIGN(SpecTree working, scan_spec_tree(dir.path()));
          WICK_ASSIGN(RebasedWorkingCopy rebased,
-                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, hook, {}, fs));
+                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, hook, warn, fs));
          return rebased.kept;
        }},
       // An earlier import of the same source wrote the files before.
@@ -101,22 +105,24 @@ const std::vector<Command>& updating_commands() {
          ASSERT_TRUE(check_out_revision(dir.path(), 1, {}).ok());
          ASSERT_TRUE(plan_and_write_import(dir.path(), import_of(kBefore), "import", dir.path()).ok());
        },
-       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs,
+          const NoteSink& warn) -> Result<KeptSaves> {
          WICK_ASSIGN(ImportWritten written,
-                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook, {}, fs));
+                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook, warn, fs));
          return written.kept;
        }},
       // The files as a revision has them, fetched after the command looked
       // at what it replaces; the base stays.
       {"restore", check_out_before,
-       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs) -> Result<KeptSaves> {
+       [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs,
+          const NoteSink& warn) -> Result<KeptSaves> {
          Overlay files;
          for (const auto& [path, content] : kBefore) files.emplace(path, std::nullopt);
          for (const auto& [path, content] : kAfter) files.insert_or_assign(path, content);
          std::vector<std::string> paths;
          for (const auto& [path, content] : files) paths.push_back(path);
          WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths));
-         return write_restored_files(dir.path(), 2, files, std::move(looked), hook, {}, fs);
+         return write_restored_files(dir.path(), 2, files, std::move(looked), hook, warn, fs);
        }},
   };
   return all;
@@ -133,11 +139,16 @@ UpdateStepHook save_at(const ScratchDir& dir, const std::string& step, const std
   };
 }
 
+// Does `action` as `step` comes; an empty `step` never comes.
+UpdateStepHook act_at_step(const std::string& step, StepAction action) {
+  return [step, action](std::string_view at) { return at == step ? action : StepAction::Go; };
+}
+
 // The files after an undisturbed run of `command`.
 std::map<std::string, std::string> undisturbed(const Command& command) {
   ScratchDir dir;
   command.set_up(dir);
-  EXPECT_TRUE(command.run(dir, {}, real_file_system()).ok()) << command.name;
+  EXPECT_TRUE(command.run(dir, {}, real_file_system(), {}).ok()) << command.name;
   return files_below(dir);
 }
 
@@ -151,16 +162,17 @@ std::vector<PlayedKind> file_systems() {
   return kinds;
 }
 
-// The steps of an undisturbed run of `command`.
-std::vector<std::string> steps_of(const Command& command) {
+// The steps of an undisturbed run of `command` on a file system of `kind`.
+std::vector<std::string> steps_of(const Command& command, FileSystemKind kind = FileSystemKind::Local) {
   ScratchDir dir;
+  PlayedFileSystem played(kind, dir / "layers");
   command.set_up(dir);
   std::vector<std::string> steps;
   const UpdateStepHook record = [&steps](std::string_view step) {
     steps.emplace_back(step);
     return StepAction::Go;
   };
-  EXPECT_TRUE(command.run(dir, record, real_file_system()).ok()) << command.name;
+  EXPECT_TRUE(command.run(dir, record, played, {}).ok()) << command.name;
   return steps;
 }
 
@@ -217,7 +229,7 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
         command.set_up(dir);
         std::map<std::string, std::string> expected = files_below(dir);
         bool saved = false;
-        const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved), played);
+        const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved), played, {});
         ASSERT_TRUE(saved) << trace;
         const std::string kept_as = row.saved + ".saved-during-" + command.name;
         switch (row.outcome) {
@@ -393,7 +405,7 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
           save.at(at);
           return StepAction::Go;
         };
-        const Result<KeptSaves> ran = command.run(dir, hook, played);
+        const Result<KeptSaves> ran = command.run(dir, hook, played, {});
         save.close();
         const bool saved = save.saved();
         EXPECT_TRUE(saved) << trace;
@@ -478,7 +490,7 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
           saved = true;
           return StepAction::Stop;
         };
-        ASSERT_FALSE(command.run(dir, hook, played).ok()) << trace;
+        ASSERT_FALSE(command.run(dir, hook, played, {}).ok()) << trace;
         ASSERT_TRUE(saved) << trace;
         auto note = settle_working_copy(dir.path(), played);
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
@@ -517,7 +529,7 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
         if (at == "write layers/new.toml") return then;
         return save(at);
       };
-      const Result<KeptSaves> ran = command.run(dir, hook, real_file_system());
+      const Result<KeptSaves> ran = command.run(dir, hook, real_file_system(), {});
       ASSERT_TRUE(saved) << trace;
       ASSERT_FALSE(ran.ok()) << trace;
       const KeptSave kept{"layers/a.toml", "layers/a.toml.saved-during-" + command.name, command.name};
@@ -592,7 +604,7 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         PlayedFileSystem played(file_system.kind, dir / "layers");
         command.set_up(dir);
         AppendsBeforeAKill appends(dir.path(), appended, *step);
-        const Result<KeptSaves> ran = command.run(dir, appends.hook(), played);
+        const Result<KeptSaves> ran = command.run(dir, appends.hook(), played, {});
         appends.close();
         ASSERT_FALSE(ran.ok()) << trace;
         auto note = settle_working_copy(dir.path(), played);
@@ -661,7 +673,7 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
           save.at(at);
           return at == killed_at ? StepAction::Stop : StepAction::Go;
         };
-        const Result<KeptSaves> ran = command.run(dir, hook, played);
+        const Result<KeptSaves> ran = command.run(dir, hook, played, {});
         save.close();
         ASSERT_TRUE(save.saved()) << trace;
         ASSERT_FALSE(ran.ok()) << trace;
@@ -680,6 +692,177 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
         KeptSaves recorded;
         for (const RecordedKeptSave& entry : *listed) recorded.push_back(entry.save);
         EXPECT_EQ(recorded, KeptSaves{kept}) << trace;
+      }
+    }
+  }
+}
+
+// The files every update below replaces or removes, which a program holds
+// open or appends to through a descriptor it opened before the update.
+const std::vector<std::string> kHeldFiles = {"layers/a.toml", "layers/gone.toml"};
+
+std::size_t times_in(const std::string& text, const std::string& part) {
+  std::size_t times = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++times;
+  return times;
+}
+
+// A program that holds open the files an update replaces and removes, as
+// an editor, a viewer or `tail -f` does: a FUSE file system does not remove
+// them while it holds them, but renames them to hidden names, and renames
+// them again at each removal. Killed at any step or not at all, the
+// command ends, and the next command ends and completes it; nothing is
+// lost; what cannot be removed of the stage is said once, and is no
+// leftover any command completes again; once the program lets go, the
+// next command removes it.
+TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
+  const std::string left_note = " is left in place, with ";
+  for (const PlayedKind& file_system : testing::file_system_kinds()) {
+    for (const Command& command : updating_commands()) {
+      std::vector<std::string> steps = steps_of(command, file_system.kind);
+      const auto journal_at = std::find(steps.begin(), steps.end(), "journal") - steps.begin();
+      ASSERT_LT(journal_at, static_cast<std::ptrdiff_t>(steps.size())) << command.name;
+      // Then a run that is not killed.
+      steps.emplace_back();
+      const std::map<std::string, std::string> after = undisturbed(command);
+      for (auto step = steps.begin(); step != steps.end(); ++step) {
+        const std::string trace = command.name + file_system.name + ", killed at " + (step->empty() ? "none" : *step);
+        ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
+        command.set_up(dir);
+        const std::map<std::string, std::string> before = files_below(dir);
+        std::vector<int> held;
+        for (const std::string& path : kHeldFiles) held.push_back(::open((dir / path).c_str(), O_RDONLY | O_CLOEXEC));
+        std::string said;
+        const NoteSink warn = [&said](const std::string& line) { said += line + "\n"; };
+        const Result<KeptSaves> ran = command.run(dir, act_at_step(*step, StepAction::Stop), played, warn);
+        EXPECT_EQ(ran.ok(), step->empty()) << trace;
+        // The next command, the program still holding the files.
+        auto note = settle_working_copy(dir.path(), played);
+        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        said += note->value_or("");
+        const bool switched = step->empty() || step - steps.begin() > journal_at;
+        const bool left = file_system.kind == FileSystemKind::Fuse && switched;
+        EXPECT_EQ(times_in(said, left_note), left ? 1u : 0u) << trace << ": " << said;
+        // And the one after it, which has nothing to complete.
+        auto next = settle_working_copy(dir.path(), played);
+        ASSERT_TRUE(next.ok()) << trace << ": " << next.error().to_string();
+        EXPECT_EQ(*next, std::nullopt) << trace;
+        for (int fd : held) ::close(fd);
+        ASSERT_TRUE(settle_working_copy(dir.path(), played).ok()) << trace;
+        EXPECT_FALSE(needs_settling(dir.path(), played)) << trace;
+        EXPECT_EQ(files_below(dir), switched ? after : before) << trace;
+      }
+    }
+  }
+}
+
+// A command killed at any step after its journal on one kind of file
+// system, each file it replaces and removes appended to just before the
+// kill through a descriptor opened before it, and completed by the next
+// command on another kind (the same directory reached through a FUSE mount
+// and then directly, or from another kernel): whatever way the completing
+// command switches, it goes on from what the stage holds, and keeps every
+// append whose file still had a name. The killing kinds are those that
+// take files into the stage; the switch is the same for every command,
+// which differ in what they stage, so the pull stands for them here.
+TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
+  const Command& pull = updating_commands().front();
+  const std::map<std::string, std::string> after = undisturbed(pull);
+  for (const PlayedKind& killing : file_systems()) {
+    const std::vector<std::string> steps = steps_of(pull, killing.kind);
+    const auto journal = std::find(steps.begin(), steps.end(), "journal");
+    ASSERT_NE(journal, steps.end());
+    for (const PlayedKind& completing : testing::file_system_kinds()) {
+      for (auto step = journal + 1; step != steps.end(); ++step) {
+        const std::string trace = "killed" + killing.name + " at " + *step + ", completed" + completing.name;
+        ScratchDir dir;
+        PlayedFileSystem killer(killing.kind, dir / "layers");
+        PlayedFileSystem completer(completing.kind, dir / "layers");
+        pull.set_up(dir);
+        AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
+        ASSERT_FALSE(pull.run(dir, appends.hook(), killer, {}).ok()) << trace;
+        appends.close();
+        auto note = settle_working_copy(dir.path(), completer);
+        EXPECT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        std::map<std::string, std::string> expected = after;
+        for (const std::string& path : kHeldFiles) {
+          // Appended after the file's last look had begun: gone with it.
+          if (std::find(steps.begin(), step, "release " + path) != step) continue;
+          expected[path + ".saved-during-pull"] = kBefore.at(path) + kSaved;
+        }
+        EXPECT_EQ(files_below(dir), expected) << trace;
+        EXPECT_FALSE(needs_settling(dir.path(), completer)) << trace;
+      }
+    }
+  }
+}
+
+// Puts something of another kind where a command killed after setting its
+// journal aside left it: the journal's place, or its whole stage moved
+// under another stage's name. Gives what was put there.
+std::string plant_instead_of_set_aside_journal(const fs::path& stage, int how) {
+  const fs::path journal = stage / "journal.json";
+  switch (how) {
+    case 0:
+      fs::rename(journal, stage / "journal.json.moved");
+      fs::create_symlink("journal.json.moved", journal);
+      return "a symbolic link";
+    case 1:
+      fs::remove(journal);
+      fs::create_directory(journal);
+      return "a directory";
+    case 2:
+      fs::remove(journal);
+      EXPECT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+      return "a FIFO";
+    default:
+      fs::rename(stage, stage.parent_path() / ".stage-zzzzzz");
+      return "a journal moved to a stage of another name";
+  }
+}
+
+// A command killed once its journal was set aside, at any step until its
+// stage is gone, appending to each file it took away just before the kill:
+// a link, a directory or a FIFO at the set-aside journal's place, or the
+// journal moved with its stage under another stage's name, stops the next
+// command with the advice for a blocked working copy, as a journal that
+// cannot be read does, and nothing is removed: the stage and the saves in
+// the files it took stay.
+TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
+  for (const PlayedKind& file_system : testing::file_system_kinds()) {
+    for (const Command& command : updating_commands()) {
+      const std::vector<std::string> steps = steps_of(command, file_system.kind);
+      const auto set_aside = std::find(steps.begin(), steps.end(), "clean");
+      ASSERT_NE(set_aside, steps.end()) << command.name;
+      for (auto step = set_aside; step != steps.end(); ++step) {
+        for (int how = 0; how < 4; ++how) {
+          ScratchDir dir;
+          PlayedFileSystem played(file_system.kind, dir / "layers");
+          command.set_up(dir);
+          AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
+          ASSERT_FALSE(command.run(dir, appends.hook(), played, {}).ok()) << command.name << " " << *step;
+          appends.close();
+          fs::path stage;
+          for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+            if (entry.path().filename().string().starts_with(".stage-")) stage = entry.path();
+          }
+          ASSERT_FALSE(stage.empty()) << command.name << " " << *step;
+          const std::string trace = command.name + file_system.name + ", killed at " + *step + ", " +
+                                    plant_instead_of_set_aside_journal(stage, how);
+          // What FUSE removes once the files are closed is gone before the look.
+          played.hidden_files();
+          const std::map<std::string, std::string> planted = files_below(dir);
+          auto settled = settle_working_copy(dir.path(), played);
+          if (settled.ok()) {
+            ADD_FAILURE() << trace << ": settled";
+            continue;
+          }
+          EXPECT_NE(settled.error().to_string().find("\nThis wickctl cannot complete the update the journal records"),
+                    std::string::npos)
+              << trace << ": " << settled.error().to_string();
+          EXPECT_EQ(files_below(dir), planted) << trace;
+        }
       }
     }
   }
