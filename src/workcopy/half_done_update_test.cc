@@ -256,16 +256,19 @@ bool plant_special_file(const fs::path& path, mode_t kind) {
   return planted;
 }
 
-// A FIFO, a socket or a device planted in an interrupted update's stage
-// would be moved into the working copy (base.json a FIFO stops every later
-// command) or read: every entry of the stage, and each place the switch
-// would take a staged file from, is refused with the journal's advice, and
+// A FIFO, a socket, a device, or a directory where a file belongs,
+// planted in an interrupted update's stage would be moved into the working
+// copy (base.json a FIFO stops every later command) or read: every entry
+// of the stage, and each place the switch would take a staged file from,
+// is refused with the journal's advice, each kind at each place, and
 // nothing is moved.
 TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
   const std::string stop = "write layers/a.toml";
-  // The stage as the switch left it there, each entry by its name in it,
-  // and the places a repeat would take files from that are empty now.
-  std::vector<std::string> entries = {"linked/layers/a.toml", "taken/layers/a.toml", "imports.json"};
+  // The stage as the switch left it there, each entry by its name in it and
+  // whether it is a directory, and the places a repeat would take files
+  // from that are empty now.
+  std::vector<std::pair<std::string, bool>> entries = {
+      {"linked/layers/a.toml", false}, {"taken/layers/a.toml", false}, {"imports.json", false}};
   {
     ScratchDir dir;
     ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
@@ -274,41 +277,45 @@ TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
     const fs::path stage = stage_of(dir);
     ASSERT_FALSE(stage.empty());
     for (const auto& entry : fs::recursive_directory_iterator(stage)) {
-      entries.push_back(entry.path().lexically_relative(stage).generic_string());
+      entries.emplace_back(entry.path().lexically_relative(stage).generic_string(), entry.is_directory());
     }
   }
-  // Each entry planted as one kind, the kinds taking turns.
-  constexpr mode_t kKinds[] = {S_IFIFO, S_IFSOCK, S_IFCHR};
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string& entry = entries[i];
-    ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << entry;
-    ASSERT_FALSE(
-        check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok())
-        << entry;
-    const fs::path planted = stage_of(dir) / entry;
-    fs::remove_all(planted);
-    fs::create_directories(planted.parent_path());
-    mode_t kind = kKinds[i % std::size(kKinds)];
-    // A device only where this machine lets one be made.
-    if (!plant_special_file(planted, kind) && kind == S_IFCHR && plant_special_file(planted, S_IFIFO)) kind = S_IFIFO;
-    const std::string trace = entry + " planted as " +
-                              (kind == S_IFIFO    ? "a FIFO"
-                               : kind == S_IFSOCK ? "a socket"
-                                                  : "a device");
-    struct stat st;
-    ASSERT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
-    const std::map<std::string, std::string> before = half_done_files(dir);
+  for (const auto& [entry, is_directory] : entries) {
+    for (const mode_t kind : {S_IFIFO, S_IFSOCK, S_IFCHR, S_IFDIR}) {
+      // A directory where one belongs is none of another kind; the base
+      // copy's entries are named by no journal, and a directory among them
+      // is an empty one of the base copy, which nothing reads as a file.
+      if (kind == S_IFDIR && (is_directory || entry.starts_with("base/"))) continue;
+      ScratchDir dir;
+      ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << entry;
+      ASSERT_FALSE(
+          check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok())
+          << entry;
+      const fs::path planted = stage_of(dir) / entry;
+      fs::remove_all(planted);
+      fs::create_directories(planted.parent_path());
+      const bool made = kind == S_IFDIR ? fs::create_directory(planted) : plant_special_file(planted, kind);
+      // A device only where this machine lets one be made.
+      if (!made && kind == S_IFCHR) continue;
+      const std::string trace = entry + " planted as " +
+                                (kind == S_IFIFO    ? "a FIFO"
+                                 : kind == S_IFSOCK ? "a socket"
+                                 : kind == S_IFCHR  ? "a device"
+                                                    : "a directory");
+      struct stat st;
+      ASSERT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+      const std::map<std::string, std::string> before = half_done_files(dir);
 
-    auto settled = settle_working_copy(dir.path());
-    const std::string text = settled.ok() ? "<settled>" : settled.error().to_string();
-    EXPECT_EQ(half_done_first_line(text), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +
-                                              ": " + planted.string() +
-                                              (entry == "base" ? " is not a directory" : " is not a regular file"))
-        << trace;
-    EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos) << trace;
-    EXPECT_EQ(half_done_files(dir), before) << trace;
-    EXPECT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+      auto settled = settle_working_copy(dir.path());
+      const std::string text = settled.ok() ? "<settled>" : settled.error().to_string();
+      EXPECT_EQ(half_done_first_line(text), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +
+                                                ": " + planted.string() +
+                                                (entry == "base" ? " is not a directory" : " is not a regular file"))
+          << trace;
+      EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos) << trace;
+      EXPECT_EQ(half_done_files(dir), before) << trace;
+      EXPECT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+    }
   }
 }
 

@@ -100,6 +100,20 @@ TEST(KeptSaveRecordTest, RecordsWhatIsStillThere) {
   EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
 }
 
+// A second save kept at a target whose first kept file is still there:
+// the record goes on naming the first as it was, beside the second.
+TEST(KeptSaveRecordTest, ASecondSaveAtOneTargetKeepsTheFirstNamed) {
+  TempDir dir;
+  fs::create_directories(dir.path() / ".glimmerwick");
+  fs::create_directories(dir.path() / "layers");
+  const RecordedKeptSave second{{kWeb.save.path, kWeb.save.kept_as + "-2", "pull"}, ".stage-Qw12er"};
+  for (const RecordedKeptSave& entry : {kWeb, second}) {
+    write_test_file(dir.path() / entry.save.kept_as, "saved\n");
+    ASSERT_TRUE(record_kept_save(dir.path(), entry.save, entry.stage).ok());
+  }
+  EXPECT_EQ(*recorded_kept_saves(dir.path()), (std::vector<RecordedKeptSave>{kWeb, second}));
+}
+
 // A record that cannot be read names kept files no command could list
 // again once it is overwritten: the next kept save sets it aside, bytes
 // and all, under a name that says why, and starts a record of its own. A

@@ -262,6 +262,31 @@ TEST(WorkingCopyUpdateTest, SettlingCompletesOnceWithANote) {
   EXPECT_FALSE(again->has_value());
 }
 
+// A command killed after its journal, its stage then removed (by hand, or
+// by a tool that cleans hidden directories): the next command completes
+// what the journal still can and drops it, since nothing is left to
+// release, instead of stopping every command on a journal it cannot set
+// aside.
+TEST(WorkingCopyUpdateTest, AJournalWhoseStageIsGoneIsDropped) {
+  const States s = states();
+  const auto journal = std::find(s.steps.begin(), s.steps.end(), "journal");
+  const auto set_aside = std::find(s.steps.begin(), s.steps.end(), "clean");
+  ASSERT_LT(journal, set_aside);
+  for (auto step = journal + 1; step != set_aside; ++step) {
+    ScratchDir dir;
+    set_up_old(dir);
+    ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(*step, StepAction::Stop)).ok())
+        << *step;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / ".glimmerwick")) {
+      if (entry.path().filename().string().starts_with(".stage-")) std::filesystem::remove_all(entry.path());
+    }
+    auto note = settle_working_copy(dir.path());
+    ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
+    EXPECT_FALSE(has_update_journal(dir.path())) << *step;
+    EXPECT_FALSE(needs_settling(dir.path())) << *step;
+  }
+}
+
 TEST(WorkingCopyUpdateTest, ADamagedJournalIsNotFollowed) {
   struct Case {
     std::string name;

@@ -62,6 +62,10 @@ std::map<std::string, std::string> files_below(const ScratchDir& dir) {
 const SpecTree kBefore{{"layers/a.toml", "a1\n"}, {"layers/gone.toml", "g1\n"}, {"layers/old/alone.toml", "o1\n"}};
 const SpecTree kAfter{{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
 const std::string kSaved = "saved meanwhile\n";
+// The files an update replaces and removes that the rows below save to
+// after a kill, or a program holds open or appends to through a
+// descriptor it opened before the update.
+const std::vector<std::string> kHeldFiles = {"layers/a.toml", "layers/gone.toml"};
 
 struct Command {
   // As its messages name it.
@@ -380,6 +384,8 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
       {"appended as it goes with the stage, alone in a directory the update empties", "layers/old/alone.toml",
        Save::Append, "remove layers/old/alone.toml", "release layers/old/alone.toml", Outcome::KeptBeside,
        "o1\n" + kSaved},
+      {"appended after its name is gone, opened before", "layers/a.toml", Save::Append, "write layers/a.toml",
+       "read released layers/a.toml", Outcome::KeptBeside, "a1\n" + kSaved},
       {"appended to the new file, opened after its switch", "layers/a.toml", Save::Append, "finish", "look again",
        Outcome::InPlace, "a2\n" + kSaved},
       {"renamed over as its new file is put in", "layers/a.toml", Save::RenameOver, "", "put in layers/a.toml",
@@ -411,6 +417,9 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
         EXPECT_TRUE(saved) << trace;
         ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
         if (!saved) continue;
+        // What a FUSE file system kept while the editor held it open, the
+        // next command removes.
+        ASSERT_TRUE(settle_working_copy(dir.path(), played).ok()) << trace;
         const std::string kept_as = row.saved + ".saved-during-" + command.name;
         std::map<std::string, std::string> expected = after;
         if (row.outcome == Outcome::KeptBeside) {
@@ -422,6 +431,75 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
         }
         EXPECT_EQ(files_below(dir), expected) << trace;
         EXPECT_FALSE(needs_settling(dir.path())) << trace;
+      }
+    }
+  }
+}
+
+// A file whose name was already gone when what was appended to it was
+// found is kept by a copy of its bytes, with the mode the file had.
+TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
+  for (const mode_t mode : {0640, 0600, 0755}) {
+    ScratchDir dir;
+    check_out_before(dir);
+    ASSERT_EQ(::chmod((dir / "layers/a.toml").c_str(), mode), 0);
+    SaveAtStep save(dir, "layers/a.toml", Save::Append, "write layers/a.toml", "read released layers/a.toml");
+    const UpdateStepHook hook = [&](std::string_view at) {
+      save.at(at);
+      return StepAction::Go;
+    };
+    const Result<CheckedOut> pulled = check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook);
+    save.close();
+    ASSERT_TRUE(pulled.ok()) << pulled.error().to_string();
+    ASSERT_TRUE(save.saved());
+    struct stat st;
+    ASSERT_EQ(::lstat((dir / "layers/a.toml.saved-during-pull").c_str(), &st), 0) << mode;
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+}
+
+// Whatever way the command that completes an update switches, a file saved
+// at a target after the kill is never lost, and nothing is kept that was
+// not saved: the save stays where it was made where its target's switch
+// was made, and is kept beside it otherwise, the target getting the
+// update's file. The pull stands for every command, as above.
+TEST(SavesDuringUpdates, ASaveAfterAKillIsKeptWhateverWayCompletes) {
+  const Command& pull = updating_commands().front();
+  const std::map<std::string, std::string> after = undisturbed(pull);
+  for (const PlayedKind& killing : file_systems()) {
+    const std::vector<std::string> steps = steps_of(pull, killing.kind);
+    const auto journal = std::find(steps.begin(), steps.end(), "journal");
+    ASSERT_NE(journal, steps.end());
+    for (const PlayedKind& completing : testing::file_system_kinds()) {
+      for (auto step = journal + 1; step != steps.end(); ++step) {
+        const std::string trace = "killed" + killing.name + " at " + *step + ", completed" + completing.name;
+        ScratchDir dir;
+        PlayedFileSystem killer(killing.kind, dir / "layers");
+        PlayedFileSystem completer(completing.kind, dir / "layers");
+        pull.set_up(dir);
+        const UpdateStepHook hook = [&](std::string_view at) {
+          if (at != *step) return StepAction::Go;
+          for (const std::string& path : kHeldFiles) save_as(dir, path, Save::RenameOver, -1);
+          return StepAction::Stop;
+        };
+        ASSERT_FALSE(pull.run(dir, hook, killer, {}).ok()) << trace;
+        auto note = settle_working_copy(dir.path(), completer);
+        EXPECT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
+        std::map<std::string, std::string> found = files_below(dir);
+        for (const std::string& path : kHeldFiles) {
+          const std::string kept_as = path + ".saved-during-pull";
+          const bool in_place = found.count(path) != 0 && found.at(path) == kSaved;
+          EXPECT_EQ(found.count(kept_as) != 0 && found.at(kept_as) == kSaved, !in_place) << trace << ", " << path;
+          EXPECT_EQ(found.count(kept_as) != 0, !in_place) << trace << ", " << path;
+          found.erase(kept_as);
+          if (in_place) found.erase(path);
+        }
+        std::map<std::string, std::string> expected = after;
+        for (const std::string& path : kHeldFiles) {
+          if (!found.contains(path)) expected.erase(path);
+        }
+        EXPECT_EQ(found, expected) << trace;
+        EXPECT_FALSE(needs_settling(dir.path(), completer)) << trace;
       }
     }
   }
@@ -696,10 +774,6 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
     }
   }
 }
-
-// The files every update below replaces or removes, which a program holds
-// open or appends to through a descriptor it opened before the update.
-const std::vector<std::string> kHeldFiles = {"layers/a.toml", "layers/gone.toml"};
 
 std::size_t times_in(const std::string& text, const std::string& part) {
   std::size_t times = 0;
