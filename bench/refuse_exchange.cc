@@ -1,7 +1,8 @@
 // Loaded first into a program (LD_PRELOAD), plays a file system that cannot
 // exchange two files: every flag of renameat2 is refused with EINVAL, as
 // FUSE file systems answer it. With REFUSE_LINK=1 in the environment, link
-// is refused too (EPERM). Only the benchmark loads it: the tests run the
+// is refused too (EPERM); with REFUSE_FLAGS=0, renameat2's flags pass, for
+// a file system that only cannot link. Only the benchmark loads it: the tests run the
 // working copy's updates over played file systems in process
 // (src/workcopy/testing/played_file_system.h).
 #include <errno.h>
@@ -14,18 +15,25 @@
 
 namespace {
 
+bool is_set(const char* name, bool otherwise) {
+  const char* value = ::getenv(name);
+  return value == nullptr ? otherwise : ::strcmp(value, "1") == 0;
+}
+
+bool refuse_flags() {
+  static const bool refused = is_set("REFUSE_FLAGS", true);
+  return refused;
+}
+
 bool refuse_link() {
-  static const bool refused = [] {
-    const char* link = ::getenv("REFUSE_LINK");
-    return link != nullptr && ::strcmp(link, "1") == 0;
-  }();
+  static const bool refused = is_set("REFUSE_LINK", false);
   return refused;
 }
 
 }  // namespace
 
 extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) noexcept {
-  if (flags != 0) {
+  if (flags != 0 && refuse_flags()) {
     errno = EINVAL;
     return -1;
   }
