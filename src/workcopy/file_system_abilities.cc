@@ -43,10 +43,11 @@ FileSystemAbilities probe_abilities(FileSystem& fs, const std::filesystem::path&
   const std::filesystem::path b = probe / "b";
   const std::filesystem::path c = probe / "c";
   if (!make_probe_file(fs, a) || !make_probe_file(fs, b)) return can;
+  // To a free name: the kernel refuses a name that is taken before it asks
+  // the file system, which may not know the flag at all.
+  can.no_replace = fs.rename(a, c, RenameMode::NotReplacing) == 0;
+  if (can.no_replace && fs.rename(c, a, RenameMode::Replacing) != 0) return can;
   can.exchange = fs.rename(a, b, RenameMode::Exchanging) == 0;
-  // Refused for the name taken, as it should be; any other answer is no
-  // such rename.
-  can.no_replace = fs.rename(a, b, RenameMode::NotReplacing) == EEXIST;
   can.link = fs.link(a, c) == 0;
   if (can.link) fs.unlink(c);
   can.remove_open = removes_open_file(fs, probe, a);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,11 @@ int PlayedFileSystem::rename(const std::filesystem::path& from, const std::files
   remove_closed_hidden();
   if (is_mount_point(from) || is_mount_point(to)) return EBUSY;
   if (crosses_mount(from, to)) return EXDEV;
+  // The kernel answers these before it asks the file system.
+  struct stat st;
+  const bool taken = real_.lstat(to, st) == 0;
+  if (mode == RenameMode::NotReplacing && taken) return EEXIST;
+  if (mode == RenameMode::Exchanging && !taken) return ENOENT;
   if (mode != RenameMode::Replacing && refuses_flags(kind_)) return EINVAL;
   if (mode == RenameMode::Replacing) hide_if_open(to);
   return real_.rename(from, to, mode);
