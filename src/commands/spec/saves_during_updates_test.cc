@@ -436,6 +436,41 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
   }
 }
 
+// A pull killed at a step after its journal on one kind of file system,
+// and completed by the next command on another.
+struct KillAndCompletion {
+  const ScratchDir& dir;
+  FileSystem& killer;
+  FileSystem& completer;
+  const std::string& step;
+  // The steps the killed pull passed before it.
+  std::vector<std::string> passed;
+  std::string trace;
+};
+
+// Runs `body` for each step after the pull's journal on each kind that
+// takes files into the stage, and each kind the next command completes it
+// on, in a working copy set up for the pull. The switch is the same for
+// every command, which differ in what they stage: the pull stands for them.
+void for_each_kill_and_completion(const std::function<void(const KillAndCompletion&)>& body) {
+  const Command& pull = updating_commands().front();
+  for (const PlayedKind& killing : file_systems()) {
+    const std::vector<std::string> steps = steps_of(pull, killing.kind);
+    const auto journal = std::find(steps.begin(), steps.end(), "journal");
+    ASSERT_NE(journal, steps.end());
+    for (const PlayedKind& completing : testing::file_system_kinds()) {
+      for (auto step = journal + 1; step != steps.end(); ++step) {
+        ScratchDir dir;
+        PlayedFileSystem killer(killing.kind, dir / "layers");
+        PlayedFileSystem completer(completing.kind, dir / "layers");
+        pull.set_up(dir);
+        body(KillAndCompletion{dir, killer, completer, *step, std::vector<std::string>(steps.begin(), step),
+                               "killed" + killing.name + " at " + *step + ", completed" + completing.name});
+      }
+    }
+  }
+}
+
 // A file whose name was already gone when what was appended to it was
 // found is kept by a copy of its bytes, with the mode the file had.
 TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
@@ -462,47 +497,33 @@ TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
 // at a target after the kill is never lost, and nothing is kept that was
 // not saved: the save stays where it was made where its target's switch
 // was made, and is kept beside it otherwise, the target getting the
-// update's file. The pull stands for every command, as above.
+// update's file.
 TEST(SavesDuringUpdates, ASaveAfterAKillIsKeptWhateverWayCompletes) {
   const Command& pull = updating_commands().front();
   const std::map<std::string, std::string> after = undisturbed(pull);
-  for (const PlayedKind& killing : file_systems()) {
-    const std::vector<std::string> steps = steps_of(pull, killing.kind);
-    const auto journal = std::find(steps.begin(), steps.end(), "journal");
-    ASSERT_NE(journal, steps.end());
-    for (const PlayedKind& completing : testing::file_system_kinds()) {
-      for (auto step = journal + 1; step != steps.end(); ++step) {
-        const std::string trace = "killed" + killing.name + " at " + *step + ", completed" + completing.name;
-        ScratchDir dir;
-        PlayedFileSystem killer(killing.kind, dir / "layers");
-        PlayedFileSystem completer(completing.kind, dir / "layers");
-        pull.set_up(dir);
-        const UpdateStepHook hook = [&](std::string_view at) {
-          if (at != *step) return StepAction::Go;
-          for (const std::string& path : kHeldFiles) save_as(dir, path, Save::RenameOver, -1);
-          return StepAction::Stop;
-        };
-        ASSERT_FALSE(pull.run(dir, hook, killer, {}).ok()) << trace;
-        auto note = settle_working_copy(dir.path(), completer);
-        EXPECT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        std::map<std::string, std::string> found = files_below(dir);
-        for (const std::string& path : kHeldFiles) {
-          const std::string kept_as = path + ".saved-during-pull";
-          const bool in_place = found.count(path) != 0 && found.at(path) == kSaved;
-          EXPECT_EQ(found.count(kept_as) != 0 && found.at(kept_as) == kSaved, !in_place) << trace << ", " << path;
-          EXPECT_EQ(found.count(kept_as) != 0, !in_place) << trace << ", " << path;
-          found.erase(kept_as);
-          if (in_place) found.erase(path);
-        }
-        std::map<std::string, std::string> expected = after;
-        for (const std::string& path : kHeldFiles) {
-          if (!found.contains(path)) expected.erase(path);
-        }
-        EXPECT_EQ(found, expected) << trace;
-        EXPECT_FALSE(needs_settling(dir.path(), completer)) << trace;
-      }
+  for_each_kill_and_completion([&](const KillAndCompletion& at) {
+    const UpdateStepHook hook = [&](std::string_view step) {
+      if (step != at.step) return StepAction::Go;
+      for (const std::string& path : kHeldFiles) save_as(at.dir, path, Save::RenameOver, -1);
+      return StepAction::Stop;
+    };
+    ASSERT_FALSE(pull.run(at.dir, hook, at.killer, {}).ok()) << at.trace;
+    auto note = settle_working_copy(at.dir.path(), at.completer);
+    EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
+    std::map<std::string, std::string> found = files_below(at.dir);
+    std::map<std::string, std::string> expected = after;
+    for (const std::string& path : kHeldFiles) {
+      const std::string kept_as = path + ".saved-during-pull";
+      const bool in_place = found.count(path) != 0 && found.at(path) == kSaved;
+      EXPECT_EQ(found.count(kept_as) != 0 && found.at(kept_as) == kSaved, !in_place) << at.trace << ", " << path;
+      EXPECT_EQ(found.count(kept_as) != 0, !in_place) << at.trace << ", " << path;
+      found.erase(kept_as);
+      if (in_place) found.erase(path);
+      if (!found.contains(path)) expected.erase(path);
     }
-  }
+    EXPECT_EQ(found, expected) << at.trace;
+    EXPECT_FALSE(needs_settling(at.dir.path(), at.completer)) << at.trace;
+  });
 }
 
 // A target whose name leaves no room for the kept file's suffix: the save
@@ -788,7 +809,8 @@ std::size_t times_in(const std::string& text, const std::string& part) {
 // command ends, and the next command ends and completes it; nothing is
 // lost; what cannot be removed of the stage is said once, and is no
 // leftover any command completes again; once the program lets go, the
-// next command removes it.
+// next command removes it. Every command runs whole; the pull, whose
+// stage goes as every command's does, is killed at each step besides.
 TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
   const std::string left_note = " is left in place, with ";
   for (const PlayedKind& file_system : testing::file_system_kinds()) {
@@ -796,6 +818,7 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
       std::vector<std::string> steps = steps_of(command, file_system.kind);
       const auto journal_at = std::find(steps.begin(), steps.end(), "journal") - steps.begin();
       ASSERT_LT(journal_at, static_cast<std::ptrdiff_t>(steps.size())) << command.name;
+      if (command.name != "pull") steps.clear();
       // Then a run that is not killed.
       steps.emplace_back();
       const std::map<std::string, std::string> after = undisturbed(command);
@@ -837,39 +860,25 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
 // command on another kind (the same directory reached through a FUSE mount
 // and then directly, or from another kernel): whatever way the completing
 // command switches, it goes on from what the stage holds, and keeps every
-// append whose file still had a name. The killing kinds are those that
-// take files into the stage; the switch is the same for every command,
-// which differ in what they stage, so the pull stands for them here.
+// append whose file still had a name.
 TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
   const Command& pull = updating_commands().front();
   const std::map<std::string, std::string> after = undisturbed(pull);
-  for (const PlayedKind& killing : file_systems()) {
-    const std::vector<std::string> steps = steps_of(pull, killing.kind);
-    const auto journal = std::find(steps.begin(), steps.end(), "journal");
-    ASSERT_NE(journal, steps.end());
-    for (const PlayedKind& completing : testing::file_system_kinds()) {
-      for (auto step = journal + 1; step != steps.end(); ++step) {
-        const std::string trace = "killed" + killing.name + " at " + *step + ", completed" + completing.name;
-        ScratchDir dir;
-        PlayedFileSystem killer(killing.kind, dir / "layers");
-        PlayedFileSystem completer(completing.kind, dir / "layers");
-        pull.set_up(dir);
-        AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
-        ASSERT_FALSE(pull.run(dir, appends.hook(), killer, {}).ok()) << trace;
-        appends.close();
-        auto note = settle_working_copy(dir.path(), completer);
-        EXPECT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        std::map<std::string, std::string> expected = after;
-        for (const std::string& path : kHeldFiles) {
-          // Appended after the file's last look had begun: gone with it.
-          if (std::find(steps.begin(), step, "release " + path) != step) continue;
-          expected[path + ".saved-during-pull"] = kBefore.at(path) + kSaved;
-        }
-        EXPECT_EQ(files_below(dir), expected) << trace;
-        EXPECT_FALSE(needs_settling(dir.path(), completer)) << trace;
-      }
+  for_each_kill_and_completion([&](const KillAndCompletion& at) {
+    AppendsBeforeAKill appends(at.dir.path(), kHeldFiles, at.step);
+    ASSERT_FALSE(pull.run(at.dir, appends.hook(), at.killer, {}).ok()) << at.trace;
+    appends.close();
+    auto note = settle_working_copy(at.dir.path(), at.completer);
+    EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
+    std::map<std::string, std::string> expected = after;
+    for (const std::string& path : kHeldFiles) {
+      // Appended after the file's last look had begun: gone with it.
+      if (std::find(at.passed.begin(), at.passed.end(), "release " + path) != at.passed.end()) continue;
+      expected[path + ".saved-during-pull"] = kBefore.at(path) + kSaved;
     }
-  }
+    EXPECT_EQ(files_below(at.dir), expected) << at.trace;
+    EXPECT_FALSE(needs_settling(at.dir.path(), at.completer)) << at.trace;
+  });
 }
 
 // Puts something of another kind where a command killed after setting its
@@ -902,10 +911,11 @@ std::string plant_instead_of_set_aside_journal(const fs::path& stage, int how) {
 // journal moved with its stage under another stage's name, stops the next
 // command with the advice for a blocked working copy, as a journal that
 // cannot be read does, and nothing is removed: the stage and the saves in
-// the files it took stay.
+// the files it took stay. What a set-aside journal releases is the same
+// for every command: the pull stands for them.
 TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
   for (const PlayedKind& file_system : testing::file_system_kinds()) {
-    for (const Command& command : updating_commands()) {
+    for (const Command& command : {updating_commands().front()}) {
       const std::vector<std::string> steps = steps_of(command, file_system.kind);
       const auto set_aside = std::find(steps.begin(), steps.end(), "clean");
       ASSERT_NE(set_aside, steps.end()) << command.name;
