@@ -44,13 +44,13 @@ int make_missing_directories(const std::filesystem::path& dir, FileSystem& fs) {
   struct stat st;
   if (const int found = fs.lstat(dir, st); found == 0) {
     // A link to a directory is taken as one, as mkdir below it follows it.
-    return S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? 0 : EEXIST;
+    return S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? 0 : ENOTDIR;
   } else if (found != ENOENT) {
     return found;
   }
   const std::filesystem::path parent = dir.parent_path();
   if (!parent.empty() && parent != dir) {
-    if (const int error = make_missing_directories(parent, fs); error != 0) return error == EEXIST ? ENOTDIR : error;
+    if (const int error = make_missing_directories(parent, fs); error != 0) return error;
   }
   const int made = fs.make_directory(dir);
   return made == EEXIST ? 0 : made;
