@@ -26,12 +26,18 @@ TEST(FileSystemAbilitiesTest, EachKindIsFoundAbleToDoWhatItDoes) {
   };
   const Row rows[] = {
       {"local", FileSystemKind::Local, {.exchange = true, .no_replace = true, .link = true, .remove_open = true}},
-      {"no exchange", FileSystemKind::NoExchange, {.exchange = false, .no_replace = false, .link = true, .remove_open = true}},
+      {"no exchange",
+       FileSystemKind::NoExchange,
+       {.exchange = false, .no_replace = false, .link = true, .remove_open = true}},
       {"no link", FileSystemKind::NoLink, {.exchange = true, .no_replace = true, .link = false, .remove_open = true}},
-      {"neither", FileSystemKind::NoExchangeNoLink, {.exchange = false, .no_replace = false, .link = false, .remove_open = true}},
+      {"neither",
+       FileSystemKind::NoExchangeNoLink,
+       {.exchange = false, .no_replace = false, .link = false, .remove_open = true}},
       {"FUSE", FileSystemKind::Fuse, {.exchange = false, .no_replace = false, .link = true, .remove_open = false}},
       // Asked where the stage lies, outside the mount.
-      {"a mount inside", FileSystemKind::MountInside, {.exchange = true, .no_replace = true, .link = true, .remove_open = true}},
+      {"a mount inside",
+       FileSystemKind::MountInside,
+       {.exchange = true, .no_replace = true, .link = true, .remove_open = true}},
   };
   for (const Row& row : rows) {
     ScratchDir dir;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_access.h"
