@@ -19,6 +19,18 @@ struct ChangeSetRef {
   bool operator==(const ChangeSetRef&) const = default;
 };
 
+// The failure of reading a recorded change set whose id names no object
+// ("." or ".."): a request naming it would go to the collection or its
+// parent. Its message is the reader's ("invalid value: ...").
+class ChangeSetIdRefused final : public ErrorCause {
+ public:
+  explicit ChangeSetIdRefused(const Error& refusal) : text_(refusal.to_string()) {}
+  std::string message() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
 // {"id": ..., "number": ...}, with "state" only when present.
 Json write_change_set_ref(const ChangeSetRef& ref);
 

@@ -32,7 +32,7 @@ struct CheckedOut {
   KeptSaves kept;
 };
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                      std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {},
-                                      const NoteSink& warn = {});
+                                      const NoteSink& warn, std::optional<ChangeSetRef> kept = std::nullopt,
+                                      const UpdateStepHook& hook = {});
 
 }  // namespace wick

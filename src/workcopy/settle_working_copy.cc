@@ -1,7 +1,6 @@
 #include "workcopy/settle_working_copy.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,15 +45,6 @@ Result<UpdateJournal> checked_journal(const std::filesystem::path& root, Result<
   return journal;
 }
 
-// The note of a completed update, naming every file kept beside its target.
-std::string completed_note(const std::filesystem::path& root, const std::string& what, const KeptSaves& kept) {
-  std::string note = "note: completed an interrupted " + what + " in " + root.string();
-  for (const KeptSave& save : kept) note += "\n" + kept_save_warning(save);
-  return note;
-}
-
-void add_line(std::optional<std::string>& note, const std::string& line) { note = note ? *note + "\n" + line : line; }
-
 // Stages in `.glimmerwick` whose switch was made but whose taken files
 // are not all released yet: a writer killed after its journal was set
 // aside.
@@ -72,9 +62,9 @@ std::vector<std::string> stages_awaiting_release(const std::filesystem::path& ro
   return stages;
 }
 
-// Releases what such a writer took away, naming every file kept beside
-// its target, by it or now. Gives the note, if any was kept.
-Result<std::optional<std::string>> complete_release(const std::filesystem::path& root, const std::string& stage) {
+// Releases what such a writer took away. Gives the files kept beside
+// their targets, by it or now.
+Result<CompletedUpdate> complete_release(const std::filesystem::path& root, const std::string& stage) {
   WICK_ASSIGN(const UpdateJournal journal,
               checked_journal(root, read_set_aside_journal(root, stage), root / set_aside_journal_relative(stage)));
   const UpdateStepHook no_hook;
@@ -84,9 +74,7 @@ Result<std::optional<std::string>> complete_release(const std::filesystem::path&
     return half_done_advice(std::move(released).error().context("completing the interrupted " + journal.what),
                             journal.what, root, stage);
   }
-  const KeptSaves kept = kept_during(root, stage, *released);
-  if (kept.empty()) return std::optional<std::string>();
-  return std::optional<std::string>(completed_note(root, journal.what, kept));
+  return CompletedUpdate{journal.what, kept_during(root, stage, *released)};
 }
 
 }  // namespace
@@ -104,11 +92,11 @@ bool needs_settling(const std::filesystem::path& root) {
   return has_update_journal(root) || has_marker_leftovers(root);
 }
 
-Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root) {
-  std::optional<std::string> note;
+Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root) {
+  SettledUpdates settled;
   for (const std::string& stage : stages_awaiting_release(root)) {
-    WICK_ASSIGN(std::optional<std::string> released, complete_release(root, stage));
-    if (released) add_line(note, *released);
+    WICK_ASSIGN(CompletedUpdate released, complete_release(root, stage));
+    if (!released.kept.empty()) settled.completed.push_back(std::move(released));
   }
   if (has_update_journal(root)) {
     WICK_ASSIGN(UpdateJournal journal, checked_journal(root, read_update_journal(root), update_journal_path(root)));
@@ -116,20 +104,19 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
     // Its first look was the killed writer's: every target is read again.
-    std::string warning;
-    const NoteSink warn = [&warning](const std::string& line) { warning = line; };
+    // The switch's warning is told after the update it completed.
+    const NoteSink warn = [&settled](const std::string& line) { settled.warning = line; };
     Result<KeptSaves> finished = switch_update(root, journal, gate, TargetWatch::unlooked(journal.expected), warn);
     if (!finished) {
       return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
                               journal.what, root, journal.stage);
     }
     // The killed or failed writer's kept files too, from their record.
-    const KeptSaves kept = kept_during(root, journal.stage, *finished);
-    if (!quiet || !kept.empty()) add_line(note, completed_note(root, journal.what, kept));
-    if (!warning.empty()) add_line(note, warning);
+    CompletedUpdate completed{journal.what, kept_during(root, journal.stage, *finished)};
+    if (!quiet || !completed.kept.empty()) settled.completed.push_back(std::move(completed));
   }
   remove_marker_leftovers(root);
-  return note;
+  return settled;
 }
 
 }  // namespace wick

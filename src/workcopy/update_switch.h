@@ -29,7 +29,7 @@ std::string without_link_warning(const std::filesystem::path& root, std::string_
 // staging directory with it. Every step may have been made already by a process
 // killed later. Gives the files kept beside their targets.
 Result<KeptSaves> switch_update(const std::filesystem::path& root, const UpdateJournal& journal, StepGate& gate,
-                                const TargetWatch& watch, const NoteSink& warn = {});
+                                const TargetWatch& watch, const NoteSink& warn);
 
 // True when the staging directory `stage` (a name in `.glimmerwick`) holds
 // the journal of a switch that was made, set aside there until every file

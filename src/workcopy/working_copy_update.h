@@ -15,6 +15,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "core/error.h"
 #include "workcopy/kept_save.h"
@@ -32,8 +34,23 @@ namespace wick {
 // again just before the journal is written, then each once more at its
 // own switch: gives the files found changed then and kept beside their
 // targets. `warn` hears how the switch was made, where the operator should
-// know it (update_switch.h).
+// know it (update_switch.h): every writer gives one. A failure of the
+// switch is an UpdateLeftHalfDone.
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook = {}, const NoteSink& warn = {});
+                                            const NoteSink& warn, const UpdateStepHook& hook = {});
+
+// The failure of a switch after its journal was written: the reason, with
+// how the update completes (blocked_copy_advice.h), and the files it kept
+// beside their targets before it stopped, which the command names with it.
+class UpdateLeftHalfDone final : public ErrorCause {
+ public:
+  UpdateLeftHalfDone(const Error& advice, KeptSaves kept) : text_(advice.to_string()), kept_(std::move(kept)) {}
+  std::string message() const override { return text_; }
+  const KeptSaves& kept() const { return kept_; }
+
+ private:
+  std::string text_;
+  KeptSaves kept_;
+};
 
 }  // namespace wick

@@ -16,6 +16,7 @@
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/refused_calls.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_switch.h"
 
@@ -45,8 +46,9 @@ const SpecTree kJournalOld{{"layers/a.toml", "a1"}, {"layers/gone/b.toml", "b1"}
 const SpecTree kJournalNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c1"}, {"routes/deep/d.toml", "d2"}};
 
 // A working copy at r1 with two files of the user's own beside it.
+// Also on the file systems a test plays, whose switch may warn.
 void set_up_old(const ScratchDir& dir) {
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kJournalOld).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kJournalOld, testing::without_link_warning_allowed()).ok());
   dir.write("mine.toml", "user file");
   dir.write("README.md", "other");
 }
@@ -67,7 +69,8 @@ States states() {
     s.steps.emplace_back(step);
     return StepAction::Go;
   };
-  EXPECT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, record).ok());
+  EXPECT_TRUE(
+      check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), std::nullopt, record).ok());
   s.new_state = snapshot(dir);
   return s;
 }
@@ -158,7 +161,8 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
   for (auto step = s.steps.begin(); step != s.steps.end(); ++step) {
     ScratchDir dir;
     set_up_old(dir);
-    auto stopped = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(*step, StepAction::Stop));
+    auto stopped = check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), std::nullopt,
+                                      act_at(*step, StepAction::Stop));
     ASSERT_FALSE(stopped.ok()) << *step;
     EXPECT_EQ(stopped.error().to_string(), "stopped before " + *step);
     EXPECT_EQ(needs_settling(dir.path()), *step != "stage") << *step;
@@ -168,7 +172,7 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
     EXPECT_EQ(snapshot(dir), switched ? s.new_state : s.old_state) << *step;
     // Only a journal still there is completed, with a note.
     const bool journal_gone = step > std::find(s.steps.begin(), s.steps.end(), "look again");
-    EXPECT_EQ(note->has_value(), switched && !journal_gone) << *step;
+    EXPECT_EQ(!note->empty(), switched && !journal_gone) << *step;
     EXPECT_FALSE(needs_settling(dir.path())) << *step;
   }
 }
@@ -181,7 +185,8 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
   for (const std::string& step : s.steps) {
     ScratchDir dir;
     set_up_old(dir);
-    auto failed = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(step, StepAction::Fail));
+    auto failed = check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), std::nullopt,
+                                     act_at(step, StepAction::Fail));
     ASSERT_FALSE(failed.ok()) << step;
     const bool before_journal =
         std::find(s.steps.begin(), s.steps.end(), "journal") >= std::find(s.steps.begin(), s.steps.end(), step);
@@ -225,48 +230,50 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
     set_up_old(dir);
     std::vector<std::string> warnings;
     const NoteSink warn = [&warnings](const std::string& line) { warnings.push_back(line); };
-    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, {}, warn).ok()) << row.name;
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, warn).ok()) << row.name;
     const std::string warning =
         "warning: " + dir.path().string() +
         " is on a file system that can neither link files nor rename one without replacing another: the pull put new "
-        "files in with a rename that looks first, and a file saved there at that very moment is replaced unseen";
+        "files in with a rename that looks first, and a file saved there at that very moment is replaced unseen; if "
+        "you saved a file there while the pull ran, check that it still holds what you saved";
     EXPECT_EQ(warnings, row.warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << row.name;
 
     // The command that completes a killed one's switch says it after its note.
     ScratchDir killed;
     set_up_old(killed);
-    ASSERT_FALSE(
-        check_out_revision(killed.path(), 2, kJournalNew, std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
-            .ok())
+    ASSERT_FALSE(check_out_revision(killed.path(), 2, kJournalNew, testing::without_link_warning_allowed(),
+                                    std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
+                     .ok())
         << row.name;
-    auto note = settle_working_copy(killed.path());
-    ASSERT_TRUE(note.ok()) << row.name << ": " << note.error().to_string();
-    const std::string completed = "note: completed an interrupted checkout of r2 in " + killed.path().string();
-    EXPECT_EQ(*note, row.warned ? completed + "\n" + without_link_warning(killed.path(), "pull") : completed)
-        << row.name;
+    auto settled = settle_working_copy(killed.path());
+    ASSERT_TRUE(settled.ok()) << row.name << ": " << settled.error().to_string();
+    const SettledUpdates completed{{{"pull of r2", {}}}, std::nullopt};
+    SettledUpdates warned = completed;
+    warned.warning = without_link_warning(killed.path(), "pull");
+    EXPECT_EQ(*settled, row.warned ? warned : completed) << row.name;
   }
 }
 
 TEST(WorkingCopyUpdateTest, SettlingCompletesOnceWithANote) {
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(
-      check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop))
-          .ok());
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), std::nullopt,
+                                  act_at("write routes/c.toml", StepAction::Stop))
+                   .ok());
   EXPECT_EQ(dir.read("layers/a.toml"), "a2");
   EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
   // A second writer must not lose the switch with its journal.
-  auto second = check_out_revision(dir.path(), 3, kJournalOld);
+  auto second = check_out_revision(dir.path(), 3, kJournalOld, testing::no_warning_expected());
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().to_string(), "an interrupted update of " + dir.path().string() + " is not completed yet");
 
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_EQ(*note, "note: completed an interrupted checkout of r2 in " + dir.path().string());
+  auto settled = settle_working_copy(dir.path());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_EQ(*settled, (SettledUpdates{{{"pull of r2", {}}}, std::nullopt}));
   EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 2\n}\n");
   auto again = settle_working_copy(dir.path());
   ASSERT_TRUE(again.ok());
-  EXPECT_FALSE(again->has_value());
+  EXPECT_TRUE(again->empty());
 }
 
 TEST(WorkingCopyUpdateTest, ADamagedJournalIsNotFollowed) {
@@ -302,9 +309,9 @@ TEST(WorkingCopyUpdateTest, AJournalOfAnEarlierVersionIsCompleted) {
   const States s = states();
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(
-      check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
-          .ok());
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), std::nullopt,
+                                  act_at("write layers/a.toml", StepAction::Stop))
+                   .ok());
   auto journal = parse_update_journal(dir.read(kJournalRelative));
   ASSERT_TRUE(journal.ok()) << journal.error().to_string();
   EXPECT_EQ(journal->running, "pull");
@@ -314,9 +321,9 @@ TEST(WorkingCopyUpdateTest, AJournalOfAnEarlierVersionIsCompleted) {
   const std::string earlier = update_journal_text(*journal);
   ASSERT_EQ(earlier.find("expect"), std::string::npos);
   dir.write(kJournalRelative, earlier);
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_EQ(*note, "note: completed an interrupted checkout of r2 in " + dir.path().string());
+  auto settled = settle_working_copy(dir.path());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_EQ(*settled, (SettledUpdates{{{"pull of r2", {}}}, std::nullopt}));
   EXPECT_EQ(snapshot(dir), s.new_state);
 }
 
@@ -334,9 +341,9 @@ TEST(WorkingCopyUpdateTest, SettlingRemovesWhatKilledWritersLeftAndNothingElse) 
   for (const auto& path : leftovers) dir.write(path, "left");
   for (const auto& path : kept) dir.write(path, "kept");
   EXPECT_TRUE(needs_settling(dir.path()));
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_FALSE(note->has_value());
+  auto settled = settle_working_copy(dir.path());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_TRUE(settled->empty());
   EXPECT_FALSE(needs_settling(dir.path()));
   for (const auto& path : leftovers) EXPECT_FALSE(dir.exists(path)) << path;
   for (const auto& path : kept) EXPECT_EQ(dir.read(path), "kept") << path;
@@ -349,7 +356,7 @@ TEST(WorkingCopyUpdateTest, AWriteRemovesTheLeftoversOfItsOwnTarget) {
   set_up_old(dir);
   dir.write("layers/.a.toml.abcdefghij12.tmp", "secret");
   dir.write("routes/.other.toml.abcdefghij12.tmp", "other");
-  ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected()).ok());
   EXPECT_FALSE(dir.exists("layers/.a.toml.abcdefghij12.tmp"));
   EXPECT_EQ(dir.read("routes/.other.toml.abcdefghij12.tmp"), "other");
 }
@@ -373,7 +380,7 @@ TEST(WorkingCopyUpdateTest, TargetsThatCannotBeReplacedAreRefusedFirst) {
       std::filesystem::create_directories(dir / c.directory);
     }
     const auto before = snapshot(dir);
-    auto refused = check_out_revision(dir.path(), 2, kJournalNew);
+    auto refused = check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected());
     ASSERT_FALSE(refused.ok()) << c.name;
     EXPECT_EQ(refused.error().to_string(), (dir / "").string() + c.err) << c.name;
     EXPECT_EQ(snapshot(dir), before) << c.name;
@@ -390,10 +397,11 @@ TEST(WorkingCopyUpdateTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
   {
     ScratchDir dir;
     set_up_old(dir);
-    ASSERT_TRUE(apply_working_copy_update(dir.path(), refresh, [&](std::string_view step) {
-                  steps.emplace_back(step);
-                  return StepAction::Go;
-                }).ok());
+    ASSERT_TRUE(
+        apply_working_copy_update(dir.path(), refresh, testing::no_warning_expected(), [&](std::string_view step) {
+          steps.emplace_back(step);
+          return StepAction::Go;
+        }).ok());
   }
   const auto journal = std::find(steps.begin(), steps.end(), "journal");
   ASSERT_NE(journal, steps.end());
@@ -402,10 +410,13 @@ TEST(WorkingCopyUpdateTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
       ScratchDir dir;
       set_up_old(dir);
       if (directory_there) dir.write(std::string(kCleanFilesRelative) + "/inside", "x");
-      ASSERT_FALSE(apply_working_copy_update(dir.path(), refresh, act_at(*step, StepAction::Stop)).ok()) << *step;
+      ASSERT_FALSE(apply_working_copy_update(dir.path(), refresh, testing::no_warning_expected(),
+                                             act_at(*step, StepAction::Stop))
+                       .ok())
+          << *step;
       auto note = settle_working_copy(dir.path());
       ASSERT_TRUE(note.ok()) << *step << " " << directory_there << ": " << note.error().to_string();
-      EXPECT_EQ(*note, std::nullopt) << *step;
+      EXPECT_TRUE(note->empty()) << *step;
       EXPECT_EQ(dir.read(kCleanFilesRelative), "record\n") << *step << " " << directory_there;
     }
   }
@@ -415,10 +426,12 @@ TEST(WorkingCopyUpdateTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
   more.files = {{"layers/a.toml", std::nullopt}};
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(apply_working_copy_update(dir.path(), more, act_at("finish", StepAction::Stop)).ok());
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_EQ(*note, "note: completed an interrupted " + std::string(kCleanFilesRefresh) + " in " + dir.path().string());
+  ASSERT_FALSE(
+      apply_working_copy_update(dir.path(), more, testing::no_warning_expected(), act_at("finish", StepAction::Stop))
+          .ok());
+  auto settled = settle_working_copy(dir.path());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_EQ(*settled, (SettledUpdates{{{kCleanFilesRefresh, {}}}, std::nullopt}));
 }
 
 // A journal that came with a working copy copied or unpacked from

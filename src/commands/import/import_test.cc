@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/save_guard.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -77,7 +78,7 @@ TEST(WriteImportPlan, OneUpdateBelowTheRoot) {
     if (std::string(c.name).find("failing") != std::string::npos) std::filesystem::create_directories(root / "taken/x");
     const Result<KeptSaves> written =
         write_import_plan(root, import_targets_of(c.layers, {"telegraf", "/hosts/web-01"}), {}, "import",
-                          SaveGuard::replaced_by_request());
+                          SaveGuard::replaced_by_request(), testing::no_warning_expected());
     std::string got;
     if (!written) {
       got = written.error().to_string();

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/import/import_render.h"
 #include "commands/import/layer_origins.h"
@@ -131,8 +132,8 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
   const ImportRun run{source, import_targets_of(layers, source), false, directory_reads};
   WICK_ASSIGN(const ImportWritten written,
               plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)",
-                                    ctx.cwd, {}, stderr_notes(ctx)));
-  for (const KeptSave& kept : written.kept) print_stderr_line(ctx, kept_save_warning(kept));
+                                    ctx.cwd, stderr_notes(ctx)));
+  warn_of_kept_saves(ctx, written.kept);
   for (const OrphanedFile& orphan : written.plan.orphaned) print_stderr_line(ctx, orphaned_file_warning(orphan));
   WICK_TRY(render_imported_layers(ctx, layers, written.plan.replaced, written.plan.removed));
   return 0;

@@ -7,6 +7,7 @@
 
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/selector_option.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/import/shared/import_update.h"
@@ -82,8 +83,8 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   const ImportRun run{
       import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
   WICK_ASSIGN(const ImportWritten imported,
-              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd, {}, stderr_notes(ctx)));
-  for (const KeptSave& save : imported.kept) print_stderr_line(ctx, kept_save_warning(save));
+              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd, stderr_notes(ctx)));
+  warn_of_kept_saves(ctx, imported.kept);
   return imported.plan.replaced.contains(import.path);
 }
 

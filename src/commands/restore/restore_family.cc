@@ -8,6 +8,7 @@
 #include "api/path_with_query.h"
 #include "checks/spec_file.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/restore/restored_files.h"
 #include "core/json.h"
@@ -95,8 +96,8 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
     files.insert_or_assign(path, std::move(content));
   }
   WICK_ASSIGN(const KeptSaves kept,
-              write_restored_files(wc.root, args.revision, std::move(files), std::move(looked), {}, stderr_notes(ctx)));
-  for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
+              write_restored_files(wc.root, args.revision, std::move(files), std::move(looked), stderr_notes(ctx)));
+  warn_of_kept_saves(ctx, kept);
   Json items = Json::array();
   for (const std::string& path : paths) {
     const bool removed = absent.contains(path);

@@ -21,7 +21,6 @@ namespace wick {
 // the restore with nothing written, or, saved after the update was
 // committed, is kept beside as "{file}.saved-during-restore".
 Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, Overlay files,
-                                       LookedTargets looked, const UpdateStepHook& hook = {},
-                                       const NoteSink& warn = {});
+                                       LookedTargets looked, const NoteSink& warn, const UpdateStepHook& hook = {});
 
 }  // namespace wick

@@ -18,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/framework/kept_save_warning.h"
+#include "commands/framework/settled_note.h"
 #include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
 #include "commands/restore/restored_files.h"
+#include "commands/status/shared/kept_saves_to_show.h"
 #include "commands/testing/working_copy_scenario.h"
 #include "workcopy/checkout.h"
 #include "workcopy/kept_save_record.h"
@@ -29,6 +32,7 @@
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/refused_calls.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
@@ -77,13 +81,17 @@ ImportRun import_of(const SpecTree& files) {
   return {kImportSource, import_targets_of(layers, kImportSource)};
 }
 
-void check_out_before(const ScratchDir& dir) { ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore).ok()); }
+void check_out_before(const ScratchDir& dir) {
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore, testing::without_link_warning_allowed()).ok());
+}
 
 const std::vector<Command>& updating_commands() {
   static const std::vector<Command> all = {
       {"pull", check_out_before,
        [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
-         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook));
+         WICK_ASSIGN(
+             CheckedOut checked_out,
+             check_out_revision(dir.path(), 2, kAfter, testing::without_link_warning_allowed(), std::nullopt, hook));
          return checked_out.kept;
        }},
       {"rebase", check_out_before,
@@ -91,18 +99,21 @@ const std::vector<Command>& updating_commands() {
          WICK_ASSIGN(SpecTree base, scan_spec_tree(base_tree_dir(dir.path())));
          WICK_ASSIGN(SpecTree working, scan_spec_tree(dir.path()));
          WICK_ASSIGN(RebasedWorkingCopy rebased,
-                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, hook));
+                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt},
+                                         testing::without_link_warning_allowed(), hook));
          return rebased.kept;
        }},
       // An earlier import of the same source wrote the files before.
       {"import",
        [](const ScratchDir& dir) {
-         ASSERT_TRUE(check_out_revision(dir.path(), 1, {}).ok());
-         ASSERT_TRUE(plan_and_write_import(dir.path(), import_of(kBefore), "import", dir.path()).ok());
+         ASSERT_TRUE(check_out_revision(dir.path(), 1, {}, testing::without_link_warning_allowed()).ok());
+         ASSERT_TRUE(plan_and_write_import(dir.path(), import_of(kBefore), "import", dir.path(),
+                                           testing::without_link_warning_allowed())
+                         .ok());
        },
        [](const ScratchDir& dir, const UpdateStepHook& hook) -> Result<KeptSaves> {
-         WICK_ASSIGN(ImportWritten written,
-                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook));
+         WICK_ASSIGN(ImportWritten written, plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(),
+                                                                  testing::without_link_warning_allowed(), hook));
          return written.kept;
        }},
       // The files as a revision has them, fetched after the command looked
@@ -115,7 +126,8 @@ const std::vector<Command>& updating_commands() {
          std::vector<std::string> paths;
          for (const auto& [path, content] : files) paths.push_back(path);
          WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths));
-         return write_restored_files(dir.path(), 2, files, std::move(looked), hook);
+         return write_restored_files(dir.path(), 2, files, std::move(looked), testing::without_link_warning_allowed(),
+                                     hook);
        }},
   };
   return all;
@@ -182,6 +194,13 @@ std::string without_link_note(std::string note, const FileSystem& file_system, c
   note.erase(at, line.size());
   EXPECT_EQ(note.find(line), std::string::npos) << file_system.name << ": " << note;
   return note;
+}
+
+// What the command that settled `dir` says of it on standard error, if
+// anything.
+std::optional<std::string> note_of(const fs::path& dir, const SettledUpdates& settled) {
+  if (settled.empty()) return std::nullopt;
+  return settled_note(dir, settled);
 }
 
 enum class Outcome {
@@ -427,10 +446,11 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
 TEST(SavesDuringUpdates, ATargetOfALongNameKeepsItsSave) {
   const std::string target = "layers/" + std::string(245, 'a') + ".toml";
   ScratchDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, {{target, "a1\n"}}).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, {{target, "a1\n"}}, testing::no_warning_expected()).ok());
   bool saved = false;
-  const Result<CheckedOut> pulled = check_out_revision(dir.path(), 2, {{target, "a2\n"}}, std::nullopt,
-                                                       save_at(dir, "write " + target, target, saved));
+  const Result<CheckedOut> pulled =
+      check_out_revision(dir.path(), 2, {{target, "a2\n"}}, testing::no_warning_expected(), std::nullopt,
+                         save_at(dir, "write " + target, target, saved));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(pulled.ok()) << pulled.error().to_string();
   const KeptSaves& kept = pulled->kept;
@@ -486,20 +506,21 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
         };
         ASSERT_FALSE(command.run(dir, hook).ok()) << trace;
         ASSERT_TRUE(saved) << trace;
-        auto note = settle_working_copy(dir.path());
-        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
-        ASSERT_TRUE(note->has_value()) << trace;
+        auto settled = settle_working_copy(dir.path());
+        ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+        std::optional<std::string> note = note_of(dir.path(), *settled);
+        if (note) *note = without_link_note(*note, file_system, dir.path(), command.name);
+        ASSERT_TRUE(note.has_value()) << trace;
         const std::string kept_as = row.saved + ".saved-during-" + command.name;
         std::map<std::string, std::string> expected = after;
         if (row.kept) {
           expected[kept_as] = kSaved;
-          EXPECT_TRUE((*note)->ends_with("\nwarning: " + row.saved + " changed while the " + command.name +
-                                         " ran: the changed file is kept as " + kept_as))
-              << trace << ": " << **note;
+          EXPECT_TRUE(note->ends_with("\nwarning: " + row.saved + " changed while the " + command.name +
+                                      " ran: the changed file is kept as " + kept_as))
+              << trace << ": " << *note;
         } else {
           if (!row.staged_copy) expected[row.saved] = kSaved;
-          EXPECT_EQ((*note)->find('\n'), std::string::npos) << trace << ": " << **note;
+          EXPECT_EQ(note->find('\n'), std::string::npos) << trace << ": " << *note;
         }
         EXPECT_EQ(files_below(dir), expected) << trace;
       }
@@ -528,13 +549,17 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
       ASSERT_FALSE(ran.ok()) << trace;
       const KeptSave kept{"layers/a.toml", "layers/a.toml.saved-during-" + command.name, command.name};
       const std::string warning = "\n" + kept_save_warning(kept);
-      if (then == StepAction::Fail) EXPECT_TRUE(ran.error().to_string().ends_with(warning)) << trace;
+      // Named with the failure as every command gives it (the dispatcher's).
+      if (then == StepAction::Fail) {
+        EXPECT_TRUE(with_kept_saves_named(ran.error()).to_string().ends_with(warning)) << trace;
+      }
       EXPECT_EQ(dir.read(kept.kept_as), kSaved) << trace;
 
-      auto note = settle_working_copy(dir.path());
-      ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-      ASSERT_TRUE(note->has_value()) << trace;
-      EXPECT_TRUE((*note)->ends_with(warning)) << trace << ": " << **note;
+      auto settled = settle_working_copy(dir.path());
+      ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+      std::optional<std::string> note = note_of(dir.path(), *settled);
+      ASSERT_TRUE(note.has_value()) << trace;
+      EXPECT_TRUE(note->ends_with(warning)) << trace << ": " << *note;
       auto listed = recorded_kept_saves(dir.path());
       ASSERT_TRUE(listed.ok()) << trace;
       ASSERT_EQ(listed->size(), 1u) << trace;
@@ -601,9 +626,10 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         const Result<KeptSaves> ran = command.run(dir, appends.hook());
         appends.close();
         ASSERT_FALSE(ran.ok()) << trace;
-        auto note = settle_working_copy(dir.path());
-        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
+        auto settled = settle_working_copy(dir.path());
+        ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+        std::optional<std::string> note = note_of(dir.path(), *settled);
+        if (note) *note = without_link_note(*note, file_system, dir.path(), command.name);
         std::map<std::string, std::string> expected = after;
         KeptSaves kept;
         for (const std::string& path : appended) {
@@ -618,12 +644,12 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         KeptSaves recorded;
         for (const RecordedKeptSave& entry : *listed) recorded.push_back(entry.save);
         EXPECT_EQ(recorded, kept) << trace;
-        EXPECT_EQ(note->has_value(), !kept.empty()) << trace;
-        if (kept.empty() || !note->has_value()) continue;
+        EXPECT_EQ(note.has_value(), !kept.empty()) << trace;
+        if (kept.empty() || !note.has_value()) continue;
         std::string warnings;
         for (const KeptSave& save : kept) warnings += "\n" + kept_save_warning(save);
-        EXPECT_TRUE((*note)->starts_with("note: completed an interrupted ")) << trace << ": " << **note;
-        EXPECT_TRUE((*note)->ends_with(warnings)) << trace << ": " << **note;
+        EXPECT_TRUE(note->starts_with("note: completed an interrupted ")) << trace << ": " << *note;
+        EXPECT_TRUE(note->ends_with(warnings)) << trace << ": " << *note;
       }
     }
   }
@@ -672,12 +698,12 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
         ASSERT_TRUE(save.saved()) << trace;
         ASSERT_FALSE(ran.ok()) << trace;
         EXPECT_EQ(ran.error().to_string(), "stopped before " + killed_at) << trace;
-        auto note = settle_working_copy(dir.path());
-        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
+        auto settled = settle_working_copy(dir.path());
+        ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+        std::optional<std::string> note = note_of(dir.path(), *settled);
+        if (note) *note = without_link_note(*note, file_system, dir.path(), command.name);
         const KeptSave kept{row.saved, row.saved + ".saved-during-" + command.name, command.name};
-        EXPECT_TRUE(note->value_or("").ends_with("\n" + kept_save_warning(kept)))
-            << trace << ": " << note->value_or("");
+        EXPECT_TRUE(note.value_or("").ends_with("\n" + kept_save_warning(kept))) << trace << ": " << note.value_or("");
         std::map<std::string, std::string> expected = after;
         expected[kept.kept_as] = row.holds;
         EXPECT_EQ(files_below(dir), expected) << trace;
@@ -696,15 +722,15 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
 class KeptAfterAKill : public WorkingCopyScenarioTest {};
 
 TEST_F(KeptAfterAKill, TheNextCommandNamesItAndStatusListsIt) {
-  ASSERT_TRUE(check_out_revision(wc, 1, kBefore).ok());
+  ASSERT_TRUE(check_out_revision(wc, 1, kBefore, testing::no_warning_expected()).ok());
   const UpdateStepHook hook = [&](std::string_view at) {
     if (at == "write layers/a.toml") write("layers/a.toml", kSaved);
     return at == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
   };
-  ASSERT_FALSE(check_out_revision(wc, 2, kAfter, std::nullopt, hook).ok());
+  ASSERT_FALSE(check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), std::nullopt, hook).ok());
   const RunResult status = wickctl.run({"status"});
   EXPECT_EQ(status.status, 0) << status.err;
-  EXPECT_EQ(status.err, "note: completed an interrupted checkout of r2 in " + wc.string() +
+  EXPECT_EQ(status.err, "note: completed an interrupted pull of r2 in " + wc.string() +
                             "\nwarning: layers/a.toml changed while the pull ran: the changed file is kept as "
                             "layers/a.toml.saved-during-pull\n");
   EXPECT_EQ(status.out,
@@ -723,20 +749,21 @@ TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
   std::vector<std::string> steps;
   {
     ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore).ok());
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore, testing::no_warning_expected()).ok());
     const UpdateStepHook record = [&steps](std::string_view step) {
       steps.emplace_back(step);
       return StepAction::Go;
     };
-    ASSERT_TRUE(check_out_revision(dir.path(), 2, kAfter, std::nullopt, record).ok());
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kAfter, testing::no_warning_expected(), std::nullopt, record).ok());
   }
   const auto last_look = std::find(steps.begin(), steps.end(), "look again");
   ASSERT_NE(last_look, steps.end());
   for (auto step = last_look + 1; step != steps.end(); ++step) {
     const fs::path dir = wickctl.dir() / ("killed-" + std::to_string(step - steps.begin()));
-    ASSERT_TRUE(check_out_revision(dir, 1, kBefore).ok()) << *step;
+    ASSERT_TRUE(check_out_revision(dir, 1, kBefore, testing::no_warning_expected()).ok()) << *step;
     AppendsBeforeAKill appends(dir, appended, *step);
-    const bool stopped = !check_out_revision(dir, 2, kAfter, std::nullopt, appends.hook()).ok();
+    const bool stopped =
+        !check_out_revision(dir, 2, kAfter, testing::no_warning_expected(), std::nullopt, appends.hook()).ok();
     appends.close();
     ASSERT_TRUE(stopped) << *step;
     std::string err;
@@ -747,7 +774,7 @@ TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
       err += kept_save_warning(kept) + "\n";
       listed += kept_save_status_line(kept) + "\n";
     }
-    if (!err.empty()) err = "note: completed an interrupted checkout of r2 in " + dir.string() + "\n" + err;
+    if (!err.empty()) err = "note: completed an interrupted pull of r2 in " + dir.string() + "\n" + err;
     wickctl.set_working_directory(dir);
     const RunResult status = wickctl.run({"status"});
     EXPECT_EQ(status.status, 0) << *step << ": " << status.err;

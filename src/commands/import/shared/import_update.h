@@ -29,8 +29,8 @@ namespace wick {
 // Gives the files saved after the update was committed, kept beside their
 // targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
-                                    const ImportPlan& plan, std::string what, SaveGuard guard,
-                                    const UpdateStepHook& hook = {}, const NoteSink& warn = {});
+                                    const ImportPlan& plan, std::string what, SaveGuard guard, const NoteSink& warn,
+                                    const UpdateStepHook& hook = {});
 
 struct ImportWritten {
   ImportPlan plan;
@@ -44,7 +44,7 @@ struct ImportWritten {
 // with nothing written; one saved later is kept beside its target. The
 // caller holds the working copy's exclusive lock.
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
-                                            const std::filesystem::path& cwd, const UpdateStepHook& hook = {},
-                                            const NoteSink& warn = {});
+                                            const std::filesystem::path& cwd, const NoteSink& warn,
+                                            const UpdateStepHook& hook = {});
 
 }  // namespace wick
