@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "core/text_cause.h"
 
 namespace wick {
 
@@ -22,14 +23,7 @@ struct ChangeSetRef {
 // The failure of reading a recorded change set whose id names no object
 // ("." or ".."): a request naming it would go to the collection or its
 // parent. Its message is the reader's ("invalid value: ...").
-class ChangeSetIdRefused final : public ErrorCause {
- public:
-  explicit ChangeSetIdRefused(const Error& refusal) : text_(refusal.to_string()) {}
-  std::string message() const override { return text_; }
-
- private:
-  std::string text_;
-};
+using ChangeSetIdRefused = TextCause<struct ChangeSetIdRefusedTag>;
 
 // {"id": ..., "number": ...}, with "state" only when present.
 Json write_change_set_ref(const ChangeSetRef& ref);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/text_cause.h"
 #include "workcopy/kept_save.h"
 
 namespace wick {
@@ -59,14 +60,7 @@ std::vector<std::filesystem::path> unreadable_kept_save_records(const std::files
 // cannot be read (damaged, cut short, too large, unreadable): the next
 // update that keeps a save sets it aside rather than write over it. Its
 // message is the read's failure, naming the record.
-class UnreadableKeptSaveRecord final : public ErrorCause {
- public:
-  explicit UnreadableKeptSaveRecord(const Error& failure) : text_(failure.to_string()) {}
-  std::string message() const override { return text_; }
-
- private:
-  std::string text_;
-};
+using UnreadableKeptSaveRecord = TextCause<struct UnreadableKeptSaveRecordTag>;
 
 // The entries of the record whose kept files are still there; none
 // without a record. A record that cannot be read fails with
