@@ -16,6 +16,7 @@
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
 #include "workcopy/update_leftovers.h"
+#include "workcopy/working_copy.h"
 
 namespace wick {
 namespace {
