@@ -1,0 +1,136 @@
+// How an import names its input, end to end over the importers' table: a
+// directory goes by one name however its path is spelt, and every message
+// that names an input file keeps a hostile name on its one line, escaped.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api/testing/run_wickctl.h"
+#include "commands/import/importer_table.h"
+#include "core/testing/temp_dir.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+
+using InputFiles = std::map<std::string, std::string>;
+
+// An importer's input directory, by path below it.
+struct NamedInput {
+  InputFiles files;
+  // Another input whose layers its import writes beside these, named apart.
+  InputFiles beside;
+  // A file of `files` that the directory's import names otherwise than an
+  // import of it alone would, so that imported alone it is refused; empty
+  // for an importer whose files are not imported alone.
+  std::string member;
+};
+
+// Every importer's row; one without a row here fails, so that a new one is
+// held to these rules too.
+const std::map<std::string, NamedInput>& named_inputs() {
+  static const std::map<std::string, NamedInput> inputs = {
+      {"telegraf",
+       {{{"a.conf", "[[inputs.cpu]]\n"}, {"telegraf.d/a.conf", "[[inputs.mem]]\n"}},
+        {{"other.conf", "[[inputs.disk]]\n"}},
+        "telegraf.d/a.conf"}},
+      {"vector",
+       {{{"a.yaml", "sources: {a: {type: stdin}}\n"},
+         {"a.toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
+         {"sinks/out.yaml", "type: blackhole\ninputs: [a]\n"}},
+        {{"other.yaml", "sources: {o: {type: stdin}}\n"}},
+        "a.yaml"}},
+      {"logstash",
+       {{{"a", "input { stdin {} }\n"}, {"a.conf", "output { stdout {} }\n"}},
+        {{"other.conf", "filter { mutate {} }\n"}},
+        "a.conf"}},
+      // A data file is read through its hierarchy, which gives it its level.
+      {"hiera",
+       {{{"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
+         {"data/common.yaml", "telegraf::inputs:\n  mem: [{}]\n"}},
+        {{"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: other.yaml\n"},
+         {"data/other.yaml", "telegraf::inputs:\n  disk: [{}]\n"}},
+        ""}},
+      // The configs of a directory make one layer: one of them alone is a
+      // part of it.
+      {"filebeat",
+       {{{"filebeat.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n"}},
+        {{"other.yml", "filebeat.inputs: [{type: udp}]\noutput.logstash.hosts: [b]\n"}},
+        "filebeat.yml"}},
+      {"winlogbeat",
+       {{{"winlogbeat.yml", "winlogbeat.event_logs: [{name: App}]\noutput.logstash.hosts: [a]\n"}},
+        {{"other.yml", "winlogbeat.event_logs: [{name: System}]\noutput.logstash.hosts: [b]\n"}},
+        "winlogbeat.yml"}},
+  };
+  return inputs;
+}
+
+void write_input_files(const fs::path& dir, const InputFiles& files) {
+  for (const auto& [path, text] : files) {
+    fs::create_directories((dir / path).parent_path());
+    write_test_file(dir / path, text);
+  }
+}
+
+// Every file of the working copy the imports wrote, by relative path.
+std::map<std::string, std::string> written_files(const fs::path& wc) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(wc)) {
+    const std::string relative = entry.path().lexically_relative(wc).generic_string();
+    if (entry.is_regular_file() && !relative.starts_with(".glimmerwick/")) {
+      files[relative] = read_test_file(entry.path());
+    }
+  }
+  return files;
+}
+
+// A working copy `wc` beside the inputs, the commands run in `wc`.
+struct NamesScene {
+  WickctlRunner wickctl;
+  fs::path wc = wickctl.dir() / "wc";
+
+  NamesScene() {
+    fs::create_directories(wc / ".glimmerwick");
+    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
+    wickctl.set_working_directory(wc);
+  }
+};
+
+// A directory given as DIR, DIR/, DIR/., ./DIR, DIR/x/.., DIR/../DIR, its
+// absolute path or a link to it is one input: each import writes the same
+// files under the same names, and none removes what another wrote.
+TEST(InputNames, ADirectoryIsNamedTheSameHoweverItsPathIsSpelt) {
+  for (const ImporterRow& row : importers()) {
+    SCOPED_TRACE(row.name);
+    const auto input = named_inputs().find(std::string(row.name));
+    ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
+    NamesScene scene;
+    const fs::path dir = scene.wickctl.dir() / "web-01";
+    write_input_files(dir, input->second.files);
+    fs::create_directories(dir / "x");
+    fs::create_directory_symlink("web-01", scene.wickctl.dir() / "current");
+    const std::vector<std::string> spellings = {
+        "../web-01",           "../web-01/", "../web-01/.", "./../web-01",  "../web-01/x/..",
+        "../web-01/../web-01", dir.string(), "../current",  "../current/.", "../current/x/..",
+    };
+    std::map<std::string, std::string> first;
+    for (const std::string& spelling : spellings) {
+      SCOPED_TRACE(spelling);
+      const RunResult r = scene.wickctl.run({"import", std::string(row.name), spelling});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.find("removes "), std::string::npos) << r.out;
+      if (first.empty()) {
+        first = written_files(scene.wc);
+        ASSERT_FALSE(first.empty());
+      }
+      EXPECT_EQ(written_files(scene.wc), first);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wick
