@@ -13,6 +13,7 @@
 #include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "output/terminal_text.h"
 #include "workcopy/file_access.h"
 #include "workcopy/replaced_file.h"
 
@@ -105,13 +106,14 @@ std::string hosts_difference(const ImportHosts& holder, const ImportHosts& runni
   return text;
 }
 
-// An input as a refusal names it: relative to the starting directory.
+// An input as a message names it: relative to the starting directory, and
+// on the message's one line whatever its name holds.
 std::string shown_input(const std::string& input, const std::filesystem::path& cwd) {
   std::error_code ec;
   std::filesystem::path start = std::filesystem::weakly_canonical(cwd, ec);
   if (ec) start = cwd;
   std::filesystem::path shown = std::filesystem::path(input).lexically_relative(start);
-  return shown.empty() ? input : shown.string();
+  return single_line(shown.empty() ? input : shown.string());
 }
 
 // True when only the hosts tell `holder` from the running import: the same

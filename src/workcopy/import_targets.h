@@ -57,7 +57,8 @@ struct ImportRun {
 };
 
 // A file of the record that an import keeps, though every input file it
-// was made from is gone: the inputs as the refusals show them.
+// was made from is gone: the inputs as the refusals show them, each on one
+// line.
 struct OrphanedFile {
   std::string path;
   std::vector<std::string> inputs;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/testing/hostile_values.h"
 #include "api/testing/run_wickctl.h"
 #include "commands/import/importer_table.h"
 #include "core/testing/temp_dir.h"
@@ -58,11 +59,13 @@ const std::map<std::string, NamedInput>& named_inputs() {
       // The configs of a directory make one layer: one of them alone is a
       // part of it.
       {"filebeat",
-       {{{"filebeat.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n"}},
+       {{{"filebeat.yml", "filebeat.inputs: [{type: tcp}]\noutput.logstash.hosts: [a]\n"},
+         {"edge.yml", "filebeat.inputs: [{type: syslog}]\noutput.logstash.hosts: [e]\n"}},
         {{"other.yml", "filebeat.inputs: [{type: udp}]\noutput.logstash.hosts: [b]\n"}},
         "filebeat.yml"}},
       {"winlogbeat",
-       {{{"winlogbeat.yml", "winlogbeat.event_logs: [{name: App}]\noutput.logstash.hosts: [a]\n"}},
+       {{{"winlogbeat.yml", "winlogbeat.event_logs: [{name: App}]\noutput.logstash.hosts: [a]\n"},
+         {"edge.yml", "winlogbeat.event_logs: [{name: Setup}]\noutput.logstash.hosts: [e]\n"}},
         {{"other.yml", "winlogbeat.event_logs: [{name: System}]\noutput.logstash.hosts: [b]\n"}},
         "winlogbeat.yml"}},
   };
@@ -128,6 +131,102 @@ TEST(InputNames, ADirectoryIsNamedTheSameHoweverItsPathIsSpelt) {
         ASSERT_FALSE(first.empty());
       }
       EXPECT_EQ(written_files(scene.wc), first);
+    }
+  }
+}
+
+// A name made of every hostile value a file's name can hold (a '/' it
+// cannot): line feeds that would begin lines of the program's own, escapes
+// that clear the screen or write the clipboard, a C1 control.
+struct PoisonedName {
+  std::string raw;
+  std::string shown;  // as a message shows it, on its line
+};
+
+const PoisonedName& poisoned_name() {
+  static const PoisonedName name = [] {
+    PoisonedName made;
+    for (const HostileValue& v : hostile_values()) {
+      if (v.raw.find('/') != std::string::npos) continue;
+      made.raw += v.raw;
+      made.shown += v.shown;
+    }
+    return made;
+  }();
+  return name;
+}
+
+// Nothing of the name reaches the terminal raw, and `stream` names `shown`.
+void expect_named_escaped(const RunResult& r, const std::string RunResult::*stream, const std::string& shown) {
+  for (const HostileValue& v : hostile_values()) {
+    if (v.raw == v.shown) continue;
+    EXPECT_EQ(r.out.find(v.raw), std::string::npos) << v.name << ":\n" << r.out;
+    EXPECT_EQ(r.err.find(v.raw), std::string::npos) << v.name << ":\n" << r.err;
+  }
+  if (stream != nullptr) EXPECT_NE((r.*stream).find(shown), std::string::npos) << r.*stream;
+}
+
+// Every message that names an input file or an input directory, of every
+// importer: the report, the refusals of a layer edited since, of another
+// input's import in the way and of a member imported alone, and the
+// warning of a file whose input is gone.
+TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
+  const PoisonedName& poisoned = poisoned_name();
+  const std::string named = "../" + poisoned.shown;
+  for (const ImporterRow& row : importers()) {
+    SCOPED_TRACE(row.name);
+    const auto input = named_inputs().find(std::string(row.name));
+    ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
+    const std::string importer(row.name);
+    const NamedInput& files = input->second;
+    NamesScene scene;
+    const fs::path dir = scene.wickctl.dir() / poisoned.raw;
+    const fs::path copy = scene.wickctl.dir() / (poisoned.raw + "2");
+    write_input_files(dir, files.files);
+    write_input_files(copy, files.files);
+
+    const RunResult imported = scene.wickctl.run({"import", importer, "../" + poisoned.raw});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    expect_named_escaped(imported, nullptr, "");
+
+    {
+      SCOPED_TRACE("a layer edited since");
+      const auto written = written_files(scene.wc);
+      ASSERT_FALSE(written.empty());
+      const auto& [path, text] = *written.begin();
+      write_test_file(scene.wc / path, text + "# mine\n");
+      const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw});
+      EXPECT_EQ(r.status, 1);
+      expect_named_escaped(r, &RunResult::err, named);
+      write_test_file(scene.wc / path, text);
+    }
+    {
+      SCOPED_TRACE("another input's import in the way");
+      const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw + "2", "--owner", "web"});
+      EXPECT_EQ(r.status, 1);
+      expect_named_escaped(r, &RunResult::err, named);
+    }
+    if (!files.member.empty()) {
+      SCOPED_TRACE("a member imported alone");
+      const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw + "/" + files.member});
+      EXPECT_EQ(r.status, 1);
+      expect_named_escaped(r, &RunResult::err, named);
+    }
+    if (!files.member.empty()) {
+      // Routes and secrets are named after the file: the refusal names a
+      // copy of it to import instead.
+      SCOPED_TRACE("a file of another input");
+      const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw + "2/" + files.member});
+      EXPECT_EQ(r.status, 1);
+      expect_named_escaped(r, &RunResult::err, named);
+    }
+    {
+      SCOPED_TRACE("the input gone");
+      fs::remove_all(dir);
+      write_input_files(scene.wickctl.dir() / "other", files.beside);
+      const RunResult r = scene.wickctl.run({"import", importer, "../other"});
+      EXPECT_EQ(r.status, 0) << r.err;
+      expect_named_escaped(r, &RunResult::err, named);
     }
   }
 }

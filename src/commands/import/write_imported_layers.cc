@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 #include "spec/toml_reader.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/working_copy.h"
@@ -76,7 +77,7 @@ Status check_import_limits(const std::vector<ImportedLayer>& layers) {
         if (read) return {};
         const auto* refusal = read.error().cause<SpecTomlError>();
         if (refusal == nullptr || !refusal->over_limit()) return {};
-        return Error("refusing to import " + layer.source + ": " + path +
+        return Error("refusing to import " + single_line(layer.source) + ": " + path +
                      " would be beyond a spec file limit: " + refusal->message());
       });
 }
@@ -96,7 +97,7 @@ std::string further_file_advice(const ImportSource& source) {
   if (host.empty()) host = "other";
   return "routes and secrets are named after the input file, not after --prefix: import a copy of it under a "
          "name of its own, such as " +
-         host + "-" + input.filename().string();
+         single_line(host + "-" + input.filename().string());
 }
 
 }  // namespace
