@@ -135,6 +135,35 @@ TEST(InputNames, ADirectoryIsNamedTheSameHoweverItsPathIsSpelt) {
   }
 }
 
+// A file of a directory imported alone, where the directory's import
+// gave its name to another of its files, is refused with the directory to
+// import instead; importing the directory goes through and changes
+// nothing.
+TEST(InputNames, AFileNamedApartByItsDirectoryIsImportedWithIt) {
+  for (const ImporterRow& row : importers()) {
+    SCOPED_TRACE(row.name);
+    const auto input = named_inputs().find(std::string(row.name));
+    ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
+    if (input->second.member.empty()) continue;
+    const std::string importer(row.name);
+    NamesScene scene;
+    write_input_files(scene.wickctl.dir() / "web-01", input->second.files);
+    const RunResult whole = scene.wickctl.run({"import", importer, "../web-01"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto written = written_files(scene.wc);
+    const std::string member = "../web-01/" + input->second.member;
+    const RunResult alone = scene.wickctl.run({"import", importer, member});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_TRUE(alone.err.starts_with("error: refusing to import " + member + " alone: ")) << alone.err;
+    EXPECT_TRUE(alone.err.ends_with("; import ../web-01 instead\n")) << alone.err;
+    EXPECT_EQ(written_files(scene.wc), written);
+    const RunResult again = scene.wickctl.run({"import", importer, "../web-01"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.find("removes "), std::string::npos) << again.out;
+    EXPECT_EQ(written_files(scene.wc), written);
+  }
+}
+
 // A name made of every hostile value a file's name can hold (a '/' it
 // cannot): line feeds that would begin lines of the program's own, escapes
 // that clear the screen or write the clipboard, a C1 control.
@@ -210,7 +239,7 @@ TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
       SCOPED_TRACE("a member imported alone");
       const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw + "/" + files.member});
       EXPECT_EQ(r.status, 1);
-      expect_named_escaped(r, &RunResult::err, named);
+      expect_named_escaped(r, &RunResult::err, named + "/" + files.member);
     }
     if (!files.member.empty()) {
       // Routes and secrets are named after the file: the refusal names a

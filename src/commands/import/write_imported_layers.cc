@@ -129,7 +129,10 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
                                   DirectoryReads directory_reads) {
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
-  const ImportRun run{source, import_targets_of(layers, source), false, directory_reads};
+  std::error_code ec;
+  const bool directory = std::filesystem::is_directory(source.input, ec);
+  const ImportRun run{source, import_targets_of(layers, source), false, directory ? directory_reads : nullptr,
+                      directory ? nullptr : directory_reads};
   WICK_ASSIGN(const ImportWritten written,
               plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)",
                                     ctx.cwd, {}, stderr_notes(ctx)));
