@@ -11,6 +11,7 @@
 #include "api/testing/hostile_values.h"
 #include "api/testing/run_wickctl.h"
 #include "commands/import/importer_table.h"
+#include "commands/testing/import_scene.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -91,18 +92,6 @@ std::map<std::string, std::string> written_files(const fs::path& wc) {
   return files;
 }
 
-// A working copy `wc` beside the inputs, the commands run in `wc`.
-struct NamesScene {
-  WickctlRunner wickctl;
-  fs::path wc = wickctl.dir() / "wc";
-
-  NamesScene() {
-    fs::create_directories(wc / ".glimmerwick");
-    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
-    wickctl.set_working_directory(wc);
-  }
-};
-
 // A directory given as DIR, DIR/, DIR/., ./DIR, DIR/x/.., DIR/../DIR, its
 // absolute path or a link to it is one input: each import writes the same
 // files under the same names, and none removes what another wrote.
@@ -111,7 +100,7 @@ TEST(InputNames, ADirectoryIsNamedTheSameHoweverItsPathIsSpelt) {
     SCOPED_TRACE(row.name);
     const auto input = named_inputs().find(std::string(row.name));
     ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
-    NamesScene scene;
+    ImportScene scene;
     const fs::path dir = scene.wickctl.dir() / "web-01";
     write_input_files(dir, input->second.files);
     fs::create_directories(dir / "x");
@@ -146,7 +135,7 @@ TEST(InputNames, AFileNamedApartByItsDirectoryIsImportedWithIt) {
     ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
     if (input->second.member.empty()) continue;
     const std::string importer(row.name);
-    NamesScene scene;
+    ImportScene scene;
     write_input_files(scene.wickctl.dir() / "web-01", input->second.files);
     const RunResult whole = scene.wickctl.run({"import", importer, "../web-01"});
     ASSERT_EQ(whole.status, 0) << whole.err;
@@ -208,7 +197,7 @@ TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
     ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
     const std::string importer(row.name);
     const NamedInput& files = input->second;
-    NamesScene scene;
+    ImportScene scene;
     const fs::path dir = scene.wickctl.dir() / poisoned.raw;
     const fs::path copy = scene.wickctl.dir() / (poisoned.raw + "2");
     write_input_files(dir, files.files);
