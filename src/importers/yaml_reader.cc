@@ -448,6 +448,9 @@ class Converter {
     if (typed.kind == PlainScalar::Kind::unusable) node_text_ = typed.value.get<std::string>();
     switch (typed.kind) {
       case PlainScalar::Kind::refused:
+        // Read by the agent, refused by the import with every other value
+        // a spec file cannot hold, where it carries it.
+        if (typed.unwritable) break;
         return Error(yaml_error_at(node.mark, key_.empty() ? typed.refusal : key_ + ": " + typed.refusal));
       case PlainScalar::Kind::unsure:
         note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " is kept as text: " +

@@ -9,6 +9,7 @@
 #include "core/testing/nested_json.h"
 #include "core/unicode.h"
 #include "importers/testing/input_tree.h"
+#include "importers/unwritable_values.h"
 
 namespace wick {
 namespace {
@@ -672,11 +673,9 @@ TEST(ReadYaml, Refusals) {
       {"a comma before a mapping", ", type: log\n  paths: [/x]\n", "line 1, column 1: did not find expected node"},
       {"a comma after a document", "\"x\"\n  , y", "line 2, column 3: did not find expected <document start>"},
       {"a comma before a carriage return", ",\r$>", "line 1, column 1: did not find expected node content"},
-      {"infinity", "v: .inf", ".inf has no JSON form"},
-      {"negative infinity", "v: -.Inf", "-.Inf has no JSON form"},
-      {"not a number", "v: .nan", ".nan has no JSON form"},
+      {"a tag asking for null", "v: !!null x", "line 1, column 4: v: x is not null, as its tag !!null asks"},
+      {"a tag asking for an integer", "v: [!!int .inf]", "v: .inf is not an integer, as its tag !!int asks"},
       {"mapping key", "? [a, b]\n: 1\n", "a mapping key is not a scalar"},
-      {"integer too large", "v: 99999999999999999999", "integer out of range"},
       {"syntax", "a: [1, 2\n", "line "},
       {"not UTF-8", "a: \xff\xfe\n", "not valid UTF-8"},
       {"a NUL in a plain scalar", std::string("a: 1\nk: a\0x41b\n", 17), "line 2: a NUL character"},
@@ -688,6 +687,24 @@ TEST(ReadYaml, Refusals) {
     auto got = read_yaml(c.yaml);
     ASSERT_FALSE(got) << c.name;
     EXPECT_NE(got.error().to_string().find(c.want), std::string::npos) << c.name << ": " << got.error().to_string();
+  }
+}
+
+// A value the loader reads that a spec file cannot hold is no error of the
+// reader: it is carried where it stands, at any depth and through an alias,
+// for the import to refuse with every other such value.
+TEST(ReadYaml, ValuesASpecFileCannotHoldAreCarried) {
+  for (const YamlTypes types : {YamlTypes::core, YamlTypes::beats, YamlTypes::puppet}) {
+    auto got = read_yaml(
+        "a: [.inf, {b: -.Inf}]\nc: .nan\nd: !!float .inf\ne: 0x10000000000000000\nf: &n .NaN\ng: [{h: *n}]\n", types);
+    ASSERT_TRUE(got) << got.error().to_string();
+    std::vector<UnwritableValue> found;
+    find_unwritable_values(*got, "v.yaml", "", found);
+    std::string listed;
+    for (const UnwritableValue& value : found) listed += value.path + " (" + value.what + ")\n";
+    EXPECT_EQ(listed,
+              "a[0] (inf)\na[1].b (-inf)\nc (nan)\nd (inf)\ne (integer 0x10000000000000000, above "
+              "9223372036854775807)\nf (nan)\ng[0].h (nan)\n");
   }
 }
 
@@ -704,11 +721,11 @@ TEST(ReadYaml, AliasesExpandingPastTheBound) {
   const Case cases[] = {
       {"the bound is passed", alias_levels(9), YamlTypes::core,
        "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
-      {"an error before the expansion", "early: .nan\n" + alias_levels(9), YamlTypes::core,
-       "line 1, column 8: early: .nan has no JSON form"},
-      {"an error between expansions", five + "z: [*a4, *a4, .inf, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
-       YamlTypes::core, "line 6, column 15: z: .inf has no JSON form"},
-      {"an error after the bound is passed", alias_levels(9) + "late: .nan\n", YamlTypes::core,
+      {"an error before the expansion", "early: !!null x\n" + alias_levels(9), YamlTypes::core,
+       "line 1, column 8: early: x is not null, as its tag !!null asks"},
+      {"an error between expansions", five + "z: [*a4, *a4, !!null x, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
+       YamlTypes::core, "line 6, column 15: z: x is not null, as its tag !!null asks"},
+      {"an error after the bound is passed", alias_levels(9) + "late: !!null x\n", YamlTypes::core,
        "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
       {"an alias nested past the depth bound",
        five + "deep: " + std::string(124, '[') + "*a3" + std::string(124, ']') + "\n" +
@@ -792,8 +809,8 @@ TEST(ReadYaml, AliasesRepeatingTextPastTheBound) {
       {"mappings merged through aliases, their keys counted",
        "b: &b {x: \"" + half.substr(1) + "\"}\nv: {<<: *b}\nw: {<<: *b, y: 1}\nz: {<<: *b}\n", YamlTypes::puppet,
        "line 4, column 9: at the alias *b" + past},
-      {"an error before the bound is passed", "early: .nan\n" + text_repeated_through_aliases(10000, 4),
-       YamlTypes::core, "line 1, column 8: early: .nan has no JSON form"},
+      {"an error before the bound is passed", "early: !!null x\n" + text_repeated_through_aliases(10000, 4),
+       YamlTypes::core, "line 1, column 8: early: x is not null, as its tag !!null asks"},
       {"text written without aliases", "k: \"" + half + half + half + "\"\n", YamlTypes::core, ""},
   };
   for (const auto& c : cases) {

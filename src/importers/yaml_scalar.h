@@ -30,6 +30,11 @@ struct PlainScalar {
   // For `refused`, what the loader takes it for when the loader refuses the
   // whole document for it, wherever it stands ("a date"); else empty.
   std::string unloadable;
+  // For `refused`: the loader reads it, as `value`, but a spec file cannot
+  // hold it (an infinity, nan, an integer past the 64-bit ranges, carried as
+  // out_of_range_integer makes it). As a value it is carried, and the import
+  // refuses it with every other such value, naming their keys.
+  bool unwritable = false;
 };
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text);

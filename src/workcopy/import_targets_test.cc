@@ -91,6 +91,18 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
        false,
        "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01, made from it "
        "and other files; import ../web-01 instead"},
+      {"the import of its directory, made from another of its files", std::nullopt, "theirs\n",
+       ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/web-01/other.conf"}},
+       false,
+       "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01, made from "
+       "another of its files, which names this file's layers otherwise; import ../web-01 instead"},
+      {"the import of a directory that does not look where it lies", std::nullopt, "theirs\n",
+       ImportedFile{{"telegraf", "/hosts", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/other.conf"}}, false,
+       "refusing to replace layers/a.toml: it holds the import of ..; import with another --prefix"},
+      {"the import of its directory for other hosts", std::nullopt, "theirs\n",
+       ImportedFile{
+           {"telegraf", "/hosts/web-01", ImportHosts{"web"}}, sha256_hex("theirs\n"), {"/hosts/web-01/other.conf"}},
+       false, "refusing to replace layers/a.toml: it holds the import of ../web-01; import with another --prefix"},
       {"the same source's import, edited since", std::nullopt, "edited\n", web_one("earlier\n"), false, edited},
       {"another source's import, edited since", std::nullopt, "edited\n",
        ImportedFile{kWebTwoSource, sha256_hex("theirs\n"), kWebTwoFile}, false, local},
@@ -104,9 +116,11 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     if (c.working) put_target_file(dir.path() / "layers/a.toml", *c.working);
     ImportRecord record;
     if (c.recorded) record["layers/a.toml"] = *c.recorded;
-    auto plan = plan_import(dir.path(), base, record,
-                            web_one_run({{"layers/a.toml", kImported, {}, "import with another --prefix"}}),
-                            "/hosts/web-02/../wc");
+    ImportRun run = web_one_run({{"layers/a.toml", kImported, {}, "import with another --prefix"}});
+    run.member_of = [](const fs::path&, const fs::path& relative) {
+      return relative.parent_path().empty() && relative.extension() == ".conf";
+    };
+    auto plan = plan_import(dir.path(), base, record, run, "/hosts/web-02/../wc");
     if (!c.error.empty()) {
       ASSERT_FALSE(plan.ok()) << c.name;
       EXPECT_EQ(plan.error().to_string(), c.error) << c.name;

@@ -10,6 +10,7 @@
 #include "api/testing/run_wickctl.h"
 #include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
+#include "commands/testing/import_scene.h"
 #include "commands/testing/journey_testdata.h"
 #include "core/sha256.h"
 #include "core/testing/temp_dir.h"
@@ -119,17 +120,7 @@ TEST(ImportJournal, LeftoversOfEarlierImportsGo) {
   EXPECT_FALSE(needs_settling(dir.path()));
 }
 
-class ImportCommands : public ::testing::Test {
- protected:
-  WickctlRunner wickctl;
-  fs::path wc = wickctl.dir() / "wc";
-
-  ImportCommands() {
-    fs::create_directories(wc / ".glimmerwick");
-    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
-    wickctl.set_working_directory(wc);
-  }
-};
+class ImportCommands : public ::testing::Test, protected ImportScene {};
 
 void write_input(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

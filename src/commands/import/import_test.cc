@@ -8,6 +8,7 @@
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "output/terminal_text.h"
 #include "workcopy/save_guard.h"
 #include "workcopy/testing/update_warnings.h"
 
@@ -144,6 +145,23 @@ TEST(CheckImportLimits, ALayerTheReaderWouldRefuseIsRefused) {
             << c.name;
       }
     }
+  }
+}
+
+// The refusal names the input on its one line, whatever the input's name
+// holds; the error line escapes the rest of it.
+TEST(CheckImportLimits, TheRefusalShowsTheInputOnItsLine) {
+  for (const HostileValue& v : hostile_values()) {
+    const std::vector<ImportedLayer> layers = {{.source = "in" + v.raw + ".conf",
+                                                .path = "layers/a.toml",
+                                                .content = "# " + std::string(1048576 - 2, 'x') + "\n"}};
+    const Status status = check_import_limits(layers);
+    ASSERT_FALSE(status) << v.name;
+    EXPECT_EQ(terminal_text(status.error().to_string(), LineFeeds::Keep),
+              "refusing to import in" + v.shown +
+                  ".conf: layers/a.toml would be beyond a spec file limit: file is 1048577 bytes, the limit is "
+                  "1048576")
+        << v.name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "importers/read_input_file.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/toml_form.h"
+#include "importers/unwritable_values.h"
 #include "importers/yaml_reader.h"
 
 namespace wick {
@@ -109,6 +110,22 @@ struct HieraLevel {
   std::string base_text;
 };
 
+// What of a data file's Telegraf settings a spec file cannot hold, every
+// key named, before the TOML they are written in refuses the first integer
+// past its range alone. Global tags become texts, but for such an integer,
+// which has no TOML form to take the text of.
+std::vector<UnwritableValue> unwritable_settings(const Json& sections, const std::string& source) {
+  std::vector<UnwritableValue> found;
+  for (const auto& [setting, value] : sections.items()) {
+    std::vector<UnwritableValue> in_setting;
+    find_unwritable_values(value, source, setting, in_setting);
+    for (UnwritableValue& unwritable : in_setting) {
+      if (setting != "global_tags" || unwritable.what.starts_with("integer ")) found.push_back(std::move(unwritable));
+    }
+  }
+  return found;
+}
+
 // One data file claimed by a template; plans its layer, or adds a warning.
 Status import_data_file(ImportState& state, const HieraLevel& level, const std::string& relative,
                         const std::vector<Capture>& captures) {
@@ -150,6 +167,9 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   }
   if (!agent.empty()) sections["agent"] = std::move(agent);
   if (sections.empty()) return {};
+  if (auto unwritable = unwritable_settings(sections, source); !unwritable.empty()) {
+    return unwritable_values_error(unwritable);
+  }
   auto toml_text = json_to_toml_text(sections);
   if (!toml_text) return std::move(toml_text).error().context(source + ": not representable as TOML");
 

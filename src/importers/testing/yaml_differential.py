@@ -41,7 +41,11 @@ key, date keys, boolean keys and tags of other Ruby classes (!ruby/regexp,
 form of the pipeline language, Python's int and float standing for Ruby's
 reading of them (both round a decimal to the nearest double); one no layer
 can hold (an integer past 64 bits, a decimal Ruby reads as an infinity)
-must be refused.
+must be refused. Now and then a YAML value is one the agent reads and no
+layer can hold: an infinity, nan, an integer past the 64-bit ranges (but a
+decimal one for the Beats, which go-yaml reads as a float); a document that
+carries one into its layer must be refused in one message naming every
+such value.
 
 Where PyYAML reads a generated form otherwise than the agent's loader, its
 value is corrected to the loader's, as go-yaml 2.4 and Psych 4 were seen to
@@ -105,6 +109,7 @@ missing.
 import base64
 import concurrent.futures
 import contextlib
+import math
 import os
 import random
 import re
@@ -290,7 +295,25 @@ def hiera_issue_form(rnd):
                        rnd.choice(HIERA_OMAPS), rnd.choice(HIERA_REFUSED_FORMS), rnd.choice(HIERA_SYMBOL_KEYS)])
 
 
+# Values the agent reads that no layer can hold, by loader; drawn from a
+# generator of their own, so that the other documents stay as they were.
+UNHOLDABLE = {"core": [".inf", "-.Inf", "+.INF", ".nan", ".NaN", "!!float .inf", "-9223372036854775809",
+                       "18446744073709551616", "0x10000000000000000"],
+              "beats": [".inf", "-.Inf", "+.INF", ".nan", ".NaN", "!!float -.inf", "9223372036854775808"],
+              "puppet": [".inf", "-.Inf", "+.INF", ".nan", ".NaN", "!!float .inf", "-9223372036854775809",
+                         "18446744073709551616", "-1_000_000_000_000_000_000_000"]}
+UNHOLDABLE_RND = random.Random(92)
+UNHOLDABLE_WHY = "the agent reads a value no layer can hold"
+
+
 def scalar_form(rnd, loader):
+    form = drawn_scalar_form(rnd, loader)
+    if UNHOLDABLE_RND.random() < 0.004:
+        return UNHOLDABLE_RND.choice(UNHOLDABLE[loader])
+    return form
+
+
+def drawn_scalar_form(rnd, loader):
     if loader == "puppet" and rnd.random() < 0.015:
         return hiera_issue_form(rnd)
     if rnd.random() < 0.08:
@@ -703,14 +726,54 @@ def loader_refuses(agent, documents, text):
         return "go-yaml types a key as a boolean or a number, which the Beat's configuration refuses"
     if agent == "beats" and text.startswith("%YAML 1.2"):
         return "go-yaml refuses a document under %YAML 1.2"
+    if carried_unholdable(agent, text):
+        return UNHOLDABLE_WHY
     return None
 
 
-def refusal_findings(program, agent, files, documents, why):
-    """A file the agent's loader refuses or misreads: the import must refuse it."""
+def unholdable(value):
+    """How many values no layer can hold stand in a value as the agent reads
+    it: the infinities, nan, integers outside the signed 64-bit range."""
+    if isinstance(value, dict):
+        return sum(unholdable(v) for v in value.values())
+    if isinstance(value, list):
+        return sum(unholdable(v) for v in value)
+    if isinstance(value, float):
+        return 0 if math.isfinite(value) else 1
+    return 0 if type(value) is not int or -2**63 <= value < 2**63 else 1
+
+
+def carried_unholdable(agent, text):
+    """How many values no layer can hold the import carries into the layer
+    of a one-document file: those of its input, its defaults merged."""
+    try:
+        if agent == "beats":
+            return unholdable(go_yaml_reading(yaml.safe_load(text))["filebeat.inputs"])
+        if agent == "hiera":
+            return 0 if hiera_host_token(agent, text) else unholdable(looked_up(text))
+        if agent == "vector":
+            return unholdable(YAML(typ="safe", pure=True).load(text)["sources"])
+    except Exception:  # a form the independent reader refuses: refused for its own reason
+        return 0
+    return 0
+
+
+# A value no layer can hold, as the import's one refusal names each.
+UNHOLDABLE_NAMED = re.compile(r" \((?:-?inf|nan|integer -?[0-9x_a-f]+, (?:above|below) -?[0-9]+)\)")
+
+
+def refusal_findings(program, agent, files, documents, why, text=""):
+    """A file the agent's loader refuses or misreads: the import must refuse
+    it; a value no layer can hold, every one named in one message."""
     code, output, _ = imported(program, agent, files)
     if code == 0:
         return {documents[0][0]: [f"under-refusal: imported, where {why}"]}
+    if why == UNHOLDABLE_WHY:
+        want = carried_unholdable({"filebeat": "beats"}.get(agent, agent), text)
+        named = len(UNHOLDABLE_NAMED.findall(output))
+        if "a spec file cannot hold" not in output or named != want:
+            return {documents[0][0]: [f"the refusal names {named} of the {want} values no layer can hold: "
+                                      f"{output.strip()}"[:400]]}
     return {documents[0][0]: []}
 
 
@@ -718,7 +781,7 @@ def check_beats(program, documents):
     text = beats_text(documents)
     data = saved_as(text, documents[0][0], "beats")
     if why := loader_refuses("beats", documents, text):
-        return refusal_findings(program, "filebeat", {"filebeat.yml": data}, documents, why)
+        return refusal_findings(program, "filebeat", {"filebeat.yml": data}, documents, why, text)
     want_doc = go_yaml_reading(as_text(yaml.safe_load(data)))
     layer = imported_layer(program, "filebeat", {"filebeat.yml": data})
     found = {}
@@ -736,7 +799,7 @@ def check_hiera(program, documents):
     n = documents[0][0]
     data = saved_as(text, n, "hiera")
     if why := loader_refuses("hiera", documents, text):
-        return refusal_findings(program, "hiera", hiera_files(data), documents, why)
+        return refusal_findings(program, "hiera", hiera_files(data), documents, why, text)
     if token := hiera_host_token("hiera", text):
         return interpolation_findings(program, hiera_files(data), documents, token)
     # PyYAML keeps a second mark as a character; Psych reads a comment after it.
@@ -814,7 +877,10 @@ def check_logstash(program, documents):
 
 
 def check_vector(program, documents):
-    data = saved_as(vector_text(documents), documents[0][0], "vector")
+    text = vector_text(documents)
+    data = saved_as(text, documents[0][0], "vector")
+    if why := loader_refuses("vector", documents, text):
+        return refusal_findings(program, "vector", {"vector.yaml": data}, documents, why, text)
     reader = YAML(typ="safe", pure=True)
     want_doc = reader.load(data)
     layer = imported_layer(program, "vector", {"vector.yaml": data})
@@ -1020,10 +1086,33 @@ def fixed_cases():
            expect_refusal("filebeat.yml", "%YAML 1.2"))
     yield ("vector: %YAML 1.2 is read", "vector", {"v.yaml": "%YAML 1.2\n---\n" + vector_head + "    k: 1\n"},
            expect_value(vec, {"k": 1}))
+    yield from unholdable_cases()
     yield from beats_boolean_cases()
     yield from windows_cases()
     yield from tag_cases()
     yield from beats_import_cases()
+
+
+def unholdable_cases():
+    """Values the agent reads that no layer can hold: one refusal names every
+    key that holds one, and a value the import leaves out refuses nothing."""
+    below = "(integer -9223372036854775809, below -9223372036854775808)"
+    above = "(integer 18446744073709551616, above 9223372036854775807)"
+    values = "{a: .inf, b: [-.Inf, .NaN], c: -9223372036854775809, d: 18446744073709551616}"
+    named = [".a (inf)", ".b[0] (-inf)", ".b[1] (nan)"]
+    yield ("vector: values no layer can hold, every key named", "vector",
+           {"v.yaml": "sources:\n  s: {type: stdin, " + values[1:] + "\n"},
+           expect_refusal("v.yaml: a spec file cannot hold", *named, ".c " + below, ".d " + above))
+    yield ("filebeat: values no layer can hold, every key named", "filebeat",
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, a: .inf, b: [-.Inf, .NaN], d: 9223372036854775808}\n"},
+           expect_refusal("filebeat.yml: a spec file cannot hold", *named,
+                          ".d (integer 9223372036854775808, above 9223372036854775807)"))
+    yield ("hiera: values no layer can hold, every key named", "hiera",
+           hiera_files("telegraf::inputs:\n  exec:\n    - " + values + "\n"),
+           expect_refusal("data/common.yaml: a spec file cannot hold", *named, ".c " + below, ".d " + above))
+    yield ("vector: a value no layer can hold where the import leaves it out", "vector",
+           {"v.yaml": "api: {x: .nan}\nsources:\n  s: {type: stdin, k: 1}\n"},
+           expect_value(["spec", "instances", "sources.stdin.s", "options"], {"k": 1}))
 
 
 def windows_cases():
