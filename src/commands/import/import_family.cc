@@ -8,11 +8,11 @@
 #include "commands/framework/working_copy_access.h"
 #include "commands/import/import_options.h"
 #include "commands/import/importer_table.h"
+#include "commands/import/shared/import_targets.h"
 #include "commands/import/write_imported_layers.h"
 #include "grammar/command_def.h"
 #include "grammar/reader_errors.h"
 #include "output/terminal_text.h"
-#include "workcopy/import_targets.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/import/shared/import_targets.h"
 #include "core/error.h"
-#include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
 #include "workcopy/save_guard.h"

@@ -1,4 +1,4 @@
-#include "workcopy/import_targets.h"
+#include "commands/import/shared/import_targets.h"
 
 #include <sys/stat.h>
 
@@ -106,15 +106,16 @@ std::string selector_short_form(const Json& value) {
 }
 
 // " for every host (no --selector)", " with --owner web" ...: the options
-// of `holder` that differ from the running import's.
+// of `holder` that differ from the running import's, as the record of
+// imports holds them: on the message's one line whatever they hold.
 std::string hosts_difference(const ImportHosts& holder, const ImportHosts& running) {
   std::string text;
   if (holder.selector != running.selector) {
     const std::string selector = selector_short_form(holder.selector);
-    text += selector.empty() ? " for every host (no --selector)" : " for --selector " + selector;
+    text += selector.empty() ? " for every host (no --selector)" : " for --selector " + single_line(selector);
   }
   if (holder.owner != running.owner) {
-    text += (text.empty() ? " with" : " and") + std::string(" --owner ") + holder.owner;
+    text += (text.empty() ? " with" : " and") + std::string(" --owner ") + single_line(holder.owner);
   }
   return text;
 }

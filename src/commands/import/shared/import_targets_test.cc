@@ -1,4 +1,4 @@
-#include "workcopy/import_targets.h"
+#include "commands/import/shared/import_targets.h"
 
 #include <optional>
 #include <set>
@@ -57,6 +57,13 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
   const ImportSource web_one_for_web_two{"telegraf", kWebOneSource.input,
                                          ImportHosts{"admins", selector_of(R"({"matchLabels":{"host":"web-02"}})")}};
   const ImportSource web_one_by_web{"telegraf", kWebOneSource.input, ImportHosts{"web"}};
+  // The record of imports is a file anyone may have written: what it holds
+  // stays on the refusal's one line.
+  const ImportSource web_one_by_poisoned_owner{"telegraf", kWebOneSource.input,
+                                               ImportHosts{"web\nerror: forged\x1b[2J"}};
+  const ImportSource web_one_for_poisoned_selector{
+      "telegraf", kWebOneSource.input,
+      ImportHosts{"admins", selector_of(R"({"matchLabels":{"host":"web-02\nerror: forged"}})")}};
   const std::vector<Case> cases = {
       {"absent", std::nullopt, std::nullopt, std::nullopt},
       {"already the new content", std::nullopt, kImported,
@@ -84,6 +91,16 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
        ImportedFile{web_one_by_web, sha256_hex("theirs\n"), kWebOneFile}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf with --owner web; import "
        "with another --prefix to keep both; to replace it, remove the file first"},
+      {"the same input for an owner whose name holds a line feed", std::nullopt, "theirs\n",
+       ImportedFile{web_one_by_poisoned_owner, sha256_hex("theirs\n"), kWebOneFile}, false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf with --owner "
+       "web\\nerror: forged\x1b[2J; import with another --prefix to keep both; to replace it, remove the file "
+       "first"},
+      {"the same input for a selector whose value holds a line feed", std::nullopt, "theirs\n",
+       ImportedFile{web_one_for_poisoned_selector, sha256_hex("theirs\n"), kWebOneFile}, false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf for --selector "
+       "host=web-02\\nerror: forged; import with another --prefix to keep both; to replace it, remove the file "
+       "first"},
       {"a directory's import, made from this file and another", std::nullopt, "theirs\n",
        ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost},
                     sha256_hex("theirs\n"),
