@@ -576,6 +576,26 @@ PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text) {
   return core_tagged(tag, text);
 }
 
+bool is_go_yaml_float(std::string_view text) {
+  if (text.empty()) return false;
+  if (one_of_words(kSpecialFloats, text)) return true;
+  const PlainScalar typed = beats_scalar(text);
+  switch (typed.kind) {
+    case PlainScalar::Kind::value:
+      return typed.value.is_number_float();
+    case PlainScalar::Kind::inexact:
+      return true;
+    case PlainScalar::Kind::unsure:
+    case PlainScalar::Kind::refused: {
+      const std::string plain = without(text, "_");
+      return is_decimal_float(plain) && std::isfinite(std::strtod(plain.c_str(), nullptr));
+    }
+    case PlainScalar::Kind::unusable:
+      break;
+  }
+  return false;
+}
+
 PlainScalar plain_scalar(YamlTypes types, std::string_view text) {
   if (text.empty()) return value_of(Json(nullptr));
   switch (types) {

@@ -52,4 +52,12 @@ std::string ruby_symbol_name(std::string_view plain);
 // refused, with `refusal`.
 PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text);
 
+// Whether the Beats' loader (go-yaml) reads a scalar's text, as it resolves
+// a plain one, as a float: .inf and .nan in the spellings of its table, a
+// decimal float, and the decimal forms its integer parsers refuse and its
+// float parser reads within a double's range (08, an octal integer past 64
+// bits, a decimal one past 64 bits); the reader keeps some of these as text
+// or refuses them as values.
+bool is_go_yaml_float(std::string_view text);
+
 }  // namespace wick
