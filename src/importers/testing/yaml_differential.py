@@ -967,7 +967,10 @@ def check_hiera(program, documents):
     text = hiera_text(documents)
     n = documents[0][0]
     data = saved_as(text, n, "hiera")
-    if why := loader_refuses("hiera", documents, text):
+    why = loader_refuses("hiera", documents, text)
+    # A value no layer can hold beside an interpolation the lookup refuses:
+    # either refusal is the import's to give first.
+    if why and not (why == UNHOLDABLE_WHY and hiera_rejection("hiera", text)):
         return refusal_findings(program, "hiera", hiera_files(data), documents, why, text)
     if why := hiera_rejection("hiera", text):
         return rejection_findings(program, saved_as(text + OTHER_TELEGRAF_KEY, n, "hiera"), documents, why)
@@ -997,7 +1000,7 @@ def rejection_findings(program, data, documents, why):
     code, output, _ = imported(program, "hiera", hiera_files(data))
     if code == 0:
         return {documents[0][0]: [f"under-refusal: imported without telegraf::inputs, where {why}: {output.strip()}"[:400]]}
-    if "Puppet's lookup refuses" not in output and "duplicate key" not in output:
+    if not any(reason in output for reason in ["Puppet's lookup refuses", "duplicate key", "a spec file cannot hold"]):
         return {documents[0][0]: [f"refused for another reason than {why}: {output.strip()}"[:400]]}
     return {documents[0][0]: []}
 
