@@ -56,7 +56,14 @@ inline constexpr ProgramFile kProgramFiles[] = {
     {"DIR/.glimmerwick/kept-saves",
      "The record of the files kept beside their targets (FILE.saved-during-COMMAND), written as each is kept, so "
      "that a command that was killed or failed leaves them to the next one to name. Entries whose file is gone "
-     "are dropped."},
+     "are dropped. One that cannot be read is set aside by the next kept save; a directory or a symbolic link in its "
+     "place stops every update that may keep a save, and status and diff, which list none then, say so: remove it "
+     "once it holds nothing you need."},
+    {"DIR/.glimmerwick/kept-saves.unreadable",
+     "A record of kept files that could not be read (damaged, cut short, too large, or naming a file with control "
+     "characters), set aside by the next kept save instead of being overwritten (-2, -3 ... when the name is "
+     "taken). The files it names are no longer listed: status and diff warn of it, naming it; read it, compare the "
+     "files it names, then remove it."},
     {"DIR/.glimmerwick/clean-files",
      "The stamps (size, times) of the files last found unchanged since the base revision, so that status and diff "
      "read again only the files whose stamps changed. Removing it only costs time."},

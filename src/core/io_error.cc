@@ -18,7 +18,7 @@ std::string io_error_text(const std::error_code& code) {
   return code.message();
 }
 
-Error system_error(int errno_value) { return Error(io_error_text(errno_value)); }
+Error system_error(int errno_value) { return Error(SystemFailure(errno_value)); }
 
 Status write_all_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

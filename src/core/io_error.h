@@ -15,7 +15,21 @@ std::string io_error_text(int errno_value);
 // their own message.
 std::string io_error_text(const std::error_code& code);
 
-// The system's text for an errno value, as every I/O failure is reported.
+// The failure of a call into the operating system: its text is
+// io_error_text's, and the errno value stays for a caller that advises
+// the operator on what to mend.
+class SystemFailure final : public ErrorCause {
+ public:
+  explicit SystemFailure(int errno_value) : errno_value_(errno_value) {}
+  std::string message() const override { return io_error_text(errno_value_); }
+  int errno_value() const { return errno_value_; }
+
+ private:
+  int errno_value_;
+};
+
+// The system's text for an errno value, as every I/O failure is reported:
+// a SystemFailure.
 Error system_error(int errno_value);
 
 // Writes all of `bytes` to the descriptor, going on after interrupts.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <set>
+#include <system_error>
 
 #include "core/sha256.h"
 #include "core/text.h"
@@ -79,6 +80,14 @@ std::string imported_object_name(std::string_view path, std::string_view fallbac
   std::string slug = stem ? name_slug(lossy_utf8(*stem), ".") : "";
   if (slug.empty()) slug = name_slug(fallback, ".");
   return "imported-" + slug;
+}
+
+std::string input_directory_name(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(dir, ec);
+  if (ec) resolved = std::filesystem::absolute(dir, ec).lexically_normal();
+  if (!resolved.has_filename()) resolved = resolved.parent_path();
+  return lossy_utf8(resolved.filename().string());
 }
 
 std::string imported_file_path(const ImportOptions& options, std::string_view name) {

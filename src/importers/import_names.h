@@ -1,6 +1,7 @@
 // Names of imported layers and their files.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ std::string name_slug(std::string_view text, std::string_view keep);
 // "imported-" and the name_slug (keeping '.') of the path's file stem, or
 // of `fallback` when the path has no stem or its slug is empty.
 std::string imported_object_name(std::string_view path, std::string_view fallback);
+
+// The name of a directory given as an import's input: the last part of its
+// path as it resolves (links followed, "." and ".." taken as the file system
+// takes them), so that DIR, DIR/, DIR/., ./DIR, DIR/../DIR, its absolute
+// path and a link to it name its layers alike, as the record of imports
+// knows them all for one input. Empty for the root.
+std::string input_directory_name(const std::filesystem::path& dir);
 
 // "{prefix without trailing '/'}/{name without leading "imported-"}.toml".
 std::string imported_file_path(const ImportOptions& options, std::string_view name);

@@ -82,6 +82,8 @@ struct LayerFaults {
     }
     if (is_toml_datetime(value)) {
       add(path, "datetime " + toml_datetime_text(value) + " is not supported; quote it as a string", false);
+    } else if (is_out_of_range_integer(value)) {
+      add(path, "integer " + value.begin().value().get<std::string>() + " is past the 64-bit range", false);
     } else if (value.is_object()) {
       for (const auto& [key, member] : value.items()) {
         ++keys;

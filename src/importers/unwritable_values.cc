@@ -11,11 +11,31 @@
 
 namespace wick {
 
+namespace {
+
+constexpr std::string_view kOutOfRangeIntegerMember = "$__wick_private_integer";
+
+}  // namespace
+
+Json out_of_range_integer(std::string_view written) {
+  return Json{{std::string(kOutOfRangeIntegerMember), std::string(written)}};
+}
+
+bool is_out_of_range_integer(const Json& value) {
+  return value.is_object() && value.size() == 1 && value.begin().key() == kOutOfRangeIntegerMember &&
+         value.begin().value().is_string();
+}
+
 void find_unwritable_values(const Json& value, std::string_view file, const std::string& path,
                             std::vector<UnwritableValue>& found) {
   const auto add = [&](std::string what) { found.push_back({std::string(file), path, std::move(what)}); };
   if (is_toml_datetime(value)) {
     add("datetime " + toml_datetime_text(value) + ": quote it as a string");
+  } else if (is_out_of_range_integer(value)) {
+    const std::string& written = value.begin().value().get_ref<const std::string&>();
+    add("integer " + written + ", " +
+        (written.starts_with('-') ? "below " + std::to_string(std::numeric_limits<std::int64_t>::min())
+                                  : "above " + std::to_string(std::numeric_limits<std::int64_t>::max())));
   } else if (value.is_object()) {
     for (const auto& [key, member] : value.items())
       find_unwritable_values(member, file, member_key_path(path, key), found);

@@ -20,9 +20,16 @@ struct UnwritableValue {
   std::string what;
 };
 
+// An integer that an input's loader reads past both 64-bit ranges, as it
+// was written, carried within a JSON value (as an object of one member) so
+// that the import refuses it together with every other value a spec file
+// cannot hold, naming its key.
+Json out_of_range_integer(std::string_view written);
+bool is_out_of_range_integer(const Json& value);
+
 // Appends every value within `value`, which stands at `path` of `file`, that
 // a spec file cannot hold: a date or a time, nan or an infinity, an integer
-// above the signed 64-bit range, a string longer than a spec file's string
+// outside the signed 64-bit range, a string longer than a spec file's string
 // limit.
 void find_unwritable_values(const Json& value, std::string_view file, const std::string& path,
                             std::vector<UnwritableValue>& found);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/temp_dir.h"
+#include "importers/beats/beats_import.h"
+#include "importers/hiera/hiera_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/testing/input_tree.h"
 #include "importers/vector/vector_import.h"
@@ -10,16 +12,33 @@
 namespace wick {
 namespace {
 
-enum class Tool { telegraf, vector };
+enum class Tool { telegraf, vector, filebeat, hiera };
 
 // The one file's import through its importer; a Vector component file (its
-// name has a '/') is imported as the directory that holds it.
+// name has a '/') is imported as the directory that holds it, a Hiera data
+// file as that of a hierarchy of one level, which reads it.
 Result<std::vector<ImportedLayer>> import_one(Tool tool, const std::string& name, const std::string& text) {
-  if (tool == Tool::telegraf) {
-    WICK_ASSIGN(ImportedLayer layer, build_telegraf_file_layer(name, text, ImportOptions{}));
-    return std::vector<ImportedLayer>{std::move(layer)};
-  }
   TempDir dir;
+  switch (tool) {
+    case Tool::telegraf: {
+      WICK_ASSIGN(ImportedLayer layer, build_telegraf_file_layer(name, text, ImportOptions{}));
+      return std::vector<ImportedLayer>{std::move(layer)};
+    }
+    case Tool::filebeat: {
+      write_input_tree(dir.path(), {{name, text}});
+      WICK_ASSIGN(ImportedLayer layer, import_beats(BeatKind::Filebeat, dir.path() / name, ImportOptions{}));
+      return std::vector<ImportedLayer>{std::move(layer)};
+    }
+    case Tool::hiera: {
+      write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: " +
+                                                       name.substr(name.find('/') + 1) + "\n"},
+                                    {name, text}});
+      WICK_ASSIGN(HieraImport imported, import_hiera(dir.path(), HieraImportOptions{}));
+      return std::move(imported.layers);
+    }
+    case Tool::vector:
+      break;
+  }
   write_input_tree(dir.path(), {{name, text}});
   return import_vector(name.find('/') == std::string::npos ? dir.path() / name : dir.path(), ImportOptions{});
 }
@@ -63,6 +82,38 @@ TEST(UnwritableValues, RefusedNamingTheInputFileAndEveryKey) {
       {"Vector: a component file names itself", Tool::vector, "sources/in.toml",
        "type = \"file\"\nsince = 1979-05-27\n",
        "sources/in.toml: a spec file cannot hold since (datetime 1979-05-27" + quote},
+      {"Vector YAML: the infinities, nan and integers past both 64-bit ranges, in one refusal, but where not "
+       "imported",
+       Tool::vector, "vector.yaml",
+       "api: {x: .nan}\nsources:\n  in:\n    type: file\n    a: .inf\n    b: [-.Inf, !!float .NaN]\n"
+       "    c: -9223372036854775809\n    d: 9223372036854775808\n    e: 18446744073709551616\n    f: "
+       "0x10000000000000000\n",
+       "vector.yaml: a spec file cannot hold sources.in.a (inf), sources.in.b[0] (-inf), sources.in.b[1] (nan), "
+       "sources.in.c (integer -9223372036854775809, below -9223372036854775808), sources.in.d (integer "
+       "9223372036854775808, above 9223372036854775807), sources.in.e (integer 18446744073709551616, above "
+       "9223372036854775807), sources.in.f (integer 0x10000000000000000, above 9223372036854775807)"},
+      {"Filebeat: the infinities, nan and integers past the signed range, where the layer and its route carry them; "
+       "a decimal integer below it is the float the Beat reads",
+       Tool::filebeat, "filebeat.yml",
+       "filebeat.inputs:\n  - type: tcp\n    a: .inf\n    b: -9223372036854775809\n    c: 0x10000000000000000\n"
+       "    fields: {d: .NaN}\noutput.logstash: {hosts: [l], timeout: -.inf, e: 9223372036854775808}\n"
+       "logging.level: .nan\n",
+       "filebeat.yml: a spec file cannot hold output.logstash.e (integer 9223372036854775808, above "
+       "9223372036854775807), output.logstash.timeout (-inf), filebeat.inputs[0].a (inf), filebeat.inputs[0].c "
+       "(integer 0x10000000000000000, above 9223372036854775807), filebeat.inputs[0].fields.d (nan)"},
+      {"Hiera: the infinities, nan and integers past both 64-bit ranges; a global tag is a text but for such an "
+       "integer",
+       Tool::hiera, "data/common.yaml",
+       "telegraf::inputs:\n  cpu: [{a: .inf, b: -.Inf, c: .nan}]\ntelegraf::outputs:\n  file: {d: "
+       "-9223372036854775809, e: 9223372036854775808, f: 1_000_000_000_000_000_000_000}\n"
+       "telegraf::global_tags: {g: .nan, h: -9223372036854775809}\n",
+       "data/common.yaml: a spec file cannot hold global_tags.h (integer -9223372036854775809, below "
+       "-9223372036854775808), inputs.cpu[0].a (inf), inputs.cpu[0].b (-inf), inputs.cpu[0].c (nan), outputs.file.d "
+       "(integer -9223372036854775809, below -9223372036854775808), outputs.file.e (integer 9223372036854775808, "
+       "above 9223372036854775807), outputs.file.f (integer 1_000_000_000_000_000_000_000, above "
+       "9223372036854775807)"},
+      {"Hiera: a global tag that is nan is its text", Tool::hiera, "data/common.yaml",
+       "telegraf::inputs: {cpu: [{}]}\ntelegraf::global_tags: {g: .nan}\n", ""},
       {"Vector JSON: an integer past the signed range", Tool::vector, "vector.json",
        R"({"sources": {"in": {"type": "file", "n": 18446744073709551615}}})",
        "vector.json: a spec file cannot hold sources.in.n (integer 18446744073709551615, above "

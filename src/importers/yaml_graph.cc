@@ -92,13 +92,28 @@ YamlTag tag_of(const yaml_char_t* tag) {
       {"tag:yaml.org,2002:binary", YamlTag::binary},
       {YAML_TIMESTAMP_TAG, YamlTag::timestamp},
       {"tag:yaml.org,2002:omap", YamlTag::omap},
+      {"tag:yaml.org,2002:set", YamlTag::set},
   };
   for (const Named& named : kNamed) {
     if (text == named.tag) return named.value;
   }
+  // Psych's own spellings of a string, an omap and a set, which every other
+  // loader keeps as tags of the document's own, and reads alike either way.
+  static constexpr Named kPsych[] = {
+      {"!str", YamlTag::str},          {"!str:", YamlTag::str},  {"!ruby/string", YamlTag::str},
+      {"!ruby/string:", YamlTag::str}, {"!omap", YamlTag::omap}, {"!set", YamlTag::set},
+  };
+  for (const Named& named : kPsych) {
+    if (text == named.tag) return named.value;
+  }
   // Psych reads every tag that begins so as a symbol's.
   if (text.starts_with("!ruby/sym")) return YamlTag::ruby_symbol;
-  if (text.starts_with("!ruby/")) return YamlTag::ruby_object;
+  // A class named after Psych's shorthand of a string, a sequence or a
+  // mapping is a Ruby class, as after !ruby/.
+  if (text.starts_with("!ruby/") || text.starts_with("!str:") || text.starts_with("!seq:") ||
+      text.starts_with("!map:")) {
+    return YamlTag::ruby_object;
+  }
   return text.starts_with('!') ? YamlTag::local : YamlTag::other;
 }
 

@@ -32,7 +32,7 @@ Error yaml_too_deep(const YamlMark& mark, std::size_t max_depth);
 enum class YamlTag : std::uint8_t {
   none,
   non_specific,  // "!"
-  str,           // !!str
+  str,           // !!str, and Psych's !str and !ruby/string, without a class after them
   merge,         // !!merge
   boolean,       // !!bool
   integer,       // !!int
@@ -40,11 +40,13 @@ enum class YamlTag : std::uint8_t {
   null,          // !!null
   binary,        // !!binary
   timestamp,     // !!timestamp
-  omap,          // !!omap
+  omap,          // !!omap, and Psych's !omap
+  set,           // !!set, and Psych's !set
   ruby_symbol,   // !ruby/symbol, !ruby/sym and their forms with a name after them, Psych's own
-  ruby_object,   // any other !ruby/ tag (!ruby/regexp, !ruby/object:Foo): Psych makes a Ruby object of it
+  ruby_object,   // any other !ruby/ tag (!ruby/regexp, !ruby/object:Foo), and !str:, !seq:, !map: with a class
+                 // after them: Psych makes a Ruby object of it
   local,         // a tag of this document's own: "!" and a name, as !x
-  other,         // any other global tag: !!set, tag:example.com,2024:x ...
+  other,         // any other global tag: !!pairs, tag:example.com,2024:x ...
 };
 
 inline constexpr std::uint32_t kNotAnAlias = std::numeric_limits<std::uint32_t>::max();

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "core/unicode.h"
+#include "importers/ruby_number_text.h"
 #include "importers/yaml_graph.h"
 #include "importers/yaml_scalar.h"
 
@@ -150,6 +153,11 @@ class Converter {
                                                 " asks " + std::string(kRubyObjectRefused) +
                                                 "; write the value without it"));
     }
+    if (types_ == YamlTypes::puppet && node.kind == YamlNode::Kind::mapping) {
+      if (const char* refusal = puppet_mapping_tag_refusal(node.tag)) {
+        return Error(yaml_error_at(node.mark, (key_.empty() ? "" : key_ + ": ") + refusal));
+      }
+    }
     switch (node.kind) {
       case YamlNode::Kind::scalar:
         return scalar(node);
@@ -170,6 +178,23 @@ class Converter {
         return mapping(index);
     }
     return Json(nullptr);
+  }
+
+  // Psych's safe loading makes a set of a mapping tagged as one, even an
+  // empty one, and refuses it; a string's tag on a mapping asks for a
+  // string made of it, which it fails to make of a mapping of settings.
+  static const char* puppet_mapping_tag_refusal(YamlTag tag) {
+    switch (tag) {
+      case YamlTag::set:
+        return "a set's tag (!!set, !set) asks Puppet's loader for a set, which its safe loading refuses, empty or "
+               "not; write the mapping without it";
+      case YamlTag::str:
+        return "a string's tag (!!str, !str, !ruby/string) asks Puppet's loader for a string, not a hash; write the "
+               "mapping without it";
+      default:
+        break;
+    }
+    return nullptr;
   }
 
   // Whether a scalar's text is typed as the loader types scalars: quoted and
@@ -221,6 +246,44 @@ class Converter {
     return false;
   }
 
+  // The key Puppet's loader makes of each key of a mapping, where it is not
+  // the text the mapping names it by (the number 8, named "8"), by name:
+  // kept for every mapping read, for the merges that bring its keys in.
+  using Kinds = std::map<std::string, std::string>;
+
+  static std::string kind_of(const Kinds& kinds, const std::string& name) {
+    const auto kind = kinds.find(name);
+    return kind == kinds.end() ? "s" + name : kind->second;
+  }
+
+  static void keep_kind(Kinds& kinds, const std::string& name, const std::string& kind) {
+    if (kind == "s" + name) {
+      kinds.erase(name);
+    } else {
+      kinds[name] = kind;
+    }
+  }
+
+  void keep_kinds(std::uint32_t index, Kinds kinds) {
+    if (kinds.empty()) return;
+    kinds_of_[index] = std::move(kinds);
+  }
+
+  const Kinds& kinds_at(std::uint32_t index) const {
+    static const Kinds kNone;
+    const auto kinds = kinds_of_.find(index);
+    return kinds == kinds_of_.end() ? kNone : kinds->second;
+  }
+
+  // The keys of one mapping read so far: as written, as the loader makes
+  // them, and as the layer names them.
+  struct Members {
+    std::set<std::string> names;
+    std::set<std::string> loaded;
+    std::set<std::string> made;
+    Kinds kinds;  // of every member, merged ones too
+  };
+
   // Both YAML 1.1 loaders merge in document order: a merged value replaces
   // the mapping's own one written before "<<", and one written after it
   // replaces the merged one.
@@ -244,10 +307,15 @@ class Converter {
         if (merged) return Error(yaml_error_at(key.mark, "duplicate key \"<<\""));
         merged = true;
         const std::size_t before_merge = pending_.size();
-        WICK_ASSIGN(std::optional<Json> members, merge_value(key, value_ref));
-        if (members) {
-          for (auto& [name, value] : members->items()) {
-            if (object.contains(name)) drop_replaced_refusals(name, before_merge);
+        WICK_ASSIGN(std::optional<Merged> merge, merge_value(key, value_ref));
+        if (merge) {
+          for (auto& [name, value] : merge->members.items()) {
+            const std::string kind = kind_of(merge->kinds, name);
+            if (object.contains(name)) {
+              WICK_TRY(check_same_kind(own, name, kind, key.mark));
+              drop_replaced_refusals(name, before_merge);
+            }
+            keep_kind(own.kinds, name, kind);
             object[name] = std::move(value);
           }
           continue;
@@ -256,15 +324,19 @@ class Converter {
       WICK_TRY(add_member(object, own, key_ref, value_ref));
     }
     path_.pop_back();
+    keep_kinds(index, std::move(own.kinds));
     return object;
   }
 
-  // The keys of one mapping read so far: as written, and as the loader
-  // makes them.
-  struct Members {
-    std::set<std::string> names;
-    std::set<std::string> loaded;
-  };
+  // Two keys Puppet's loader tells apart (the number 8 and the text "8"),
+  // one merged, that the layer would name alike: the loader keeps both.
+  Status check_same_kind(const Members& own, const std::string& name, const std::string& kind,
+                         const YamlMark& mark) const {
+    if (types_ != YamlTypes::puppet || kind_of(own.kinds, name) == kind) return {};
+    return Error(yaml_error_at(mark, "duplicate key " + wick::quoted(name) + ": " + loader_name(types_) +
+                                         " reads it as a key of another kind than one before it, which a layer "
+                                         "names the same"));
+  }
 
   // Reads one key and its value into `object`. A key met twice is refused,
   // as is one that the loader makes the same key as an earlier one (0x1 and
@@ -273,12 +345,28 @@ class Converter {
   Status add_member(Json& object, Members& own, YamlRef key_ref, YamlRef value_ref) {
     const YamlNode& key = node_at(key_ref.node);
     WICK_ASSIGN(std::string name, key_text(key_ref));
-    if (!own.names.insert(key.text).second) {
+    // Where the loader types keys by kind, a text written twice is one key
+    // only when both are typed or neither: the number 010 and the text '010'
+    // are two.
+    const std::optional<std::string> loaded = loaded_key(key);
+    const std::string written = loaded && !is_typed(key) ? "'" + key.text : key.text;
+    if (!own.names.insert(written).second) {
       return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(key.text)));
     }
-    if (std::optional<std::string> loaded = loaded_key(key); loaded && !own.loaded.insert(*loaded).second) {
+    if (loaded && !own.loaded.insert(*loaded).second) {
       return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(name) + ": " + loader_name(types_) +
                                                " reads it as the same key as one before it"));
+    }
+    // Two keys the loader tells apart (the number 8 and the text "8") that
+    // the layer would name alike.
+    if (!own.made.insert(name).second) {
+      return Error(yaml_error_at(key.mark, "duplicate key " + wick::quoted(name) + ": " + loader_name(types_) +
+                                               " reads it as a key of another kind than one before it, which a "
+                                               "layer names the same"));
+    }
+    if (loaded) {
+      if (object.contains(name)) WICK_TRY(check_same_kind(own, name, *loaded, key.mark));
+      keep_kind(own.kinds, name, *loaded);
     }
     if (path_.size() == 1) top_key_ = name;
     const std::string outer = std::exchange(key_, name);
@@ -299,12 +387,22 @@ class Converter {
     if (!is_typed(key)) return "s" + key.text;
     if (std::optional<std::string> name = puppet_symbol_key(key)) return "s" + *name;
     const PlainScalar typed = typed_value(key);
+    if (std::optional<std::string> infinite = non_finite_key(typed, key.text)) return "f" + *infinite;
     if (typed.kind != PlainScalar::Kind::value) return "s" + key.text;
     const Json& value = typed.value;
     if (value.is_string()) return "s" + value.get<std::string>();
     if (value.is_boolean()) return "b" + value.dump();
-    if (value.is_number_float()) return "f" + value.dump();
+    // Ruby's hash takes -0.0 for 0.0.
+    if (value.is_number_float()) return "f" + (value == 0.0 ? Json(0.0) : value).dump();
     return "i" + value.dump();
+  }
+
+  // The float Puppet's loader reads for a key the reader refuses as a value
+  // that JSON cannot hold: .inf, .Inf and 1.0e+999 are one key to it.
+  static std::optional<std::string> non_finite_key(const PlainScalar& typed, std::string_view text) {
+    if (typed.kind != PlainScalar::Kind::refused || !typed.refusal.ends_with(" has no JSON form")) return std::nullopt;
+    if (ascii_lower(text).find("nan") != std::string::npos) return "nan";
+    return text.starts_with('-') ? "-inf" : "inf";
   }
 
   // A sequence tagged !!omap is a hash to Puppet's loader, made of its
@@ -322,6 +420,7 @@ class Converter {
       WICK_TRY(add_member(object, own, entry.items[0], entry.items[1]));
     }
     path_.pop_back();
+    keep_kinds(index, std::move(own.kinds));
     return object;
   }
 
@@ -333,11 +432,23 @@ class Converter {
   }
 
   // What a key the Beats' loader types as other than text is to it: their
-  // configuration library refuses a boolean or a number for a key.
-  static const char* typed_key_type(const PlainScalar& typed) {
-    if (typed.kind == PlainScalar::Kind::unsure) return nullptr;
-    if (typed.value.is_boolean()) return "a boolean";
-    if (typed.value.is_number()) return "a number";
+  // configuration library refuses a boolean or a number for a key. A form
+  // the reader keeps as text or refuses as a value may be a float to that
+  // loader (08, .inf, .nan).
+  static const char* typed_key_type(const PlainScalar& typed, std::string_view text) {
+    switch (typed.kind) {
+      case PlainScalar::Kind::value:
+        if (typed.value.is_boolean()) return "a boolean";
+        if (typed.value.is_number()) return "a number";
+        return nullptr;
+      case PlainScalar::Kind::inexact:
+        return "a number";
+      case PlainScalar::Kind::unsure:
+      case PlainScalar::Kind::refused:
+        return is_go_yaml_float(text) ? "a number" : nullptr;
+      case PlainScalar::Kind::unusable:
+        break;
+    }
     return nullptr;
   }
 
@@ -355,16 +466,37 @@ class Converter {
                                                ", which takes no null key; write it in quotes"));
     }
     if (types_ == YamlTypes::beats && is_typed(key)) {
-      if (const char* type = typed_key_type(typed_value(key))) {
+      const PlainScalar typed = typed_value(key);
+      if (const char* type = typed_key_type(typed, key.text)) {
         return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " is " + type + " to " +
                                                  loader_name(types_) +
                                                  ", which takes only text keys; write it in quotes"));
       }
+      // go-yaml refuses a tagged key as it refuses a tagged value; a plain
+      // one it refuses as a value (0x past 64 bits) is text to it.
+      if (typed.kind == PlainScalar::Kind::refused && key.tag != YamlTag::none) {
+        return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + ": " + typed.refusal));
+      }
+      if (typed.kind == PlainScalar::Kind::value && typed.value.is_string()) return typed.value.get<std::string>();
     }
     if (types_ == YamlTypes::puppet && is_typed(key)) {
       WICK_TRY(check_puppet_key(key));
       if (std::optional<std::string> name = puppet_symbol_key(key)) return std::move(*name);
+      return puppet_key_name(key);
     }
+    return key.text;
+  }
+
+  // The name of a key Puppet's loader types: below the top level, a number
+  // is named as Ruby writes it (010 is 8, 1.50 is 1.5), as the module that
+  // Puppet's lookup hands the hash to writes it; a text (!!binary decoded)
+  // is itself. Top-level keys are looked up as written, and a number never
+  // names a telegraf:: key.
+  std::string puppet_key_name(const YamlNode& key) const {
+    const PlainScalar typed = typed_value(key);
+    if (typed.kind != PlainScalar::Kind::value) return key.text;
+    if (typed.value.is_string()) return typed.value.get<std::string>();
+    if (path_.size() > 1 && typed.value.is_number()) return ruby_number_text(typed.value);
     return key.text;
   }
 
@@ -379,7 +511,9 @@ class Converter {
 
   // A date or time key makes Puppet's loader refuse the file; a boolean key
   // below the top level makes Puppet's lookup refuse the value that holds
-  // it, since it takes only text and numbers for keys.
+  // it, since it takes only text and numbers for keys. A number key whose
+  // name the import cannot tell (1:30, which the loader's versions read
+  // apart) or that no layer holds (.inf) is refused there too.
   Status check_puppet_key(const YamlNode& key) {
     const PlainScalar typed = typed_value(key);
     if (typed.kind == PlainScalar::Kind::refused && !typed.unloadable.empty()) {
@@ -387,10 +521,22 @@ class Converter {
                                                " to Puppet's loader, which its safe loading refuses; write it in "
                                                "quotes"));
     }
-    if (path_.size() > 1 && typed.kind == PlainScalar::Kind::value && typed.value.is_boolean()) {
+    if (path_.size() <= 1) return {};
+    if (typed.kind == PlainScalar::Kind::value && typed.value.is_boolean()) {
       refusing_note(key.mark,
                     "the key " + wick::quoted(key.text) + " is the boolean " + typed.value.dump() +
                         " to Puppet's loader, which Puppet's lookup refuses as a key; write it in quotes",
+                    key.text);
+    } else if (typed.kind == PlainScalar::Kind::unsure) {
+      refusing_note(key.mark,
+                    "the key " + wick::quoted(key.text) + " may not be the key Puppet's lookup hands on: " +
+                        (typed.note.empty() ? "YAML 1.1 loaders read this form differently" : typed.note) +
+                        "; write it in quotes",
+                    key.text);
+    } else if (typed.kind == PlainScalar::Kind::refused) {
+      refusing_note(key.mark,
+                    "the key " + wick::quoted(key.text) + " is a number to Puppet's loader that no layer can name (" +
+                        typed.refusal + "); write it in quotes",
                     key.text);
     }
     return {};
@@ -400,7 +546,12 @@ class Converter {
   // earlier one wins over a later one. Nothing when Puppet's loader keeps
   // "<<" as a key of its own: it merges no alias of a list, no list holding
   // anything but mappings, and no scalar; the Beats' loader refuses those.
-  Result<std::optional<Json>> merge_value(const YamlNode& key, YamlRef value_ref) {
+  struct Merged {
+    Json members;
+    Kinds kinds;
+  };
+
+  Result<std::optional<Merged>> merge_value(const YamlNode& key, YamlRef value_ref) {
     const char* refusal = "the merge key << takes a mapping or a list of mappings";
     const YamlNode& value = node_at(value_ref.node);
     const bool alias_of_list = value.kind == YamlNode::Kind::sequence && value_ref.alias != kNotAnAlias;
@@ -410,7 +561,7 @@ class Converter {
     const bool omap = types_ == YamlTypes::puppet && value.tag == YamlTag::omap;
     if (value.kind == YamlNode::Kind::mapping || (omap && alias_of_list)) {
       WICK_ASSIGN(Json members, convert(value_ref));
-      return std::optional<Json>(std::move(members));
+      return std::optional<Merged>(Merged{std::move(members), kinds_at(value_ref.node)});
     }
     if (value.kind != YamlNode::Kind::sequence || alias_of_list || omap) {
       unmerged = value.mark;
@@ -429,16 +580,19 @@ class Converter {
       note(key.mark,
            "<< is not merged: Puppet's loader keeps it as a key named \"<<\" when it holds no mapping "
            "or list of mappings; check it");
-      return std::optional<Json>();
+      return std::optional<Merged>();
     }
-    Json members = Json::object();
+    Merged merged{Json::object(), {}};
     for (const YamlRef& item : value.items) {
       WICK_ASSIGN(Json mapping, convert(item));
+      const Kinds& kinds = kinds_at(item.node);
       for (auto& [name, member] : mapping.items()) {
-        if (!members.contains(name)) members[name] = std::move(member);
+        if (merged.members.contains(name)) continue;
+        merged.members[name] = std::move(member);
+        keep_kind(merged.kinds, name, kind_of(kinds, name));
       }
     }
-    return std::optional<Json>(std::move(members));
+    return std::optional<Merged>(std::move(merged));
   }
 
   Result<Json> scalar(const YamlNode& node) {
@@ -448,6 +602,9 @@ class Converter {
     if (typed.kind == PlainScalar::Kind::unusable) node_text_ = typed.value.get<std::string>();
     switch (typed.kind) {
       case PlainScalar::Kind::refused:
+        // Read by the agent, refused by the import with every other value
+        // a spec file cannot hold, where it carries it.
+        if (typed.unwritable) break;
         return Error(yaml_error_at(node.mark, key_.empty() ? typed.refusal : key_ + ": " + typed.refusal));
       case PlainScalar::Kind::unsure:
         note(node.mark, (key_.empty() ? node.text : key_ + ": " + node.text) + " is kept as text: " +
@@ -534,6 +691,8 @@ class Converter {
   std::vector<std::uint32_t> path_;
   std::vector<std::string> where_;  // the keys and indices that lead to the value being read
   std::vector<PendingRefusal> pending_;
+  // By mapping node, where not every key is its name.
+  std::map<std::uint32_t, Kinds> kinds_of_;
   std::string node_text_;  // the text of the scalar being read
   std::string top_key_;
   std::string key_;  // the key whose value is being read

@@ -5,9 +5,10 @@
 //
 // Quoted, block and !!str scalars are always text; a scalar with another tag
 // is read as its loader reads the tag, and the Beats' loader refuses a \/
-// escape in double quotes. .inf and .nan are refused: JSON has no form for
-// them; so is an integer beyond the 64-bit ranges, but a decimal one the
-// Beats' loader reads as a float, which is noted. Mapping keys that are
+// escape in double quotes. .inf and .nan are read as the infinities and
+// nan, and an integer beyond the 64-bit ranges (but a decimal one the
+// Beats' loader reads as a float, which is noted) as out_of_range_integer
+// carries it, values the import refuses where it would write them. Mapping keys that are
 // scalars become their text; other keys, repeated keys, several documents,
 // aliases that refer to themselves, a document that aliases expand past
 // kMaxYamlNodes nodes or in which they repeat more than kMaxYamlAliasBytes

@@ -9,6 +9,7 @@
 #include "core/testing/nested_json.h"
 #include "core/unicode.h"
 #include "importers/testing/input_tree.h"
+#include "importers/unwritable_values.h"
 
 namespace wick {
 namespace {
@@ -521,6 +522,55 @@ TEST(ReadYaml, TypedKeysAndRubyTagsAsPuppetLoadsThem) {
        R"({"m":{"k":[1]}})"},
       {"an anchored value is loaded though no alias takes it", "a: &x !ruby/struct:S {b: 1}\nm: 1\n",
        "!a: the tag !ruby/struct:S", R"({"a":{"b":1},"m":1})"},
+      // A module Puppet's lookup hands a hash to names its number keys as
+      // Ruby writes numbers.
+      {"number keys below the top are named as Ruby writes them",
+       "m: {010: a, 0x1F: b, 0b101: c, +7: d, 1_000: e, -3: f, 1.50: g, 2.5e+3: h, -0.0: i, 1.0e+20: j, "
+       "0.00001: k, ! 011: l}\n",
+       R"({"m":{"8":"a","31":"b","5":"c","7":"d","1000":"e","-3":"f","1.5":"g","2500.0":"h","-0.0":"i",)"
+       R"("1.0e+20":"j","1.0e-05":"k","9":"l"}})",
+       R"({"m":{"010":"a","0x1F":"b","0b101":"c","+7":"d","1_000":"e","-3":"f","1.50":"g","2.5e+3":"h","-0.0":"i",)"
+       R"("1.0e+20":"j","0.00001":"k","011":"l"}})"},
+      {"a number key at the top is a lookup key as written", "010: a\n", R"({"010":"a"})", R"({"010":"a"})"},
+      {"a number key and the text it is named by", "m: {010: a, '8': b}\n",
+       "!line 1, column 13: duplicate key \"8\": Puppet's YAML loader reads it as a key of another kind than one "
+       "before "
+       "it, which a layer names the same",
+       R"({"m":{"010":"a","8":"b"}})"},
+      {"the integer 1 and the float 1.0 are two keys below the top", "m: {1: a, 1.0: b}\n",
+       R"({"m":{"1":"a","1.0":"b"}})", R"({"m":{"1":"a","1.0":"b"}})"},
+      {".inf and .Inf", "m: {.inf: a, .Inf: b}\n",
+       "!line 1, column 14: duplicate key \".Inf\": Puppet's YAML loader reads it as the same key as one before it",
+       R"({"m":{".inf":"a",".Inf":"b"}})"},
+      {"-.inf and a float past the range", "m: {-.inf: a, -1.0e+999: b}\n", "!duplicate key \"-1.0e+999\"",
+       R"({"m":{"-.inf":"a","-1.0e+999":"b"}})"},
+      {".inf below the top", "m: {.inf: a}\n",
+       "?line 1, column 5: the key \".inf\" is a number to Puppet's loader that no layer can name (.inf has no JSON "
+       "form); write it in quotes",
+       R"({"m":{".inf":"a"}})"},
+      {".nan at the top is a lookup key as written", ".nan: a\n", R"({".nan":"a"})", R"({".nan":"a"})"},
+      {"an integer key past 64 bits", "m: {99999999999999999999: a}\n",
+       "?the key \"99999999999999999999\" is a number to Puppet's loader that no layer can name (integer out of range",
+       R"({"m":{"99999999999999999999":"a"}})"},
+      {"a key in base 60", "m: {1:30: a}\n",
+       "?line 1, column 5: the key \"1:30\" may not be the key Puppet's lookup hands on: Puppet's loader reads it as a "
+       "number in base 60; write it in quotes",
+       R"({"m":{"1:30":"a"}})"},
+      {"a key the loader's versions read apart", "m:\n  1,000: a\n",
+       "?the key \"1,000\" may not be the key Puppet's lookup hands on: YAML 1.1 loaders read this form differently",
+       R"({"m":{"1,000":"a"}})"},
+      // Psych's safe loading makes a set of a mapping tagged as one and
+      // refuses it, empty or not; a sequence tagged so is a list to it.
+      {"an empty set", "m: !!set {}\n",
+       "!line 1, column 4: m: a set's tag (!!set, !set) asks Puppet's loader for a set, which its safe loading "
+       "refuses, empty or not; write the mapping without it",
+       R"({"m":{}})"},
+      {"a set in Psych's spelling", "m: {k: !set {a: null}}\n", "!k: a set's tag", R"({"m":{"k":{"a":null}}})"},
+      {"a sequence tagged as a set", "m: !!set [a]\n", R"({"m":["a"]})", R"({"m":["a"]})"},
+      {"a sequence in Psych's spelling of an omap", "m: !omap [{a: 1}]\n", R"({"m":{"a":1}})", R"({"m":[{"a":1}]})"},
+      {"a mapping tagged as a string", "m: !ruby/string {a: 1}\n", "!m: a string's tag (!!str, !str, !ruby/string)",
+       R"({"m":{"a":1}})"},
+      {"a key in Psych's spelling of a string", "m: {!str 010: a}\n", R"({"m":{"010":"a"}})", R"({"m":{"010":"a"}})"},
   };
   for (const auto& c : cases) {
     std::vector<YamlNote> notes;
@@ -549,6 +599,51 @@ TEST(ReadYaml, TypedKeysAndRubyTagsAsPuppetLoadsThem) {
     }
     EXPECT_EQ(*got, Json::parse(c.puppet)) << c.name;
     EXPECT_TRUE(notes.empty()) << c.name << ": " << (notes.empty() ? "" : notes[0].text);
+  }
+}
+
+// Psych tells keys apart by kind, as Ruby's hashes do, merged ones too: a
+// number key beside the text it is named by is two keys to it, which a layer
+// would name alike; the same number, merged or written, is one.
+TEST(ReadYaml, PuppetTellsKeysApartByKind) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    const char* puppet;  // as JSON, or after '!' a part of the refusal
+  };
+  const Case cases[] = {
+      {"a merged number key and the text it is named by", "d: &d {010: a}\nm: {<<: *d, '8': b}\n",
+       "!line 2, column 13: duplicate key \"8\": Puppet's YAML loader reads it as a key of another kind"},
+      {"a text key and a number merged after it", "d: &d {010: a}\nm: {'8': b, <<: *d}\n",
+       "!line 2, column 13: duplicate key \"8\": Puppet's YAML loader reads it as a key of another kind"},
+      {"a number merged from a list beside its text", "d: &d {0x8: a}\nm: {<<: [{x: 1}, *d], '8': b}\n",
+       "!duplicate key \"8\""},
+      {"a merged number key replaced by the same number", "d: &d {010: a}\nm: {<<: *d, 8: b}\n",
+       R"({"d":{"8":"a"},"m":{"8":"b"}})"},
+      {"a merged text key replaced by the same text", "d: &d {'8': a}\nm: {<<: *d, '8': b}\n",
+       R"({"d":{"8":"a"},"m":{"8":"b"}})"},
+      {"a number and its spelling quoted", "m: {0x1F: a, '0x1F': b}\n", R"({"m":{"31":"a","0x1F":"b"}})"},
+      {"a number and its spelling quoted at the top, both named as written", "0x1F: a\n'0x1F': b\n",
+       "!line 2, column 1: duplicate key \"0x1F\": Puppet's YAML loader reads it as a key of another kind"},
+      {"a text quoted and plain", "m: {'a': 1, a: 2}\n",
+       "!line 1, column 13: duplicate key \"a\": Puppet's YAML loader reads it as the same key as one before it"},
+  };
+  for (const Case& c : cases) {
+    auto got = read_yaml(c.yaml, YamlTypes::puppet);
+    if (c.puppet[0] == '!') {
+      if (got) {
+        ADD_FAILURE() << c.name << " gave " << got->dump();
+        continue;
+      }
+      EXPECT_NE(got.error().to_string().find(c.puppet + 1), std::string::npos)
+          << c.name << ": " << got.error().to_string();
+      continue;
+    }
+    if (!got) {
+      ADD_FAILURE() << c.name << ": " << got.error().to_string();
+      continue;
+    }
+    EXPECT_EQ(*got, Json::parse(c.puppet)) << c.name;
   }
 }
 
@@ -620,6 +715,27 @@ TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
        R"({"2001-12-14":"t","yes please":1})"},
       {"%YAML 1.2\n---\na: 1\n", R"({"a":1})", "!line 1, column 1: %YAML 1.2: the Beats' YAML loader reads YAML 1.1"},
       {"%YAML 1.1\n---\na: 1\n", R"({"a":1})", R"({"a":1})"},
+      // Floats to go-yaml that the reader keeps as text or refuses as values.
+      {"a: 0\n08: 1\n", R"({"08":1,"a":0})", "!line 2, column 1: the key \"08\" is a number to the Beats' YAML loader"},
+      {"09: 1\n", R"({"09":1})", "!the key \"09\" is a number"},
+      {".inf: 1\n", R"({".inf":1})", "!the key \".inf\" is a number"},
+      {"{a: {-.Inf: 1}}\n", R"({"a":{"-.Inf":1}})", "!line 1, column 6: the key \"-.Inf\" is a number"},
+      {"+.INF: 1\n", R"({"+.INF":1})", "!the key \"+.INF\" is a number"},
+      {".nan: 1\n", R"({".nan":1})", "!the key \".nan\" is a number"},
+      {".NaN: 1\n", R"({".NaN":1})", "!the key \".NaN\" is a number"},
+      {"0777777777777777777777777: 1\n", R"({"0777777777777777777777777":1})", "!is a number"},
+      {"!!float .inf: 1\n", R"({".inf":1})", "!the key \".inf\" is a number"},
+      // Text to go-yaml: not in its table of special floats, past the range of
+      // its integer parsers without being a decimal, or quoted.
+      {".iNf: 1\n0x1_0000_0000_0000_0000: 2\n'08': 3\n\".nan\": 4\n",
+       R"({".iNf":1,"0x1_0000_0000_0000_0000":2,"08":3,".nan":4})",
+       R"({".iNf":1,"0x1_0000_0000_0000_0000":2,"08":3,".nan":4})"},
+      // A tagged key as go-yaml reads it: refused as the value would be, or
+      // the text the tag gives.
+      {"!!null 30s: 1\n", R"({"30s":1})",
+       "!line 1, column 1: the key \"30s\": 30s is not null, as its tag !!null asks"},
+      {"!!binary aGVsbG8=: 1\n", R"({"aGVsbG8=":1})", R"({"hello":1})"},
+      {"!!binary aGVsbG8=: 1\nhello: 2\n", R"({"aGVsbG8=":1,"hello":2})", "!line 2, column 1: duplicate key \"hello\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaml);
@@ -672,11 +788,9 @@ TEST(ReadYaml, Refusals) {
       {"a comma before a mapping", ", type: log\n  paths: [/x]\n", "line 1, column 1: did not find expected node"},
       {"a comma after a document", "\"x\"\n  , y", "line 2, column 3: did not find expected <document start>"},
       {"a comma before a carriage return", ",\r$>", "line 1, column 1: did not find expected node content"},
-      {"infinity", "v: .inf", ".inf has no JSON form"},
-      {"negative infinity", "v: -.Inf", "-.Inf has no JSON form"},
-      {"not a number", "v: .nan", ".nan has no JSON form"},
+      {"a tag asking for null", "v: !!null x", "line 1, column 4: v: x is not null, as its tag !!null asks"},
+      {"a tag asking for an integer", "v: [!!int .inf]", "v: .inf is not an integer, as its tag !!int asks"},
       {"mapping key", "? [a, b]\n: 1\n", "a mapping key is not a scalar"},
-      {"integer too large", "v: 99999999999999999999", "integer out of range"},
       {"syntax", "a: [1, 2\n", "line "},
       {"not UTF-8", "a: \xff\xfe\n", "not valid UTF-8"},
       {"a NUL in a plain scalar", std::string("a: 1\nk: a\0x41b\n", 17), "line 2: a NUL character"},
@@ -688,6 +802,24 @@ TEST(ReadYaml, Refusals) {
     auto got = read_yaml(c.yaml);
     ASSERT_FALSE(got) << c.name;
     EXPECT_NE(got.error().to_string().find(c.want), std::string::npos) << c.name << ": " << got.error().to_string();
+  }
+}
+
+// A value the loader reads that a spec file cannot hold is no error of the
+// reader: it is carried where it stands, at any depth and through an alias,
+// for the import to refuse with every other such value.
+TEST(ReadYaml, ValuesASpecFileCannotHoldAreCarried) {
+  for (const YamlTypes types : {YamlTypes::core, YamlTypes::beats, YamlTypes::puppet}) {
+    auto got = read_yaml(
+        "a: [.inf, {b: -.Inf}]\nc: .nan\nd: !!float .inf\ne: 0x10000000000000000\nf: &n .NaN\ng: [{h: *n}]\n", types);
+    ASSERT_TRUE(got) << got.error().to_string();
+    std::vector<UnwritableValue> found;
+    find_unwritable_values(*got, "v.yaml", "", found);
+    std::string listed;
+    for (const UnwritableValue& value : found) listed += value.path + " (" + value.what + ")\n";
+    EXPECT_EQ(listed,
+              "a[0] (inf)\na[1].b (-inf)\nc (nan)\nd (inf)\ne (integer 0x10000000000000000, above "
+              "9223372036854775807)\nf (nan)\ng[0].h (nan)\n");
   }
 }
 
@@ -704,11 +836,11 @@ TEST(ReadYaml, AliasesExpandingPastTheBound) {
   const Case cases[] = {
       {"the bound is passed", alias_levels(9), YamlTypes::core,
        "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
-      {"an error before the expansion", "early: .nan\n" + alias_levels(9), YamlTypes::core,
-       "line 1, column 8: early: .nan has no JSON form"},
-      {"an error between expansions", five + "z: [*a4, *a4, .inf, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
-       YamlTypes::core, "line 6, column 15: z: .inf has no JSON form"},
-      {"an error after the bound is passed", alias_levels(9) + "late: .nan\n", YamlTypes::core,
+      {"an error before the expansion", "early: !!null x\n" + alias_levels(9), YamlTypes::core,
+       "line 1, column 8: early: x is not null, as its tag !!null asks"},
+      {"an error between expansions", five + "z: [*a4, *a4, !!null x, *a4, *a4, *a4, *a4, *a4, *a4, *a4, *a4]\n",
+       YamlTypes::core, "line 6, column 15: z: x is not null, as its tag !!null asks"},
+      {"an error after the bound is passed", alias_levels(9) + "late: !!null x\n", YamlTypes::core,
        "line 1, column 37: more than 1000000 nodes once aliases are expanded"},
       {"an alias nested past the depth bound",
        five + "deep: " + std::string(124, '[') + "*a3" + std::string(124, ']') + "\n" +
@@ -792,8 +924,8 @@ TEST(ReadYaml, AliasesRepeatingTextPastTheBound) {
       {"mappings merged through aliases, their keys counted",
        "b: &b {x: \"" + half.substr(1) + "\"}\nv: {<<: *b}\nw: {<<: *b, y: 1}\nz: {<<: *b}\n", YamlTypes::puppet,
        "line 4, column 9: at the alias *b" + past},
-      {"an error before the bound is passed", "early: .nan\n" + text_repeated_through_aliases(10000, 4),
-       YamlTypes::core, "line 1, column 8: early: .nan has no JSON form"},
+      {"an error before the bound is passed", "early: !!null x\n" + text_repeated_through_aliases(10000, 4),
+       YamlTypes::core, "line 1, column 8: early: x is not null, as its tag !!null asks"},
       {"text written without aliases", "k: \"" + half + half + half + "\"\n", YamlTypes::core, ""},
   };
   for (const auto& c : cases) {

@@ -16,19 +16,37 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "importers/go_underscores.h"
+#include "importers/unwritable_values.h"
 
 namespace wick {
 
 namespace {
 
-PlainScalar value_of(Json value) { return {PlainScalar::Kind::value, std::move(value), {}, {}}; }
+PlainScalar value_of(Json value) { return {PlainScalar::Kind::value, std::move(value), {}, {}, {}}; }
 PlainScalar text_of(std::string_view text) { return value_of(Json(std::string(text))); }
 PlainScalar unsure(std::string_view text, std::string note = {}) {
-  return {PlainScalar::Kind::unsure, Json(std::string(text)), {}, std::move(note)};
+  return {PlainScalar::Kind::unsure, Json(std::string(text)), {}, std::move(note), {}};
 }
-PlainScalar refused(std::string refusal) { return {PlainScalar::Kind::refused, Json(), std::move(refusal), {}}; }
-PlainScalar out_of_range(std::string_view text) { return refused("integer out of range: " + std::string(text)); }
-PlainScalar no_json_form(std::string_view text) { return refused(std::string(text) + " has no JSON form"); }
+PlainScalar refused(std::string refusal) { return {PlainScalar::Kind::refused, Json(), std::move(refusal), {}, {}}; }
+PlainScalar unwritable(Json value, std::string refusal) {
+  PlainScalar typed = refused(std::move(refusal));
+  typed.value = std::move(value);
+  typed.unwritable = true;
+  return typed;
+}
+PlainScalar out_of_range(std::string_view text) {
+  return unwritable(out_of_range_integer(text), "integer out of range: " + std::string(text));
+}
+// An infinity or nan, `value`, written `text`.
+PlainScalar no_json_form(std::string_view text, double value) {
+  return unwritable(Json(value), std::string(text) + " has no JSON form");
+}
+// .inf, -.Inf, .nan ... as the loaders read them.
+PlainScalar special_float(std::string_view text) {
+  if (ascii_lower(text).ends_with("nan")) return no_json_form(text, std::numeric_limits<double>::quiet_NaN());
+  const double infinity = std::numeric_limits<double>::infinity();
+  return no_json_form(text, text.starts_with('-') ? -infinity : infinity);
+}
 
 bool is_digit(char c, int base) {
   switch (base) {
@@ -123,7 +141,7 @@ PlainScalar core_scalar(std::string_view s) {
   if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
   if (one_of_words(kCoreTrue, s)) return value_of(Json(true));
   if (one_of_words(kCoreFalse, s)) return value_of(Json(false));
-  if (one_of_words(kSpecialFloats, s)) return no_json_form(s);
+  if (one_of_words(kSpecialFloats, s)) return special_float(s);
   if (s.substr(0, 2) == "0o" && all_digits(s.substr(2), 8)) return integer_or_refusal(s, s.substr(2), 8, false);
   if (s.substr(0, 2) == "0x" && all_digits(s.substr(2), 16)) return integer_or_refusal(s, s.substr(2), 16, false);
   bool negative = s[0] == '-';
@@ -172,14 +190,15 @@ std::optional<PlainScalar> beats_integer(std::string_view text, std::string_view
                      nearest,
                      {},
                      "is an integer past 64 bits, which the Beats' YAML loader reads as the float " + nearest.dump() +
-                         ", no longer exact"};
+                         ", no longer exact",
+                     {}};
 }
 
 PlainScalar beats_scalar(std::string_view s) {
   if (one_of_words(kCoreNull, s)) return value_of(Json(nullptr));
   if (one_of_words(kCoreTrue, s) || one_of_words(kBeatsTrue, s)) return value_of(Json(true));
   if (one_of_words(kCoreFalse, s) || one_of_words(kBeatsFalse, s)) return value_of(Json(false));
-  if (one_of_words(kSpecialFloats, s)) return no_json_form(s);
+  if (one_of_words(kSpecialFloats, s)) return special_float(s);
   const char first = s[0];
   std::string plain;
   if (is_ascii_digit(first) || first == '-' || first == '+') {
@@ -334,7 +353,8 @@ PlainScalar ruby_symbol(std::string_view text) {
   return {PlainScalar::Kind::unusable,
           Json(std::string(text)),
           {},
-          "is a Ruby symbol to Puppet's loader, which Puppet's lookup refuses as a value; write it in quotes"};
+          "is a Ruby symbol to Puppet's loader, which Puppet's lookup refuses as a value; write it in quotes",
+          {}};
 }
 
 PlainScalar puppet_scalar(std::string_view s) {
@@ -342,7 +362,7 @@ PlainScalar puppet_scalar(std::string_view s) {
   if (folded.empty() || folded == "~" || folded == "null") return value_of(Json(nullptr));
   if (folded == "yes" || folded == "true" || folded == "on") return value_of(Json(true));
   if (folded == "no" || folded == "false" || folded == "off") return value_of(Json(false));
-  if (folded == ".inf" || folded == "+.inf" || folded == "-.inf" || folded == ".nan") return no_json_form(s);
+  if (folded == ".inf" || folded == "+.inf" || folded == "-.inf" || folded == ".nan") return special_float(s);
   if (is_sexagesimal(s)) return unsure(s, "Puppet's loader reads it as a number in base 60");
   if (s.size() > 1 && s[0] == ':') return ruby_symbol(s);
   if (auto when = puppet_date_or_time(s)) {
@@ -358,7 +378,7 @@ PlainScalar puppet_scalar(std::string_view s) {
     if (!leading_digits || s.find(',') != std::string_view::npos) return unsure(s);
     std::string plain = without(s, "_");
     double value = std::strtod(plain.c_str(), nullptr);
-    if (!std::isfinite(value)) return no_json_form(s);
+    if (!std::isfinite(value)) return no_json_form(s, value);
     return value_of(Json(value));
   }
   if (is_ascii_digit(s[0]) || s[0] == '-' || s[0] == '+') {
@@ -397,8 +417,13 @@ PlainScalar not_of_tag(std::string_view text, YamlTag tag) {
 // Whether a loader's plain value is of the kind a tag asks for; an integer
 // asked to be a float becomes one.
 PlainScalar of_kind(PlainScalar typed, std::string_view text, YamlTag tag) {
-  if (typed.kind == PlainScalar::Kind::refused) return typed;
   const Json& value = typed.value;
+  if (typed.kind == PlainScalar::Kind::refused && typed.unwritable) {
+    const bool asked =
+        tag == YamlTag::floating ? value.is_number_float() : tag == YamlTag::integer && !value.is_number();
+    return asked ? typed : not_of_tag(text, tag);
+  }
+  if (typed.kind == PlainScalar::Kind::refused) return typed;
   if (typed.kind == PlainScalar::Kind::value) {
     if (tag == YamlTag::boolean && value.is_boolean()) return typed;
     if (tag == YamlTag::integer && value.is_number_integer()) return typed;
@@ -490,7 +515,7 @@ PlainScalar core_tagged(YamlTag tag, std::string_view s) {
       // Decimal forms only, which every YAML 1.2 loader parses alike.
       if (all_digits(body, 10) || is_decimal_float(s)) {
         const double value = std::strtod(std::string(s).c_str(), nullptr);
-        if (!std::isfinite(value)) return no_json_form(s);
+        if (!std::isfinite(value)) return no_json_form(s, value);
         return value_of(Json(value));
       }
       if (PlainScalar typed = core_scalar(s); typed.kind == PlainScalar::Kind::refused) return typed;
@@ -510,7 +535,9 @@ PlainScalar puppet_tagged(YamlTag tag, std::string_view s) {
   if (tag == YamlTag::ruby_symbol) return ruby_symbol(s);
   PlainScalar typed = puppet_scalar(s);
   if (tag != YamlTag::floating) return typed;
-  if (typed.kind == PlainScalar::Kind::value && typed.value.is_number()) return of_kind(std::move(typed), s, tag);
+  if (typed.unwritable || (typed.kind == PlainScalar::Kind::value && typed.value.is_number())) {
+    return of_kind(std::move(typed), s, tag);
+  }
   if (typed.kind != PlainScalar::Kind::refused && is_decimal_float(s)) {
     const double value = std::strtod(std::string(s).c_str(), nullptr);
     if (std::isfinite(value)) return value_of(Json(value));
@@ -547,6 +574,26 @@ PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text) {
       break;
   }
   return core_tagged(tag, text);
+}
+
+bool is_go_yaml_float(std::string_view text) {
+  if (text.empty()) return false;
+  if (one_of_words(kSpecialFloats, text)) return true;
+  const PlainScalar typed = beats_scalar(text);
+  switch (typed.kind) {
+    case PlainScalar::Kind::value:
+      return typed.value.is_number_float();
+    case PlainScalar::Kind::inexact:
+      return true;
+    case PlainScalar::Kind::unsure:
+    case PlainScalar::Kind::refused: {
+      const std::string plain = without(text, "_");
+      return is_decimal_float(plain) && std::isfinite(std::strtod(plain.c_str(), nullptr));
+    }
+    case PlainScalar::Kind::unusable:
+      break;
+  }
+  return false;
 }
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text) {

@@ -30,6 +30,11 @@ struct PlainScalar {
   // For `refused`, what the loader takes it for when the loader refuses the
   // whole document for it, wherever it stands ("a date"); else empty.
   std::string unloadable;
+  // For `refused`: the loader reads it, as `value`, but a spec file cannot
+  // hold it (an infinity, nan, an integer past the 64-bit ranges, carried as
+  // out_of_range_integer makes it). As a value it is carried, and the import
+  // refuses it with every other such value, naming their keys.
+  bool unwritable = false;
 };
 
 PlainScalar plain_scalar(YamlTypes types, std::string_view text);
@@ -46,5 +51,13 @@ std::string ruby_symbol_name(std::string_view plain);
 // them) are read as each loader reads them; a value the loader refuses is
 // refused, with `refusal`.
 PlainScalar tagged_scalar(YamlTypes types, YamlTag tag, std::string_view text);
+
+// Whether the Beats' loader (go-yaml) reads a scalar's text, as it resolves
+// a plain one, as a float: .inf and .nan in the spellings of its table, a
+// decimal float, and the decimal forms its integer parsers refuse and its
+// float parser reads within a double's range (08, an octal integer past 64
+// bits, a decimal one past 64 bits); the reader keeps some of these as text
+// or refuses them as values.
+bool is_go_yaml_float(std::string_view text);
 
 }  // namespace wick

@@ -6,7 +6,9 @@
 // that the agent refuses to use the value it reads; "!" a form that is
 // refused; "~" and a
 // value one the loader reads as that value, which is not the one written,
-// with a note that says so.
+// with a note that says so; "#" and a text one the loader reads as a value a
+// spec file cannot hold, carried for the import to refuse, the text saying
+// what it is as the refusal does.
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json.h"
+#include "importers/unwritable_values.h"
 #include "importers/yaml_reader.h"
 
 namespace wick {
@@ -84,10 +87,11 @@ const Form kForms[] = {
     {"1.5e+3",       "1500.0",           "1500.0",                "1500.0"},
     {"1.5e3",        "1500.0",           "1500.0",                "?"},
     {"1e3",          "1000.0",           "1000.0",                "?"},
-    {".inf",         "!",                "!",                     "!"},
-    {"-.Inf",        "!",                "!",                     "!"},
-    {".iNf",         "\".iNf\"",         "\".iNf\"",              "!"},
-    {".nan",         "!",                "!",                     "!"},
+    {".inf",         "#inf",             "#inf",                  "#inf"},
+    {"-.Inf",        "#-inf",            "#-inf",                 "#-inf"},
+    {".iNf",         "\".iNf\"",         "\".iNf\"",              "#inf"},
+    {".nan",         "#nan",             "#nan",                  "#nan"},
+    {"1.5e+400",     "#inf",             "\"1.5e+400\"",          "#inf"},
     {"1:2:3:4",      "\"1:2:3:4\"",      "\"1:2:3:4\"",           "?"},
     {"1:50",         "\"1:50\"",         "\"1:50\"",              "?"},
     {"1:60",         "\"1:60\"",         "\"1:60\"",              "\"1:60\""},
@@ -110,12 +114,33 @@ const Form kForms[] = {
     {"._5",          "\"._5\"",          "\"._5\"",                "\"._5\""},
     {".5_",          "\".5_\"",          "\".5_\"",                "\".5_\""},
     {"18446744073709551615",  "18446744073709551615", "18446744073709551615", "18446744073709551615"},
-    {"18446744073709551616",  "!",                    "~1.8446744073709552e19", "!"},
+    {"18446744073709551616",  "#integer 18446744073709551616, above 9223372036854775807", "~1.8446744073709552e19",
+                              "#integer 18446744073709551616, above 9223372036854775807"},
     {"-9223372036854775808",  "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
-    {"-9223372036854775809",  "!",                    "~-9.223372036854776e18", "!"},
-    {"0x1_0000_0000_0000_0000", "\"0x1_0000_0000_0000_0000\"", "!",           "!"},
+    {"-9223372036854775809",  "#integer -9223372036854775809, below -9223372036854775808", "~-9.223372036854776e18",
+                              "#integer -9223372036854775809, below -9223372036854775808"},
+    {"0x1_0000_0000_0000_0000", "\"0x1_0000_0000_0000_0000\"",
+                              "#integer 0x1_0000_0000_0000_0000, above 9223372036854775807",
+                              "#integer 0x1_0000_0000_0000_0000, above 9223372036854775807"},
 };
 // clang-format on
+
+// What a value a spec file cannot hold is, as the import's refusal says it;
+// empty for a value a spec file holds.
+std::string unwritable_what(const Json& value) {
+  std::vector<UnwritableValue> found;
+  find_unwritable_values(value, "", "", found);
+  return found.size() == 1 ? found[0].what : "";
+}
+
+// A value a spec file cannot hold, "#" and what it is: carried, without a
+// note.
+void expect_carried(const Result<Json>& got, const std::vector<YamlNote>& notes, const std::string& row,
+                    const char* want) {
+  ASSERT_TRUE(got) << row << ": " << got.error().to_string();
+  EXPECT_EQ(unwritable_what((*got)["v"]), want + 1) << row << " gave " << got->dump();
+  EXPECT_TRUE(notes.empty()) << row << ": " << (notes.empty() ? "" : notes[0].text);
+}
 
 void check_form(const Form& form, YamlTypes types, const char* loader, const char* want) {
   std::vector<YamlNote> notes;
@@ -126,11 +151,12 @@ void check_form(const Form& form, YamlTypes types, const char* loader, const cha
     EXPECT_FALSE(got) << row << " gave " << (got ? got->dump() : "");
     if (!got) {
       const std::string message = got.error().to_string();
-      EXPECT_TRUE(message.find("integer out of range: " + std::string(form.text)) != std::string::npos ||
-                  message.find("has no JSON form") != std::string::npos ||
-                  message.find("v: " + std::string(form.text) + " is a ") != std::string::npos)
-          << row << ": " << message;
+      EXPECT_NE(message.find("v: " + std::string(form.text) + " is a "), std::string::npos) << row << ": " << message;
     }
+    return;
+  }
+  if (want[0] == '#') {
+    expect_carried(got, notes, row, want);
     return;
   }
   ASSERT_TRUE(got) << row << ": " << got.error().to_string();
@@ -198,7 +224,11 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
                                 "!abc is not a float, as its tag !!float asks"},
       {"!!float true",          "!not a float",     "!not a float",              "!not a float"},
       {"!!float ~",             "!not a float",     "!not a float",              "!not a float"},
-      {"!!float .inf",          "!has no JSON form", "!has no JSON form",        "!has no JSON form"},
+      {"!!float .inf",          "#inf",             "#inf",                      "#inf"},
+      {"!!float -.inf",         "#-inf",            "#-inf",                     "#-inf"},
+      {"!!float 1.0e+400",      "#inf",             "!not a float",              "#inf"},
+      {"!!int .nan",            "!not an integer",  "!not an integer",           "#nan"},
+      {"!!bool .inf",           "!not a boolean",   "!not a boolean",            "#inf"},
       {"!!float :sym",          "!not a float",     "!not a float",              "!not a float"},
       {"!!int 0777",            "777",              "511",                       "511"},
       {"!!int '12'",            "12",               "12",                        "12"},
@@ -221,7 +251,9 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       {"!!null -1",             "!not null",        "!-1 is not null, as its tag !!null asks", "-1"},
       {"!!timestamp x",         "\"x\"",            "!x is not a timestamp, as its tag !!timestamp asks", "\"x\""},
       {"!!timestamp 2001-2-3 1:2:3.5", "\"2001-2-3 1:2:3.5\"", "\"2001-2-3 1:2:3.5\"", "\"2001-2-3 1:2:3.5\""},
-      {"!!int 18446744073709551616", "!integer out of range", "!not an integer", "!integer out of range"},
+      {"!!int 18446744073709551616", "#integer 18446744073709551616, above 9223372036854775807", "!not an integer",
+                                "#integer 18446744073709551616, above 9223372036854775807"},
+      {"!!float 0x1_0000_0000_0000_0000", "!not a float", "!not a float",      "!not a float"},
       {"!x 1.5e+3",             "\"1.5e+3\"",       "\"1.5e+3\"",                "1500.0"},
       {"!x true",               "\"true\"",         "\"true\"",                  "true"},
       {"!x '12'",               "\"12\"",           "\"12\"",                    "12"},
@@ -234,6 +266,12 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
                                 "!the tag !ruby/regexp asks Puppet's loader for a Ruby object"},
       {"!ruby/range 1..2",      "\"1..2\"",         "\"1..2\"",                  "!the tag !ruby/range asks"},
       {"!ruby/string:Foo x",    "\"x\"",            "\"x\"",                     "!the tag !ruby/string:Foo asks"},
+      {"!str:Foo x",            "\"x\"",            "\"x\"",                     "!the tag !str:Foo asks"},
+      {"!ruby/string abc",      "\"abc\"",          "\"abc\"",                   "\"abc\""},
+      {"!ruby/string 0755",     "\"0755\"",         "\"0755\"",                  "\"0755\""},
+      {"!ruby/string: yes",     "\"yes\"",          "\"yes\"",                   "\"yes\""},
+      {"!str 12",               "\"12\"",           "\"12\"",                    "\"12\""},
+      {"!!set x",               "\"x\"",            "\"x\"",                     "\"x\""},
       {"!ruby/object:BigDecimal '1.5'", "\"1.5\"",  "\"1.5\"",                   "!the tag !ruby/object:BigDecimal"},
       {"!!binary aGVsbG8=",     "\"aGVsbG8=\"",     "\"hello\"",                 "\"hello\""},
       {"!!binary \"aGVs\\nbG8=\"", "\"aGVs\\nbG8=\"", "\"hello\"",             "\"hello\""},
@@ -252,6 +290,10 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       auto got = read_yaml(std::string("v: ") + form.text + "\n", types, &notes);
       const std::string row = std::string(form.text) + " for " + loader;
       // Every row is checked, whichever fail before it.
+      if (want[0] == '#') {
+        expect_carried(got, notes, row, want);
+        continue;
+      }
       if (want[0] == '!') {
         if (got) {
           ADD_FAILURE() << row << " gave " << got->dump();

@@ -1,14 +1,37 @@
 #include "workcopy/blocked_copy_advice.h"
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
+#include "core/io_error.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_leftovers.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
+namespace {
+
+// What the failure asks the operator to mend, where its kind tells:
+// advice that fits another failure would send them the wrong way.
+std::string_view what_to_mend(const Error& reason) {
+  const SystemFailure* failure = reason.cause<SystemFailure>();
+  switch (failure ? failure->errno_value() : 0) {
+    case ENOSPC:
+    case EDQUOT:
+      return " (free space on its file system)";
+    case EACCES:
+    case EPERM:
+      return " (the right to read and write there)";
+    case EROFS:
+      return " (its file system mounted for writing)";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
 
 Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
   const std::string marker = (root / kMarkerDir).string();
@@ -27,20 +50,19 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
 
 Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage,
                        FileSystem& fs) {
-  constexpr std::string_view kHowToGoOn =
-      " completes it first and stops here until it can: mend what stopped it (free space, or the right to write "
-      "there), then run any command, `wickctl status` say.";
+  const std::string how_to_go_on = " completes it first and stops here until it can: mend what stopped it" +
+                                   std::string(what_to_mend(reason)) + ", then run any command, `wickctl status` say.";
   if (has_update_journal(root, fs)) {
     return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
                  " is half done: some files are as it writes them, others as they were, each whole. Every wickctl "
                  "command in " +
-                 root.string() + std::string(kHowToGoOn));
+                 root.string() + how_to_go_on);
   }
   if (awaits_release(root, stage, fs)) {
     return Error(std::move(reason).to_string() + "\nThe " + std::string(what) +
                  " is done, but the files it took away are still in its staging directory, to be looked at once "
                  "more for saves made into them. Every wickctl command in " +
-                 root.string() + std::string(kHowToGoOn));
+                 root.string() + how_to_go_on);
   }
   return reason;
 }

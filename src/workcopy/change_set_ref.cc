@@ -139,7 +139,8 @@ struct RefSax : StrictSax {
       // empty text is a record without an id.
       const std::string& id = value.get_ref<const std::string&>();
       if (!id.empty() && !is_object_id(id)) {
-        return fail(invalid_value_error(unexpected_text(value), "a change-set id that names an object"));
+        return fail(Error(
+            ChangeSetIdRefused(invalid_value_error(unexpected_text(value), "a change-set id that names an object"))));
       }
       ref.id = id;
     } else if (*field == kState) {

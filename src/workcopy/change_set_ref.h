@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/json_fwd.h"
+#include "core/text_cause.h"
 
 namespace wick {
 
@@ -18,6 +19,11 @@ struct ChangeSetRef {
 
   bool operator==(const ChangeSetRef&) const = default;
 };
+
+// The failure of reading a recorded change set whose id names no object
+// ("." or ".."): a request naming it would go to the collection or its
+// parent. Its message is the reader's ("invalid value: ...").
+using ChangeSetIdRefused = TextCause<struct ChangeSetIdRefusedTag>;
 
 // {"id": ..., "number": ...}, with "state" only when present.
 Json write_change_set_ref(const ChangeSetRef& ref);

@@ -38,8 +38,8 @@ Result<LookedTargets> expect_unchanged_since(const std::filesystem::path& dir, c
 }  // namespace
 
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                      std::optional<ChangeSetRef> kept, const UpdateStepHook& hook,
-                                      const NoteSink& warn, FileSystem& fs) {
+                                      const NoteSink& warn, FileSystem& fs, std::optional<ChangeSetRef> kept,
+                                      const UpdateStepHook& hook) {
   WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
   Overlay files(tree.begin(), tree.end());
   for (const auto& [path, bytes] : previous) {
@@ -47,9 +47,9 @@ Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int
   }
   WICK_ASSIGN(LookedTargets looked, expect_unchanged_since(dir, previous, files));
   BaseInfo next{revision, std::move(kept)};
-  const WorkingCopyUpdate update{"checkout of r" + std::to_string(revision),
+  const WorkingCopyUpdate update{"pull of r" + std::to_string(revision),
                                  SaveGuard::guarded_by("pull", std::move(looked)), std::move(files), tree, next};
-  WICK_ASSIGN(KeptSaves saves, apply_working_copy_update(dir, update, hook, warn, fs));
+  WICK_ASSIGN(KeptSaves saves, apply_working_copy_update(dir, update, warn, fs, hook));
   return CheckedOut{WorkingCopy{dir, std::move(next)}, std::move(saves)};
 }
 

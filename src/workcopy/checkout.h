@@ -33,7 +33,7 @@ struct CheckedOut {
   KeptSaves kept;
 };
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
-                                      std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {},
-                                      const NoteSink& warn = {}, FileSystem& fs = real_file_system());
+                                      const NoteSink& warn, FileSystem& fs,
+                                      std::optional<ChangeSetRef> kept = std::nullopt, const UpdateStepHook& hook = {});
 
 }  // namespace wick

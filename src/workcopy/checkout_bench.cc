@@ -17,6 +17,7 @@
 
 #include "core/testing/load_average.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/rebase.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
@@ -25,6 +26,10 @@
 using namespace wick;
 
 namespace {
+
+// The switch's warning, where this machine's file system gives it: the
+// timings are of another way of switching then.
+const NoteSink kWarnOnStderr = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
 SpecTree tree_of(int revision, int files = 10000) {
   SpecTree tree;
@@ -82,10 +87,10 @@ void neighbour_case(int rounds) {
       const pid_t writer = busy ? start_writer(big, std::size_t{1536} << 20) : -1;
       if (busy) ::usleep(300 * 1000);
       auto start = std::chrono::steady_clock::now();
-      auto wc = check_out_revision(dir.path() / "wc", 1, first);
+      auto wc = check_out_revision(dir.path() / "wc", 1, first, kWarnOnStderr, real_file_system());
       times[busy][0].push_back(since(start));
       start = std::chrono::steady_clock::now();
-      (void)check_out_revision(dir.path() / "wc", 2, second);
+      (void)check_out_revision(dir.path() / "wc", 2, second, kWarnOnStderr, real_file_system());
       times[busy][1].push_back(since(start));
       if (busy) {
         start = std::chrono::steady_clock::now();
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 2; ++run) {
     testing::ScratchDir dir;
     auto start = std::chrono::steady_clock::now();
-    auto wc = check_out_revision(dir.path(), 1, first);
+    auto wc = check_out_revision(dir.path(), 1, first, kWarnOnStderr, real_file_system());
     std::printf("%-55s %10.1f ms\n", "check_out_revision into a new directory, 10,000 files", since(start));
 
     start = std::chrono::steady_clock::now();
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
     const double merged = since(start);
     // Written as `rebase` writes them: files and base copy through the journal.
     const SaveGuard guard = SaveGuard::guarded_by("rebase", {expected_from_tree(*working, outcome.changes), {}});
-    (void)apply_working_copy_update(wc->wc.root, {"rebase onto r2", guard, outcome.changes, second, BaseInfo{2, {}}});
+    (void)apply_working_copy_update(wc->wc.root, {"rebase onto r2", guard, outcome.changes, second, BaseInfo{2, {}}},
+                                    kWarnOnStderr, real_file_system());
     std::printf("  (read and merged %.1f ms, files and base copy written %.1f ms)\n", merged, since(start) - merged);
     std::printf("%-55s %10.1f ms\n", "rebase of 10,000 files, 1,000 changed upstream", since(start));
   }

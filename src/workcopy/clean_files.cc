@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "core/bounded_read.h"
+#include "workcopy/file_system.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_update.h"
 
@@ -96,7 +98,10 @@ void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, cons
   update.clean_files =
       CleanFilesWrite{clean_file_record_text(files.updated()), clean_file_record_text(files.untrusted())};
   update.change_time = probe;
-  (void)apply_working_copy_update(root, update);
+  // Its switch watches no target: no one saves into the record, so no save
+  // can be replaced unseen, and the switch has nothing to warn of.
+  const NoteSink nothing_to_warn_of = [](const std::string&) {};
+  (void)apply_working_copy_update(root, update, nothing_to_warn_of, real_file_system());
 }
 
 }  // namespace wick

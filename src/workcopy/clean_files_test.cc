@@ -19,6 +19,7 @@
 #include "workcopy/file_access.h"
 #include "workcopy/overlay.h"
 #include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/next_second.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_lock.h"
@@ -27,22 +28,10 @@ namespace wick {
 namespace {
 
 using testing::ScratchDir;
+using testing::wait_for_next_second;
 
 constexpr std::int64_t kTestSecond = 1'000'000'000;
 const char* const kTreeNames[] = {"a", "b", "c"};
-
-// Waits until the file clock is early in a second after the current one:
-// what was written before lies in an earlier second, and what follows at
-// once in the same one. The start is read from the fine clock: a file
-// system with fine-grained stamps may have stamped a file written a moment
-// ago with a time the coarse clock has not reached yet.
-void wait_for_next_second() {
-  struct timespec fine;
-  ::clock_gettime(CLOCK_REALTIME, &fine);
-  const std::int64_t now = std::max<std::int64_t>(fine.tv_sec, file_clock_now_ns() / kTestSecond);
-  while (file_clock_now_ns() / kTestSecond <= now || file_clock_now_ns() % kTestSecond > kTestSecond / 2)
-    ::usleep(5000);
-}
 
 // A working copy of three files equal to their base copies (not spec files,
 // so any other byte is a change).

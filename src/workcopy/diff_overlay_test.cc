@@ -9,10 +9,12 @@
 #include "core/testing/peak_memory.h"
 #include "workcopy/checkout.h"
 #include "workcopy/file_access.h"
+#include "workcopy/file_system.h"
 #include "workcopy/overlay.h"
 #include "workcopy/overlay_entry.h"
 #include "workcopy/testing/messy_layer.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/testing/whole_tree_diff.h"
 
 namespace wick {
@@ -71,7 +73,7 @@ class DiffWalkTest : public ::testing::Test {
     ASSERT_NE(web, "<refused>");
     const SpecTree base{
         {"layers/web.toml", web}, {"layers/db.toml", web}, {"layers/same.toml", web}, {"routes/r.toml", "R"}};
-    auto checked_out = check_out_revision(dir.path(), 4, base);
+    auto checked_out = check_out_revision(dir.path(), 4, base, testing::no_warning_expected(), real_file_system());
     ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
     wc = checked_out->wc;
     dir.write("layers/web.toml", kMessyLayer);                            // layout only: no change
@@ -188,7 +190,7 @@ TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
   ASSERT_NE(layer, "<refused>");
   SpecTree base;
   for (int i = 0; i < 60; ++i) base.emplace("layers/l" + std::to_string(100 + i) + ".toml", layer);
-  auto checked_out = check_out_revision(dir.path(), 4, base);
+  auto checked_out = check_out_revision(dir.path(), 4, base, testing::no_warning_expected(), real_file_system());
   ASSERT_TRUE(checked_out.ok()) << checked_out.error().to_string();
   const WorkingCopy wc = checked_out->wc;
   std::vector<std::string> changed;
@@ -233,7 +235,7 @@ TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
 WorkingCopy check_out_copies(const ScratchDir& dir, int count, const std::string& text) {
   SpecTree base;
   for (int i = 0; i < count; ++i) base.emplace("layers/l" + std::to_string(100 + i) + ".toml", text);
-  auto checked_out = check_out_revision(dir.path(), 4, base);
+  auto checked_out = check_out_revision(dir.path(), 4, base, testing::no_warning_expected(), real_file_system());
   EXPECT_TRUE(checked_out.ok()) << checked_out.error().to_string();
   return checked_out.ok() ? checked_out->wc : WorkingCopy{};
 }

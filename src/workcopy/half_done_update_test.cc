@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_context.h"
+#include "core/io_error.h"
+#include "workcopy/blocked_copy_advice.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save_record.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
 
@@ -72,8 +78,8 @@ std::string half_done(const ScratchDir& dir, const std::string& what) {
          " is half done: some files are as it writes them, others as they were, each whole. Every wickctl command "
          "in " +
          dir.path().string() +
-         " completes it first and stops here until it can: mend what stopped it (free space, or the right to write "
-         "there), then run any command, `wickctl status` say.";
+         " completes it first and stops here until it can: mend what stopped it, then run any command, `wickctl "
+         "status` say.";
 }
 
 // Gives what `body` gives, run by a user whom the file modes bind: root,
@@ -141,11 +147,13 @@ TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
   };
   for (const Row& row : rows) {
     ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    ASSERT_TRUE(
+        check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok())
+        << row.name;
     const std::map<std::string, std::string> before = half_done_files(dir);
     ::chmod((dir / row.dir).c_str(), 0555);
     const std::string failed = as_bound_by_modes(dir.path(), [&] {
-      auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew);
+      auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system());
       return pulled.ok() ? std::string("<pulled>") : pulled.error().to_string();
     });
     ::chmod((dir / row.dir).c_str(), 0755);
@@ -179,24 +187,34 @@ TEST(HalfDoneUpdateTest, ARecordOfKeptSavesThatCannotBeWrittenIsFoundBeforeTheJo
   };
   for (const Row& row : rows) {
     ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    ASSERT_TRUE(
+        check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok())
+        << row.name;
     row.plant(dir);
     const std::map<std::string, std::string> before = half_done_files(dir);
-    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew);
-    EXPECT_EQ(pulled.ok() ? "<pulled>" : pulled.error().to_string(), (dir / record).string() + row.found) << row.name;
+    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system());
+    // It says what to remove: nothing else lets an update go on.
+    EXPECT_EQ(pulled.ok() ? "<pulled>" : pulled.error().to_string(),
+              (dir / record).string() + row.found +
+                  "\nOnly the record of the files kept beside their targets, a file, belongs there: an update that "
+                  "may keep one stops until it can write the record, and status and diff list none. Remove it once "
+                  "it holds nothing you need; the next kept save writes the record anew.")
+        << row.name;
     EXPECT_EQ(half_done_files(dir), before) << row.name;
     EXPECT_FALSE(needs_settling(dir.path())) << row.name;
 
     // Planted after a kill left the journal.
     ScratchDir killed;
-    ASSERT_TRUE(check_out_revision(killed.path(), 1, kHalfDoneOld).ok()) << row.name;
-    ASSERT_FALSE(check_out_revision(killed.path(), 2, kHalfDoneNew, std::nullopt,
-                                    half_done_at("write layers/a.toml", StepAction::Stop))
+    ASSERT_TRUE(
+        check_out_revision(killed.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok())
+        << row.name;
+    ASSERT_FALSE(check_out_revision(killed.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                    std::nullopt, half_done_at("write layers/a.toml", StepAction::Stop))
                      .ok())
         << row.name;
     row.plant(killed);
     const std::map<std::string, std::string> journaled = half_done_files(killed);
-    auto settled = settle_working_copy(killed.path());
+    auto settled = settle_working_copy(killed.path(), real_file_system());
     EXPECT_EQ(half_done_first_line(settled.ok() ? "<settled>" : settled.error().to_string()),
               "refusing the journal " + (killed / ".glimmerwick/journal.json").string() + ": " +
                   (killed / record).string() + row.found)
@@ -211,7 +229,7 @@ TEST(HalfDoneUpdateTest, ARecordOfKeptSavesThatCannotBeWrittenIsFoundBeforeTheJo
 // mended, the next command keeps it there and names it.
 TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
   ScratchDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok());
   const UpdateStepHook hook = [&](std::string_view step) {
     if (step == "switch layers/a.toml") {
       dir.write("layers/a.toml", "saved meanwhile");
@@ -219,7 +237,8 @@ TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
     }
     return StepAction::Go;
   };
-  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                   std::nullopt, hook);
   ASSERT_FALSE(pulled.ok());
   EXPECT_EQ(half_done_first_line(pulled.error().to_string()),
             "recording layers/a.toml.saved-during-pull, which is to keep what was saved to layers/a.toml while the "
@@ -227,11 +246,11 @@ TEST(HalfDoneUpdateTest, AKeptSaveThatCannotBeRecordedIsNamedInTheError) {
                 (dir / kKeptSavesRelative).string() + " is not a regular file");
   EXPECT_FALSE(fs::exists(dir / "layers/a.toml.saved-during-pull"));
   fs::remove(dir / kKeptSavesRelative);
-  auto settled = settle_working_copy(dir.path());
+  auto settled = settle_working_copy(dir.path(), real_file_system());
   ASSERT_TRUE(settled.ok()) << settled.error().to_string();
   EXPECT_EQ(dir.read("layers/a.toml.saved-during-pull"), "saved meanwhile");
-  ASSERT_TRUE(settled->has_value());
-  EXPECT_NE(settled->value().find("layers/a.toml.saved-during-pull"), std::string::npos) << settled->value();
+  const KeptSave kept{"layers/a.toml", "layers/a.toml.saved-during-pull", "pull"};
+  EXPECT_EQ(*settled, (SettledUpdates{{{"pull of r2", {kept}}}, {}}));
 }
 
 // Puts a file of `kind` (S_IFIFO, S_IFSOCK or S_IFCHR) at `path`; false
@@ -271,9 +290,11 @@ TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
       {"linked/layers/a.toml", false}, {"taken/layers/a.toml", false}, {"imports.json", false}};
   {
     ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
-    ASSERT_FALSE(
-        check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok());
+    ASSERT_TRUE(
+        check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok());
+    ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                    std::nullopt, half_done_at(stop, StepAction::Stop))
+                     .ok());
     const fs::path stage = stage_of(dir);
     ASSERT_FALSE(stage.empty());
     for (const auto& entry : fs::recursive_directory_iterator(stage)) {
@@ -287,9 +308,12 @@ TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
       // is an empty one of the base copy, which nothing reads as a file.
       if (kind == S_IFDIR && (is_directory || entry.starts_with("base/"))) continue;
       ScratchDir dir;
-      ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << entry;
-      ASSERT_FALSE(
-          check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, half_done_at(stop, StepAction::Stop)).ok())
+      ASSERT_TRUE(
+          check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok())
+          << entry;
+      ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                      std::nullopt, half_done_at(stop, StepAction::Stop))
+                       .ok())
           << entry;
       const fs::path planted = stage_of(dir) / entry;
       fs::remove_all(planted);
@@ -306,7 +330,7 @@ TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
       ASSERT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
       const std::map<std::string, std::string> before = half_done_files(dir);
 
-      auto settled = settle_working_copy(dir.path());
+      auto settled = settle_working_copy(dir.path(), real_file_system());
       const std::string text = settled.ok() ? "<settled>" : settled.error().to_string();
       EXPECT_EQ(half_done_first_line(text), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +
                                                 ": " + planted.string() +
@@ -342,7 +366,9 @@ TEST(HalfDoneUpdateTest, AWriteThatFailsAfterTheJournalNamesWhatItWrote) {
   };
   for (const Row& row : rows) {
     ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << row.name;
+    ASSERT_TRUE(
+        check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok())
+        << row.name;
     // For the kept save: a line appended through a descriptor opened
     // before old/x.toml was taken away, once its directory is gone.
     int appending = -1;
@@ -361,7 +387,8 @@ TEST(HalfDoneUpdateTest, AWriteThatFailsAfterTheJournalNamesWhatItWrote) {
       std::ofstream(blocked) << "in the way";
       return StepAction::Go;
     };
-    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+    auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                     std::nullopt, hook);
     if (appending >= 0) ::close(appending);
     ASSERT_FALSE(blocked.empty()) << row.name;
     ASSERT_FALSE(pulled.ok()) << row.name;
@@ -375,7 +402,7 @@ TEST(HalfDoneUpdateTest, AWriteThatFailsAfterTheJournalNamesWhatItWrote) {
 // base of the new revision: the pull fails naming it, with nothing changed.
 TEST(HalfDoneUpdateTest, AStagedFileGoneBeforeTheJournalStopsThePull) {
   ScratchDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok());
   const std::map<std::string, std::string> before = half_done_files(dir);
   fs::path removed;
   const UpdateStepHook hook = [&](std::string_view step) {
@@ -386,7 +413,8 @@ TEST(HalfDoneUpdateTest, AStagedFileGoneBeforeTheJournalStopsThePull) {
     fs::remove(removed);
     return StepAction::Go;
   };
-  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt, hook);
+  auto pulled = check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                   std::nullopt, hook);
   ASSERT_FALSE(pulled.ok());
   EXPECT_EQ(pulled.error().to_string(), "the staged file " + removed.string() + " is missing");
   EXPECT_EQ(half_done_files(dir), before);
@@ -397,16 +425,56 @@ TEST(HalfDoneUpdateTest, AStagedFileGoneBeforeTheJournalStopsThePull) {
 // how it completes; the next command completes it.
 TEST(HalfDoneUpdateTest, AFailedSwitchSaysHowItCompletes) {
   ScratchDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok());
-  auto failed = check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt,
-                                   half_done_at("write routes/deep/d.toml", StepAction::Fail));
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok());
+  auto failed = check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                   std::nullopt, half_done_at("write routes/deep/d.toml", StepAction::Fail));
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().to_string(), "failed before write routes/deep/d.toml\n" + half_done(dir, "checkout of r2"));
+  EXPECT_EQ(failed.error().to_string(), "failed before write routes/deep/d.toml\n" + half_done(dir, "pull of r2"));
   ASSERT_TRUE(needs_settling(dir.path()));
-  auto note = settle_working_copy(dir.path());
+  auto note = settle_working_copy(dir.path(), real_file_system());
   ASSERT_TRUE(note.ok()) << note.error().to_string();
   EXPECT_EQ(dir.read("routes/deep/d.toml"), "d2");
   EXPECT_EQ(dir.read("layers/a.toml"), "a2");
+}
+
+// What the advice after a failed switch asks the operator to mend fits
+// what stopped it: free space after a full disk, the right to write after
+// a refusal, and nothing it cannot tell (a read error, a failure of the
+// program's own), where advice of another failure would mislead.
+TEST(HalfDoneUpdateTest, TheAdviceFitsTheFailure) {
+  struct Row {
+    std::string name;
+    Error reason;
+    std::string mend;
+  };
+  const fs::path file = "/wc/layers/a.toml";
+  const std::vector<Row> rows = {
+      {"a full disk", writing_error(system_error(ENOSPC), file), " (free space on its file system)"},
+      {"a full quota", writing_error(system_error(EDQUOT), file), " (free space on its file system)"},
+      {"no right to write", writing_error(system_error(EACCES), file), " (the right to read and write there)"},
+      {"no right to read", reading_error(system_error(EACCES), file), " (the right to read and write there)"},
+      {"an operation not permitted", writing_error(system_error(EPERM), file), " (the right to read and write there)"},
+      {"a read-only file system", writing_error(system_error(EROFS), file), " (its file system mounted for writing)"},
+      {"a read error", reading_error(system_error(EIO), file), ""},
+      {"a failure of its own", Error("the staged file " + file.string() + " is missing"), ""},
+  };
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok());
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                  std::nullopt, half_done_at("write layers/a.toml", StepAction::Stop))
+                   .ok());
+  const std::string stage = stage_of(dir).filename().string();
+  ASSERT_FALSE(stage.empty());
+  for (const Row& row : rows) {
+    const std::string advice = half_done_advice(row.reason, "pull of r2", dir.path(), stage).to_string();
+    EXPECT_EQ(advice, row.reason.to_string() +
+                          "\nThe pull of r2 is half done: some files are as it writes them, "
+                          "others as they were, each whole. Every wickctl command in " +
+                          dir.path().string() +
+                          " completes it first and stops here until it can: mend what stopped it" + row.mend +
+                          ", then run any command, `wickctl status` say.")
+        << row.name;
+  }
 }
 
 // A journal planted with links among the staged record files: completed,
@@ -422,9 +490,11 @@ TEST(HalfDoneUpdateTest, LinksAmongTheStagedRecordFilesAreRefused) {
       "taken",     "taken/layers", "taken/layers/gone.toml", "linked",       "linked/layers/a.toml"};
   for (const std::string& name : linked) {
     ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld).ok()) << name;
-    ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, std::nullopt,
-                                    half_done_at("write layers/a.toml", StepAction::Stop))
+    ASSERT_TRUE(
+        check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok())
+        << name;
+    ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
+                                    std::nullopt, half_done_at("write layers/a.toml", StepAction::Stop))
                      .ok())
         << name;
     fs::path stage;
@@ -438,7 +508,7 @@ TEST(HalfDoneUpdateTest, LinksAmongTheStagedRecordFilesAreRefused) {
     fs::create_symlink(dir / "elsewhere" / name, stage / name);
     const std::map<std::string, std::string> before = half_done_files(dir);
 
-    auto settled = settle_working_copy(dir.path());
+    auto settled = settle_working_copy(dir.path(), real_file_system());
     ASSERT_FALSE(settled.ok()) << name;
     const std::string text = settled.error().to_string();
     EXPECT_EQ(text.substr(0, text.find('\n')), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +

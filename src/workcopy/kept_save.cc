@@ -12,7 +12,6 @@
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/text.h"
-#include "output/terminal_text.h"
 #include "workcopy/file_access.h"
 
 namespace wick {
@@ -96,13 +95,6 @@ bool is_command_word(std::string_view word) {
   constexpr std::size_t kLongestWord = 16;
   if (word.empty() || word.size() > kLongestWord || word.front() == '-') return false;
   return std::all_of(word.begin(), word.end(), [](char c) { return is_ascii_lower(c) || c == '-'; });
-}
-
-std::string kept_save_warning(const KeptSave& kept) {
-  // Named by the record too, which the settling command reads: laid in as
-  // one line whatever it holds.
-  return "warning: " + single_line(kept.path) + " changed while the " + single_line(kept.running) +
-         " ran: the changed file is kept as " + single_line(kept.kept_as);
 }
 
 }  // namespace wick

@@ -58,8 +58,4 @@ Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::pa
 // lower-case letters and hyphens, not beginning with one.
 bool is_command_word(std::string_view word);
 
-// "warning: {path} changed while the {running} ran: the changed file is
-// kept as {kept_as}"
-std::string kept_save_warning(const KeptSave& kept);
-
 }  // namespace wick

@@ -7,16 +7,15 @@
 #include <map>
 
 #include "checks/spec_file.h"
-#include "core/atomic_file.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode.h"
-#include "output/terminal_text.h"
 #include "workcopy/file_access.h"
 #include "workcopy/update_leftovers.h"
+#include "workcopy/working_copy.h"
 
 namespace wick {
 namespace {
@@ -26,6 +25,8 @@ constexpr std::size_t kKeptSaveRecordLimit = std::size_t{1} << 20;
 
 // Far more records set aside than one working copy ever gathers.
 constexpr int kMostUnreadableRecords = 100;
+
+Error damaged_record() { return Error("not a record of kept saves"); }
 
 std::filesystem::path unreadable_record_path(const std::filesystem::path& root, int n) {
   return root / (std::string(kUnreadableKeptSavesRelative) + (n == 1 ? "" : "-" + std::to_string(n)));
@@ -65,12 +66,14 @@ Result<std::vector<RecordedKeptSave>> read_record(const std::filesystem::path& r
   const std::filesystem::path path = root / kKeptSavesRelative;
   struct stat st;
   if (fs.lstat(path, st) == ENOENT) return std::vector<RecordedKeptSave>();
-  WICK_TRY(refuse_links_below(root, kKeptSavesRelative, fs));
-  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path, fs), path));
-  if (text.size() > kKeptSaveRecordLimit) {
-    return with_reading_context(Result<std::vector<RecordedKeptSave>>(Error("not a record of kept saves")), path);
-  }
-  return with_reading_context(parse_kept_save_record(text), path);
+  WICK_TRY(check_kept_save_record_place(root, fs));
+  Result<std::string> text = with_reading_context(read_regular_file(path, fs), path);
+  if (!text) return Error(UnreadableKeptSaveRecord(text.error()));
+  if (text->size() > kKeptSaveRecordLimit)
+    return Error(UnreadableKeptSaveRecord(reading_error(damaged_record(), path)));
+  Result<std::vector<RecordedKeptSave>> entries = parse_kept_save_record(*text);
+  if (!entries) return Error(UnreadableKeptSaveRecord(reading_error(std::move(entries).error(), path)));
+  return entries;
 }
 
 // Moves the record, which cannot be read, to the first free name of its
@@ -114,7 +117,7 @@ std::string kept_save_record_text(const std::vector<RecordedKeptSave>& entries) 
 }
 
 Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view text) {
-  const Error damaged("not a record of kept saves");
+  const Error damaged = damaged_record();
   const std::optional<Json> value = parse_json(text);
   if (!value || !value->is_object()) return damaged;
   const Json& kept = member_or_null(*value, "kept");
@@ -144,15 +147,22 @@ Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept,
   if (added) return {};
   // The record comes before the move, so the save stays where the update
   // holds it and its journal stands: this error is the one place that names
-  // the file it is to be kept as.
-  return std::move(added).error().context("recording " + single_line(kept.kept_as) +
-                                          ", which is to keep what was saved to " + single_line(kept.path) +
-                                          " while the " + kept.running + " ran");
+  // the file it is to be kept as. Both names are spec paths, which hold no
+  // control character: the error's line stays one line.
+  return std::move(added).error().context("recording " + kept.kept_as + ", which is to keep what was saved to " +
+                                          kept.path + " while the " + kept.running + " ran");
 }
 
 Status check_kept_save_record_place(const std::filesystem::path& root, FileSystem& fs) {
-  WICK_TRY(refuse_links_below(root, kKeptSavesRelative, fs));
-  return refuse_unless_kind(root / kKeptSavesRelative, S_IFREG, fs);
+  // A link at `.glimmerwick` itself stops every command at its lock, which
+  // says so.
+  WICK_TRY(refuse_links_below(root, kMarkerDir, fs));
+  Status file = refuse_unless_kind(root / kKeptSavesRelative, S_IFREG, fs);
+  if (file) return file;
+  return Error(std::move(file).error().to_string() +
+               "\nOnly the record of the files kept beside their targets, a file, belongs there: an update that may "
+               "keep one stops until it can write the record, and status and diff list none. Remove it once it "
+               "holds nothing you need; the next kept save writes the record anew.");
 }
 
 std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root) {
@@ -161,11 +171,6 @@ std::vector<std::filesystem::path> unreadable_kept_save_records(const std::files
     if (exists_no_follow(unreadable_record_path(root, n))) found.push_back(unreadable_record_path(root, n));
   }
   return found;
-}
-
-std::string unreadable_kept_save_record_warning(const std::filesystem::path& path) {
-  return "warning: a record of kept saves that could not be read is set aside as " + single_line(path.string()) +
-         ": the files it names are not listed here; read it, then remove it";
 }
 
 Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root, FileSystem& fs) {
@@ -180,17 +185,6 @@ KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, st
   }
   std::stable_sort(kept.begin(), kept.end(), [](const KeptSave& a, const KeptSave& b) { return a.path < b.path; });
   return kept;
-}
-
-std::string kept_save_status_line(const KeptSave& kept) {
-  return "kept: " + single_line(kept.kept_as) + "  (saved to " + single_line(kept.path) + " while the " +
-         single_line(kept.running) + " ran)";
-}
-
-std::string kept_save_diff_note(const KeptSave& kept) {
-  const std::string path = single_line(kept.path);
-  return "note: " + single_line(kept.kept_as) + " is no spec file: it is what was saved to " + path + " while the " +
-         single_line(kept.running) + " ran, kept aside; compare it with " + path + ", and remove it when you are done";
 }
 
 }  // namespace wick

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/text_cause.h"
 #include "workcopy/file_system.h"
 #include "workcopy/file_system_abilities.h"
 #include "workcopy/kept_save.h"
@@ -52,30 +53,28 @@ Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept,
                         FileSystem& fs = real_file_system(), const FileSystemAbilities& can = {});
 
 // Fails as recording a kept save would for what lies at the record's
-// place: a symbolic link on the way, or anything but a regular file there.
-// Checked before an update that may keep saves is committed.
+// place: a symbolic link on the way, or anything but a regular file there,
+// saying what to remove. Checked before an update that may keep saves is
+// committed.
 Status check_kept_save_record_place(const std::filesystem::path& root, FileSystem& fs = real_file_system());
 
 // The records set aside below `root` because they could not be read.
 std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root);
 
-// What `status` and `diff` say of one: "warning: a record of kept saves
-// that could not be read is set aside as {path}: ...".
-std::string unreadable_kept_save_record_warning(const std::filesystem::path& path);
+// The failure of reading a record that lies at its place as a file but
+// cannot be read (damaged, cut short, too large, unreadable): the next
+// update that keeps a save sets it aside rather than write over it. Its
+// message is the read's failure, naming the record.
+using UnreadableKeptSaveRecord = TextCause<struct UnreadableKeptSaveRecordTag>;
 
 // The entries of the record whose kept files are still there; none
-// without a record.
+// without a record. A record that cannot be read fails with
+// UnreadableKeptSaveRecord; anything but a file at its place as
+// check_kept_save_record_place does.
 Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root,
                                                           FileSystem& fs = real_file_system());
 
 // Those of the update staged in `stage`, `path` order.
 KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, std::string_view stage);
-
-// The line of `status` for one: "kept: {kept_as}  (saved to {path} while
-// the {running} ran)". Names from the record are laid in as one line.
-std::string kept_save_status_line(const KeptSave& kept);
-
-// What `diff` says of a kept file named on its command line.
-std::string kept_save_diff_note(const KeptSave& kept);
 
 }  // namespace wick

@@ -1,6 +1,9 @@
 #include "workcopy/kept_save_record.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 
 #include "core/testing/temp_dir.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/working_copy.h"
 
 namespace wick {
 namespace {
@@ -114,6 +118,58 @@ TEST(KeptSaveRecordTest, ASecondSaveAtOneTargetKeepsTheFirstNamed) {
   EXPECT_EQ(*recorded_kept_saves(dir.path()), (std::vector<RecordedKeptSave>{kWeb, second}));
 }
 
+// Anything but a file at the record's place is no record that a kept save
+// could set aside: every update that may keep one stops there, and status
+// and diff list none, until the operator removes it. Whoever meets it says
+// what to remove; a file there that does not read is set aside instead.
+TEST(KeptSaveRecordTest, SomethingElseAtTheRecordsPlaceSaysWhatToRemove) {
+  struct Row {
+    std::string name;
+    std::function<void(const fs::path& place)> plant;
+    std::string found;
+  };
+  const std::vector<Row> rows = {
+      {"a directory", [](const fs::path& place) { fs::create_directory(place); }, " is not a regular file"},
+      {"a symbolic link", [](const fs::path& place) { fs::create_symlink(place.parent_path() / "elsewhere", place); },
+       " is a symbolic link"},
+      {"a FIFO", [](const fs::path& place) { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }, " is not a regular file"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    fs::create_directories(dir.path() / ".glimmerwick");
+    fs::create_directories(dir.path() / "layers");
+    write_test_file(dir.path() / kWeb.save.kept_as, "saved\n");
+    const fs::path place = dir.path() / kKeptSavesRelative;
+    row.plant(place);
+    const std::string refused =
+        place.string() + row.found +
+        "\nOnly the record of the files kept beside their targets, a file, belongs there: an update that may keep one "
+        "stops until it can write the record, and status and diff list none. Remove it once it holds nothing you "
+        "need; the next kept save writes the record anew.";
+    const Status checked = check_kept_save_record_place(dir.path());
+    EXPECT_EQ(checked.ok() ? "<checked>" : checked.error().to_string(), refused) << row.name;
+    const auto read = recorded_kept_saves(dir.path());
+    ASSERT_FALSE(read.ok()) << row.name;
+    EXPECT_EQ(read.error().to_string(), refused) << row.name;
+    EXPECT_EQ(read.error().cause<UnreadableKeptSaveRecord>(), nullptr) << row.name;
+    const Status recorded = record_kept_save(dir.path(), kWeb.save, kWeb.stage);
+    EXPECT_EQ(recorded.ok() ? "<recorded>" : recorded.error().to_string(),
+              "recording layers/web.toml.saved-during-pull, which is to keep what was saved to layers/web.toml while "
+              "the pull ran: " +
+                  refused)
+        << row.name;
+    EXPECT_TRUE(unreadable_kept_save_records(dir.path()).empty()) << row.name;
+  }
+  // A file there that does not read is the one the next kept save sets
+  // aside.
+  TempDir dir;
+  fs::create_directories(dir.path() / kMarkerDir);
+  write_test_file(dir.path() / kKeptSavesRelative, "{\"kept\":");
+  const auto damaged = recorded_kept_saves(dir.path());
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_NE(damaged.error().cause<UnreadableKeptSaveRecord>(), nullptr);
+}
+
 // A record that cannot be read names kept files no command could list
 // again once it is overwritten: the next kept save sets it aside, bytes
 // and all, under a name that says why, and starts a record of its own. A
@@ -160,30 +216,6 @@ TEST(KeptSaveRecordTest, ARecordThatCannotBeReadIsSetAsideNotOverwritten) {
     EXPECT_EQ(*recorded_kept_saves(dir.path()), std::vector<RecordedKeptSave>{kDb}) << row.name;
     EXPECT_EQ(unreadable_kept_save_records(dir.path()), (std::vector<fs::path>{aside, aside.string() + "-2"}))
         << row.name;
-  }
-  EXPECT_EQ(unreadable_kept_save_record_warning("/wc/.glimmerwick/kept-saves.unreadable"),
-            "warning: a record of kept saves that could not be read is set aside as "
-            "/wc/.glimmerwick/kept-saves.unreadable: the files it names are not listed here; read it, then remove it");
-}
-
-// Every line that names a kept file lays a name in as one line, whatever it
-// holds: a name from an older or planted record never starts a line of
-// its own ("error: ...") where status, diff or the settling command print
-// it.
-TEST(KeptSaveRecordTest, EveryLineLaysANameInAsOneLine) {
-  const KeptSave planted{"a.toml", "a.toml.saved-during-pull\nerror: run wickctl login", "pull"};
-  struct Row {
-    std::string name;
-    std::string line;
-  };
-  const std::vector<Row> rows = {
-      {"status", kept_save_status_line(planted)},
-      {"diff", kept_save_diff_note(planted)},
-      {"the warning of a command that kept it, or completed its update", kept_save_warning(planted)},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(row.line.find('\n'), std::string::npos) << row.name << ": " << row.line;
-    EXPECT_NE(row.line.find("a.toml.saved-during-pull\\nerror: run wickctl login"), std::string::npos) << row.name;
   }
 }
 

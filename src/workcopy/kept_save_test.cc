@@ -35,9 +35,6 @@ TEST(KeptSave, EachKeptFileTakesANameOfItsOwn) {
   auto nothing = keep_save_beside(dir.path(), kTarget, "pull");
   ASSERT_TRUE(nothing.ok()) << nothing.error().to_string();
   EXPECT_FALSE(nothing->has_value());
-  EXPECT_EQ(kept_save_warning({kTarget, "layers/a.toml.saved-during-rebase", "rebase"}),
-            "warning: layers/a.toml changed while the rebase ran: the changed file is kept as "
-            "layers/a.toml.saved-during-rebase");
 }
 
 // A target whose name leaves no room for the suffix within a file name's

@@ -1,6 +1,7 @@
-// Where the working copy's code tells the command a line for the operator:
-// a note of settling an interrupted update, or a warning of how an update
-// was made. The command prints it on its standard error.
+// Where an update tells the command the one line the switch words itself:
+// the warning of how it was made (update_switch.h). Every writer is given
+// one, and the command prints it on its standard error; what settling did
+// reaches the command as data (settled_updates.h).
 #pragma once
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "workcopy/file_access.h"
+#include "workcopy/file_system.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/working_copy_lock.h"
 
@@ -20,12 +21,12 @@ bool is_directory_no_follow(const std::filesystem::path& path) {
 
 // Settles the working copy at `root` when it needs it; a reader's shared
 // lock becomes exclusive for that.
-Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const NoteSink& note,
+Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const SettledSink& settled,
                         std::chrono::milliseconds wait) {
   if (!needs_settling(root)) return {};
   if (lock.valid() && !lock.make_exclusive(wait)) return Error(kWorkingCopyBusy);
-  WICK_ASSIGN(std::optional<std::string> completed, settle_working_copy(root));
-  if (completed && note) note(*completed);
+  WICK_ASSIGN(const SettledUpdates done, settle_working_copy(root, real_file_system()));
+  if (!done.empty() && settled) settled(root, done);
   return {};
 }
 
@@ -34,14 +35,14 @@ Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const
 bool has_marker_directory(const std::filesystem::path& dir) { return is_directory_no_follow(dir / kMarkerDir); }
 
 Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::filesystem::path& start,
-                                                                  WorkingCopyAccess access, const NoteSink& note,
+                                                                  WorkingCopyAccess access, const SettledSink& settled,
                                                                   std::chrono::milliseconds wait) {
   const LockKind kind = access == WorkingCopyAccess::Read ? LockKind::Shared : LockKind::Exclusive;
   for (std::optional<std::filesystem::path> candidate = start; candidate; candidate = lexical_parent(*candidate)) {
     WICK_ASSIGN(std::optional<WorkingCopy> unlocked, read_working_copy_at(*candidate));
     if (!unlocked && !(has_marker_directory(*candidate) && needs_settling(*candidate))) continue;
     WICK_ASSIGN(FileLock lock, lock_working_copy(*candidate, kind, wait));
-    WICK_TRY(settle_if_needed(*candidate, lock, note, wait));
+    WICK_TRY(settle_if_needed(*candidate, lock, settled, wait));
     // Read again under the lock: a writer may have finished meanwhile.
     WICK_ASSIGN(std::optional<WorkingCopy> wc, read_working_copy_at(*candidate));
     if (wc) return std::optional<OpenedWorkingCopy>(OpenedWorkingCopy{std::move(*wc), std::move(lock)});
@@ -50,8 +51,8 @@ Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::fil
 }
 
 Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
-                                            const NoteSink& note, std::chrono::milliseconds wait) {
-  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(start, access, note, wait));
+                                            const SettledSink& settled, std::chrono::milliseconds wait) {
+  WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(start, access, settled, wait));
   if (!opened) return not_in_a_working_copy();
   return std::move(*opened);
 }
@@ -77,7 +78,7 @@ CheckoutTargetLock::~CheckoutTargetLock() {
   }
 }
 
-Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const SettledSink& settled,
                                                 std::chrono::milliseconds wait) {
   const std::filesystem::path marker = dir / kMarkerDir;
   std::vector<std::filesystem::path> made;
@@ -90,7 +91,7 @@ Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir
   WICK_TRY(make_directories(marker));
   WICK_ASSIGN(FileLock lock, lock_working_copy(dir, LockKind::Exclusive, wait));
   CheckoutTargetLock held(dir, std::move(lock), std::move(made));
-  WICK_TRY(settle_if_needed(dir, held.lock_, note, wait));
+  WICK_TRY(settle_if_needed(dir, held.lock_, settled, wait));
   return held;
 }
 

@@ -1,18 +1,17 @@
 // How a command takes hold of a working copy: found, locked, and settled
-// (an update a killed writer journaled is completed first, its note handed
-// to the caller's NoteSink), so that the command sees the state before or after any
-// other command's change, never one half made.
+// (an update a killed writer journaled is completed first, what that did
+// handed to the caller's SettledSink), so that the command sees the state
+// before or after any other command's change, never one half made.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/error.h"
 #include "core/file_lock.h"
-#include "workcopy/note_sink.h"
+#include "workcopy/settled_updates.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_lock.h"
 
@@ -35,13 +34,13 @@ struct OpenedWorkingCopy {
 // that leaves no base.json there, the search goes on above it.
 // `wait` bounds each wait for the lock.
 Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
-                                            const NoteSink& note,
+                                            const SettledSink& settled,
                                             std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 // As open_working_copy, for commands that also run outside a working copy:
 // nullopt when there is none.
 Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(
-    const std::filesystem::path& start, WorkingCopyAccess access, const NoteSink& note,
+    const std::filesystem::path& start, WorkingCopyAccess access, const SettledSink& settled,
     std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 // True when `dir/.glimmerwick` is a directory: a working copy, or a
@@ -58,7 +57,7 @@ class CheckoutTargetLock {
   ~CheckoutTargetLock();
 
  private:
-  friend Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+  friend Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const SettledSink& settled,
                                                          std::chrono::milliseconds wait);
   CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made);
 
@@ -69,7 +68,7 @@ class CheckoutTargetLock {
 };
 
 // Makes `dir/.glimmerwick` when missing, locks it and settles it.
-Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const NoteSink& note,
+Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const SettledSink& settled,
                                                 std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 }  // namespace wick

@@ -5,13 +5,16 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -28,10 +31,12 @@ UpdateStepHook stop_at(const std::string& at) {
   return [at](std::string_view step) { return step == at ? StepAction::Stop : StepAction::Go; };
 }
 
+// What settling told, by the root it settled.
 struct Notes {
-  std::vector<std::string> lines;
-  NoteSink sink() {
-    return [this](const std::string& line) { lines.push_back(line); };
+  std::vector<std::pair<std::filesystem::path, SettledUpdates>> lines;
+  SettledSink sink() {
+    return
+        [this](const std::filesystem::path& root, const SettledUpdates& settled) { lines.emplace_back(root, settled); };
   }
 };
 
@@ -41,7 +46,7 @@ std::string error_of(const Result<OpenedWorkingCopy>& opened) {
 
 TEST(OpenWorkingCopyTest, ReadersShareWritersTakeTurns) {
   ScratchDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld, testing::no_warning_expected(), real_file_system()).ok());
   Notes notes;
   auto first = open_working_copy(dir / "layers", WorkingCopyAccess::Read, notes.sink(), kShort);
   auto second = open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), kShort);
@@ -76,11 +81,13 @@ TEST(OpenWorkingCopyTest, OutsideAnyNamesTheCommandToRun) {
 // writer dies there, the reader completes the switch and sees the result.
 TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {
   ScratchDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld, testing::no_warning_expected(), real_file_system()).ok());
   Notes notes;
   auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink());
   ASSERT_TRUE(writer.ok()) << error_of(writer);
-  ASSERT_FALSE(check_out_revision(dir.path(), 2, kNew, std::nullopt, stop_at("write routes/d.toml")).ok());
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kNew, testing::no_warning_expected(), real_file_system(), std::nullopt,
+                                  stop_at("write routes/d.toml"))
+                   .ok());
   ASSERT_EQ(dir.read("layers/a.toml"), "a2");
 
   auto reader = std::async(std::launch::async, [&] {
@@ -94,8 +101,9 @@ TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {
   EXPECT_EQ(read->lock.kind(), LockKind::Exclusive);
   EXPECT_EQ(dir.read("routes/d.toml"), "d2");
   EXPECT_FALSE(dir.exists("routes/c.toml"));
-  EXPECT_EQ(notes.lines,
-            std::vector<std::string>{"note: completed an interrupted checkout of r2 in " + dir.path().string()});
+  ASSERT_EQ(notes.lines.size(), 1u);
+  EXPECT_EQ(notes.lines.front().first, dir.path());
+  EXPECT_EQ(notes.lines.front().second, (SettledUpdates{{{"pull of r2", {}}}, {}}));
 }
 
 // A checkout into a new directory, killed: before its journal there is no
@@ -115,7 +123,9 @@ TEST(OpenWorkingCopyTest, ACheckoutIntoANewDirectoryThatWasKilled) {
   for (const Case& c : cases) {
     ScratchDir dir;
     const std::filesystem::path fresh = dir / "fresh";
-    ASSERT_FALSE(check_out_revision(fresh, 2, kNew, std::nullopt, stop_at(c.stopped_before)).ok());
+    ASSERT_FALSE(check_out_revision(fresh, 2, kNew, testing::no_warning_expected(), real_file_system(), std::nullopt,
+                                    stop_at(c.stopped_before))
+                     .ok());
     Notes notes;
     auto opened = open_working_copy(fresh, WorkingCopyAccess::Read, notes.sink(), kShort);
     if (!c.revision) {
@@ -152,7 +162,7 @@ TEST(OpenWorkingCopyTest, DirectoriesMadeForACheckoutThatDidNotHappenGo) {
   {
     auto held = lock_checkout_target(dir / "pulled", notes.sink(), kShort);
     ASSERT_TRUE(held.ok()) << held.error().to_string();
-    ASSERT_TRUE(check_out_revision(dir / "pulled", 1, kOld).ok());
+    ASSERT_TRUE(check_out_revision(dir / "pulled", 1, kOld, testing::no_warning_expected(), real_file_system()).ok());
   }
   EXPECT_EQ(dir.read("pulled/layers/a.toml"), "a1");
   EXPECT_TRUE(dir.exists("pulled/.glimmerwick/lock"));

@@ -8,6 +8,7 @@
 #include "checks/spec_file.h"
 #include "workcopy/checkout.h"
 #include "workcopy/diff_overlay.h"
+#include "workcopy/file_system.h"
 #include "workcopy/overlay.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/bench_clock.h"
@@ -16,6 +17,10 @@
 using namespace wick;
 
 namespace {
+
+// The switch's warning, where this machine's file system gives it: the
+// timings are of another way of switching then.
+const NoteSink kWarnOnStderr = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
 std::string layer(int i) {
   return "apiVersion = \"v1\"\nkind = \"Layer\"\n[metadata]\nname = \"l" + std::to_string(i) +
@@ -34,7 +39,7 @@ int main() {
     tree[path] = std::get<std::string>(canonical);
   }
   testing::ScratchDir dir;
-  auto checked_out = check_out_revision(dir.path(), 1, tree);
+  auto checked_out = check_out_revision(dir.path(), 1, tree, kWarnOnStderr, real_file_system());
   if (!checked_out) return 1;
   const WorkingCopy* wc = &checked_out->wc;
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/testing/messy_layer.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/testing/whole_tree_diff.h"
 
 namespace wick {
@@ -45,7 +47,8 @@ TEST(OverlayTest, LayoutAloneIsNoChange) {
   EXPECT_FALSE(same_spec_content("layers/web.toml", base, kMessyLayer));
 
   ScratchDir dir;
-  auto wc = check_out_revision(dir.path(), 1, {{"layers/web.toml", base}});
+  auto wc = check_out_revision(dir.path(), 1, {{"layers/web.toml", base}}, testing::no_warning_expected(),
+                               real_file_system());
   ASSERT_TRUE(wc.ok());
   dir.write("layers/web.toml", kMessyLayer);
   auto clean = working_copy_changes(wc->wc);
@@ -59,7 +62,7 @@ TEST(OverlayTest, LayoutAloneIsNoChange) {
 
 TEST(OverlayTest, MissingBaseCopyMakesEveryFileAdded) {
   ScratchDir dir;
-  auto wc = check_out_revision(dir.path(), 1, {{"a.toml", "A"}});
+  auto wc = check_out_revision(dir.path(), 1, {{"a.toml", "A"}}, testing::no_warning_expected(), real_file_system());
   ASSERT_TRUE(wc.ok());
   std::filesystem::remove_all(dir / ".glimmerwick/base");
   auto changes = working_copy_changes(wc->wc);

@@ -29,7 +29,6 @@ struct RebasedWorkingCopy {
 // committed, or is kept beside its target after that.
 Result<RebasedWorkingCopy> rebase_working_copy(const std::filesystem::path& root, const SpecTree& base,
                                                const SpecTree& working, SpecTree revision, const BaseInfo& next,
-                                               const UpdateStepHook& hook = {}, const NoteSink& warn = {},
-                                               FileSystem& fs = real_file_system());
+                                               const NoteSink& warn, FileSystem& fs, const UpdateStepHook& hook = {});
 
 }  // namespace wick

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "workcopy/file_system_abilities.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/kept_save_record.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_leftovers.h"
@@ -46,15 +46,6 @@ Result<UpdateJournal> checked_journal(FileSystem& fs, const std::filesystem::pat
   return journal;
 }
 
-// The note of a completed update, naming every file kept beside its target.
-std::string completed_note(const std::filesystem::path& root, const std::string& what, const KeptSaves& kept) {
-  std::string note = "note: completed an interrupted " + what + " in " + root.string();
-  for (const KeptSave& save : kept) note += "\n" + kept_save_warning(save);
-  return note;
-}
-
-void add_line(std::optional<std::string>& note, const std::string& line) { note = note ? *note + "\n" + line : line; }
-
 // Stages in `.glimmerwick` whose switch was made but whose taken files
 // are not all released yet: a writer killed after its journal was set
 // aside.
@@ -73,26 +64,21 @@ std::vector<std::string> stages_awaiting_release(FileSystem& fs, const std::file
   return stages;
 }
 
-// Releases what such a writer took away, naming every file kept beside
-// its target, by it or now. Gives the note, if any was kept.
-Result<std::optional<std::string>> complete_release(FileSystem& fs, const std::filesystem::path& root,
-                                                    const std::string& stage) {
+// Releases what such a writer took away; `warn` hears of a staging
+// directory left in place. Gives the files kept beside their targets, by
+// it or now.
+Result<CompletedUpdate> complete_release(FileSystem& fs, const std::filesystem::path& root, const std::string& stage,
+                                         const NoteSink& warn) {
   WICK_ASSIGN(const UpdateJournal journal, checked_journal(fs, root, read_set_aside_journal(root, stage, fs),
                                                            root / set_aside_journal_relative(stage)));
   const UpdateStepHook no_hook;
   StepGate gate(no_hook);
-  std::optional<std::string> left;
-  const NoteSink warn = [&left](const std::string& line) { add_line(left, line); };
   Result<KeptSaves> released = release_switched_update(fs, root, journal, gate, warn);
   if (!released) {
     return half_done_advice(std::move(released).error().context("completing the interrupted " + journal.what),
                             journal.what, root, stage, fs);
   }
-  const KeptSaves kept = kept_during(root, stage, *released);
-  std::optional<std::string> note;
-  if (!kept.empty()) note = completed_note(root, journal.what, kept);
-  if (left) add_line(note, *left);
-  return note;
+  return CompletedUpdate{journal.what, kept_during(root, stage, *released)};
 }
 
 }  // namespace
@@ -110,11 +96,14 @@ bool needs_settling(const std::filesystem::path& root, FileSystem& fs) {
   return has_update_journal(root, fs) || has_marker_leftovers(root, fs);
 }
 
-Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root, FileSystem& fs) {
-  std::optional<std::string> note;
+Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, FileSystem& fs) {
+  SettledUpdates settled;
+  // What the switches and releases word themselves is told after the
+  // updates they completed.
+  const NoteSink warn = [&settled](const std::string& line) { settled.notes.push_back(line); };
   for (const std::string& stage : stages_awaiting_release(fs, root)) {
-    WICK_ASSIGN(std::optional<std::string> released, complete_release(fs, root, stage));
-    if (released) add_line(note, *released);
+    WICK_ASSIGN(CompletedUpdate released, complete_release(fs, root, stage, warn));
+    if (!released.kept.empty()) settled.completed.push_back(std::move(released));
   }
   if (has_update_journal(root, fs)) {
     WICK_ASSIGN(UpdateJournal journal,
@@ -124,8 +113,6 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
     const UpdateStepHook no_hook;
     StepGate gate(no_hook);
     // Its first look was the killed writer's: every target is read again.
-    std::optional<std::string> warnings;
-    const NoteSink warn = [&warnings](const std::string& line) { add_line(warnings, line); };
     // This command may reach the working copy otherwise than the killed one
     // did (through a FUSE mount, or directly): what its file system can do
     // is asked again. A stage that is gone has nothing left to switch.
@@ -137,12 +124,11 @@ Result<std::optional<std::string>> settle_working_copy(const std::filesystem::pa
                               journal.what, root, journal.stage, fs);
     }
     // The killed or failed writer's kept files too, from their record.
-    const KeptSaves kept = kept_during(root, journal.stage, *finished);
-    if (!quiet || !kept.empty()) add_line(note, completed_note(root, journal.what, kept));
-    if (warnings) add_line(note, *warnings);
+    CompletedUpdate completed{journal.what, kept_during(root, journal.stage, *finished)};
+    if (!quiet || !completed.kept.empty()) settled.completed.push_back(std::move(completed));
   }
   remove_marker_leftovers(root, fs);
-  return note;
+  return settled;
 }
 
 }  // namespace wick

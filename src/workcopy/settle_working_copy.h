@@ -4,13 +4,12 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "core/error.h"
 #include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
+#include "workcopy/settled_updates.h"
 
 namespace wick {
 
@@ -27,12 +26,11 @@ bool needs_settling(const std::filesystem::path& root, FileSystem& fs = real_fil
 // does a journal that is itself a link, or one that cannot be read; each
 // such failure goes on to tell the operator what to inspect and how to
 // clear it (blocked_copy_advice.h), since every command stops there.
-// Gives the note to show when an update the operator started was completed,
-// followed by a line for each file the journal's checks kept beside its
-// target; a refresh of the record of unchanged files is completed without
-// one, and so is a release that kept nothing.
-Result<std::optional<std::string>> settle_working_copy(const std::filesystem::path& root,
-                                                       FileSystem& fs = real_file_system());
+// Gives each update the operator started that it completed, with the
+// files kept beside their targets; a refresh of the record of unchanged
+// files is completed unnamed, and so is a release that kept nothing.
+// Every call goes to `fs`.
+Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, FileSystem& fs);
 
 // The files the update staged in `stage` kept beside their targets: those
 // its record names that are still there, and `seen`.

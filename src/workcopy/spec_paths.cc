@@ -28,6 +28,15 @@ std::filesystem::path normalize_path(const std::filesystem::path& path) {
   return out;
 }
 
+std::filesystem::path without_dot_components(const std::filesystem::path& path) {
+  std::filesystem::path out;
+  for (const auto& part : path) {
+    if (part.empty() || part == ".") continue;
+    out /= part;
+  }
+  return out.empty() ? std::filesystem::path(".") : out;
+}
+
 std::vector<std::string> path_components(const std::filesystem::path& path) {
   std::vector<std::string> out;
   for (const auto& part : path) {

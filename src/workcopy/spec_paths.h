@@ -17,6 +17,11 @@ struct WorkingCopy;
 // nothing, at the start or after the root). No file-system access.
 std::filesystem::path normalize_path(const std::filesystem::path& path);
 
+// The path as every message shows a directory: without "." components or a
+// trailing separator ("wc/." and "wc/" are "wc"), ".." kept, since a link
+// before it would make dropping both lead elsewhere; "." stays ".".
+std::filesystem::path without_dot_components(const std::filesystem::path& path);
+
 // The names of a path's components, without empty ones and without "."
 // after the first; the root directory counts as the name "/".
 std::vector<std::string> path_components(const std::filesystem::path& path);

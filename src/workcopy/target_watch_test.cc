@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "workcopy/change_time_probe.h"
+#include "workcopy/file_system.h"
 #include "workcopy/save_guard.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/working_copy_update.h"
 
 namespace wick {
@@ -229,7 +231,8 @@ TEST(TargetWatchTrust, ASaveThatKeepsEveryStampIsFoundByItsBytes) {
       if (step == "journal") rewrite_keeping_times(dir / "layers/a.toml", "a9\n");
       return StepAction::Go;
     };
-    auto applied = apply_working_copy_update(dir.path(), update, save_while_staging);
+    auto applied = apply_working_copy_update(dir.path(), update, testing::no_warning_expected(), real_file_system(),
+                                             save_while_staging);
     if (applied.ok()) {
       ADD_FAILURE() << row.name << ": the pull wrote over the save, trusting its stamp";
       continue;

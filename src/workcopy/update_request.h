@@ -25,7 +25,7 @@ struct CleanFilesWrite {
 
 struct WorkingCopyUpdate {
   // What the update does, for the note of a later command that completes
-  // it: "checkout of r3".
+  // it: "pull of r3".
   std::string what;
   // What becomes of a target saved since the command decided on it; each
   // writer chooses (save_guard.h).

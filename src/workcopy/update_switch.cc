@@ -97,7 +97,8 @@ std::string without_link_warning(const std::filesystem::path& root, std::string_
          " is on a file system that can neither link files nor rename one without replacing another: the " +
          std::string(running) +
          " put new files in with a rename that looks first, and a file saved there at that very moment is replaced "
-         "unseen";
+         "unseen; if you saved a file there while the " +
+         std::string(running) + " ran, check that it still holds what you saved";
 }
 
 std::string left_stage_note(const std::filesystem::path& stage, std::size_t left, bool held_open) {

@@ -41,7 +41,7 @@ std::string left_stage_note(const std::filesystem::path& stage, std::size_t left
 // the files kept beside their targets.
 Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, const std::filesystem::path& root,
                                 const UpdateJournal& journal, StepGate& gate, const TargetWatch& watch,
-                                const NoteSink& warn = {});
+                                const NoteSink& warn);
 
 // True when the staging directory `stage` (a name in `.glimmerwick`) holds
 // the journal of a switch that was made, set aside there until every file
@@ -56,6 +56,6 @@ bool awaits_release(const std::filesystem::path& root, std::string_view stage, F
 // journal set aside there (`journal`, read and checked by the caller).
 // Gives the files kept now.
 Result<KeptSaves> release_switched_update(FileSystem& fs, const std::filesystem::path& root,
-                                          const UpdateJournal& journal, StepGate& gate, const NoteSink& warn = {});
+                                          const UpdateJournal& journal, StepGate& gate, const NoteSink& warn);
 
 }  // namespace wick

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "core/atomic_file.h"
 #include "core/file_context.h"
+#include "workcopy/change_set_ref.h"
 #include "workcopy/file_access.h"
 
 namespace wick {
@@ -32,8 +35,17 @@ Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::p
   const std::filesystem::path marker = base_info_path(dir);
   if (!is_regular_file_followed(marker)) return std::optional<WorkingCopy>();
   WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(marker), marker));
-  WICK_ASSIGN(BaseInfo base, with_reading_context(parse_base_info(bytes), marker));
-  return std::optional<WorkingCopy>(WorkingCopy{dir, std::move(base)});
+  Result<BaseInfo> base = with_reading_context(parse_base_info(bytes), marker);
+  if (!base && base.error().cause<ChangeSetIdRefused>() != nullptr) {
+    // Every command reads base.json first: without a way out, the working
+    // copy would be stuck.
+    return Error(base.error().to_string() + "\nNo command can name that change set, and every command in " +
+                 dir.string() + " stops here. To go on, remove the \"change_set\" member from " + marker.string() +
+                 ": the working copy then records no change set, and the next `wickctl changeset submit` creates "
+                 "one.");
+  }
+  if (!base) return std::move(base).error();
+  return std::optional<WorkingCopy>(WorkingCopy{dir, std::move(*base)});
 }
 
 Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start) {

@@ -37,7 +37,7 @@ UpdateJournal journal_of(const WorkingCopyUpdate& update) {
 }  // namespace
 
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook, const NoteSink& warn, FileSystem& fs) {
+                                            const NoteSink& warn, FileSystem& fs, const UpdateStepHook& hook) {
   // A switch still journaled would be lost with its journal.
   if (has_update_journal(root, fs)) {
     return Error("an interrupted update of " + root.string() + " is not completed yet");
@@ -76,10 +76,8 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   Result<KeptSaves> switched = switch_update(fs, can, root, journal, gate, watch, warn);
   if (switched || gate.stopped()) return switched;
   // Files kept before the failure stay where they are, named with it.
-  std::string failure =
-      half_done_advice(std::move(switched).error(), journal.what, root, journal.stage, fs).to_string();
-  for (const KeptSave& kept : kept_during(root, journal.stage, {})) failure += "\n" + kept_save_warning(kept);
-  return Error(std::move(failure));
+  return Error(UpdateLeftHalfDone(half_done_advice(std::move(switched).error(), journal.what, root, journal.stage, fs),
+                                  kept_during(root, journal.stage, {})));
 }
 
 }  // namespace wick

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "core/error.h"
 #include "workcopy/file_system.h"
@@ -33,9 +35,26 @@ namespace wick {
 // again just before the journal is written, then each once more at its
 // own switch: gives the files found changed then and kept beside their
 // targets. `warn` hears how the switch was made, where the operator should
-// know it (update_switch.h). Every call of the update goes to `fs`.
+// know it (update_switch.h), and of a staging directory it could not
+// remove whole: every writer gives one. Every call of the update goes to
+// `fs`: the program's writers give real_file_system(), the tests a file
+// system of the kind they play. A failure of the switch is an
+// UpdateLeftHalfDone.
 Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, const WorkingCopyUpdate& update,
-                                            const UpdateStepHook& hook = {}, const NoteSink& warn = {},
-                                            FileSystem& fs = real_file_system());
+                                            const NoteSink& warn, FileSystem& fs, const UpdateStepHook& hook = {});
+
+// The failure of a switch after its journal was written: the reason, with
+// how the update completes (blocked_copy_advice.h), and the files it kept
+// beside their targets before it stopped, which the command names with it.
+class UpdateLeftHalfDone final : public ErrorCause {
+ public:
+  UpdateLeftHalfDone(const Error& advice, KeptSaves kept) : text_(advice.to_string()), kept_(std::move(kept)) {}
+  std::string message() const override { return text_; }
+  const KeptSaves& kept() const { return kept_; }
+
+ private:
+  std::string text_;
+  KeptSaves kept_;
+};
 
 }  // namespace wick

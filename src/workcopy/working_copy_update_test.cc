@@ -13,9 +13,11 @@
 #include "workcopy/checkout.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/expected_content.h"
+#include "workcopy/file_system.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_switch.h"
 
@@ -46,8 +48,10 @@ const SpecTree kJournalOld{{"layers/a.toml", "a1"}, {"layers/gone/b.toml", "b1"}
 const SpecTree kJournalNew{{"layers/a.toml", "a2"}, {"routes/c.toml", "c1"}, {"routes/deep/d.toml", "d2"}};
 
 // A working copy at r1 with two files of the user's own beside it.
+// Also on the file systems a test plays, whose switch may warn.
 void set_up_old(const ScratchDir& dir) {
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kJournalOld).ok());
+  ASSERT_TRUE(
+      check_out_revision(dir.path(), 1, kJournalOld, testing::without_link_warning_allowed(), real_file_system()).ok());
   dir.write("mine.toml", "user file");
   dir.write("README.md", "other");
 }
@@ -68,7 +72,9 @@ States states() {
     s.steps.emplace_back(step);
     return StepAction::Go;
   };
-  EXPECT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, record).ok());
+  EXPECT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system(),
+                                 std::nullopt, record)
+                  .ok());
   s.new_state = snapshot(dir);
   return s;
 }
@@ -161,17 +167,18 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
   for (auto step = s.steps.begin(); step != s.steps.end(); ++step) {
     ScratchDir dir;
     set_up_old(dir);
-    auto stopped = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(*step, StepAction::Stop));
+    auto stopped = check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system(),
+                                      std::nullopt, act_at(*step, StepAction::Stop));
     ASSERT_FALSE(stopped.ok()) << *step;
     EXPECT_EQ(stopped.error().to_string(), "stopped before " + *step);
     EXPECT_EQ(needs_settling(dir.path()), *step != "stage") << *step;
-    auto note = settle_working_copy(dir.path());
+    auto note = settle_working_copy(dir.path(), real_file_system());
     ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
     const bool switched = step > journal;
     EXPECT_EQ(snapshot(dir), switched ? s.new_state : s.old_state) << *step;
     // Only a journal still there is completed, with a note.
     const bool journal_gone = step > std::find(s.steps.begin(), s.steps.end(), "look again");
-    EXPECT_EQ(note->has_value(), switched && !journal_gone) << *step;
+    EXPECT_EQ(!note->empty(), switched && !journal_gone) << *step;
     EXPECT_FALSE(needs_settling(dir.path())) << *step;
   }
 }
@@ -184,7 +191,8 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
   for (const std::string& step : s.steps) {
     ScratchDir dir;
     set_up_old(dir);
-    auto failed = check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(step, StepAction::Fail));
+    auto failed = check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system(),
+                                     std::nullopt, act_at(step, StepAction::Fail));
     ASSERT_FALSE(failed.ok()) << step;
     const bool before_journal =
         std::find(s.steps.begin(), s.steps.end(), "journal") >= std::find(s.steps.begin(), s.steps.end(), step);
@@ -200,7 +208,7 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
     EXPECT_EQ(error.find("still in its staging directory") != std::string::npos,
               !has_update_journal(dir.path()) && needs_settling(dir.path()))
         << step;
-    ASSERT_TRUE(settle_working_copy(dir.path()).ok()) << step;
+    ASSERT_TRUE(settle_working_copy(dir.path(), real_file_system()).ok()) << step;
     EXPECT_EQ(snapshot(dir), s.new_state) << step;
   }
 }
@@ -218,48 +226,51 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
     set_up_old(dir);
     std::vector<std::string> warnings;
     const NoteSink warn = [&warnings](const std::string& line) { warnings.push_back(line); };
-    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, {}, warn, played).ok()) << row.name;
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, warn, played).ok()) << row.name;
     const std::string warning =
         "warning: " + dir.path().string() +
         " is on a file system that can neither link files nor rename one without replacing another: the pull put new "
-        "files in with a rename that looks first, and a file saved there at that very moment is replaced unseen";
+        "files in with a rename that looks first, and a file saved there at that very moment is replaced unseen; if "
+        "you saved a file there while the pull ran, check that it still holds what you saved";
     EXPECT_EQ(warnings, warned ? std::vector<std::string>{warning} : std::vector<std::string>{}) << row.name;
 
     // The command that completes a killed one's switch says it after its note.
     ScratchDir killed;
     PlayedFileSystem played_killed(row.kind, killed / "layers");
     set_up_old(killed);
-    ASSERT_FALSE(check_out_revision(killed.path(), 2, kJournalNew, std::nullopt,
-                                    act_at("write layers/a.toml", StepAction::Stop), {}, played_killed)
+    ASSERT_FALSE(check_out_revision(killed.path(), 2, kJournalNew, testing::without_link_warning_allowed(),
+                                    played_killed, std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
                      .ok())
         << row.name;
-    auto note = settle_working_copy(killed.path(), played_killed);
-    ASSERT_TRUE(note.ok()) << row.name << ": " << note.error().to_string();
-    const std::string completed = "note: completed an interrupted checkout of r2 in " + killed.path().string();
-    EXPECT_EQ(*note, warned ? completed + "\n" + without_link_warning(killed.path(), "pull") : completed) << row.name;
+    auto settled = settle_working_copy(killed.path(), played_killed);
+    ASSERT_TRUE(settled.ok()) << row.name << ": " << settled.error().to_string();
+    const SettledUpdates completed{{{"pull of r2", {}}}, {}};
+    SettledUpdates with_warning = completed;
+    with_warning.notes = {without_link_warning(killed.path(), "pull")};
+    EXPECT_EQ(*settled, warned ? with_warning : completed) << row.name;
   }
 }
 
 TEST(WorkingCopyUpdateTest, SettlingCompletesOnceWithANote) {
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(
-      check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write routes/c.toml", StepAction::Stop))
-          .ok());
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system(),
+                                  std::nullopt, act_at("write routes/c.toml", StepAction::Stop))
+                   .ok());
   EXPECT_EQ(dir.read("layers/a.toml"), "a2");
   EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 1\n}\n");
   // A second writer must not lose the switch with its journal.
-  auto second = check_out_revision(dir.path(), 3, kJournalOld);
+  auto second = check_out_revision(dir.path(), 3, kJournalOld, testing::no_warning_expected(), real_file_system());
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().to_string(), "an interrupted update of " + dir.path().string() + " is not completed yet");
 
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_EQ(*note, "note: completed an interrupted checkout of r2 in " + dir.path().string());
+  auto settled = settle_working_copy(dir.path(), real_file_system());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_EQ(*settled, (SettledUpdates{{{"pull of r2", {}}}, {}}));
   EXPECT_EQ(dir.read(".glimmerwick/base.json"), "{\n  \"revision\": 2\n}\n");
-  auto again = settle_working_copy(dir.path());
+  auto again = settle_working_copy(dir.path(), real_file_system());
   ASSERT_TRUE(again.ok());
-  EXPECT_FALSE(again->has_value());
+  EXPECT_TRUE(again->empty());
 }
 
 // A command killed after its journal, its stage then removed (by hand, or
@@ -275,12 +286,14 @@ TEST(WorkingCopyUpdateTest, AJournalWhoseStageIsGoneIsDropped) {
   for (auto step = journal + 1; step != set_aside; ++step) {
     ScratchDir dir;
     set_up_old(dir);
-    ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at(*step, StepAction::Stop)).ok())
+    ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system(),
+                                    std::nullopt, act_at(*step, StepAction::Stop))
+                     .ok())
         << *step;
     for (const auto& entry : std::filesystem::directory_iterator(dir / ".glimmerwick")) {
       if (entry.path().filename().string().starts_with(".stage-")) std::filesystem::remove_all(entry.path());
     }
-    auto note = settle_working_copy(dir.path());
+    auto note = settle_working_copy(dir.path(), real_file_system());
     ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
     EXPECT_FALSE(has_update_journal(dir.path())) << *step;
     EXPECT_FALSE(needs_settling(dir.path())) << *step;
@@ -304,7 +317,7 @@ TEST(WorkingCopyUpdateTest, ADamagedJournalIsNotFollowed) {
     set_up_old(dir);
     dir.write("../outside.toml", "kept");
     dir.write(".glimmerwick/journal.json", c.journal);
-    auto settled = settle_working_copy(dir.path());
+    auto settled = settle_working_copy(dir.path(), real_file_system());
     ASSERT_FALSE(settled.ok()) << c.name;
     EXPECT_EQ(first_line(settled.error().to_string()),
               "reading " + (dir / ".glimmerwick/journal.json").string() + ": not a journal of a working-copy update")
@@ -320,9 +333,9 @@ TEST(WorkingCopyUpdateTest, AJournalOfAnEarlierVersionIsCompleted) {
   const States s = states();
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(
-      check_out_revision(dir.path(), 2, kJournalNew, std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
-          .ok());
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system(),
+                                  std::nullopt, act_at("write layers/a.toml", StepAction::Stop))
+                   .ok());
   auto journal = parse_update_journal(dir.read(kJournalRelative));
   ASSERT_TRUE(journal.ok()) << journal.error().to_string();
   EXPECT_EQ(journal->running, "pull");
@@ -332,9 +345,9 @@ TEST(WorkingCopyUpdateTest, AJournalOfAnEarlierVersionIsCompleted) {
   const std::string earlier = update_journal_text(*journal);
   ASSERT_EQ(earlier.find("expect"), std::string::npos);
   dir.write(kJournalRelative, earlier);
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_EQ(*note, "note: completed an interrupted checkout of r2 in " + dir.path().string());
+  auto settled = settle_working_copy(dir.path(), real_file_system());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_EQ(*settled, (SettledUpdates{{{"pull of r2", {}}}, {}}));
   EXPECT_EQ(snapshot(dir), s.new_state);
 }
 
@@ -352,9 +365,9 @@ TEST(WorkingCopyUpdateTest, SettlingRemovesWhatKilledWritersLeftAndNothingElse) 
   for (const auto& path : leftovers) dir.write(path, "left");
   for (const auto& path : kept) dir.write(path, "kept");
   EXPECT_TRUE(needs_settling(dir.path()));
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_FALSE(note->has_value());
+  auto settled = settle_working_copy(dir.path(), real_file_system());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_TRUE(settled->empty());
   EXPECT_FALSE(needs_settling(dir.path()));
   for (const auto& path : leftovers) EXPECT_FALSE(dir.exists(path)) << path;
   for (const auto& path : kept) EXPECT_EQ(dir.read(path), "kept") << path;
@@ -367,7 +380,7 @@ TEST(WorkingCopyUpdateTest, AWriteRemovesTheLeftoversOfItsOwnTarget) {
   set_up_old(dir);
   dir.write("layers/.a.toml.abcdefghij12.tmp", "secret");
   dir.write("routes/.other.toml.abcdefghij12.tmp", "other");
-  ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system()).ok());
   EXPECT_FALSE(dir.exists("layers/.a.toml.abcdefghij12.tmp"));
   EXPECT_EQ(dir.read("routes/.other.toml.abcdefghij12.tmp"), "other");
 }
@@ -391,7 +404,7 @@ TEST(WorkingCopyUpdateTest, TargetsThatCannotBeReplacedAreRefusedFirst) {
       std::filesystem::create_directories(dir / c.directory);
     }
     const auto before = snapshot(dir);
-    auto refused = check_out_revision(dir.path(), 2, kJournalNew);
+    auto refused = check_out_revision(dir.path(), 2, kJournalNew, testing::no_warning_expected(), real_file_system());
     ASSERT_FALSE(refused.ok()) << c.name;
     EXPECT_EQ(refused.error().to_string(), (dir / "").string() + c.err) << c.name;
     EXPECT_EQ(snapshot(dir), before) << c.name;
@@ -408,10 +421,12 @@ TEST(WorkingCopyUpdateTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
   {
     ScratchDir dir;
     set_up_old(dir);
-    ASSERT_TRUE(apply_working_copy_update(dir.path(), refresh, [&](std::string_view step) {
-                  steps.emplace_back(step);
-                  return StepAction::Go;
-                }).ok());
+    ASSERT_TRUE(apply_working_copy_update(dir.path(), refresh, testing::no_warning_expected(), real_file_system(),
+                                          [&](std::string_view step) {
+                                            steps.emplace_back(step);
+                                            return StepAction::Go;
+                                          })
+                    .ok());
   }
   const auto journal = std::find(steps.begin(), steps.end(), "journal");
   ASSERT_NE(journal, steps.end());
@@ -420,10 +435,13 @@ TEST(WorkingCopyUpdateTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
       ScratchDir dir;
       set_up_old(dir);
       if (directory_there) dir.write(std::string(kCleanFilesRelative) + "/inside", "x");
-      ASSERT_FALSE(apply_working_copy_update(dir.path(), refresh, act_at(*step, StepAction::Stop)).ok()) << *step;
-      auto note = settle_working_copy(dir.path());
+      ASSERT_FALSE(apply_working_copy_update(dir.path(), refresh, testing::no_warning_expected(), real_file_system(),
+                                             act_at(*step, StepAction::Stop))
+                       .ok())
+          << *step;
+      auto note = settle_working_copy(dir.path(), real_file_system());
       ASSERT_TRUE(note.ok()) << *step << " " << directory_there << ": " << note.error().to_string();
-      EXPECT_EQ(*note, std::nullopt) << *step;
+      EXPECT_TRUE(note->empty()) << *step;
       EXPECT_EQ(dir.read(kCleanFilesRelative), "record\n") << *step << " " << directory_there;
     }
   }
@@ -433,10 +451,12 @@ TEST(WorkingCopyUpdateTest, ARefreshOfTheRecordIsCompletedWithoutANote) {
   more.files = {{"layers/a.toml", std::nullopt}};
   ScratchDir dir;
   set_up_old(dir);
-  ASSERT_FALSE(apply_working_copy_update(dir.path(), more, act_at("finish", StepAction::Stop)).ok());
-  auto note = settle_working_copy(dir.path());
-  ASSERT_TRUE(note.ok()) << note.error().to_string();
-  EXPECT_EQ(*note, "note: completed an interrupted " + std::string(kCleanFilesRefresh) + " in " + dir.path().string());
+  ASSERT_FALSE(apply_working_copy_update(dir.path(), more, testing::no_warning_expected(), real_file_system(),
+                                         act_at("finish", StepAction::Stop))
+                   .ok());
+  auto settled = settle_working_copy(dir.path(), real_file_system());
+  ASSERT_TRUE(settled.ok()) << settled.error().to_string();
+  EXPECT_EQ(*settled, (SettledUpdates{{{kCleanFilesRefresh, {}}}, {}}));
 }
 
 // A journal that came with a working copy copied or unpacked from
@@ -488,7 +508,7 @@ TEST(WorkingCopyUpdateTest, AJournalThroughALinkIsRefused) {
     c.plant(dir, outside);
     dir.write(kJournalRelative, c.journal);
     const auto outside_before = snapshot(outside);
-    auto settled = settle_working_copy(dir.path());
+    auto settled = settle_working_copy(dir.path(), real_file_system());
     ASSERT_FALSE(settled.ok()) << c.name;
     EXPECT_EQ(first_line(settled.error().to_string()), "refusing the journal " + (dir / kJournalRelative).string() +
                                                            ": " + (dir / c.link).string() + " is a symbolic link")

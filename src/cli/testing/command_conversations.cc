@@ -1202,14 +1202,30 @@ std::vector<ScriptedReply> replies_of(const CommandConversation& c) {
   return replies;
 }
 
+namespace {
+
+// Writes the conversation's files under `dir`.
+void write_conversation_files(const CommandConversation& c, const std::filesystem::path& dir) {
+  for (const ScenarioFile& file : c.files) {
+    std::filesystem::create_directories((dir / file.path).parent_path());
+    write_test_file(dir / file.path, file.content);
+  }
+}
+
+}  // namespace
+
 InProcessRun run_conversation(const CommandConversation& c, const std::vector<std::string>& args,
                               const std::vector<ScriptedReply>& replies) {
-  TempDir dir;
-  for (const ScenarioFile& file : c.files) {
-    std::filesystem::create_directories((dir.path() / file.path).parent_path());
-    write_test_file(dir.path() / file.path, file.content);
-  }
+  const TempDir dir;
+  write_conversation_files(c, dir.path());
   return run_in_process(args, replies, dir.path(), c.stdin_text);
+}
+
+InProcessRun run_conversation(const CommandConversation& c, const std::vector<std::string>& args,
+                              std::shared_ptr<const HttpTransport> transport, ByteWriter& out) {
+  const TempDir dir;
+  write_conversation_files(c, dir.path());
+  return run_in_process(args, std::move(transport), dir.path(), c.stdin_text, out);
 }
 
 std::string command_path_of(const std::vector<std::string>& args) {

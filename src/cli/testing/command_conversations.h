@@ -9,11 +9,14 @@
 // exceptions and their reasons.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "api/http_transport.h"
 #include "api/testing/scenario.h"
 #include "cli/testing/in_process_command.h"
+#include "output/byte_stream.h"
 
 namespace wick {
 
@@ -38,6 +41,9 @@ std::vector<ScriptedReply> replies_of(const CommandConversation& c);
 // directory holding the conversation's files, answered with `replies`.
 InProcessRun run_conversation(const CommandConversation& c, const std::vector<std::string>& args,
                               const std::vector<ScriptedReply>& replies);
+// The same answered by `transport`, standard output written to `out`.
+InProcessRun run_conversation(const CommandConversation& c, const std::vector<std::string>& args,
+                              std::shared_ptr<const HttpTransport> transport, ByteWriter& out);
 
 // The command path that `args` run, as the program's grammar reads them:
 // "agent diagnostics list".

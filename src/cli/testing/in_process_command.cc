@@ -15,15 +15,12 @@
 
 namespace wick {
 
-InProcessRun run_in_process(const std::vector<std::string>& args, const std::vector<ScriptedReply>& replies,
-                            const std::filesystem::path& cwd, const std::string& stdin_text) {
+InProcessRun run_in_process(const std::vector<std::string>& args, std::shared_ptr<const HttpTransport> transport,
+                            const std::filesystem::path& cwd, const std::string& stdin_text, ByteWriter& out) {
   // Building the grammar costs more than most runs: one serves them all.
   static const CommandDef grammar = cli_command_on_demand();
   InProcessRun run;
   run.cwd = cwd;
-  auto fake = std::make_shared<FakeTransport>();
-  for (const ScriptedReply& reply : replies) fake->reply(reply.status, reply.body, reply.headers);
-  MemoryWriter out;
   MemoryWriter err;
   MemoryReader in(stdin_text);
   auto cli = [&]() -> Result<Cli> {
@@ -37,15 +34,24 @@ InProcessRun run_in_process(const std::vector<std::string>& args, const std::vec
   const CommandContext ctx{.cwd = cwd,
                            .cache_dir = cwd / "cache",
                            .poll_interval = std::chrono::milliseconds(0),
-                           .client = fake,
+                           .client = std::move(transport),
                            .stdout = out,
                            .stderr = err,
                            .stdin = in,
                            .json = cli->global.output == OutputFormat::Json,
                            .no_wait = cli->global.no_wait};
   run.status = finish_command(ctx, run_command(ctx, cli->command));
-  run.out = out.text();
   run.err = err.text();
+  return run;
+}
+
+InProcessRun run_in_process(const std::vector<std::string>& args, const std::vector<ScriptedReply>& replies,
+                            const std::filesystem::path& cwd, const std::string& stdin_text) {
+  auto fake = std::make_shared<FakeTransport>();
+  for (const ScriptedReply& reply : replies) fake->reply(reply.status, reply.body, reply.headers);
+  MemoryWriter out;
+  InProcessRun run = run_in_process(args, fake, cwd, stdin_text, out);
+  run.out = out.text();
   for (const ApiRequest& request : fake->sent()) {
     run.requests.push_back(std::string(method_text(request.method)) + " " + request.path);
     run.bodies.push_back(request.body.value_or("(none)"));

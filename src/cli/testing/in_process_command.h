@@ -7,10 +7,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "api/http_transport.h"
 #include "api/testing/test_server.h"
+#include "output/byte_stream.h"
 
 namespace wick {
 
@@ -30,5 +33,11 @@ struct InProcessRun {
 // `stdin_text`; the polls of long operations do not pause.
 InProcessRun run_in_process(const std::vector<std::string>& args, const std::vector<ScriptedReply>& replies,
                             const std::filesystem::path& cwd, const std::string& stdin_text);
+
+// The same answered by `transport`, standard output written to `out`: the
+// run's `out`, `requests` and `bodies` stay empty (the transport has what
+// was sent).
+InProcessRun run_in_process(const std::vector<std::string>& args, std::shared_ptr<const HttpTransport> transport,
+                            const std::filesystem::path& cwd, const std::string& stdin_text, ByteWriter& out);
 
 }  // namespace wick

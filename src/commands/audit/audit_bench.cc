@@ -1,7 +1,7 @@
 // `audit events` and `platform audit` over 100 pages of 1,000 events. Time
-// should grow linearly with the pages, and memory stay about one copy of
-// the gathered events plus one page (run one benchmark per process and read
-// its peak resident size to see the latter).
+// should grow linearly with the pages, and memory stay about the printed
+// text plus one page (run one benchmark per process and read its peak
+// resident size to see the latter).
 #include <string>
 #include <string_view>
 

@@ -5,7 +5,7 @@
 #include "api/api_client.h"
 #include "api/path_segment.h"
 #include "api/path_with_query.h"
-#include "commands/audit/shared/render_audit_events.h"
+#include "commands/audit/shared/audit_event_columns.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
@@ -43,8 +43,7 @@ Result<int> run_one(const CommandContext& ctx, const AuditEvents& c) {
   const std::string path = path_with_query(
       "/api/v1/audit/events",
       {{"object_kind", kind}, {"object_id", id}, {"actor_id", c.actor}, {"since", c.since}, {"action", c.action}});
-  WICK_ASSIGN(Json events, ApiClient(ctx.client).list_all(path));
-  WICK_TRY(render_audit_events(ctx, events));
+  WICK_TRY(fetch_and_print_listing(ctx, path, audit_event_columns()));
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "commands/connection/shared/render_created_id.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "grammar/command_def.h"
@@ -72,10 +73,11 @@ Result<int> run_one(const CommandContext& ctx, const ChangeSetList& c) {
   }
   std::optional<std::string> needs_review;
   if (c.needs_review) needs_review = "true";
-  WICK_ASSIGN(Json reply, api.list_all(path_with_query(
-                              "/api/v1/change-sets",
-                              {{"state", c.state}, {"author", author}, {"needs_review_by_me", needs_review}})));
-  WICK_TRY(render_change_sets(ctx, reply));
+  WICK_TRY(fetch_and_print_listing(
+      ctx,
+      path_with_query("/api/v1/change-sets",
+                      {{"state", c.state}, {"author", author}, {"needs_review_by_me", needs_review}}),
+      change_set_row_headers(), change_set_row));
   return 0;
 }
 

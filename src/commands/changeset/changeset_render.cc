@@ -63,20 +63,18 @@ constexpr Column kReviewColumns[] = {
 
 }  // namespace
 
-Status render_change_sets(const CommandContext& ctx, const Json& reply) {
-  static const std::vector<std::string> kHeaders{"CHANGE SET", "STATE", "APPROVED", "VALIDATED",
-                                                 "AUTHOR",     "BASE",  "TITLE"};
-  return render_reply(ctx, reply, [&] {
-    return format_table(kHeaders, rows_of(member_or_null(reply, "items"), [](const Json& cs) {
-                          return TableRow{"CS-" + member_json_text(cs, "number"),
-                                          field_text(cs, "state"),
-                                          value_text(member_or_null(cs, "approved")),
-                                          value_text(member_or_null(cs, "validated")),
-                                          field_text(cs, "author"),
-                                          "r" + member_json_text(cs, "base_revision"),
-                                          field_text(cs, "title")};
-                        }));
-  });
+std::vector<std::string> change_set_row_headers() {
+  return {"CHANGE SET", "STATE", "APPROVED", "VALIDATED", "AUTHOR", "BASE", "TITLE"};
+}
+
+std::vector<std::string> change_set_row(const Json& change_set) {
+  return {"CS-" + member_json_text(change_set, "number"),
+          field_text(change_set, "state"),
+          value_text(member_or_null(change_set, "approved")),
+          value_text(member_or_null(change_set, "validated")),
+          field_text(change_set, "author"),
+          "r" + member_json_text(change_set, "base_revision"),
+          field_text(change_set, "title")};
 }
 
 Status render_change_set_validation(const CommandContext& ctx, const Json& reply, bool valid) {

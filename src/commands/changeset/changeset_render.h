@@ -16,8 +16,10 @@ namespace wick {
 struct CommandContext;
 class HttpTransport;
 
-// `changeset list`.
-Status render_change_sets(const CommandContext& ctx, const Json& reply);
+// `changeset list`: the headers CHANGE SET STATE APPROVED VALIDATED AUTHOR
+// BASE TITLE, and the row of one change set.
+std::vector<std::string> change_set_row_headers();
+std::vector<std::string> change_set_row(const Json& change_set);
 // `changeset validate`: the findings and the verdict.
 Status render_change_set_validation(const CommandContext& ctx, const Json& reply, bool valid);
 // `changeset revert`: the draft that reverts `revision`, then its `link`.

@@ -145,7 +145,9 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
        .args = {"changeset", "submit", "-m", "t"},
        .files = working_copy(kUnrecorded),
        .exchanges = {create_change_set(json_reply(201, R"([1])"))},
-       .err = "error: the reply to POST /api/v1/change-sets has no id\n",
+       .err = "error: the reply to POST /api/v1/change-sets has no id\nThe server created the change set all the same, "
+              "but this working copy cannot record it, so the next `wickctl changeset submit` creates another. Find "
+              "it with `wickctl changeset list --mine` and close it with `wickctl changeset close NUMBER`.\n",
        .status = 1,
        .check_dir = base_json_is(kUnrecorded)},
       {.name = "a number above the signed 64-bit range is recorded as 0, linked as sent",
@@ -212,10 +214,16 @@ TEST(ChangeSetSubmitScenarios, CreateUpdateAndRefusals) {
 
 // A change-set id that is a path step ("." or "..") is no id, from the
 // creation's reply, from the recorded change set's reply or from base.json
-// itself: no request names it and base.json never records it.
+// itself: no request names it and base.json never records it. The server
+// created the change set all the same: the refusal says which, and how to
+// close it, since the next submit creates another; a base.json that
+// records such an id says how to go on, since every command stops there.
 TEST(ChangeSetSubmitScenarios, NoIdThatIsAPathStep) {
   const std::string kRecordedParent =
       "{\n  \"revision\": 4,\n  \"change_set\": {\n    \"id\": \"..\",\n    \"number\": 12\n  }\n}\n";
+  const std::string kCreatedAllTheSame =
+      "The server created the change set all the same, as CS-12, but this working copy cannot record it, so the next "
+      "`wickctl changeset submit` creates another. Close this one with `wickctl changeset close 12`.\n";
   std::vector<Scenario> rows;
   for (const std::string id : {".", ".."}) {
     rows.push_back(
@@ -223,7 +231,8 @@ TEST(ChangeSetSubmitScenarios, NoIdThatIsAPathStep) {
          .args = {"changeset", "submit", "-m", "t"},
          .files = working_copy(kUnrecorded),
          .exchanges = {create_change_set(json_reply(201, R"({"id":")" + id + R"(","number":12,"files_changed":1})"))},
-         .err = "error: the reply to POST /api/v1/change-sets has the id \"" + id + "\", which names no object\n",
+         .err = "error: the reply to POST /api/v1/change-sets has the id \"" + id + "\", which names no object\n" +
+                kCreatedAllTheSame,
          .status = 1,
          .check_dir = base_json_is(kUnrecorded)});
     rows.push_back(
@@ -236,13 +245,30 @@ TEST(ChangeSetSubmitScenarios, NoIdThatIsAPathStep) {
          .status = 1,
          .check_dir = base_json_is(kRecordedDraft)});
   }
-  rows.push_back({.name = "base.json records \"..\"",
-                  .args = {"changeset", "submit", "-m", "t"},
-                  .files = working_copy(kRecordedParent),
-                  .err = "error: reading {dir}/.glimmerwick/base.json: invalid value: string \"..\", expected a "
-                         "change-set id that names an object\n",
-                  .status = 1,
-                  .check_dir = base_json_is(kRecordedParent)});
+  rows.push_back(
+      {.name = "the creation's reply names \".\" and no number",
+       .args = {"changeset", "submit", "-m", "t"},
+       .files = working_copy(kUnrecorded),
+       .exchanges = {create_change_set(json_reply(201, R"({"id":".","files_changed":1})"))},
+       .err = "error: the reply to POST /api/v1/change-sets has the id \".\", which names no object\nThe server "
+              "created the change set all the same, but this working copy cannot record it, so the next `wickctl "
+              "changeset submit` creates another. Find it with `wickctl changeset list --mine` and close it with "
+              "`wickctl changeset close NUMBER`.\n",
+       .status = 1,
+       .check_dir = base_json_is(kUnrecorded)});
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"changeset", "submit", "-m", "t"}, {"status"}, {"changeset", "show"}}) {
+    rows.push_back({.name = "base.json records \"..\", " + args.front() + (args.size() > 1 ? " " + args[1] : ""),
+                    .args = args,
+                    .files = working_copy(kRecordedParent),
+                    .err = "error: reading {dir}/.glimmerwick/base.json: invalid value: string \"..\", expected a "
+                           "change-set id that names an object\nNo command can name that change set, and every "
+                           "command in {dir} stops here. To go on, remove the \"change_set\" member from "
+                           "{dir}/.glimmerwick/base.json: the working copy then records no change set, and the next "
+                           "`wickctl changeset submit` creates one.\n",
+                    .status = 1,
+                    .check_dir = base_json_is(kRecordedParent)});
+  }
   run_scenarios(rows);
 }
 

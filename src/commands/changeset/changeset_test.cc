@@ -4,6 +4,7 @@
 #include "commands/changeset/changeset_render.h"
 #include "commands/framework/command_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -143,14 +144,14 @@ const char* const kDiagnostics =
 
 std::vector<GoldenCase> changesets_cases() {
   return {
-      {"change set list", render_change_sets,
+      {"change set list", rows_renderer(change_set_row_headers(), change_set_row),
        R"({"items": [{"number": 12, "state": "open", "approved": true, "validated": false,
                       "author": "ann", "base_revision": 41, "title": "raise interval"},
                      {"title": "no number"}]})",
        "CHANGE SET  STATE  APPROVED  VALIDATED  AUTHOR  BASE   TITLE\n"
        "CS-12       open   yes       no         ann     r41    raise interval\n"
        "CS-null     -      -         -          -       rnull  no number\n"},
-      {"change set list without items", render_change_sets, R"({"items": null})",
+      {"change set list without items", rows_renderer(change_set_row_headers(), change_set_row), R"({"items": null})",
        "CHANGE SET  STATE  APPROVED  VALIDATED  AUTHOR  BASE  TITLE\n"},
       {"change set validation passed", validation(true),
        std::string(R"({"number": 12, "validated": true, "validation": {"ok": true, "diagnostics": )") + kDiagnostics +

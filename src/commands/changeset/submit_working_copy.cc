@@ -109,6 +109,19 @@ Result<Json> create_change_set(const ApiClient& api, const WorkingCopy& wc, cons
   return created;
 }
 
+// The server created the change set, but its reply gives no id this
+// working copy could record it by, and the next submit creates another:
+// `refusal` says so, followed by which one it is and how to close it.
+Error created_but_unrecorded(const Error& refusal, const Json& change_set) {
+  const std::optional<std::int64_t> number = int64_value(member_or_null(change_set, "number"));
+  std::string text = refusal.to_string() + "\nThe server created the change set all the same";
+  if (number) text += ", as CS-" + std::to_string(*number);
+  text += ", but this working copy cannot record it, so the next `wickctl changeset submit` creates another. ";
+  text += number ? "Close this one with `wickctl changeset close " + std::to_string(*number) + "`."
+                 : "Find it with `wickctl changeset list --mine` and close it with `wickctl changeset close NUMBER`.";
+  return Error(std::move(text));
+}
+
 ChangeSetRef ref_of(const Json& change_set, const std::string& id) {
   ChangeSetRef ref;
   ref.id = id;
@@ -165,7 +178,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     Result<std::string> new_id = reply_id(change_set, HttpMethod::Post, kChangeSets);
     if (!new_id) {
       WICK_TRY(clear_pending_submit(wc));
-      return std::move(new_id).error();
+      return created_but_unrecorded(new_id.error(), change_set);
     }
     id = std::move(*new_id);
     // The key of a killed run may bring back the change set that run

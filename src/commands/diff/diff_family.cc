@@ -41,9 +41,9 @@ Status print_summary(const CommandContext& ctx, OpenedWorkingCopy& opened, const
 
 // A file an update kept beside its target is no spec file, so no diff
 // shows it: named on the command line, it is told for what it is. A record
-// that cannot be read is warned of as status warns of it.
+// that cannot be read is warned of as status warns of it, whatever the
+// diff shows: its kept files are hidden from both.
 void tell_of_kept_saves(const CommandContext& ctx, const WorkingCopy& wc, const std::set<std::string>& filters) {
-  if (filters.empty()) return;
   for (const RecordedKeptSave& entry : kept_saves_to_show(ctx, wc.root)) {
     if (filters.contains(entry.save.kept_as)) print_stderr_line(ctx, kept_save_diff_note(entry.save));
   }

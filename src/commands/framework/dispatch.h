@@ -20,7 +20,8 @@ struct ParsedCommand {
 };
 
 // Runs exactly one command and gives its exit status, or an error that may
-// be or wrap a UsageError or an ApiError.
+// be or wrap a UsageError or an ApiError. The failure of an update of the
+// working copy names the files it had kept (kept_save_warning.h).
 Result<int> run_command(const CommandContext& ctx, const ParsedCommand& command);
 
 }  // namespace wick

@@ -6,34 +6,45 @@
 #include "api/listing_page.h"
 #include "commands/framework/command_context.h"
 #include "core/json.h"
+#include "core/streamed_items.h"
 #include "output/print.h"
 
 namespace wick {
-
-Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
-                               const ItemRow& row) {
-  const ApiClient api(ctx.client);
-  if (ctx.json) {
-    ListingJsonText items;
-    WICK_ASSIGN(Json rest, api.list_each(path, items));
-    return items.write_to(ctx.stdout, rest, kListingItemsMember);
-  }
-  ListingRows rows(std::move(headers), row);
-  WICK_TRY(api.list_each(path, rows));
-  return rows.write_to(ctx.stdout);
-}
-
-Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns) {
-  if (ctx.json || !ListingColumnRows::reads_members(columns)) {
-    return fetch_and_print_listing(ctx, path, column_headers(columns),
-                                   [&](const Json& item) { return row_cells(item, columns); });
-  }
-  ListingColumnRows rows(columns);
-  WICK_TRY(ApiClient(ctx.client).list_each(path, rows));
-  return rows.write_to(ctx.stdout);
-}
-
 namespace {
+
+// The items `keep` is true of, handed on to `items`; whole items, since
+// `keep` reads them whole.
+class KeptItems final : public StreamedItems {
+ public:
+  KeptItems(StreamedItems& items, const ItemFilter& keep) : items_(items), keep_(keep) {}
+  void begin_page() override { items_.begin_page(); }
+  void add(Json&& item) override {
+    if (keep_(item)) items_.add(std::move(item));
+  }
+  void restart_page() override { items_.restart_page(); }
+
+ private:
+  StreamedItems& items_;
+  const ItemFilter& keep_;
+};
+
+// Every page's items, only those `keep` is true of when there is a
+// `keep`: JSON mode the listing's text, table mode the table `rows` makes.
+Status print_listing(const CommandContext& ctx, std::string_view path, ListingRows& rows, const ItemFilter* keep) {
+  const ApiClient api(ctx.client);
+  auto list_each = [&](StreamedItems& items) -> Result<Json> {
+    if (keep == nullptr) return api.list_each(path, items);
+    KeptItems kept(items, *keep);
+    return api.list_each(path, kept);
+  };
+  if (ctx.json) {
+    ListingJsonText text;
+    WICK_ASSIGN(Json rest, list_each(text));
+    return text.write_to(ctx.stdout, rest, kListingItemsMember);
+  }
+  WICK_TRY(list_each(rows));
+  return rows.write_to(ctx.stdout);
+}
 
 // The one reply's listing: JSON mode the reply as it came, table mode the
 // table `rows` makes of its items.
@@ -51,6 +62,29 @@ Status print_reply_listing(const CommandContext& ctx, std::string_view path, Lis
 }
 
 }  // namespace
+
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
+                               const ItemRow& row) {
+  ListingRows rows(std::move(headers), row);
+  return print_listing(ctx, path, rows, nullptr);
+}
+
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns) {
+  if (ctx.json || !ListingColumnRows::reads_members(columns)) {
+    return fetch_and_print_listing(ctx, path, column_headers(columns),
+                                   [&](const Json& item) { return row_cells(item, columns); });
+  }
+  ListingColumnRows rows(columns);
+  WICK_TRY(ApiClient(ctx.client).list_each(path, rows));
+  return rows.write_to(ctx.stdout);
+}
+
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns,
+                               const ItemFilter& keep) {
+  const ItemRow row = [&](const Json& item) { return row_cells(item, columns); };
+  ListingRows rows(column_headers(columns), row);
+  return print_listing(ctx, path, rows, &keep);
+}
 
 Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
                                      const ItemRow& row) {

@@ -4,6 +4,7 @@
 // values whole: nothing is printed unless the whole listing was read.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@
 
 namespace wick {
 
+// Whether a listing shows an item.
+using ItemFilter = std::function<bool(const Json& item)>;
+
 // Every page of the collection at `path` (ApiClient::list_each). JSON mode
 // prints what ApiClient::list_all returns, table mode the table of the items
 // under `headers`, one row each, made by `row`.
@@ -24,6 +28,12 @@ Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path,
 
 // The same with the rows of row_cells under `columns` (render_items' table).
 Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns);
+
+// The same with only the items `keep` is true of, in both modes: what
+// ApiClient::list_all returns with the others taken out of its items
+// prints in JSON mode.
+Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns,
+                               const ItemFilter& keep);
 
 // The listing one GET of `path` replies with (ListingReadEach), printed as
 // render_reply prints the reply read whole: JSON mode the reply as it came,

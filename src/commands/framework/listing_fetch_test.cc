@@ -51,16 +51,6 @@ Printed print_with(const std::vector<std::string>& bodies, bool json, const Prin
   return {std::move(status), out.text()};
 }
 
-// What the listing printed before it was read page by page: every page
-// gathered (list_all), then the whole reply printed.
-std::string gathered_text(const std::vector<std::string>& bodies, bool json,
-                          const std::function<std::string(const Json& items)>& table) {
-  auto all = ApiClient(pages(bodies)).list_all("/api/v1/hosts");
-  EXPECT_TRUE(all.ok()) << all.error().to_string();
-  if (!all.ok()) return {};
-  return json ? to_json_pretty(*all) + "\n" : table((*all)["items"]);
-}
-
 struct PagesCase {
   const char* name;
   std::vector<std::string> bodies;
@@ -93,43 +83,86 @@ std::vector<PagesCase> page_cases() {
   };
 }
 
+// Replies of every shape, each the one page of a listing or the one reply
+// read whole.
+std::vector<std::string> reply_bodies() {
+  std::vector<std::string> bodies = {
+      R"({"items": null, "b": 1})",
+      R"({"z": [], "items": [{"name": "x", "labels": {"a": "1"}}], "a": {"items": [2]}, "item": 0, "itemz": 1})",
+      R"({"items": [], "next_cursor": "c"})",
+      R"({})",
+      "[1]",
+      "<html>busy</html>",
+      "",
+      R"({"items": )" + std::string(128, '[') + std::string(128, ']') + "}",
+      R"({"items": {"name": "x"}, "zz": true})",
+      R"({"items": [{"name": "first"}], "items": 3})",
+      R"({"items": [{"name": "a"}], "size": 123456789012345678901})",
+      R"({"items": [{"name": "a", "size": 1e-400}], "size": 1})",
+      R"({"items": [{"name": "a"}, 2], "b": 1, "items": [{"name": "b", "labels": {"x": "1"}}]})",
+      R"({"items": [{"name": "a"}], "items": null})",
+      std::string("{\"items\": [{\"name\": \"a\"}]}\0after", 32),
+  };
+  for (const PagesCase& c : page_cases()) bodies.insert(bodies.end(), c.bodies.begin(), c.bodies.end());
+  return bodies;
+}
+
+// A paged listing prints what the listing gathered whole prints (list_all,
+// then render_reply), in both modes, whatever the shape of its pages, and
+// fails as the gathering fails, printing nothing.
 TEST(PrintListing, PrintsWhatTheGatheredListingPrints) {
   const std::vector<std::string> headers = {"NAME", "LABELS!"};
   const ItemRow row = [](const Json& item) {
     return TableRow{field_text(item, "name"), value_text(member_or_null(item, "labels")) + "!"};
   };
-  for (const PagesCase& c : page_cases()) {
-    for (bool json : {false, true}) {
-      const std::string what = std::string(c.name) + (json ? " (json)" : "");
-      auto columns = print_with(c.bodies, json, [&](const CommandContext& ctx) {
-        return fetch_and_print_listing(ctx, "/api/v1/hosts", kColumns);
-      });
-      ASSERT_TRUE(columns.status.ok()) << what << ": " << columns.status.error().to_string();
-      EXPECT_EQ(columns.out,
-                gathered_text(c.bodies, json, [](const Json& items) { return table_of_items(items, kColumns); }))
-          << what;
-
-      auto pointers = print_with(c.bodies, json, [&](const CommandContext& ctx) {
-        return fetch_and_print_listing(ctx, "/api/v1/hosts", kPointerColumns);
-      });
-      ASSERT_TRUE(pointers.status.ok()) << what;
-      EXPECT_EQ(pointers.out,
-                gathered_text(c.bodies, json, [](const Json& items) { return table_of_items(items, kPointerColumns); }))
-          << what;
-
-      auto rows = print_with(c.bodies, json, [&](const CommandContext& ctx) {
-        return fetch_and_print_listing(ctx, "/api/v1/hosts", headers, row);
-      });
-      ASSERT_TRUE(rows.status.ok()) << what;
-      EXPECT_EQ(rows.out, gathered_text(c.bodies, json,
-                                        [&](const Json& items) {
-                                          std::vector<TableRow> table;
-                                          if (items.is_array()) {
-                                            for (const Json& item : items) table.push_back(row(item));
-                                          }
-                                          return format_table(headers, table);
-                                        }))
-          << what;
+  const ItemFilter without_size = [](const Json& item) { return member_or_null(item, "size").is_null(); };
+  // Each way a table is made: rows a function makes, columns read straight
+  // from the page's text, columns that point into the item, and columns of
+  // only some items; with what the gathered items make of it.
+  struct Shape {
+    const char* name;
+    std::function<Status(const CommandContext&)> streamed;
+    std::function<std::string(const Json& items)> table;
+    const ItemFilter* keep = nullptr;
+  };
+  const Shape shapes[] = {
+      {"rows", [&](const CommandContext& ctx) { return fetch_and_print_listing(ctx, "/api/v1/hosts", headers, row); },
+       [&](const Json& items) { return format_table(headers, rows_of(items, row)); }},
+      {"columns", [&](const CommandContext& ctx) { return fetch_and_print_listing(ctx, "/api/v1/hosts", kColumns); },
+       [&](const Json& items) { return table_of_items(items, kColumns); }},
+      {"pointer columns",
+       [&](const CommandContext& ctx) { return fetch_and_print_listing(ctx, "/api/v1/hosts", kPointerColumns); },
+       [&](const Json& items) { return table_of_items(items, kPointerColumns); }},
+      {"columns of the items kept",
+       [&](const CommandContext& ctx) { return fetch_and_print_listing(ctx, "/api/v1/hosts", kColumns, without_size); },
+       [&](const Json& items) { return table_of_items(items, kColumns); }, &without_size},
+  };
+  std::vector<PagesCase> cases = page_cases();
+  for (const std::string& body : reply_bodies()) cases.push_back({"one page", {body}});
+  for (const Shape& shape : shapes) {
+    for (const PagesCase& c : cases) {
+      for (bool json : {false, true}) {
+        std::string what = std::string(shape.name) + ", " + c.name + ":";
+        for (const std::string& body : c.bodies) what += " " + body;
+        if (json) what += " (json)";
+        auto printed = print_with(c.bodies, json, shape.streamed);
+        auto gathered = print_with(c.bodies, json, [&](const CommandContext& ctx) -> Status {
+          WICK_ASSIGN(Json all, ApiClient(ctx.client).list_all("/api/v1/hosts"));
+          if (shape.keep != nullptr) {
+            Json kept = Json::array();
+            for (const Json& item : all["items"]) {
+              if ((*shape.keep)(item)) kept.push_back(item);
+            }
+            all["items"] = std::move(kept);
+          }
+          return render_reply(ctx, all, [&] { return shape.table(all["items"]); });
+        });
+        EXPECT_EQ(printed.status.ok(), gathered.status.ok()) << what;
+        if (!gathered.status.ok() && !printed.status.ok()) {
+          EXPECT_EQ(printed.status.error().to_string(), gathered.status.error().to_string()) << what;
+        }
+        EXPECT_EQ(printed.out, gathered.out) << what;
+      }
     }
   }
 }
@@ -172,24 +205,7 @@ TEST(PrintReplyListing, PrintsWhatTheReplyReadWholePrints) {
   const ItemRow row = [](const Json& item) {
     return TableRow{field_text(item, "name"), value_text(member_or_null(item, "labels")) + "!"};
   };
-  std::vector<std::string> bodies = {
-      R"({"items": null, "b": 1})",
-      R"({"z": [], "items": [{"name": "x", "labels": {"a": "1"}}], "a": {"items": [2]}, "item": 0, "itemz": 1})",
-      R"({"items": [], "next_cursor": "c"})",
-      R"({})",
-      "[1]",
-      "<html>busy</html>",
-      "",
-      R"({"items": )" + std::string(128, '[') + std::string(128, ']') + "}",
-      R"({"items": {"name": "x"}, "zz": true})",
-      R"({"items": [{"name": "first"}], "items": 3})",
-      R"({"items": [{"name": "a"}], "size": 123456789012345678901})",
-      R"({"items": [{"name": "a", "size": 1e-400}], "size": 1})",
-      R"({"items": [{"name": "a"}, 2], "b": 1, "items": [{"name": "b", "labels": {"x": "1"}}]})",
-      R"({"items": [{"name": "a"}], "items": null})",
-      std::string("{\"items\": [{\"name\": \"a\"}]}\0after", 32),
-  };
-  for (const PagesCase& c : page_cases()) bodies.insert(bodies.end(), c.bodies.begin(), c.bodies.end());
+  const std::vector<std::string> bodies = reply_bodies();
   // Each way a table is made: rows a function makes, columns read straight
   // from the reply's text, and columns that point into the item.
   struct Shape {

@@ -1,7 +1,8 @@
 // Member lookups and `user list` over a large tenant: 100 pages of 1,000
-// members. Time should grow linearly with the pages and memory stay about
-// one copy of the gathered members plus one page (run one benchmark per
-// process and read its peak resident size to see the latter).
+// members. Time should grow linearly with the pages, and memory stay about
+// one copy of the gathered members plus one page for a lookup, the printed
+// text plus one page for the listing (run one benchmark per process and
+// read its peak resident size to see the latter).
 #include <string>
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // A command's hold of its working copy (workcopy/open_working_copy.h) from
-// its directory, the notes of a completed interrupted update on its
-// standard error.
+// its directory, the note of a completed interrupted update on its
+// standard error (settled_note.h).
 #pragma once
 
 #include <filesystem>
@@ -8,12 +8,13 @@
 
 #include "commands/framework/command_context.h"
 #include "core/error.h"
+#include "workcopy/note_sink.h"
 #include "workcopy/open_working_copy.h"
 
 namespace wick {
 
-// Prints each line it is given on the command's standard error: the notes
-// of opening a working copy, and the warnings of an update of it.
+// Prints each line it is given on the command's standard error: the
+// warning of an update of the working copy, which every writer is given.
 NoteSink stderr_notes(const CommandContext& ctx);
 
 Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access);

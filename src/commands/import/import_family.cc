@@ -1,7 +1,6 @@
 #include "commands/import/import_family.h"
 
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "commands/framework/chosen_subcommand.h"
@@ -9,11 +8,11 @@
 #include "commands/framework/working_copy_access.h"
 #include "commands/import/import_options.h"
 #include "commands/import/importer_table.h"
+#include "commands/import/shared/import_targets.h"
 #include "commands/import/write_imported_layers.h"
 #include "grammar/command_def.h"
 #include "grammar/reader_errors.h"
 #include "output/terminal_text.h"
-#include "workcopy/import_targets.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/working_copy.h"
 
@@ -66,11 +65,9 @@ Result<int> run_import_command(const CommandContext& ctx, const std::any& args) 
   const std::filesystem::path input = ctx.cwd / command.input;
   WICK_ASSIGN(std::vector<ImportedLayer> layers,
               one_line(importer.read(ImportRequest{input, options, command.args, ctx.cwd})));
-  std::error_code ec;
-  const bool directory = std::filesystem::is_directory(input, ec);
   return write_imported_layers(ctx, opened.wc, layers,
                                import_source_of(std::string(importer.name), input, import_hosts_of(options)),
-                               directory ? importer.directory_reads : nullptr);
+                               importer.directory_reads);
 }
 
 }  // namespace wick

@@ -10,14 +10,17 @@
 #include "api/testing/run_wickctl.h"
 #include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
+#include "commands/testing/import_scene.h"
 #include "commands/testing/journey_testdata.h"
 #include "core/sha256.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/import_record.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/save_guard.h"
 #include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -64,7 +67,7 @@ ImportPlan three_layers_plan() {
 
 Result<KeptSaves> write_three_layers(const fs::path& root, const ImportPlan& plan, const UpdateStepHook& hook = {}) {
   return write_import_plan(root, import_targets_of(three_layers(), kWebSource), plan, "import of 3 file(s)",
-                           SaveGuard::replaced_by_request(), hook);
+                           SaveGuard::replaced_by_request(), testing::no_warning_expected(), real_file_system(), hook);
 }
 
 // The record of imports goes with the files, written and removed: a kill at
@@ -74,7 +77,8 @@ TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
   std::map<std::string, std::string> old_state, new_state;
   {
     TempDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
+    ASSERT_TRUE(
+        check_out_revision(dir.path(), 1, kImportBase, testing::no_warning_expected(), real_file_system()).ok());
     write_test_file(dir.path() / "layers/imported/gone.toml", "g1\n");
     old_state = import_snapshot(dir.path());
     const UpdateStepHook record = [&](std::string_view step) {
@@ -93,17 +97,17 @@ TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
   ASSERT_NE(journal, steps.end());
   for (auto step = steps.begin(); step != steps.end(); ++step) {
     TempDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
+    ASSERT_TRUE(
+        check_out_revision(dir.path(), 1, kImportBase, testing::no_warning_expected(), real_file_system()).ok());
     write_test_file(dir.path() / "layers/imported/gone.toml", "g1\n");
     const UpdateStepHook stop = [&](std::string_view at) { return at == *step ? StepAction::Stop : StepAction::Go; };
     ASSERT_FALSE(write_three_layers(dir.path(), three_layers_plan(), stop).ok()) << *step;
-    auto note = settle_working_copy(dir.path());
-    ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
+    auto settled = settle_working_copy(dir.path(), real_file_system());
+    ASSERT_TRUE(settled.ok()) << *step << ": " << settled.error().to_string();
     const bool journaled = step > journal;
     EXPECT_EQ(import_snapshot(dir.path()), journaled ? new_state : old_state) << *step;
     if (journaled && *step != "clean") {
-      EXPECT_EQ(*note, "note: completed an interrupted import of 3 file(s), removing 1 in " + dir.path().string())
-          << *step;
+      EXPECT_EQ(*settled, (SettledUpdates{{{"import of 3 file(s), removing 1", {}}}, {}})) << *step;
     }
   }
 }
@@ -112,24 +116,14 @@ TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
 // go with the next import of those layers.
 TEST(ImportJournal, LeftoversOfEarlierImportsGo) {
   TempDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase).ok());
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kImportBase, testing::no_warning_expected(), real_file_system()).ok());
   write_test_file(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp", "a half written\n");
   ASSERT_TRUE(write_three_layers(dir.path(), {}).ok());
   EXPECT_FALSE(fs::exists(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp"));
   EXPECT_FALSE(needs_settling(dir.path()));
 }
 
-class ImportCommands : public ::testing::Test {
- protected:
-  WickctlRunner wickctl;
-  fs::path wc = wickctl.dir() / "wc";
-
-  ImportCommands() {
-    fs::create_directories(wc / ".glimmerwick");
-    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
-    wickctl.set_working_directory(wc);
-  }
-};
+class ImportCommands : public ::testing::Test, protected ImportScene {};
 
 void write_input(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

@@ -8,7 +8,10 @@
 #include "commands/import/write_imported_layers.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "output/terminal_text.h"
+#include "workcopy/file_system.h"
 #include "workcopy/save_guard.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -77,7 +80,7 @@ TEST(WriteImportPlan, OneUpdateBelowTheRoot) {
     if (std::string(c.name).find("failing") != std::string::npos) std::filesystem::create_directories(root / "taken/x");
     const Result<KeptSaves> written =
         write_import_plan(root, import_targets_of(c.layers, {"telegraf", "/hosts/web-01"}), {}, "import",
-                          SaveGuard::replaced_by_request());
+                          SaveGuard::replaced_by_request(), testing::no_warning_expected(), real_file_system());
     std::string got;
     if (!written) {
       got = written.error().to_string();
@@ -143,6 +146,23 @@ TEST(CheckImportLimits, ALayerTheReaderWouldRefuseIsRefused) {
             << c.name;
       }
     }
+  }
+}
+
+// The refusal names the input on its one line, whatever the input's name
+// holds; the error line escapes the rest of it.
+TEST(CheckImportLimits, TheRefusalShowsTheInputOnItsLine) {
+  for (const HostileValue& v : hostile_values()) {
+    const std::vector<ImportedLayer> layers = {{.source = "in" + v.raw + ".conf",
+                                                .path = "layers/a.toml",
+                                                .content = "# " + std::string(1048576 - 2, 'x') + "\n"}};
+    const Status status = check_import_limits(layers);
+    ASSERT_FALSE(status) << v.name;
+    EXPECT_EQ(terminal_text(status.error().to_string(), LineFeeds::Keep),
+              "refusing to import in" + v.shown +
+                  ".conf: layers/a.toml would be beyond a spec file limit: file is 1048577 bytes, the limit is "
+                  "1048576")
+        << v.name;
   }
 }
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/import/shared/import_targets.h"
 #include "core/error.h"
 #include "importers/import_types.h"
-#include "workcopy/import_targets.h"
 
 namespace wick {
 

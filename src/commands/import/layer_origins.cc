@@ -4,8 +4,8 @@
 #include <optional>
 #include <system_error>
 
+#include "commands/import/shared/import_targets.h"
 #include "core/text.h"
-#include "workcopy/import_targets.h"
 
 namespace wick {
 namespace {

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/import/shared/import_targets.h"
 #include "core/testing/temp_dir.h"
 #include "importers/beats/beats_import.h"
 #include "importers/hiera/hiera_import.h"
 #include "importers/logstash/pipeline_import.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/vector/vector_import.h"
-#include "workcopy/import_targets.h"
 
 namespace wick {
 namespace {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "commands/testing/import_scene.h"
 #include "core/sha256.h"
 #include "core/testing/sanitizer_build.h"
 #include "core/testing/temp_dir.h"
@@ -43,17 +44,8 @@ bool any_stage(const fs::path& marker) {
   return false;
 }
 
-class ReimportKilled : public ::testing::Test {
+class ReimportKilled : public ::testing::Test, protected ImportScene {
  protected:
-  WickctlRunner wickctl;
-  fs::path wc = wickctl.dir() / "wc";
-
-  ReimportKilled() {
-    fs::create_directories(wc / ".glimmerwick");
-    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
-    wickctl.set_working_directory(wc);
-  }
-
   // One layer per input; `round` tells the inputs of each round apart. The
   // first `count` inputs are there, the others not.
   void write_inputs(int round, int count = kLayers) {

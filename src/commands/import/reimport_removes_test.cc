@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "commands/testing/import_scene.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/import_record.h"
@@ -203,17 +204,8 @@ const std::vector<Case>& cases() {
   return all;
 }
 
-// A working copy `wc` beside the inputs, the commands run in `wc`.
-struct Scene {
-  WickctlRunner wickctl;
-  fs::path wc = wickctl.dir() / "wc";
-
-  Scene() {
-    fs::create_directories(wc / ".glimmerwick");
-    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
-    wickctl.set_working_directory(wc);
-  }
-
+// The working copy beside the inputs, and the steps of a case.
+struct Scene : ImportScene {
   void write_input(const std::string& path, const std::string& text) {
     // A directory that took a file's name gives it back.
     if (fs::is_directory(wickctl.dir() / path)) fs::remove_all(wickctl.dir() / path);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "commands/testing/import_scene.h"
 #include "commands/testing/journey_testdata.h"
 #include "core/testing/temp_dir.h"
 
@@ -19,17 +20,8 @@ namespace fs = std::filesystem;
 
 // A working copy `wc` beside the hosts' inputs (`web-01/`, `web-02/`), the
 // commands run in `wc`: inputs are named as `../web-01/telegraf.conf`.
-class Reimport : public ::testing::Test {
+class Reimport : public ::testing::Test, protected ImportScene {
  protected:
-  WickctlRunner wickctl;
-  fs::path wc = wickctl.dir() / "wc";
-
-  Reimport() {
-    fs::create_directories(wc / ".glimmerwick");
-    write_test_file(wc / ".glimmerwick/base.json", "{\"revision\": 1}\n");
-    wickctl.set_working_directory(wc);
-  }
-
   void input(const std::string& path, const std::string& text) {
     fs::create_directories((wickctl.dir() / path).parent_path());
     write_test_file(wickctl.dir() / path, text);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/import/import_render.h"
 #include "commands/import/layer_origins.h"
@@ -13,7 +14,9 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "output/print.h"
+#include "output/terminal_text.h"
 #include "spec/toml_reader.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/working_copy.h"
 
@@ -76,7 +79,7 @@ Status check_import_limits(const std::vector<ImportedLayer>& layers) {
         if (read) return {};
         const auto* refusal = read.error().cause<SpecTomlError>();
         if (refusal == nullptr || !refusal->over_limit()) return {};
-        return Error("refusing to import " + layer.source + ": " + path +
+        return Error("refusing to import " + single_line(layer.source) + ": " + path +
                      " would be beyond a spec file limit: " + refusal->message());
       });
 }
@@ -96,7 +99,7 @@ std::string further_file_advice(const ImportSource& source) {
   if (host.empty()) host = "other";
   return "routes and secrets are named after the input file, not after --prefix: import a copy of it under a "
          "name of its own, such as " +
-         host + "-" + input.filename().string();
+         single_line(host + "-" + input.filename().string());
 }
 
 }  // namespace
@@ -128,11 +131,14 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
                                   DirectoryReads directory_reads) {
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
-  const ImportRun run{source, import_targets_of(layers, source), false, directory_reads};
+  std::error_code ec;
+  const bool directory = std::filesystem::is_directory(source.input, ec);
+  const ImportRun run{source, import_targets_of(layers, source), false, directory ? directory_reads : nullptr,
+                      directory ? nullptr : directory_reads};
   WICK_ASSIGN(const ImportWritten written,
               plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)",
-                                    ctx.cwd, {}, stderr_notes(ctx)));
-  for (const KeptSave& kept : written.kept) print_stderr_line(ctx, kept_save_warning(kept));
+                                    ctx.cwd, stderr_notes(ctx), real_file_system()));
+  warn_of_kept_saves(ctx, written.kept);
   for (const OrphanedFile& orphan : written.plan.orphaned) print_stderr_line(ctx, orphaned_file_warning(orphan));
   WICK_TRY(render_imported_layers(ctx, layers, written.plan.replaced, written.plan.removed));
   return 0;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/import/shared/import_targets.h"
 #include "core/error.h"
 #include "importers/import_types.h"
-#include "workcopy/import_targets.h"
 
 namespace wick {
 
@@ -38,6 +38,8 @@ std::string orphaned_file_warning(const OrphanedFile& orphan);
 
 // The checks above, then the plan and the write (import_update.h), then the
 // report. Exit status 0. The caller holds the working copy's exclusive lock.
+// `directory_reads` says where the importer's import of a directory looks,
+// for the input directory or for the directory of an input file.
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers, const ImportSource& source,
                                   DirectoryReads directory_reads = nullptr);

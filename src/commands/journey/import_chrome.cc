@@ -7,15 +7,17 @@
 
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/selector_option.h"
 #include "commands/framework/working_copy_access.h"
+#include "commands/import/shared/import_targets.h"
 #include "commands/import/shared/import_update.h"
 #include "core/json.h"
 #include "core/selector.h"
 #include "journey/chrome_import.h"
 #include "output/print.h"
 #include "output/terminal_text.h"
-#include "workcopy/import_targets.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/replaced_file.h"
@@ -81,9 +83,9 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   // comes under another file name.
   const ImportRun run{
       import_source_of("chrome", recording), {{import.path, import.file, {canonical_input_path(recording)}, ""}}, true};
-  WICK_ASSIGN(const ImportWritten imported,
-              plan_and_write_import(root, run, "journey import of " + import.path, ctx.cwd, {}, stderr_notes(ctx)));
-  for (const KeptSave& save : imported.kept) print_stderr_line(ctx, kept_save_warning(save));
+  WICK_ASSIGN(const ImportWritten imported, plan_and_write_import(root, run, "journey import of " + import.path,
+                                                                  ctx.cwd, stderr_notes(ctx), real_file_system()));
+  warn_of_kept_saves(ctx, imported.kept);
   return imported.plan.replaced.contains(import.path);
 }
 

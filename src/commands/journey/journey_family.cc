@@ -9,6 +9,7 @@
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/journey/evidence.h"
 #include "commands/journey/explore.h"
 #include "commands/journey/import_chrome.h"
@@ -138,8 +139,8 @@ bool passed(const Json& item) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const JourneyList& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(path_with_query("/api/v1/journeys", {{"status", c.status}})));
-  WICK_TRY(render_journeys(ctx, reply));
+  WICK_TRY(
+      fetch_and_print_listing(ctx, path_with_query("/api/v1/journeys", {{"status", c.status}}), journey_columns()));
   return 0;
 }
 
@@ -161,10 +162,12 @@ Result<int> run_one(const CommandContext& ctx, const JourneyRun& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const JourneyRuns& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(journey_path(c.name) + "/runs"));
-  if (!c.all && (reply.is_object() || reply.is_null()))
-    reply["items"] = retain_not_passed(member_or_null(reply, "items"));
-  WICK_TRY(render_journey_runs(ctx, reply));
+  const std::string path = journey_path(c.name) + "/runs";
+  if (c.all) {
+    WICK_TRY(fetch_and_print_listing(ctx, path, journey_run_columns()));
+  } else {
+    WICK_TRY(fetch_and_print_listing(ctx, path, journey_run_columns(), retain_not_passed));
+  }
   return 0;
 }
 
@@ -280,14 +283,7 @@ bool all_results_passed(const Json* items) {
   return true;
 }
 
-Json retain_not_passed(const Json& items) {
-  Json kept = Json::array();
-  if (!items.is_array()) return kept;
-  for (const Json& item : items) {
-    if (!passed(item)) kept.push_back(item);
-  }
-  return kept;
-}
+bool retain_not_passed(const Json& run) { return !passed(run); }
 
 int journey_exit_code(const Json& reply) {
   const std::string* result = text_member(reply, "result");

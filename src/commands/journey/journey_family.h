@@ -127,8 +127,9 @@ Result<int> run_journey_command(const CommandContext& ctx, const std::any& args)
 // "passed"; an empty array passes, an absent one does not.
 bool all_results_passed(const Json* items);
 
-// The elements whose `result` is not the text "passed", in order.
-Json retain_not_passed(const Json& items);
+// Whether `journey runs` without --all shows a run: its `result` is not the
+// text "passed".
+bool retain_not_passed(const Json& run);
 
 // 0 when a try or exploration reply's `result` is exactly the text
 // "passed", else 3.

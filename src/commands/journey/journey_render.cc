@@ -53,7 +53,7 @@ void append_section(std::string_view heading, std::string_view body, std::string
 
 }  // namespace
 
-Status render_journeys(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> journey_columns() {
   static constexpr Column kColumns[] = {{"NAME", "name"},
                                         {"OWNER", "owner"},
                                         {"INTERVAL", "interval"},
@@ -63,7 +63,7 @@ Status render_journeys(const CommandContext& ctx, const Json& reply) {
                                         {"ERROR", "/runners/error"},
                                         {"STALE", "/runners/stale"},
                                         {"LAST RUN", "last_run_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_journey_run_results(const CommandContext& ctx, const Json& reply) {
@@ -75,11 +75,11 @@ Status render_journey_run_results(const CommandContext& ctx, const Json& reply) 
   return render_items(ctx, reply, kColumns);
 }
 
-Status render_journey_runs(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> journey_run_columns() {
   static constexpr Column kColumns[] = {{"RUN", "id"},         {"RUNNER", "runner"},
                                         {"RESULT", "result"},  {"STARTED", "started_at"},
                                         {"MS", "duration_ms"}, {"MESSAGE", "message"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 std::span<const Column> explore_session_columns() {

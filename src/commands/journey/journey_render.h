@@ -16,9 +16,9 @@
 
 namespace wick {
 
-Status render_journeys(const CommandContext& ctx, const Json& reply);             // journey list
+std::span<const Column> journey_columns();                                        // journey list columns
 Status render_journey_run_results(const CommandContext& ctx, const Json& reply);  // journey run
-Status render_journey_runs(const CommandContext& ctx, const Json& reply);         // journey runs
+std::span<const Column> journey_run_columns();                                    // journey runs columns
 std::span<const Column> explore_session_columns();                                // journey explore list columns
 std::span<const Column> explore_runner_columns();                                 // journey explore runners columns
 

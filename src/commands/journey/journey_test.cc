@@ -220,6 +220,23 @@ TEST(JourneyCommand, ListShowRunRuns) {
        .requests = {"GET /api/v1/journeys/login/runs?limit=1000"},
        .out = "RUN  RUNNER  RESULT  STARTED  MS  MESSAGE\nr2   -       failed  -        -   -\n"
               "r3   -       -       -        -   -\n"},
+      {.name = "runs leaves out what passed on every page, the columns as wide as any page's",
+       .args = {"runs", "login"},
+       .replies = {{200, R"({"items": [{"id": "r1", "result": "passed"}, {"id": "r2"}], "next_cursor": "p2"})"},
+                   {200, R"({"items": [{"id": "r3", "result": "passed"}, {"id": "r4-long", "result": "failed"}]})"}},
+       .requests = {"GET /api/v1/journeys/login/runs?limit=1000",
+                    "GET /api/v1/journeys/login/runs?limit=1000&cursor=p2"},
+       .out = "RUN      RUNNER  RESULT  STARTED  MS  MESSAGE\nr2       -       -       -        -   -\n"
+              "r4-long  -       failed  -        -   -\n"},
+      {.name = "runs in JSON mode prints the items kept of every page",
+       .args = {"runs", "login"},
+       .replies = {{200, R"({"items": [{"id": "r1", "result": "passed"}, {"id": "r2"}], "next_cursor": "p2"})"},
+                   {200, R"({"items": [{"id": "r3", "result": "passed"}], "total": 3})"}},
+       .requests = {"GET /api/v1/journeys/login/runs?limit=1000",
+                    "GET /api/v1/journeys/login/runs?limit=1000&cursor=p2"},
+       .out =
+           "{\n  \"items\": [\n    {\n      \"id\": \"r2\"\n    }\n  ],\n  \"next_cursor\": null,\n  \"total\": 3\n}\n",
+       .json = true},
       {.name = "runs in JSON mode prints the filtered items",
        .args = {"runs", "login"},
        .replies = {{200, R"({"items": [{"id": "r1", "result": "passed"}]})"}},
@@ -353,13 +370,16 @@ TEST(AllResultsPassed, Rules) {
   EXPECT_FALSE(all_results_passed(&mixed));
   const Json all = Json::parse(R"([{"result": "passed"}, {"result": "passed", "x": 1}])");
   EXPECT_TRUE(all_results_passed(&all));
-  EXPECT_EQ(retain_not_passed(Json::parse(R"([{"result": "passed"}, {"result": 1}, 2])")),
-            Json::parse(R"([{"result": 1}, 2])"));
+  Json kept = Json::array();
+  for (const Json& run : Json::parse(R"([{"result": "passed"}, {"result": 1}, 2, {"result": "Passed"}])")) {
+    if (retain_not_passed(run)) kept.push_back(run);
+  }
+  EXPECT_EQ(kept, Json::parse(R"([{"result": 1}, 2, {"result": "Passed"}])"));
 }
 
 std::vector<GoldenCase> journey_render_cases() {
   return {
-      {"journey list: runner counts through pointers", render_journeys,
+      {"journey list: runner counts through pointers", items_renderer(journey_columns()),
        R"({"items": [{"name": "login", "owner": "web", "interval": "5m",
                       "runners": {"total": 3, "passed": 2, "failed": 1, "error": 0, "stale": 0},
                       "last_run_at": "2024-05-01T12:34:56.5+02:00"}]})",
@@ -370,7 +390,7 @@ std::vector<GoldenCase> journey_render_cases() {
                       "run_id": "jr-1", "message": ""}]})",
        "RUNNER  RESULT  MS   RUN   MESSAGE\n"
        "r-eu    passed  812  jr-1  -\n"},
-      {"journey runs", render_journey_runs,
+      {"journey runs", items_renderer(journey_run_columns()),
        R"({"items": [{"id": "jr-1", "runner": "r-eu", "result": "failed",
                       "started_at": "2024-05-01T12:34:56.1Z", "duration_ms": 30000,
                       "message": "timeout"}]})",

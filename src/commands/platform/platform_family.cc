@@ -2,11 +2,12 @@
 
 #include "api/api_client.h"
 #include "api/path_with_query.h"
-#include "commands/audit/shared/render_audit_events.h"
+#include "commands/audit/shared/audit_event_columns.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
 #include "commands/framework/command_file.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "commands/platform/long_operation.h"
@@ -29,8 +30,7 @@ constexpr std::string_view kTenants = "/api/v1/platform/tenants";
 std::string tenant_path(const std::string& id) { return std::string(kTenants) + "/" + encode_path_segment(id); }
 
 Result<int> run_one(const CommandContext& ctx, const PlatformTenantList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(kTenants));
-  WICK_TRY(render_tenants(ctx, reply));
+  WICK_TRY(fetch_and_print_listing(ctx, kTenants, tenant_columns()));
   return 0;
 }
 
@@ -92,8 +92,7 @@ Result<int> run_one(const CommandContext& ctx, const PlatformAudit& c) {
   }
   const std::string path =
       path_with_query("/api/v1/platform/audit/events", {{"tenant_id", tenant_id}, {"action", c.action}});
-  WICK_ASSIGN(Json events, ApiClient(ctx.client).list_all(path));
-  WICK_TRY(render_audit_events(ctx, events));
+  WICK_TRY(fetch_and_print_listing(ctx, path, audit_event_columns()));
   return 0;
 }
 

@@ -12,10 +12,10 @@
 
 namespace wick {
 
-Status render_tenants(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> tenant_columns() {
   static constexpr Column kColumns[] = {
       {"SLUG", "slug"}, {"NAME", "display_name"}, {"STATE", "state"}, {"ID", "id"}, {"CREATED", "created_at"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_object_fields(const CommandContext& ctx, const Json& reply) {

@@ -4,6 +4,7 @@
 #include "commands/platform/platform_render.h"
 #include "commands/testing/fake_server_context.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::vector<GoldenCase> platform_render_cases() {
   return {
-      {"tenants", render_tenants,
+      {"tenants", items_renderer(tenant_columns()),
        R"({"items": [{"slug": "acme", "display_name": "Acme", "state": "active", "id": "tn1",
                       "created_at": "2024-01-02T03:04:05.6Z"}]})",
        "SLUG  NAME  STATE   ID   CREATED\n"

@@ -7,6 +7,7 @@
 #include "api/path_with_query.h"
 #include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/spec/shared/finished_change_set.h"
 #include "commands/spec/shared/revision_download.h"
@@ -16,6 +17,7 @@
 #include "grammar/command_def.h"
 #include "output/detail_block.h"
 #include "output/print.h"
+#include "workcopy/file_system.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/rebase_working_copy.h"
@@ -54,9 +56,9 @@ Result<int> run_rebase(const CommandContext& ctx) {
   warn_sparse_skipped(ctx, latest, sparse_skipped);
   const std::int64_t from = wc.base.revision;
   wc.base.revision = latest;
-  WICK_ASSIGN(const RebasedWorkingCopy rebased,
-              rebase_working_copy(wc.root, base, working, std::move(revision), wc.base, {}, stderr_notes(ctx)));
-  for (const KeptSave& kept : rebased.kept) print_stderr_line(ctx, kept_save_warning(kept));
+  WICK_ASSIGN(const RebasedWorkingCopy rebased, rebase_working_copy(wc.root, base, working, std::move(revision),
+                                                                    wc.base, stderr_notes(ctx), real_file_system()));
+  warn_of_kept_saves(ctx, rebased.kept);
   const RebaseOutcome& outcome = rebased.outcome;
   std::vector<std::string> changed;
   for (const auto& [path, content] : outcome.changes) changed.push_back(path);

@@ -12,7 +12,9 @@
 #include "commands/testing/family_line.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/testing/archive_builder.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -99,7 +101,9 @@ TEST(RebaseCommand, RequestsAndWhatStays) {
   };
   for (const RebaseCase& c : cases) {
     TempDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 3, {{"layers/a.toml", "old\n"}}, c.change_set).ok());
+    ASSERT_TRUE(check_out_revision(dir.path(), 3, {{"layers/a.toml", "old\n"}}, testing::no_warning_expected(),
+                                   real_file_system(), c.change_set)
+                    .ok());
     FamilyCase run = c.run;
     run.cwd = dir.path().string();
     check_family_case("rebase", run);

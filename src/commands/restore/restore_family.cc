@@ -8,6 +8,7 @@
 #include "api/path_with_query.h"
 #include "checks/spec_file.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/restore/restored_files.h"
 #include "core/json.h"
@@ -17,6 +18,7 @@
 #include "grammar/reader_errors.h"
 #include "output/print.h"
 #include "workcopy/expected_content.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
@@ -94,9 +96,9 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
     if (!content) absent.insert(path);
     files.insert_or_assign(path, std::move(content));
   }
-  WICK_ASSIGN(const KeptSaves kept,
-              write_restored_files(wc.root, args.revision, std::move(files), std::move(looked), {}, stderr_notes(ctx)));
-  for (const KeptSave& save : kept) print_stderr_line(ctx, kept_save_warning(save));
+  WICK_ASSIGN(const KeptSaves kept, write_restored_files(wc.root, args.revision, std::move(files), std::move(looked),
+                                                         stderr_notes(ctx), real_file_system()));
+  warn_of_kept_saves(ctx, kept);
   Json items = Json::array();
   for (const std::string& path : paths) {
     const bool removed = absent.contains(path);

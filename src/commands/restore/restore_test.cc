@@ -12,6 +12,8 @@
 #include "commands/testing/family_line.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -56,7 +58,9 @@ TEST(RestoreCommand, WhatIsAskedAndWhatIsWritten) {
   };
   for (const RestoreCase& c : cases) {
     TempDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 3, {{"layers/a.toml", "a\n"}, {"layers/b.toml", "b\n"}}).ok());
+    ASSERT_TRUE(check_out_revision(dir.path(), 3, {{"layers/a.toml", "a\n"}, {"layers/b.toml", "b\n"}},
+                                   testing::no_warning_expected(), real_file_system())
+                    .ok());
     FamilyCase run = c.run;
     run.cwd = (dir.path() / c.subdir).string();
     check_family_case("restore", run);
@@ -69,7 +73,9 @@ TEST(RestoreCommand, WhatIsAskedAndWhatIsWritten) {
 TEST(RestoreCommand, ALinkInThePathIsRefusedBeforeAnyRequest) {
   TempDir dir;
   TempDir elsewhere;
-  ASSERT_TRUE(check_out_revision(dir.path(), 3, {{"layers/a.toml", "a\n"}}).ok());
+  ASSERT_TRUE(
+      check_out_revision(dir.path(), 3, {{"layers/a.toml", "a\n"}}, testing::no_warning_expected(), real_file_system())
+          .ok());
   std::filesystem::create_directories(elsewhere.path() / "x");
   std::filesystem::create_directory_symlink(elsewhere.path() / "x", dir.path() / "routes");
   check_family_case("restore", {.name = "a linked directory",

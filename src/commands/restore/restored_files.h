@@ -22,7 +22,7 @@ namespace wick {
 // the restore with nothing written, or, saved after the update was
 // committed, is kept beside as "{file}.saved-during-restore".
 Result<KeptSaves> write_restored_files(const std::filesystem::path& root, std::int64_t revision, Overlay files,
-                                       LookedTargets looked, const UpdateStepHook& hook = {}, const NoteSink& warn = {},
-                                       FileSystem& fs = real_file_system());
+                                       LookedTargets looked, const NoteSink& warn, FileSystem& fs,
+                                       const UpdateStepHook& hook = {});
 
 }  // namespace wick

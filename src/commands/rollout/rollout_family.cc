@@ -10,6 +10,7 @@
 #include "api/resource_paths.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/wait_operation.h"
 #include "commands/framework/written_reply.h"
 #include "commands/rollout/rollout_render.h"
@@ -54,8 +55,8 @@ bool rollout_is_final(const Json& rollout) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const RolloutList& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(path_with_query(kRollouts, {{"state", c.state}})));
-  WICK_TRY(render_rollouts(ctx, reply));
+  WICK_TRY(fetch_and_print_listing(ctx, path_with_query(kRollouts, {{"state", c.state}}), rollout_row_headers(),
+                                   rollout_row));
   return 0;
 }
 

@@ -96,18 +96,17 @@ std::string change_sets_text(const Json& change_sets) {
 
 }  // namespace
 
-Status render_rollouts(const CommandContext& ctx, const Json& reply) {
-  static const std::vector<std::string> kHeaders{"ROLLOUT", "AGENT KIND", "STATE", "REVISIONS", "STAGE", "CREATED"};
-  return render_reply(ctx, reply, [&] {
-    return format_table(kHeaders, rows_of(member_or_null(reply, "items"), [](const Json& rollout) {
-                          return TableRow{"RO-" + member_json_text(rollout, "number"),
-                                          field_text(rollout, "agent_kind"),
-                                          field_text(rollout, "state"),
-                                          revisions_text(rollout),
-                                          current_stage_text(rollout),
-                                          time_text(rollout, "created_at")};
-                        }));
-  });
+std::vector<std::string> rollout_row_headers() {
+  return {"ROLLOUT", "AGENT KIND", "STATE", "REVISIONS", "STAGE", "CREATED"};
+}
+
+std::vector<std::string> rollout_row(const Json& rollout) {
+  return {"RO-" + member_json_text(rollout, "number"),
+          field_text(rollout, "agent_kind"),
+          field_text(rollout, "state"),
+          revisions_text(rollout),
+          current_stage_text(rollout),
+          time_text(rollout, "created_at")};
 }
 
 Status render_rollout(const CommandContext& ctx, const Json& reply) {

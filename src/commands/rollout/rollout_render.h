@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "commands/framework/command_context.h"
 #include "core/error.h"
@@ -12,8 +13,10 @@
 
 namespace wick {
 
-// `rollout list`: ROLLOUT AGENT KIND STATE REVISIONS STAGE CREATED.
-Status render_rollouts(const CommandContext& ctx, const Json& reply);
+// `rollout list`: the headers ROLLOUT AGENT KIND STATE REVISIONS STAGE
+// CREATED, and the row of one rollout.
+std::vector<std::string> rollout_row_headers();
+std::vector<std::string> rollout_row(const Json& rollout);
 // `rollout show`, and `rollout wait` once the rollout has ended.
 Status render_rollout(const CommandContext& ctx, const Json& reply);
 // `rollout start`: "started RO-{} ({kind}) r{} → r{}".

@@ -2,6 +2,7 @@
 
 #include "commands/rollout/rollout_render.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -112,7 +113,7 @@ const char* const kRollout =
 
 std::vector<GoldenCase> rollouts_cases() {
   return {
-      {"rollout list: the current stage only at a valid index", render_rollouts,
+      {"rollout list: the current stage only at a valid index", rows_renderer(rollout_row_headers(), rollout_row),
        R"({"items": [
             {"number": 7, "agent_kind": "telegraf", "state": "running", "from_revision": 41,
              "to_revision": 42, "current_stage": 1, "stages": [{"name": "canary"}, {"name": "all"}],
@@ -127,7 +128,8 @@ std::vector<GoldenCase> rollouts_cases() {
        "RO-5     -           -        rnull \u2192 rnull  -      -\n"
        "RO-4     -           -        rnull \u2192 rnull  -      -\n"
        "RO-null  -           -        rnull \u2192 rnull  -      -\n"},
-      {"rollout list without items", render_rollouts, "{}", "ROLLOUT  AGENT KIND  STATE  REVISIONS  STAGE  CREATED\n"},
+      {"rollout list without items", rows_renderer(rollout_row_headers(), rollout_row), "{}",
+       "ROLLOUT  AGENT KIND  STATE  REVISIONS  STAGE  CREATED\n"},
       {"rollout show", render_rollout, kRollout, format_rollout(Json::parse(kRollout))},
       {"rollout start", render_rollout_started,
        R"({"number": 8, "agent_kind": "vector", "from_revision": 42, "to_revision": 43})",

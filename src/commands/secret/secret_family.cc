@@ -78,8 +78,7 @@ Result<int> run_one(const CommandContext& ctx, const SecretDisable& c) {
 }
 
 Result<int> run_one(const CommandContext& ctx, const SecretDeliveries& c) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all(secret_path(c.name) + "/deliveries"));
-  WICK_TRY(render_secret_deliveries(ctx, reply));
+  WICK_TRY(fetch_and_print_listing(ctx, secret_path(c.name) + "/deliveries", secret_delivery_columns()));
   return 0;
 }
 

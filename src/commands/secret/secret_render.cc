@@ -46,10 +46,10 @@ Status render_secret_written(const CommandContext& ctx, const Json& reply, std::
                       [&] { return std::string(name) + ": version " + field_text(reply, "version") + " written\n"; });
 }
 
-Status render_secret_deliveries(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> secret_delivery_columns() {
   static constexpr Column kColumns[] = {{"TIME", "ts"},        {"VERSION", "version"}, {"HOST", "host"},
                                         {"AGENT", "agent_id"}, {"CHANNEL", "channel"}, {"ASSURANCE", "assurance"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

@@ -20,7 +20,7 @@ Status render_secret(const CommandContext& ctx, const Json& reply);
 // `secret set`: "{name}: version {} written", `name` as given on the
 // command line.
 Status render_secret_written(const CommandContext& ctx, const Json& reply, std::string_view name);
-// `secret deliveries`.
-Status render_secret_deliveries(const CommandContext& ctx, const Json& reply);
+// `secret deliveries`: the columns of its table.
+std::span<const Column> secret_delivery_columns();
 
 }  // namespace wick

@@ -56,7 +56,7 @@ std::vector<GoldenCase> secrets_cases() {
        "VERSION  STATE  BY  AT  COMMENT\n"},
       {"secret set names the secret of the command line", secret_written_db_password,
        R"({"name": "other", "version": 4})", "db-password: version 4 written\n"},
-      {"secret deliveries: ts in full", render_secret_deliveries,
+      {"secret deliveries: ts in full", items_renderer(secret_delivery_columns()),
        R"({"items": [{"ts": "2024-05-01T12:34:56.789Z", "version": 4, "host": "web-1",
                       "agent_id": "ag-1", "channel": "config", "assurance": "attested"}]})",
        "TIME                      VERSION  HOST   AGENT  CHANNEL  ASSURANCE\n"

@@ -18,7 +18,9 @@
 #include "api/testing/test_server.h"
 #include "commands/testing/revision_archive_reply.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/open_working_copy.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -144,7 +146,7 @@ class InterruptedCommandsTest : public ::testing::Test {
     if (status.status == 0 && status.out == "base r2\nno changes\n") {
       EXPECT_EQ(revision_of(files), "r2") << round;
       EXPECT_TRUE(status.err.empty() ||
-                  status.err == "note: completed an interrupted checkout of r2 in " + dir.string() + "\n")
+                  status.err == "note: completed an interrupted pull of r2 in " + dir.string() + "\n")
           << round << ": " << status.err;
     } else if (fresh) {
       EXPECT_EQ(status.status, 1) << round;
@@ -227,7 +229,8 @@ TEST_F(InterruptedCommandsTest, StatusSeesTheStateBeforeOrAfterAWriter) {
   const auto stop = [](std::string_view step) {
     return step == "write layers/f0150.toml" ? StepAction::Stop : StepAction::Go;
   };
-  ASSERT_FALSE(check_out_revision(wc, 2, r2, std::nullopt, stop).ok());
+  ASSERT_FALSE(
+      check_out_revision(wc, 2, r2, testing::no_warning_expected(), real_file_system(), std::nullopt, stop).ok());
   const RunResult waited = wickctl.run({"status"});
   EXPECT_EQ(waited.status, 1);
   EXPECT_EQ(waited.out, "");
@@ -237,7 +240,7 @@ TEST_F(InterruptedCommandsTest, StatusSeesTheStateBeforeOrAfterAWriter) {
   const RunResult after = wickctl.run({"status"});
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(after.out, "base r2\nno changes\n");
-  EXPECT_EQ(after.err, "note: completed an interrupted checkout of r2 in " + wc.string() + "\n");
+  EXPECT_EQ(after.err, "note: completed an interrupted pull of r2 in " + wc.string() + "\n");
   EXPECT_EQ(revision_of(spec_files(wc)), "r2");
   EXPECT_EQ(strays(wc), std::vector<std::string>{});
 }

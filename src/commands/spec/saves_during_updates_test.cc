@@ -19,17 +19,22 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/framework/kept_save_warning.h"
+#include "commands/framework/settled_note.h"
 #include "commands/import/shared/import_update.h"
 #include "commands/import/write_imported_layers.h"
 #include "commands/restore/restored_files.h"
+#include "commands/status/shared/kept_saves_to_show.h"
 #include "commands/testing/working_copy_scenario.h"
 #include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save_record.h"
 #include "workcopy/rebase_working_copy.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
@@ -84,14 +89,17 @@ ImportRun import_of(const SpecTree& files) {
   return {kImportSource, import_targets_of(layers, kImportSource)};
 }
 
-void check_out_before(const ScratchDir& dir) { ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore).ok()); }
+void check_out_before(const ScratchDir& dir) {
+  ASSERT_TRUE(
+      check_out_revision(dir.path(), 1, kBefore, testing::without_link_warning_allowed(), real_file_system()).ok());
+}
 
 const std::vector<Command>& updating_commands() {
   static const std::vector<Command> all = {
       {"pull", check_out_before,
        [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs,
           const NoteSink& warn) -> Result<KeptSaves> {
-         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook, warn, fs));
+         WICK_ASSIGN(CheckedOut checked_out, check_out_revision(dir.path(), 2, kAfter, warn, fs, std::nullopt, hook));
          return checked_out.kept;
        }},
       {"rebase", check_out_before,
@@ -100,19 +108,22 @@ const std::vector<Command>& updating_commands() {
          WICK_ASSIGN(SpecTree base, scan_spec_tree(base_tree_dir(dir.path())));
          WICK_ASSIGN(SpecTree working, scan_spec_tree(dir.path()));
          WICK_ASSIGN(RebasedWorkingCopy rebased,
-                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, hook, warn, fs));
+                     rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, warn, fs, hook));
          return rebased.kept;
        }},
       // An earlier import of the same source wrote the files before.
       {"import",
        [](const ScratchDir& dir) {
-         ASSERT_TRUE(check_out_revision(dir.path(), 1, {}).ok());
-         ASSERT_TRUE(plan_and_write_import(dir.path(), import_of(kBefore), "import", dir.path()).ok());
+         ASSERT_TRUE(
+             check_out_revision(dir.path(), 1, {}, testing::without_link_warning_allowed(), real_file_system()).ok());
+         ASSERT_TRUE(plan_and_write_import(dir.path(), import_of(kBefore), "import", dir.path(),
+                                           testing::without_link_warning_allowed(), real_file_system())
+                         .ok());
        },
        [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs,
           const NoteSink& warn) -> Result<KeptSaves> {
          WICK_ASSIGN(ImportWritten written,
-                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), hook, warn, fs));
+                     plan_and_write_import(dir.path(), import_of(kAfter), "import", dir.path(), warn, fs, hook));
          return written.kept;
        }},
       // The files as a revision has them, fetched after the command looked
@@ -126,7 +137,7 @@ const std::vector<Command>& updating_commands() {
          std::vector<std::string> paths;
          for (const auto& [path, content] : files) paths.push_back(path);
          WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths));
-         return write_restored_files(dir.path(), 2, files, std::move(looked), hook, warn, fs);
+         return write_restored_files(dir.path(), 2, files, std::move(looked), warn, fs, hook);
        }},
   };
   return all;
@@ -152,7 +163,7 @@ UpdateStepHook act_at_step(const std::string& step, StepAction action) {
 std::map<std::string, std::string> undisturbed(const Command& command) {
   ScratchDir dir;
   command.set_up(dir);
-  EXPECT_TRUE(command.run(dir, {}, real_file_system(), {}).ok()) << command.name;
+  EXPECT_TRUE(command.run(dir, {}, real_file_system(), testing::no_warning_expected()).ok()) << command.name;
   return files_below(dir);
 }
 
@@ -176,7 +187,7 @@ std::vector<std::string> steps_of(const Command& command, FileSystemKind kind = 
     steps.emplace_back(step);
     return StepAction::Go;
   };
-  EXPECT_TRUE(command.run(dir, record, played, {}).ok()) << command.name;
+  EXPECT_TRUE(command.run(dir, record, played, testing::without_link_warning_allowed()).ok()) << command.name;
   return steps;
 }
 
@@ -192,6 +203,13 @@ std::string without_link_note(std::string note, const PlayedKind& file_system, c
   note.erase(at, line.size());
   EXPECT_EQ(note.find(line), std::string::npos) << file_system.name << ": " << note;
   return note;
+}
+
+// What the command that settled `dir` says of it on standard error, if
+// anything.
+std::optional<std::string> note_of(const fs::path& dir, const SettledUpdates& settled) {
+  if (settled.empty()) return std::nullopt;
+  return settled_note(dir, settled);
 }
 
 enum class Outcome {
@@ -233,7 +251,8 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
         command.set_up(dir);
         std::map<std::string, std::string> expected = files_below(dir);
         bool saved = false;
-        const Result<KeptSaves> ran = command.run(dir, save_at(dir, row.step, row.saved, saved), played, {});
+        const Result<KeptSaves> ran =
+            command.run(dir, save_at(dir, row.step, row.saved, saved), played, testing::without_link_warning_allowed());
         ASSERT_TRUE(saved) << trace;
         const std::string kept_as = row.saved + ".saved-during-" + command.name;
         switch (row.outcome) {
@@ -411,7 +430,7 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
           save.at(at);
           return StepAction::Go;
         };
-        const Result<KeptSaves> ran = command.run(dir, hook, played, {});
+        const Result<KeptSaves> ran = command.run(dir, hook, played, testing::notes_of_any_file_system_allowed());
         save.close();
         const bool saved = save.saved();
         EXPECT_TRUE(saved) << trace;
@@ -483,7 +502,8 @@ TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
       save.at(at);
       return StepAction::Go;
     };
-    const Result<CheckedOut> pulled = check_out_revision(dir.path(), 2, kAfter, std::nullopt, hook);
+    const Result<CheckedOut> pulled = check_out_revision(dir.path(), 2, kAfter, testing::no_warning_expected(),
+                                                         real_file_system(), std::nullopt, hook);
     save.close();
     ASSERT_TRUE(pulled.ok()) << pulled.error().to_string();
     ASSERT_TRUE(save.saved());
@@ -507,7 +527,7 @@ TEST(SavesDuringUpdates, ASaveAfterAKillIsKeptWhateverWayCompletes) {
       for (const std::string& path : kHeldFiles) save_as(at.dir, path, Save::RenameOver, -1);
       return StepAction::Stop;
     };
-    ASSERT_FALSE(pull.run(at.dir, hook, at.killer, {}).ok()) << at.trace;
+    ASSERT_FALSE(pull.run(at.dir, hook, at.killer, testing::without_link_warning_allowed()).ok()) << at.trace;
     auto note = settle_working_copy(at.dir.path(), at.completer);
     EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
     std::map<std::string, std::string> found = files_below(at.dir);
@@ -532,10 +552,12 @@ TEST(SavesDuringUpdates, ASaveAfterAKillIsKeptWhateverWayCompletes) {
 TEST(SavesDuringUpdates, ATargetOfALongNameKeepsItsSave) {
   const std::string target = "layers/" + std::string(245, 'a') + ".toml";
   ScratchDir dir;
-  ASSERT_TRUE(check_out_revision(dir.path(), 1, {{target, "a1\n"}}).ok());
+  ASSERT_TRUE(
+      check_out_revision(dir.path(), 1, {{target, "a1\n"}}, testing::no_warning_expected(), real_file_system()).ok());
   bool saved = false;
-  const Result<CheckedOut> pulled = check_out_revision(dir.path(), 2, {{target, "a2\n"}}, std::nullopt,
-                                                       save_at(dir, "write " + target, target, saved));
+  const Result<CheckedOut> pulled =
+      check_out_revision(dir.path(), 2, {{target, "a2\n"}}, testing::no_warning_expected(), real_file_system(),
+                         std::nullopt, save_at(dir, "write " + target, target, saved));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(pulled.ok()) << pulled.error().to_string();
   const KeptSaves& kept = pulled->kept;
@@ -589,22 +611,23 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
           saved = true;
           return StepAction::Stop;
         };
-        ASSERT_FALSE(command.run(dir, hook, played, {}).ok()) << trace;
+        ASSERT_FALSE(command.run(dir, hook, played, testing::without_link_warning_allowed()).ok()) << trace;
         ASSERT_TRUE(saved) << trace;
-        auto note = settle_working_copy(dir.path(), played);
-        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
-        ASSERT_TRUE(note->has_value()) << trace;
+        auto settled = settle_working_copy(dir.path(), played);
+        ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+        std::optional<std::string> note = note_of(dir.path(), *settled);
+        if (note) *note = without_link_note(*note, file_system, dir.path(), command.name);
+        ASSERT_TRUE(note.has_value()) << trace;
         const std::string kept_as = row.saved + ".saved-during-" + command.name;
         std::map<std::string, std::string> expected = after;
         if (row.kept) {
           expected[kept_as] = kSaved;
-          EXPECT_TRUE((*note)->ends_with("\nwarning: " + row.saved + " changed while the " + command.name +
-                                         " ran: the changed file is kept as " + kept_as))
-              << trace << ": " << **note;
+          EXPECT_TRUE(note->ends_with("\nwarning: " + row.saved + " changed while the " + command.name +
+                                      " ran: the changed file is kept as " + kept_as))
+              << trace << ": " << *note;
         } else {
           if (!row.staged_copy) expected[row.saved] = kSaved;
-          EXPECT_EQ((*note)->find('\n'), std::string::npos) << trace << ": " << **note;
+          EXPECT_EQ(note->find('\n'), std::string::npos) << trace << ": " << *note;
         }
         EXPECT_EQ(files_below(dir), expected) << trace;
       }
@@ -628,18 +651,22 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
         if (at == "write layers/new.toml") return then;
         return save(at);
       };
-      const Result<KeptSaves> ran = command.run(dir, hook, real_file_system(), {});
+      const Result<KeptSaves> ran = command.run(dir, hook, real_file_system(), testing::no_warning_expected());
       ASSERT_TRUE(saved) << trace;
       ASSERT_FALSE(ran.ok()) << trace;
       const KeptSave kept{"layers/a.toml", "layers/a.toml.saved-during-" + command.name, command.name};
       const std::string warning = "\n" + kept_save_warning(kept);
-      if (then == StepAction::Fail) EXPECT_TRUE(ran.error().to_string().ends_with(warning)) << trace;
+      // Named with the failure as every command gives it (the dispatcher's).
+      if (then == StepAction::Fail) {
+        EXPECT_TRUE(with_kept_saves_named(ran.error()).to_string().ends_with(warning)) << trace;
+      }
       EXPECT_EQ(dir.read(kept.kept_as), kSaved) << trace;
 
-      auto note = settle_working_copy(dir.path());
-      ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-      ASSERT_TRUE(note->has_value()) << trace;
-      EXPECT_TRUE((*note)->ends_with(warning)) << trace << ": " << **note;
+      auto settled = settle_working_copy(dir.path(), real_file_system());
+      ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+      std::optional<std::string> note = note_of(dir.path(), *settled);
+      ASSERT_TRUE(note.has_value()) << trace;
+      EXPECT_TRUE(note->ends_with(warning)) << trace << ": " << *note;
       auto listed = recorded_kept_saves(dir.path());
       ASSERT_TRUE(listed.ok()) << trace;
       ASSERT_EQ(listed->size(), 1u) << trace;
@@ -703,12 +730,13 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         PlayedFileSystem played(file_system.kind, dir / "layers");
         command.set_up(dir);
         AppendsBeforeAKill appends(dir.path(), appended, *step);
-        const Result<KeptSaves> ran = command.run(dir, appends.hook(), played, {});
+        const Result<KeptSaves> ran = command.run(dir, appends.hook(), played, testing::without_link_warning_allowed());
         appends.close();
         ASSERT_FALSE(ran.ok()) << trace;
-        auto note = settle_working_copy(dir.path(), played);
-        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
+        auto settled = settle_working_copy(dir.path(), played);
+        ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+        std::optional<std::string> note = note_of(dir.path(), *settled);
+        if (note) *note = without_link_note(*note, file_system, dir.path(), command.name);
         std::map<std::string, std::string> expected = after;
         KeptSaves kept;
         for (const std::string& path : appended) {
@@ -723,12 +751,12 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         KeptSaves recorded;
         for (const RecordedKeptSave& entry : *listed) recorded.push_back(entry.save);
         EXPECT_EQ(recorded, kept) << trace;
-        EXPECT_EQ(note->has_value(), !kept.empty()) << trace;
-        if (kept.empty() || !note->has_value()) continue;
+        EXPECT_EQ(note.has_value(), !kept.empty()) << trace;
+        if (kept.empty() || !note.has_value()) continue;
         std::string warnings;
         for (const KeptSave& save : kept) warnings += "\n" + kept_save_warning(save);
-        EXPECT_TRUE((*note)->starts_with("note: completed an interrupted ")) << trace << ": " << **note;
-        EXPECT_TRUE((*note)->ends_with(warnings)) << trace << ": " << **note;
+        EXPECT_TRUE(note->starts_with("note: completed an interrupted ")) << trace << ": " << *note;
+        EXPECT_TRUE(note->ends_with(warnings)) << trace << ": " << *note;
       }
     }
   }
@@ -772,17 +800,17 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
           save.at(at);
           return at == killed_at ? StepAction::Stop : StepAction::Go;
         };
-        const Result<KeptSaves> ran = command.run(dir, hook, played, {});
+        const Result<KeptSaves> ran = command.run(dir, hook, played, testing::without_link_warning_allowed());
         save.close();
         ASSERT_TRUE(save.saved()) << trace;
         ASSERT_FALSE(ran.ok()) << trace;
         EXPECT_EQ(ran.error().to_string(), "stopped before " + killed_at) << trace;
-        auto note = settle_working_copy(dir.path(), played);
-        ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        if (*note) **note = without_link_note(**note, file_system, dir.path(), command.name);
+        auto settled = settle_working_copy(dir.path(), played);
+        ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+        std::optional<std::string> note = note_of(dir.path(), *settled);
+        if (note) *note = without_link_note(*note, file_system, dir.path(), command.name);
         const KeptSave kept{row.saved, row.saved + ".saved-during-" + command.name, command.name};
-        EXPECT_TRUE(note->value_or("").ends_with("\n" + kept_save_warning(kept)))
-            << trace << ": " << note->value_or("");
+        EXPECT_TRUE(note.value_or("").ends_with("\n" + kept_save_warning(kept))) << trace << ": " << note.value_or("");
         std::map<std::string, std::string> expected = after;
         expected[kept.kept_as] = row.holds;
         EXPECT_EQ(files_below(dir), expected) << trace;
@@ -837,14 +865,14 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         // The next command, the program still holding the files.
         auto note = settle_working_copy(dir.path(), played);
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
-        said += note->value_or("");
+        said += settled_note(dir.path(), *note);
         const bool switched = step->empty() || step - steps.begin() > journal_at;
         const bool left = file_system.kind == FileSystemKind::Fuse && switched;
         EXPECT_EQ(times_in(said, left_note), left ? 1u : 0u) << trace << ": " << said;
         // And the one after it, which has nothing to complete.
         auto next = settle_working_copy(dir.path(), played);
         ASSERT_TRUE(next.ok()) << trace << ": " << next.error().to_string();
-        EXPECT_EQ(*next, std::nullopt) << trace;
+        EXPECT_TRUE(next->empty()) << trace;
         for (int fd : held) ::close(fd);
         ASSERT_TRUE(settle_working_copy(dir.path(), played).ok()) << trace;
         EXPECT_FALSE(needs_settling(dir.path(), played)) << trace;
@@ -866,7 +894,7 @@ TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
   const std::map<std::string, std::string> after = undisturbed(pull);
   for_each_kill_and_completion([&](const KillAndCompletion& at) {
     AppendsBeforeAKill appends(at.dir.path(), kHeldFiles, at.step);
-    ASSERT_FALSE(pull.run(at.dir, appends.hook(), at.killer, {}).ok()) << at.trace;
+    ASSERT_FALSE(pull.run(at.dir, appends.hook(), at.killer, testing::without_link_warning_allowed()).ok()) << at.trace;
     appends.close();
     auto note = settle_working_copy(at.dir.path(), at.completer);
     EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
@@ -925,7 +953,8 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
           PlayedFileSystem played(file_system.kind, dir / "layers");
           command.set_up(dir);
           AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
-          ASSERT_FALSE(command.run(dir, appends.hook(), played, {}).ok()) << command.name << " " << *step;
+          ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
+              << command.name << " " << *step;
           appends.close();
           fs::path stage;
           for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
@@ -957,15 +986,16 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
 class KeptAfterAKill : public WorkingCopyScenarioTest {};
 
 TEST_F(KeptAfterAKill, TheNextCommandNamesItAndStatusListsIt) {
-  ASSERT_TRUE(check_out_revision(wc, 1, kBefore).ok());
+  ASSERT_TRUE(check_out_revision(wc, 1, kBefore, testing::no_warning_expected(), real_file_system()).ok());
   const UpdateStepHook hook = [&](std::string_view at) {
     if (at == "write layers/a.toml") write("layers/a.toml", kSaved);
     return at == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
   };
-  ASSERT_FALSE(check_out_revision(wc, 2, kAfter, std::nullopt, hook).ok());
+  ASSERT_FALSE(
+      check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, hook).ok());
   const RunResult status = wickctl.run({"status"});
   EXPECT_EQ(status.status, 0) << status.err;
-  EXPECT_EQ(status.err, "note: completed an interrupted checkout of r2 in " + wc.string() +
+  EXPECT_EQ(status.err, "note: completed an interrupted pull of r2 in " + wc.string() +
                             "\nwarning: layers/a.toml changed while the pull ran: the changed file is kept as "
                             "layers/a.toml.saved-during-pull\n");
   EXPECT_EQ(status.out,
@@ -984,20 +1014,24 @@ TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
   std::vector<std::string> steps;
   {
     ScratchDir dir;
-    ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore).ok());
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kBefore, testing::no_warning_expected(), real_file_system()).ok());
     const UpdateStepHook record = [&steps](std::string_view step) {
       steps.emplace_back(step);
       return StepAction::Go;
     };
-    ASSERT_TRUE(check_out_revision(dir.path(), 2, kAfter, std::nullopt, record).ok());
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kAfter, testing::no_warning_expected(), real_file_system(),
+                                   std::nullopt, record)
+                    .ok());
   }
   const auto last_look = std::find(steps.begin(), steps.end(), "look again");
   ASSERT_NE(last_look, steps.end());
   for (auto step = last_look + 1; step != steps.end(); ++step) {
     const fs::path dir = wickctl.dir() / ("killed-" + std::to_string(step - steps.begin()));
-    ASSERT_TRUE(check_out_revision(dir, 1, kBefore).ok()) << *step;
+    ASSERT_TRUE(check_out_revision(dir, 1, kBefore, testing::no_warning_expected(), real_file_system()).ok()) << *step;
     AppendsBeforeAKill appends(dir, appended, *step);
-    const bool stopped = !check_out_revision(dir, 2, kAfter, std::nullopt, appends.hook()).ok();
+    const bool stopped = !check_out_revision(dir, 2, kAfter, testing::no_warning_expected(), real_file_system(),
+                                             std::nullopt, appends.hook())
+                              .ok();
     appends.close();
     ASSERT_TRUE(stopped) << *step;
     std::string err;
@@ -1008,7 +1042,7 @@ TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
       err += kept_save_warning(kept) + "\n";
       listed += kept_save_status_line(kept) + "\n";
     }
-    if (!err.empty()) err = "note: completed an interrupted checkout of r2 in " + dir.string() + "\n" + err;
+    if (!err.empty()) err = "note: completed an interrupted pull of r2 in " + dir.string() + "\n" + err;
     wickctl.set_working_directory(dir);
     const RunResult status = wickctl.run({"status"});
     EXPECT_EQ(status.status, 0) << *step << ": " << status.err;

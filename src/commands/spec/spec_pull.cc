@@ -9,6 +9,7 @@
 #include "api/api_client.h"
 #include "api/resource_paths.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/kept_save_warning.h"
 #include "commands/framework/working_copy_access.h"
 #include "commands/spec/shared/finished_change_set.h"
 #include "commands/spec/shared/revision_download.h"
@@ -21,6 +22,7 @@
 #include "output/print.h"
 #include "workcopy/checkout.h"
 #include "workcopy/expected_content.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
@@ -105,7 +107,9 @@ Result<std::optional<ChangeSetRef>> kept_change_set(const ApiClient& client, con
 }  // namespace
 
 Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
-  const std::filesystem::path target = ctx.cwd / args.dir.value_or(".");
+  // Named in every message as the working copy's root is where it was
+  // found: "wc", never "wc/.".
+  const std::filesystem::path target = without_dot_components(ctx.cwd / args.dir.value_or("."));
   // A target refused as it stands is refused before anything is made in
   // it; a working copy, or a checkout a kill interrupted, is judged under
   // its lock once settled.
@@ -123,9 +127,10 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   WICK_ASSIGN(SpecTree tree, download_revision_archive(client, revision, {}, &sparse_skipped));
   warn_sparse_skipped(ctx, revision, sparse_skipped);
   WICK_ASSIGN(std::optional<ChangeSetRef> kept, kept_change_set(client, existing, revision));
-  Result<CheckedOut> checked_out = check_out_revision(target, revision, tree, std::move(kept), {}, stderr_notes(ctx));
+  Result<CheckedOut> checked_out =
+      check_out_revision(target, revision, tree, stderr_notes(ctx), real_file_system(), std::move(kept));
   if (!checked_out) return with_next_step(std::move(checked_out).error());
-  for (const KeptSave& save : checked_out->kept) print_stderr_line(ctx, kept_save_warning(save));
+  warn_of_kept_saves(ctx, checked_out->kept);
   if (ctx.json) {
     WICK_TRY(
         print_json(ctx, Json{{"dir", lossy_utf8(target.string())}, {"files", tree.size()}, {"revision", revision}}));

@@ -1,6 +1,7 @@
 // `spec` end to end: the real binary against the scripted HTTPS server on
 // 127.0.0.1.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,11 @@
 
 #include "commands/testing/working_copy_scenario.h"
 #include "core/json.h"
+#include "core/json_text.h"
+#include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
 #include "workcopy/testing/archive_builder.h"
+#include "workcopy/testing/update_warnings.h"
 
 namespace wick {
 namespace {
@@ -39,7 +44,7 @@ TEST_F(SpecCommandTest, PullJsonAndOverAnotherRevision) {
   server.on("GET", revision_archive_target(2), revision_archive_reply({{"layers/web.toml", web}}));
   const RunResult r = wickctl.run({"-o", "json", "spec", "pull", "--revision", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "{\n  \"dir\": \"" + (wc / ".").string() + "\",\n  \"files\": 1,\n  \"revision\": 2\n}\n");
+  EXPECT_EQ(r.out, "{\n  \"dir\": \"" + wc.string() + "\",\n  \"files\": 1,\n  \"revision\": 2\n}\n");
   EXPECT_FALSE(std::filesystem::exists(wc / "routes"));
   // --revision never asks for the latest one.
   for (const std::string& t : targets()) EXPECT_EQ(t.find("latest"), std::string::npos) << t;
@@ -232,11 +237,52 @@ TEST_F(SpecCommandTest, PullWarnsOfSkippedSparseMembers) {
   server.on("GET", revision_archive_target(2), ScriptedReply{200, {}, testing::gzip(tar)});
   const RunResult r = wickctl.run({"spec", "pull", "--revision", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "r2: 1 files in " + (wc / ".").string() + "\n");
+  EXPECT_EQ(r.out, "r2: 1 files in " + wc.string() + "\n");
   EXPECT_EQ(r.err,
             "warning: r2: skipped the sparse archive member layers/db.toml\n"
             "warning: r2: skipped the sparse archive member layers/s\\r.toml\n");
   EXPECT_FALSE(std::filesystem::exists(wc / "layers/db.toml"));
+}
+
+// A command names the working copy's root as its walk up finds it,
+// whichever command it is and however a pull names its directory: "wc",
+// never "wc/." or "wc/" (nor "wc/./.glimmerwick/..."). Each row runs where
+// a pull of r2 was killed after its journal, which it completes first.
+TEST_F(SpecCommandTest, EveryCommandNamesTheRootAlike) {
+  const std::map<std::string, std::string> r1 = {{"layers/web.toml", web}};
+  const std::map<std::string, std::string> r2 = {{"layers/web.toml", db}};
+  pull(1, r1);
+  server.on("GET", revision_archive_target(2), revision_archive_reply(r2));
+  const std::string dir = wc.string();
+  struct Row {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Row> rows = {
+      {{"status"}, "base r2\nno changes\n"},
+      {{"diff"}, ""},
+      {{"spec", "pull", "--revision", "2"}, "r2: 1 files in " + dir + "\n"},
+      {{"spec", "pull", ".", "--revision", "2"}, "r2: 1 files in " + dir + "\n"},
+      {{"spec", "pull", "./", "--revision", "2"}, "r2: 1 files in " + dir + "\n"},
+      {{"spec", "pull", dir + "/./", "--revision", "2"}, "r2: 1 files in " + dir + "\n"},
+      {{"-o", "json", "spec", "pull", ".", "--revision", "2"},
+       to_json_pretty(Json{{"dir", dir}, {"files", 1}, {"revision", 2}}) + "\n"},
+  };
+  const UpdateStepHook killed = [](std::string_view step) {
+    return step == "write layers/web.toml" ? StepAction::Stop : StepAction::Go;
+  };
+  for (const Row& row : rows) {
+    std::string trace;
+    for (const std::string& arg : row.args) trace += " " + arg;
+    ASSERT_FALSE(
+        check_out_revision(wc, 2, r2, testing::no_warning_expected(), real_file_system(), std::nullopt, killed).ok())
+        << trace;
+    const RunResult r = wickctl.run(row.args);
+    EXPECT_EQ(r.status, 0) << trace << ": " << r.err;
+    EXPECT_EQ(r.err, "note: completed an interrupted pull of r2 in " + dir + "\n") << trace;
+    EXPECT_EQ(r.out, row.out) << trace;
+    pull(1, r1);
+  }
 }
 
 TEST_F(SpecCommandTest, RulesRawInBothModes) {

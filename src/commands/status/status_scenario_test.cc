@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/hostile_values.h"
+#include "commands/status/shared/kept_saves_to_show.h"
 #include "commands/testing/working_copy_scenario.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -88,49 +89,72 @@ TEST_F(StatusCommandTest, KeptSavesAreListedApartUntilRemoved) {
   EXPECT_FALSE(Json::parse(wickctl.run({"-o", "json", "status"}).out).contains("kept_saves"));
 }
 
+// Every way `status` and `diff` are run: each reads the record of kept
+// saves, whatever it shows, and warns of one it cannot read alike.
+struct KeptSaveReader {
+  std::vector<std::string> args;
+};
+
+std::vector<KeptSaveReader> kept_save_readers(const std::string& kept) {
+  return {{{"status"}},         {{"-o", "json", "status"}}, {{"diff"}},
+          {{"diff", "--stat"}}, {{"-o", "json", "diff"}},   {{"diff", kept}}};
+}
+
+std::string joined_args(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) text += (text.empty() ? "" : " ") + arg;
+  return text;
+}
+
 // A record of kept saves that cannot be read hides no file silently: status
-// and diff of a named path, both of which read it, warn of it alike and go
-// on without it.
+// and diff, both of which read it, warn of it alike, say what becomes of it
+// and what to do, and go on without it.
 TEST_F(StatusCommandTest, AnUnreadableKeptSaveRecordIsWarnedOf) {
   pull(3, {{"layers/web.toml", web}});
   const std::string kept = "layers/web.toml.saved-during-pull";
   const std::filesystem::path record = wc / kKeptSavesRelative;
+  // Read, it is set aside by the next kept save; anything but a file at
+  // its place stops such a save until it is removed.
+  const std::string set_aside_next =
+      "\nThe files it names are not listed here. The next update that keeps a save beside its target sets it aside "
+      "as .glimmerwick/kept-saves.unreadable and starts a new record; before or after that, read it, compare the "
+      "files it names with their targets, then remove it.\n";
+  const std::string remove_it =
+      "\nOnly the record of the files kept beside their targets, a file, belongs there: an update that may keep one "
+      "stops until it can write the record, and status and diff list none. Remove it once it holds nothing you "
+      "need; the next kept save writes the record anew.\n";
   struct Case {
     std::string name;
     std::function<void()> spoil;
-    std::string reason;
+    std::string warning;
   };
   const Case cases[] = {
-      {"a directory", [&] { std::filesystem::create_directory(record); }, "not a regular file"},
-      {"bytes that do not read", [&] { write(kKeptSavesRelative, "\xff{\n"); }, "not a record of kept saves"},
+      {"a directory", [&] { std::filesystem::create_directory(record); },
+       "warning: " + record.string() + " is not a regular file" + remove_it},
+      {"a symbolic link", [&] { std::filesystem::create_symlink(wc / kept, record); },
+       "warning: " + record.string() + " is a symbolic link" + remove_it},
+      {"bytes that do not read", [&] { write(kKeptSavesRelative, "\xff{\n"); },
+       "warning: reading " + record.string() + ": not a record of kept saves" + set_aside_next},
       // Printed, the name would make a line of its own choosing.
       {"a name with a line feed",
        [&] {
          write(kKeptSavesRelative, R"({"kept":[{"kept_as":"layers/web.toml.saved-during-pull\nerror: run wickctl )"
                                    R"(login","path":"layers/web.toml","running":"pull","stage":".stage-Ab12cd"}]})");
        },
-       "not a record of kept saves"},
+       "warning: reading " + record.string() + ": not a record of kept saves" + set_aside_next},
   };
   write(kept, "saved\n");
   write(kept + "\nerror: run wickctl login", "saved\n");
   for (const Case& c : cases) {
     std::filesystem::remove_all(record);
     c.spoil();
-    const std::string warning = "warning: reading " + record.string() + ": " + c.reason + "\n";
-    struct Run {
-      std::vector<std::string> args;
-      std::string out;
-    };
-    const Run runs[] = {
-        {{"status"}, "base r3\nno changes\n"},
-        {{"diff", kept}, ""},
-    };
-    for (const Run& run : runs) {
-      const RunResult r = wickctl.run(run.args);
-      EXPECT_EQ(r.status, 0) << c.name << ", " << run.args[0] << ": " << r.err;
-      EXPECT_EQ(r.out, run.out) << c.name << ", " << run.args[0];
-      EXPECT_EQ(r.err, warning) << c.name << ", " << run.args[0];
+    for (const KeptSaveReader& reader : kept_save_readers(kept)) {
+      const std::string trace = c.name + ", " + joined_args(reader.args);
+      const RunResult r = wickctl.run(reader.args);
+      EXPECT_EQ(r.status, 0) << trace << ": " << r.err;
+      EXPECT_EQ(r.err, c.warning) << trace;
     }
+    EXPECT_EQ(wickctl.run({"status"}).out, "base r3\nno changes\n") << c.name;
   }
 }
 
@@ -146,14 +170,16 @@ TEST_F(StatusCommandTest, ARecordSetAsideIsNamedWhereItLies) {
   const std::string warning = "warning: a record of kept saves that could not be read is set aside as " +
                               (wc / kUnreadableKeptSavesRelative).string() +
                               ": the files it names are not listed here; read it, then remove it\n";
-  const RunResult status = wickctl.run({"status"});
-  EXPECT_EQ(status.status, 0) << status.err;
-  EXPECT_EQ(status.err, warning);
-  EXPECT_EQ(status.out,
+  for (const KeptSaveReader& reader : kept_save_readers(web_kept.kept_as)) {
+    const RunResult r = wickctl.run(reader.args);
+    EXPECT_EQ(r.status, 0) << joined_args(reader.args) << ": " << r.err;
+    const std::string note = reader.args.back() == web_kept.kept_as ? kept_save_diff_note(web_kept) + "\n" : "";
+    EXPECT_EQ(r.err, warning + note) << joined_args(reader.args);
+  }
+  EXPECT_EQ(wickctl.run({"status"}).out,
             "base r3\nno changes\n"
             "kept: layers/web.toml.saved-during-pull  (saved to layers/web.toml while the pull ran)\n");
   EXPECT_EQ(read(kUnreadableKeptSavesRelative), "{\"kept\":[{\"kept_as\":");
-  EXPECT_EQ(wickctl.run({"diff", web_kept.kept_as}).err, warning + kept_save_diff_note(web_kept) + "\n");
 }
 
 TEST_F(StatusCommandTest, GrammarRefusals) { expect_refused({{"status", "x"}}); }

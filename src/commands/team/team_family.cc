@@ -4,6 +4,7 @@
 #include "api/path_segment.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "commands/team/team_render.h"
@@ -26,8 +27,7 @@ Result<std::string> membership_path(const CommandContext& ctx, const std::string
 }
 
 Result<int> run_one(const CommandContext& ctx, const TeamList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all("/api/v1/teams"));
-  WICK_TRY(render_teams(ctx, reply));
+  WICK_TRY(fetch_and_print_listing(ctx, "/api/v1/teams", team_columns()));
   return 0;
 }
 

@@ -11,10 +11,10 @@
 
 namespace wick {
 
-Status render_teams(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> team_columns() {
   static constexpr Column kColumns[] = {
       {"SLUG", "slug"}, {"NAME", "display_name"}, {"SOURCE", "source"}, {"EXTERNAL ID", "external_id"}, {"ID", "id"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 Status render_team(const CommandContext& ctx, const Json& reply) {

@@ -2,6 +2,7 @@
 
 #include "commands/team/team_render.h"
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/lookup_replies.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
@@ -11,7 +12,7 @@ namespace {
 
 std::vector<GoldenCase> team_render_cases() {
   return {
-      {"teams", render_teams,
+      {"teams", items_renderer(team_columns()),
        R"({"items": [{"slug": "ops", "display_name": "Operations", "source": "scim",
                       "external_id": "x-1", "id": "t1"}]})",
        "SLUG  NAME        SOURCE  EXTERNAL ID  ID\n"

@@ -4,6 +4,7 @@
 #include "api/path_segment.h"
 #include "commands/framework/chosen_subcommand.h"
 #include "commands/framework/command_context.h"
+#include "commands/framework/listing_fetch.h"
 #include "commands/framework/resolvers.h"
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
@@ -12,7 +13,6 @@
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
 #include "output/print.h"
-#include "output/render_frame.h"
 #include "output/table.h"
 
 namespace wick {
@@ -28,8 +28,7 @@ Result<int> set_member_disabled(const CommandContext& ctx, const std::string& us
 }
 
 Result<int> run_one(const CommandContext& ctx, const UserList&) {
-  WICK_ASSIGN(Json reply, ApiClient(ctx.client).list_all("/api/v1/users"));
-  WICK_TRY(render_members(ctx, reply));
+  WICK_TRY(fetch_and_print_listing(ctx, "/api/v1/users", member_columns()));
   return 0;
 }
 
@@ -81,11 +80,11 @@ Result<int> run_user_command(const CommandContext& ctx, const std::any& args) {
   return std::visit([&](const auto& c) { return run_one(ctx, c); }, std::any_cast<const UserCommand&>(args));
 }
 
-Status render_members(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> member_columns() {
   static constexpr Column kColumns[] = {
       {"ID", "id"},       {"KIND", "kind"},   {"NAME", "display_name"}, {"SUBJECT", "subject"},
       {"EMAIL", "email"}, {"TEAMS", "teams"}, {"DISABLED", "disabled"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <any>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "core/error.h"
-#include "core/json_fwd.h"
+#include "output/table.h"
 
 namespace wick {
 
@@ -33,8 +34,7 @@ void augment_user_command(CommandDef& command);
 Result<std::any> read_user_command(const Matches& matches);
 Result<int> run_user_command(const CommandContext& ctx, const std::any& args);
 
-// `user list`: ID KIND NAME SUBJECT EMAIL TEAMS DISABLED; the reply as
-// received in JSON mode.
-Status render_members(const CommandContext& ctx, const Json& reply);
+// `user list`: ID KIND NAME SUBJECT EMAIL TEAMS DISABLED.
+std::span<const Column> member_columns();
 
 }  // namespace wick

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/testing/family_line.h"
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "commands/user/user_family.h"
 #include "core/json.h"
@@ -10,7 +11,7 @@ namespace {
 
 std::vector<GoldenCase> user_render_cases() {
   return {
-      {"members: team objects show their display names", render_members,
+      {"members: team objects show their display names", items_renderer(member_columns()),
        R"({"items": [{"id": "u1", "kind": "user", "display_name": "Ann", "subject": "ann@idp",
                       "email": "ann@example.com",
                       "teams": [{"display_name": "Ops", "id": "t1"}, {"display_name": "Dev"}],

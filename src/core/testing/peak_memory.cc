@@ -17,9 +17,10 @@
 namespace wick {
 
 std::size_t peak_limit(std::size_t bound) {
-  // The sanitizer's allocator maps a little of its own besides, more or
-  // less by a few hundred KiB from one build of the same code to the next.
-  const std::size_t shadow = sanitizer_build() ? bound / 8 + (std::size_t{1} << 20) : 0;
+  // The sanitizer's allocator maps some of its own besides, and how much
+  // moves from one build of the same code to the next: the same 16 MiB
+  // read peaked between 22.8 and 24.5 MB in builds an hour apart.
+  const std::size_t shadow = sanitizer_build() ? bound / 8 + (std::size_t{3} << 20) : 0;
   return bound + (std::size_t{4} << 20) + shadow;
 }
 

@@ -22,7 +22,7 @@ struct PeakRun {
 // The most a reader bounded at `bound` bytes may take at its peak: the bound
 // and 4 MiB for the reader's own buffers, and under AddressSanitizer the
 // shadow memory that covers every heap byte with one more in eight and
-// 1 MiB of the sanitizer's own.
+// 3 MiB of the sanitizer's own.
 std::size_t peak_limit(std::size_t bound);
 
 // Whether memory freed is there to be allocated again: AddressSanitizer

@@ -30,18 +30,6 @@ std::string instance_names_of(const std::vector<BeatInstance>& instances) {
   return out;
 }
 
-// The directory's own name, also when the path ends in a separator or "."
-std::string directory_name(const std::filesystem::path& dir) {
-  std::filesystem::path normal = dir.lexically_normal();
-  if (!normal.has_filename()) normal = normal.parent_path();
-  if (normal.filename() == "." || normal.filename() == ".." || normal.empty()) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::weakly_canonical(dir, ec);
-    if (!ec) normal = absolute;
-  }
-  return lossy_utf8(normal.filename().string());
-}
-
 // The routes' names, one to a configuration: two configurations whose
 // stems slug alike (filebeat.yml and filebeat.yaml) are told apart as the
 // other importers tell files apart.
@@ -268,7 +256,7 @@ Result<ImportedLayer> import_beats(BeatKind kind, const std::filesystem::path& p
   } else {
     WICK_ASSIGN(candidates, list_input_dir(path, is_yaml_file));
     config_dir = path;
-    source_name = directory_name(path);
+    source_name = input_directory_name(path);
   }
   const std::string name(beat_name(kind));
   std::vector<BeatInstance> instances;

@@ -15,6 +15,7 @@
 #include "importers/read_input_file.h"
 #include "importers/telegraf/telegraf_import.h"
 #include "importers/toml_form.h"
+#include "importers/unwritable_values.h"
 #include "importers/yaml_reader.h"
 
 namespace wick {
@@ -109,6 +110,45 @@ struct HieraLevel {
   std::string base_text;
 };
 
+// What of a data file's Telegraf settings a spec file cannot hold, every
+// key named, before the TOML they are written in refuses the first integer
+// past its range alone. Global tags become texts, but for such an integer,
+// which has no TOML form to take the text of.
+std::vector<UnwritableValue> unwritable_settings(const Json& sections, const std::string& source) {
+  std::vector<UnwritableValue> found;
+  for (const auto& [setting, value] : sections.items()) {
+    std::vector<UnwritableValue> in_setting;
+    find_unwritable_values(value, source, setting, in_setting);
+    for (UnwritableValue& unwritable : in_setting) {
+      if (setting != "global_tags" || unwritable.what.starts_with("integer ")) found.push_back(std::move(unwritable));
+    }
+  }
+  return found;
+}
+
+// A value that does not read alike on every host: one a lookup fills in
+// for each host is left out with a warning; one Puppet's lookup refuses,
+// whatever the host, refuses the import, as does a key interpolation makes
+// the same as another, of which a lookup keeps one.
+Status check_interpolation(ImportState& state, const std::string& source, const std::string& key,
+                           const HieraInterpolation& found) {
+  const std::string at = found.path.empty() ? "" : " (at " + found.path + ")";
+  switch (found.kind) {
+    case HieraInterpolation::Kind::filled:
+      state.warnings.push_back(source + ": " + key + " holds the interpolation " + found.token + at +
+                               ", which Hiera fills in as it looks the key up for a host; not imported");
+      return {};
+    case HieraInterpolation::Kind::refused:
+      return Error(source + ": " + key + " holds the interpolation " + found.token + at +
+                   ", which Puppet's lookup refuses: " + found.reason);
+    case HieraInterpolation::Kind::repeated:
+      break;
+  }
+  return Error(source + ": " + key + ": duplicate key " + wick::quoted(found.reason) + at + ": the keys " +
+               wick::quoted(found.other) + " and " + wick::quoted(found.token) +
+               " are one once Hiera interpolates them, and a lookup keeps one of them");
+}
+
 // One data file claimed by a template; plans its layer, or adds a warning.
 Status import_data_file(ImportState& state, const HieraLevel& level, const std::string& relative,
                         const std::vector<Capture>& captures) {
@@ -124,6 +164,11 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   for (const YamlNote& note : notes) {
     if (note.refuses && note.key.starts_with(kPrefix)) return Error(source + ": " + note.text);
   }
+  // The level sets the key, whatever the import makes of its value: in
+  // Puppet it replaces what the levels below set, left out here or not.
+  for (std::string_view key : kPluginKeys) {
+    if (document.contains(std::string(key))) state.plugin_levels[std::string(key)].insert(level.index);
+  }
 
   Json sections = Json::object();
   Json agent = Json::object();
@@ -133,10 +178,8 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
     Json value = written;
     // A layer holds one value for every host; a value Hiera interpolates
     // for each host, or from other keys, is left out whole, with a word.
-    if (std::optional<HieraInterpolation> found = resolve_constant_interpolations(value)) {
-      state.warnings.push_back(source + ": " + key + " holds the interpolation " + found->token +
-                               (found->path.empty() ? "" : " (at " + found->path + ")") +
-                               ", which Hiera fills in as it looks the key up for a host; not imported");
+    if (std::optional<HieraInterpolation> found = resolve_constant_interpolations(value, key)) {
+      WICK_TRY(check_interpolation(state, source, key, *found));
       continue;
     }
     std::string setting = key.substr(kPrefix.size());
@@ -150,14 +193,11 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   }
   if (!agent.empty()) sections["agent"] = std::move(agent);
   if (sections.empty()) return {};
+  if (auto unwritable = unwritable_settings(sections, source); !unwritable.empty()) {
+    return unwritable_values_error(unwritable);
+  }
   auto toml_text = json_to_toml_text(sections);
   if (!toml_text) return std::move(toml_text).error().context(source + ": not representable as TOML");
-
-  for (std::string_view key : kPluginKeys) {
-    if (sections.contains(std::string(key.substr(kPrefix.size())))) {
-      state.plugin_levels[std::string(key)].insert(level.index);
-    }
-  }
 
   Json labels = Json::object();
   bool refused = false;

@@ -302,6 +302,101 @@ TEST(ImportHiera, Failures) {
   }
 }
 
+// A level sets a plugin key in Puppet whatever the import makes of its
+// value, so one whose value is left out still counts among the levels that
+// set it; a level that sets another key does not.
+TEST(ImportHiera, ALevelWhosePluginKeyIsLeftOutStillSetsIt) {
+  struct Case {
+    const char* name;
+    std::string node;  // data/nodes/web01.yaml
+    std::vector<std::string> warnings;
+  };
+  const std::string filled =
+      "data/nodes/web01.yaml: telegraf::inputs holds the interpolation %{facts.x} (at cpu[0].a), which Hiera fills in "
+      "as it looks the key up for a host; not imported";
+  const std::string two_levels =
+      "telegraf::inputs is set at 2 levels with first-found lookup: in Puppet the most specific one replaces the "
+      "others, as layers they add up; remove instances a more specific level drops with ensure = \"absent\"";
+  const Case cases[] = {
+      {"left out beside another key",
+       "telegraf::inputs: {cpu: [{a: '%{facts.x}'}]}\ntelegraf::interval: 10s\n",
+       {filled, two_levels}},
+      {"left out, the file's only key", "telegraf::inputs: {cpu: [{a: '%{facts.x}'}]}\n", {filled, two_levels}},
+      {"imported", "telegraf::inputs: {cpu: [{}]}\n", {two_levels}},
+      {"not set", "telegraf::interval: 10s\n", {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", kThreeLevels},
+                                  {"data/nodes/web01.yaml", c.node},
+                                  {"data/common.yaml", "telegraf::inputs: {mem: [{}]}\n"}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    ASSERT_TRUE(imported) << c.name << ": " << imported.error().to_string();
+    EXPECT_EQ(imported->warnings, c.warnings) << c.name;
+  }
+}
+
+// A data file's layer is named after its stem's slug: one of punctuation
+// alone takes "data", and a slug of up to 200 characters is kept whole.
+TEST(ImportHiera, DataFileNames) {
+  const std::string long_stem(200, 'a');
+  const std::string longer_stem(201, 'b');
+  struct Case {
+    std::string file;
+    std::string path;  // the layer's path, empty where the test looks at its length
+  };
+  const Case cases[] = {
+      {"+++.yaml", "layers/hiera/common/data.toml"},
+      {"-_-.yml", "layers/hiera/common/data.toml"},
+      {long_stem + ".yaml", "layers/hiera/common/" + long_stem + ".toml"},
+      {longer_stem + ".yaml", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: Common, glob: '*.y*ml'}]\n"},
+                                  {"data/" + c.file, "telegraf::inputs: {cpu: [{}]}\n"}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    ASSERT_TRUE(imported) << c.file << ": " << imported.error().to_string();
+    ASSERT_EQ(imported->layers.size(), 1u) << c.file;
+    const std::string& path = imported->layers[0].path;
+    if (!c.path.empty()) {
+      EXPECT_EQ(path, c.path);
+      continue;
+    }
+    // Cut to 191 characters, a '-' and 8 hex digits of the name's hash.
+    const std::string stem = path.substr(std::string("layers/hiera/common/").size());
+    EXPECT_EQ(stem.size(), 200 + std::string(".toml").size()) << path;
+    EXPECT_TRUE(stem.starts_with(std::string(191, 'b') + "-")) << path;
+  }
+  TempDir dir;
+  write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: Common, glob: '*.yaml'}]\n"},
+                                {"data/+++.yaml", "telegraf::inputs: {cpu: [{}]}\n"}});
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  EXPECT_EQ(read_toml_input("layer", imported->layers[0].content)->at("metadata").at("name"), "hiera-common-data");
+}
+
+// A level's name of 200 characters keeps its whole slug as the directory of
+// its layers; one longer is cut as any long slug is.
+TEST(ImportHiera, LevelNamesOfTwoHundredCharacters) {
+  for (std::size_t size : {200u, 201u}) {
+    const std::string level(size, 'l');
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: " + level + ", path: common.yaml}]\n"},
+                                  {"data/common.yaml", "telegraf::inputs: {cpu: [{}]}\n"}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    ASSERT_TRUE(imported) << imported.error().to_string();
+    const std::string& path = imported->layers[0].path;
+    const std::string directory = path.substr(std::string("layers/hiera/").size(), path.rfind('/') - 13);
+    if (size == 200) {
+      EXPECT_EQ(directory, level);
+    } else {
+      EXPECT_EQ(directory.size(), 200u) << path;
+      EXPECT_TRUE(directory.starts_with(std::string(191, 'l') + "-")) << path;
+    }
+  }
+}
+
 TEST(ImportHiera, SlugClashesInOneImportAreRenamedNotOverwritten) {
   TempDir dir;
   write_input_tree(
@@ -415,6 +510,23 @@ TEST(ImportHiera, InterpolationsAreResolvedOrLeftOut) {
        at + "telegraf::global_tags holds the interpolation %{x} (at \"dc-%{x}\")" + fills},
       {"a literal in a key", "telegraf::global_tags: {\"%{literal('%')}k\": a}\n", nullptr, Json{{"%k", "a"}}, ""},
       {"other keys are not read", "profile::x: '%{facts.y}'\nprofile::s: :sym\n", nullptr, nullptr, ""},
+      // Hiera's pattern of a method call stands at the ends of any line of
+      // the expression, and what it quotes may hold a line feed.
+      {"a literal holding a line feed", "telegraf::hostname: \"%{literal('a\\nb')}\"\n", Json{{"hostname", "a\nb"}},
+       nullptr, ""},
+      {"a call on a line of its own", "telegraf::hostname: \"%{x\\nliteral('c')}%{literal('d')\\ny}\"\n",
+       Json{{"hostname", "cd"}}, nullptr, ""},
+      {"a literal holding the other quote", "telegraf::hostname: \"%{literal(\\\"g'h\\\")}\"\n",
+       Json{{"hostname", "g'h"}}, nullptr, ""},
+      // Ruby's strip takes NUL characters off an expression's ends.
+      {"NUL characters around an expression", "telegraf::hostname: \"e%{\\0}%{\\0literal('f')\\0}\"\n",
+       Json{{"hostname", "ef"}}, nullptr, ""},
+      {"a literal of another key", "telegraf::hostname: \"%{literal('telegraf::interval')}\"\n",
+       Json{{"hostname", "telegraf::interval"}}, nullptr, ""},
+      {"a lookup of a key's own name below it is another key", "telegraf::hostname: \"%{lookup('telegraf::host')}\"\n",
+       nullptr, nullptr, at + "telegraf::hostname holds the interpolation %{lookup('telegraf::host')}" + fills},
+      {"a key a lookup fills in beside one it might become", "telegraf::global_tags: {'%{facts.x}': a, web: b}\n",
+       nullptr, nullptr, at + "telegraf::global_tags holds the interpolation %{facts.x} (at \"%{facts.x}\")" + fills},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -431,6 +543,84 @@ TEST(ImportHiera, InterpolationsAreResolvedOrLeftOut) {
     EXPECT_TRUE(spec["instances"].contains("inputs.cpu")) << spec.dump();
     EXPECT_EQ(spec["instances"].contains("outputs.file"), false);
     EXPECT_EQ(imported->warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector{c.warning});
+  }
+}
+
+// An interpolation Puppet's lookup refuses, whatever the host, refuses the
+// import naming Puppet's reason: it is no value a host fills in. So does a
+// key that interpolation makes the same as another key of its hash, of which
+// a lookup keeps one.
+TEST(ImportHiera, InterpolationsPuppetsLookupRefusesRefuseTheImport) {
+  struct Case {
+    const char* name;
+    std::string data;  // with telegraf::inputs: {cpu: [{}]} before it
+    std::string want;  // the error, after "data/common.yaml: "
+  };
+  const std::string refuses = ", which Puppet's lookup refuses: ";
+  const std::string recursive = "a recursive lookup: it looks up ";
+  const Case cases[] = {
+      {"an unknown method", "telegraf::hostname: \"%{foo('x')}\"\n",
+       "telegraf::hostname holds the interpolation %{foo('x')}" + refuses + "Unknown interpolation method 'foo'"},
+      {"alias inside a longer string", "telegraf::hostname: \"x%{alias('k')}\"\n",
+       "telegraf::hostname holds the interpolation %{alias('k')}" + refuses +
+           "'alias' interpolation is only permitted if the expression is equal to the entire string"},
+      {"alias before a blank", "telegraf::global_tags: {a: \"%{alias('k')} \"}\n",
+       "telegraf::global_tags holds the interpolation %{alias('k')} (at a)" + refuses +
+           "'alias' interpolation is only permitted if the expression is equal to the entire string"},
+      {"two dots in a variable", "telegraf::hostname: \"%{a..b}\"\n",
+       "telegraf::hostname holds the interpolation %{a..b}" + refuses + "Syntax error in string: %{a..b}"},
+      {"a variable ending in a dot", "telegraf::hostname: \"a %{x.}\"\n",
+       "telegraf::hostname holds the interpolation %{x.}" + refuses + "Syntax error in string: a %{x.}"},
+      {"a lone quote", "telegraf::hostname: '%{\"x}'\n",
+       "telegraf::hostname holds the interpolation %{\"x}" + refuses + "Syntax error in string: %{\"x}"},
+      {"a variable of scope() with a dot first", "telegraf::hostname: \"%{scope('.x')}\"\n",
+       "telegraf::hostname holds the interpolation %{scope('.x')}" + refuses +
+           "Syntax error in string: %{scope('.x')}"},
+      {"two dots in a key looked up", "telegraf::hostname: \"%{lookup('a..b')}\"\n",
+       "telegraf::hostname holds the interpolation %{lookup('a..b')}" + refuses + "Syntax error in key: 'a..b'"},
+      {"a literal holding its own quote", "telegraf::hostname: \"%{literal('a'b')}\"\n",
+       "telegraf::hostname holds the interpolation %{literal('a'b')}" + refuses +
+           "Syntax error in string: %{literal('a'b')}"},
+      {"a key that looks itself up", "telegraf::hostname: \"%{lookup('telegraf::hostname')}\"\n",
+       "telegraf::hostname holds the interpolation %{lookup('telegraf::hostname')}" + refuses + recursive +
+           "telegraf::hostname, the key that holds it"},
+      {"a part of itself, through hiera()", "telegraf::global_tags: {a: \"%{hiera('telegraf::global_tags.b')}\"}\n",
+       "telegraf::global_tags holds the interpolation %{hiera('telegraf::global_tags.b')} (at a)" + refuses +
+           recursive + "telegraf::global_tags, the key that holds it"},
+      {"an alias of itself", "telegraf::global_tags: {a: \"%{alias('telegraf::global_tags')}\"}\n",
+       "telegraf::global_tags holds the interpolation %{alias('telegraf::global_tags')} (at a)" + refuses + recursive +
+           "telegraf::global_tags, the key that holds it"},
+      {"a literal of its own key", "telegraf::hostname: \"%{literal('telegraf::hostname')}\"\n",
+       "telegraf::hostname holds the interpolation %{literal('telegraf::hostname')}" + refuses + recursive +
+           "telegraf::hostname, the key that holds it"},
+      {"a refusal after an interpolation a host fills in", "telegraf::hostname: \"%{facts.x}%{foo('y')}\"\n",
+       "telegraf::hostname holds the interpolation %{foo('y')}" + refuses + "Unknown interpolation method 'foo'"},
+      {"a refusal in a key", "telegraf::global_tags: {\"%{bar('y')}\": a}\n",
+       "telegraf::global_tags holds the interpolation %{bar('y')} (at \"%{bar('y')}\")" + refuses +
+           "Unknown interpolation method 'bar'"},
+      // Whichever of the two keys comes first in the text or the order read.
+      {"a key interpolated into another's name", "telegraf::global_tags: {\"a%{}\": x, a: y}\n",
+       "telegraf::global_tags: duplicate key \"a\": the keys \"a\" and \"a%{}\" are one once Hiera interpolates them, "
+       "and a lookup keeps one of them"},
+      {"a key interpolated into the name of one after it", "telegraf::global_tags: {\"%{}a\": x, a: y}\n",
+       "telegraf::global_tags: duplicate key \"a\": the keys \"%{}a\" and \"a\" are one once Hiera interpolates them, "
+       "and a lookup keeps one of them"},
+      {"two keys interpolated alike, deep",
+       "telegraf::outputs: {file: [{t: {\"%{literal('b')}\": x, \"b%{::}\": y}}]}\n",
+       "telegraf::outputs: duplicate key \"b\" (at file[0].t): the keys \"%{literal('b')}\" and \"b%{::}\" are one "
+       "once Hiera interpolates them, and a lookup keeps one of them"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                  {"data/common.yaml", "telegraf::inputs: {cpu: [{}]}\n" + c.data}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    // Every row is checked, whichever fail before it.
+    if (imported) {
+      ADD_FAILURE() << c.name << " was imported, warning " << testing::PrintToString(imported->warnings);
+      continue;
+    }
+    EXPECT_EQ(imported.error().to_string(), "data/common.yaml: " + c.want) << c.name;
   }
 }
 
@@ -458,13 +648,14 @@ TEST(ImportHiera, ASymbolKeyIsItsName) {
   write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
                                 {"data/common.yaml",
                                  ":telegraf::inputs:\n  :cpu:\n    - :percpu: true\n"
-                                 "!ruby/symbol telegraf::global_tags:\n  :dc: fra\n"}});
+                                 "!ruby/symbol telegraf::global_tags:\n  :dc: fra\n  !ruby/symbol :x: a\n"}});
   auto imported = import_hiera(dir.path(), HieraImportOptions{});
   ASSERT_TRUE(imported) << imported.error().to_string();
   ASSERT_EQ(imported->layers.size(), 1u);
   const Json spec = layer_spec(imported->layers[0]);
   EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}})) << spec.dump();
-  EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}}));
+  // Tagged, ":x" is the symbol's whole name, its ':' included.
+  EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}, {":x", "a"}}));
 }
 
 // Files saved on Windows: a byte order mark and CR LF line ends.

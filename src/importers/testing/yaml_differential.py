@@ -23,8 +23,8 @@ leading dot (.5_5); for the Beats and Vector, null tags on the spellings of
 null; for the Beats, decimal integers past 64 bits, which go-yaml reads as
 floats, and null and timestamp tags on texts go-yaml refuses; for Vector,
 floats with leading zeros (00.5); for the Beats, keys go-yaml types as
-booleans or numbers (y, on, 1, 0x1F ...), plain and quoted, and for the
-Beats and Vector a %YAML directive. Files are saved as Windows tools save them
+booleans or numbers (y, on, 1, 0x1F, and floats: 08, .inf, .nan ...), plain
+and quoted, and for the Beats and Vector a %YAML directive. Files are saved as Windows tools save them
 now and then: a UTF-8 byte order mark and CR LF line ends, for the Beats
 UTF-16 after its byte order mark, which their loader decodes, and for the
 Beats and Hiera now and then with two marks, as a file saved twice.
@@ -37,11 +37,29 @@ sequences tagged !!omap, a hash to Psych; and forms Puppet reads and then
 refuses, which the import must refuse: Ruby symbols, two spellings of one
 key, date keys, boolean keys and tags of other Ruby classes (!ruby/regexp,
 !ruby/object:Foo ...); and keys Psych reads as Ruby symbols (:k,
-!ruby/symbol k), which Puppet's data files make their names. Logstash pipelines hold numbers of every
+!ruby/symbol k), which Puppet's data files make their names; keys Psych
+reads as numbers (010, 0x1F, 1.50 ...), which the module Puppet's lookup
+hands them to names as Ruby writes numbers (8, 31, 1.5), plain and quoted;
+Psych's own string tags (!ruby/string, !str), text to it; sets (!!set, !set),
+which Psych 4's safe loading refuses, empty or not; interpolations Puppet's
+lookup refuses whatever the host (an unknown method, alias inside a longer
+string, a syntax error in a variable or a key, a key that looks itself up)
+and keys an interpolation makes the same as another key of their hash,
+which the import must refuse naming the reason, not leave out as a lookup
+would fill them in (such a document holds a second telegraf:: key, so that
+leaving the first out is seen); and the edges a lookup reads alike on every
+host (a literal holding a line feed, a call on a line of its own, NULs
+around an expression). Keys Psych reads as numbers the import cannot name
+as Ruby would (1:30, read in base 60 as its versions read some of them
+apart; .inf, which no layer names) are expected refused. Logstash pipelines hold numbers of every
 form of the pipeline language, Python's int and float standing for Ruby's
 reading of them (both round a decimal to the nearest double); one no layer
 can hold (an integer past 64 bits, a decimal Ruby reads as an infinity)
-must be refused.
+must be refused. Now and then a YAML value is one the agent reads and no
+layer can hold: an infinity, nan, an integer past the 64-bit ranges (but a
+decimal one for the Beats, which go-yaml reads as a float); a document that
+carries one into its layer must be refused in one message naming every
+such value.
 
 Where PyYAML reads a generated form otherwise than the agent's loader, its
 value is corrected to the loader's, as go-yaml 2.4 and Psych 4 were seen to
@@ -105,6 +123,8 @@ missing.
 import base64
 import concurrent.futures
 import contextlib
+import decimal
+import math
 import os
 import random
 import re
@@ -269,13 +289,40 @@ HIERA_CONSTANT = ['"100%{literal(\'%\')}"', '"%{literal(\'%\')}{x}"', '"a%{}b"',
 # wherever it stands) refuses the whole file too.
 HIERA_REFUSED = {"clash": "Psych reads two spellings of one key, a repeated key the import refuses",
                  "dated": "Puppet's safe loading refuses a date key",
-                 "rbobj": "Puppet's safe loading refuses a tag of a Ruby class"}
+                 "rbobj": "Puppet's safe loading refuses a tag of a Ruby class",
+                 "!set {": "Puppet's safe loading refuses a set, empty or not",
+                 "twokinds": "Psych reads a number key and a text key the layer names alike, and keeps both"}
+# Keys Psych reads as numbers that the import refuses to name, by the value
+# they hold, where the looked-up value holds them: one in base 60 (Psych's
+# versions read three groups or more apart), one infinite (no layer names it).
+UNNAMED_NUMBER_KEYS = {"b60key": "the import refuses a key Psych reads in base 60",
+                       "nonfinite": "the import refuses a key Psych reads as an infinite float"}
 HIERA_REFUSED_FORMS = ["!ruby/symbol sym_web", ":sym_web", "!ruby/sym sym_web", "{0x1: clash, 1: clash}",
                        "{true: clash, yes: clash}", "{1_000: clash, 1000: clash}", "{010: clash, 8: clash}",
                        "{2024-01-31: dated}", "{on: boolkey}", "!ruby/regexp /rbobj+/i", "!ruby/range rbobj..z",
                        "!ruby/object:Foo {rbobj: 1}", "!ruby/hash:Foo {rbobj: 1}", "!ruby/array:Foo [rbobj]",
                        "!ruby/struct:S {rbobj: 1}", "{!ruby/regexp /rbobj/: 1}", "!ruby/string:Foo rbobj",
-                       "{!ruby/symbol clash: 1, clash: 2}"]
+                       "{!ruby/symbol clash: 1, clash: 2}", "!str:Foo rbobj", "!seq:Foo [rbobj]",
+                       "{.inf: clash, .Inf: clash}", "{.nan: clash, .NaN: clash}", "{-.inf: clash, -.INF: clash}",
+                       "{.inf: nonfinite}", "{-.Inf: nonfinite}", "{.NaN: nonfinite}",
+                       "{1:30: b60key}", "{-2:05:10: b60key}", "{010: twokinds, '8': twokinds}",
+                       "{1.50: twokinds, '1.5': twokinds}", "{<<: {0x8: twokinds}, '8': twokinds}",
+                       "!!set {}", "!set {}", "!!set {setmember}", "{k: !!set {}}"]
+# Interpolations Puppet's lookup refuses whatever the host, and keys an
+# interpolation makes the same as another key of their hash, for a document
+# whose values lie under telegraf::inputs.
+HIERA_REJECTED = ['"%{foo(\'x\')}"', '"x%{alias(\'k\')}"', '"%{alias(\'k\')} "', '"%{a..b}"', "'%{\"x}'",
+                  '"%{lookup(\'a..b\')}"', '"%{literal(\'a\'b\')}"', '"%{lookup(\'telegraf::inputs\')}"',
+                  '"%{hiera(\'telegraf::inputs.exec\')}"', '"%{alias(\'telegraf::inputs\')}"',
+                  '"%{literal(\'telegraf::inputs\')}"', '"%{scope(\'.x\')}"', '"%{x.}"',
+                  "{'k%{}': dupkey, k: dupkey}", "{\"%{''}z\": dupkey, z: dupkey}",
+                  "{'%{literal(\"q\")}': dupkey, q: dupkey}"]
+# Forms a lookup reads alike on every host that the rules above must not
+# refuse: a literal holding a line feed, a call on a line of its own, a NUL
+# stripped from an expression's ends.
+HIERA_CONSTANT_EDGES = ['"%{literal(\'a\\nb\')}"', '"%{x\\nliteral(\'c\')}"', '"%{literal(\'d\')\\ny}"',
+                        '"%{\\0}e"', '"%{\\0literal(\'f\')\\0}"', '"%{literal(\\"g\'h\\")}"',
+                        '"%{literal(\'telegraf::input\')}"', "{'%{}n': a, m: b}"]
 # Keys Psych reads as Ruby symbols, which Puppet's data files turn into
 # their names: a lookup finds them as text.
 HIERA_SYMBOL_KEYS = ["{!ruby/symbol symkey: 1}", "{!ruby/sym symkey: [a, 2]}", "{!ruby/symbol:x symkey: b}"]
@@ -287,10 +334,33 @@ def hiera_issue_form(rnd):
     """One of the forms Hiera reads its own way: interpolation, !!omap, and
     forms Puppet refuses."""
     return rnd.choice([rnd.choice(HIERA_HOST_TOKENS), rnd.choice(HIERA_CONSTANT), rnd.choice(HIERA_CONSTANT),
-                       rnd.choice(HIERA_OMAPS), rnd.choice(HIERA_REFUSED_FORMS), rnd.choice(HIERA_SYMBOL_KEYS)])
+                       rnd.choice(HIERA_OMAPS), rnd.choice(HIERA_REFUSED_FORMS), rnd.choice(HIERA_SYMBOL_KEYS),
+                       rnd.choice(HIERA_REJECTED), rnd.choice(HIERA_CONSTANT_EDGES), rnd.choice(PSYCH_STRINGS)])
+
+
+# Psych's own spellings of a string tag, text to it and Puppet.
+PSYCH_STRINGS = ["!ruby/string abc", "!ruby/string 0755", "!str yes", "!ruby/string: 12", "!str '1_000'"]
+
+
+# Values the agent reads that no layer can hold, by loader; drawn from a
+# generator of their own, so that the other documents stay as they were.
+UNHOLDABLE = {"core": [".inf", "-.Inf", "+.INF", ".nan", ".NaN", "!!float .inf", "-9223372036854775809",
+                       "18446744073709551616", "0x10000000000000000"],
+              "beats": [".inf", "-.Inf", "+.INF", ".nan", ".NaN", "!!float -.inf", "9223372036854775808"],
+              "puppet": [".inf", "-.Inf", "+.INF", ".nan", ".NaN", "!!float .inf", "-9223372036854775809",
+                         "18446744073709551616", "-1_000_000_000_000_000_000_000"]}
+UNHOLDABLE_RND = random.Random(92)
+UNHOLDABLE_WHY = "the agent reads a value no layer can hold"
 
 
 def scalar_form(rnd, loader):
+    form = drawn_scalar_form(rnd, loader)
+    if UNHOLDABLE_RND.random() < 0.004:
+        return UNHOLDABLE_RND.choice(UNHOLDABLE[loader])
+    return form
+
+
+def drawn_scalar_form(rnd, loader):
     if loader == "puppet" and rnd.random() < 0.015:
         return hiera_issue_form(rnd)
     if rnd.random() < 0.08:
@@ -355,9 +425,14 @@ def plain_with_break(rnd, indent):
     return "a" + rnd.choice(LONE_BREAKS) + " " * (indent + 2) + "b"
 
 
-# Keys go-yaml types as booleans or numbers.
+# Keys go-yaml types as booleans or numbers, floats among them where PyYAML
+# reads text (08, 09) or a value no layer holds (.inf, .nan).
 TYPED_KEYS = ["y", "Y", "n", "N", "yes", "No", "on", "OFF", "true", "False", "1", "0x1F", "0o17", "017", "1_000",
-              "-2"]
+              "-2", "08", "09", ".inf", "-.Inf", "+.INF", ".nan", ".NaN", "1.5e+3", "0777777777777777777777777"]
+# Keys Psych reads as numbers, which a module Puppet's lookup hands them to
+# names as Ruby writes them; quoted, they are text.
+PUPPET_NUMBER_KEYS = ["010", "-010", "0x1F", "0b101", "+7", "1_000", "-3", "0", "1.50", "1_000.5", "-0.0", "2.5e+3",
+                      "1.0e+20", "0.00001", "123456789012345.6", "0o17"]
 # The value of a plain typed key, by which a refused document is known.
 TYPED_KEY_VALUE = "typed-key"
 
@@ -397,12 +472,19 @@ def options_text(rnd, loader, indent):
             lines.append(f"{pad}{key}:\n{block_sequence(rnd, loader, indent + 2)}")
     long_key = "\u4e00" * 400
     lines.append(f"{pad}{long_key}: long\n")
+    if loader == "puppet":
+        key = rnd.choice(PUPPET_NUMBER_KEYS)
+        shape = rnd.random()
+        if shape < 0.1:
+            lines.append(f"{pad}{key}: number-key\n")
+        elif shape < 0.15:
+            lines.append(f"{pad}'{key}': quoted-number-key\n")
     if loader == "beats":
         key = rnd.choice(TYPED_KEYS)
         shape = rnd.random()
         if shape < 0.02:
             lines.append(f"{pad}{key}: {TYPED_KEY_VALUE}\n")
-        elif shape < 0.15:
+        elif shape < 0.15 and "." not in key:  # a dotted key is a path to the Beats
             quoted = rnd.choice([f"'{key}'", f'"{key}"'])
             lines.append(f"{pad}{quoted}: quoted-key\n")
     return "".join(lines)
@@ -575,28 +657,99 @@ def go_yaml_reading(value):
 
 INTERPOLATION = re.compile(r"%\{([^}]*)\}")
 EMPTY_INTERPOLATIONS = {"", "::", '""', "''", '"::"', "'::'"}
-INTERPOLATION_METHOD = re.compile(r"^(\w+)\((?:\"([^\"]+)\"|'([^']+)')\)$", re.ASCII)
+# Hiera's pattern of a method call; Ruby's ^ and $ stand at every line's ends.
+INTERPOLATION_METHOD = re.compile(r"^(\w+)\((?:\"([^\"]+)\"|'([^']+)')\)$", re.ASCII | re.MULTILINE)
+INTERPOLATION_METHODS = {"lookup", "hiera", "alias", "scope", "literal"}
+# Puppet's split_key: segments joined by dots, quoted or free of quotes and dots.
+KEY_SEGMENT = re.compile(r"(\s*\"[^\"]+\"\s*|\s*'[^']+'\s*|[^'\".]+)", re.ASCII)
+RUBY_STRIP = " \t\n\v\f\r\0"
+# The key whose value the documents hold, which a lookup looks up.
+LOOKED_UP = "telegraf::inputs"
 
 
-class HostToken(Exception):
-    """An interpolation only a lookup fills in."""
+class Rejected(Exception):
+    """What Puppet's lookup refuses in a value whatever the host: an
+    interpolation, or a key an interpolation or the loader makes the same as
+    another key of its hash."""
 
 
-def hiera_interpolated(text):
-    """A string as a Hiera lookup gives it, where that is the same on every
-    host: %{literal('x')} is x and the empty expressions are nothing, read
-    once from left to right. Any other expression raises HostToken."""
+def puppet_split_key(key):
+    """The segments of a key, as Puppet's split_key reads them, or None where
+    it finds a syntax error."""
+    if not re.search(r"['\".]", key):
+        return [key]
+    pieces = KEY_SEGMENT.split(key)
+    while pieces and pieces[-1] == "":
+        pieces.pop()  # Ruby's split drops empty pieces at the end
+    if not pieces or pieces.pop(0) != "" or not pieces:
+        return None
+    segments = [piece.strip(RUBY_STRIP) for piece in pieces if piece != "."]
+    if len(segments) * 2 != len(pieces) + 1:
+        return None
+    return [segment[1:-1] if segment[:1] in ("'", '"') else segment for segment in segments]
+
+
+def hiera_interpolated(text, host_tokens):
+    """A string as a Hiera lookup of LOOKED_UP gives it, where that is the
+    same on every host: %{literal('x')} is x and the empty expressions are
+    nothing, read once from left to right. Other expressions a lookup fills
+    in are appended to host_tokens (the text is then no value a layer holds);
+    those Puppet's lookup refuses raise Rejected."""
     out, pos = [], 0
     for match in INTERPOLATION.finditer(text):
-        expression = match.group(1).strip(" \t\n\v\f\r\0")
+        expression = match.group(1).strip(RUBY_STRIP)
         out.append(text[pos:match.start()])
-        if expression not in EMPTY_INTERPOLATIONS:
-            method = INTERPOLATION_METHOD.match(expression)
-            if not method or method.group(1) != "literal":
-                raise HostToken(match.group(0))
-            out.append(method.group(2) or method.group(3))
         pos = match.end()
+        if expression in EMPTY_INTERPOLATIONS:
+            continue
+        method = INTERPOLATION_METHOD.search(expression)
+        name, argument = (method.group(1), method.group(2) or method.group(3)) if method else ("scope", expression)
+        if name == "alias" and text != match.group(0):
+            raise Rejected(f"{match.group(0)}: alias inside a longer string")
+        if name not in INTERPOLATION_METHODS:
+            raise Rejected(f"{match.group(0)}: unknown interpolation method {name}")
+        if name == "literal":
+            if argument == LOOKED_UP:
+                raise Rejected(f"{match.group(0)}: a recursive lookup")
+            out.append(argument)
+            continue
+        segments = puppet_split_key(argument)
+        if segments is None:
+            raise Rejected(f"{match.group(0)}: syntax error")
+        if name != "scope" and segments[0] == LOOKED_UP:
+            raise Rejected(f"{match.group(0)}: a recursive lookup")
+        host_tokens.append(match.group(0))
     return "".join(out) + text[pos:]
+
+
+def ruby_float_text(value):
+    """Ruby's Float#to_s of a finite float: the shortest digits, fixed from
+    0.0001 up to 15 integer digits, else with a signed exponent."""
+    if not math.isfinite(value):
+        return "NaN" if math.isnan(value) else ("-Infinity" if value < 0 else "Infinity")
+    sign = "-" if math.copysign(1.0, value) < 0 else ""
+    digits, exponent = decimal.Decimal(repr(abs(value))).normalize().as_tuple()[1:]
+    digits = "".join(map(str, digits))
+    point = len(digits) + exponent
+    if value == 0:
+        digits, point = "0", 1
+    if 0 < point < len(digits):
+        return sign + digits[:point] + "." + digits[point:]
+    if 0 < point <= 15:
+        return sign + digits + "0" * (point - len(digits)) + ".0"
+    if -4 < point <= 0:
+        return sign + "0." + "0" * -point + digits
+    return sign + digits[0] + "." + (digits[1:] or "0") + "e%+03d" % (point - 1)
+
+
+def puppet_key_name(key):
+    """A key below the top as the module Puppet's lookup hands the hash to
+    writes it: a number as Ruby writes it, a text as itself."""
+    if type(key) is int:
+        return str(key)
+    if type(key) is float:
+        return ruby_float_text(key)
+    return key
 
 
 def symbol_key_name(key):
@@ -612,23 +765,40 @@ def symbol_key_name(key):
     return key[1:]
 
 
-def hiera_reading(value):
-    """PyYAML's value as a Hiera lookup gives it: an !!omap (pairs in PyYAML)
-    is a hash, strings are interpolated, keys read as Ruby symbols are their
-    names, text keys are interpolated as values are; other keys are as
-    read."""
+def key_kind(key):
+    """What Ruby tells a key of PyYAML's by, besides its value."""
+    return {bool: "b", int: "i", float: "f"}.get(type(key), "s")
+
+
+def hiera_reading(value, host_tokens):
+    """PyYAML's value as a Hiera lookup of LOOKED_UP gives it: an !!omap
+    (pairs in PyYAML) is a hash, strings are interpolated, keys read as Ruby
+    symbols are their names, text keys are interpolated as values are, and
+    number keys are named as Ruby writes them; two keys of one hash that end
+    alike are refused, as the lookup keeps one and the loader two."""
+    if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
+        value = dict(value)
     if isinstance(value, dict):
-        out = {}
+        out, read_as = {}, {}
         for k, v in value.items():
             name = symbol_key_name(k)
-            out[hiera_interpolated(name) if isinstance(name, str) else name] = hiera_reading(v)
+            # The key as Ruby tells keys apart, a symbol as its name: one
+            # met again (merged, then written) replaces the earlier value.
+            key = (key_kind(k), name)
+            before = len(host_tokens)
+            if isinstance(name, str):
+                name = hiera_interpolated(name, host_tokens)
+            name = puppet_key_name(name)
+            # A key a lookup fills in may or may not meet another.
+            if len(host_tokens) == before and name in out and read_as[name] != key:
+                raise Rejected(f"two keys named {name!r}")
+            read_as[name] = key
+            out[name] = hiera_reading(v, host_tokens)
         return out
-    if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
-        return {symbol_key_name(k): hiera_reading(v) for k, v in value}
     if isinstance(value, list):
-        return [hiera_reading(v) for v in value]
+        return [hiera_reading(v, host_tokens) for v in value]
     if isinstance(value, str):
-        return hiera_interpolated(value)
+        return hiera_interpolated(value, host_tokens)
     return value
 
 
@@ -637,11 +807,16 @@ class RubySymbol(str):
 
 
 class PsychLoader(yaml.SafeLoader):
-    """PyYAML's safe loader, with Psych's symbol tags."""
+    """PyYAML's safe loader, with Psych's symbol tags and its own spellings
+    of a string, a set and an omap."""
 
 
 # Psych reads every tag that begins !ruby/sym as a symbol's (!ruby/symbol:x too).
 PsychLoader.add_multi_constructor("!ruby/sym", lambda loader, _, node: RubySymbol(loader.construct_scalar(node)))
+for psych_tag in ["!str", "!str:", "!ruby/string", "!ruby/string:"]:
+    PsychLoader.add_constructor(psych_tag, yaml.SafeLoader.construct_yaml_str)
+PsychLoader.add_constructor("!set", yaml.SafeLoader.construct_yaml_set)
+PsychLoader.add_constructor("!omap", yaml.SafeLoader.construct_yaml_omap)
 
 
 def looked_up(text):
@@ -651,12 +826,15 @@ def looked_up(text):
 
 def hiera_refuses(value, top=True):
     """Why Puppet's lookup refuses the value it found: a Ruby symbol (plain
-    :x or tagged) in it, or a boolean key below the top level; else None."""
+    :x or tagged) in it, or a boolean key below the top level; or why the
+    import refuses it: a number key it does not name; else None."""
     if isinstance(value, RubySymbol) or (isinstance(value, str) and len(value) > 1 and value[0] == ":"):
         return "Puppet's lookup refuses a Ruby symbol"
     if isinstance(value, dict):
         if not top and any(isinstance(key, bool) for key in value):
             return "Puppet's lookup refuses a boolean key"
+        if unnamed := [v for v in value.values() if isinstance(v, str) and v in UNNAMED_NUMBER_KEYS]:
+            return UNNAMED_NUMBER_KEYS[unnamed[0]]
         return next((why for why in (hiera_refuses(v, False) for v in value.values()) if why), None)
     if isinstance(value, list) and value and all(isinstance(item, tuple) for item in value):
         return hiera_refuses(dict(value), top)
@@ -667,13 +845,27 @@ def hiera_refuses(value, top=True):
 
 def hiera_host_token(agent, text):
     """The first interpolation in the looked-up value of a Hiera document
-    that only a lookup fills in, or None."""
+    that only a lookup fills in, or None; None too where the lookup refuses
+    the value (hiera_rejection)."""
     if agent != "hiera" or "%{" not in text:
         return None
+    host_tokens = []
     try:
-        hiera_reading(looked_up(text))
-    except HostToken as token:
-        return str(token)
+        hiera_reading(looked_up(text), host_tokens)
+    except Rejected:
+        return None
+    return host_tokens[0] if host_tokens else None
+
+
+def hiera_rejection(agent, text):
+    """Why Puppet's lookup refuses the looked-up value of a Hiera document
+    whatever the host, or None."""
+    if agent != "hiera":
+        return None
+    try:
+        hiera_reading(looked_up(text), [])
+    except Rejected as why:
+        return str(why)
     return None
 
 
@@ -685,7 +877,7 @@ def loader_refuses(agent, documents, text):
         for word, why in HIERA_REFUSED.items():
             if word in text:
                 return why
-        if "sym_web" in text or "boolkey" in text:
+        if any(word in text for word in ["sym_web", "boolkey", *UNNAMED_NUMBER_KEYS]):
             try:
                 if why := hiera_refuses(looked_up(text)):
                     return why
@@ -703,14 +895,54 @@ def loader_refuses(agent, documents, text):
         return "go-yaml types a key as a boolean or a number, which the Beat's configuration refuses"
     if agent == "beats" and text.startswith("%YAML 1.2"):
         return "go-yaml refuses a document under %YAML 1.2"
+    if carried_unholdable(agent, text):
+        return UNHOLDABLE_WHY
     return None
 
 
-def refusal_findings(program, agent, files, documents, why):
-    """A file the agent's loader refuses or misreads: the import must refuse it."""
+def unholdable(value):
+    """How many values no layer can hold stand in a value as the agent reads
+    it: the infinities, nan, integers outside the signed 64-bit range."""
+    if isinstance(value, dict):
+        return sum(unholdable(v) for v in value.values())
+    if isinstance(value, list):
+        return sum(unholdable(v) for v in value)
+    if isinstance(value, float):
+        return 0 if math.isfinite(value) else 1
+    return 0 if type(value) is not int or -2**63 <= value < 2**63 else 1
+
+
+def carried_unholdable(agent, text):
+    """How many values no layer can hold the import carries into the layer
+    of a one-document file: those of its input, its defaults merged."""
+    try:
+        if agent == "beats":
+            return unholdable(go_yaml_reading(yaml.safe_load(text))["filebeat.inputs"])
+        if agent == "hiera":
+            return 0 if hiera_host_token(agent, text) else unholdable(looked_up(text))
+        if agent == "vector":
+            return unholdable(YAML(typ="safe", pure=True).load(text)["sources"])
+    except Exception:  # a form the independent reader refuses: refused for its own reason
+        return 0
+    return 0
+
+
+# A value no layer can hold, as the import's one refusal names each.
+UNHOLDABLE_NAMED = re.compile(r" \((?:-?inf|nan|integer -?[0-9x_a-f]+, (?:above|below) -?[0-9]+)\)")
+
+
+def refusal_findings(program, agent, files, documents, why, text=""):
+    """A file the agent's loader refuses or misreads: the import must refuse
+    it; a value no layer can hold, every one named in one message."""
     code, output, _ = imported(program, agent, files)
     if code == 0:
         return {documents[0][0]: [f"under-refusal: imported, where {why}"]}
+    if why == UNHOLDABLE_WHY:
+        want = carried_unholdable({"filebeat": "beats"}.get(agent, agent), text)
+        named = len(UNHOLDABLE_NAMED.findall(output))
+        if "a spec file cannot hold" not in output or named != want:
+            return {documents[0][0]: [f"the refusal names {named} of the {want} values no layer can hold: "
+                                      f"{output.strip()}"[:400]]}
     return {documents[0][0]: []}
 
 
@@ -718,7 +950,7 @@ def check_beats(program, documents):
     text = beats_text(documents)
     data = saved_as(text, documents[0][0], "beats")
     if why := loader_refuses("beats", documents, text):
-        return refusal_findings(program, "filebeat", {"filebeat.yml": data}, documents, why)
+        return refusal_findings(program, "filebeat", {"filebeat.yml": data}, documents, why, text)
     want_doc = go_yaml_reading(as_text(yaml.safe_load(data)))
     layer = imported_layer(program, "filebeat", {"filebeat.yml": data})
     found = {}
@@ -735,13 +967,18 @@ def check_hiera(program, documents):
     text = hiera_text(documents)
     n = documents[0][0]
     data = saved_as(text, n, "hiera")
-    if why := loader_refuses("hiera", documents, text):
-        return refusal_findings(program, "hiera", hiera_files(data), documents, why)
+    why = loader_refuses("hiera", documents, text)
+    # A value no layer can hold beside an interpolation the lookup refuses:
+    # either refusal is the import's to give first.
+    if why and not (why == UNHOLDABLE_WHY and hiera_rejection("hiera", text)):
+        return refusal_findings(program, "hiera", hiera_files(data), documents, why, text)
+    if why := hiera_rejection("hiera", text):
+        return rejection_findings(program, saved_as(text + OTHER_TELEGRAF_KEY, n, "hiera"), documents, why)
     if token := hiera_host_token("hiera", text):
         return interpolation_findings(program, hiera_files(data), documents, token)
     # PyYAML keeps a second mark as a character; Psych reads a comment after it.
     want_doc = as_text(yaml.load(twice_saved_text(text, n) if saved_twice(n, "hiera") else data, Loader=PsychLoader))
-    want_doc["telegraf::inputs"] = hiera_reading(want_doc["telegraf::inputs"])
+    want_doc["telegraf::inputs"] = hiera_reading(want_doc["telegraf::inputs"], [])
     layer = imported_layer(program, "hiera", hiera_files(data))
     found = {}
     # Telegraf numbers the second and later instances of a plugin.
@@ -749,6 +986,23 @@ def check_hiera(program, documents):
         got = layer["spec"]["instances"]["inputs.exec" + (f".{i + 1}" if i else "")]["options"]
         found[n] = differences(strip_nulls(want), got)
     return found
+
+
+# A key of the data file beside telegraf::inputs, so that an import that
+# leaves telegraf::inputs out still writes a layer.
+OTHER_TELEGRAF_KEY = "telegraf::global_tags: {dc: fra}\n"
+
+
+def rejection_findings(program, data, documents, why):
+    """A document whose telegraf::inputs Puppet's lookup refuses whatever the
+    host: the import must refuse it, saying why, not leave the key out as
+    one a lookup fills in. The file holds another key the import writes."""
+    code, output, _ = imported(program, "hiera", hiera_files(data))
+    if code == 0:
+        return {documents[0][0]: [f"under-refusal: imported without telegraf::inputs, where {why}: {output.strip()}"[:400]]}
+    if not any(reason in output for reason in ["Puppet's lookup refuses", "duplicate key", "a spec file cannot hold"]):
+        return {documents[0][0]: [f"refused for another reason than {why}: {output.strip()}"[:400]]}
+    return {documents[0][0]: []}
 
 
 def interpolation_findings(program, files, documents, token):
@@ -814,7 +1068,10 @@ def check_logstash(program, documents):
 
 
 def check_vector(program, documents):
-    data = saved_as(vector_text(documents), documents[0][0], "vector")
+    text = vector_text(documents)
+    data = saved_as(text, documents[0][0], "vector")
+    if why := loader_refuses("vector", documents, text):
+        return refusal_findings(program, "vector", {"vector.yaml": data}, documents, why, text)
     reader = YAML(typ="safe", pure=True)
     want_doc = reader.load(data)
     layer = imported_layer(program, "vector", {"vector.yaml": data})
@@ -1006,7 +1263,7 @@ def fixed_cases():
                               "output.logstash: {hosts: [l]}\n"},
            lambda code, output, layer: [] if code == 0 and list(layer["spec"]["instances"]) == ["inputs.sys"]
            else [f"exited {code}: {output.strip()} {layer and list(layer['spec']['instances'])}"])
-    for key in ["y", "on", "1", "0x1F"]:
+    for key in ["y", "on", "1", "0x1F", "08", ".inf", "-.Inf", ".nan", ".NaN"]:
         yield (f"beats: the plain key {key} refused naming it", "filebeat",
                {"filebeat.yml": f"filebeat.inputs:\n  - type: tcp\n    {key}: x\n"},
                expect_refusal("filebeat.yml", "line 3", f'the key "{key}" is a'))
@@ -1015,15 +1272,69 @@ def fixed_cases():
                             "output.logstash: {hosts: [l]}\n"},
            expect_value(["spec", "instances", "inputs.a", "options", "streams"],
                         [{"id": "tcp-a", "y": 1, "on": 2, "1": 3}]))
+    yield from hiera_lookup_cases()
     yield ("beats: %YAML 1.2 refused naming it", "filebeat",
            {"filebeat.yml": "%YAML 1.2\n---\nfilebeat.inputs: [{type: tcp}]\n"},
            expect_refusal("filebeat.yml", "%YAML 1.2"))
     yield ("vector: %YAML 1.2 is read", "vector", {"v.yaml": "%YAML 1.2\n---\n" + vector_head + "    k: 1\n"},
            expect_value(vec, {"k": 1}))
+    yield from unholdable_cases()
     yield from beats_boolean_cases()
     yield from windows_cases()
     yield from tag_cases()
     yield from beats_import_cases()
+
+
+def unholdable_cases():
+    """Values the agent reads that no layer can hold: one refusal names every
+    key that holds one, and a value the import leaves out refuses nothing."""
+    below = "(integer -9223372036854775809, below -9223372036854775808)"
+    above = "(integer 18446744073709551616, above 9223372036854775807)"
+    values = "{a: .inf, b: [-.Inf, .NaN], c: -9223372036854775809, d: 18446744073709551616}"
+    named = [".a (inf)", ".b[0] (-inf)", ".b[1] (nan)"]
+    yield ("vector: values no layer can hold, every key named", "vector",
+           {"v.yaml": "sources:\n  s: {type: stdin, " + values[1:] + "\n"},
+           expect_refusal("v.yaml: a spec file cannot hold", *named, ".c " + below, ".d " + above))
+    yield ("filebeat: values no layer can hold, every key named", "filebeat",
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, a: .inf, b: [-.Inf, .NaN], d: 9223372036854775808}\n"},
+           expect_refusal("filebeat.yml: a spec file cannot hold", *named,
+                          ".d (integer 9223372036854775808, above 9223372036854775807)"))
+    yield ("hiera: values no layer can hold, every key named", "hiera",
+           hiera_files("telegraf::inputs:\n  exec:\n    - " + values + "\n"),
+           expect_refusal("data/common.yaml: a spec file cannot hold", *named, ".c " + below, ".d " + above))
+    yield ("vector: a value no layer can hold where the import leaves it out", "vector",
+           {"v.yaml": "api: {x: .nan}\nsources:\n  s: {type: stdin, k: 1}\n"},
+           expect_value(["spec", "instances", "sources.stdin.s", "options"], {"k": 1}))
+
+
+def hiera_lookup_cases():
+    """Forms Psych and Puppet's lookup read their own way, as the import
+    writes or refuses them."""
+    exe = ["spec", "instances", "inputs.exec", "options"]
+    head = "telegraf::inputs:\n  exec:\n    - "
+    yield ("hiera: number keys are named as Ruby writes them", "hiera",
+           hiera_files(head + "{010: a, 0x1F: b, +7: c, 1_000: d, 1.50: e, 1.0e+20: f, 0.00001: g, '0x1F': h}\n"),
+           expect_value(exe, {"8": "a", "31": "b", "7": "c", "1000": "d", "1.5": "e", "1.0e+20": "f", "1.0e-05": "g",
+                              "0x1F": "h"}))
+    yield ("hiera: a key in base 60 refused naming it", "hiera", hiera_files(head + "{1:30: a}\n"),
+           expect_refusal("data/common.yaml", 'the key "1:30"', "base 60"))
+    yield ("hiera: .inf beside .Inf refused as one key", "hiera", hiera_files(head + "{.inf: a, .Inf: b}\n"),
+           expect_refusal("data/common.yaml", 'duplicate key ".Inf"'))
+    yield ("hiera: an empty set refused naming it", "hiera", hiera_files(head + "{k: !!set {}}\n"),
+           expect_refusal("data/common.yaml", "k: a set's tag"))
+    yield ("hiera: Psych's string tags are text", "hiera", hiera_files(head + "{k: !ruby/string abc, j: !str 12}\n"),
+           expect_value(exe, {"k": "abc", "j": "12"}))
+    for form, token, reason in [("%{foo('x')}", "%{foo('x')}", "Unknown interpolation method 'foo'"),
+                                ("x%{alias('k')}", "%{alias('k')}", "'alias' interpolation is only permitted"),
+                                ("%{a..b}", "%{a..b}", "Syntax error in string"),
+                                ("%{lookup('telegraf::inputs')}", "%{lookup('telegraf::inputs')}",
+                                 "a recursive lookup")]:
+        yield (f"hiera: {form} refused naming Puppet's reason", "hiera",
+               hiera_files(head + "{k: " + double_quoted(form) + "}\n" + OTHER_TELEGRAF_KEY),
+               expect_refusal("data/common.yaml", token, "Puppet's lookup refuses: " + reason))
+    yield ("hiera: a key interpolated into another's name refused as a repeated key", "hiera",
+           hiera_files(head + "{'a%{}': 1, a: 2}\n" + OTHER_TELEGRAF_KEY),
+           expect_refusal("data/common.yaml", 'duplicate key "a"', '"a%{}"'))
 
 
 def windows_cases():
@@ -1205,7 +1516,7 @@ def batches_of(agent, make, text_of, rnd):
     for n in range(DOCUMENTS_PER_FORMAT):
         document = make(rnd, n)
         if (saved_twice(n, agent) or loader_refuses(agent, [document], text_of([document])) or
-                hiera_host_token(agent, text_of([document]))):
+                hiera_rejection(agent, text_of([document])) or hiera_host_token(agent, text_of([document]))):
             alone.append([document])
         else:
             together.append(document)

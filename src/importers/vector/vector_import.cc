@@ -363,8 +363,7 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
     return layers;
   }
   WICK_ASSIGN(std::vector<std::filesystem::path> files, list_input_dir(path, is_vector_config_file));
-  std::string dir_name = lossy_utf8(path.filename().string());
-  if (dir_name.empty()) dir_name = lossy_utf8(path.parent_path().filename().string());
+  const std::string dir_name = input_directory_name(path);
   // Each file's layer, and last that of the component files, named apart
   // (a.yaml and a.toml): a layer's path follows from its name.
   std::vector<std::string> sources;

@@ -10,19 +10,19 @@
 namespace wick {
 
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
-                                    const ImportPlan& plan, std::string what, SaveGuard guard,
-                                    const UpdateStepHook& hook, const NoteSink& warn, FileSystem& fs) {
+                                    const ImportPlan& plan, std::string what, SaveGuard guard, const NoteSink& warn,
+                                    FileSystem& fs, const UpdateStepHook& hook) {
   WorkingCopyUpdate update{std::move(what), std::move(guard)};
   for (const ImportTarget& target : targets) update.files.emplace(target.path, target.content);
   for (const std::string& path : plan.removed) update.files.emplace(path, std::nullopt);
   if (!plan.removed.empty()) update.what += ", removing " + std::to_string(plan.removed.size());
   update.import_record = import_record_text(plan.record);
-  return apply_working_copy_update(root, update, hook, warn, fs);
+  return apply_working_copy_update(root, update, warn, fs, hook);
 }
 
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
-                                            const std::filesystem::path& cwd, const UpdateStepHook& hook,
-                                            const NoteSink& warn, FileSystem& fs) {
+                                            const std::filesystem::path& cwd, const NoteSink& warn, FileSystem& fs,
+                                            const UpdateStepHook& hook) {
   WICK_ASSIGN(ImportRecord record, read_import_record(root));
   // What the plan may write over or remove: the targets and, unless the
   // run removes nothing, the files of earlier imports.
@@ -34,7 +34,7 @@ Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, c
   WICK_ASSIGN(LookedTargets looked, expect_as_now(root, looked_at));
   WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, cwd));
   WICK_ASSIGN(KeptSaves kept, write_import_plan(root, run.targets, plan, std::move(what),
-                                                SaveGuard::guarded_by("import", std::move(looked)), hook, warn, fs));
+                                                SaveGuard::guarded_by("import", std::move(looked)), warn, fs, hook));
   return ImportWritten{std::move(plan), std::move(kept)};
 }
 

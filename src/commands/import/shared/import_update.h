@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/import/shared/import_targets.h"
 #include "core/error.h"
 #include "workcopy/file_system.h"
-#include "workcopy/import_targets.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/note_sink.h"
 #include "workcopy/save_guard.h"
@@ -30,9 +30,8 @@ namespace wick {
 // Gives the files saved after the update was committed, kept beside their
 // targets.
 Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std::vector<ImportTarget>& targets,
-                                    const ImportPlan& plan, std::string what, SaveGuard guard,
-                                    const UpdateStepHook& hook = {}, const NoteSink& warn = {},
-                                    FileSystem& fs = real_file_system());
+                                    const ImportPlan& plan, std::string what, SaveGuard guard, const NoteSink& warn,
+                                    FileSystem& fs, const UpdateStepHook& hook = {});
 
 struct ImportWritten {
   ImportPlan plan;
@@ -46,7 +45,7 @@ struct ImportWritten {
 // with nothing written; one saved later is kept beside its target. The
 // caller holds the working copy's exclusive lock.
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
-                                            const std::filesystem::path& cwd, const UpdateStepHook& hook = {},
-                                            const NoteSink& warn = {}, FileSystem& fs = real_file_system());
+                                            const std::filesystem::path& cwd, const NoteSink& warn, FileSystem& fs,
+                                            const UpdateStepHook& hook = {});
 
 }  // namespace wick

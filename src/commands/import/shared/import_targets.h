@@ -16,7 +16,9 @@
 // name): what was made from a file imported alone goes with the file,
 // as when the directory is always imported whole. A file imported alone
 // that an earlier import made one layer of with other files is refused:
-// importing that input again is the way on.
+// importing that input again is the way on. So is a file imported alone
+// whose layer's name the import of its directory gave another of its files
+// (a.yaml beside a.toml), which that import names otherwise.
 #pragma once
 
 #include <filesystem>
@@ -54,10 +56,16 @@ struct ImportRun {
   bool known_by_path = false;
   // Where the import looks, when its input is a directory; none else.
   DirectoryReads directory_reads = nullptr;
+  // Where an import of a directory by the same importer looks, when the
+  // input is a file; none else. Such an import of a directory that looks
+  // where the file lies names the file's layers among those of its other
+  // files: a file of it in the way is refused with the directory to import.
+  DirectoryReads member_of = nullptr;
 };
 
 // A file of the record that an import keeps, though every input file it
-// was made from is gone: the inputs as the refusals show them.
+// was made from is gone: the inputs as the refusals show them, each on one
+// line.
 struct OrphanedFile {
   std::string path;
   std::vector<std::string> inputs;

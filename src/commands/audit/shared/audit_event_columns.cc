@@ -1,13 +1,8 @@
-#include "commands/audit/shared/render_audit_events.h"
-
-#include "commands/framework/command_context.h"
-#include "core/json.h"
-#include "output/render_frame.h"
-#include "output/table.h"
+#include "commands/audit/shared/audit_event_columns.h"
 
 namespace wick {
 
-Status render_audit_events(const CommandContext& ctx, const Json& reply) {
+std::span<const Column> audit_event_columns() {
   static constexpr Column kColumns[] = {{"SEQ", "seq"},
                                         {"TIME", "ts"},
                                         {"ACTOR", "actor_id"},
@@ -15,7 +10,7 @@ Status render_audit_events(const CommandContext& ctx, const Json& reply) {
                                         {"OBJECT", "object_kind"},
                                         {"ID", "object_id"},
                                         {"DETAILS", "details"}};
-  return render_items(ctx, reply, kColumns);
+  return kColumns;
 }
 
 }  // namespace wick

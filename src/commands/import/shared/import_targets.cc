@@ -1,4 +1,4 @@
-#include "workcopy/import_targets.h"
+#include "commands/import/shared/import_targets.h"
 
 #include <sys/stat.h>
 
@@ -13,6 +13,7 @@
 #include "core/sha256.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "output/terminal_text.h"
 #include "workcopy/file_access.h"
 #include "workcopy/replaced_file.h"
 
@@ -85,6 +86,19 @@ Kinship kinship_of(const ImportedFile& entry, const ImportRun& run, const std::v
   return intersects(entry.origins, run_origins) ? Kinship::Larger : Kinship::Other;
 }
 
+// Whether `holder` is the import of a directory, by the running file's
+// importer for its hosts, that looks where the running file lies: that
+// import names the file's layers among those of its other files.
+bool holds_member(const ImportedFile& holder, const ImportRun& run) {
+  const ImportSource& source = run.source;
+  if (run.member_of == nullptr || holder.source.importer != source.importer || !same_hosts(holder.source, source)) {
+    return false;
+  }
+  const std::filesystem::path relative = std::filesystem::path(source.input).lexically_relative(holder.source.input);
+  if (relative.empty() || *relative.begin() == "." || *relative.begin() == "..") return false;
+  return run.member_of(holder.source.input, relative);
+}
+
 // A selector's object form as --selector takes it.
 std::string selector_short_form(const Json& value) {
   auto selector = label_selector_from_table(value);
@@ -92,26 +106,28 @@ std::string selector_short_form(const Json& value) {
 }
 
 // " for every host (no --selector)", " with --owner web" ...: the options
-// of `holder` that differ from the running import's.
+// of `holder` that differ from the running import's, as the record of
+// imports holds them: on the message's one line whatever they hold.
 std::string hosts_difference(const ImportHosts& holder, const ImportHosts& running) {
   std::string text;
   if (holder.selector != running.selector) {
     const std::string selector = selector_short_form(holder.selector);
-    text += selector.empty() ? " for every host (no --selector)" : " for --selector " + selector;
+    text += selector.empty() ? " for every host (no --selector)" : " for --selector " + single_line(selector);
   }
   if (holder.owner != running.owner) {
-    text += (text.empty() ? " with" : " and") + std::string(" --owner ") + holder.owner;
+    text += (text.empty() ? " with" : " and") + std::string(" --owner ") + single_line(holder.owner);
   }
   return text;
 }
 
-// An input as a refusal names it: relative to the starting directory.
+// An input as a message names it: relative to the starting directory, and
+// on the message's one line whatever its name holds.
 std::string shown_input(const std::string& input, const std::filesystem::path& cwd) {
   std::error_code ec;
   std::filesystem::path start = std::filesystem::weakly_canonical(cwd, ec);
   if (ec) start = cwd;
   std::filesystem::path shown = std::filesystem::path(input).lexically_relative(start);
-  return shown.empty() ? input : shown.string();
+  return single_line(shown.empty() ? input : shown.string());
 }
 
 // True when only the hosts tell `holder` from the running import: the same
@@ -166,6 +182,9 @@ enum class RefusalKind {
   EditedRemoved,
   // The import of a whole this input is part of.
   Larger,
+  // The import of the directory this input file lies in, made from another
+  // of its files: it names this file's layers otherwise.
+  NamedApart,
   // Work found nowhere else.
   LocalWork,
 };
@@ -228,6 +247,9 @@ class Refusals {
       case RefusalKind::Larger:
         return "refusing to import " + running_input + " alone: " + listed + " " + w.holds() + " " + group.holder +
                ", made from it and other files; " + group.advice;
+      case RefusalKind::NamedApart:
+        return "refusing to import " + running_input + " alone: " + listed + " " + w.holds() + " " + group.holder +
+               ", made from another of its files, which names this file's layers otherwise; " + group.advice;
       case RefusalKind::LocalWork: {
         std::string text = "refusing to replace " + listed + ": " + w.it() + " " + w.is() +
                            " new or changed since the base revision, and " + w.its() +
@@ -299,6 +321,8 @@ class Planner {
       refusals_.add(RefusalKind::LocalWork, "", target.advice, target.path);
     } else if (kinship == Kinship::Larger) {
       larger(entry->second, target.path);
+    } else if (holds_member(entry->second, run_)) {
+      refusals_.add(RefusalKind::NamedApart, holder(entry->second), import_instead(entry->second), target.path);
     } else {
       const bool hosts_only = other_hosts_only(entry->second, run_, run_origins_) && !target.advice.empty();
       refusals_.add(hosts_only ? RefusalKind::OtherHosts : RefusalKind::Other, holder(entry->second), target.advice,
@@ -364,8 +388,11 @@ class Planner {
   }
 
   void larger(const ImportedFile& entry, const std::string& path) {
-    refusals_.add(RefusalKind::Larger, holder(entry), "import " + shown_input(entry.source.input, cwd_) + " instead",
-                  path);
+    refusals_.add(RefusalKind::Larger, holder(entry), import_instead(entry), path);
+  }
+
+  std::string import_instead(const ImportedFile& entry) const {
+    return "import " + shown_input(entry.source.input, cwd_) + " instead";
   }
 
   const std::filesystem::path& root_;

@@ -1,7 +1,8 @@
-#include "commands/audit/shared/render_audit_events.h"
+#include "commands/audit/shared/audit_event_columns.h"
 
 #include <gtest/gtest.h>
 
+#include "commands/testing/listing_renderers.h"
 #include "commands/testing/render_harness.h"
 #include "core/json.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 std::vector<GoldenCase> audit_event_cases() {
   return {
-      {"audit events: ts shown in full", render_audit_events,
+      {"audit events: ts shown in full", items_renderer(audit_event_columns()),
        R"({"items": [{"seq": 7, "ts": "2024-05-01T12:34:56.789Z", "actor_id": "u1",
                       "action": "update", "object_kind": "team", "object_id": "t1",
                       "details": {"field": "name"}}]})",
@@ -19,9 +20,9 @@ std::vector<GoldenCase> audit_event_cases() {
   };
 }
 
-TEST(RenderAuditEvents, TableTexts) { expect_table_texts(audit_event_cases()); }
-TEST(RenderAuditEvents, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(audit_event_cases()); }
-TEST(RenderAuditEvents, AnyReplyShapeRenders) { expect_any_shape_renders(audit_event_cases()); }
+TEST(AuditEventTable, TableTexts) { expect_table_texts(audit_event_cases()); }
+TEST(AuditEventTable, JsonModePrintsTheReplyAsReceived) { expect_replies_as_json(audit_event_cases()); }
+TEST(AuditEventTable, AnyReplyShapeRenders) { expect_any_shape_renders(audit_event_cases()); }
 
 }  // namespace
 }  // namespace wick

@@ -1,4 +1,4 @@
-#include "workcopy/import_targets.h"
+#include "commands/import/shared/import_targets.h"
 
 #include <optional>
 #include <set>
@@ -57,6 +57,13 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
   const ImportSource web_one_for_web_two{"telegraf", kWebOneSource.input,
                                          ImportHosts{"admins", selector_of(R"({"matchLabels":{"host":"web-02"}})")}};
   const ImportSource web_one_by_web{"telegraf", kWebOneSource.input, ImportHosts{"web"}};
+  // The record of imports is a file anyone may have written: what it holds
+  // stays on the refusal's one line.
+  const ImportSource web_one_by_poisoned_owner{"telegraf", kWebOneSource.input,
+                                               ImportHosts{"web\nerror: forged\x1b[2J"}};
+  const ImportSource web_one_for_poisoned_selector{
+      "telegraf", kWebOneSource.input,
+      ImportHosts{"admins", selector_of(R"({"matchLabels":{"host":"web-02\nerror: forged"}})")}};
   const std::vector<Case> cases = {
       {"absent", std::nullopt, std::nullopt, std::nullopt},
       {"already the new content", std::nullopt, kImported,
@@ -84,6 +91,16 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
        ImportedFile{web_one_by_web, sha256_hex("theirs\n"), kWebOneFile}, false,
        "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf with --owner web; import "
        "with another --prefix to keep both; to replace it, remove the file first"},
+      {"the same input for an owner whose name holds a line feed", std::nullopt, "theirs\n",
+       ImportedFile{web_one_by_poisoned_owner, sha256_hex("theirs\n"), kWebOneFile}, false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf with --owner "
+       "web\\nerror: forged\x1b[2J; import with another --prefix to keep both; to replace it, remove the file "
+       "first"},
+      {"the same input for a selector whose value holds a line feed", std::nullopt, "theirs\n",
+       ImportedFile{web_one_for_poisoned_selector, sha256_hex("theirs\n"), kWebOneFile}, false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/telegraf.conf for --selector "
+       "host=web-02\\nerror: forged; import with another --prefix to keep both; to replace it, remove the file "
+       "first"},
       {"a directory's import, made from this file and another", std::nullopt, "theirs\n",
        ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost},
                     sha256_hex("theirs\n"),
@@ -91,6 +108,18 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
        false,
        "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01, made from it "
        "and other files; import ../web-01 instead"},
+      {"the import of its directory, made from another of its files", std::nullopt, "theirs\n",
+       ImportedFile{{"telegraf", "/hosts/web-01", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/web-01/other.conf"}},
+       false,
+       "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01, made from "
+       "another of its files, which names this file's layers otherwise; import ../web-01 instead"},
+      {"the import of a directory that does not look where it lies", std::nullopt, "theirs\n",
+       ImportedFile{{"telegraf", "/hosts", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/other.conf"}}, false,
+       "refusing to replace layers/a.toml: it holds the import of ..; import with another --prefix"},
+      {"the import of its directory for other hosts", std::nullopt, "theirs\n",
+       ImportedFile{
+           {"telegraf", "/hosts/web-01", ImportHosts{"web"}}, sha256_hex("theirs\n"), {"/hosts/web-01/other.conf"}},
+       false, "refusing to replace layers/a.toml: it holds the import of ../web-01; import with another --prefix"},
       {"the same source's import, edited since", std::nullopt, "edited\n", web_one("earlier\n"), false, edited},
       {"another source's import, edited since", std::nullopt, "edited\n",
        ImportedFile{kWebTwoSource, sha256_hex("theirs\n"), kWebTwoFile}, false, local},
@@ -104,9 +133,11 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     if (c.working) put_target_file(dir.path() / "layers/a.toml", *c.working);
     ImportRecord record;
     if (c.recorded) record["layers/a.toml"] = *c.recorded;
-    auto plan = plan_import(dir.path(), base, record,
-                            web_one_run({{"layers/a.toml", kImported, {}, "import with another --prefix"}}),
-                            "/hosts/web-02/../wc");
+    ImportRun run = web_one_run({{"layers/a.toml", kImported, {}, "import with another --prefix"}});
+    run.member_of = [](const fs::path&, const fs::path& relative) {
+      return relative.parent_path().empty() && relative.extension() == ".conf";
+    };
+    auto plan = plan_import(dir.path(), base, record, run, "/hosts/web-02/../wc");
     if (!c.error.empty()) {
       ASSERT_FALSE(plan.ok()) << c.name;
       EXPECT_EQ(plan.error().to_string(), c.error) << c.name;
