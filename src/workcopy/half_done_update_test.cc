@@ -32,6 +32,7 @@
 #include "workcopy/file_system.h"
 #include "workcopy/kept_save_record.h"
 #include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
@@ -41,6 +42,7 @@ namespace wick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSystemKind;
 using testing::ScratchDir;
 
 const SpecTree kHalfDoneOld{{"layers/a.toml", "a1"},
@@ -67,6 +69,15 @@ UpdateStepHook half_done_at(const std::string& at, StepAction action) {
 fs::path stage_of(const ScratchDir& dir) {
   for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
     if (entry.path().filename().string().starts_with(".stage-")) return entry.path();
+  }
+  return {};
+}
+
+// The staging directory the update under way in `dir` made on the mount
+// at `layers`, if any.
+fs::path mount_stage_of(const ScratchDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir / "layers")) {
+    if (entry.path().filename().string().starts_with(".glimmerwick.stage-")) return entry.path();
   }
   return {};
 }
@@ -283,62 +294,85 @@ bool plant_special_file(const fs::path& path, mode_t kind) {
 // nothing is moved.
 TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
   const std::string stop = "write layers/a.toml";
-  // The stage as the switch left it there, each entry by its name in it and
-  // whether it is a directory, and the places a repeat would take files
-  // from that are empty now.
-  std::vector<std::pair<std::string, bool>> entries = {
-      {"linked/layers/a.toml", false}, {"taken/layers/a.toml", false}, {"imports.json", false}};
-  {
-    ScratchDir dir;
-    ASSERT_TRUE(
-        check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok());
-    ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
-                                    std::nullopt, half_done_at(stop, StepAction::Stop))
-                     .ok());
-    const fs::path stage = stage_of(dir);
-    ASSERT_FALSE(stage.empty());
-    for (const auto& entry : fs::recursive_directory_iterator(stage)) {
-      entries.emplace_back(entry.path().lexically_relative(stage).generic_string(), entry.is_directory());
-    }
-  }
-  for (const auto& [entry, is_directory] : entries) {
-    for (const mode_t kind : {S_IFIFO, S_IFSOCK, S_IFCHR, S_IFDIR}) {
-      // A directory where one belongs is none of another kind; the base
-      // copy's entries are named by no journal, and a directory among them
-      // is an empty one of the base copy, which nothing reads as a file.
-      if (kind == S_IFDIR && (is_directory || entry.starts_with("base/"))) continue;
+  struct Stage {
+    // For the trace.
+    std::string name;
+    FileSystemKind kind;
+    std::function<fs::path(const ScratchDir&)> of;
+    // The places a repeat would take files from that are empty now, and
+    // the entries of the stage itself besides.
+    std::vector<std::pair<std::string, bool>> empty_places;
+  };
+  const std::vector<Stage> stages = {
+      {"the stage",
+       FileSystemKind::Local,
+       stage_of,
+       {{"linked/layers/a.toml", false}, {"taken/layers/a.toml", false}, {"imports.json", false}}},
+      // The stage the switch makes on a mount, and the places there of the
+      // files of the targets on it.
+      {"the stage on a mount",
+       FileSystemKind::MountInside,
+       mount_stage_of,
+       {{"", true}, {"files/layers/a.toml", false}, {"linked/layers/a.toml", false}, {"taken/layers/a.toml", false}}},
+  };
+  for (const Stage& stage : stages) {
+    // The stage as the switch left it there, each entry by its name in it
+    // and whether it is a directory.
+    std::vector<std::pair<std::string, bool>> entries = stage.empty_places;
+    {
       ScratchDir dir;
-      ASSERT_TRUE(
-          check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), real_file_system()).ok())
-          << entry;
-      ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), real_file_system(),
-                                      std::nullopt, half_done_at(stop, StepAction::Stop))
-                       .ok())
-          << entry;
-      const fs::path planted = stage_of(dir) / entry;
-      fs::remove_all(planted);
-      fs::create_directories(planted.parent_path());
-      const bool made = kind == S_IFDIR ? fs::create_directory(planted) : plant_special_file(planted, kind);
-      // A device only where this machine lets one be made.
-      if (!made && kind == S_IFCHR) continue;
-      const std::string trace = entry + " planted as " +
-                                (kind == S_IFIFO    ? "a FIFO"
-                                 : kind == S_IFSOCK ? "a socket"
-                                 : kind == S_IFCHR  ? "a device"
-                                                    : "a directory");
-      struct stat st;
-      ASSERT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
-      const std::map<std::string, std::string> before = half_done_files(dir);
+      testing::PlayedFileSystem played(stage.kind, dir / "layers");
+      ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), played).ok());
+      ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), played, std::nullopt,
+                                      half_done_at(stop, StepAction::Stop))
+                       .ok());
+      const fs::path at = stage.of(dir);
+      ASSERT_FALSE(at.empty()) << stage.name;
+      for (const auto& entry : fs::recursive_directory_iterator(at)) {
+        entries.emplace_back(entry.path().lexically_relative(at).generic_string(), entry.is_directory());
+      }
+    }
+    for (const auto& [entry, is_directory] : entries) {
+      for (const mode_t kind : {S_IFIFO, S_IFSOCK, S_IFCHR, S_IFDIR}) {
+        // A directory where one belongs is none of another kind; the base
+        // copy's entries are named by no journal, and a directory among them
+        // is an empty one of the base copy, which nothing reads as a file.
+        if (kind == S_IFDIR && (is_directory || entry.starts_with("base/"))) continue;
+        ScratchDir dir;
+        testing::PlayedFileSystem played(stage.kind, dir / "layers");
+        ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), played).ok())
+            << entry;
+        ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), played,
+                                        std::nullopt, half_done_at(stop, StepAction::Stop))
+                         .ok())
+            << entry;
+        const fs::path planted = entry.empty() ? stage.of(dir) : stage.of(dir) / entry;
+        fs::remove_all(planted);
+        fs::create_directories(planted.parent_path());
+        const bool made = kind == S_IFDIR ? fs::create_directory(planted) : plant_special_file(planted, kind);
+        // A device only where this machine lets one be made.
+        if (!made && kind == S_IFCHR) continue;
+        const std::string trace = stage.name + ": " + entry + " planted as " +
+                                  (kind == S_IFIFO    ? "a FIFO"
+                                   : kind == S_IFSOCK ? "a socket"
+                                   : kind == S_IFCHR  ? "a device"
+                                                      : "a directory");
+        struct stat st;
+        ASSERT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+        const std::map<std::string, std::string> before = half_done_files(dir);
 
-      auto settled = settle_working_copy(dir.path(), real_file_system());
-      const std::string text = settled.ok() ? "<settled>" : settled.error().to_string();
-      EXPECT_EQ(half_done_first_line(text), "refusing the journal " + (dir / ".glimmerwick/journal.json").string() +
-                                                ": " + planted.string() +
-                                                (entry == "base" ? " is not a directory" : " is not a regular file"))
-          << trace;
-      EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos) << trace;
-      EXPECT_EQ(half_done_files(dir), before) << trace;
-      EXPECT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+        auto settled = settle_working_copy(dir.path(), played);
+        const std::string text = settled.ok() ? "<settled>" : settled.error().to_string();
+        const bool a_directory_belongs = entry == "base" || entry.empty();
+        EXPECT_EQ(half_done_first_line(text),
+                  "refusing the journal " + (dir / ".glimmerwick/journal.json").string() + ": " + planted.string() +
+                      (a_directory_belongs ? " is not a directory" : " is not a regular file"))
+            << trace;
+        EXPECT_NE(text.find("\nThis wickctl cannot complete the update the journal records"), std::string::npos)
+            << trace;
+        EXPECT_EQ(half_done_files(dir), before) << trace;
+        EXPECT_TRUE(::lstat(planted.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << trace;
+      }
     }
   }
 }

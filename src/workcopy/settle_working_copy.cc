@@ -17,6 +17,7 @@
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_leftovers.h"
+#include "workcopy/update_mounts.h"
 #include "workcopy/update_steps.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/update_targets.h"
@@ -117,6 +118,12 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
     // did (through a FUSE mount, or directly): what its file system can do
     // is asked again. A stage that is gone has nothing left to switch.
     const FileSystemAbilities can = probe_abilities(fs, stage);
+    Result<UpdateJournal> seen = with_mounts_seen(fs, root, journal);
+    if (!seen) {
+      return half_done_advice(std::move(seen).error().context("completing the interrupted " + journal.what),
+                              journal.what, root, journal.stage, fs);
+    }
+    journal = std::move(*seen);
     Result<KeptSaves> finished =
         switch_update(fs, can, root, journal, gate, TargetWatch::unlooked(journal.expected, fs), warn);
     if (!finished) {

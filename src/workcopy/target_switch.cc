@@ -19,6 +19,7 @@
 #include "workcopy/kept_save_record.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/target_install.h"
+#include "workcopy/update_mounts.h"
 
 namespace wick {
 namespace {
@@ -33,14 +34,58 @@ bool same_file(FileSystem& fs, const std::filesystem::path& a, const std::filesy
   return fs.lstat(a, sa) == 0 && fs.lstat(b, sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The stage on the mount `path` lies on, where it has one.
+const MountStage* mount_stage_of(const SwitchContext& at, const std::string& path) {
+  const std::string* mount = mount_of(at.journal, path);
+  if (mount == nullptr) return nullptr;
+  for (const MountStage& stage : at.mounts) {
+    if (stage.mount == *mount) return &stage;
+  }
+  return nullptr;
+}
+
+// The stage the files of `path` go through, on the target's file system.
+const std::filesystem::path& stage_of(const SwitchContext& at, const std::string& path) {
+  const MountStage* mount = mount_stage_of(at, path);
+  return mount ? mount->dir : at.stage;
+}
+
+// What the file system `path` lies on can do.
+const FileSystemAbilities& can_of(const SwitchContext& at, const std::string& path) {
+  const MountStage* mount = mount_stage_of(at, path);
+  return mount ? mount->can : at.can;
+}
+
 std::filesystem::path staged_path(const SwitchContext& at, const std::string& path) {
-  return at.stage / "files" / path;
+  return stage_of(at, path) / "files" / path;
 }
 
 // The staged file's second name, which tells a repeat of the exchange
 // whether it was made.
 std::filesystem::path second_name(const SwitchContext& at, const std::string& path) {
-  return at.stage / "linked" / path;
+  return stage_of(at, path) / "linked" / path;
+}
+
+// Carries the staged file of a target on a mount into the stage there,
+// whole and durable, before anything of the target is switched; the staged
+// file in `.glimmerwick` goes only then, so that a repeat after a kill
+// carries it again while it is there.
+Status carry_to_mount(SwitchContext& at, const std::string& path) {
+  const MountStage* mount = mount_stage_of(at, path);
+  if (mount == nullptr) return {};
+  const std::filesystem::path from = at.stage / "files" / path;
+  struct stat st;
+  if (const int found = at.fs.lstat(from, st); found != 0) {
+    return found == ENOENT ? Status() : reading_error(system_error(found), from);
+  }
+  WICK_TRY(at.gate.pass("carry " + path));
+  const std::filesystem::path to = mount->dir / "files" / path;
+  WICK_TRY(make_directories(to.parent_path(), at.fs));
+  WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(from, at.fs), from));
+  WICK_TRY(at.fs.replace_file(to, bytes, st.st_mode & 07777));
+  at.fs.sync_directory(to.parent_path());
+  if (const int error = at.fs.unlink(from); error != 0) return writing_error(system_error(error), from);
+  return {};
 }
 
 // True when the file at `target` holds the bytes of the file `moved` was
@@ -56,6 +101,7 @@ Result<bool> holds_staged(SwitchContext& at, const std::filesystem::path& target
 // completes the update.
 BeforeKeeping record_first(SwitchContext& at) {
   return [&at](const KeptSave& save) -> Status {
+    // The record lies in `.glimmerwick`.
     WICK_TRY(record_kept_save(at.root, save, at.journal.stage, at.fs, at.can));
     return at.gate.pass("keep " + save.path);
   };
@@ -69,7 +115,7 @@ void add_kept(SwitchContext& at, std::optional<KeptSave> moved) {
 // beside as it is.
 Status keep_if_saved(SwitchContext& at, const std::string& path) {
   WICK_ASSIGN(std::optional<KeptSave> moved,
-              keep_save_beside(at.root, path, at.journal.running, record_first(at), at.fs, at.can));
+              keep_save_beside(at.root, path, at.journal.running, record_first(at), at.fs, can_of(at, path)));
   add_kept(at, std::move(moved));
   return {};
 }
@@ -89,7 +135,7 @@ Result<bool> keep_if_changed(SwitchContext& at, const std::string& path, const s
     if (switched) return false;
   }
   WICK_ASSIGN(std::optional<KeptSave> moved,
-              keep_save_beside(at.root, path, at.journal.running, record_first(at), at.fs, at.can));
+              keep_save_beside(at.root, path, at.journal.running, record_first(at), at.fs, can_of(at, path)));
   if (!moved) return false;
   at.kept.push_back(std::move(*moved));
   return true;
@@ -111,8 +157,8 @@ Result<bool> taken_is_loss(SwitchContext& at, const std::string& path, const Exp
 // go with the stage.
 Status keep_taken(SwitchContext& at, const std::string& path) {
   WICK_ASSIGN(std::optional<KeptSave> moved,
-              keep_taken_save_beside(at.root, path, taken_path(at.stage, path), at.journal.running, record_first(at),
-                                     at.fs, at.can));
+              keep_taken_save_beside(at.root, path, taken_path(at, path), at.journal.running, record_first(at), at.fs,
+                                     can_of(at, path)));
   add_kept(at, std::move(moved));
   return {};
 }
@@ -125,7 +171,7 @@ enum class Take { Done, TakenBefore, OtherFileSystem };
 // leaves nothing to take.
 Result<Take> take_into_stage(SwitchContext& at, const std::string& path) {
   const std::filesystem::path target = at.root / path;
-  const std::filesystem::path taken = taken_path(at.stage, path);
+  const std::filesystem::path taken = taken_path(at, path);
   struct stat st;
   if (const int found = at.fs.lstat(target, st); found != 0) {
     if (found == ENOENT || found == ENOTDIR) return Take::Done;
@@ -133,7 +179,7 @@ Result<Take> take_into_stage(SwitchContext& at, const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) return Error(target.string() + " is not a regular file");
   WICK_TRY(make_directories(taken.parent_path(), at.fs));
-  switch (const int moved = rename_without_replacing(at.fs, at.can, target, taken)) {
+  switch (const int moved = rename_without_replacing(at.fs, can_of(at, path), target, taken)) {
     case 0:
     case ENOENT:
       return Take::Done;
@@ -158,16 +204,17 @@ Result<Switched> put_in(SwitchContext& at, const std::string& path) {
   const std::filesystem::path staged = staged_path(at, path);
   const std::filesystem::path target = at.root / path;
   WICK_TRY(at.gate.pass("put in " + path));
+  const FileSystemAbilities& can = can_of(at, path);
   WICK_TRY(make_directories(target.parent_path(), at.fs));
   for (int saved_meanwhile = 0;; ++saved_meanwhile) {
-    const int put = at.can.link ? at.fs.link(staged, target)
-                                : rename_without_replacing(at.fs, at.can, staged, target, &at.looked_first);
+    const int put =
+        can.link ? at.fs.link(staged, target) : rename_without_replacing(at.fs, can, staged, target, &at.looked_first);
     if (put == 0) break;
     if (put == EXDEV) return Switched::OtherFileSystem;
     if (put != EEXIST || saved_meanwhile == kMostSavesMeanwhile) return writing_error(system_error(put), target);
     WICK_TRY(keep_if_saved(at, path));
   }
-  if (at.can.link) {
+  if (can.link) {
     WICK_TRY(at.gate.pass("unstage " + path));
     if (const int error = at.fs.unlink(staged); error != 0) return writing_error(system_error(error), staged);
   }
@@ -198,7 +245,8 @@ Result<Switched> exchange_in(SwitchContext& at, const std::string& path) {
   const std::filesystem::path staged = staged_path(at, path);
   const std::filesystem::path second = second_name(at, path);
   const std::filesystem::path target = at.root / path;
-  const std::filesystem::path taken = taken_path(at.stage, path);
+  const std::filesystem::path taken = taken_path(at, path);
+  const FileSystemAbilities& can = can_of(at, path);
   WICK_TRY(make_directories(second.parent_path(), at.fs));
   if (const int error = at.fs.link(staged, second); error != 0) return writing_error(system_error(error), second);
   WICK_TRY(make_directories(target.parent_path(), at.fs));
@@ -212,7 +260,7 @@ Result<Switched> exchange_in(SwitchContext& at, const std::string& path) {
     if (answer == ENOENT) {
       // No target: the staged file goes in, unless a file was made there
       // meanwhile, which is exchanged then.
-      answer = rename_without_replacing(at.fs, at.can, staged, target, &at.looked_first);
+      answer = rename_without_replacing(at.fs, can, staged, target, &at.looked_first);
       if (answer == 0) break;
       if (answer == EEXIST && saved_meanwhile < kMostSavesMeanwhile) continue;
     }
@@ -225,7 +273,7 @@ Result<Switched> exchange_in(SwitchContext& at, const std::string& path) {
   if (exchanged) {
     WICK_TRY(at.gate.pass("exchanged " + path));
     WICK_TRY(make_directories(taken.parent_path(), at.fs));
-    if (const int error = rename_without_replacing(at.fs, at.can, staged, taken); error != 0) {
+    if (const int error = rename_without_replacing(at.fs, can, staged, taken); error != 0) {
       return writing_error(system_error(error), taken);
     }
   }
@@ -260,9 +308,9 @@ Result<Resumed> resume(SwitchContext& at, const std::string& path) {
       at.fs.unlink(second);
     } else {
       // Exchanged: the staged name holds what was taken from the target.
-      const std::filesystem::path taken = taken_path(at.stage, path);
+      const std::filesystem::path taken = taken_path(at, path);
       WICK_TRY(make_directories(taken.parent_path(), at.fs));
-      if (const int error = rename_without_replacing(at.fs, at.can, staged, taken); error != 0) {
+      if (const int error = rename_without_replacing(at.fs, can_of(at, path), staged, taken); error != 0) {
         return writing_error(system_error(error), taken);
       }
       at.fs.unlink(second);
@@ -277,7 +325,7 @@ Result<Resumed> resume(SwitchContext& at, const std::string& path) {
     WICK_TRY(keep_taken_if_changed(at, path));
     return Resumed::Done;
   }
-  if (exists_no_follow(taken_path(at.stage, path), at.fs)) return Resumed::Taken;
+  if (exists_no_follow(taken_path(at, path), at.fs)) return Resumed::Taken;
   return Resumed::NotStarted;
 }
 
@@ -316,19 +364,44 @@ SwitchWay switch_way(const FileSystemAbilities& can) {
   return SwitchWay::TakeThenRenameLookingFirst;
 }
 
-std::filesystem::path taken_path(const std::filesystem::path& stage, const std::string& path) {
-  return stage / "taken" / path;
+Status open_mount_stages(SwitchContext& at, bool make) {
+  at.mounts.clear();
+  for (const std::string& mount : at.journal.mounts) {
+    const std::string relative = mount_stage_relative(mount, at.journal.stage);
+    WICK_TRY(refuse_links_below(at.root, relative, at.fs));
+    const std::filesystem::path dir = at.root / relative;
+    if (make) {
+      WICK_TRY(make_directories(dir, at.fs));
+    } else if (!exists_no_follow(dir, at.fs)) {
+      continue;
+    }
+    WICK_TRY(refuse_unless_kind(dir, S_IFDIR, at.fs));
+    at.mounts.push_back(MountStage{mount, dir, probe_abilities(at.fs, dir)});
+  }
+  return {};
+}
+
+std::vector<std::filesystem::path> stage_directories(const SwitchContext& at) {
+  std::vector<std::filesystem::path> dirs;
+  for (const MountStage& mount : at.mounts) dirs.push_back(mount.dir);
+  dirs.push_back(at.stage);
+  return dirs;
+}
+
+std::filesystem::path taken_path(const SwitchContext& at, const std::string& path) {
+  return stage_of(at, path) / "taken" / path;
 }
 
 Status keep_taken_if_changed(SwitchContext& at, const std::string& path) {
   const auto expected = at.journal.expected.find(path);
   if (expected == at.journal.expected.end()) return {};
-  WICK_ASSIGN(TargetLook look, look_at_target(taken_path(at.stage, path), {}, at.fs));
+  WICK_ASSIGN(TargetLook look, look_at_target(taken_path(at, path), {}, at.fs));
   WICK_ASSIGN(bool loss, taken_is_loss(at, path, expected->second, look));
   return loss ? keep_taken(at, path) : Status();
 }
 
 Status switch_written_target(SwitchContext& at, const std::string& path) {
+  WICK_TRY(carry_to_mount(at, path));
   WICK_ASSIGN(const Resumed resumed, resume(at, path));
   if (resumed == Resumed::Done) return {};
   Switched switched = Switched::OtherFileSystem;
@@ -337,7 +410,7 @@ Status switch_written_target(SwitchContext& at, const std::string& path) {
     // after that.
     WICK_TRY(keep_if_saved(at, path));
     WICK_ASSIGN(switched, put_in(at, path));
-  } else if (switch_way(at.can) == SwitchWay::Exchange) {
+  } else if (switch_way(can_of(at, path)) == SwitchWay::Exchange) {
     WICK_ASSIGN(switched, exchange_in(at, path));
   } else if (at.watch.watches(path)) {
     WICK_ASSIGN(switched, take_then_put_in(at, path));
@@ -370,7 +443,7 @@ Status switch_removed_target(SwitchContext& at, const std::string& path) {
 Status release_taken(SwitchContext& at, const std::string& path) {
   const auto expected = at.journal.expected.find(path);
   if (expected == at.journal.expected.end()) return {};
-  const std::filesystem::path taken = taken_path(at.stage, path);
+  const std::filesystem::path taken = taken_path(at, path);
   int fd = -1;
   if (const int error = at.fs.open(taken, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0, fd); error != 0) {
     return error == ENOENT ? Status() : reading_error(system_error(error), taken);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "workcopy/file_system.h"
@@ -38,9 +39,18 @@ enum class SwitchWay {
 
 SwitchWay switch_way(const FileSystemAbilities& can);
 
+// A staging directory of the update on a file system mounted inside the
+// working copy (update_mounts.h), and what that file system can do.
+struct MountStage {
+  std::string mount;
+  std::filesystem::path dir;
+  FileSystemAbilities can;
+};
+
 // What the switch of one update works with.
 struct SwitchContext {
   FileSystem& fs;
+  // What the file system of `.glimmerwick` can do.
   FileSystemAbilities can;
   std::filesystem::path root;
   // The update's staging directory.
@@ -48,11 +58,20 @@ struct SwitchContext {
   const UpdateJournal& journal;
   StepGate& gate;
   const TargetWatch& watch;
+  // One for each mount of the journal, as far as the switch has made them.
+  std::vector<MountStage> mounts{};
   // The files kept beside their targets so far.
   KeptSaves kept{};
   // Set once a new file went in by a rename that looked first.
   bool looked_first = false;
 };
+
+// Makes the staging directory on each mount of the journal where
+// `make` (else finds the one there) and asks what its file system can do.
+Status open_mount_stages(SwitchContext& at, bool make);
+
+// The staging directories of the update, those on mounts first.
+std::vector<std::filesystem::path> stage_directories(const SwitchContext& at);
 
 // Puts the staged file of `path` in.
 Status switch_written_target(SwitchContext& at, const std::string& path);
@@ -60,9 +79,9 @@ Status switch_written_target(SwitchContext& at, const std::string& path);
 // Takes the file at `path` away, into the stage.
 Status switch_removed_target(SwitchContext& at, const std::string& path);
 
-// Where the switch puts what it took away from a target, in the stage:
-// looked at there, and again before the stage goes.
-std::filesystem::path taken_path(const std::filesystem::path& stage, const std::string& path);
+// Where the switch puts what it took away from `path`, in the stage on
+// its file system: looked at there, and again before the stage goes.
+std::filesystem::path taken_path(const SwitchContext& at, const std::string& path);
 
 // Keeps what the switch took from `path` beside the target where it no
 // longer holds what the update was decided on.

@@ -74,6 +74,40 @@ Result<UpdateJournal> read_journal_at(const std::filesystem::path& root, const s
   return with_reading_context(parse_update_journal(text), path);
 }
 
+// Reads the mounts a journal lists, which only journals of updates with
+// targets on another file system have: each a directory above one of its
+// targets, listed once, in order, so that no journal sends a staging
+// directory anywhere else.
+bool read_mounts(const Json& value, UpdateJournal& journal) {
+  const Json& mounts = member_or_null(value, "mounts");
+  if (mounts.is_null()) return true;
+  if (!mounts.is_array() || mounts.empty()) return false;
+  const std::vector<std::string> targets = journal_targets(journal);
+  for (const Json& item : mounts) {
+    if (!item.is_string()) return false;
+    const std::string& mount = item.get_ref<const std::string&>();
+    const bool above_a_target = std::any_of(targets.begin(), targets.end(), [&](const std::string& target) {
+      return target.size() > mount.size() + 1 && target.starts_with(mount) && target[mount.size()] == '/';
+    });
+    if (mount.empty() || !above_a_target) return false;
+    if (!journal.mounts.empty() && journal.mounts.back() >= mount) return false;
+    journal.mounts.push_back(mount);
+  }
+  return true;
+}
+
+// A journal kept in its staging directory `stage`, at `relative`: it
+// names that directory.
+Result<UpdateJournal> read_journal_of_stage(const std::filesystem::path& root, std::string_view stage,
+                                            const std::string& relative, FileSystem& fs) {
+  WICK_ASSIGN(UpdateJournal journal, read_journal_at(root, relative, fs));
+  if (journal.stage != stage) {
+    return with_reading_context(Result<UpdateJournal>(Error("not a journal of a working-copy update")),
+                                root / relative);
+  }
+  return journal;
+}
+
 }  // namespace
 
 std::vector<std::string> journal_targets(const UpdateJournal& journal) {
@@ -88,6 +122,7 @@ std::string update_journal_text(const UpdateJournal& journal) {
             {"what", journal.what},
             {"write", string_array(journal.write)}};
   add_expectations(journal, text);
+  if (!journal.mounts.empty()) text["mounts"] = string_array(journal.mounts);
   return to_json_compact(text) + "\n";
 }
 
@@ -114,7 +149,7 @@ Result<UpdateJournal> parse_update_journal(std::string_view text) {
       list->push_back(item.get<std::string>());
     }
   }
-  if (!read_expectations(*value, journal)) return damaged;
+  if (!read_expectations(*value, journal) || !read_mounts(*value, journal)) return damaged;
   return journal;
 }
 
@@ -159,13 +194,16 @@ Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal&
 
 Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage,
                                              FileSystem& fs) {
-  const std::string relative = set_aside_journal_relative(stage);
-  WICK_ASSIGN(UpdateJournal journal, read_journal_at(root, relative, fs));
-  if (journal.stage != stage) {
-    return with_reading_context(Result<UpdateJournal>(Error("not a journal of a working-copy update")),
-                                root / relative);
-  }
-  return journal;
+  return read_journal_of_stage(root, stage, set_aside_journal_relative(stage), fs);
+}
+
+std::string left_on_mounts_journal_relative(std::string_view stage) {
+  return std::string(kMarkerDir) + "/" + std::string(stage) + "/left-on-mounts.json";
+}
+
+Result<UpdateJournal> read_left_on_mounts_journal(const std::filesystem::path& root, std::string_view stage,
+                                                  FileSystem& fs) {
+  return read_journal_of_stage(root, stage, left_on_mounts_journal_relative(stage), fs);
 }
 
 }  // namespace wick

@@ -22,7 +22,10 @@ inline constexpr const char* kJournalRelative = ".glimmerwick/journal.json";
 // `.glimmerwick`), the spec paths it writes (from the staging directory)
 // and removes, and what those held when the update was decided on, for a
 // later command to check before it completes the switch (none in journals
-// of earlier versions), with the command that decided ("pull").
+// of earlier versions), with the command that decided ("pull"); and the
+// directories of the working copy where another file system is mounted
+// that some targets lie on, each of which holds a staging directory of the
+// update's own for them (update_mounts.h), in `path` order.
 struct UpdateJournal {
   std::string what;
   std::string stage;
@@ -30,6 +33,7 @@ struct UpdateJournal {
   std::vector<std::string> remove;
   ExpectedTargets expected{};
   std::string running{};
+  std::vector<std::string> mounts{};
 
   bool operator==(const UpdateJournal&) const = default;
 };
@@ -77,5 +81,16 @@ Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal&
 // naming that staging directory.
 Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage,
                                              FileSystem& fs = real_file_system());
+
+// Where the journal set aside goes once every file its switch took away
+// is released, when a staging directory of it on a mount could not be
+// removed whole (update_mounts.h): "{marker}/{stage}/left-on-mounts.json".
+// Its stage is then a leftover no command completes again, whose removal
+// (update_leftovers.h) finds the stages on mounts by it.
+std::string left_on_mounts_journal_relative(std::string_view stage);
+
+// That journal, read as the one set aside is.
+Result<UpdateJournal> read_left_on_mounts_journal(const std::filesystem::path& root, std::string_view stage,
+                                                  FileSystem& fs);
 
 }  // namespace wick

@@ -51,5 +51,42 @@ TEST(UpdateJournalTest, TheJournalKeepsWhatTheTargetsHeld) {
   EXPECT_EQ(earlier->expected, ExpectedTargets{});
 }
 
+// The mounts a journal lists send a staging directory of its own into
+// each: only directories above its own targets are read, each once.
+TEST(UpdateJournalTest, TheJournalNamesOnlyMountsAboveItsTargets) {
+  UpdateJournal journal{
+      "import of 2 file(s)", ".stage-abc123", {"layers/a.toml", "routes/deep/b.toml"}, {"layers/old/c.toml"}};
+  journal.mounts = {"layers", "layers/old", "routes/deep"};
+  auto read = parse_update_journal(update_journal_text(journal));
+  ASSERT_TRUE(read.ok()) << read.error().to_string();
+  EXPECT_EQ(*read, journal);
+  // None listed: the member is left out, as journals of earlier versions
+  // have it.
+  journal.mounts.clear();
+  EXPECT_EQ(update_journal_text(journal).find("mounts"), std::string::npos);
+
+  const std::string start = R"({"remove": ["layers/old/c.toml"], "stage": ".stage-abc123", "what": "x", )"
+                            R"("write": ["layers/a.toml"], )";
+  struct Case {
+    std::string name;
+    std::string mounts;
+  };
+  const std::vector<Case> refused = {
+      {"a directory above no target", R"(["routes"])"},
+      {"a target itself", R"(["layers/a.toml"])"},
+      {"the start of a target's directory's name", R"(["lay"])"},
+      {"the working copy itself", R"([""])"},
+      {"a path leading out", R"(["../layers"])"},
+      {"a mount twice", R"(["layers", "layers"])"},
+      {"mounts out of order", R"(["layers/old", "layers"])"},
+      {"no mount", R"([])"},
+      {"a mount that is no text", R"([7])"},
+      {"mounts not a list", R"("layers")"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(parse_update_journal(start + R"("mounts": )" + c.mounts + "}").ok()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wick

@@ -7,7 +7,10 @@
 
 #include "core/atomic_file.h"
 #include "core/text.h"
+#include "workcopy/file_access.h"
 #include "workcopy/tree_removal.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/update_mounts.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -65,6 +68,21 @@ std::vector<std::filesystem::path> marker_leftovers(const std::filesystem::path&
   return leftovers;
 }
 
+// Removes the staging directories on mounts that the journal kept in the
+// leftover stage `stage` names; true when none is left. A journal that
+// does not read names none.
+bool remove_stages_left_on_mounts(const std::filesystem::path& root, const std::string& stage, FileSystem& fs) {
+  if (!exists_no_follow(root / left_on_mounts_journal_relative(stage), fs)) return true;
+  const Result<UpdateJournal> journal = read_left_on_mounts_journal(root, stage, fs);
+  if (!journal) return true;
+  std::size_t left = 0;
+  for (const std::string& mount : journal->mounts) {
+    const std::string relative = mount_stage_relative(mount, stage);
+    if (refuse_links_below(root, relative, fs)) left += remove_tree(fs, root / relative);
+  }
+  return left == 0;
+}
+
 }  // namespace
 
 bool is_stage_name(std::string_view name) { return is_stage_name_of(name, kStagePrefix); }
@@ -74,7 +92,10 @@ bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs) {
 }
 
 void remove_marker_leftovers(const std::filesystem::path& root, FileSystem& fs) {
-  for (const auto& leftover : marker_leftovers(root, fs)) remove_tree(fs, leftover);
+  for (const auto& leftover : marker_leftovers(root, fs)) {
+    if (!remove_stages_left_on_mounts(root, leftover.filename().string(), fs)) continue;
+    remove_tree(fs, leftover);
+  }
 }
 
 void remove_leftovers_of(const std::filesystem::path& root, const std::vector<std::string>& written, FileSystem& fs) {

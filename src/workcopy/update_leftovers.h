@@ -25,8 +25,9 @@ bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs = re
 
 // Removes them, each in a walk that ends whatever the file system does
 // (tree_removal.h): what cannot be removed now is left for a later
-// command. The caller holds the exclusive lock, so no writer is using any
-// of them.
+// command. A stage whose switch left staging directories on mounts
+// (update_journal.h, update_mounts.h) goes once they are gone. The caller
+// holds the exclusive lock, so no writer is using any of them.
 void remove_marker_leftovers(const std::filesystem::path& root, FileSystem& fs);
 
 // Removes what writers of earlier versions, killed before their rename,

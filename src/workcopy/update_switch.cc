@@ -79,13 +79,26 @@ Status sync_switched(SwitchContext& at) {
   return {};
 }
 
-// Removes the stage once every file it took has been released: its
-// journal set aside first, so that what the walk cannot remove (a file
-// held open on a FUSE file system) is a leftover no later command
-// completes again, then the rest in a walk that ends whatever the file
-// system does. Says once what is left.
-void remove_stage(SwitchContext& at, const NoteSink& warn) {
-  at.fs.unlink(at.root / set_aside_journal_relative(at.journal.stage));
+// Removes the stages once every file they took has been released, each in
+// a walk that ends whatever the file system does, and says once of each
+// what is left (a file held open on a FUSE file system). The journal set
+// aside goes first, so that what is left is a leftover no later command
+// completes again; those on mounts go before it, and where anything is
+// left of one, the journal is kept in the stage in `.glimmerwick` under
+// another name, by which the removal of that leftover finds them.
+void remove_stages(SwitchContext& at, const NoteSink& warn) {
+  bool left_on_mount = false;
+  for (const MountStage& mount : at.mounts) {
+    const std::size_t left = remove_tree(at.fs, mount.dir);
+    if (left > 0 && warn) warn(left_stage_note(mount.dir, left, !mount.can.remove_open));
+    left_on_mount = left_on_mount || left > 0;
+  }
+  const std::filesystem::path aside = at.root / set_aside_journal_relative(at.journal.stage);
+  if (left_on_mount) {
+    at.fs.rename(aside, at.root / left_on_mounts_journal_relative(at.journal.stage), RenameMode::Replacing);
+    return;
+  }
+  at.fs.unlink(aside);
   const std::size_t left = remove_tree(at.fs, at.stage);
   if (left > 0 && warn) warn(left_stage_note(at.stage, left, !at.can.remove_open));
 }
@@ -114,6 +127,7 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
                                 const NoteSink& warn) {
   const std::filesystem::path marker = root / kMarkerDir;
   SwitchContext at{fs, can, root, marker / journal.stage, journal, gate, watch};
+  WICK_TRY(open_mount_stages(at, true));
   for (const std::string& path : journal.remove) {
     WICK_TRY(gate.pass("remove " + path));
     WICK_TRY(gate.pass("switch " + path));
@@ -150,7 +164,7 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
   // Once more as each goes with the stage: the journal's move waits for
   // the device, and a write may land meanwhile.
   WICK_TRY(release_taken_files(at));
-  remove_stage(at, warn);
+  remove_stages(at, warn);
   return at.kept;
 }
 
@@ -165,8 +179,9 @@ Result<KeptSaves> release_switched_update(FileSystem& fs, const std::filesystem:
   const std::filesystem::path stage = root / kMarkerDir / journal.stage;
   const TargetWatch unlooked = TargetWatch::unlooked(journal.expected, fs);
   SwitchContext at{fs, probe_abilities(fs, stage), root, stage, journal, gate, unlooked};
+  WICK_TRY(open_mount_stages(at, false));
   WICK_TRY(release_taken_files(at));
-  remove_stage(at, warn);
+  remove_stages(at, warn);
   return at.kept;
 }
 

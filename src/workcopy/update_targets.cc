@@ -13,6 +13,7 @@
 #include "workcopy/file_access.h"
 #include "workcopy/import_record.h"
 #include "workcopy/kept_save_record.h"
+#include "workcopy/update_mounts.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -103,6 +104,8 @@ Status check_switch_can_be_made(const std::filesystem::path& root, const UpdateJ
     dirs.insert(root / kBaseTreeRelative);
   }
   for (const std::string& path : journal_targets(journal)) dirs.insert((root / path).parent_path());
+  // The switch makes its stage on each mount.
+  for (const std::string& mount : journal.mounts) dirs.insert(root / mount);
   for (const std::filesystem::path& dir : dirs) WICK_TRY(check_writable(root, dir, fs));
   // A save kept during the switch is recorded there: a record that cannot
   // be written would fail the switch half done, the save moved unnamed.
@@ -147,7 +150,21 @@ Status check_journal_targets(const std::filesystem::path& root, const UpdateJour
   }
   for (const auto& [path, content] : files) WICK_TRY(check_target(root, path, files, fs));
   if (!journal.expected.empty()) WICK_TRY(check_kept_save_record_place(root, fs));
-  return refuse_other_kinds_in_stage(stage, journal, fs);
+  WICK_TRY(refuse_other_kinds_in_stage(stage, journal, fs));
+  // The stage on each mount holds what the one in `.glimmerwick` holds of
+  // the targets there, and is checked alike.
+  for (const std::string& mount : journal.mounts) {
+    const std::string relative = mount_stage_relative(mount, journal.stage);
+    WICK_TRY(refuse_links_below(root, relative, fs));
+    const std::filesystem::path on_mount = root / relative;
+    WICK_TRY(refuse_unless_kind(on_mount, S_IFDIR, fs));
+    for (const std::string& path : journal_targets(journal)) {
+      for (const char* under : {"files/", "taken/", "linked/"})
+        WICK_TRY(refuse_links_below(on_mount, under + path, fs));
+    }
+    WICK_TRY(refuse_other_kinds_in_stage(on_mount, journal, fs));
+  }
+  return {};
 }
 
 }  // namespace wick

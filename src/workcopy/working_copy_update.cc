@@ -12,6 +12,7 @@
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/target_watch.h"
 #include "workcopy/update_journal.h"
+#include "workcopy/update_mounts.h"
 #include "workcopy/update_staging.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/update_targets.h"
@@ -63,6 +64,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   if (!journal.expected.empty()) watch.trust_stamps(trust);
 
   journal.stage = staging.path().filename().string();
+  journal.mounts = mounts_of_targets(fs, root, journal_targets(journal));
   WICK_TRY(gate.pass("journal"));
   // The last look before the update is committed, by stamps where they
   // tell; a save after it is kept beside its target.

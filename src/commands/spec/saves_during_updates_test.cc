@@ -35,6 +35,7 @@
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/update_warnings.h"
+#include "workcopy/update_journal.h"
 #include "workcopy/update_switch.h"
 #include "workcopy/working_copy.h"
 
@@ -58,6 +59,18 @@ std::map<std::string, std::string> files_below(const ScratchDir& dir) {
     files[relative] = dir.read(relative);
   }
   return files;
+}
+
+// The staging directories below `dir`, in `.glimmerwick` and on mounts.
+std::vector<std::string> stages_below(const ScratchDir& dir) {
+  std::vector<std::string> stages;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && (name.starts_with(".stage-") || name.starts_with(".glimmerwick.stage-"))) {
+      stages.push_back(entry.path().lexically_relative(dir.path()).generic_string());
+    }
+  }
+  return stages;
 }
 
 // Every command below goes from these files to the next: it writes
@@ -173,7 +186,6 @@ std::map<std::string, std::string> undisturbed(const Command& command) {
 // rows are those of the working copy's own tests.
 std::vector<PlayedKind> file_systems() {
   std::vector<PlayedKind> kinds = testing::file_system_kinds();
-  std::erase_if(kinds, [](const PlayedKind& kind) { return kind.kind == FileSystemKind::MountInside; });
   return kinds;
 }
 
@@ -417,10 +429,14 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
   for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
       const std::map<std::string, std::string> after = undisturbed(command);
+      const std::vector<std::string> steps = steps_of(command, file_system.kind);
       for (const Row& row : rows) {
         // The exchange puts the new file in as it takes the target away,
-        // in one step.
-        if (file_system.kind == FileSystemKind::Local && row.saved_at.starts_with("put in ")) continue;
+        // in one step: where the file system exchanges, there is no such
+        // step.
+        if (row.saved_at.starts_with("put in ") && std::find(steps.begin(), steps.end(), row.saved_at) == steps.end()) {
+          continue;
+        }
         const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
@@ -455,6 +471,10 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
   }
 }
 
+bool has_mount(FileSystemKind kind) {
+  return kind == FileSystemKind::MountInside || kind == FileSystemKind::FuseMountedInside;
+}
+
 // A pull killed at a step after its journal on one kind of file system,
 // and completed by the next command on another.
 struct KillAndCompletion {
@@ -465,12 +485,32 @@ struct KillAndCompletion {
   // The steps the killed pull passed before it.
   std::vector<std::string> passed;
   std::string trace;
+  // The journal, while it stands, lists no mount, as a command writes it
+  // that could not tell the mount.
+  bool mounts_unlisted = false;
+
+  Result<SettledUpdates> complete() const {
+    if (mounts_unlisted && has_update_journal(dir.path(), completer)) {
+      Result<UpdateJournal> journal = read_update_journal(dir.path(), completer);
+      EXPECT_TRUE(journal.ok()) << trace;
+      if (journal) {
+        journal->mounts.clear();
+        EXPECT_TRUE(write_update_journal(dir.path(), *journal, completer).ok()) << trace;
+      }
+    }
+    return settle_working_copy(dir.path(), completer);
+  }
 };
 
 // Runs `body` for each step after the pull's journal on each kind that
 // takes files into the stage, and each kind the next command completes it
 // on, in a working copy set up for the pull. The switch is the same for
 // every command, which differ in what they stage: the pull stands for them.
+// A mount inside the working copy is there for every command or for none:
+// a kill where none is seen renames and links across it, which no file
+// system lets a command do, and so completes only where none is. Where one
+// is, the kill is completed as its journal lists it, and as a command's
+// that could not tell it.
 void for_each_kill_and_completion(const std::function<void(const KillAndCompletion&)>& body) {
   const Command& pull = updating_commands().front();
   for (const PlayedKind& killing : file_systems()) {
@@ -478,13 +518,19 @@ void for_each_kill_and_completion(const std::function<void(const KillAndCompleti
     const auto journal = std::find(steps.begin(), steps.end(), "journal");
     ASSERT_NE(journal, steps.end());
     for (const PlayedKind& completing : testing::file_system_kinds()) {
-      for (auto step = journal + 1; step != steps.end(); ++step) {
-        ScratchDir dir;
-        PlayedFileSystem killer(killing.kind, dir / "layers");
-        PlayedFileSystem completer(completing.kind, dir / "layers");
-        pull.set_up(dir);
-        body(KillAndCompletion{dir, killer, completer, *step, std::vector<std::string>(steps.begin(), step),
-                               "killed" + killing.name + " at " + *step + ", completed" + completing.name});
+      if (has_mount(killing.kind) != has_mount(completing.kind)) continue;
+      for (const bool unlisted : {false, true}) {
+        if (unlisted && !has_mount(killing.kind)) continue;
+        for (auto step = journal + 1; step != steps.end(); ++step) {
+          ScratchDir dir;
+          PlayedFileSystem killer(killing.kind, dir / "layers");
+          PlayedFileSystem completer(completing.kind, dir / "layers");
+          pull.set_up(dir);
+          body(KillAndCompletion{dir, killer, completer, *step, std::vector<std::string>(steps.begin(), step),
+                                 "killed" + killing.name + " at " + *step + ", completed" + completing.name +
+                                     (unlisted ? " from a journal listing no mount" : ""),
+                                 unlisted});
+        }
       }
     }
   }
@@ -528,7 +574,7 @@ TEST(SavesDuringUpdates, ASaveAfterAKillIsKeptWhateverWayCompletes) {
       return StepAction::Stop;
     };
     ASSERT_FALSE(pull.run(at.dir, hook, at.killer, testing::without_link_warning_allowed()).ok()) << at.trace;
-    auto note = settle_working_copy(at.dir.path(), at.completer);
+    auto note = at.complete();
     EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
     std::map<std::string, std::string> found = files_below(at.dir);
     std::map<std::string, std::string> expected = after;
@@ -867,7 +913,9 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
         said += settled_note(dir.path(), *note);
         const bool switched = step->empty() || step - steps.begin() > journal_at;
-        const bool left = file_system.kind == FileSystemKind::Fuse && switched;
+        const bool left =
+            (file_system.kind == FileSystemKind::Fuse || file_system.kind == FileSystemKind::FuseMountedInside) &&
+            switched;
         EXPECT_EQ(times_in(said, left_note), left ? 1u : 0u) << trace << ": " << said;
         // And the one after it, which has nothing to complete.
         auto next = settle_working_copy(dir.path(), played);
@@ -877,6 +925,7 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         ASSERT_TRUE(settle_working_copy(dir.path(), played).ok()) << trace;
         EXPECT_FALSE(needs_settling(dir.path(), played)) << trace;
         EXPECT_EQ(files_below(dir), switched ? after : before) << trace;
+        EXPECT_EQ(stages_below(dir), std::vector<std::string>{}) << trace;
       }
     }
   }
@@ -896,7 +945,7 @@ TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
     AppendsBeforeAKill appends(at.dir.path(), kHeldFiles, at.step);
     ASSERT_FALSE(pull.run(at.dir, appends.hook(), at.killer, testing::without_link_warning_allowed()).ok()) << at.trace;
     appends.close();
-    auto note = settle_working_copy(at.dir.path(), at.completer);
+    auto note = at.complete();
     EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
     std::map<std::string, std::string> expected = after;
     for (const std::string& path : kHeldFiles) {

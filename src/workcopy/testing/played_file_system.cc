@@ -49,20 +49,32 @@ bool is_below(const std::filesystem::path& path, const std::filesystem::path& di
 PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted)
     : kind_(kind), mounted_(std::move(mounted)), real_(real_file_system()) {}
 
+bool PlayedFileSystem::has_mount() const {
+  return kind_ == FileSystemKind::MountInside || kind_ == FileSystemKind::FuseMountedInside;
+}
+
 bool PlayedFileSystem::is_mount_point(const std::filesystem::path& path) const {
-  return kind_ == FileSystemKind::MountInside && path.lexically_normal() == mounted_.lexically_normal();
+  return has_mount() && path.lexically_normal() == mounted_.lexically_normal();
+}
+
+bool PlayedFileSystem::inside_mount(const std::filesystem::path& path) const {
+  return has_mount() && (is_mount_point(path) || is_below(path, mounted_));
 }
 
 bool PlayedFileSystem::crosses_mount(const std::filesystem::path& from, const std::filesystem::path& to) const {
-  if (kind_ != FileSystemKind::MountInside) return false;
-  const auto inside = [&](const std::filesystem::path& path) {
-    return is_mount_point(path) || is_below(path, mounted_);
-  };
-  return inside(from) != inside(to);
+  return inside_mount(from) != inside_mount(to);
+}
+
+bool PlayedFileSystem::fuse_at(const std::filesystem::path& path) const {
+  return kind_ == FileSystemKind::Fuse || (kind_ == FileSystemKind::FuseMountedInside && inside_mount(path));
+}
+
+bool PlayedFileSystem::refuses_flags_at(const std::filesystem::path& path) const {
+  return refuses_flags(kind_) || fuse_at(path);
 }
 
 void PlayedFileSystem::remove_closed_hidden() {
-  if (kind_ != FileSystemKind::Fuse) return;
+  if (kind_ != FileSystemKind::Fuse && kind_ != FileSystemKind::FuseMountedInside) return;
   std::erase_if(hidden_, [&](const std::filesystem::path& hidden) {
     if (held_open(hidden)) return false;
     real_.unlink(hidden);
@@ -71,7 +83,7 @@ void PlayedFileSystem::remove_closed_hidden() {
 }
 
 bool PlayedFileSystem::hide_if_open(const std::filesystem::path& path) {
-  if (kind_ != FileSystemKind::Fuse || !held_open(path)) return false;
+  if (!fuse_at(path) || !held_open(path)) return false;
   char name[40];
   std::snprintf(name, sizeof name, ".fuse_hidden%016llx", static_cast<unsigned long long>(next_hidden_++));
   const std::filesystem::path hidden = path.parent_path() / name;
@@ -88,7 +100,15 @@ std::vector<std::filesystem::path> PlayedFileSystem::hidden_files() {
 
 int PlayedFileSystem::lstat(const std::filesystem::path& path, struct stat& st) {
   remove_closed_hidden();
-  return real_.lstat(path, st);
+  const int answer = real_.lstat(path, st);
+  // A mount is a device of its own, as its directories tell. Its files
+  // keep the device they have: a file of this machine's file system given
+  // a name on either side, by a command that ran where no mount was seen,
+  // is still one file, as same-file checks must find.
+  if (answer == 0 && S_ISDIR(st.st_mode) && inside_mount(path)) {
+    st.st_dev = ~st.st_dev;
+  }
+  return answer;
 }
 
 int PlayedFileSystem::open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) {
@@ -127,7 +147,7 @@ int PlayedFileSystem::rename(const std::filesystem::path& from, const std::files
   const bool taken = real_.lstat(to, st) == 0;
   if (mode == RenameMode::NotReplacing && taken) return EEXIST;
   if (mode == RenameMode::Exchanging && !taken) return ENOENT;
-  if (mode != RenameMode::Replacing && refuses_flags(kind_)) return EINVAL;
+  if (mode != RenameMode::Replacing && refuses_flags_at(to)) return EINVAL;
   if (mode == RenameMode::Replacing) hide_if_open(to);
   return real_.rename(from, to, mode);
 }
@@ -171,6 +191,7 @@ const std::vector<PlayedKind>& file_system_kinds() {
       {" without exchange or link", FileSystemKind::NoExchangeNoLink},
       {" on FUSE", FileSystemKind::Fuse},
       {" with layers mounted inside", FileSystemKind::MountInside},
+      {" with layers a FUSE mount inside", FileSystemKind::FuseMountedInside},
   };
   return all;
 }

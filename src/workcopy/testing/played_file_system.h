@@ -27,10 +27,14 @@ enum class FileSystemKind {
   // in its directory, and removed only once it is closed; an unlink of that
   // name makes another.
   Fuse,
-  // Another file system mounted at `mounted` inside the working copy:
-  // renames and links into or out of it answer EXDEV, and the mount point
-  // itself cannot be removed or renamed (EBUSY).
+  // Another file system mounted at `mounted` inside the working copy: its
+  // directories are of a device of their own, renames and links into or
+  // out of it answer EXDEV, and the mount point itself cannot be removed
+  // or renamed (EBUSY).
   MountInside,
+  // The same mount, of a FUSE file system, on this machine's: below
+  // `mounted` the calls are answered as Fuse answers them.
+  FuseMountedInside,
 };
 
 class PlayedFileSystem final : public FileSystem {
@@ -59,6 +63,12 @@ class PlayedFileSystem final : public FileSystem {
   // FUSE: renames the open file at `path` to a hidden name; false when
   // no program holds it open.
   bool hide_if_open(const std::filesystem::path& path);
+  // Whether `path` lies where FUSE answers, and where renameat2's flags are
+  // refused.
+  bool fuse_at(const std::filesystem::path& path) const;
+  bool refuses_flags_at(const std::filesystem::path& path) const;
+  bool has_mount() const;
+  bool inside_mount(const std::filesystem::path& path) const;
   // FUSE: removes the hidden files whose programs have closed them, as
   // FUSE does at their last close.
   void remove_closed_hidden();
