@@ -20,6 +20,6 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root);
 // but for the release of the files it took away, which the next command
 // completes: says that. Once the stage is gone too, `reason` is all.
 Error half_done_advice(Error reason, std::string_view what, const std::filesystem::path& root, std::string_view stage,
-                       FileSystem& fs = real_file_system());
+                       FileSystem& fs);
 
 }  // namespace wick

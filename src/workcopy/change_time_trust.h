@@ -9,14 +9,16 @@
 #include <optional>
 
 #include "workcopy/change_time_probe.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
 class ChangeTimeTrust {
  public:
-  // Probes, when asked, on a file made and removed in `scratch_dir`, by
-  // `calls` (a test's stand-ins play other file systems).
-  explicit ChangeTimeTrust(std::filesystem::path scratch_dir, ChangeTimeCalls calls = {});
+  // Probes, when asked, on a file made on `fs` and removed in
+  // `scratch_dir`, a directory of the update's own, by `calls` (a test's
+  // stand-ins play other file systems).
+  ChangeTimeTrust(std::filesystem::path scratch_dir, FileSystem& fs, ChangeTimeCalls calls = {});
 
   // The device of `scratch_dir` where its change time tells every change;
   // nullopt where it does not, or the probe could not be made.
@@ -25,6 +27,7 @@ class ChangeTimeTrust {
 
  private:
   std::filesystem::path scratch_dir_;
+  FileSystem& fs_;
   ChangeTimeCalls calls_;
   bool probed_ = false;
   std::optional<std::uint64_t> device_;

@@ -17,11 +17,11 @@ namespace {
 // found it. One that is not expects what nothing holds, for the update to
 // refuse after its own checks.
 Result<LookedTargets> expect_unchanged_since(const std::filesystem::path& dir, const SpecTree& previous,
-                                             const Overlay& targets) {
+                                             const Overlay& targets, FileSystem& fs) {
   LookedTargets looked;
   looked.seen.looked_at_ns = file_clock_now_ns();
   for (const auto& [path, content] : targets) {
-    WICK_ASSIGN(TargetLook look, look_at_target(dir / path));
+    WICK_ASSIGN(TargetLook look, look_at_target(dir / path, fs));
     const auto base = previous.find(path);
     ExpectedContent now = ExpectedContent::matching_nothing();
     if (base == previous.end()) {
@@ -40,12 +40,12 @@ Result<LookedTargets> expect_unchanged_since(const std::filesystem::path& dir, c
 Result<CheckedOut> check_out_revision(const std::filesystem::path& dir, std::int64_t revision, const SpecTree& tree,
                                       const NoteSink& warn, FileSystem& fs, std::optional<ChangeSetRef> kept,
                                       const UpdateStepHook& hook) {
-  WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir)));
+  WICK_ASSIGN(SpecTree previous, scan_spec_tree(base_tree_dir(dir), fs));
   Overlay files(tree.begin(), tree.end());
   for (const auto& [path, bytes] : previous) {
     if (!tree.contains(path)) files.emplace(path, std::nullopt);
   }
-  WICK_ASSIGN(LookedTargets looked, expect_unchanged_since(dir, previous, files));
+  WICK_ASSIGN(LookedTargets looked, expect_unchanged_since(dir, previous, files, fs));
   BaseInfo next{revision, std::move(kept)};
   const WorkingCopyUpdate update{"pull of r" + std::to_string(revision),
                                  SaveGuard::guarded_by("pull", std::move(looked)), std::move(files), tree, next};

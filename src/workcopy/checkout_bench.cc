@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     std::printf("%-55s %10.1f ms\n", "check_out_revision into a new directory, 10,000 files", since(start));
 
     start = std::chrono::steady_clock::now();
-    auto base = read_base_tree(wc->wc);
-    auto working = read_spec_tree(wc->wc);
+    auto base = read_base_tree(wc->wc, real_file_system());
+    auto working = read_spec_tree(wc->wc, real_file_system());
     const RebaseOutcome outcome = rebase_working_tree(*base, *working, second, 2);
     const double merged = since(start);
     // Written as `rebase` writes them: files and base copy through the journal.

@@ -25,7 +25,7 @@ TEST(CheckoutTest, NewDirectoryBecomesAWorkingCopy) {
   EXPECT_EQ(dir.read("new/wc/layers/a.toml"), "A\n");
   EXPECT_EQ(dir.read("new/wc/.glimmerwick/base/routes/r.toml"), "R\n");
   EXPECT_EQ(dir.read("new/wc/.glimmerwick/base.json"), "{\n  \"revision\": 7\n}\n");
-  auto changes = working_copy_changes(*wc);
+  auto changes = working_copy_changes(*wc, real_file_system());
   ASSERT_TRUE(changes.ok());
   EXPECT_TRUE(changes->empty());
 }
@@ -45,7 +45,7 @@ TEST(CheckoutTest, AgainRemovesWhatTheNewRevisionLacks) {
   EXPECT_EQ(dir.read("new/n.toml"), "N");
   EXPECT_EQ(dir.read("mine.toml"), "user file");
   EXPECT_EQ(dir.read("README.md"), "other");
-  auto base = read_base_tree(WorkingCopy{dir.path(), {}});
+  auto base = read_base_tree(WorkingCopy{dir.path(), {}}, real_file_system());
   ASSERT_TRUE(base.ok());
   EXPECT_EQ(*base, (SpecTree{{"keep.toml", "2"}, {"new/n.toml", "N"}}));
 }

@@ -6,24 +6,27 @@
 #include <chrono>
 #include <string>
 
-#include "core/bounded_read.h"
+#include "workcopy/file_access.h"
 #include "workcopy/file_system.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_update.h"
 
 namespace wick {
 
-CleanFiles CleanFiles::load(const std::filesystem::path& root, std::int64_t walk_time_ns) {
+CleanFiles CleanFiles::load(const std::filesystem::path& root, FileSystem& fs, std::int64_t walk_time_ns) {
   CleanFiles files;
   files.walk_time_ns_ = walk_time_ns;
   struct stat st;
-  if (::lstat((root / kMarkerDir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return files;
+  if (fs.lstat(root / kMarkerDir, st) != 0 || !S_ISDIR(st.st_mode)) return files;
   files.device_ = static_cast<std::uint64_t>(st.st_dev);
   // A link is never followed: what it leads to is no record of this
   // working copy.
   const std::filesystem::path path = root / kCleanFilesRelative;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != *files.device_) return files;
-  Result<std::string> text = read_file_within(path, kCleanFileRecordLimit);
+  if (fs.lstat(path, st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != *files.device_) return files;
+  // Read within the bound of any file of the working copy, which is the
+  // record's too.
+  static_assert(kCleanFileRecordLimit == kWorkingCopyFileLimit);
+  Result<std::string> text = read_regular_file(path, fs);
   if (!text) return files;
   const std::optional<CleanFileRecordText> record = check_clean_file_record(*text);
   // A record probed on another file system says nothing of this one.
@@ -90,7 +93,7 @@ CleanFileRecord CleanFiles::updated() const {
 
 CleanFileRecord CleanFiles::untrusted() const { return CleanFileRecord{walk_time_ns_, device_.value_or(0), false, {}}; }
 
-void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files,
+void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files, FileSystem& fs,
                          const ChangeTimeCalls& probe) {
   if (!files.gained() || !lock.valid() || !lock.make_exclusive(std::chrono::milliseconds(0))) return;
   // No working file is written: the record alone, a cache of stamps.
@@ -101,7 +104,7 @@ void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, cons
   // Its switch watches no target: no one saves into the record, so no save
   // can be replaced unseen, and the switch has nothing to warn of.
   const NoteSink nothing_to_warn_of = [](const std::string&) {};
-  (void)apply_working_copy_update(root, update, nothing_to_warn_of, real_file_system());
+  (void)apply_working_copy_update(root, update, nothing_to_warn_of, fs);
 }
 
 }  // namespace wick

@@ -15,6 +15,7 @@
 #include "workcopy/change_time_probe.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_stamp.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -25,7 +26,8 @@ class CleanFiles {
   // too large, unreadable, damaged, a directory, a link, a record brought
   // from another file system) counts as none, and the refresh replaces it.
   // `walk_time_ns` is the file clock before the walk looked at any file.
-  static CleanFiles load(const std::filesystem::path& root, std::int64_t walk_time_ns = file_clock_now_ns());
+  static CleanFiles load(const std::filesystem::path& root, FileSystem& fs,
+                         std::int64_t walk_time_ns = file_clock_now_ns());
 
   // True when the pair was found unchanged with these very stamps, and
   // neither file was written in the second of the record or later. The
@@ -74,7 +76,7 @@ class CleanFiles {
 // that the file system's change time does not tell every change, the
 // untrusted record instead. A cache is never worth waiting or failing for:
 // a busy lock or a failed write leaves the old record.
-void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files,
+void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files, FileSystem& fs,
                          const ChangeTimeCalls& probe = {});
 
 }  // namespace wick

@@ -17,6 +17,7 @@
 
 #include "workcopy/diff_overlay.h"
 #include "workcopy/file_access.h"
+#include "workcopy/file_system.h"
 #include "workcopy/overlay.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/next_second.h"
@@ -51,7 +52,7 @@ struct Tree {
   // The changed paths, as a command holding `lock` sees them.
   std::set<std::string> changes(FileLock* lock = nullptr) const {
     std::set<std::string> paths;
-    auto overlay = working_copy_changes(wc, lock);
+    auto overlay = working_copy_changes(wc, real_file_system(), lock);
     EXPECT_TRUE(overlay.ok());
     if (overlay.ok()) {
       for (const auto& [path, content] : *overlay) paths.insert(path);
@@ -68,7 +69,7 @@ struct Tree {
 
   std::set<std::string> recorded() const {
     std::set<std::string> paths;
-    auto text = read_regular_file(dir / kCleanFilesRelative);
+    auto text = read_regular_file(dir / kCleanFilesRelative, real_file_system());
     if (!text.ok()) return {"<no record>"};
     auto record = parse_clean_file_record(*text);
     if (!record) return {"<damaged>"};
@@ -235,9 +236,10 @@ TEST(CleanFilesTest, AFilteredWalkKeepsWhatTheRecordHoldsOfOtherFiles) {
   wait_for_next_second();
   auto lock = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
   ASSERT_TRUE(lock.ok() && *lock);
-  EXPECT_TRUE(for_each_diff_entry(
-                  tree.wc, {"layers/c.toml"}, [](const DiffEntry&) -> Status { return {}; }, &**lock)
-                  .ok());
+  EXPECT_TRUE(
+      for_each_diff_entry(
+          tree.wc, {"layers/c.toml"}, [](const DiffEntry&) -> Status { return {}; }, real_file_system(), &**lock)
+          .ok());
   EXPECT_EQ(tree.recorded(), (std::set<std::string>{"layers/a.toml", "layers/b.toml", "layers/c.toml"}));
   EXPECT_EQ(files_opened(tree, [&] { tree.changes(); }), std::set<std::string>{});
 }
@@ -274,7 +276,7 @@ TEST(CleanFilesTest, LookupsInAnyOrderFindTheirOwnEntry) {
       {"c/1.toml", 78, true}, {"c/2.toml", 78, false}, {"a/2.toml", 79, false},
       {"a/2.toml", 78, true}, {"0.toml", 78, false},   {"b/1.toml", 78, true},
   };
-  CleanFiles files = CleanFiles::load(dir.path());
+  CleanFiles files = CleanFiles::load(dir.path(), real_file_system());
   for (const Ask& ask : asks) {
     const FileStamp base{old_stamp.size, old_stamp.mtime_ns, old_stamp.ctime_ns, ask.base_inode, device};
     EXPECT_EQ(files.known_clean(ask.path, old_stamp, base), ask.clean) << ask.path << " " << ask.base_inode;
@@ -348,7 +350,7 @@ TEST(CleanFilesTest, EachRuleOfALookup) {
   };
   for (const Case& c : cases) {
     p.plant(c.record_time_s, {c.entry});
-    CleanFiles files = CleanFiles::load(p.dir.path(), 2000 * kTestSecond);
+    CleanFiles files = CleanFiles::load(p.dir.path(), real_file_system(), 2000 * kTestSecond);
     EXPECT_EQ(files.known_clean(kPath, c.asked_working, c.asked_base), c.clean) << c.name;
   }
 }
@@ -386,7 +388,7 @@ TEST(CleanFilesTest, WhatARefreshKeeps) {
   };
   for (const Case& c : cases) {
     p.plant(100, c.old);
-    CleanFiles files = CleanFiles::load(p.dir.path(), 200 * kTestSecond);
+    CleanFiles files = CleanFiles::load(p.dir.path(), real_file_system(), 200 * kTestSecond);
     files.found(kPath, c.finding.working, c.finding.base, c.finding.clean);
     std::set<std::string> kept;
     for (const CleanFileEntry& entry : files.updated().entries) kept.insert(entry.path);
@@ -409,14 +411,14 @@ TEST(CleanFilesTest, WhereTheChangeTimeTellsNoChangeEveryPairIsRead) {
   {
     auto lock = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
     ASSERT_TRUE(lock.ok() && *lock);
-    CleanFiles files = CleanFiles::load(tree.dir.path());
+    CleanFiles files = CleanFiles::load(tree.dir.path(), real_file_system());
     for (const char* name : kTreeNames) {
       const std::string path = std::string("layers/") + name + ".toml";
       files.found(path, file_stamp_of(tree.stat_of(path)), file_stamp_of(tree.stat_of(".glimmerwick/base/" + path)),
                   true);
     }
     ASSERT_TRUE(files.gained());
-    refresh_clean_files(tree.dir.path(), **lock, files, ChangeTimeCalls{.stat = stat_as_sshfs});
+    refresh_clean_files(tree.dir.path(), **lock, files, real_file_system(), ChangeTimeCalls{.stat = stat_as_sshfs});
   }
   const std::string text = tree.dir.read(kCleanFilesRelative);
   const std::optional<CleanFileRecord> record = parse_clean_file_record(text);
@@ -465,7 +467,7 @@ TEST(CleanFilesTest, WhateverLiesAtTheRecordsPlaceIsReplaced) {
     cases[i].plant(tree);
     const std::string elsewhere = tree.dir.read("elsewhere/record");
     EXPECT_EQ(tree.refresh(), std::set<std::string>{"layers/a.toml"}) << cases[i].name;
-    EXPECT_FALSE(needs_settling(tree.dir.path())) << cases[i].name;
+    EXPECT_FALSE(needs_settling(tree.dir.path(), real_file_system())) << cases[i].name;
     struct stat st {};
     ASSERT_EQ(::lstat((tree.dir / kCleanFilesRelative).c_str(), &st), 0) << cases[i].name;
     EXPECT_TRUE(S_ISREG(st.st_mode)) << cases[i].name;

@@ -53,12 +53,12 @@ struct ReadPair {
 // Opens each file of the pairs as reading it will, each failure in the
 // words of that read.
 Status check_pairs_readable(const std::vector<FilePair>& pairs, const std::filesystem::path& base_dir,
-                            const std::filesystem::path& root) {
+                            const std::filesystem::path& root, FileSystem& fs) {
   for (const FilePair& pair : pairs) {
     for (const auto& [entry, dir] : {std::pair{pair.base, &base_dir}, std::pair{pair.working, &root}}) {
       if (!entry) continue;
       const std::filesystem::path file = entry->file(*dir);
-      WICK_TRY(with_reading_context(check_regular_file(file), file));
+      WICK_TRY(with_reading_context(check_regular_file(file, fs), file));
     }
   }
   return {};
@@ -72,19 +72,19 @@ bool worth_reading_ahead(const FilePair& pair) {
 // Reads the pair into `out` and checks a working file that differs from its
 // base file. Pairs are independent, so this may run on any thread.
 void read_pair(const FilePair& pair, const std::filesystem::path& base_dir, const std::filesystem::path& root,
-               ReadPair& out) {
+               ReadPair& out, FileSystem& fs) {
   out.base_bytes.clear();
   out.working_bytes.clear();
   out.checked = false;
   out.read = {};
   if (pair.base) {
     const std::filesystem::path file = pair.base->file(base_dir);
-    out.read = with_reading_context(read_regular_file_into(file, out.base_bytes), file);
+    out.read = with_reading_context(read_regular_file_into(file, out.base_bytes, fs), file);
     if (!out.read) return;
   }
   if (pair.working) {
     const std::filesystem::path file = pair.working->file(root);
-    out.read = with_reading_context(read_regular_file_into(file, out.working_bytes), file);
+    out.read = with_reading_context(read_regular_file_into(file, out.working_bytes, fs), file);
     if (!out.read) return;
   }
   if (pair.working && !(pair.base && out.base_bytes == out.working_bytes)) {
@@ -138,11 +138,12 @@ struct SpecFileLists {
 // are independent, so each is taken on a thread of its own while this one
 // does `meanwhile`.
 Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, const std::filesystem::path& root,
-                                      const std::set<std::string>& filters, const std::function<void()>& meanwhile) {
+                                      const std::set<std::string>& filters, const std::function<void()>& meanwhile,
+                                      FileSystem& fs) {
   Result<SpecFileList> base = SpecFileList{};
   Result<SpecFileList> working = SpecFileList{};
-  std::thread base_thread = start_thread_or_run([&] { base = list_spec_files(base_dir, filters); });
-  std::thread working_thread = start_thread_or_run([&] { working = list_spec_files(root, filters); });
+  std::thread base_thread = start_thread_or_run([&] { base = list_spec_files(base_dir, filters, fs); });
+  std::thread working_thread = start_thread_or_run([&] { working = list_spec_files(root, filters, fs); });
   meanwhile();
   if (base_thread.joinable()) base_thread.join();
   if (working_thread.joinable()) working_thread.join();
@@ -154,16 +155,21 @@ Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, con
 }  // namespace
 
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileLock* lock, RecordUse record, ReadCheck check) {
+                           FileSystem& fs, FileLock* lock, RecordUse record, ReadCheck check) {
   const std::int64_t walk_time = file_clock_now_ns();
   const std::filesystem::path base_dir = base_tree_dir(wc.root);
   // The record is read while the trees are listed.
   CleanFiles clean;
-  WICK_ASSIGN(const SpecFileLists lists, list_both_trees(base_dir, wc.root, filters, [&] {
-                if (record == RecordUse::SkipRecordedPairs) clean = CleanFiles::load(wc.root, walk_time);
-              }));
+  WICK_ASSIGN(const SpecFileLists lists, list_both_trees(
+                                             base_dir, wc.root, filters,
+                                             [&] {
+                                               if (record == RecordUse::SkipRecordedPairs) {
+                                                 clean = CleanFiles::load(wc.root, fs, walk_time);
+                                               }
+                                             },
+                                             fs));
   const std::vector<FilePair> pairs = pairs_to_read(lists.base, lists.working, clean);
-  if (check == ReadCheck::BeforeFirstVisit) WICK_TRY(check_pairs_readable(pairs, base_dir, wc.root));
+  if (check == ReadCheck::BeforeFirstVisit) WICK_TRY(check_pairs_readable(pairs, base_dir, wc.root, fs));
   // The pairs are read and checked a few ahead, on a few threads; their
   // slots' buffers grow to the largest file read ahead and are then reused.
   // A larger pair has buffers of its own, let go after its visit: kept in a
@@ -172,20 +178,20 @@ Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& f
   WICK_TRY(prepare_and_consume_in_order(
       pairs.size(), slots.size(),
       [&](std::size_t i) {
-        if (worth_reading_ahead(pairs[i])) read_pair(pairs[i], base_dir, wc.root, slots[i % slots.size()]);
+        if (worth_reading_ahead(pairs[i])) read_pair(pairs[i], base_dir, wc.root, slots[i % slots.size()], fs);
       },
       [&](std::size_t i) -> Status {
         const FilePair& pair = pairs[i];
         ReadPair large;
         const bool read_ahead = worth_reading_ahead(pair);
-        if (!read_ahead) read_pair(pair, base_dir, wc.root, large);
+        if (!read_ahead) read_pair(pair, base_dir, wc.root, large, fs);
         const ReadPair& read = read_ahead ? slots[i % slots.size()] : large;
         bool changed = true;
         WICK_TRY(visit_pair(pair, read, visit, changed));
         if (pair.base && pair.working) clean.found(pair.path(), pair.working->stamp, pair.base->stamp, !changed);
         return {};
       }));
-  if (lock && record == RecordUse::SkipRecordedPairs) refresh_clean_files(wc.root, *lock, clean);
+  if (lock && record == RecordUse::SkipRecordedPairs) refresh_clean_files(wc.root, *lock, clean, fs);
   return {};
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/error.h"
 #include "core/file_lock.h"
+#include "workcopy/file_system.h"
 #include "workcopy/spec_tree.h"
 
 namespace wick {
@@ -58,9 +59,9 @@ enum class ReadCheck { WhenRead, BeforeFirstVisit };
 // A pair whose stamps the record of unchanged files (clean_files.h) holds
 // is skipped unread, unless `record` says to read every pair. With the
 // command's `lock`, the record is refreshed after a complete walk when the
-// lock can be made exclusive at once.
+// lock can be made exclusive at once. Every call goes to `fs`.
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileLock* lock = nullptr, RecordUse record = RecordUse::SkipRecordedPairs,
+                           FileSystem& fs, FileLock* lock = nullptr, RecordUse record = RecordUse::SkipRecordedPairs,
                            ReadCheck check = ReadCheck::WhenRead);
 
 }  // namespace wick

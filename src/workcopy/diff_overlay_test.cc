@@ -42,18 +42,22 @@ std::ostream& operator<<(std::ostream& out, const SeenEntry& e) {
 
 Result<std::vector<SeenEntry>> diff_entries_of(const WorkingCopy& wc, const std::set<std::string>& filters) {
   std::vector<SeenEntry> seen;
-  WICK_TRY(for_each_diff_entry(wc, filters, [&](const DiffEntry& e) -> Status {
-    seen.push_back({std::string(e.path), file_change_kind(e.in_base, e.new_text.has_value()), std::string(e.old_text),
-                    e.new_text ? std::optional<std::string>(std::string(*e.new_text)) : std::nullopt});
-    return {};
-  }));
+  WICK_TRY(for_each_diff_entry(
+      wc, filters,
+      [&](const DiffEntry& e) -> Status {
+        seen.push_back({std::string(e.path), file_change_kind(e.in_base, e.new_text.has_value()),
+                        std::string(e.old_text),
+                        e.new_text ? std::optional<std::string>(std::string(*e.new_text)) : std::nullopt});
+        return {};
+      },
+      real_file_system()));
   return seen;
 }
 
 // The same entries from the whole trees: diff_overlay of the overlay.
 std::vector<SeenEntry> from_whole_trees(const WorkingCopy& wc, const std::set<std::string>& filters) {
-  auto base = read_base_tree(wc);
-  auto changes = working_copy_changes(wc);
+  auto base = read_base_tree(wc, real_file_system());
+  auto changes = working_copy_changes(wc, real_file_system());
   if (!base.ok() || !changes.ok()) return {};
   std::vector<SeenEntry> out;
   for (auto& [path, content] : diff_overlay(std::move(*changes), filters)) {
@@ -112,13 +116,17 @@ TEST_F(DiffWalkTest, GivesTheEntriesOfTheWholeTreesOneByOne) {
 TEST_F(DiffWalkTest, EachEntryCarriesTheFindingsOfItsWorkingFile) {
   std::map<std::string, std::size_t> findings;
   std::map<std::string, std::size_t> expected;
-  ASSERT_TRUE(for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
-                findings[std::string(e.path)] = e.findings;
-                const auto checked = load_spec_file(e.path, e.working_text);
-                const auto* refused = std::get_if<std::vector<Diagnostic>>(&checked);
-                expected[std::string(e.path)] = e.new_text && refused ? refused->size() : 0;
-                return {};
-              }).ok());
+  ASSERT_TRUE(for_each_diff_entry(
+                  wc, {},
+                  [&](const DiffEntry& e) -> Status {
+                    findings[std::string(e.path)] = e.findings;
+                    const auto checked = load_spec_file(e.path, e.working_text);
+                    const auto* refused = std::get_if<std::vector<Diagnostic>>(&checked);
+                    expected[std::string(e.path)] = e.new_text && refused ? refused->size() : 0;
+                    return {};
+                  },
+                  real_file_system())
+                  .ok());
   EXPECT_EQ(findings, expected);
   const std::map<std::string, bool> refused_rows = {
       {"layers/db.toml", false}, {"layers/same.toml", false}, {"layers2/new.toml", true},
@@ -129,11 +137,14 @@ TEST_F(DiffWalkTest, EachEntryCarriesTheFindingsOfItsWorkingFile) {
 
 TEST_F(DiffWalkTest, TheFirstFailureOfTheVisitorEndsTheWalk) {
   std::vector<std::string> visited;
-  const Status status = for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
-    visited.emplace_back(e.path);
-    if (visited.size() == 2) return Error("stop");
-    return {};
-  });
+  const Status status = for_each_diff_entry(
+      wc, {},
+      [&](const DiffEntry& e) -> Status {
+        visited.emplace_back(e.path);
+        if (visited.size() == 2) return Error("stop");
+        return {};
+      },
+      real_file_system());
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().to_string(), "stop");
   EXPECT_EQ(visited, (std::vector<std::string>{"layers/db.toml", "layers/same.toml"}));
@@ -209,10 +220,13 @@ TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
   EXPECT_EQ(paths, changed);
 
   std::vector<std::string> visited;
-  const Status stopped = for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
-    visited.emplace_back(e.path);
-    return visited.size() == 12 ? Status(Error("stop")) : Status{};
-  });
+  const Status stopped = for_each_diff_entry(
+      wc, {},
+      [&](const DiffEntry& e) -> Status {
+        visited.emplace_back(e.path);
+        return visited.size() == 12 ? Status(Error("stop")) : Status{};
+      },
+      real_file_system());
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().to_string(), "stop");
   EXPECT_EQ(visited, std::vector<std::string>(changed.begin(), changed.begin() + 12));
@@ -220,10 +234,13 @@ TEST(DiffWalkReadAheadTest, ManyChangedFilesAreVisitedInPathOrder) {
   // A working file too large to read, past the middle.
   std::filesystem::resize_file(dir / changed[20], kWorkingCopyFileLimit + 1);
   visited.clear();
-  const Status failed = for_each_diff_entry(wc, {}, [&](const DiffEntry& e) -> Status {
-    visited.emplace_back(e.path);
-    return {};
-  });
+  const Status failed = for_each_diff_entry(
+      wc, {},
+      [&](const DiffEntry& e) -> Status {
+        visited.emplace_back(e.path);
+        return {};
+      },
+      real_file_system());
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().to_string().substr(0, 8 + (dir / changed[20]).string().size()),
             "reading " + (dir / changed[20]).string());
@@ -275,10 +292,13 @@ TEST(DiffWalkReadAheadTest, LargePairsAreLetGoAfterTheirVisit) {
   for (int i = 0; i < kPairs; ++i) dir.write("layers/l" + std::to_string(100 + i) + ".toml", std::string(kLarge, '%'));
   const PeakRun run = run_measuring_peak([&] {
     std::size_t visited = 0;
-    const Status status = for_each_diff_entry(wc, {}, [&](const DiffEntry&) -> Status {
-      ++visited;
-      return {};
-    });
+    const Status status = for_each_diff_entry(
+        wc, {},
+        [&](const DiffEntry&) -> Status {
+          ++visited;
+          return {};
+        },
+        real_file_system());
     return status ? std::to_string(visited) : status.error().to_string();
   });
   EXPECT_EQ(run.result, std::to_string(kPairs));

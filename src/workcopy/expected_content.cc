@@ -16,7 +16,7 @@ namespace wick {
 
 ExpectedContent ExpectedContent::of(std::string_view bytes) { return ExpectedContent{sha256_hex(bytes)}; }
 
-Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls, FileSystem& fs) {
+Result<TargetLook> look_at_target(const std::filesystem::path& file, FileSystem& fs, const ChangeTimeCalls& calls) {
   // Non-blocking, so that a FIFO put there cannot hang the open.
   int fd = -1;
   if (const int error = fs.open(file, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0, fd); error != 0) {
@@ -72,11 +72,12 @@ ExpectedTargets expected_from_tree(const SpecTree& read, const Overlay& changes)
   return expected;
 }
 
-Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths) {
+Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths,
+                                    FileSystem& fs) {
   LookedTargets looked;
   looked.seen.looked_at_ns = file_clock_now_ns();
   for (const std::string& path : paths) {
-    WICK_ASSIGN(TargetLook look, look_at_target(root / path));
+    WICK_ASSIGN(TargetLook look, look_at_target(root / path, fs));
     switch (look.kind) {
       case TargetLook::Kind::Absent:
         looked.expected[path] = ExpectedContent::absent();

@@ -75,8 +75,7 @@ struct TargetLook {
 // The stamp is taken by `calls.stat`, as the change time's probe takes
 // its own (a test's stand-ins play other file systems); the file is opened
 // on `fs`.
-Result<TargetLook> look_at_target(const std::filesystem::path& file, const ChangeTimeCalls& calls = {},
-                                  FileSystem& fs = real_file_system());
+Result<TargetLook> look_at_target(const std::filesystem::path& file, FileSystem& fs, const ChangeTimeCalls& calls = {});
 
 // The same through a descriptor open on `file` (left open), read from
 // where it stands: it sees the file even after its name is gone.
@@ -93,7 +92,8 @@ ExpectedTargets expected_from_tree(const SpecTree& read, const Overlay& changes)
 // What each of `paths` below `root` holds now, for a command that decides
 // from files it reads after this: the update's own looks find any save
 // between the two.
-Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths);
+Result<LookedTargets> expect_as_now(const std::filesystem::path& root, const std::vector<std::string>& paths,
+                                    FileSystem& fs);
 
 // The cause of an update's refusal for targets found changed before it
 // committed, for a command to say what its user meets next.

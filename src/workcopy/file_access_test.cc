@@ -8,6 +8,7 @@
 #include "core/testing/peak_memory.h"
 #include "core/testing/temp_dir.h"
 #include "workcopy/expected_content.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 namespace {
@@ -31,14 +32,14 @@ TEST(ReadRegularFile, FilesPastTheBoundAreRefusedUnread) {
   };
   for (const Case& c : cases) {
     const PeakRun run = run_measuring_peak([&] {
-      auto got = read_regular_file(dir.path() / c.name);
+      auto got = read_regular_file(dir.path() / c.name, real_file_system());
       return got ? *got : got.error().to_string();
     });
     EXPECT_EQ(run.result, c.want) << c.name;
     EXPECT_LT(run.growth_bytes, peak_limit(0)) << c.name;
   }
   std::string reused = "old";
-  ASSERT_FALSE(read_regular_file_into(dir.path() / "huge.toml", reused).ok());
+  ASSERT_FALSE(read_regular_file_into(dir.path() / "huge.toml", reused, real_file_system()).ok());
   EXPECT_TRUE(reused.empty());
 }
 
@@ -48,11 +49,11 @@ TEST(ReadRegularFile, AFileOfExactlyTheBoundIsRead) {
   TempDir dir;
   const fs::path exact = dir.path() / "exact.toml";
   make_sparse_file(exact, kWorkingCopyFileLimit);
-  auto read = read_regular_file(exact);
+  auto read = read_regular_file(exact, real_file_system());
   ASSERT_TRUE(read.ok()) << read.error().to_string();
   EXPECT_EQ(read->size(), kWorkingCopyFileLimit);
-  EXPECT_TRUE(check_regular_file(exact).ok());
-  auto look = look_at_target(exact);
+  EXPECT_TRUE(check_regular_file(exact, real_file_system()).ok());
+  auto look = look_at_target(exact, real_file_system());
   ASSERT_TRUE(look.ok()) << look.error().to_string();
   EXPECT_EQ(look->kind, TargetLook::Kind::File);
   EXPECT_EQ(look->bytes.size(), kWorkingCopyFileLimit);
@@ -66,12 +67,12 @@ TEST(CheckRegularFile, FailsAsTheReadWould) {
   write_test_file(dir.path() / "layer.toml", "name = \"web\"\n");
   fs::create_directories(dir.path() / "dir.toml");
   for (const char* name : {"over.toml", "layer.toml", "dir.toml", "missing.toml"}) {
-    const Status checked = check_regular_file(dir.path() / name);
-    const auto read = read_regular_file(dir.path() / name);
+    const Status checked = check_regular_file(dir.path() / name, real_file_system());
+    const auto read = read_regular_file(dir.path() / name, real_file_system());
     EXPECT_EQ(checked.ok(), read.ok()) << name;
     if (!checked && !read) EXPECT_EQ(checked.error().to_string(), read.error().to_string()) << name;
   }
-  EXPECT_TRUE(check_regular_file(dir.path() / "layer.toml"));
+  EXPECT_TRUE(check_regular_file(dir.path() / "layer.toml", real_file_system()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,8 +21,18 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_lock.h"
 
 namespace wick {
+
+// An entry of a directory as the directory names it, with the type it
+// gives (a DT_ value, DT_UNKNOWN where the file system gives none).
+struct DirectoryEntry {
+  std::string name;
+  unsigned char type;
+
+  bool operator==(const DirectoryEntry&) const = default;
+};
 
 enum class RenameMode {
   // Over whatever lies at the new name (rename).
@@ -38,8 +49,23 @@ class FileSystem {
 
   // The status of what lies at `path`, a symbolic link not followed.
   virtual int lstat(const std::filesystem::path& path, struct stat& st) = 0;
+  // The same, symbolic links followed.
+  virtual int stat(const std::filesystem::path& path, struct stat& st) = 0;
   // open(2) with `flags` and O_CLOEXEC; the new descriptor in `fd`.
   virtual int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) = 0;
+  // The same for `relative` below the directory open at `dir_fd`, which a
+  // reader of many files of one tree looks them up from, one name at a
+  // time.
+  virtual int open_at(int dir_fd, const std::string& relative, int flags, int& fd) = 0;
+  // The entries of the directory open at `dir_fd`, "." and ".." left out,
+  // in the order the system gives them; `dir_fd` stays open.
+  virtual int read_directory(int dir_fd, std::vector<DirectoryEntry>& entries) = 0;
+  // The status of what `name` names in the directory open at `dir_fd`, a
+  // symbolic link not followed.
+  virtual int stat_at(int dir_fd, const std::string& name, struct stat& st) = 0;
+  // The path `path` leads to, every symbolic link on the way resolved
+  // (realpath(3)): every part of it must exist.
+  virtual int resolve(const std::filesystem::path& path, std::filesystem::path& resolved) = 0;
   virtual int make_directory(const std::filesystem::path& dir) = 0;
   // mkdtemp(3): `pattern` ends in "XXXXXX", which become the new name.
   virtual int make_unique_directory(std::string& pattern) = 0;
@@ -60,6 +86,9 @@ class FileSystem {
   // names `path`.
   virtual Status replace_file(const std::filesystem::path& path, std::string_view bytes,
                               std::optional<mode_t> mode = std::nullopt) = 0;
+  // Locks the file at `path` as core's FileLock::lock does.
+  virtual Result<std::optional<FileLock>> lock(const std::filesystem::path& path, LockKind kind,
+                                               std::chrono::milliseconds wait, bool read_only_ok) = 0;
 };
 
 // The file system of the machine, as the program uses it.

@@ -170,7 +170,7 @@ TEST(HalfDoneUpdateTest, ADirectoryThatCannotBeWrittenIsFoundBeforeTheJournal) {
     ::chmod((dir / row.dir).c_str(), 0755);
     EXPECT_EQ(failed, "writing " + (dir / row.dir).string() + ": Permission denied (os error 13)") << row.name;
     EXPECT_EQ(half_done_files(dir), before) << row.name;
-    EXPECT_FALSE(needs_settling(dir.path())) << row.name;
+    EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << row.name;
   }
 }
 
@@ -212,7 +212,7 @@ TEST(HalfDoneUpdateTest, ARecordOfKeptSavesThatCannotBeWrittenIsFoundBeforeTheJo
                   "it holds nothing you need; the next kept save writes the record anew.")
         << row.name;
     EXPECT_EQ(half_done_files(dir), before) << row.name;
-    EXPECT_FALSE(needs_settling(dir.path())) << row.name;
+    EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << row.name;
 
     // Planted after a kill left the journal.
     ScratchDir killed;
@@ -452,7 +452,7 @@ TEST(HalfDoneUpdateTest, AStagedFileGoneBeforeTheJournalStopsThePull) {
   ASSERT_FALSE(pulled.ok());
   EXPECT_EQ(pulled.error().to_string(), "the staged file " + removed.string() + " is missing");
   EXPECT_EQ(half_done_files(dir), before);
-  EXPECT_FALSE(needs_settling(dir.path()));
+  EXPECT_FALSE(needs_settling(dir.path(), real_file_system()));
 }
 
 // A switch stopped after its journal says that the update is half done and
@@ -464,7 +464,7 @@ TEST(HalfDoneUpdateTest, AFailedSwitchSaysHowItCompletes) {
                                    std::nullopt, half_done_at("write routes/deep/d.toml", StepAction::Fail));
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().to_string(), "failed before write routes/deep/d.toml\n" + half_done(dir, "pull of r2"));
-  ASSERT_TRUE(needs_settling(dir.path()));
+  ASSERT_TRUE(needs_settling(dir.path(), real_file_system()));
   auto note = settle_working_copy(dir.path(), real_file_system());
   ASSERT_TRUE(note.ok()) << note.error().to_string();
   EXPECT_EQ(dir.read("routes/deep/d.toml"), "d2");
@@ -500,7 +500,8 @@ TEST(HalfDoneUpdateTest, TheAdviceFitsTheFailure) {
   const std::string stage = stage_of(dir).filename().string();
   ASSERT_FALSE(stage.empty());
   for (const Row& row : rows) {
-    const std::string advice = half_done_advice(row.reason, "pull of r2", dir.path(), stage).to_string();
+    const std::string advice =
+        half_done_advice(row.reason, "pull of r2", dir.path(), stage, real_file_system()).to_string();
     EXPECT_EQ(advice, row.reason.to_string() +
                           "\nThe pull of r2 is half done: some files are as it writes them, "
                           "others as they were, each whole. Every wickctl command in " +

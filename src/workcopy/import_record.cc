@@ -106,11 +106,11 @@ Result<ImportRecord> parse_import_record(std::string_view text) {
   return record;
 }
 
-Result<ImportRecord> read_import_record(const std::filesystem::path& root) {
+Result<ImportRecord> read_import_record(const std::filesystem::path& root, FileSystem& fs) {
   const std::filesystem::path path = root / kImportRecordRelative;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return ImportRecord();
-  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path), path));
+  if (fs.lstat(path, st) == ENOENT) return ImportRecord();
+  WICK_ASSIGN(std::string text, with_reading_context(read_regular_file(path, fs), path));
   return with_reading_context(parse_import_record(text), path);
 }
 

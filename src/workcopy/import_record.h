@@ -15,6 +15,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -70,6 +71,6 @@ std::string import_record_text(const ImportRecord& record);
 Result<ImportRecord> parse_import_record(std::string_view text);
 
 // The record of the working copy at `root`; empty when there is none.
-Result<ImportRecord> read_import_record(const std::filesystem::path& root);
+Result<ImportRecord> read_import_record(const std::filesystem::path& root, FileSystem& fs);
 
 }  // namespace wick

@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/sha256.h"
 #include "core/testing/temp_dir.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 namespace {
@@ -90,11 +91,11 @@ TEST(ImportRecordTest, RefusesWhatNoImportWrites) {
 
 TEST(ImportRecordTest, ReadFromTheWorkingCopy) {
   TempDir dir;
-  auto none = read_import_record(dir.path());
+  auto none = read_import_record(dir.path(), real_file_system());
   ASSERT_TRUE(none.ok()) << none.error().to_string();
   EXPECT_TRUE(none->empty());
   put_record_file(dir.path() / kImportRecordRelative, "{\"files\": 1}");
-  auto damaged = read_import_record(dir.path());
+  auto damaged = read_import_record(dir.path(), real_file_system());
   ASSERT_FALSE(damaged.ok());
   EXPECT_EQ(damaged.error().to_string(),
             "reading " + (dir.path() / kImportRecordRelative).string() + ": not a record of imports");

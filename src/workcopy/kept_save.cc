@@ -61,15 +61,15 @@ Result<bool> copy_across(FileSystem& fs, const std::filesystem::path& from, cons
 }  // namespace
 
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                 std::string_view running, const BeforeKeeping& before, FileSystem& fs,
-                                                 const FileSystemAbilities& can) {
-  return keep_taken_save_beside(root, spec_path, root / spec_path, running, before, fs, can);
+                                                 std::string_view running, FileSystem& fs,
+                                                 const FileSystemAbilities& can, const BeforeKeeping& before) {
+  return keep_taken_save_beside(root, spec_path, root / spec_path, running, fs, can, before);
 }
 
 Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                        const std::filesystem::path& from, std::string_view running,
-                                                       const BeforeKeeping& before, FileSystem& fs,
-                                                       const FileSystemAbilities& can) {
+                                                       FileSystem& fs, const FileSystemAbilities& can,
+                                                       const BeforeKeeping& before) {
   const std::string suffix = ".saved-during-" + std::string(running);
   if (from != root / spec_path) WICK_TRY(make_directories((root / spec_path).parent_path(), fs));
   for (int n = 1; n <= kMostKeptNames; ++n) {

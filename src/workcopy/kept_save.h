@@ -41,18 +41,16 @@ using BeforeKeeping = std::function<Status(const KeptSave&)>;
 // Moves what lies at `spec_path` below `root` aside, replacing nothing
 // (on `fs`, by a rename `can` allows); nullopt when nothing lies there.
 Result<std::optional<KeptSave>> keep_save_beside(const std::filesystem::path& root, const std::string& spec_path,
-                                                 std::string_view running, const BeforeKeeping& before = {},
-                                                 FileSystem& fs = real_file_system(),
-                                                 const FileSystemAbilities& can = {});
+                                                 std::string_view running, FileSystem& fs,
+                                                 const FileSystemAbilities& can, const BeforeKeeping& before = {});
 
 // The same for a file the switch took away from `spec_path` to `from`
 // (in the update's staging directory): moved to the name beside the
 // target, whose directory is made again where it is gone.
 Result<std::optional<KeptSave>> keep_taken_save_beside(const std::filesystem::path& root, const std::string& spec_path,
                                                        const std::filesystem::path& from, std::string_view running,
-                                                       const BeforeKeeping& before = {},
-                                                       FileSystem& fs = real_file_system(),
-                                                       const FileSystemAbilities& can = {});
+                                                       FileSystem& fs, const FileSystemAbilities& can,
+                                                       const BeforeKeeping& before = {});
 
 // A command's name as files kept beside targets take it ("pull"): a few
 // lower-case letters and hyphens, not beginning with one.

@@ -165,10 +165,10 @@ Status check_kept_save_record_place(const std::filesystem::path& root, FileSyste
                "holds nothing you need; the next kept save writes the record anew.");
 }
 
-std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root) {
+std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root, FileSystem& fs) {
   std::vector<std::filesystem::path> found;
   for (int n = 1; n <= kMostUnreadableRecords; ++n) {
-    if (exists_no_follow(unreadable_record_path(root, n))) found.push_back(unreadable_record_path(root, n));
+    if (exists_no_follow(unreadable_record_path(root, n), fs)) found.push_back(unreadable_record_path(root, n));
   }
   return found;
 }

@@ -49,17 +49,17 @@ Result<std::vector<RecordedKeptSave>> parse_kept_save_record(std::string_view te
 // file. The caller holds the exclusive lock.
 // The record is set aside on `fs` by a rename `can` allows (by default one
 // that looks first).
-Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage,
-                        FileSystem& fs = real_file_system(), const FileSystemAbilities& can = {});
+Status record_kept_save(const std::filesystem::path& root, const KeptSave& kept, std::string_view stage, FileSystem& fs,
+                        const FileSystemAbilities& can = {});
 
 // Fails as recording a kept save would for what lies at the record's
 // place: a symbolic link on the way, or anything but a regular file there,
 // saying what to remove. Checked before an update that may keep saves is
 // committed.
-Status check_kept_save_record_place(const std::filesystem::path& root, FileSystem& fs = real_file_system());
+Status check_kept_save_record_place(const std::filesystem::path& root, FileSystem& fs);
 
 // The records set aside below `root` because they could not be read.
-std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root);
+std::vector<std::filesystem::path> unreadable_kept_save_records(const std::filesystem::path& root, FileSystem& fs);
 
 // The failure of reading a record that lies at its place as a file but
 // cannot be read (damaged, cut short, too large, unreadable): the next
@@ -71,8 +71,7 @@ using UnreadableKeptSaveRecord = TextCause<struct UnreadableKeptSaveRecordTag>;
 // without a record. A record that cannot be read fails with
 // UnreadableKeptSaveRecord; anything but a file at its place as
 // check_kept_save_record_place does.
-Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root,
-                                                          FileSystem& fs = real_file_system());
+Result<std::vector<RecordedKeptSave>> recorded_kept_saves(const std::filesystem::path& root, FileSystem& fs);
 
 // Those of the update staged in `stage`, `path` order.
 KeptSaves kept_saves_of_update(const std::vector<RecordedKeptSave>& recorded, std::string_view stage);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/temp_dir.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/working_copy.h"
 
@@ -81,26 +82,27 @@ TEST(KeptSaveRecordTest, RecordsWhatIsStillThere) {
   TempDir dir;
   fs::create_directories(dir.path() / ".glimmerwick");
   fs::create_directories(dir.path() / "layers");
-  EXPECT_EQ(*recorded_kept_saves(dir.path()), std::vector<RecordedKeptSave>{});
+  EXPECT_EQ(*recorded_kept_saves(dir.path(), real_file_system()), std::vector<RecordedKeptSave>{});
   for (const RecordedKeptSave& entry : {kWeb, kDb, kTop}) {
     write_test_file(dir.path() / entry.save.kept_as, "saved\n");
-    ASSERT_TRUE(record_kept_save(dir.path(), entry.save, entry.stage).ok());
+    ASSERT_TRUE(record_kept_save(dir.path(), entry.save, entry.stage, real_file_system()).ok());
   }
-  EXPECT_EQ(*recorded_kept_saves(dir.path()), (std::vector<RecordedKeptSave>{kTop, kDb, kWeb}));
-  EXPECT_EQ(kept_saves_of_update(*recorded_kept_saves(dir.path()), ".stage-Ab12cd"), (KeptSaves{kTop.save, kWeb.save}));
+  EXPECT_EQ(*recorded_kept_saves(dir.path(), real_file_system()), (std::vector<RecordedKeptSave>{kTop, kDb, kWeb}));
+  EXPECT_EQ(kept_saves_of_update(*recorded_kept_saves(dir.path(), real_file_system()), ".stage-Ab12cd"),
+            (KeptSaves{kTop.save, kWeb.save}));
 
   fs::remove(dir.path() / kDb.save.kept_as);
-  EXPECT_EQ(*recorded_kept_saves(dir.path()), (std::vector<RecordedKeptSave>{kTop, kWeb}));
+  EXPECT_EQ(*recorded_kept_saves(dir.path(), real_file_system()), (std::vector<RecordedKeptSave>{kTop, kWeb}));
   // A damaged record is told of.
   write_test_file(dir.path() / kKeptSavesRelative, "{\"kept\":");
-  auto damaged = recorded_kept_saves(dir.path());
+  auto damaged = recorded_kept_saves(dir.path(), real_file_system());
   ASSERT_FALSE(damaged.ok());
   EXPECT_EQ(damaged.error().to_string(),
             "reading " + (dir.path() / kKeptSavesRelative).string() + ": not a record of kept saves");
   // Never written through a link.
   fs::remove(dir.path() / kKeptSavesRelative);
   fs::create_symlink(dir.path() / "elsewhere", dir.path() / kKeptSavesRelative);
-  EXPECT_FALSE(record_kept_save(dir.path(), kWeb.save, kWeb.stage).ok());
+  EXPECT_FALSE(record_kept_save(dir.path(), kWeb.save, kWeb.stage, real_file_system()).ok());
   EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
 }
 
@@ -113,9 +115,9 @@ TEST(KeptSaveRecordTest, ASecondSaveAtOneTargetKeepsTheFirstNamed) {
   const RecordedKeptSave second{{kWeb.save.path, kWeb.save.kept_as + "-2", "pull"}, ".stage-Qw12er"};
   for (const RecordedKeptSave& entry : {kWeb, second}) {
     write_test_file(dir.path() / entry.save.kept_as, "saved\n");
-    ASSERT_TRUE(record_kept_save(dir.path(), entry.save, entry.stage).ok());
+    ASSERT_TRUE(record_kept_save(dir.path(), entry.save, entry.stage, real_file_system()).ok());
   }
-  EXPECT_EQ(*recorded_kept_saves(dir.path()), (std::vector<RecordedKeptSave>{kWeb, second}));
+  EXPECT_EQ(*recorded_kept_saves(dir.path(), real_file_system()), (std::vector<RecordedKeptSave>{kWeb, second}));
 }
 
 // Anything but a file at the record's place is no record that a kept save
@@ -146,26 +148,26 @@ TEST(KeptSaveRecordTest, SomethingElseAtTheRecordsPlaceSaysWhatToRemove) {
         "\nOnly the record of the files kept beside their targets, a file, belongs there: an update that may keep one "
         "stops until it can write the record, and status and diff list none. Remove it once it holds nothing you "
         "need; the next kept save writes the record anew.";
-    const Status checked = check_kept_save_record_place(dir.path());
+    const Status checked = check_kept_save_record_place(dir.path(), real_file_system());
     EXPECT_EQ(checked.ok() ? "<checked>" : checked.error().to_string(), refused) << row.name;
-    const auto read = recorded_kept_saves(dir.path());
+    const auto read = recorded_kept_saves(dir.path(), real_file_system());
     ASSERT_FALSE(read.ok()) << row.name;
     EXPECT_EQ(read.error().to_string(), refused) << row.name;
     EXPECT_EQ(read.error().cause<UnreadableKeptSaveRecord>(), nullptr) << row.name;
-    const Status recorded = record_kept_save(dir.path(), kWeb.save, kWeb.stage);
+    const Status recorded = record_kept_save(dir.path(), kWeb.save, kWeb.stage, real_file_system());
     EXPECT_EQ(recorded.ok() ? "<recorded>" : recorded.error().to_string(),
               "recording layers/web.toml.saved-during-pull, which is to keep what was saved to layers/web.toml while "
               "the pull ran: " +
                   refused)
         << row.name;
-    EXPECT_TRUE(unreadable_kept_save_records(dir.path()).empty()) << row.name;
+    EXPECT_TRUE(unreadable_kept_save_records(dir.path(), real_file_system()).empty()) << row.name;
   }
   // A file there that does not read is the one the next kept save sets
   // aside.
   TempDir dir;
   fs::create_directories(dir.path() / kMarkerDir);
   write_test_file(dir.path() / kKeptSavesRelative, "{\"kept\":");
-  const auto damaged = recorded_kept_saves(dir.path());
+  const auto damaged = recorded_kept_saves(dir.path(), real_file_system());
   ASSERT_FALSE(damaged.ok());
   EXPECT_NE(damaged.error().cause<UnreadableKeptSaveRecord>(), nullptr);
 }
@@ -201,20 +203,21 @@ TEST(KeptSaveRecordTest, ARecordThatCannotBeReadIsSetAsideNotOverwritten) {
     const fs::path record = dir.path() / kKeptSavesRelative;
     const fs::path aside = dir.path() / kUnreadableKeptSavesRelative;
     write_test_file(record, row.bytes);
-    ASSERT_FALSE(recorded_kept_saves(dir.path()).ok()) << row.name;
+    ASSERT_FALSE(recorded_kept_saves(dir.path(), real_file_system()).ok()) << row.name;
 
-    const Status recorded = record_kept_save(dir.path(), kWeb.save, kWeb.stage);
+    const Status recorded = record_kept_save(dir.path(), kWeb.save, kWeb.stage, real_file_system());
     ASSERT_TRUE(recorded.ok()) << row.name << ": " << recorded.error().to_string();
     EXPECT_TRUE(read_test_file(aside) == row.bytes) << row.name;
-    EXPECT_EQ(*recorded_kept_saves(dir.path()), std::vector<RecordedKeptSave>{kWeb}) << row.name;
-    EXPECT_EQ(unreadable_kept_save_records(dir.path()), std::vector<fs::path>{aside}) << row.name;
+    EXPECT_EQ(*recorded_kept_saves(dir.path(), real_file_system()), std::vector<RecordedKeptSave>{kWeb}) << row.name;
+    EXPECT_EQ(unreadable_kept_save_records(dir.path(), real_file_system()), std::vector<fs::path>{aside}) << row.name;
 
     write_test_file(record, row.bytes);
-    ASSERT_TRUE(record_kept_save(dir.path(), kDb.save, kDb.stage).ok()) << row.name;
+    ASSERT_TRUE(record_kept_save(dir.path(), kDb.save, kDb.stage, real_file_system()).ok()) << row.name;
     EXPECT_TRUE(read_test_file(aside) == row.bytes) << row.name;
     EXPECT_TRUE(read_test_file(fs::path(aside.string() + "-2")) == row.bytes) << row.name;
-    EXPECT_EQ(*recorded_kept_saves(dir.path()), std::vector<RecordedKeptSave>{kDb}) << row.name;
-    EXPECT_EQ(unreadable_kept_save_records(dir.path()), (std::vector<fs::path>{aside, aside.string() + "-2"}))
+    EXPECT_EQ(*recorded_kept_saves(dir.path(), real_file_system()), std::vector<RecordedKeptSave>{kDb}) << row.name;
+    EXPECT_EQ(unreadable_kept_save_records(dir.path(), real_file_system()),
+              (std::vector<fs::path>{aside, aside.string() + "-2"}))
         << row.name;
   }
 }

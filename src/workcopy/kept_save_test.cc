@@ -22,7 +22,7 @@ TEST(KeptSave, EachKeptFileTakesANameOfItsOwn) {
   for (const std::string& kept_as :
        {"layers/a.toml.saved-during-pull", "layers/a.toml.saved-during-pull-2", "layers/a.toml.saved-during-pull-3"}) {
     dir.write(kTarget, kept_as);
-    auto kept = keep_save_beside(dir.path(), kTarget, "pull");
+    auto kept = keep_save_beside(dir.path(), kTarget, "pull", real_file_system(), {});
     ASSERT_TRUE(kept.ok()) << kept.error().to_string();
     ASSERT_TRUE(kept->has_value()) << kept_as;
     EXPECT_EQ(**kept, (KeptSave{kTarget, kept_as, "pull"}));
@@ -32,7 +32,7 @@ TEST(KeptSave, EachKeptFileTakesANameOfItsOwn) {
        {"layers/a.toml.saved-during-pull", "layers/a.toml.saved-during-pull-2", "layers/a.toml.saved-during-pull-3"}) {
     EXPECT_EQ(dir.read(kept_as), kept_as);
   }
-  auto nothing = keep_save_beside(dir.path(), kTarget, "pull");
+  auto nothing = keep_save_beside(dir.path(), kTarget, "pull", real_file_system(), {});
   ASSERT_TRUE(nothing.ok()) << nothing.error().to_string();
   EXPECT_FALSE(nothing->has_value());
 }
@@ -61,7 +61,7 @@ TEST(KeptSave, ALongNameIsCutToLeaveRoomForTheSuffix) {
     std::vector<std::string> kept_names;
     for (int n = 0; n < 2; ++n) {
       dir.write(target, "saved " + std::to_string(n));
-      auto kept = keep_save_beside(dir.path(), target, "rebase");
+      auto kept = keep_save_beside(dir.path(), target, "rebase", real_file_system(), {});
       ASSERT_TRUE(kept.ok()) << c.what << ": " << kept.error().to_string();
       ASSERT_TRUE(kept->has_value()) << c.what;
       const std::string name = std::filesystem::path((*kept)->kept_as).filename().string();

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/file_lock.h"
+#include "workcopy/file_system.h"
 #include "workcopy/settled_updates.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_lock.h"
@@ -32,20 +33,20 @@ struct OpenedWorkingCopy {
 // `.glimmerwick` holds a journal or a staging directory but no base.json (a
 // checkout into a new directory, killed) is settled on the way up; when
 // that leaves no base.json there, the search goes on above it.
-// `wait` bounds each wait for the lock.
+// `wait` bounds each wait for the lock. Every call goes to `fs`.
 Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, WorkingCopyAccess access,
-                                            const SettledSink& settled,
+                                            const SettledSink& settled, FileSystem& fs,
                                             std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 // As open_working_copy, for commands that also run outside a working copy:
 // nullopt when there is none.
 Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(
-    const std::filesystem::path& start, WorkingCopyAccess access, const SettledSink& settled,
+    const std::filesystem::path& start, WorkingCopyAccess access, const SettledSink& settled, FileSystem& fs,
     std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 // True when `dir/.glimmerwick` is a directory: a working copy, or a
 // checkout that was interrupted or is under way.
-bool has_marker_directory(const std::filesystem::path& dir);
+bool has_marker_directory(const std::filesystem::path& dir, FileSystem& fs);
 
 // The exclusive lock of a checkout into `dir`, which need not exist yet.
 // The directories made for the lock are removed again when the command
@@ -58,10 +59,11 @@ class CheckoutTargetLock {
 
  private:
   friend Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const SettledSink& settled,
-                                                         std::chrono::milliseconds wait);
-  CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made);
+                                                         FileSystem& fs, std::chrono::milliseconds wait);
+  CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made, FileSystem& fs);
 
   std::filesystem::path dir_;
+  FileSystem* fs_;
   FileLock lock_;
   // Shallowest first.
   std::vector<std::filesystem::path> made_;
@@ -69,6 +71,6 @@ class CheckoutTargetLock {
 
 // Makes `dir/.glimmerwick` when missing, locks it and settles it.
 Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const SettledSink& settled,
-                                                std::chrono::milliseconds wait = kWorkingCopyLockWait);
+                                                FileSystem& fs, std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 }  // namespace wick

@@ -48,22 +48,22 @@ TEST(OpenWorkingCopyTest, ReadersShareWritersTakeTurns) {
   ScratchDir dir;
   ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld, testing::no_warning_expected(), real_file_system()).ok());
   Notes notes;
-  auto first = open_working_copy(dir / "layers", WorkingCopyAccess::Read, notes.sink(), kShort);
-  auto second = open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), kShort);
+  auto first = open_working_copy(dir / "layers", WorkingCopyAccess::Read, notes.sink(), real_file_system(), kShort);
+  auto second = open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), real_file_system(), kShort);
   ASSERT_TRUE(first.ok()) << error_of(first);
   ASSERT_TRUE(second.ok()) << error_of(second);
   EXPECT_EQ(first->wc.root, dir.path());
   EXPECT_EQ(first->wc.base.revision, 1);
-  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), kShort)),
+  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), real_file_system(), kShort)),
             "another wickctl is changing this working copy");
 
   first->lock.release();
   second->lock.release();
-  auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), kShort);
+  auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), real_file_system(), kShort);
   ASSERT_TRUE(writer.ok()) << error_of(writer);
-  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), kShort)),
+  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), real_file_system(), kShort)),
             "another wickctl is changing this working copy");
-  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), kShort)),
+  EXPECT_EQ(error_of(open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), real_file_system(), kShort)),
             "another wickctl is changing this working copy");
   EXPECT_TRUE(notes.lines.empty());
 }
@@ -72,7 +72,7 @@ TEST(OpenWorkingCopyTest, OutsideAnyNamesTheCommandToRun) {
   ScratchDir dir;
   Notes notes;
   for (WorkingCopyAccess access : {WorkingCopyAccess::Read, WorkingCopyAccess::Write}) {
-    EXPECT_EQ(error_of(open_working_copy(dir.path(), access, notes.sink(), kShort)),
+    EXPECT_EQ(error_of(open_working_copy(dir.path(), access, notes.sink(), real_file_system(), kShort)),
               "not in a working copy (run `wickctl spec pull` first)");
   }
 }
@@ -83,7 +83,7 @@ TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {
   ScratchDir dir;
   ASSERT_TRUE(check_out_revision(dir.path(), 1, kOld, testing::no_warning_expected(), real_file_system()).ok());
   Notes notes;
-  auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink());
+  auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), real_file_system());
   ASSERT_TRUE(writer.ok()) << error_of(writer);
   ASSERT_FALSE(check_out_revision(dir.path(), 2, kNew, testing::no_warning_expected(), real_file_system(), std::nullopt,
                                   stop_at("write routes/d.toml"))
@@ -91,7 +91,7 @@ TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {
   ASSERT_EQ(dir.read("layers/a.toml"), "a2");
 
   auto reader = std::async(std::launch::async, [&] {
-    return open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), milliseconds(5000));
+    return open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), real_file_system(), milliseconds(5000));
   });
   EXPECT_EQ(reader.wait_for(milliseconds(200)), std::future_status::timeout);
   writer->lock.release();
@@ -127,7 +127,7 @@ TEST(OpenWorkingCopyTest, ACheckoutIntoANewDirectoryThatWasKilled) {
                                     stop_at(c.stopped_before))
                      .ok());
     Notes notes;
-    auto opened = open_working_copy(fresh, WorkingCopyAccess::Read, notes.sink(), kShort);
+    auto opened = open_working_copy(fresh, WorkingCopyAccess::Read, notes.sink(), real_file_system(), kShort);
     if (!c.revision) {
       EXPECT_EQ(error_of(opened), "not in a working copy (run `wickctl spec pull` first)") << c.stopped_before;
       EXPECT_TRUE(notes.lines.empty()) << c.stopped_before;
@@ -136,7 +136,7 @@ TEST(OpenWorkingCopyTest, ACheckoutIntoANewDirectoryThatWasKilled) {
       EXPECT_EQ(opened->wc.base.revision, *c.revision);
       EXPECT_EQ(notes.lines.size(), 1u) << c.stopped_before;
     }
-    EXPECT_FALSE(needs_settling(fresh)) << c.stopped_before;
+    EXPECT_FALSE(needs_settling(fresh, real_file_system())) << c.stopped_before;
   }
 }
 
@@ -145,22 +145,22 @@ TEST(OpenWorkingCopyTest, DirectoriesMadeForACheckoutThatDidNotHappenGo) {
   std::filesystem::create_directories(dir / "existing");
   Notes notes;
   {
-    auto held = lock_checkout_target(dir / "new/deep", notes.sink(), kShort);
+    auto held = lock_checkout_target(dir / "new/deep", notes.sink(), real_file_system(), kShort);
     ASSERT_TRUE(held.ok()) << held.error().to_string();
     EXPECT_TRUE(dir.exists("new/deep/.glimmerwick/lock"));
-    auto second = lock_checkout_target(dir / "new/deep", notes.sink(), kShort);
+    auto second = lock_checkout_target(dir / "new/deep", notes.sink(), real_file_system(), kShort);
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(second.error().to_string(), "another wickctl is changing this working copy");
   }
   EXPECT_FALSE(dir.exists("new"));
   {
-    auto held = lock_checkout_target(dir / "existing", notes.sink(), kShort);
+    auto held = lock_checkout_target(dir / "existing", notes.sink(), real_file_system(), kShort);
     ASSERT_TRUE(held.ok()) << held.error().to_string();
   }
   EXPECT_TRUE(dir.exists("existing"));
   EXPECT_FALSE(dir.exists("existing/.glimmerwick"));
   {
-    auto held = lock_checkout_target(dir / "pulled", notes.sink(), kShort);
+    auto held = lock_checkout_target(dir / "pulled", notes.sink(), real_file_system(), kShort);
     ASSERT_TRUE(held.ok()) << held.error().to_string();
     ASSERT_TRUE(check_out_revision(dir / "pulled", 1, kOld, testing::no_warning_expected(), real_file_system()).ok());
   }
@@ -174,7 +174,7 @@ TEST(OpenWorkingCopyTest, NoLockFileIsMadeThroughALink) {
   std::filesystem::create_directories(dir / "wc");
   std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "wc/.glimmerwick");
   Notes notes;
-  auto held = lock_checkout_target(dir / "wc", notes.sink(), kShort);
+  auto held = lock_checkout_target(dir / "wc", notes.sink(), real_file_system(), kShort);
   ASSERT_FALSE(held.ok());
   const std::string refused = held.error().to_string();
   EXPECT_EQ(refused.substr(0, refused.find('\n')), (dir / "wc/.glimmerwick").string() + " is a symbolic link");

@@ -43,7 +43,7 @@ int main() {
   if (!checked_out) return 1;
   const WorkingCopy* wc = &checked_out->wc;
 
-  testing::report_best("status, 10,000 files, clean", 3, [&] { (void)working_copy_changes(*wc); });
+  testing::report_best("status, 10,000 files, clean", 3, [&] { (void)working_copy_changes(*wc, real_file_system()); });
   const auto diff_walk = [&](const std::set<std::string>& filters) {
     (void)for_each_diff_entry(*wc, filters, [](const DiffEntry&) -> Status { return {}; });
   };
@@ -58,7 +58,7 @@ int main() {
                         std::to_string(std::stoi(i) % 100) + "\n[metadata]\nowner=\"team\"\nname  =  \"l" + i + "\"\n");
   }
   testing::report_best("status, 10,000 files, 1,000 layout-only edits", 3, [&] {
-    auto changes = working_copy_changes(*wc);
+    auto changes = working_copy_changes(*wc, real_file_system());
     if (!changes->empty()) std::printf("unexpected changes: %zu\n", changes->size());
   });
   testing::report_best("diff, 10,000 files, 1,000 layout-only edits", 3, [&] { diff_walk({"layers"}); });

@@ -51,11 +51,11 @@ TEST(OverlayTest, LayoutAloneIsNoChange) {
                                real_file_system());
   ASSERT_TRUE(wc.ok());
   dir.write("layers/web.toml", kMessyLayer);
-  auto clean = working_copy_changes(wc->wc);
+  auto clean = working_copy_changes(wc->wc, real_file_system());
   ASSERT_TRUE(clean.ok());
   EXPECT_TRUE(clean->empty());
   dir.write("layers/web.toml", kMessyLayer + "[[[");
-  auto broken = working_copy_changes(wc->wc);
+  auto broken = working_copy_changes(wc->wc, real_file_system());
   ASSERT_TRUE(broken.ok());
   EXPECT_EQ(*broken, (Overlay{{"layers/web.toml", kMessyLayer + "[[["}}));
 }
@@ -65,7 +65,7 @@ TEST(OverlayTest, MissingBaseCopyMakesEveryFileAdded) {
   auto wc = check_out_revision(dir.path(), 1, {{"a.toml", "A"}}, testing::no_warning_expected(), real_file_system());
   ASSERT_TRUE(wc.ok());
   std::filesystem::remove_all(dir / ".glimmerwick/base");
-  auto changes = working_copy_changes(wc->wc);
+  auto changes = working_copy_changes(wc->wc, real_file_system());
   ASSERT_TRUE(changes.ok());
   EXPECT_EQ(*changes, (Overlay{{"a.toml", "A"}}));
 }

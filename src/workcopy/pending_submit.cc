@@ -1,11 +1,8 @@
 #include "workcopy/pending_submit.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
-#include "core/atomic_file.h"
 #include "core/io_error.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -52,12 +49,13 @@ std::optional<PendingSubmit> parse_pending_submit(std::string_view text) {
   return pending;
 }
 
-Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_view target, std::string fresh_key) {
+Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_view target, std::string fresh_key,
+                                           FileSystem& fs) {
   const std::filesystem::path path = pending_path(wc);
   const std::optional<std::string> recorded_id =
       wc.base.change_set ? std::optional<std::string>(wc.base.change_set->id) : std::nullopt;
-  WICK_TRY(refuse_links_below(wc.root, kPendingSubmitRelative));
-  Result<std::string> text = read_regular_file(path);
+  WICK_TRY(refuse_links_below(wc.root, kPendingSubmitRelative, fs));
+  Result<std::string> text = read_regular_file(path, fs);
   if (text) {
     std::optional<PendingSubmit> pending = parse_pending_submit(*text);
     // base.json names a change set other than the one the creation was to
@@ -66,14 +64,14 @@ Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_vi
     if (pending && !answered && pending->target == target) return std::move(*pending);
   }
   PendingSubmit pending{std::move(fresh_key), std::string(target), recorded_id, false};
-  WICK_TRY(make_directories(path.parent_path()));
-  WICK_TRY(replace_file_atomically(path, pending_submit_text(pending)));
+  WICK_TRY(make_directories(path.parent_path(), fs));
+  WICK_TRY(fs.replace_file(path, pending_submit_text(pending)));
   return pending;
 }
 
-Status clear_pending_submit(const WorkingCopy& wc) {
+Status clear_pending_submit(const WorkingCopy& wc, FileSystem& fs) {
   const std::filesystem::path path = pending_path(wc);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return system_error(errno);
+  if (const int error = fs.unlink(path); error != 0 && error != ENOENT) return system_error(error);
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -44,10 +45,11 @@ std::optional<PendingSubmit> parse_pending_submit(std::string_view text);
 // recorded another change set since it began (then it was answered); else
 // a new one with `fresh_key`, recorded before it is returned. The caller
 // holds the working copy's exclusive lock.
-Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_view target, std::string fresh_key);
+Result<PendingSubmit> begin_pending_submit(const WorkingCopy& wc, std::string_view target, std::string fresh_key,
+                                           FileSystem& fs);
 
 // Forgets the recorded creation once the server has answered it and
 // base.json records its change set; nothing recorded is no error.
-Status clear_pending_submit(const WorkingCopy& wc);
+Status clear_pending_submit(const WorkingCopy& wc, FileSystem& fs);
 
 }  // namespace wick

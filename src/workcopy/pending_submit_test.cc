@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/working_copy.h"
 
@@ -44,26 +45,26 @@ TEST(PendingSubmitTest, TheRecordedKeyIsSentAgainUntilAnswered) {
     WorkingCopy wc{dir.path(), BaseInfo{3, std::nullopt}};
     if (c.base_cs) wc.base.change_set = ChangeSetRef{*c.base_cs, 1, "merged"};
     if (c.recorded) dir.write(".glimmerwick/submit.json", *c.recorded);
-    auto pending = begin_pending_submit(wc, kTarget, "fresh");
+    auto pending = begin_pending_submit(wc, kTarget, "fresh", real_file_system());
     ASSERT_TRUE(pending.ok()) << c.name << ": " << pending.error().to_string();
     EXPECT_EQ(pending->idempotency_key, c.key) << c.name;
     EXPECT_EQ(pending->repeated, c.repeated) << c.name;
     // Whatever is sent is what the file holds, for the next run.
-    auto again = begin_pending_submit(wc, kTarget, "other");
+    auto again = begin_pending_submit(wc, kTarget, "other", real_file_system());
     ASSERT_TRUE(again.ok()) << c.name;
     EXPECT_EQ(again->idempotency_key, c.key) << c.name;
     EXPECT_TRUE(again->repeated) << c.name;
 
-    ASSERT_TRUE(clear_pending_submit(wc).ok());
+    ASSERT_TRUE(clear_pending_submit(wc, real_file_system()).ok());
     EXPECT_FALSE(dir.exists(".glimmerwick/submit.json")) << c.name;
-    EXPECT_TRUE(clear_pending_submit(wc).ok()) << c.name;
+    EXPECT_TRUE(clear_pending_submit(wc, real_file_system()).ok()) << c.name;
   }
 }
 
 TEST(PendingSubmitTest, TheRecordNamesKeyReplacedChangeSetAndTarget) {
   ScratchDir dir;
   WorkingCopy wc{dir.path(), BaseInfo{3, ChangeSetRef{"cs 1", 9, "closed"}}};
-  ASSERT_TRUE(begin_pending_submit(wc, kTarget, "key-1").ok());
+  ASSERT_TRUE(begin_pending_submit(wc, kTarget, "key-1", real_file_system()).ok());
   EXPECT_EQ(
       dir.read(".glimmerwick/submit.json"),
       "{\n  \"idempotency_key\": \"key-1\",\n  \"replaces\": \"cs 1\",\n  \"target\": \"/api/v1/change-sets\"\n}\n");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "core/atomic_file.h"
 #include "workcopy/file_system.h"
@@ -21,9 +22,53 @@ class RealFileSystem final : public FileSystem {
     return real_answer(::lstat(path.c_str(), &st));
   }
 
+  int stat(const std::filesystem::path& path, struct stat& st) override {
+    return real_answer(::stat(path.c_str(), &st));
+  }
+
   int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) override {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     return fd < 0 ? errno : 0;
+  }
+
+  int open_at(int dir_fd, const std::string& relative, int flags, int& fd) override {
+    fd = ::openat(dir_fd, relative.c_str(), flags | O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+  }
+
+  int read_directory(int dir_fd, std::vector<DirectoryEntry>& entries) override {
+    entries.clear();
+    // The stream takes a descriptor of its own, so that `dir_fd` stays the
+    // caller's.
+    const int own = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return errno;
+    DIR* stream = ::fdopendir(own);
+    if (stream == nullptr) {
+      const int error = errno;
+      ::close(own);
+      return error;
+    }
+    ::rewinddir(stream);
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") entries.push_back(DirectoryEntry{std::string(name), entry->d_type});
+    }
+    const int error = errno;
+    ::closedir(stream);
+    return error;
+  }
+
+  int stat_at(int dir_fd, const std::string& name, struct stat& st) override {
+    return real_answer(::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW));
+  }
+
+  int resolve(const std::filesystem::path& path, std::filesystem::path& resolved) override {
+    char* found = ::realpath(path.c_str(), nullptr);
+    if (found == nullptr) return errno;
+    resolved = found;
+    ::free(found);
+    return 0;
   }
 
   int make_directory(const std::filesystem::path& dir) override { return real_answer(::mkdir(dir.c_str(), 0777)); }
@@ -66,6 +111,11 @@ class RealFileSystem final : public FileSystem {
 
   Status replace_file(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) override {
     return replace_file_atomically(path, bytes, mode);
+  }
+
+  Result<std::optional<FileLock>> lock(const std::filesystem::path& path, LockKind kind, std::chrono::milliseconds wait,
+                                       bool read_only_ok) override {
+    return FileLock::lock(path, kind, wait, read_only_ok);
   }
 };
 

@@ -18,11 +18,12 @@ namespace {
 // The content of the regular file at `path` when it is exactly `size`
 // bytes long; nullopt when it is missing, not a regular file, or of
 // another size. Nothing beyond `size` is read.
-Result<std::optional<std::string>> content_of_size(const std::filesystem::path& path, std::size_t size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return std::optional<std::string>();
-    return system_error(errno);
+Result<std::optional<std::string>> content_of_size(const std::filesystem::path& path, std::size_t size,
+                                                   FileSystem& fs) {
+  int fd = -1;
+  if (const int error = fs.open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0, fd); error != 0) {
+    if (error == ENOENT || error == ELOOP || error == ENOTDIR) return std::optional<std::string>();
+    return system_error(error);
   }
   struct stat st;
   std::optional<std::string> content;
@@ -47,36 +48,36 @@ Result<std::optional<std::string>> content_of_size(const std::filesystem::path& 
   return content;
 }
 
-std::optional<std::size_t> regular_size(const std::filesystem::path& path) {
+std::optional<std::size_t> regular_size(const std::filesystem::path& path, FileSystem& fs) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (fs.lstat(path, st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::size_t>(st.st_size);
 }
 
 }  // namespace
 
 Result<Replacement> replacement_of(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                                   std::string_view spec_path, std::string_view content) {
+                                   std::string_view spec_path, std::string_view content, FileSystem& fs) {
   const std::filesystem::path target = root / std::filesystem::path(std::string(spec_path));
-  const std::optional<std::size_t> size = regular_size(target);
+  const std::optional<std::size_t> size = regular_size(target, fs);
   if (!size) return Replacement::Nothing;
   if (*size == content.size()) {
-    WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, content.size()));
+    WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, content.size(), fs));
     if (now && *now == content) return Replacement::Same;
   }
-  WICK_ASSIGN(bool unchanged, unchanged_since_base(root, base_dir, spec_path));
+  WICK_ASSIGN(bool unchanged, unchanged_since_base(root, base_dir, spec_path, fs));
   return unchanged ? Replacement::Unchanged : Replacement::LocalWork;
 }
 
 Result<bool> unchanged_since_base(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                                  std::string_view spec_path) {
+                                  std::string_view spec_path, FileSystem& fs) {
   if (base_dir.empty()) return false;
   const std::filesystem::path relative(std::string{spec_path});
   const std::filesystem::path target = root / relative;
-  const std::optional<std::size_t> size = regular_size(target);
-  if (!size || regular_size(base_dir / relative) != size) return false;
-  WICK_ASSIGN(std::optional<std::string> kept, content_of_size(base_dir / relative, *size));
-  WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, *size));
+  const std::optional<std::size_t> size = regular_size(target, fs);
+  if (!size || regular_size(base_dir / relative, fs) != size) return false;
+  WICK_ASSIGN(std::optional<std::string> kept, content_of_size(base_dir / relative, *size, fs));
+  WICK_ASSIGN(std::optional<std::string> now, content_of_size(target, *size, fs));
   return kept && now && *kept == *now;
 }
 

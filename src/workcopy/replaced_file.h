@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -30,13 +31,13 @@ enum class Replacement {
 // where every file there is the user's own. Files are read only as far as
 // the content or the base copy's file is long.
 Result<Replacement> replacement_of(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                                   std::string_view spec_path, std::string_view content);
+                                   std::string_view spec_path, std::string_view content, FileSystem& fs);
 
 // True when a regular file is at `spec_path` below `root` and the base copy
 // `base_dir` holds the same; false outside a working copy (`base_dir`
 // empty).
 Result<bool> unchanged_since_base(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                                  std::string_view spec_path);
+                                  std::string_view spec_path, FileSystem& fs);
 
 // The refusal of a writer that would replace `paths` (LocalWork): names
 // them and says how to go on, `instead` being the writer's own way

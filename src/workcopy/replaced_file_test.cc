@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 
 namespace wick {
@@ -36,7 +37,7 @@ TEST(ReplacementOf, WhatTheTargetHoldsAgainstTheNewContentAndTheBaseCopy) {
     if (c.target) dir.write("layers/a.toml", *c.target);
     if (c.base) dir.write(".glimmerwick/base/layers/a.toml", *c.base);
     const std::filesystem::path base = c.in_working_copy ? dir / ".glimmerwick/base" : std::filesystem::path();
-    auto got = replacement_of(dir.path(), base, "layers/a.toml", "new\n");
+    auto got = replacement_of(dir.path(), base, "layers/a.toml", "new\n", real_file_system());
     ASSERT_TRUE(got.ok()) << c.name << ": " << got.error().to_string();
     EXPECT_EQ(*got, c.want) << c.name;
   }
@@ -48,7 +49,7 @@ TEST(ReplacementOf, ALinkOrADirectoryIsLeftToTheWriterToRefuse) {
   std::filesystem::create_directories(dir / "layers/d.toml");
   std::filesystem::create_symlink(dir / "elsewhere.toml", dir / "layers/l.toml");
   for (const char* path : {"layers/d.toml", "layers/l.toml"}) {
-    auto got = replacement_of(dir.path(), dir / ".glimmerwick/base", path, "new\n");
+    auto got = replacement_of(dir.path(), dir / ".glimmerwick/base", path, "new\n", real_file_system());
     ASSERT_TRUE(got.ok()) << path;
     EXPECT_EQ(*got, Replacement::Nothing) << path;
   }

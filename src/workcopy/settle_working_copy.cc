@@ -79,13 +79,14 @@ Result<CompletedUpdate> complete_release(FileSystem& fs, const std::filesystem::
     return half_done_advice(std::move(released).error().context("completing the interrupted " + journal.what),
                             journal.what, root, stage, fs);
   }
-  return CompletedUpdate{journal.what, kept_during(root, stage, *released)};
+  return CompletedUpdate{journal.what, kept_during(root, stage, *released, fs)};
 }
 
 }  // namespace
 
-KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen) {
-  Result<std::vector<RecordedKeptSave>> recorded = recorded_kept_saves(root);
+KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen,
+                      FileSystem& fs) {
+  Result<std::vector<RecordedKeptSave>> recorded = recorded_kept_saves(root, fs);
   KeptSaves kept = recorded ? kept_saves_of_update(*recorded, stage) : KeptSaves();
   for (const KeptSave& save : seen) {
     if (std::find(kept.begin(), kept.end(), save) == kept.end()) kept.push_back(save);
@@ -131,7 +132,7 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
                               journal.what, root, journal.stage, fs);
     }
     // The killed or failed writer's kept files too, from their record.
-    CompletedUpdate completed{journal.what, kept_during(root, journal.stage, *finished)};
+    CompletedUpdate completed{journal.what, kept_during(root, journal.stage, *finished, fs)};
     if (!quiet || !completed.kept.empty()) settled.completed.push_back(std::move(completed));
   }
   remove_marker_leftovers(root, fs);

@@ -15,7 +15,7 @@ namespace wick {
 
 // True when `.glimmerwick` below `root` holds a journal, a staging
 // directory or a temporary file: something for settle_working_copy to do.
-bool needs_settling(const std::filesystem::path& root, FileSystem& fs = real_file_system());
+bool needs_settling(const std::filesystem::path& root, FileSystem& fs);
 
 // Completes a journaled update, gives every file a switch whose journal
 // was set aside took away its last look (update_switch.h), and removes
@@ -34,6 +34,6 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
 
 // The files the update staged in `stage` kept beside their targets: those
 // its record names that are still there, and `seen`.
-KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen);
+KeptSaves kept_during(const std::filesystem::path& root, std::string_view stage, const KeptSaves& seen, FileSystem& fs);
 
 }  // namespace wick

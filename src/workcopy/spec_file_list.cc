@@ -44,12 +44,12 @@ std::optional<SpecFileEntry> spec_file_entry(std::string disk_path, const FileSt
 // Lists one directory after another from `start` down, names looked up in
 // the tree open at `tree_fd`.
 Status walk_open_tree(const std::filesystem::path& dir, int tree_fd, const std::string& start,
-                      const SpecFileVisitor& visit) {
+                      const SpecFileVisitor& visit, FileSystem& fs) {
   std::vector<std::string> pending{start};
   while (!pending.empty()) {
     const std::string current = std::move(pending.back());
     pending.pop_back();
-    DirectoryListing listing = list_directory(dir, tree_fd, current);
+    DirectoryListing listing = list_directory(dir, tree_fd, current, fs);
     for (WalkedFile& file : listing.files) {
       std::optional<SpecFileEntry> entry = spec_file_entry(std::move(file.below), file.stamp);
       if (entry) WICK_TRY(visit(std::move(*entry)));
@@ -62,8 +62,8 @@ Status walk_open_tree(const std::filesystem::path& dir, int tree_fd, const std::
 
 // The whole tree's spec files that `filter` selects, in the order the walk
 // meets them.
-Result<SpecFileList> list_whole_tree(const std::filesystem::path& dir, const PathFilter& filter) {
-  WICK_ASSIGN(std::vector<WalkedFile> found, walk_tree_files(dir));
+Result<SpecFileList> list_whole_tree(const std::filesystem::path& dir, const PathFilter& filter, FileSystem& fs) {
+  WICK_ASSIGN(std::vector<WalkedFile> found, walk_tree_files(dir, fs));
   SpecFileList files;
   files.reserve(found.size());
   for (WalkedFile& file : found) {
@@ -85,7 +85,8 @@ bool needs_whole_tree(std::string_view filter) {
 // tree would go: only through real directories whose names do not begin
 // with '.'. What it reaches is walked when it is such a directory, and
 // visited when it is a spec file.
-Status visit_filter_target(const std::filesystem::path& dir, std::string_view filter, const SpecFileVisitor& visit) {
+Status visit_filter_target(const std::filesystem::path& dir, std::string_view filter, const SpecFileVisitor& visit,
+                           FileSystem& fs) {
   while (!filter.empty() && filter.back() == '/') filter.remove_suffix(1);
   std::string below;
   std::size_t start = 0;
@@ -103,20 +104,20 @@ Status visit_filter_target(const std::filesystem::path& dir, std::string_view fi
     below += name;
     const std::filesystem::path at = dir / below;
     struct stat st;
-    if (::lstat(at.c_str(), &st) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return {};
-      return reading_error(system_error(errno), at);
+    if (const int found = fs.lstat(at, st); found != 0) {
+      if (found == ENOENT || found == ENOTDIR) return {};
+      return reading_error(system_error(found), at);
     }
     if (!last) {
       if (!S_ISDIR(st.st_mode)) return {};
       continue;
     }
-    if (S_ISDIR(st.st_mode)) return walk_spec_files(dir, below, visit);
+    if (S_ISDIR(st.st_mode)) return walk_spec_files(dir, below, visit, fs);
     if (!S_ISREG(st.st_mode) || !is_spec_file_name(name)) return {};
     std::optional<SpecFileEntry> entry = spec_file_entry(below, file_stamp_of(st));
     return entry ? visit(std::move(*entry)) : Status{};
   }
-  return walk_spec_files(dir, below, visit);
+  return walk_spec_files(dir, below, visit, fs);
 }
 
 // Puts files[order[i]] at i for every i; `order` is a permutation of the
@@ -168,22 +169,26 @@ std::filesystem::path SpecFileEntry::file(const std::filesystem::path& dir) cons
   return dir / (disk_path.empty() ? spec_path : disk_path);
 }
 
-bool is_existing_directory(const std::filesystem::path& dir) {
+bool is_existing_directory(const std::filesystem::path& dir, FileSystem& fs) {
   struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return fs.stat(dir, st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit) {
-  const int tree_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (tree_fd < 0) return reading_error(system_error(errno), start.empty() ? dir : dir / start);
-  const Status walked = walk_open_tree(dir, tree_fd, start, visit);
+Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit,
+                       FileSystem& fs) {
+  int tree_fd = -1;
+  if (const int error = fs.open(dir, O_PATH | O_DIRECTORY, 0, tree_fd); error != 0) {
+    return reading_error(system_error(error), start.empty() ? dir : dir / start);
+  }
+  const Status walked = walk_open_tree(dir, tree_fd, start, visit, fs);
   ::close(tree_fd);
   return walked;
 }
 
-Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std::set<std::string>& filters) {
+Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std::set<std::string>& filters,
+                                     FileSystem& fs) {
   SpecFileList files;
-  if (!is_existing_directory(dir)) return files;
+  if (!is_existing_directory(dir, fs)) return files;
   const PathFilter filter(filters);
   const SpecFileVisitor keep = [&](SpecFileEntry entry) -> Status {
     // A filter naming a file also names the directory of that name, and
@@ -194,9 +199,9 @@ Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std
   bool whole_tree = filters.empty();
   for (const std::string& f : filters) whole_tree = whole_tree || needs_whole_tree(f);
   if (whole_tree) {
-    WICK_ASSIGN(files, list_whole_tree(dir, filter));
+    WICK_ASSIGN(files, list_whole_tree(dir, filter, fs));
   } else {
-    for (const std::string& f : filters) WICK_TRY(visit_filter_target(dir, f, keep));
+    for (const std::string& f : filters) WICK_TRY(visit_filter_target(dir, f, keep, fs));
   }
   sort_keeping_last(files);
   return files;

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "workcopy/file_stamp.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -35,7 +36,7 @@ using SpecFileVisitor = std::function<Status(SpecFileEntry entry)>;
 
 // Whether `dir` is a directory, links followed: a tree that is not there has
 // no spec files.
-bool is_existing_directory(const std::filesystem::path& dir);
+bool is_existing_directory(const std::filesystem::path& dir, FileSystem& fs);
 
 // Calls `visit` for every spec file below `start`, a '/'-separated path
 // below `dir` ("" for `dir` itself) that names a directory, in the order a
@@ -43,13 +44,15 @@ bool is_existing_directory(const std::filesystem::path& dir);
 // "*.toml" (exactly, lower case) whose relative path keeps the spec-path
 // rule; names beginning with "." and symbolic links are skipped, whatever
 // they are. A directory that cannot be listed gives "reading {}".
-Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit);
+Status walk_spec_files(const std::filesystem::path& dir, const std::string& start, const SpecFileVisitor& visit,
+                       FileSystem& fs);
 
 // The spec files of the tree at `dir` (links followed to it) that `filters`
 // select, every one for an empty set; a missing `dir` has none. Only the
 // directories a filter names are listed, so a file elsewhere in the tree
 // is never looked at. Of two names that read as one spec path (names that
 // are not UTF-8), the one the walk meets last is kept.
-Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std::set<std::string>& filters);
+Result<SpecFileList> list_spec_files(const std::filesystem::path& dir, const std::set<std::string>& filters,
+                                     FileSystem& fs);
 
 }  // namespace wick

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/file_system.h"
 #include "workcopy/path_filter.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/scratch_dir.h"
@@ -32,7 +33,7 @@ void lay_out_tree(const ScratchDir& dir) {
 TEST(SpecFileListTest, SelectsWhatTheWholeScanWithTheFilterSelects) {
   ScratchDir dir;
   lay_out_tree(dir);
-  auto whole = scan_spec_tree(dir.path());
+  auto whole = scan_spec_tree(dir.path(), real_file_system());
   ASSERT_TRUE(whole.ok()) << whole.error().to_string();
 
   struct Case {
@@ -60,7 +61,7 @@ TEST(SpecFileListTest, SelectsWhatTheWholeScanWithTheFilterSelects) {
       {"several places", {"layers2", "x.toml"}},
   };
   for (const Case& c : cases) {
-    auto listed = list_spec_files(dir.path(), c.filters);
+    auto listed = list_spec_files(dir.path(), c.filters, real_file_system());
     ASSERT_TRUE(listed.ok()) << c.name << ": " << listed.error().to_string();
     std::vector<std::pair<std::string, std::filesystem::path>> expected, got;
     const PathFilter filter(c.filters);
@@ -81,7 +82,7 @@ TEST(SpecFileListTest, StampsAreThoseOfEachFile) {
   dir.write("x.toml", "xx");
   for (const std::set<std::string>& filters :
        {std::set<std::string>{}, std::set<std::string>{"layers", "x.toml"}, std::set<std::string>{"layers/a.toml"}}) {
-    auto listed = list_spec_files(dir.path(), filters);
+    auto listed = list_spec_files(dir.path(), filters, real_file_system());
     ASSERT_TRUE(listed.ok()) << listed.error().to_string();
     ASSERT_FALSE(listed->empty());
     for (const SpecFileEntry& entry : *listed) {
@@ -101,7 +102,7 @@ TEST(SpecFileListTest, NamesThatAreNotUtf8) {
   dir.write("layers/ok.toml", "ok");
   const std::string spec_path = "layers/a\xEF\xBF\xBD.toml";
   for (const std::set<std::string>& filters : {std::set<std::string>{}, std::set<std::string>{spec_path}}) {
-    auto listed = list_spec_files(dir.path(), filters);
+    auto listed = list_spec_files(dir.path(), filters, real_file_system());
     ASSERT_TRUE(listed.ok()) << listed.error().to_string();
     ASSERT_FALSE(listed->empty());
     const SpecFileEntry& entry = listed->front();
@@ -109,7 +110,7 @@ TEST(SpecFileListTest, NamesThatAreNotUtf8) {
     EXPECT_EQ(entry.file(dir.path()), dir / "layers/a\xff.toml");
   }
   dir.write("layers/a\xfe.toml", "two");
-  auto listed = list_spec_files(dir.path(), {});
+  auto listed = list_spec_files(dir.path(), {}, real_file_system());
   ASSERT_TRUE(listed.ok()) << listed.error().to_string();
   ASSERT_EQ(listed->size(), 2u);
   EXPECT_EQ((*listed)[0].spec_path, spec_path);
@@ -131,10 +132,14 @@ TEST(SpecFileListTest, ALargeTreeListsAsTheWalkMeetsIt) {
   dir.write("layers/g\xfe/z.toml", "four");
   dir.write("layers/g5/notes.txt", "");
   SpecFileList walked;
-  ASSERT_TRUE(walk_spec_files(dir.path(), "", [&](SpecFileEntry entry) -> Status {
-                walked.push_back(std::move(entry));
-                return {};
-              }).ok());
+  ASSERT_TRUE(walk_spec_files(
+                  dir.path(), "",
+                  [&](SpecFileEntry entry) -> Status {
+                    walked.push_back(std::move(entry));
+                    return {};
+                  },
+                  real_file_system())
+                  .ok());
   // Of equal spec paths the walk's last stands.
   std::stable_sort(walked.begin(), walked.end(),
                    [](const SpecFileEntry& a, const SpecFileEntry& b) { return a.spec_path < b.spec_path; });
@@ -143,7 +148,7 @@ TEST(SpecFileListTest, ALargeTreeListsAsTheWalkMeetsIt) {
     if (!expected.empty() && expected.back().spec_path == entry.spec_path) expected.pop_back();
     expected.push_back(std::move(entry));
   }
-  auto listed = list_spec_files(dir.path(), {});
+  auto listed = list_spec_files(dir.path(), {}, real_file_system());
   ASSERT_TRUE(listed.ok()) << listed.error().to_string();
   EXPECT_EQ(listed->size(), 1502u);
   EXPECT_EQ(*listed, expected);
@@ -152,7 +157,7 @@ TEST(SpecFileListTest, ALargeTreeListsAsTheWalkMeetsIt) {
 TEST(SpecFileListTest, MissingTreeHasNoFiles) {
   ScratchDir dir;
   for (const std::set<std::string>& filters : {std::set<std::string>{}, std::set<std::string>{"a.toml"}}) {
-    auto listed = list_spec_files(dir / "missing", filters);
+    auto listed = list_spec_files(dir / "missing", filters, real_file_system());
     ASSERT_TRUE(listed.ok());
     EXPECT_TRUE(listed->empty());
   }

@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/atomic_file.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/spec_file_list.h"
@@ -22,27 +21,33 @@ std::filesystem::path below(const std::filesystem::path& root, std::string_view 
 
 }  // namespace
 
-Result<SpecTree> scan_spec_tree(const std::filesystem::path& dir) {
+Result<SpecTree> scan_spec_tree(const std::filesystem::path& dir, FileSystem& fs) {
   SpecTree tree;
-  if (!is_existing_directory(dir)) return tree;
-  WICK_TRY(walk_spec_files(dir, "", [&](SpecFileEntry entry) -> Status {
-    const std::filesystem::path file = entry.file(dir);
-    WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(file), file));
-    tree.insert_or_assign(std::move(entry.spec_path), std::move(bytes));
-    return {};
-  }));
+  if (!is_existing_directory(dir, fs)) return tree;
+  WICK_TRY(walk_spec_files(
+      dir, "",
+      [&](SpecFileEntry entry) -> Status {
+        const std::filesystem::path file = entry.file(dir);
+        WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(file, fs), file));
+        tree.insert_or_assign(std::move(entry.spec_path), std::move(bytes));
+        return {};
+      },
+      fs));
   return tree;
 }
 
-Result<SpecTree> read_base_tree(const WorkingCopy& wc) { return scan_spec_tree(base_tree_dir(wc.root)); }
+Result<SpecTree> read_base_tree(const WorkingCopy& wc, FileSystem& fs) {
+  return scan_spec_tree(base_tree_dir(wc.root), fs);
+}
 
-Result<SpecTree> read_spec_tree(const WorkingCopy& wc) { return scan_spec_tree(wc.root); }
+Result<SpecTree> read_spec_tree(const WorkingCopy& wc, FileSystem& fs) { return scan_spec_tree(wc.root, fs); }
 
-Status write_tree_file(const std::filesystem::path& root, std::string_view spec_path, std::string_view bytes) {
-  WICK_TRY(refuse_links_below(root, spec_path));
+Status write_tree_file(const std::filesystem::path& root, std::string_view spec_path, std::string_view bytes,
+                       FileSystem& fs) {
+  WICK_TRY(refuse_links_below(root, spec_path, fs));
   const std::filesystem::path target = below(root, spec_path);
-  WICK_TRY(make_directories(target.parent_path()));
-  return replace_file_atomically(target, bytes);
+  WICK_TRY(make_directories(target.parent_path(), fs));
+  return fs.replace_file(target, bytes);
 }
 
 Status remove_tree_file(const std::filesystem::path& root, std::string_view spec_path, FileSystem& fs) {

@@ -92,7 +92,7 @@ Status carry_to_mount(SwitchContext& at, const std::string& path) {
 // taken at: a copy across file systems made before a kill, which left the
 // staged file.
 Result<bool> holds_staged(SwitchContext& at, const std::filesystem::path& target, const TargetLook& moved) {
-  WICK_ASSIGN(TargetLook now, look_at_target(target, {}, at.fs));
+  WICK_ASSIGN(TargetLook now, look_at_target(target, at.fs));
   return now.kind == TargetLook::Kind::File && moved.kind == TargetLook::Kind::File && now.bytes == moved.bytes;
 }
 
@@ -115,7 +115,7 @@ void add_kept(SwitchContext& at, std::optional<KeptSave> moved) {
 // beside as it is.
 Status keep_if_saved(SwitchContext& at, const std::string& path) {
   WICK_ASSIGN(std::optional<KeptSave> moved,
-              keep_save_beside(at.root, path, at.journal.running, record_first(at), at.fs, can_of(at, path)));
+              keep_save_beside(at.root, path, at.journal.running, at.fs, can_of(at, path), record_first(at)));
   add_kept(at, std::move(moved));
   return {};
 }
@@ -130,12 +130,12 @@ Result<bool> keep_if_changed(SwitchContext& at, const std::string& path, const s
   WICK_ASSIGN(bool same, at.watch.unchanged(at.root, path));
   if (same) return false;
   if (staged) {
-    WICK_ASSIGN(TargetLook moved, look_at_target(*staged, {}, at.fs));
+    WICK_ASSIGN(TargetLook moved, look_at_target(*staged, at.fs));
     WICK_ASSIGN(bool switched, holds_staged(at, at.root / path, moved));
     if (switched) return false;
   }
   WICK_ASSIGN(std::optional<KeptSave> moved,
-              keep_save_beside(at.root, path, at.journal.running, record_first(at), at.fs, can_of(at, path)));
+              keep_save_beside(at.root, path, at.journal.running, at.fs, can_of(at, path), record_first(at)));
   if (!moved) return false;
   at.kept.push_back(std::move(*moved));
   return true;
@@ -157,8 +157,8 @@ Result<bool> taken_is_loss(SwitchContext& at, const std::string& path, const Exp
 // go with the stage.
 Status keep_taken(SwitchContext& at, const std::string& path) {
   WICK_ASSIGN(std::optional<KeptSave> moved,
-              keep_taken_save_beside(at.root, path, taken_path(at, path), at.journal.running, record_first(at), at.fs,
-                                     can_of(at, path)));
+              keep_taken_save_beside(at.root, path, taken_path(at, path), at.journal.running, at.fs, can_of(at, path),
+                                     record_first(at)));
   add_kept(at, std::move(moved));
   return {};
 }
@@ -395,7 +395,7 @@ std::filesystem::path taken_path(const SwitchContext& at, const std::string& pat
 Status keep_taken_if_changed(SwitchContext& at, const std::string& path) {
   const auto expected = at.journal.expected.find(path);
   if (expected == at.journal.expected.end()) return {};
-  WICK_ASSIGN(TargetLook look, look_at_target(taken_path(at, path), {}, at.fs));
+  WICK_ASSIGN(TargetLook look, look_at_target(taken_path(at, path), at.fs));
   WICK_ASSIGN(bool loss, taken_is_loss(at, path, expected->second, look));
   return loss ? keep_taken(at, path) : Status();
 }

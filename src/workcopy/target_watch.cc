@@ -10,7 +10,7 @@
 namespace wick {
 
 Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const ExpectedTargets& expected,
-                                      const TargetSightings& seen, ChangeTimeCalls calls, FileSystem& fs) {
+                                      FileSystem& fs, const TargetSightings& seen, ChangeTimeCalls calls) {
   TargetWatch watch;
   watch.calls_ = calls;
   watch.fs_ = &fs;
@@ -23,7 +23,7 @@ Result<TargetWatch> TargetWatch::look(const std::filesystem::path& root, const E
       watched.stamp = sighting->second;
       continue;
     }
-    WICK_ASSIGN(TargetLook look, look_at_target(root / path, calls, fs));
+    WICK_ASSIGN(TargetLook look, look_at_target(root / path, fs, calls));
     if (!holds_expected(content, look)) {
       watch.changed_.push_back(path);
     } else if (look.kind == TargetLook::Kind::File) {
@@ -62,7 +62,7 @@ Result<bool> TargetWatch::unchanged(const std::filesystem::path& root, const std
       if (told) return true;
     }
   }
-  WICK_ASSIGN(TargetLook look, look_at_target(file, calls_, *fs_));
+  WICK_ASSIGN(TargetLook look, look_at_target(file, *fs_, calls_));
   return holds_expected(it->second.expected, look);
 }
 

@@ -28,13 +28,12 @@ class TargetWatch {
   // its expectation was made from stands for this one. Stamps are taken
   // by `calls`, the calls the change time is probed with (a test's
   // stand-ins play other file systems); the files are opened on `fs`.
-  static Result<TargetWatch> look(const std::filesystem::path& root, const ExpectedTargets& expected,
-                                  const TargetSightings& seen = {}, ChangeTimeCalls calls = {},
-                                  FileSystem& fs = real_file_system());
+  static Result<TargetWatch> look(const std::filesystem::path& root, const ExpectedTargets& expected, FileSystem& fs,
+                                  const TargetSightings& seen = {}, ChangeTimeCalls calls = {});
 
   // A watch without a first look, as a later command has it from the
   // journal: every look reads the bytes.
-  static TargetWatch unlooked(const ExpectedTargets& expected, FileSystem& fs = real_file_system());
+  static TargetWatch unlooked(const ExpectedTargets& expected, FileSystem& fs);
 
   // The targets the first look found holding something else, path order.
   const std::vector<std::string>& changed_at_first_look() const { return changed_; }
@@ -69,7 +68,7 @@ class TargetWatch {
   // The file system whose change time was found to tell every change.
   std::optional<std::uint64_t> trusted_device_;
   ChangeTimeCalls calls_;
-  FileSystem* fs_ = &real_file_system();
+  FileSystem* fs_ = nullptr;
 };
 
 }  // namespace wick

@@ -86,16 +86,16 @@ TEST(TargetWatch, EveryChangeSinceTheFirstLookIsFound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         TargetSightings seen;
         if (sighted) {
-          auto looked = expect_as_now(dir.path(), {"layers/a.toml", "layers/b.toml"});
+          auto looked = expect_as_now(dir.path(), {"layers/a.toml", "layers/b.toml"}, real_file_system());
           ASSERT_TRUE(looked.ok()) << trace << ": " << looked.error().to_string();
           ASSERT_EQ(looked->expected, expected) << trace;
           seen = looked->seen;
         }
-        auto watch = TargetWatch::look(dir.path(), expected, seen);
+        auto watch = TargetWatch::look(dir.path(), expected, real_file_system(), seen);
         ASSERT_TRUE(watch.ok()) << trace << ": " << watch.error().to_string();
         EXPECT_EQ(watch->changed_at_first_look(), std::vector<std::string>{}) << trace;
         if (probed) {
-          ChangeTimeTrust trust(dir / "scratch");
+          ChangeTimeTrust trust(dir / "scratch", real_file_system());
           watch->trust_stamps(trust);
         }
         row.change(dir);
@@ -103,7 +103,7 @@ TEST(TargetWatch, EveryChangeSinceTheFirstLookIsFound) {
         ASSERT_TRUE(changed.ok()) << trace << ": " << changed.error().to_string();
         EXPECT_EQ(*changed, row.changed) << trace;
         // A later command, which has only the journal, reads the bytes.
-        auto settled = TargetWatch::unlooked(expected).changed_now(dir.path());
+        auto settled = TargetWatch::unlooked(expected, real_file_system()).changed_now(dir.path());
         ASSERT_TRUE(settled.ok()) << trace;
         EXPECT_EQ(*settled, row.changed) << trace;
         EXPECT_TRUE(fs::is_empty(dir / "scratch")) << trace;
@@ -117,10 +117,12 @@ TEST(TargetWatch, TheFirstLookFindsWhatChangedSinceTheDecision) {
   dir.write("layers/a.toml", "a2\n");
   dir.write("layers/c.toml", "c1\n");
   fs::create_directories(dir / "layers/d.toml");
-  auto watch = TargetWatch::look(dir.path(), {{"layers/a.toml", ExpectedContent::of("a1\n")},
-                                              {"layers/b.toml", ExpectedContent::of("b1\n")},
-                                              {"layers/c.toml", ExpectedContent::of("c1\n")},
-                                              {"layers/d.toml", ExpectedContent::absent()}});
+  auto watch = TargetWatch::look(dir.path(),
+                                 {{"layers/a.toml", ExpectedContent::of("a1\n")},
+                                  {"layers/b.toml", ExpectedContent::of("b1\n")},
+                                  {"layers/c.toml", ExpectedContent::of("c1\n")},
+                                  {"layers/d.toml", ExpectedContent::absent()}},
+                                 real_file_system());
   ASSERT_TRUE(watch.ok()) << watch.error().to_string();
   EXPECT_EQ(watch->changed_at_first_look(),
             (std::vector<std::string>{"layers/a.toml", "layers/b.toml", "layers/d.toml"}));

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/fd_closer.h"
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "workcopy/helper_threads.h"
@@ -24,30 +25,13 @@ namespace {
 // Below this many directories waiting, a thread costs more than it saves.
 constexpr std::size_t kMinQueuedForHelpers = 4;
 
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-
-std::unique_ptr<DIR, DirCloser> open_directory(int tree_fd, const std::string& below) {
-  const int fd = ::openat(tree_fd, below.empty() ? "." : below.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-  }
-  return std::unique_ptr<DIR, DirCloser>(d);
-}
-
 // A walk of one tree shared by the calling thread and a few helpers. Each
 // directory read is a node; the nodes keep what their reads found, so that
 // the result can be put in the order of a one-directory-at-a-time walk.
 class TreeWalk {
  public:
-  explicit TreeWalk(const std::filesystem::path& dir) : dir_(dir) {
-    tree_fd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    tree_error_ = errno;
+  TreeWalk(const std::filesystem::path& dir, FileSystem& fs) : dir_(dir), fs_(fs) {
+    tree_error_ = fs.open(dir, O_PATH | O_DIRECTORY, 0, tree_fd_);
     nodes_.push_back(std::make_unique<Node>());
     queue_.push_back(0);
   }
@@ -124,7 +108,7 @@ class TreeWalk {
       node.listing.status = reading_error(system_error(tree_error_), dir_);
       return;
     }
-    node.listing = list_directory(dir_, tree_fd_, node.below);
+    node.listing = list_directory(dir_, tree_fd_, node.below, fs_);
     // Past a failure a walk goes no further.
     if (!node.listing.status) node.listing.subdirectories.clear();
   }
@@ -134,6 +118,7 @@ class TreeWalk {
   }
 
   const std::filesystem::path& dir_;
+  FileSystem& fs_;
   int tree_fd_ = -1;
   int tree_error_ = 0;
   std::mutex mutex_;
@@ -163,44 +148,46 @@ WalkedEntry walked_entry(std::string_view name, unsigned char type, const struct
   return S_ISREG(st->st_mode) && is_spec_file_name(name) ? WalkedEntry::kFile : WalkedEntry::kSkipped;
 }
 
-DirectoryListing list_directory(const std::filesystem::path& dir, int tree_fd, const std::string& below) {
+DirectoryListing list_directory(const std::filesystem::path& dir, int tree_fd, const std::string& below,
+                                FileSystem& fs) {
   DirectoryListing out;
-  const std::unique_ptr<DIR, DirCloser> d = open_directory(tree_fd, below);
-  if (!d) {
-    out.status = reading_error(system_error(errno), below.empty() ? dir : dir / below);
+  int fd = -1;
+  if (const int error = fs.open_at(tree_fd, below.empty() ? "." : below, O_RDONLY | O_DIRECTORY, fd); error != 0) {
+    out.status = reading_error(system_error(error), below.empty() ? dir : dir / below);
     return out;
   }
+  const FdCloser closer{fd};
+  std::vector<DirectoryEntry> entries;
+  const int listed = fs.read_directory(fd, entries);
   const std::string prefix = below.empty() ? std::string() : below + '/';
-  for (;;) {
-    errno = 0;
-    const struct dirent* e = ::readdir(d.get());
-    if (!e) {
-      if (errno != 0) out.status = system_error(errno);
-      return out;
-    }
-    const std::string_view name = e->d_name;
-    if (!worth_a_look(name, e->d_type)) continue;
+  for (const DirectoryEntry& e : entries) {
+    if (!worth_a_look(e.name, e.type)) continue;
     struct stat st;
     // A directory needs no stat; a file's stat is its stamp.
-    if (e->d_type != DT_DIR && ::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      out.status = system_error(errno);
-      return out;
+    if (e.type != DT_DIR) {
+      if (const int error = fs.stat_at(fd, e.name, st); error != 0) {
+        out.status = system_error(error);
+        return out;
+      }
     }
-    switch (walked_entry(name, e->d_type, e->d_type == DT_DIR ? nullptr : &st)) {
+    switch (walked_entry(e.name, e.type, e.type == DT_DIR ? nullptr : &st)) {
       case WalkedEntry::kDirectory:
-        out.subdirectories.push_back(prefix + e->d_name);
+        out.subdirectories.push_back(prefix + e.name);
         break;
       case WalkedEntry::kFile:
-        out.files.push_back(WalkedFile{prefix + e->d_name, file_stamp_of(st)});
+        out.files.push_back(WalkedFile{prefix + e.name, file_stamp_of(st)});
         break;
       case WalkedEntry::kSkipped:
         break;
     }
   }
+  // What was read before a failure is kept, as the list above holds it.
+  if (listed != 0) out.status = system_error(listed);
+  return out;
 }
 
-Result<std::vector<WalkedFile>> walk_tree_files(const std::filesystem::path& dir) {
-  TreeWalk walk(dir);
+Result<std::vector<WalkedFile>> walk_tree_files(const std::filesystem::path& dir, FileSystem& fs) {
+  TreeWalk walk(dir, fs);
   return walk.run();
 }
 

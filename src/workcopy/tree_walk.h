@@ -1,7 +1,8 @@
 // The files of a tree that a listing of spec files looks at, found with
-// their stats: each directory is read and its files stat'ed by name within
-// it, so the kernel looks up one name per file rather than the whole path,
-// and the directories of a large tree are read on a few threads at once.
+// their stats through the working copy's FileSystem: each directory is read
+// and its files stat'ed by name within it, so the kernel looks up one name
+// per file rather than the whole path, and the directories of a large tree
+// are read on a few threads at once.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include "core/error.h"
 #include "workcopy/file_stamp.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -53,12 +55,13 @@ struct DirectoryListing {
 // directories and the regular files named "*.toml" are kept, links not
 // followed. A file that is no longer regular when stat'ed is left out. A
 // directory that cannot be opened gives "reading {dir/below}".
-DirectoryListing list_directory(const std::filesystem::path& dir, int tree_fd, const std::string& below);
+DirectoryListing list_directory(const std::filesystem::path& dir, int tree_fd, const std::string& below,
+                                FileSystem& fs);
 
 // The files list_directory keeps, from every directory below `dir`, in the
 // order of a walk that reads one directory at a time: the files of a
 // directory, then its subdirectories, the last one it names first. The
 // first failure in that order is the one returned, whichever thread met it.
-Result<std::vector<WalkedFile>> walk_tree_files(const std::filesystem::path& dir);
+Result<std::vector<WalkedFile>> walk_tree_files(const std::filesystem::path& dir, FileSystem& fs);
 
 }  // namespace wick

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/file_system.h"
 #include "workcopy/spec_file_list.h"
 #include "workcopy/testing/scratch_dir.h"
 
@@ -77,7 +78,7 @@ TEST(TreeWalkTest, ADirectoryKeepsItsFilesAndSubdirectories) {
   ASSERT_EQ(::mkfifo((dir / "d/pipe.toml").c_str(), 0600), 0);
   const int tree_fd = open_tree(dir);
   ASSERT_GE(tree_fd, 0);
-  DirectoryListing listing = list_directory(dir.path(), tree_fd, "d");
+  DirectoryListing listing = list_directory(dir.path(), tree_fd, "d", real_file_system());
   ::close(tree_fd);
   ASSERT_TRUE(listing.status.ok()) << listing.status.error().to_string();
 
@@ -112,7 +113,7 @@ TEST(TreeWalkTest, ADirectoryGoneBeforeItsReadIsAFailure) {
   const int tree_fd = open_tree(dir);
   ASSERT_GE(tree_fd, 0);
   for (const Case& c : cases) {
-    const DirectoryListing listing = list_directory(dir.path(), tree_fd, c.below);
+    const DirectoryListing listing = list_directory(dir.path(), tree_fd, c.below, real_file_system());
     ASSERT_FALSE(listing.status.ok()) << c.name;
     EXPECT_EQ(listing.status.error().to_string(), "reading " + (dir / c.below).string() + ": " + c.cause) << c.name;
     EXPECT_TRUE(listing.files.empty() && listing.subdirectories.empty()) << c.name;
@@ -131,15 +132,18 @@ TEST(TreeWalkTest, AsTheWalkOfOneDirectoryAtATime) {
   dir.write("x.toml", "x");
   auto one_at_a_time = [&]() -> Result<std::vector<WalkedFile>> {
     std::vector<WalkedFile> files;
-    WICK_TRY(walk_spec_files(dir.path(), "", [&](SpecFileEntry entry) -> Status {
-      files.push_back(WalkedFile{entry.spec_path, entry.stamp});
-      return {};
-    }));
+    WICK_TRY(walk_spec_files(
+        dir.path(), "",
+        [&](SpecFileEntry entry) -> Status {
+          files.push_back(WalkedFile{entry.spec_path, entry.stamp});
+          return {};
+        },
+        real_file_system()));
     return files;
   };
   const auto expected = one_at_a_time();
   ASSERT_TRUE(expected.ok()) << expected.error().to_string();
-  const auto walked = walk_tree_files(dir.path());
+  const auto walked = walk_tree_files(dir.path(), real_file_system());
   ASSERT_TRUE(walked.ok()) << walked.error().to_string();
   EXPECT_EQ(walked->size(), 1201u);
   EXPECT_EQ(*walked, *expected);
@@ -149,7 +153,7 @@ TEST(TreeWalkTest, AsTheWalkOfOneDirectoryAtATime) {
   const auto failed = one_at_a_time();
   ASSERT_FALSE(failed.ok());
   for (int round = 0; round < 5; ++round) {
-    const auto walked_again = walk_tree_files(dir.path());
+    const auto walked_again = walk_tree_files(dir.path(), real_file_system());
     ASSERT_FALSE(walked_again.ok());
     EXPECT_EQ(walked_again.error().to_string(), failed.error().to_string());
   }
@@ -197,7 +201,7 @@ TEST(TreeWalkTest, AnUnreadableDirectoryIsAFailure) {
   ScratchDir dir;
   for (int i = 0; i < 10; ++i) dir.write("layers/g" + std::to_string(i) + "/a.toml", "a");
   ::chmod((dir / "layers/g4").c_str(), 0);
-  const auto walked = walk_tree_files(dir.path());
+  const auto walked = walk_tree_files(dir.path(), real_file_system());
   ::chmod((dir / "layers/g4").c_str(), 0700);
   ASSERT_FALSE(walked.ok());
   EXPECT_EQ(walked.error().to_string(),
@@ -206,7 +210,7 @@ TEST(TreeWalkTest, AnUnreadableDirectoryIsAFailure) {
 
 TEST(TreeWalkTest, AMissingTreeCannotBeRead) {
   ScratchDir dir;
-  const auto walked = walk_tree_files(dir / "missing");
+  const auto walked = walk_tree_files(dir / "missing", real_file_system());
   ASSERT_FALSE(walked.ok());
   EXPECT_EQ(walked.error().to_string(),
             "reading " + (dir / "missing").string() + ": No such file or directory (os error 2)");

@@ -54,12 +54,12 @@ std::filesystem::path update_journal_path(const std::filesystem::path& root);
 
 // True when the working copy at `root` has a journal (or anything at its
 // place, a link included).
-bool has_update_journal(const std::filesystem::path& root, FileSystem& fs = real_file_system());
+bool has_update_journal(const std::filesystem::path& root, FileSystem& fs);
 
 // The journal of the working copy at `root`, read within its bound. A
 // link at its place is refused as links on the way to any target are:
 // what it leads to is no record of this working copy.
-Result<UpdateJournal> read_update_journal(const std::filesystem::path& root, FileSystem& fs = real_file_system());
+Result<UpdateJournal> read_update_journal(const std::filesystem::path& root, FileSystem& fs);
 
 // Writes the journal, durably, in one step: from here on the update is
 // committed.
@@ -79,8 +79,7 @@ Status set_journal_aside(const std::filesystem::path& root, const UpdateJournal&
 
 // The journal set aside in `stage`, read as strictly as the journal, and
 // naming that staging directory.
-Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage,
-                                             FileSystem& fs = real_file_system());
+Result<UpdateJournal> read_set_aside_journal(const std::filesystem::path& root, std::string_view stage, FileSystem& fs);
 
 // Where the journal set aside goes once every file its switch took away
 // is released, when a staging directory of it on a mount could not be

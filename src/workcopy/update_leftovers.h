@@ -21,7 +21,7 @@ bool is_stage_name(std::string_view name);
 
 // True when `.glimmerwick` below `root` holds a staging directory or a
 // temporary file of any version's writer.
-bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs = real_file_system());
+bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs);
 
 // Removes them, each in a walk that ends whatever the file system does
 // (tree_removal.h): what cannot be removed now is left for a later

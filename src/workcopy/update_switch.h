@@ -49,7 +49,7 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
 // that left the rest undone. Anything at the journal's place counts, so
 // that a stage whose journal is damaged or of another kind is never taken
 // for a leftover and removed with the saves in the files it took.
-bool awaits_release(const std::filesystem::path& root, std::string_view stage, FileSystem& fs = real_file_system());
+bool awaits_release(const std::filesystem::path& root, std::string_view stage, FileSystem& fs);
 
 // Gives every file such a switch took away its last look, keeping beside
 // its target what changed, then removes the staging directory with the

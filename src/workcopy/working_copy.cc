@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "core/atomic_file.h"
 #include "core/file_context.h"
 #include "workcopy/change_set_ref.h"
 #include "workcopy/file_access.h"
@@ -17,9 +16,9 @@ std::filesystem::path base_tree_dir(const std::filesystem::path& root) { return 
 
 namespace {
 
-bool is_regular_file_followed(const std::filesystem::path& path) {
+bool is_regular_file_followed(const std::filesystem::path& path, FileSystem& fs) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return fs.stat(path, st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -31,10 +30,10 @@ std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path&
   return trimmed.parent_path();
 }
 
-Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::path& dir) {
+Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::path& dir, FileSystem& fs) {
   const std::filesystem::path marker = base_info_path(dir);
-  if (!is_regular_file_followed(marker)) return std::optional<WorkingCopy>();
-  WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(marker), marker));
+  if (!is_regular_file_followed(marker, fs)) return std::optional<WorkingCopy>();
+  WICK_ASSIGN(std::string bytes, with_reading_context(read_regular_file(marker, fs), marker));
   Result<BaseInfo> base = with_reading_context(parse_base_info(bytes), marker);
   if (!base && base.error().cause<ChangeSetIdRefused>() != nullptr) {
     // Every command reads base.json first: without a way out, the working
@@ -48,9 +47,9 @@ Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::p
   return std::optional<WorkingCopy>(WorkingCopy{dir, std::move(*base)});
 }
 
-Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start) {
+Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start, FileSystem& fs) {
   for (std::optional<std::filesystem::path> candidate = start; candidate; candidate = lexical_parent(*candidate)) {
-    WICK_ASSIGN(std::optional<WorkingCopy> found, read_working_copy_at(*candidate));
+    WICK_ASSIGN(std::optional<WorkingCopy> found, read_working_copy_at(*candidate, fs));
     if (found) return found;
   }
   return std::optional<WorkingCopy>();
@@ -58,10 +57,10 @@ Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path
 
 Error not_in_a_working_copy() { return Error("not in a working copy (run `wickctl spec pull` first)"); }
 
-Status write_base_info(const WorkingCopy& wc) {
-  WICK_TRY(refuse_links_below(wc.root, kBaseInfoRelative));
-  WICK_TRY(make_directories(wc.root / kMarkerDir));
-  return replace_file_atomically(base_info_path(wc.root), base_info_text(wc.base));
+Status write_base_info(const WorkingCopy& wc, FileSystem& fs) {
+  WICK_TRY(refuse_links_below(wc.root, kBaseInfoRelative, fs));
+  WICK_TRY(make_directories(wc.root / kMarkerDir, fs));
+  return fs.replace_file(base_info_path(wc.root), base_info_text(wc.base));
 }
 
 }  // namespace wick

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "workcopy/base_info.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -28,7 +29,7 @@ std::filesystem::path base_tree_dir(const std::filesystem::path& root);
 
 // The working copy whose root is `dir`, when `dir/.glimmerwick/base.json`
 // is a regular file (links followed); errors as find_working_copy's.
-Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::path& dir);
+Result<std::optional<WorkingCopy>> read_working_copy_at(const std::filesystem::path& dir, FileSystem& fs);
 
 // The lexical parent: the path without its last component; nullopt at the
 // root or for a single relative component.
@@ -38,13 +39,13 @@ std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path&
 // links or "..") that holds `.glimmerwick/base.json` as a regular file.
 // A marker that cannot be read stops the walk with the bare error; one that
 // does not parse gives "reading {}" with its path.
-Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start);
+Result<std::optional<WorkingCopy>> find_working_copy(const std::filesystem::path& start, FileSystem& fs);
 
 // "not in a working copy (run `wickctl spec pull` first)"
 Error not_in_a_working_copy();
 
 // Replaces base.json with the working copy's record, atomically, making
 // `.glimmerwick` first when it is missing.
-Status write_base_info(const WorkingCopy& wc);
+Status write_base_info(const WorkingCopy& wc, FileSystem& fs);
 
 }  // namespace wick

@@ -54,12 +54,12 @@ TEST(WorkingCopyFiles, EveryFileItKeepsIsListedAndEveryListedOneIsKept) {
   ScratchDir dir;
   const NoteSink warn = testing::no_warning_expected();
   ASSERT_TRUE(check_out_revision(dir.path(), 1, {{"layers/a.toml", "a1\n"}}, warn, real_file_system()).ok());
-  auto opened = open_working_copy(dir.path(), WorkingCopyAccess::Write, {});
+  auto opened = open_working_copy(dir.path(), WorkingCopyAccess::Write, {}, real_file_system());
   ASSERT_TRUE(opened.ok()) << opened.error().to_string();
   // What status and diff refresh, once the files are older than their
   // walk, and an import's record.
   testing::wait_for_next_second();
-  ASSERT_TRUE(working_copy_changes(opened->wc, &opened->lock).ok());
+  ASSERT_TRUE(working_copy_changes(opened->wc, real_file_system(), &opened->lock).ok());
   WorkingCopyUpdate imported{"import of 0 file(s)", SaveGuard::replaced_by_request()};
   imported.import_record = "{}\n";
   ASSERT_TRUE(apply_working_copy_update(dir.path(), imported, warn, real_file_system()).ok());
@@ -72,7 +72,7 @@ TEST(WorkingCopyFiles, EveryFileItKeepsIsListedAndEveryListedOneIsKept) {
                                  save_at_switch(dir, "layers/a.toml"))
                   .ok());
   // A change set whose creation is under way, and a pull killed half way.
-  ASSERT_TRUE(begin_pending_submit(opened->wc, "/api/v1/change-sets", "key-1").ok());
+  ASSERT_TRUE(begin_pending_submit(opened->wc, "/api/v1/change-sets", "key-1", real_file_system()).ok());
   const UpdateStepHook kill = [](std::string_view step) {
     return step == "write layers/a.toml" ? StepAction::Stop : StepAction::Go;
   };

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/file_lock.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -23,14 +24,14 @@ std::filesystem::path lock_file_path(const std::filesystem::path& root);
 
 // Fails as refuse_links_below does when `.glimmerwick` or its lock file is
 // a symbolic link, which stops every command: then says what to do about it.
-Status refuse_links_to_lock(const std::filesystem::path& root);
+Status refuse_links_to_lock(const std::filesystem::path& root, FileSystem& fs);
 
 // Locks the working copy at `root`, whose `.glimmerwick` exists, waiting up
 // to `wait`; then fails with kWorkingCopyBusy. A directory in the lock
 // file's place fails saying how to clear it. A reader of a working copy
 // it may not write gets an unlocked FileLock: no writer can be at work there
 // without the right to create the lock file.
-Result<FileLock> lock_working_copy(const std::filesystem::path& root, LockKind kind,
+Result<FileLock> lock_working_copy(const std::filesystem::path& root, LockKind kind, FileSystem& fs,
                                    std::chrono::milliseconds wait = kWorkingCopyLockWait);
 
 }  // namespace wick

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "workcopy/file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 
 namespace wick {
@@ -34,7 +35,7 @@ TEST(WorkingCopyTest, FindsTheNearestMarker) {
       {"", "", 0},
   };
   for (const auto& c : cases) {
-    auto got = find_working_copy(dir / c.start);
+    auto got = find_working_copy(dir / c.start, real_file_system());
     ASSERT_TRUE(got.ok()) << c.start << ": " << got.error().to_string();
     if (c.root.empty()) {
       EXPECT_FALSE(got->has_value()) << c.start;
@@ -50,14 +51,14 @@ TEST(WorkingCopyTest, BadMarkersStopTheWalk) {
   ScratchDir dir;
   dir.write(kMarker, R"({"revision": 1})");
   dir.write(std::string("sub/") + kMarker, "{\"revision\": 1}x");
-  auto corrupt = find_working_copy(dir / "sub");
+  auto corrupt = find_working_copy(dir / "sub", real_file_system());
   ASSERT_FALSE(corrupt.ok());
   EXPECT_EQ(corrupt.error().to_string(), "reading " + (dir / "sub" / kMarker).string() + ": trailing characters");
 
   if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
   dir.write(std::string("locked/") + kMarker, R"({"revision": 1})");
   ::chmod((dir / "locked" / kMarker).c_str(), 0);
-  auto unreadable = find_working_copy(dir / "locked");
+  auto unreadable = find_working_copy(dir / "locked", real_file_system());
   ASSERT_FALSE(unreadable.ok());
   EXPECT_EQ(unreadable.error().to_string(),
             "reading " + (dir / "locked" / kMarker).string() + ": Permission denied (os error 13)");
@@ -66,11 +67,11 @@ TEST(WorkingCopyTest, BadMarkersStopTheWalk) {
 TEST(WorkingCopyTest, WriteBaseInfo) {
   ScratchDir dir;
   WorkingCopy wc{dir.path(), {42, std::nullopt}};
-  ASSERT_TRUE(write_base_info(wc).ok());
+  ASSERT_TRUE(write_base_info(wc, real_file_system()).ok());
   EXPECT_EQ(dir.read(kMarker), "{\n  \"revision\": 42\n}\n");
   wc.base.change_set = ChangeSetRef{"id-1", 3, std::nullopt};
-  ASSERT_TRUE(write_base_info(wc).ok());
-  auto back = find_working_copy(dir.path());
+  ASSERT_TRUE(write_base_info(wc, real_file_system()).ok());
+  auto back = find_working_copy(dir.path(), real_file_system());
   ASSERT_TRUE(back.ok() && back->has_value());
   EXPECT_EQ((*back)->base, wc.base);
   // Nothing but base.json and base/ is left in the marker directory.
@@ -86,7 +87,7 @@ TEST(WorkingCopyTest, WriteBaseInfoRefusesALinkedMarkerDirectory) {
   std::filesystem::create_directories(dir / "elsewhere");
   std::filesystem::create_directories(dir / "wc");
   std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "wc/.glimmerwick");
-  auto status = write_base_info(WorkingCopy{dir / "wc", {1, std::nullopt}});
+  auto status = write_base_info(WorkingCopy{dir / "wc", {1, std::nullopt}}, real_file_system());
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().to_string(), (dir / "wc/.glimmerwick").string() + " is a symbolic link");
   EXPECT_FALSE(dir.exists("elsewhere/base.json"));

@@ -48,7 +48,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   // What the command decided on may have changed since it looked: found
   // now, nothing is written.
   WICK_ASSIGN(TargetWatch watch,
-              TargetWatch::look(root, journal.expected, update.guard.seen(), update.change_time, fs));
+              TargetWatch::look(root, journal.expected, fs, update.guard.seen(), update.change_time));
   if (!watch.changed_at_first_look().empty()) {
     return changed_while_running(watch.changed_at_first_look(), journal.running);
   }
@@ -59,7 +59,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   WICK_ASSIGN(UpdateStaging staging, UpdateStaging::create(marker, gate, fs));
   // Asked once, of the directory the update moves its files from.
   const FileSystemAbilities can = probe_abilities(fs, staging.path());
-  ChangeTimeTrust trust(staging.path(), update.change_time);
+  ChangeTimeTrust trust(staging.path(), fs, update.change_time);
   WICK_TRY(stage_update(staging.path(), root, update, gate, trust, fs));
   if (!journal.expected.empty()) watch.trust_stamps(trust);
 
@@ -79,7 +79,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   if (switched || gate.stopped()) return switched;
   // Files kept before the failure stay where they are, named with it.
   return Error(UpdateLeftHalfDone(half_done_advice(std::move(switched).error(), journal.what, root, journal.stage, fs),
-                                  kept_during(root, journal.stage, {})));
+                                  kept_during(root, journal.stage, {}, fs)));
 }
 
 }  // namespace wick

@@ -171,7 +171,7 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
                                       std::nullopt, act_at(*step, StepAction::Stop));
     ASSERT_FALSE(stopped.ok()) << *step;
     EXPECT_EQ(stopped.error().to_string(), "stopped before " + *step);
-    EXPECT_EQ(needs_settling(dir.path()), *step != "stage") << *step;
+    EXPECT_EQ(needs_settling(dir.path(), real_file_system()), *step != "stage") << *step;
     auto note = settle_working_copy(dir.path(), real_file_system());
     ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
     const bool switched = step > journal;
@@ -179,7 +179,7 @@ TEST(WorkingCopyUpdateTest, AKillAtAnyStepSettlesIntoOldOrNew) {
     // Only a journal still there is completed, with a note.
     const bool journal_gone = step > std::find(s.steps.begin(), s.steps.end(), "look again");
     EXPECT_EQ(!note->empty(), switched && !journal_gone) << *step;
-    EXPECT_FALSE(needs_settling(dir.path())) << *step;
+    EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << *step;
   }
 }
 
@@ -198,15 +198,16 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
         std::find(s.steps.begin(), s.steps.end(), "journal") >= std::find(s.steps.begin(), s.steps.end(), step);
     if (before_journal) {
       EXPECT_EQ(snapshot(dir), s.old_state) << step;
-      EXPECT_FALSE(needs_settling(dir.path())) << step;
+      EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << step;
       continue;
     }
     // Only a journal left behind makes the update half done; a journal set
     // aside, a release left to do.
     const std::string error = failed.error().to_string();
-    EXPECT_EQ(error.find("is half done") != std::string::npos, has_update_journal(dir.path())) << step;
+    EXPECT_EQ(error.find("is half done") != std::string::npos, has_update_journal(dir.path(), real_file_system()))
+        << step;
     EXPECT_EQ(error.find("still in its staging directory") != std::string::npos,
-              !has_update_journal(dir.path()) && needs_settling(dir.path()))
+              !has_update_journal(dir.path(), real_file_system()) && needs_settling(dir.path(), real_file_system()))
         << step;
     ASSERT_TRUE(settle_working_copy(dir.path(), real_file_system()).ok()) << step;
     EXPECT_EQ(snapshot(dir), s.new_state) << step;
@@ -295,8 +296,8 @@ TEST(WorkingCopyUpdateTest, AJournalWhoseStageIsGoneIsDropped) {
     }
     auto note = settle_working_copy(dir.path(), real_file_system());
     ASSERT_TRUE(note.ok()) << *step << ": " << note.error().to_string();
-    EXPECT_FALSE(has_update_journal(dir.path())) << *step;
-    EXPECT_FALSE(needs_settling(dir.path())) << *step;
+    EXPECT_FALSE(has_update_journal(dir.path(), real_file_system())) << *step;
+    EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << *step;
   }
 }
 
@@ -361,14 +362,14 @@ TEST(WorkingCopyUpdateTest, SettlingRemovesWhatKilledWritersLeftAndNothingElse) 
   const std::vector<std::string> kept = {".glimmerwick/notes.txt", ".glimmerwick/.stage-toolong1/x",
                                          ".glimmerwick/.base.json.ABCDEFGHIJ12.tmp", ".glimmerwick/.base.json.tmp",
                                          "layers/.a.toml.abcdefghij12.tmp"};
-  EXPECT_FALSE(needs_settling(dir.path()));
+  EXPECT_FALSE(needs_settling(dir.path(), real_file_system()));
   for (const auto& path : leftovers) dir.write(path, "left");
   for (const auto& path : kept) dir.write(path, "kept");
-  EXPECT_TRUE(needs_settling(dir.path()));
+  EXPECT_TRUE(needs_settling(dir.path(), real_file_system()));
   auto settled = settle_working_copy(dir.path(), real_file_system());
   ASSERT_TRUE(settled.ok()) << settled.error().to_string();
   EXPECT_TRUE(settled->empty());
-  EXPECT_FALSE(needs_settling(dir.path()));
+  EXPECT_FALSE(needs_settling(dir.path(), real_file_system()));
   for (const auto& path : leftovers) EXPECT_FALSE(dir.exists(path)) << path;
   for (const auto& path : kept) EXPECT_EQ(dir.read(path), "kept") << path;
 }
@@ -515,7 +516,7 @@ TEST(WorkingCopyUpdateTest, AJournalThroughALinkIsRefused) {
         << c.name;
     EXPECT_EQ(snapshot(outside), outside_before) << c.name;
     EXPECT_EQ(dir.read("layers/a.toml"), "a1") << c.name;
-    EXPECT_TRUE(needs_settling(dir.path())) << c.name;
+    EXPECT_TRUE(needs_settling(dir.path(), real_file_system())) << c.name;
   }
 }
 

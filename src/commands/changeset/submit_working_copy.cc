@@ -25,6 +25,7 @@
 #include "output/print.h"
 #include "output/terminal_text.h"
 #include "workcopy/change_set_ref.h"
+#include "workcopy/file_system.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/pending_submit.h"
@@ -97,14 +98,15 @@ Result<Json> update_change_set(const ApiClient& api, const std::string& cs, cons
 // records it), or with a refusal; a lost connection or a server error
 // keeps it for the next run.
 Result<Json> create_change_set(const ApiClient& api, const WorkingCopy& wc, const Json& body, bool& repeated) {
-  WICK_ASSIGN(PendingSubmit pending, begin_pending_submit(wc, std::string(kChangeSets), new_idempotency_key()));
+  WICK_ASSIGN(PendingSubmit pending,
+              begin_pending_submit(wc, std::string(kChangeSets), new_idempotency_key(), real_file_system()));
   repeated = pending.repeated;
   ApiRequest post(HttpMethod::Post, std::string(kChangeSets));
   post.headers.emplace_back("idempotency-key", pending.idempotency_key);
   Result<Json> created = api.call(with_json_body(std::move(post), body), ValueRead{});
   if (!created) {
     const ApiError* refusal = created.error().cause<ApiError>();
-    if (refusal && refusal->status < 500) WICK_TRY(clear_pending_submit(wc));
+    if (refusal && refusal->status < 500) WICK_TRY(clear_pending_submit(wc, real_file_system()));
   }
   return created;
 }
@@ -139,7 +141,7 @@ Status record_submitted_state(const CommandContext& ctx, const std::string& id, 
   std::optional<ChangeSetRef>& recorded = opened.wc.base.change_set;
   if (!recorded || recorded->id != id) return {};
   recorded->state = state.is_string() ? std::optional<std::string>(state.get<std::string>()) : std::nullopt;
-  return write_base_info(opened.wc);
+  return write_base_info(opened.wc, real_file_system());
 }
 
 }  // namespace
@@ -148,8 +150,8 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                                 const std::optional<std::string>& external_ref) {
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   WorkingCopy& wc = opened.wc;
-  WICK_ASSIGN(Overlay overlay, working_copy_changes(wc, &opened.lock));
-  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
+  WICK_ASSIGN(Overlay overlay, working_copy_changes(wc, real_file_system(), &opened.lock));
+  WICK_ASSIGN(SpecTree base, read_base_tree(wc, real_file_system()));
   WICK_TRY(require_utf8_contents(overlay));
   ApiClient api(ctx.client);
 
@@ -177,7 +179,7 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     WICK_ASSIGN(change_set, create_change_set(api, wc, body, repeated));
     Result<std::string> new_id = reply_id(change_set, HttpMethod::Post, kChangeSets);
     if (!new_id) {
-      WICK_TRY(clear_pending_submit(wc));
+      WICK_TRY(clear_pending_submit(wc, real_file_system()));
       return created_but_unrecorded(new_id.error(), change_set);
     }
     id = std::move(*new_id);
@@ -201,8 +203,8 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
   const std::string cs = change_set_path(id);
 
   wc.base.change_set = ref_of(change_set, id);
-  WICK_TRY(write_base_info(wc));
-  WICK_TRY(clear_pending_submit(wc));
+  WICK_TRY(write_base_info(wc, real_file_system()));
+  WICK_TRY(clear_pending_submit(wc, real_file_system()));
   // The working copy is free for other commands while the server validates.
   opened.lock.release();
   const std::int64_t number = wc.base.change_set->number;

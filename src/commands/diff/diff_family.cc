@@ -14,6 +14,7 @@
 #include "output/output_batches.h"
 #include "output/print.h"
 #include "workcopy/diff_overlay.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save_record.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
@@ -35,7 +36,7 @@ Status print_summary(const CommandContext& ctx, OpenedWorkingCopy& opened, const
         summary.add(entry.path, entry.old_text, new_text(entry), !entry.new_text, entry.in_base);
         return {};
       },
-      &opened.lock));
+      real_file_system(), &opened.lock));
   return print_saved_content(ctx, summary.text());
 }
 
@@ -77,7 +78,7 @@ Result<int> run_diff(const CommandContext& ctx, const DiffArgs& args) {
         }
         return json.row(file_change_kind(entry.in_base, entry.new_text.has_value()), entry.path, unified);
       },
-      &opened.lock, RecordUse::SkipRecordedPairs, ReadCheck::BeforeFirstVisit));
+      real_file_system(), &opened.lock, RecordUse::SkipRecordedPairs, ReadCheck::BeforeFirstVisit));
   if (ctx.json) WICK_TRY(json.end(wc.base.revision));
   WICK_TRY(out.finish());
   return 0;

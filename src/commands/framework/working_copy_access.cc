@@ -5,6 +5,7 @@
 #include "commands/framework/command_context.h"
 #include "commands/framework/settled_note.h"
 #include "output/print.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 namespace {
@@ -23,15 +24,15 @@ NoteSink stderr_notes(const CommandContext& ctx) {
 }
 
 Result<OpenedWorkingCopy> open_working_copy(const CommandContext& ctx, WorkingCopyAccess access) {
-  return open_working_copy(ctx.cwd, access, stderr_settled_note(ctx));
+  return open_working_copy(ctx.cwd, access, stderr_settled_note(ctx), real_file_system());
 }
 
 Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const CommandContext& ctx, WorkingCopyAccess access) {
-  return open_working_copy_if_any(ctx.cwd, access, stderr_settled_note(ctx));
+  return open_working_copy_if_any(ctx.cwd, access, stderr_settled_note(ctx), real_file_system());
 }
 
 Result<CheckoutTargetLock> lock_checkout_target(const CommandContext& ctx, const std::filesystem::path& dir) {
-  return lock_checkout_target(dir, stderr_settled_note(ctx));
+  return lock_checkout_target(dir, stderr_settled_note(ctx), real_file_system());
 }
 
 }  // namespace wick

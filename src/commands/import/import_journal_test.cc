@@ -120,7 +120,7 @@ TEST(ImportJournal, LeftoversOfEarlierImportsGo) {
   write_test_file(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp", "a half written\n");
   ASSERT_TRUE(write_three_layers(dir.path(), {}).ok());
   EXPECT_FALSE(fs::exists(dir.path() / "layers/imported/.a.toml.zx81kq0plm3s.tmp"));
-  EXPECT_FALSE(needs_settling(dir.path()));
+  EXPECT_FALSE(needs_settling(dir.path(), real_file_system()));
 }
 
 class ImportCommands : public ::testing::Test, protected ImportScene {};
@@ -172,7 +172,7 @@ TEST_F(ImportCommands, ALayerBeyondTheSpecFileLimitsIsRefused) {
 TEST_F(ImportCommands, JourneyImportChromeWaitsForTheWorkingCopyLock) {
   write_test_file(wc / "rec.json", journey_testdata("plain_recording.json"));
   {
-    auto holder = open_working_copy(wc, WorkingCopyAccess::Write, {});
+    auto holder = open_working_copy(wc, WorkingCopyAccess::Write, {}, real_file_system());
     ASSERT_TRUE(holder.ok()) << holder.error().to_string();
     const RunResult busy = wickctl.run({"journey", "import-chrome", "search", "rec.json", "--owner", "web"});
     EXPECT_EQ(busy.status, 1);

@@ -19,6 +19,7 @@
 #include "core/sha256.h"
 #include "core/testing/sanitizer_build.h"
 #include "core/testing/temp_dir.h"
+#include "workcopy/file_system.h"
 #include "workcopy/import_record.h"
 
 namespace wick {
@@ -65,7 +66,7 @@ class ReimportKilled : public ::testing::Test, protected ImportScene {
   // record names every layer there is, and every layer is of one round.
   // Gives the number of layers.
   std::size_t expect_record_agrees(const std::string& trace) {
-    auto record = read_import_record(wc);
+    auto record = read_import_record(wc, real_file_system());
     EXPECT_TRUE(record.ok()) << trace << ": " << record.error().to_string();
     if (!record.ok()) return 0;
     std::set<std::string> recorded, present, timeouts;

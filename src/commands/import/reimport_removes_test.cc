@@ -16,6 +16,7 @@
 #include "commands/testing/import_scene.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
+#include "workcopy/file_system.h"
 #include "workcopy/import_record.h"
 
 namespace wick {
@@ -234,7 +235,7 @@ struct Scene : ImportScene {
   }
 
   void expect_gone(const Case& c) {
-    auto record = read_import_record(wc);
+    auto record = read_import_record(wc, real_file_system());
     ASSERT_TRUE(record.ok()) << record.error().to_string();
     for (const std::string& path : c.removed) {
       EXPECT_FALSE(fs::exists(wc / path)) << path;

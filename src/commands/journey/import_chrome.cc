@@ -73,8 +73,8 @@ Result<bool> write_journey_file(const CommandContext& ctx, const ChromeImport& i
   WICK_ASSIGN(std::optional<OpenedWorkingCopy> opened, open_working_copy_if_any(ctx, WorkingCopyAccess::Write));
   if (!opened) {
     written = ctx.cwd / import.path;
-    WICK_ASSIGN(Replacement replacement, replacement_of(ctx.cwd, {}, import.path, import.file));
-    WICK_TRY(write_tree_file(ctx.cwd, import.path, import.file));
+    WICK_ASSIGN(Replacement replacement, replacement_of(ctx.cwd, {}, import.path, import.file, real_file_system()));
+    WICK_TRY(write_tree_file(ctx.cwd, import.path, import.file, real_file_system()));
     return replacement == Replacement::LocalWork;
   }
   const std::filesystem::path& root = opened->wc.root;

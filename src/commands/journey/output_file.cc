@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "workcopy/file_access.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 
@@ -9,6 +10,6 @@ Status write_output_file(const std::filesystem::path& path, std::string_view byt
   return replace_file_atomically(path, bytes);
 }
 
-Status create_output_dir(const std::filesystem::path& dir) { return make_directories(dir); }
+Status create_output_dir(const std::filesystem::path& dir) { return make_directories(dir, real_file_system()); }
 
 }  // namespace wick

@@ -40,7 +40,7 @@ Result<int> run_rebase(const CommandContext& ctx) {
     if (reply && is_finished_change_set(*reply)) wc.base.change_set.reset();
   }
   if (latest == wc.base.revision) {
-    WICK_TRY(write_base_info(wc));
+    WICK_TRY(write_base_info(wc, real_file_system()));
     if (ctx.json) {
       WICK_TRY(print_json(ctx, Json{{"changed", Json::array()}, {"conflicts", Json::array()}, {"revision", latest}}));
     } else {
@@ -49,8 +49,8 @@ Result<int> run_rebase(const CommandContext& ctx) {
     return 0;
   }
 
-  WICK_ASSIGN(SpecTree base, read_base_tree(wc));
-  WICK_ASSIGN(SpecTree working, read_spec_tree(wc));
+  WICK_ASSIGN(SpecTree base, read_base_tree(wc, real_file_system()));
+  WICK_ASSIGN(SpecTree working, read_spec_tree(wc, real_file_system()));
   std::vector<std::string> sparse_skipped;
   WICK_ASSIGN(SpecTree revision, download_revision_archive(client, latest, {}, &sparse_skipped));
   warn_sparse_skipped(ctx, latest, sparse_skipped);

@@ -81,10 +81,10 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
     if (!is_valid_spec_path(path)) return Error(arg + " is not a spec path");
     paths.push_back(std::move(path));
   }
-  WICK_TRY(refuse_links_for_all(wc.root, paths));
+  WICK_TRY(refuse_links_for_all(wc.root, paths, real_file_system()));
   // What the user chose to discard is what the files held when the command
   // was given: a save while the content is fetched is no part of it.
-  WICK_ASSIGN(LookedTargets looked, expect_as_now(wc.root, paths));
+  WICK_ASSIGN(LookedTargets looked, expect_as_now(wc.root, paths, real_file_system()));
 
   // Every file is fetched before the first is written, and all are written
   // as one update.

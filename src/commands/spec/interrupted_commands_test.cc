@@ -224,7 +224,7 @@ TEST_F(InterruptedCommandsTest, TwoPullsAtOnceOneWinsWhole) {
 // a kill half way), it completes the change first and says so.
 TEST_F(InterruptedCommandsTest, StatusSeesTheStateBeforeOrAfterAWriter) {
   pull(1);
-  auto writer = open_working_copy(wc, WorkingCopyAccess::Write, {});
+  auto writer = open_working_copy(wc, WorkingCopyAccess::Write, {}, real_file_system());
   ASSERT_TRUE(writer.ok()) << writer.error().to_string();
   const auto stop = [](std::string_view step) {
     return step == "write layers/f0150.toml" ? StepAction::Stop : StepAction::Go;

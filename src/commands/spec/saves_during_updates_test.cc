@@ -118,8 +118,8 @@ const std::vector<Command>& updating_commands() {
       {"rebase", check_out_before,
        [](const ScratchDir& dir, const UpdateStepHook& hook, FileSystem& fs,
           const NoteSink& warn) -> Result<KeptSaves> {
-         WICK_ASSIGN(SpecTree base, scan_spec_tree(base_tree_dir(dir.path())));
-         WICK_ASSIGN(SpecTree working, scan_spec_tree(dir.path()));
+         WICK_ASSIGN(SpecTree base, scan_spec_tree(base_tree_dir(dir.path()), real_file_system()));
+         WICK_ASSIGN(SpecTree working, scan_spec_tree(dir.path(), real_file_system()));
          WICK_ASSIGN(RebasedWorkingCopy rebased,
                      rebase_working_copy(dir.path(), base, working, kAfter, BaseInfo{2, std::nullopt}, warn, fs, hook));
          return rebased.kept;
@@ -149,7 +149,7 @@ const std::vector<Command>& updating_commands() {
          for (const auto& [path, content] : kAfter) files.insert_or_assign(path, content);
          std::vector<std::string> paths;
          for (const auto& [path, content] : files) paths.push_back(path);
-         WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths));
+         WICK_ASSIGN(LookedTargets looked, expect_as_now(dir.path(), paths, real_file_system()));
          return write_restored_files(dir.path(), 2, files, std::move(looked), warn, fs, hook);
        }},
   };
@@ -278,11 +278,11 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
           case Outcome::KeptBeside:
             ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
             EXPECT_EQ(*ran, (KeptSaves{KeptSave{row.saved, kept_as, command.name}})) << trace;
-            ASSERT_TRUE(recorded_kept_saves(dir.path()).ok()) << trace;
-            ASSERT_FALSE(recorded_kept_saves(dir.path())->empty()) << trace;
-            EXPECT_EQ(
-                kept_saves_of_update(*recorded_kept_saves(dir.path()), recorded_kept_saves(dir.path())->front().stage),
-                *ran)
+            ASSERT_TRUE(recorded_kept_saves(dir.path(), real_file_system()).ok()) << trace;
+            ASSERT_FALSE(recorded_kept_saves(dir.path(), real_file_system())->empty()) << trace;
+            EXPECT_EQ(kept_saves_of_update(*recorded_kept_saves(dir.path(), real_file_system()),
+                                           recorded_kept_saves(dir.path(), real_file_system())->front().stage),
+                      *ran)
                 << trace;
             expected = after;
             expected[kept_as] = kSaved;
@@ -295,9 +295,9 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
             break;
         }
         EXPECT_EQ(files_below(dir), expected) << trace;
-        EXPECT_FALSE(needs_settling(dir.path())) << trace;
+        EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << trace;
         // A kept file is no spec file: status, diff and submit pass it by.
-        auto tree = scan_spec_tree(dir.path());
+        auto tree = scan_spec_tree(dir.path(), real_file_system());
         ASSERT_TRUE(tree.ok()) << trace;
         EXPECT_FALSE(tree->contains(kept_as)) << trace;
       }
@@ -465,7 +465,7 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
           expected[row.saved] = row.holds;
         }
         EXPECT_EQ(files_below(dir), expected) << trace;
-        EXPECT_FALSE(needs_settling(dir.path())) << trace;
+        EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << trace;
       }
     }
   }
@@ -610,7 +610,7 @@ TEST(SavesDuringUpdates, ATargetOfALongNameKeepsItsSave) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(dir.read(kept[0].kept_as), kSaved);
   EXPECT_EQ(dir.read(target), "a2\n");
-  EXPECT_FALSE(needs_settling(dir.path()));
+  EXPECT_FALSE(needs_settling(dir.path(), real_file_system()));
 }
 
 // A writer killed after its journal leaves the switch to the next command,
@@ -713,12 +713,12 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
       std::optional<std::string> note = note_of(dir.path(), *settled);
       ASSERT_TRUE(note.has_value()) << trace;
       EXPECT_TRUE(note->ends_with(warning)) << trace << ": " << *note;
-      auto listed = recorded_kept_saves(dir.path());
+      auto listed = recorded_kept_saves(dir.path(), real_file_system());
       ASSERT_TRUE(listed.ok()) << trace;
       ASSERT_EQ(listed->size(), 1u) << trace;
       EXPECT_EQ(listed->front().save, kept) << trace;
       fs::remove(dir / kept.kept_as);
-      EXPECT_TRUE(recorded_kept_saves(dir.path())->empty()) << trace;
+      EXPECT_TRUE(recorded_kept_saves(dir.path(), real_file_system())->empty()) << trace;
     }
   }
 }
@@ -791,8 +791,8 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
           expected[kept.back().kept_as] = kBefore.at(path) + kSaved;
         }
         EXPECT_EQ(files_below(dir), expected) << trace;
-        EXPECT_FALSE(needs_settling(dir.path())) << trace;
-        auto listed = recorded_kept_saves(dir.path());
+        EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << trace;
+        auto listed = recorded_kept_saves(dir.path(), real_file_system());
         ASSERT_TRUE(listed.ok()) << trace;
         KeptSaves recorded;
         for (const RecordedKeptSave& entry : *listed) recorded.push_back(entry.save);
@@ -860,7 +860,7 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
         std::map<std::string, std::string> expected = after;
         expected[kept.kept_as] = row.holds;
         EXPECT_EQ(files_below(dir), expected) << trace;
-        auto listed = recorded_kept_saves(dir.path());
+        auto listed = recorded_kept_saves(dir.path(), real_file_system());
         ASSERT_TRUE(listed.ok()) << trace;
         KeptSaves recorded;
         for (const RecordedKeptSave& entry : *listed) recorded.push_back(entry.save);

@@ -67,14 +67,14 @@ Error with_next_step(Error error) {
 Result<std::optional<WorkingCopy>> check_target(const std::filesystem::path& target) {
   // "../other" from inside a working copy must be judged where it leads.
   const std::filesystem::path lexical = normalize_path(target);
-  WICK_ASSIGN(std::optional<WorkingCopy> found, find_working_copy(lexical.empty() ? "." : lexical));
+  WICK_ASSIGN(std::optional<WorkingCopy> found, find_working_copy(lexical.empty() ? "." : lexical, real_file_system()));
   if (found && is_within(lexical, normalize_path(found->root))) {
     if (path_components(lexical) != path_components(normalize_path(found->root))) {
       return Error(target.string() + " is inside the working copy " + found->root.string());
     }
     // The checkout replaces every file: each pair is compared by its
     // bytes, whatever the record of unchanged files says.
-    WICK_ASSIGN(Overlay changes, working_copy_changes(*found, nullptr, RecordUse::ReadEveryPair));
+    WICK_ASSIGN(Overlay changes, working_copy_changes(*found, real_file_system(), nullptr, RecordUse::ReadEveryPair));
     if (!changes.empty()) return changed_files_refusal(changes);
     return found;
   }
@@ -84,7 +84,7 @@ Result<std::optional<WorkingCopy>> check_target(const std::filesystem::path& tar
     std::filesystem::directory_iterator listing(target, ec);
     if (ec) return Error(io_error_text(ec));
     if (listing != std::filesystem::directory_iterator()) {
-      WICK_ASSIGN(SpecTree existing, scan_spec_tree(target));
+      WICK_ASSIGN(SpecTree existing, scan_spec_tree(target, real_file_system()));
       if (!existing.empty()) return Error(target.string() + " already contains spec files");
     }
   }
@@ -113,7 +113,7 @@ Result<int> run_spec_pull(const CommandContext& ctx, const SpecPull& args) {
   // A target refused as it stands is refused before anything is made in
   // it; a working copy, or a checkout a kill interrupted, is judged under
   // its lock once settled.
-  if (!has_marker_directory(target)) WICK_TRY(check_target(target));
+  if (!has_marker_directory(target, real_file_system())) WICK_TRY(check_target(target));
   WICK_ASSIGN(CheckoutTargetLock lock, lock_checkout_target(ctx, target));
   WICK_ASSIGN(std::optional<WorkingCopy> existing, check_target(target));
   const ApiClient client(ctx.client);

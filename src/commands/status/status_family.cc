@@ -18,6 +18,7 @@
 #include "output/print.h"
 #include "output/terminal_text.h"
 #include "workcopy/diff_overlay.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save_record.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay_entry.h"
@@ -79,7 +80,7 @@ Result<int> run_status(const CommandContext& ctx) {
         overlay.emplace_hint(overlay.end(), path, std::move(content));
         return {};
       },
-      &opened.lock));
+      real_file_system(), &opened.lock));
   const std::vector<RecordedKeptSave> kept = kept_saves_to_show(ctx, wc.root);
   if (ctx.json) {
     Json shown{{"base_revision", wc.base.revision},

@@ -12,6 +12,7 @@
 #include "commands/testing/working_copy_scenario.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "workcopy/file_system.h"
 #include "workcopy/kept_save_record.h"
 
 namespace wick {
@@ -57,8 +58,8 @@ TEST_F(StatusCommandTest, KeptSavesAreListedApartUntilRemoved) {
   const KeptSave db_kept{"layers/db.toml", "layers/db.toml.saved-during-restore-2", "restore"};
   write(web_kept.kept_as, "saved\n");
   write(db_kept.kept_as, "saved\n");
-  ASSERT_TRUE(record_kept_save(wc, web_kept, ".stage-Ab12cd").ok());
-  ASSERT_TRUE(record_kept_save(wc, db_kept, ".stage-Xy34zw").ok());
+  ASSERT_TRUE(record_kept_save(wc, web_kept, ".stage-Ab12cd", real_file_system()).ok());
+  ASSERT_TRUE(record_kept_save(wc, db_kept, ".stage-Xy34zw", real_file_system()).ok());
   write("layers/db.toml", db + "# edited\n");
 
   const RunResult status = wickctl.run({"status"});
@@ -166,7 +167,7 @@ TEST_F(StatusCommandTest, ARecordSetAsideIsNamedWhereItLies) {
   const KeptSave web_kept{"layers/web.toml", "layers/web.toml.saved-during-pull", "pull"};
   write(web_kept.kept_as, "saved\n");
   write(kKeptSavesRelative, "{\"kept\":[{\"kept_as\":");
-  ASSERT_TRUE(record_kept_save(wc, web_kept, ".stage-Ab12cd").ok());
+  ASSERT_TRUE(record_kept_save(wc, web_kept, ".stage-Ab12cd", real_file_system()).ok());
   const std::string warning = "warning: a record of kept saves that could not be read is set aside as " +
                               (wc / kUnreadableKeptSavesRelative).string() +
                               ": the files it names are not listed here; read it, then remove it\n";

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "workcopy/file_system.h"
+
 namespace wick::testing {
 namespace {
 
@@ -98,22 +100,47 @@ std::vector<std::filesystem::path> PlayedFileSystem::hidden_files() {
   return hidden_;
 }
 
+void PlayedFileSystem::play_device(const std::filesystem::path& path, struct stat& st) const {
+  // Its files keep the device they have: a file of this machine's file
+  // system given a name on either side, by a command that ran where no
+  // mount was seen, is still one file, as same-file checks must find.
+  if (S_ISDIR(st.st_mode) && inside_mount(path)) st.st_dev = ~st.st_dev;
+}
+
 int PlayedFileSystem::lstat(const std::filesystem::path& path, struct stat& st) {
   remove_closed_hidden();
   const int answer = real_.lstat(path, st);
-  // A mount is a device of its own, as its directories tell. Its files
-  // keep the device they have: a file of this machine's file system given
-  // a name on either side, by a command that ran where no mount was seen,
-  // is still one file, as same-file checks must find.
-  if (answer == 0 && S_ISDIR(st.st_mode) && inside_mount(path)) {
-    st.st_dev = ~st.st_dev;
-  }
+  if (answer == 0) play_device(path, st);
+  return answer;
+}
+
+int PlayedFileSystem::stat(const std::filesystem::path& path, struct stat& st) {
+  remove_closed_hidden();
+  const int answer = real_.stat(path, st);
+  if (answer == 0) play_device(path, st);
   return answer;
 }
 
 int PlayedFileSystem::open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) {
   remove_closed_hidden();
   return real_.open(path, flags, mode, fd);
+}
+
+int PlayedFileSystem::open_at(int dir_fd, const std::string& relative, int flags, int& fd) {
+  return real_.open_at(dir_fd, relative, flags, fd);
+}
+
+int PlayedFileSystem::read_directory(int dir_fd, std::vector<DirectoryEntry>& entries) {
+  return real_.read_directory(dir_fd, entries);
+}
+
+int PlayedFileSystem::stat_at(int dir_fd, const std::string& name, struct stat& st) {
+  return real_.stat_at(dir_fd, name, st);
+}
+
+int PlayedFileSystem::resolve(const std::filesystem::path& path, std::filesystem::path& resolved) {
+  remove_closed_hidden();
+  return real_.resolve(path, resolved);
 }
 
 int PlayedFileSystem::make_directory(const std::filesystem::path& dir) {
@@ -181,6 +208,12 @@ Status PlayedFileSystem::replace_file(const std::filesystem::path& path, std::st
   // system; a program holding the old file open keeps it hidden.
   hide_if_open(path);
   return real_.replace_file(path, bytes, mode);
+}
+
+Result<std::optional<FileLock>> PlayedFileSystem::lock(const std::filesystem::path& path, LockKind kind,
+                                                       std::chrono::milliseconds wait, bool read_only_ok) {
+  remove_closed_hidden();
+  return real_.lock(path, kind, wait, read_only_ok);
 }
 
 const std::vector<PlayedKind>& file_system_kinds() {

@@ -43,7 +43,14 @@ class PlayedFileSystem final : public FileSystem {
   explicit PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted = {});
 
   int lstat(const std::filesystem::path& path, struct stat& st) override;
+  int stat(const std::filesystem::path& path, struct stat& st) override;
   int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) override;
+  // The reads of a walk through a tree, which may run on several threads:
+  // answered as this machine's file system answers them, every kind alike.
+  int open_at(int dir_fd, const std::string& relative, int flags, int& fd) override;
+  int read_directory(int dir_fd, std::vector<DirectoryEntry>& entries) override;
+  int stat_at(int dir_fd, const std::string& name, struct stat& st) override;
+  int resolve(const std::filesystem::path& path, std::filesystem::path& resolved) override;
   int make_directory(const std::filesystem::path& dir) override;
   int make_unique_directory(std::string& pattern) override;
   int remove_directory(const std::filesystem::path& dir) override;
@@ -55,6 +62,8 @@ class PlayedFileSystem final : public FileSystem {
   void sync_directory(const std::filesystem::path& dir) override;
   Status replace_file(const std::filesystem::path& path, std::string_view bytes,
                       std::optional<mode_t> mode = std::nullopt) override;
+  Result<std::optional<FileLock>> lock(const std::filesystem::path& path, LockKind kind, std::chrono::milliseconds wait,
+                                       bool read_only_ok) override;
 
   // The hidden names a FUSE file system has made for files still open.
   std::vector<std::filesystem::path> hidden_files();
@@ -72,6 +81,8 @@ class PlayedFileSystem final : public FileSystem {
   // FUSE: removes the hidden files whose programs have closed them, as
   // FUSE does at their last close.
   void remove_closed_hidden();
+  // A mount is a device of its own, as its directories tell.
+  void play_device(const std::filesystem::path& path, struct stat& st) const;
   bool crosses_mount(const std::filesystem::path& from, const std::filesystem::path& to) const;
   bool is_mount_point(const std::filesystem::path& path) const;
 

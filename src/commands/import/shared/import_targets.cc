@@ -55,7 +55,9 @@ std::vector<std::string> origins_of(const ImportRun& run) {
 // No input file is at `path` any more: nothing is there, not even a link,
 // or what is there is no regular file (a directory that took its name, a
 // link to one). A link to nothing may come back, and a file that cannot be
-// looked at for want of permission is still there: neither is gone.
+// looked at for want of permission is still there: neither is gone. The
+// inputs lie outside the working copy, whose FileSystem serves only its
+// own files: they are looked at directly, as the importers read them.
 bool is_gone(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
@@ -121,7 +123,8 @@ std::string hosts_difference(const ImportHosts& holder, const ImportHosts& runni
 }
 
 // An input as a message names it: relative to the starting directory, and
-// on the message's one line whatever its name holds.
+// on the message's one line whatever its name holds. The starting
+// directory is resolved directly: it is no file of the working copy.
 std::string shown_input(const std::string& input, const std::filesystem::path& cwd) {
   std::error_code ec;
   std::filesystem::path start = std::filesystem::weakly_canonical(cwd, ec);
@@ -268,18 +271,19 @@ class Refusals {
 
 // True when the regular file at `path` below `root` holds what `digest`
 // is the SHA-256 of, read now, byte for byte.
-Result<bool> holds_digest(const std::filesystem::path& root, const std::string& path, const std::string& digest) {
+Result<bool> holds_digest(const std::filesystem::path& root, const std::string& path, const std::string& digest,
+                          FileSystem& fs) {
   const std::filesystem::path file = root / path;
-  WICK_ASSIGN(std::string now, with_reading_context(read_regular_file(file), file));
+  WICK_ASSIGN(std::string now, with_reading_context(read_regular_file(file, fs), file));
   return sha256_hex(now) == digest;
 }
 
 // The record with the entries of files gone or removed dropped and the
 // targets' set.
 ImportRecord next_record(const std::filesystem::path& root, ImportRecord record, const ImportRun& run,
-                         const std::set<std::string>& removed) {
+                         const std::set<std::string>& removed, FileSystem& fs) {
   for (auto it = record.begin(); it != record.end();) {
-    const bool drop = removed.contains(it->first) || !is_regular_file_no_follow(root / it->first);
+    const bool drop = removed.contains(it->first) || !is_regular_file_no_follow(root / it->first, fs);
     it = drop ? record.erase(it) : std::next(it);
   }
   for (const ImportTarget& target : run.targets) {
@@ -291,8 +295,14 @@ ImportRecord next_record(const std::filesystem::path& root, ImportRecord record,
 class Planner {
  public:
   Planner(const std::filesystem::path& root, const std::filesystem::path& base_dir, const ImportRecord& record,
-          const ImportRun& run, const std::filesystem::path& cwd)
-      : root_(root), base_dir_(base_dir), record_(record), run_(run), cwd_(cwd), run_origins_(origins_of(run)) {}
+          const ImportRun& run, const std::filesystem::path& cwd, FileSystem& fs)
+      : root_(root),
+        base_dir_(base_dir),
+        record_(record),
+        run_(run),
+        cwd_(cwd),
+        fs_(fs),
+        run_origins_(origins_of(run)) {}
 
   Status target(const ImportTarget& target) {
     // The record holds spec paths only: one it could not read back would
@@ -301,7 +311,7 @@ class Planner {
       return Error("refusing to write " + quoted(target.path) +
                    ": not a spec path (relative, ending in .toml, no empty part or part starting with a dot)");
     }
-    WICK_ASSIGN(Replacement replacement, replacement_of(root_, base_dir_, target.path, target.content));
+    WICK_ASSIGN(Replacement replacement, replacement_of(root_, base_dir_, target.path, target.content, fs_));
     if (replacement == Replacement::Unchanged) plan_.replaced.insert(target.path);
     if (replacement != Replacement::LocalWork) return {};
     const auto entry = record_.find(target.path);
@@ -309,7 +319,7 @@ class Planner {
       refusals_.add(RefusalKind::LocalWork, "", target.advice, target.path);
       return {};
     }
-    WICK_ASSIGN(bool untouched, holds_digest(root_, target.path, entry->second.digest));
+    WICK_ASSIGN(bool untouched, holds_digest(root_, target.path, entry->second.digest, fs_));
     const Kinship kinship = kinship_of(entry->second, run_, run_origins_);
     if (kinship == Kinship::Own) {
       if (untouched) {
@@ -334,7 +344,7 @@ class Planner {
   // A file of the record that no target names.
   Status untargeted(const std::string& path, const ImportedFile& entry) {
     const Kinship kinship = kinship_of(entry, run_, run_origins_);
-    if (!is_regular_file_no_follow(root_ / path)) return {};
+    if (!is_regular_file_no_follow(root_ / path, fs_)) return {};
     if (kinship == Kinship::Other) {
       orphaned(path, entry);
       return {};
@@ -344,10 +354,10 @@ class Planner {
       larger(entry, path);
       return {};
     }
-    WICK_ASSIGN(bool untouched, holds_digest(root_, path, entry.digest));
+    WICK_ASSIGN(bool untouched, holds_digest(root_, path, entry.digest, fs_));
     if (!untouched) {
       // Its content is kept in the base revision, if not here.
-      WICK_ASSIGN(untouched, unchanged_since_base(root_, base_dir_, path));
+      WICK_ASSIGN(untouched, unchanged_since_base(root_, base_dir_, path, fs_));
     }
     if (untouched) {
       plan_.removed.insert(path);
@@ -359,7 +369,7 @@ class Planner {
 
   Result<ImportPlan> finish() && {
     if (!refusals_.empty()) return refusals_.error(shown_input(run_.source.input, cwd_));
-    plan_.record = next_record(root_, record_, run_, plan_.removed);
+    plan_.record = next_record(root_, record_, run_, plan_.removed, fs_);
     return std::move(plan_);
   }
 
@@ -378,6 +388,7 @@ class Planner {
     // A record written before a directory's layers named their files names
     // the directory instead: it is gone only when it is no longer there.
     const auto input_gone = [&](const std::string& input) {
+      // An input, outside the working copy: looked at directly.
       std::error_code ec;
       return !(input == entry.source.input && std::filesystem::is_directory(input, ec)) && is_gone(input);
     };
@@ -400,6 +411,7 @@ class Planner {
   const ImportRecord& record_;
   const ImportRun& run_;
   const std::filesystem::path& cwd_;
+  FileSystem& fs_;
   const std::vector<std::string> run_origins_;
   ImportPlan plan_;
   Refusals refusals_;
@@ -408,8 +420,9 @@ class Planner {
 }  // namespace
 
 Result<ImportPlan> plan_import(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                               const ImportRecord& record, const ImportRun& run, const std::filesystem::path& cwd) {
-  Planner planner(root, base_dir, record, run, cwd);
+                               const ImportRecord& record, const ImportRun& run, const std::filesystem::path& cwd,
+                               FileSystem& fs) {
+  Planner planner(root, base_dir, record, run, cwd, fs);
   std::set<std::string> targeted;
   for (const ImportTarget& target : run.targets) {
     WICK_TRY(planner.target(target));
@@ -425,6 +438,7 @@ Result<ImportPlan> plan_import(const std::filesystem::path& root, const std::fil
 }
 
 std::string canonical_input_path(const std::filesystem::path& path) {
+  // An input lies outside the working copy: resolved directly.
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::canonical(path, ec);
   if (ec) canonical = std::filesystem::absolute(path, ec).lexically_normal();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "workcopy/file_system.h"
 #include "workcopy/import_record.h"
 
 namespace wick {
@@ -94,7 +95,8 @@ struct ImportPlan {
 // base copy and `cwd` the directory the command started in, which the
 // inputs named in a refusal are shown relative to.
 Result<ImportPlan> plan_import(const std::filesystem::path& root, const std::filesystem::path& base_dir,
-                               const ImportRecord& record, const ImportRun& run, const std::filesystem::path& cwd);
+                               const ImportRecord& record, const ImportRun& run, const std::filesystem::path& cwd,
+                               FileSystem& fs);
 
 // The source of an import of `input` by `importer` for `hosts`: the input's
 // canonical path, or the absolute path made lexically normal when it cannot

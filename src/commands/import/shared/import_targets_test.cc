@@ -7,6 +7,7 @@
 
 #include "core/sha256.h"
 #include "core/testing/temp_dir.h"
+#include "workcopy/file_system.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
@@ -137,7 +138,7 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     run.member_of = [](const fs::path&, const fs::path& relative) {
       return relative.parent_path().empty() && relative.extension() == ".conf";
     };
-    auto plan = plan_import(dir.path(), base, record, run, "/hosts/web-02/../wc");
+    auto plan = plan_import(dir.path(), base, record, run, "/hosts/web-02/../wc", real_file_system());
     if (!c.error.empty()) {
       ASSERT_FALSE(plan.ok()) << c.name;
       EXPECT_EQ(plan.error().to_string(), c.error) << c.name;
@@ -194,8 +195,8 @@ TEST(ImportTargetsTest, WhatAFileNoLongerWrittenHoldsDecides) {
     if (c.base) put_target_file(base / "layers/b.toml", *c.base);
     if (c.working) put_target_file(dir.path() / "layers/b.toml", *c.working);
     const ImportRecord record = {{"layers/b.toml", c.recorded}};
-    auto plan =
-        plan_import(dir.path(), base, record, web_one_run({{"layers/a.toml", kImported, {}, "P"}}), "/hosts/wc");
+    auto plan = plan_import(dir.path(), base, record, web_one_run({{"layers/a.toml", kImported, {}, "P"}}), "/hosts/wc",
+                            real_file_system());
     if (!c.error.empty()) {
       ASSERT_FALSE(plan.ok()) << c.name;
       EXPECT_EQ(plan.error().to_string(), c.error) << c.name;
@@ -269,7 +270,7 @@ TEST(ImportTargetsTest, ADirectoryTakesTheFilesGoneFromWhereItLooks) {
     run.directory_reads = [](const fs::path&, const fs::path& relative) {
       return relative.parent_path().empty() && relative.extension() == ".conf";
     };
-    auto plan = plan_import(wc, base_tree_dir(wc), record, run, root);
+    auto plan = plan_import(wc, base_tree_dir(wc), record, run, root, real_file_system());
     if (!c.error.empty()) {
       ASSERT_FALSE(plan.ok());
       EXPECT_EQ(plan.error().to_string(), c.error);
@@ -315,7 +316,7 @@ TEST(ImportTargetsTest, AKeptFileIsToldOfOnlyWhenItsInputsAreGone) {
     const ImportRecord record = {{"layers/kept.toml", {{"vector", input, kEveryHost}, sha256_hex("old\n"), origins}}};
     const ImportRun run{{"vector", (root / "other/c.yaml").string(), kEveryHost},
                         {{"layers/c.toml", kImported, {(root / "other/c.yaml").string()}, "P"}}};
-    auto plan = plan_import(wc, base_tree_dir(wc), record, run, root);
+    auto plan = plan_import(wc, base_tree_dir(wc), record, run, root, real_file_system());
     ASSERT_TRUE(plan.ok()) << plan.error().to_string();
     EXPECT_EQ(plan->orphaned.size(), c.told ? 1U : 0U);
     EXPECT_TRUE(plan->removed.empty());
@@ -335,12 +336,12 @@ TEST(ImportTargetsTest, AnImportKnownByItsPathRemovesNothing) {
                          {"journeys/shop.toml", {recording_two, sha256_hex("shop\n"), {"/rec/two.json"}}},
                          {"journeys/edited.toml", {recording_two, sha256_hex("shop\n"), {"/rec/two.json"}}}};
   const ImportRun home{recording_two, {{"journeys/home.toml", kImported, {"/rec/two.json"}, ""}}, true};
-  auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), record, home, "/rec");
+  auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), record, home, "/rec", real_file_system());
   ASSERT_TRUE(plan.ok()) << plan.error().to_string();
   EXPECT_EQ(plan->replaced, std::set<std::string>{"journeys/home.toml"});
   EXPECT_TRUE(plan->removed.empty());
   const ImportRun edited{recording_two, {{"journeys/edited.toml", kImported, {"/rec/two.json"}, ""}}, true};
-  auto refused = plan_import(dir.path(), base_tree_dir(dir.path()), record, edited, "/rec");
+  auto refused = plan_import(dir.path(), base_tree_dir(dir.path()), record, edited, "/rec", real_file_system());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().to_string(),
             "refusing to replace journeys/edited.toml: it was edited after the import of two.json wrote it, and "
@@ -373,7 +374,7 @@ TEST(ImportTargetsTest, RefusalsAreGroupedByWhyAndWhatToDo) {
                                        {"secrets/u.toml", "5", {}, "R"},
                                        {"layers/e.toml", "6", {}, "P"},
                                        {"layers/f.toml", "7", {}, "P"}}),
-                          "/");
+                          "/", real_file_system());
   ASSERT_FALSE(plan.ok());
   EXPECT_EQ(plan.error().to_string(),
             "refusing to replace layers/l.toml: it holds the import of hosts/web-02/telegraf.conf; P\n"
@@ -405,9 +406,9 @@ TEST(ImportTargetsTest, TheRecordKeepsWhatImportsWroteWhileItIsThere) {
                                {"layers/gone.toml", {kWebTwoSource, sha256_hex("g\n"), kWebTwoFile}},
                                {"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n"), kWebTwoFile}},
                                {"layers/kept.toml", {kWebTwoSource, sha256_hex("k\n"), kWebTwoFile}}};
-  auto plan =
-      plan_import(dir.path(), base, record,
-                  web_one_run({{"layers/back.toml", "b\n", {}, "P"}, {"layers/fresh.toml", "f\n", {}, "P"}}), "/");
+  auto plan = plan_import(dir.path(), base, record,
+                          web_one_run({{"layers/back.toml", "b\n", {}, "P"}, {"layers/fresh.toml", "f\n", {}, "P"}}),
+                          "/", real_file_system());
   ASSERT_TRUE(plan.ok()) << plan.error().to_string();
   const ImportRecord want = {{"layers/back.toml", web_one("b\n")},
                              {"layers/edited.toml", {kWebTwoSource, sha256_hex("e\n"), kWebTwoFile}},
@@ -422,7 +423,8 @@ TEST(ImportTargetsTest, TheRecordKeepsWhatImportsWroteWhileItIsThere) {
 TEST(ImportTargetsTest, PathsThatAreNoSpecPathsAreRefused) {
   for (const char* path : {"./layers/a.toml", "layers//a.toml", "layers/.a/b.toml", "layers/a.txt"}) {
     TempDir dir;
-    auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), {}, web_one_run({{path, kImported, {}, "P"}}), "/");
+    auto plan = plan_import(dir.path(), base_tree_dir(dir.path()), {}, web_one_run({{path, kImported, {}, "P"}}), "/",
+                            real_file_system());
     ASSERT_FALSE(plan.ok()) << path;
     EXPECT_EQ(plan.error().to_string(),
               std::string("refusing to write \"") + path +

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "workcopy/expected_content.h"
+#include "workcopy/file_system.h"
 #include "workcopy/import_record.h"
 #include "workcopy/working_copy.h"
 #include "workcopy/working_copy_update.h"
@@ -23,7 +24,7 @@ Result<KeptSaves> write_import_plan(const std::filesystem::path& root, const std
 Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, const ImportRun& run, std::string what,
                                             const std::filesystem::path& cwd, const NoteSink& warn, FileSystem& fs,
                                             const UpdateStepHook& hook) {
-  WICK_ASSIGN(ImportRecord record, read_import_record(root));
+  WICK_ASSIGN(ImportRecord record, read_import_record(root, real_file_system()));
   // What the plan may write over or remove: the targets and, unless the
   // run removes nothing, the files of earlier imports.
   std::vector<std::string> looked_at;
@@ -31,8 +32,8 @@ Result<ImportWritten> plan_and_write_import(const std::filesystem::path& root, c
   if (!run.known_by_path) {
     for (const auto& [path, entry] : record) looked_at.push_back(path);
   }
-  WICK_ASSIGN(LookedTargets looked, expect_as_now(root, looked_at));
-  WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, cwd));
+  WICK_ASSIGN(LookedTargets looked, expect_as_now(root, looked_at, real_file_system()));
+  WICK_ASSIGN(ImportPlan plan, plan_import(root, base_tree_dir(root), record, run, cwd, real_file_system()));
   WICK_ASSIGN(KeptSaves kept, write_import_plan(root, run.targets, plan, std::move(what),
                                                 SaveGuard::guarded_by("import", std::move(looked)), warn, fs, hook));
   return ImportWritten{std::move(plan), std::move(kept)};

@@ -4,6 +4,7 @@
 
 #include "output/print.h"
 #include "output/terminal_text.h"
+#include "workcopy/file_system.h"
 
 namespace wick {
 namespace {
@@ -33,10 +34,10 @@ std::string unreadable_record_warning(const Error& failure) {
 }  // namespace
 
 std::vector<RecordedKeptSave> kept_saves_to_show(const CommandContext& ctx, const std::filesystem::path& root) {
-  for (const std::filesystem::path& aside : unreadable_kept_save_records(root)) {
+  for (const std::filesystem::path& aside : unreadable_kept_save_records(root, real_file_system())) {
     print_stderr_line(ctx, set_aside_record_warning(aside));
   }
-  Result<std::vector<RecordedKeptSave>> kept = recorded_kept_saves(root);
+  Result<std::vector<RecordedKeptSave>> kept = recorded_kept_saves(root, real_file_system());
   if (kept) return std::move(*kept);
   print_stderr_line(ctx, unreadable_record_warning(kept.error()));
   return {};

@@ -17,6 +17,7 @@
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
 #include "grammar/value_enums.h"
+#include "workcopy/file_system.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/overlay.h"
 #include "workcopy/working_copy.h"
@@ -48,7 +49,7 @@ Result<Json> preview_overlay(const CommandContext& ctx, bool base_only) {
   const WorkingCopy* wc = &opened->wc;
   Overlay changes;
   if (!base_only) {
-    WICK_ASSIGN(changes, working_copy_changes(*wc, &opened->lock));
+    WICK_ASSIGN(changes, working_copy_changes(*wc, real_file_system(), &opened->lock));
     WICK_TRY(require_utf8_contents(changes));
   }
   return Json{{"base_revision", wc->base.revision}, {"changes", overlay_change_rows(changes)}};
