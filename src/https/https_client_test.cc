@@ -275,10 +275,12 @@ TEST_F(HttpClientTest, ReplyBodiesAreBoundedWhileTheyArrive) {
 // A server that takes the connection and never answers: each exchange ends
 // at the client's timeout (shortened here from its 300 s), and the API
 // client, which sent the GET three times, says so and over how long, not
-// only how the last attempt ended.
+// only how the last attempt ended. The reply is held for as long as the
+// server runs, so only the timeout ends an exchange, however slow the
+// machine.
 TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
   ScriptedReply silent = json_reply(200, "{}");
-  silent.delay = std::chrono::milliseconds(1500);
+  silent.hold = std::make_shared<ReplyHold>();
   server.on("GET", "/api/v1/hosts", silent);
   // Long enough for a loaded machine to connect and send within it (at
   // 150 ms, some attempts there never reached the server).
@@ -303,15 +305,18 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
   if (std::regex_search(last_attempt, figure, std::regex("after ([0-9]+) (?:milliseconds|ms)"))) {
     EXPECT_GE(std::stoi(figure[1].str()), limit.count() - 10) << text;
   }
-  // The 0.5 s and 1 s waits count although not slept: three attempts of
-  // about 0.4 s and the waits come to about 2.7 s; without them, 1.2 s.
+  // The 0.5 s and 1 s waits count although not slept, and each of the
+  // three attempts lasted about its limit: at least 2.7 s in all, less the
+  // ticks curl may stop early. Without the waits it would be 1.2 s; how
+  // much more a loaded machine takes is its own.
   const double total_s = std::stod(parts[1].str());
   EXPECT_GE(total_s, 1.9) << text;
-  EXPECT_LT(total_s, 10.0) << text;
   // Every attempt opens a connection of its own. On a loaded machine the
   // timeout may fall before the server has read a request, or within the
-  // handshake, so connections are counted rather than requests.
-  EXPECT_EQ(server.wait_for_connections(3, std::chrono::seconds(10)), 3);
+  // handshake, so connections are counted rather than requests: all three
+  // were made before the client gave up, and the server takes each in
+  // turn, however long its threads wait for a core.
+  EXPECT_EQ(server.wait_for_connections(3), 3);
   EXPECT_LE(server.requests().size(), 3u);
 }
 

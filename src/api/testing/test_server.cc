@@ -211,6 +211,25 @@ void write_endless(Connection& connection, const ScriptedReply& reply) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find_header(headers, name); }
 
+std::string ReplyHold::wait_for_request() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !held_.empty(); });
+  return held_.front();
+}
+
+void ReplyHold::release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
+}
+
+void ReplyHold::hold(const std::string& target) {
+  std::unique_lock lock(mutex_);
+  held_.push_back(target);
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return released_; });
+}
+
 ScriptedReply json_reply(std::uint16_t status, std::string body, HeaderList headers) {
   headers.emplace_back("content-type", "application/json");
   return ScriptedReply{status, std::move(headers), std::move(body), ScriptedReply::Fault::None};
@@ -240,6 +259,8 @@ struct TestServer::State {
   std::vector<RecordedRequest> requests;
   std::vector<std::thread> connections;
   std::vector<int> open_fds;
+  // Let go as the server stops, so that no connection waits on one.
+  std::vector<std::shared_ptr<ReplyHold>> holds;
   int failed_handshakes = 0;
   std::condition_variable accepted;  // signalled as `connections` grows
 
@@ -294,7 +315,14 @@ struct TestServer::State {
       request.client_subject = subject;
       if (!connection.read_head(head) || !parse_head(head, request) || !read_body(connection, request)) return;
       const ScriptedReply reply = next_reply(request);
-      if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
+      if (reply.hold) {
+        {
+          std::lock_guard lock(mutex);
+          holds.push_back(reply.hold);
+          if (stopping) reply.hold->release();
+        }
+        reply.hold->hold(request.target);
+      }
       switch (reply.fault) {
         case ScriptedReply::Fault::CloseBeforeReply:
           return;
@@ -378,6 +406,7 @@ TestServer::~TestServer() {
   {
     std::lock_guard lock(s.mutex);
     for (int fd : s.open_fds) shutdown(fd, SHUT_RDWR);
+    for (const auto& hold : s.holds) hold->release();
     connections.swap(s.connections);
   }
   for (auto& t : connections) t.join();
@@ -414,10 +443,10 @@ int TestServer::failed_handshakes() const {
   return state_->failed_handshakes;
 }
 
-int TestServer::wait_for_connections(int count, std::chrono::milliseconds within) const {
+int TestServer::wait_for_connections(int count) const {
   std::unique_lock lock(state_->mutex);
   const auto accepted_now = [&] { return static_cast<int>(state_->connections.size()); };
-  state_->accepted.wait_for(lock, within, [&] { return accepted_now() >= count; });
+  state_->accepted.wait(lock, [&] { return accepted_now() >= count; });
   return accepted_now();
 }
 
