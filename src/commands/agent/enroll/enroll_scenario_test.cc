@@ -15,6 +15,7 @@
 #include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "commands/agent/enroll/reply_values.h"
 #include "core/json.h"
 #include "core/json_text.h"
 
@@ -1156,23 +1157,38 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
   run_scenarios(rows);
 }
 
-// A variable a shell keeps for itself is read otherwise by a shell that
-// sources the file (or stops it, when read-only), and a line past a
-// service manager's limit is dropped: refused, the earlier file kept.
-TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefused) {
+// A line at which a shell that sources the file stops (a variable bash
+// holds read-only, which ends bash as /bin/sh) leaves the agent without the
+// lines after it, and one of bash's integer variables set to other than a
+// whole number is evaluated as arithmetic, which may stop the shell, set
+// another variable or run a command: refused, the earlier file kept. A
+// variable a shell keeps for itself but reads on from (SHLVL, SECONDS, a
+// whole RANDOM, ...) is written: every shell reads the file to its end,
+// and the service manager gives the agent the line as written.
+TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
   std::vector<Scenario> rows;
-  for (const char* name :
-       {"UID", "EUID", "PPID", "SHELLOPTS", "BASHOPTS", "RANDOM", "SRANDOM", "SECONDS", "LINENO", "OPTIND", "_",
-        "BASH_ENV", "BASH_XTRACEFD", "BASH_COMPAT", "HISTCMD", "GROUPS", "PIPESTATUS", "COMP_WORDBREAKS", "SHLVL"}) {
-    const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\\n" + std::string(name) + "=1\\n";
+  const auto refused = [&](const std::string& line, const std::string& why) {
+    const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + line + "\n";
     rows.push_back(
-        {.name = std::string("telegraf env setting ") + name,
+        {.name = "telegraf env line " + line,
          .args = enroll({"telegraf", "--out", "t.env"}),
          .files = {{"t.env", "OLD"}},
-         .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"env":")" + env + "\"}"))},
-         .err = refusal("env", "line 2 sets " + std::string(name) + ", which a shell keeps for itself", "{dir}/t.env"),
+         .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, to_json_compact(Json{{"env", env}})))},
+         .err = refusal("env", "line 2 " + why, "{dir}/t.env"),
          .status = 1,
          .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
+  };
+  for (std::string_view name : kReadOnlyShellVariables) {
+    refused(std::string(name) + "=1",
+            "sets " + std::string(name) + ", read-only in bash, which as /bin/sh stops there");
+  }
+  for (std::string_view name : kIntegerShellVariables) {
+    for (const char* value : {"x", "1x", "-1", "01", "2147483648", "''", "'x[$(id)]'"}) {
+      refused(std::string(name) + "=" + value,
+              "sets " + std::string(name) +
+                  " to other than a whole number up to 2147483647, which a shell may stop "
+                  "at or run a command from");
+    }
   }
   rows.push_back(
       {.name = "logstash environment setting SHELLOPTS",
@@ -1181,9 +1197,31 @@ TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefuse
            "logstash", kLogstashNoCa,
            json_reply(200, R"({"environment":"SHELLOPTS=x\nGLIMMERWICK_CONFIG_URL=https://h/wka_1/pipeline.conf\n",)"
                            R"("settings_block":"S"})"))},
-       .err = refusal("environment", "line 1 sets SHELLOPTS, which a shell keeps for itself"),
+       .err = refusal("environment", "line 1 sets SHELLOPTS, read-only in bash, which as /bin/sh stops there"),
        .status = 1,
        .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
+  // Variables a shell sets anew or keeps unexported: each shell reads on
+  // past them, and the token arrives.
+  for (const char* line :
+       {"SHLVL=1", "COMP_WORDBREAKS=x", "SECONDS=1", "LINENO=1", "_=1", "BASH_ENV=x", "BASH_XTRACEFD=1",
+        "BASH_COMPAT=x", "GROUPS=1", "PIPESTATUS=1", "EPOCHSECONDS=1", "FUNCNAME=x", "DIRSTACK=x", "OPTIND=1",
+        "RANDOM=0", "SRANDOM=2147483647", "HISTCMD='7'", "BASHPID=1"}) {
+    const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + std::string(line) + "\n";
+    rows.push_back(
+        {.name = std::string("telegraf env line ") + line + " is written",
+         .args = enroll({"telegraf", "--out", "t.env"}),
+         .files = {{"t.env", "OLD"}},
+         .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, to_json_compact(Json{{"env", env}})))},
+         .out = "enrolled web as ; wrote {dir}/t.env\n",
+         .check_dir = [env](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), env); }});
+  }
+  run_scenarios(rows);
+}
+
+// A line past a service manager's limit is dropped: refused, the earlier
+// file kept.
+TEST(EnrollScenario, EnvironmentLinesPastTheLimitAreRefused) {
+  std::vector<Scenario> rows;
   // The longest line written is 131,071 bytes, its line feed not counted:
   // the kernel starts no program with an environment string of 131,072
   // bytes or more, its closing NUL counted.
