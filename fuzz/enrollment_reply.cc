@@ -2,14 +2,15 @@
 // the reply, a text accepted for the agent carries a token where `--reuse`
 // reads it back, and that token is the one the agent gets (the value a
 // service manager gives the variable, the token of every Authorization
-// header Vector reads from its bootstrap as TOML). The input is a reply, or
-// else the text of each member that holds a file.
+// header Vector reads from its bootstrap as TOML), and Logstash's config
+// URL is one its agent can fetch from. The input is a reply, or else the
+// text of each member that holds a file.
 #include "commands/agent/enroll/enrollment_reply.h"
 
 #include <string>
 #include <vector>
 
-#include "commands/agent/enroll/host_file_edits.h"
+#include "commands/agent/enroll/config_url.h"
 #include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "core/json.h"
@@ -41,7 +42,7 @@ void check_accepted_enrollment(wick::EnrollKind kind, const wick::Json& reply, c
     case EnrollKind::Logstash: {
       FUZZ_CHECK(read_back && !read_back->empty());
       const std::optional<std::string> url = wick::env_text_value(written, "GLIMMERWICK_CONFIG_URL");
-      FUZZ_CHECK(url.has_value());
+      FUZZ_CHECK(url.has_value() && wick::read_config_url(*url).ok());
       const std::optional<std::string_view> token = wick::logstash_token_from_url(*url);
       FUZZ_CHECK(token && *token == *read_back);
       break;

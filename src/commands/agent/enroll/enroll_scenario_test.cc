@@ -1157,6 +1157,109 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
   run_scenarios(rows);
 }
 
+// The agent fetches its pipeline from the config URL with the token in its
+// path: a URL it cannot fetch from (no http:// or https://, no host, a port
+// no connection takes, a host that is no name or address) or whose token
+// is no segment of its path would leave it without a pipeline, and
+// `--reuse` would present a token the agent never does. Refused, the
+// earlier file kept.
+TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
+  const std::string kept = "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_working/pipeline.conf\n";
+  const std::string no_token = "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
+  const auto unfetchable = [](const std::string& why) {
+    return "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL to a URL " + why +
+           ", which the agent cannot fetch its pipeline from";
+  };
+  const std::string not_absolute = unfetchable("that does not begin http:// or https://");
+  const std::string no_host = unfetchable("without a host");
+  const std::string bad_port = unfetchable("whose port is not one from 1 to 65535");
+  const std::string bad_host = unfetchable("whose host is no name or IPv6 address in brackets");
+  const std::pair<const char*, std::string> cases[] = {
+      // The token as the host name: the path holds no token.
+      {"https://wka_tok/pipeline.conf", no_token},
+      {"http://wka_tok:8444/pipeline.conf", no_token},
+      {"https://wka_tok./pipeline.conf", no_token},
+      // No scheme, or no host after it.
+      {"wka_tok/pipeline.conf", not_absolute},
+      {"h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"//h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"https:h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"https:/h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"https:///agent/v1/logstash/wka_tok/pipeline.conf", no_host},
+      {"https://:8444/agent/v1/logstash/wka_tok/pipeline.conf", no_host},
+      {"https://user@/agent/v1/logstash/wka_tok/pipeline.conf", no_host},
+      // Schemes the agent does not fetch its pipeline with.
+      {"file:///etc/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"file://h/etc/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"ftp://h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"httpx://h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      // Ports no connection takes.
+      {"https://h:99999/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      {"https://h:65536/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      {"https://h:0/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      {"https://h:84x4/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      // Hosts that are no name or address.
+      {"https://[::1/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://[::1:8444/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://[::g]/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://h*st/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+  };
+  std::vector<Scenario> rows;
+  for (const auto& [url, why] : cases) {
+    rows.push_back(
+        {.name = url,
+         .args = enroll({"logstash", "--out", "l.env"}),
+         .files = {{"l.env", kept}},
+         .exchanges = {enrollment(
+             "logstash", kLogstashNoCa,
+             json_reply(200, to_json_compact(Json{{"environment", "GLIMMERWICK_CONFIG_URL=" + std::string(url) + "\n"},
+                                                  {"settings_block", "S"}})))},
+         .err = refused_reply(why, "{dir}/l.env"),
+         .status = 1,
+         .check_dir = [kept](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), kept); }});
+  }
+  // What an agent fetches from: http or https in any case, a name or an
+  // address, a port or none, user information. Plain HTTP beyond loopback
+  // is warned about, as the program warns of its own requests: the agent
+  // sends its token there.
+  const std::pair<const char*, const char*> accepted[] = {
+      {"https://h/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"HTTPS://Listener.Example:8444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"https://[::1]:8444/wka_tok/pipeline.conf", ""},
+      {"https://u:p@10.0.0.5:1/x/wka_tok/pipeline.conf", ""},
+      {"https://h:65535/wka_tok/pipeline.conf", ""},
+      {"http://127.0.0.1:8444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"http://10.0.0.5:8444/agent/v1/logstash/wka_tok/pipeline.conf",
+       "sending the token over plain HTTP to 10.0.0.5\n"},
+  };
+  for (const auto& [url, warning] : accepted) {
+    const std::string env = "GLIMMERWICK_CONFIG_URL=" + std::string(url) + "\n";
+    rows.push_back({.name = std::string(url) + " is written",
+                    .args = enroll({"logstash", "--out", "l.env"}),
+                    .files = {{"l.env", kept}},
+                    .exchanges = {enrollment(
+                        "logstash", kLogstashNoCa,
+                        json_reply(200, to_json_compact(Json{
+                                            {"environment", env}, {"settings_block", "S"}, {"instance_id", "l"}})))},
+                    .out = "enrolled web as l; wrote {dir}/l.env\n",
+                    .err = warning,
+                    .check_dir = [env](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), env); }});
+  }
+  // A file an earlier enrollment wrote with such a URL holds no token the
+  // agent presents: `--reuse` enrolls anew instead of keeping it.
+  rows.push_back({.name = "--reuse of a file whose token is the host name enrolls anew",
+                  .args = enroll({"logstash", "--out", "l.env", "--reuse"}),
+                  .files = {{"l.env", "GLIMMERWICK_CONFIG_URL=https://wka_tok/pipeline.conf\n"}},
+                  .exchanges = {enrollment(
+                      "logstash", kLogstashNoCa,
+                      json_reply(200, to_json_compact(Json{
+                                          {"environment", kept}, {"settings_block", "S"}, {"instance_id", "l"}})))},
+                  .out = "enrolled web as l; wrote {dir}/l.env\n",
+                  .check_dir = [kept](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), kept); }});
+  run_scenarios(rows);
+}
+
 // A line at which a shell that sources the file stops (a variable bash
 // holds read-only, which ends bash as /bin/sh) leaves the agent without the
 // lines after it, and one of bash's integer variables set to other than a

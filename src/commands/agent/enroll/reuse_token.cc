@@ -1,5 +1,6 @@
 #include "commands/agent/enroll/reuse_token.h"
 
+#include "commands/agent/enroll/config_url.h"
 #include "commands/agent/enroll/host_file_edits.h"
 #include "core/text.h"
 
