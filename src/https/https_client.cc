@@ -266,7 +266,8 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
 
   const CURLcode code = curl_easy_perform(h);
   if (exchange.body_too_large) {
-    return context_request_line(Error(ReplyTooLarge(request.reply_limit)), request.method, out.base_url, request.path);
+    return context_request_line(Error(ReplyTooLarge(request.reply_limit)), request.method, out.base_url,
+                                path_as_shown(request));
   }
   if (code != CURLE_OK) {
     std::string message = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
@@ -277,7 +278,7 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
     // After the reply head the request evidently reached the server: a
     // failure while the body streams in goes without the request line.
     if (exchange.head_arrived) return error;
-    return context_request_line(std::move(error), request.method, out.base_url, request.path);
+    return context_request_line(std::move(error), request.method, out.base_url, path_as_shown(request));
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -327,7 +328,7 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
     authorization = "Bearer " + *impl_->token;
   }
   auto with_request_line = [&](Error error) {
-    return context_request_line(std::move(error), request.method, base_url, request.path);
+    return context_request_line(std::move(error), request.method, base_url, path_as_shown(request));
   };
   // A control byte in a header would let a value end the header early and
   // write a header or request of its own: refuse before sending anything.

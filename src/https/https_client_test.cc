@@ -225,6 +225,35 @@ TEST_F(HttpClientTest, RequestLineOnlyBeforeTheReplyHead) {
   EXPECT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/x")).ok());
 }
 
+// A path that holds a secret goes to the server as it is, and every message
+// of its exchange shows the path's shown form instead.
+TEST_F(HttpClientTest, MessagesShowTheShownPath) {
+  server.on("GET", "/t/wka_SECRET/lost", dropped_connection());
+  server.on("GET", "/t/wka_SECRET/large", json_reply(200, std::string(100, 'l')));
+  auto http = client(server.url());
+  const auto shown = [](const std::string& tail, std::uint64_t limit) {
+    ApiRequest request(HttpMethod::Get, "/t/wka_SECRET/" + tail);
+    request.shown_path = "/t/<token>/" + tail;
+    request.reply_limit = limit;
+    return request;
+  };
+  const std::pair<ApiRequest, std::string> cases[] = {
+      {shown("lost", kJsonReplyLimit), "GET " + server.url() + "/t/<token>/lost"},
+      {shown("large", 10), "GET " + server.url() + "/t/<token>/large"},
+      {shown("bad", kJsonReplyLimit), "GET " + server.url() + "/t/<token>/bad"},
+  };
+  for (auto [request, line] : cases) {
+    if (request.path.ends_with("bad")) request.headers = {{"x-a", "\n"}};
+    auto result = http->send(request);
+    ASSERT_FALSE(result.ok()) << line;
+    EXPECT_EQ(result.error().chain().front(), line);
+    EXPECT_EQ(result.error().to_string().find("SECRET"), std::string::npos) << result.error().to_string();
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/t/wka_SECRET/lost");
+}
+
 // A body is refused as soon as it passes its request's limit, whether the
 // server announced its length or sends it without end, and whatever the
 // status; the connection is then given up, not the client.

@@ -127,11 +127,9 @@ Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnr
   }
   const auto token = reuse_token(args.agent, *text);
   if (!token) return Probe::kEnroll;
-  const bool logstash = args.agent == EnrollKind::Logstash;
-  ApiRequest probe(HttpMethod::Get, logstash ? "/agent/v1/logstash/" + encode_path_segment(*token) + "/pipeline.conf"
-                                             : "/agent/v1/" + kind_text(args.agent) + "/config");
-  if (!logstash) probe.headers.emplace_back("authorization", "Bearer " + *token);
-  probe.agent = endpoint_for(ctx, args, agent_url, !logstash);
+  ApiRequest probe = reuse_probe(args.agent, *token);
+  // The Logstash listener authenticates the probe by its path alone.
+  probe.agent = endpoint_for(ctx, args, agent_url, args.agent != EnrollKind::Logstash);
   plain_http.before_request(ctx);
   WICK_ASSIGN(ApiResponse reply, ApiClient(ctx.client).send_with_retry(std::move(probe)));
   return reply.status == 401 ? Probe::kEnroll : Probe::kStillEnrolled;

@@ -18,6 +18,7 @@
 #include "commands/agent/enroll/reply_values.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "grammar/value_enums.h"
 
 namespace wick {
 namespace {
@@ -1155,6 +1156,93 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
                   .status = 1,
                   .check_dir = [](const fs::path& dir) { expect_root(dir, {}, {"etc/group"}); }});
   run_scenarios(rows);
+}
+
+// What each kind of agent keeps in its --out file, holding `token` where
+// `--reuse` reads it, and a reply of the listener that gives it `token`.
+struct KindTexts {
+  std::string file;
+  std::string reply;
+  // The request body of the enrollment, and the probe's target.
+  std::string body;
+  std::optional<std::string> probe;
+};
+
+KindTexts kind_texts(EnrollKind kind, const std::string& token) {
+  const std::string body = R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})";
+  switch (kind) {
+    case EnrollKind::Telegraf:
+      return {"TELEGRAF_CONTROLLER_TOKEN=" + token + "\n",
+              to_json_compact(Json{{"token", token}, {"instance_id", "i"}}), kTelegrafBody,
+              "/agent/v1/telegraf/config"};
+    case EnrollKind::Vector:
+      return {"Authorization = \"Bearer " + token + "\"\n",
+              to_json_compact(Json{{"bootstrap", "Authorization = \"Bearer " + token + "\"\n"}, {"instance_id", "i"}}),
+              body, "/agent/v1/vector/config"};
+    case EnrollKind::Logstash: {
+      const std::string env = "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/" + token + "/pipeline.conf\n";
+      return {env, to_json_compact(Json{{"environment", env}, {"settings_block", "S"}, {"instance_id", "i"}}), body,
+              "/agent/v1/logstash/" + token + "/pipeline.conf"};
+    }
+    case EnrollKind::GlimmerwickAgent:
+      return {"GLIMMERWICK_AGENT_TOKEN=" + token + "\n", to_json_compact(Json{{"token", token}, {"instance_id", "i"}}),
+              R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})", std::nullopt};
+  }
+  return {};
+}
+
+// No message of an enrollment or of its `--reuse` probe shows a token,
+// whatever becomes of them: not the enrollment token, not the agent token
+// the probe presents (in a header, or as a segment of the Logstash probe's
+// path, which a failed request's message shows as "<token>"), not the new
+// one of the reply. Every kind `agent enroll` takes, through each outcome
+// of the probe and the enrollment; standard output is the table mode's
+// line.
+TEST(EnrollScenario, NoMessageShowsAToken) {
+  const std::string enrollment_token = "wke_ENROLLSECRET";
+  const std::string old_token = "wka_OLDSECRET";
+  const std::string new_token = "wka_NEWSECRET";
+  enum class Outcome { kProbeUnreachable, kProbeAnswered, kEnrollmentRefused, kReplyRefused, kEnrolled };
+  const std::pair<Outcome, const char*> outcomes[] = {
+      {Outcome::kProbeUnreachable, "the probe finds no listener"},
+      {Outcome::kProbeAnswered, "the probe is answered: still enrolled"},
+      {Outcome::kEnrollmentRefused, "the token is refused, the enrollment too"},
+      {Outcome::kReplyRefused, "the token is refused, the reply holds no credential"},
+      {Outcome::kEnrolled, "the token is refused, the enrollment written"},
+  };
+  for (EnrollKind kind : ValueEnum<EnrollKind>::values) {
+    const std::string name(ValueEnum<EnrollKind>::name(kind));
+    const KindTexts old_texts = kind_texts(kind, old_token);
+    const KindTexts new_texts = kind_texts(kind, new_token);
+    for (const auto& [outcome, what] : outcomes) {
+      SCOPED_TRACE(name + ": " + what);
+      TestServer listener;
+      if (old_texts.probe) {
+        listener.on("GET", *old_texts.probe, json_reply(outcome == Outcome::kProbeAnswered ? 200 : 401, "{}"));
+      }
+      const ScriptedReply enrolled = outcome == Outcome::kEnrollmentRefused ? json_reply(409, R"({"detail":"used"})")
+                                     : outcome == Outcome::kReplyRefused    ? json_reply(200, R"({"instance_id":"i"})")
+                                                                            : json_reply(200, new_texts.reply);
+      listener.on("POST", "/agent/v1/" + name + "/enroll", enrolled);
+      WickctlRunner wickctl;
+      wickctl.set_working_directory(wickctl.dir());
+      wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+      WickctlRunner::write_file(wickctl.dir() / "agent.out", old_texts.file);
+      const std::string agent_url = outcome == Outcome::kProbeUnreachable ? "https://127.0.0.1:9" : listener.url();
+      const RunResult r = wickctl.run({"agent", "enroll", name, "--token", enrollment_token, "--agent-url", agent_url,
+                                       "--hostname", "web", "--out", "agent.out", "--reuse"});
+      // --reuse of a glimmerwick-agent file is a usage error; a 409 exits 3.
+      const int status = kind == EnrollKind::GlimmerwickAgent                                         ? 2
+                         : outcome == Outcome::kEnrollmentRefused                                     ? 3
+                         : outcome == Outcome::kProbeUnreachable || outcome == Outcome::kReplyRefused ? 1
+                                                                                                      : 0;
+      EXPECT_EQ(r.status, status) << r.err;
+      for (const std::string& token : {enrollment_token, old_token, new_token}) {
+        EXPECT_EQ(r.out.find(token), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find(token), std::string::npos) << r.err;
+      }
+    }
+  }
 }
 
 // The agent fetches its pipeline from the config URL with the token in its
