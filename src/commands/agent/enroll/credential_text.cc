@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "api/http_client.h"
+#include "api/request_head.h"
 #include "commands/agent/enroll/bootstrap_headers.h"
 #include "commands/agent/enroll/config_url.h"
 #include "commands/agent/enroll/host_file_edits.h"
@@ -117,6 +119,18 @@ Status check_credential_text(EnrollKind kind, std::string_view text) {
       return check_vector_bootstrap(text);
     case EnrollKind::GlimmerwickAgent:
       return {};
+  }
+  return {};
+}
+
+Status check_reuse_probe(EnrollKind kind, std::string_view member, std::string_view text, std::string_view agent_url) {
+  const std::optional<std::string> token = reuse_token(kind, text);
+  if (!token) return {};
+  const std::size_t size =
+      request_head_size(reuse_probe(kind, *token), without_trailing_slashes(std::string(agent_url)), std::nullopt);
+  if (Status fits = check_request_head_size(size); !fits) {
+    return std::move(fits).error().context("the enrollment response's " + std::string(member) +
+                                           " has a token too long for the --reuse probe");
   }
   return {};
 }

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "api/request_head.h"
 #include "api/testing/hostile_values.h"
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
 #include "commands/agent/enroll/reply_values.h"
+#include "commands/agent/enroll/reuse_token.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "grammar/value_enums.h"
@@ -1245,6 +1247,88 @@ TEST(EnrollScenario, NoMessageShowsAToken) {
   }
 }
 
+// What `--reuse` presents, it can send: a token whose probe's request head
+// would pass what the transport sends (kRequestHeadLimit) is refused when
+// the listener gives it, the earlier file kept, and a file holding one
+// fails `--reuse` at once, naming the limit, with nothing sent. The
+// longest token that fits is written, and its probe reaches the listener
+// whole. Every kind `agent enroll` takes whose file holds a token.
+TEST(EnrollScenario, TokensTheProbeCannotSendAreRefused) {
+  const std::string too_long =
+      "the request head is 131073 bytes, longer than the 131072 bytes the HTTP library "
+      "sends whole";
+  for (EnrollKind kind : ValueEnum<EnrollKind>::values) {
+    const std::string name(ValueEnum<EnrollKind>::name(kind));
+    if (!kind_texts(kind, "wka_t").probe) continue;  // no file token: no probe
+    SCOPED_TRACE(name);
+    TestServer listener;
+    const auto token_of = [](std::size_t size) { return "wka_" + std::string(size - 4, 'w'); };
+    const std::size_t longest =
+        kRequestHeadLimit - request_head_size(reuse_probe(kind, token_of(4)), listener.url(), std::nullopt) + 4;
+    const std::string member = kind == EnrollKind::Telegraf ? "token"
+                               : kind == EnrollKind::Vector ? "bootstrap"
+                                                            : "environment";
+    const KindTexts fits = kind_texts(kind, token_of(longest));
+    const KindTexts past = kind_texts(kind, token_of(longest + 1));
+    const std::string reply_for_telegraf = to_json_compact(Json{{"token", token_of(longest)}, {"instance_id", "i"}});
+    const auto run = [&](const std::string& file, const std::string& reply, bool reuse) {
+      listener.on("POST", "/agent/v1/" + name + "/enroll", json_reply(200, reply));
+      listener.on("GET", *fits.probe, json_reply(200, "{}"));
+      WickctlRunner wickctl;
+      wickctl.set_working_directory(wickctl.dir());
+      wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+      WickctlRunner::write_file(wickctl.dir() / "agent.out", file);
+      std::vector<std::string> args = {"agent",        "enroll",     name,  "--token", kToken,     "--agent-url",
+                                       listener.url(), "--hostname", "web", "--out",   "agent.out"};
+      if (reuse) args.emplace_back("--reuse");
+      struct Ran {
+        RunResult result;
+        std::string file;
+        std::string path;
+      };
+      return Ran{wickctl.run(args), WickctlRunner::read_file(wickctl.dir() / "agent.out"),
+                 (wickctl.dir() / "agent.out").string()};
+    };
+    {
+      SCOPED_TRACE("the longest token is written, and its probe sent whole");
+      const auto [enrolled, written, path] =
+          run("OLD", kind == EnrollKind::Telegraf ? reply_for_telegraf : fits.reply, false);
+      EXPECT_EQ(enrolled.status, 0) << enrolled.err;
+      EXPECT_NE(written.find(token_of(longest)), std::string::npos);
+      const std::size_t before = listener.requests().size();
+      const auto [probed, kept, kept_path] = run(written, "{}", true);
+      EXPECT_EQ(probed.status, 0) << probed.err;
+      EXPECT_EQ(probed.out.find("web is still enrolled; kept "), 0u) << probed.out;
+      const auto requests = listener.requests();
+      ASSERT_EQ(requests.size(), before + 1);
+      EXPECT_EQ(requests.back().target, *fits.probe);
+      EXPECT_EQ(requests.back().head_size, kRequestHeadLimit);
+    }
+    {
+      SCOPED_TRACE("a token one byte longer is refused");
+      const std::string reply = kind == EnrollKind::Telegraf
+                                    ? to_json_compact(Json{{"token", token_of(longest + 1)}, {"instance_id", "i"}})
+                                    : past.reply;
+      const auto [refused, kept, path] = run("OLD", reply, false);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.err, refused_reply("the enrollment response's " + member +
+                                               " has a token too long for the --reuse probe: " + too_long,
+                                           path));
+      EXPECT_EQ(kept, "OLD");
+    }
+    {
+      SCOPED_TRACE("a file holding a token one byte longer fails --reuse at once");
+      const std::size_t before = listener.requests().size();
+      const auto [failed, kept, path] = run(past.file, "{}", true);
+      EXPECT_EQ(failed.status, 1);
+      const std::string shown = kind == EnrollKind::Logstash ? "/agent/v1/logstash/<token>/pipeline.conf" : *past.probe;
+      EXPECT_EQ(failed.err, "error: GET " + listener.url() + shown + ": " + too_long + "\n");
+      EXPECT_EQ(listener.requests().size(), before);
+      EXPECT_EQ(kept, past.file);
+    }
+  }
+}
+
 // The agent fetches its pipeline from the config URL with the token in its
 // path: a URL it cannot fetch from (no http:// or https://, no host, a port
 // no connection takes, a host that is no name or address) or whose token
@@ -1445,14 +1529,16 @@ TEST(EnrollScenario, EnvironmentLinesPastTheLimitAreRefused) {
                   .err = refusal("token", too_long),
                   .status = 1,
                   .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
+  // A line of the longest length is written; a token that long is not
+  // (its --reuse probe could not be sent), but any other variable's line.
+  const std::string other_line = "LONG=" + std::string(131'071 - 5, 'w');
+  const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + other_line + "\n";
   rows.push_back(
-      {.name = "a token on the longest line is written",
+      {.name = "a line of the longest length is written",
        .args = enroll({"telegraf", "--out", "t.env"}),
-       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":")" + longest + "\"}"))},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, to_json_compact(Json{{"env", env}})))},
        .out = "enrolled web as ; wrote {dir}/t.env\n",
-       .check_dir = [name, longest](const fs::path& dir) {
-         EXPECT_EQ(file_text(dir / "t.env"), name + longest + "\nGLIMMERWICK_INSTANCE_ID=\n");
-       }});
+       .check_dir = [env](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), env); }});
   run_scenarios(rows);
 }
 
