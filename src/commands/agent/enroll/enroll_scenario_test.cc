@@ -1202,22 +1202,36 @@ KindTexts kind_texts(EnrollKind kind, const std::string& token) {
 // line.
 TEST(EnrollScenario, NoMessageShowsAToken) {
   const std::string enrollment_token = "wke_ENROLLSECRET";
-  const std::string old_token = "wka_OLDSECRET";
   const std::string new_token = "wka_NEWSECRET";
-  enum class Outcome { kProbeUnreachable, kProbeAnswered, kEnrollmentRefused, kReplyRefused, kEnrolled };
+  enum class Outcome { kProbeUnreachable, kProbeTooLong, kProbeAnswered, kEnrollmentRefused, kReplyRefused, kEnrolled };
   const std::pair<Outcome, const char*> outcomes[] = {
       {Outcome::kProbeUnreachable, "the probe finds no listener"},
+      {Outcome::kProbeTooLong, "the probe's head is past what the transport sends"},
       {Outcome::kProbeAnswered, "the probe is answered: still enrolled"},
       {Outcome::kEnrollmentRefused, "the token is refused, the enrollment too"},
       {Outcome::kReplyRefused, "the token is refused, the reply holds no credential"},
       {Outcome::kEnrolled, "the token is refused, the enrollment written"},
   };
+  const auto expected_status = [](EnrollKind kind, Outcome outcome) {
+    // --reuse of a glimmerwick-agent file is a usage error.
+    if (kind == EnrollKind::GlimmerwickAgent) return 2;
+    switch (outcome) {
+      case Outcome::kProbeAnswered:
+      case Outcome::kEnrolled:
+        return 0;
+      case Outcome::kEnrollmentRefused:
+        return 3;  // a 409
+      default:
+        return 1;
+    }
+  };
   for (EnrollKind kind : ValueEnum<EnrollKind>::values) {
     const std::string name(ValueEnum<EnrollKind>::name(kind));
-    const KindTexts old_texts = kind_texts(kind, old_token);
     const KindTexts new_texts = kind_texts(kind, new_token);
     for (const auto& [outcome, what] : outcomes) {
       SCOPED_TRACE(name + ": " + what);
+      const std::string old_token = "wka_OLDSECRET" + std::string(outcome == Outcome::kProbeTooLong ? 140'000 : 0, 'x');
+      const KindTexts old_texts = kind_texts(kind, old_token);
       TestServer listener;
       if (old_texts.probe) {
         listener.on("GET", *old_texts.probe, json_reply(outcome == Outcome::kProbeAnswered ? 200 : 401, "{}"));
@@ -1233,11 +1247,7 @@ TEST(EnrollScenario, NoMessageShowsAToken) {
       const std::string agent_url = outcome == Outcome::kProbeUnreachable ? "https://127.0.0.1:9" : listener.url();
       const RunResult r = wickctl.run({"agent", "enroll", name, "--token", enrollment_token, "--agent-url", agent_url,
                                        "--hostname", "web", "--out", "agent.out", "--reuse"});
-      // --reuse of a glimmerwick-agent file is a usage error; a 409 exits 3.
-      const int status = kind == EnrollKind::GlimmerwickAgent                                         ? 2
-                         : outcome == Outcome::kEnrollmentRefused                                     ? 3
-                         : outcome == Outcome::kProbeUnreachable || outcome == Outcome::kReplyRefused ? 1
-                                                                                                      : 0;
+      const int status = expected_status(kind, outcome);
       EXPECT_EQ(r.status, status) << r.err;
       for (const std::string& token : {enrollment_token, old_token, new_token}) {
         EXPECT_EQ(r.out.find(token), std::string::npos) << r.out;
