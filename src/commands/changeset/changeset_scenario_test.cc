@@ -275,6 +275,29 @@ TEST(ChangeSetSubmitScenarios, NoIdThatIsAPathStep) {
   run_scenarios(rows);
 }
 
+// The client against the scripted server in a working copy of its own,
+// for tests that run several commands in turn.
+struct SubmitRuns {
+  SubmitRuns() {
+    wickctl.set_env("WICKCTL_SERVER", server.url());
+    wickctl.set_env("WICKCTL_TOKEN", kScenarioToken);
+    wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+    wickctl.set_working_directory(dir);
+  }
+
+  // Writes `working_copy` with `base_json` (again).
+  void write_working_copy(const std::string& base_json) const {
+    for (const ScenarioFile& file : working_copy(base_json)) {
+      std::filesystem::create_directories((dir / file.path).parent_path());
+      WickctlRunner::write_file(dir / file.path, file.content);
+    }
+  }
+
+  TestServer server;
+  WickctlRunner wickctl;
+  const std::filesystem::path dir = wickctl.dir() / "wc";
+};
+
 // Every later request about the change set names its id, and base.json
 // keeps it for the commands after this one: an id no request can carry
 // (the longest that names it, the validation's POST, past what the
@@ -282,19 +305,10 @@ TEST(ChangeSetSubmitScenarios, NoIdThatIsAPathStep) {
 // or the recorded change set's reply gives it. The longest id that fits is
 // recorded, and the validation reaches the server whole.
 TEST(ChangeSetSubmitScenarios, NoIdTooLongForTheRequestsThatNameIt) {
-  TestServer server;
-  WickctlRunner wickctl;
-  wickctl.set_env("WICKCTL_SERVER", server.url());
-  wickctl.set_env("WICKCTL_TOKEN", kScenarioToken);
-  wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
-  const std::filesystem::path dir = wickctl.dir() / "wc";
-  const auto start = [&](const std::string& base_json) {
-    for (const ScenarioFile& file : working_copy(base_json)) {
-      std::filesystem::create_directories((dir / file.path).parent_path());
-      WickctlRunner::write_file(dir / file.path, file.content);
-    }
-  };
-  wickctl.set_working_directory(dir);
+  SubmitRuns runs;
+  TestServer& server = runs.server;
+  const WickctlRunner& wickctl = runs.wickctl;
+  const std::filesystem::path& dir = runs.dir;
   const std::vector<std::string> submit = {"--no-wait", "changeset", "submit", "-m", "t"};
   // The validation's POST with an empty id, as the client sends it.
   ApiRequest validate = json_request(HttpMethod::Post, "/api/v1/change-sets//validate", Json::object());
@@ -313,7 +327,7 @@ TEST(ChangeSetSubmitScenarios, NoIdTooLongForTheRequestsThatNameIt) {
     return json_reply(201, to_json_compact(Json{{"id", id}, {"number", 12}, {"state", "draft"}, {"files_changed", 1}}));
   };
 
-  start(kUnrecorded);
+  runs.write_working_copy(kUnrecorded);
   server.on("POST", "/api/v1/change-sets", created(past));
   const RunResult refused = wickctl.run(submit);
   EXPECT_EQ(refused.status, 1);
@@ -323,7 +337,7 @@ TEST(ChangeSetSubmitScenarios, NoIdTooLongForTheRequestsThatNameIt) {
   EXPECT_FALSE(std::filesystem::exists(dir / ".glimmerwick/submit.json"));
   EXPECT_EQ(server.requests().size(), 1u);
 
-  start(kRecordedDraft);
+  runs.write_working_copy(kRecordedDraft);
   server.on("GET", "/api/v1/change-sets/cs-1",
             json_reply(200, to_json_compact(Json{{"id", past}, {"number", 12}, {"state", "draft"}})));
   const RunResult refused_open = wickctl.run(submit);
@@ -333,7 +347,7 @@ TEST(ChangeSetSubmitScenarios, NoIdTooLongForTheRequestsThatNameIt) {
   EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), kRecordedDraft);
   EXPECT_EQ(server.requests().size(), 2u);
 
-  start(kUnrecorded);
+  runs.write_working_copy(kUnrecorded);
   server.on("POST", "/api/v1/change-sets", created(fits));
   server.on("POST", "/api/v1/change-sets/" + fits + "/validate", json_reply(202, R"({"id":"op1"})"));
   const RunResult recorded = wickctl.run(submit);
@@ -350,17 +364,11 @@ TEST(ChangeSetSubmitScenarios, NoIdTooLongForTheRequestsThatNameIt) {
 // sends the same idempotency key, so the server gives that one back rather
 // than making a second.
 TEST(ChangeSetSubmitScenarios, AnUnansweredCreationIsSentAgainWithItsKey) {
-  TestServer server;
-  WickctlRunner wickctl;
-  wickctl.set_env("WICKCTL_SERVER", server.url());
-  wickctl.set_env("WICKCTL_TOKEN", kScenarioToken);
-  wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
-  const std::filesystem::path dir = wickctl.dir() / "wc";
-  for (const ScenarioFile& file : working_copy(kUnrecorded)) {
-    std::filesystem::create_directories((dir / file.path).parent_path());
-    WickctlRunner::write_file(dir / file.path, file.content);
-  }
-  wickctl.set_working_directory(dir);
+  SubmitRuns runs;
+  TestServer& server = runs.server;
+  const WickctlRunner& wickctl = runs.wickctl;
+  const std::filesystem::path& dir = runs.dir;
+  runs.write_working_copy(kUnrecorded);
   const auto creation_keys = [&server] {
     std::vector<std::string> keys;
     for (const RecordedRequest& r : server.requests()) {
