@@ -13,13 +13,13 @@
 namespace wick {
 
 // The longest head the transport sends. The HTTP library (libcurl 7.88)
-// writes a head of a request without a body (a GET, a DELETE) in at most
-// two pieces of its upload buffer (65,536 bytes) and sends nothing more of
-// a longer one, waiting instead for a reply that never comes; so does it
-// with a piece the socket does not take at once. The transport sets that
-// buffer to half this limit and gives each connection a socket buffer
-// that takes a whole head at once, whatever the peer, and refuses a longer
-// head of any request before sending anything.
+// writes the head of a request with no body or an empty one (a GET, a
+// DELETE, a bare POST) in at most two pieces of its upload buffer (65,536
+// bytes) and sends nothing more of a longer one, waiting instead for a
+// reply that never comes; so does it with a piece the socket does not take
+// at once. The transport sets that buffer to half this limit and gives each
+// connection a socket buffer that takes a whole head at once, whatever the
+// peer, and refuses a longer head of any request before sending anything.
 inline constexpr std::size_t kRequestHeadLimit = 131'072;
 
 // The bytes of the head the library writes for `request` sent to `base_url`
@@ -36,6 +36,12 @@ std::size_t request_head_size(const ApiRequest& request, std::string_view base_u
 // request head is {size} bytes, longer than the 131072 bytes the HTTP
 // library sends whole".
 Status check_request_head_size(std::size_t size);
+
+// check_request_head_size of the head request_head_size counts, its
+// refusal with the request line as a failed exchange has it ("{method}
+// {base_url}{shown path}: ...").
+Status check_request_head(const ApiRequest& request, std::string_view base_url,
+                          std::optional<std::string_view> api_token, std::size_t proxy_bytes = 0);
 
 // What a proxy adds to the head of a request for `url` that goes through
 // `proxy` (a proxy URL, "" for none): a plain-HTTP request goes in absolute

@@ -343,11 +343,7 @@ Result<HttpClient::Destination> HttpClient::destination(const ApiRequest& reques
 
 Status HttpClient::head_fits(const ApiRequest& request, const Destination& to) const {
   const std::string url = to.base_url + request.path;
-  const std::size_t proxy_bytes = proxy_head_bytes(url, impl_->proxies.proxy_for(url));
-  if (Status fits = check_request_head_size(request_head_size(request, to.base_url, to.token, proxy_bytes)); !fits) {
-    return context_request_line(std::move(fits).error(), request.method, to.base_url, path_as_shown(request));
-  }
-  return {};
+  return check_request_head(request, to.base_url, to.token, proxy_head_bytes(url, impl_->proxies.proxy_for(url)));
 }
 
 Status HttpClient::check_head(const ApiRequest& request) const {
