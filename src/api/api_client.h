@@ -77,7 +77,7 @@ class ApiClient {
   //   api.call(json_request(HttpMethod::Post, path, body), ConfirmedWrite{})
   template <typename Use>
   Result<typename Use::Reply> call(ApiRequest request, const Use& use) const {
-    RepliedRequest replied{request.method, request.path};
+    RepliedRequest replied{request.method, std::string(path_as_shown(request))};
     WICK_ASSIGN(ApiResponse response, send_checked(std::move(request)));
     return use.read(response, replied);
   }

@@ -95,6 +95,9 @@ struct RecordedRequest {
   // The subject of the client's certificate ("/CN=client"), empty when the
   // client presented none.
   std::string client_subject;
+  // The bytes of the head: the request line, the headers and the blank
+  // line after them.
+  std::size_t head_size = 0;
 
   // The first header of that name, names compared without ASCII case.
   std::optional<std::string> header(std::string_view name) const;
@@ -111,6 +114,14 @@ class TestServer {
     // With `client_ca`: the server asks for a client certificate but also
     // serves a client that presents none (its `client_subject` is empty).
     bool client_cert_optional = false;
+    // Plain HTTP instead of TLS: url() is "http://127.0.0.1:{port}".
+    bool plain_http = false;
+    // A peer across a network that is slow to read: it takes Ethernet's
+    // segment size (1,448 bytes) and a small window, and reads a
+    // connection's first request only after a pause, so that a client
+    // whose socket does not take its whole request at once sends the rest
+    // into a full window.
+    bool distant_peer = false;
   };
 
   TestServer();
@@ -119,7 +130,7 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  // "https://127.0.0.1:{port}"
+  // "https://127.0.0.1:{port}", or "http://" for plain HTTP.
   std::string url() const;
   std::uint16_t port() const;
 
