@@ -106,12 +106,13 @@ Status check_request_head_size(std::size_t size) {
                std::to_string(kRequestHeadLimit) + " bytes the HTTP library sends whole");
 }
 
-Status check_request_head(const ApiRequest& request, std::string_view base_url,
-                          std::optional<std::string_view> api_token, std::size_t proxy_bytes) {
-  if (Status fits = check_request_head_size(request_head_size(request, base_url, api_token, proxy_bytes)); !fits) {
+Result<std::size_t> check_request_head(const ApiRequest& request, std::string_view base_url,
+                                       std::optional<std::string_view> api_token, std::size_t proxy_bytes) {
+  const std::size_t size = request_head_size(request, base_url, api_token, proxy_bytes);
+  if (Status fits = check_request_head_size(size); !fits) {
     return context_request_line(std::move(fits).error(), request.method, base_url, path_as_shown(request));
   }
-  return {};
+  return size;
 }
 
 std::size_t proxy_head_bytes(std::string_view url, std::string_view proxy) {

@@ -17,10 +17,17 @@ namespace wick {
 // DELETE, a bare POST) in at most two pieces of its upload buffer (65,536
 // bytes) and sends nothing more of a longer one, waiting instead for a
 // reply that never comes; so does it with a piece the socket does not take
-// at once. The transport sets that buffer to half this limit and gives each
-// connection a socket buffer that takes a whole head at once, whatever the
-// peer, and refuses a longer head of any request before sending anything.
+// at once. The transport sets that buffer to half this limit, sends a head
+// past kLongRequestHead on a connection of its own whose socket buffer takes
+// a whole head at once, whatever the peer, and refuses a longer head of any
+// request before sending anything.
 inline constexpr std::size_t kRequestHeadLimit = 131'072;
+
+// The longest head any socket takes at once as it starts (the kernel's
+// first send buffer): a longer one is sent on a socket made for it. Heads
+// are a few hundred bytes but for a long token or id, and a socket's buffer
+// set by hand no longer grows with the link, which would slow uploads.
+inline constexpr std::size_t kLongRequestHead = 16'384;
 
 // The bytes of the head the library writes for `request` sent to `base_url`
 // (the request's path appended to it), with "authorization: Bearer
@@ -37,11 +44,11 @@ std::size_t request_head_size(const ApiRequest& request, std::string_view base_u
 // library sends whole".
 Status check_request_head_size(std::size_t size);
 
-// check_request_head_size of the head request_head_size counts, its
-// refusal with the request line as a failed exchange has it ("{method}
-// {base_url}{shown path}: ...").
-Status check_request_head(const ApiRequest& request, std::string_view base_url,
-                          std::optional<std::string_view> api_token, std::size_t proxy_bytes = 0);
+// The size of the head request_head_size counts, where
+// check_request_head_size takes it; else its refusal with the request line
+// as a failed exchange has it ("{method} {base_url}{shown path}: ...").
+Result<std::size_t> check_request_head(const ApiRequest& request, std::string_view base_url,
+                                       std::optional<std::string_view> api_token, std::size_t proxy_bytes = 0);
 
 // What a proxy adds to the head of a request for `url` that goes through
 // `proxy` (a proxy URL, "" for none): a plain-HTTP request goes in absolute

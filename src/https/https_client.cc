@@ -182,12 +182,12 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// Every connection's socket takes a whole request head at once: the
-// library writes a head once, and what the socket does not take is never
-// sent. A socket's own buffer starts small for a peer across a network (a
-// head past 64 KiB was cut at 65,536 bytes over TLS to a peer with
-// Ethernet's segment size that was slow to read); asked for the limit, the
-// kernel keeps twice that, room for the head, its TLS records and the
+// The socket of a long head's connection takes the whole head at once:
+// the library writes a head once, and what the socket does not take is
+// never sent. A socket's own buffer starts small for a peer across a
+// network (a head past 64 KiB was cut at 65,536 bytes over TLS to a peer
+// with Ethernet's segment size that was slow to read); asked for the limit,
+// the kernel keeps twice that, room for the head, its TLS records and the
 // kernel's own bookkeeping.
 int on_socket(void*, curl_socket_t socket, curlsocktype purpose) {
   if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
@@ -210,6 +210,7 @@ struct Outgoing {
   std::string proxy;
   std::string no_proxy;
   std::chrono::milliseconds timeout;
+  bool long_head;  // past what a socket takes at once as it starts
 };
 
 Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
@@ -258,7 +259,14 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(out.timeout.count()));
   // The library sends a head of two of these buffers at most.
   curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kRequestHeadLimit / 2));
-  curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
+  if (out.long_head) {
+    // A connection of its own, made for it and not kept: a socket whose
+    // buffer was set by hand keeps that size, where others grow with the
+    // link as an upload needs.
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
+  }
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
   curl_easy_setopt(h, CURLOPT_PROXY, out.proxy.c_str());
@@ -341,7 +349,7 @@ Result<HttpClient::Destination> HttpClient::destination(const ApiRequest& reques
   return Destination{*impl_->server, impl_->token};
 }
 
-Status HttpClient::head_fits(const ApiRequest& request, const Destination& to) const {
+Result<std::size_t> HttpClient::head_fits(const ApiRequest& request, const Destination& to) const {
   const std::string url = to.base_url + request.path;
   return check_request_head(request, to.base_url, to.token, proxy_head_bytes(url, impl_->proxies.proxy_for(url)));
 }
@@ -349,7 +357,8 @@ Status HttpClient::head_fits(const ApiRequest& request, const Destination& to) c
 Status HttpClient::check_head(const ApiRequest& request) const {
   const Result<Destination> to = destination(request);
   if (!to) return {};
-  return head_fits(request, *to);
+  WICK_TRY(head_fits(request, *to));
+  return {};
 }
 
 Result<ApiResponse> HttpClient::send(ApiRequest request) const {
@@ -373,7 +382,7 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
     if (!valid_header_name(name)) return with_request_line(Error("invalid header name " + quoted(name)));
     if (!valid_header_value(value)) return with_request_line(Error("invalid value of header " + name));
   }
-  WICK_TRY(head_fits(request, to));
+  WICK_ASSIGN(const std::size_t head_bytes, head_fits(request, to));
 
   Outgoing out{base_url,
                base_url + request.path,
@@ -382,7 +391,8 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
                own_tls ? &*own_tls : &impl_->tls,
                "",
                impl_->proxies.no_proxy.value_or(""),
-               impl_->timeout};
+               impl_->timeout,
+               head_bytes > kLongRequestHead};
   out.proxy = impl_->proxies.proxy_for(out.url);
 
   if (own_tls) {

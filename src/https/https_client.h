@@ -44,7 +44,8 @@ class HttpClient final : public HttpTransport {
     std::optional<std::string> token;
   };
   Result<Destination> destination(const ApiRequest& request) const;
-  Status head_fits(const ApiRequest& request, const Destination& to) const;
+  // The size of the head the request is sent with, or its refusal.
+  Result<std::size_t> head_fits(const ApiRequest& request, const Destination& to) const;
 
   std::unique_ptr<Impl> impl_;
 };

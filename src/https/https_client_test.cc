@@ -317,17 +317,24 @@ TEST_F(HttpClientTest, AHeadPastTheLimitIsRefusedBeforeSending) {
 
 // A peer across a network, slow to read, leaves the client's socket only
 // the room of its own buffer: a head of the limit still goes whole, over
-// HTTPS and plain HTTP.
+// HTTPS and plain HTTP, also where the client holds a connection made for
+// a short request before, whose socket was not made to take it.
 TEST_F(HttpClientTest, AHeadOfTheLimitReachesADistantPeerWhole) {
   for (auto [scheme, options] : schemes()) {
-    SCOPED_TRACE(scheme);
-    options.distant_peer = true;
-    TestServer target(options);
-    auto http = client_of(target);
-    auto sent = http->send(padded(ApiRequest(HttpMethod::Get, "/x"), target.url(), kRequestHeadLimit));
-    ASSERT_TRUE(sent.ok()) << sent.error().to_string();
-    ASSERT_EQ(target.requests().size(), 1u);
-    EXPECT_EQ(target.requests().back().head_size, kRequestHeadLimit);
+    for (const bool short_one_first : {false, true}) {
+      SCOPED_TRACE(std::string(scheme) + (short_one_first ? ", after a short request" : ""));
+      options.distant_peer = true;
+      TestServer target(options);
+      auto http = client_of(target);
+      if (short_one_first) {
+        auto short_sent = http->send(ApiRequest(HttpMethod::Get, "/short"));
+        ASSERT_TRUE(short_sent.ok()) << short_sent.error().to_string();
+      }
+      auto sent = http->send(padded(ApiRequest(HttpMethod::Get, "/x"), target.url(), kRequestHeadLimit));
+      ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+      ASSERT_EQ(target.requests().size(), short_one_first ? 2u : 1u);
+      EXPECT_EQ(target.requests().back().head_size, kRequestHeadLimit);
+    }
   }
 }
 
