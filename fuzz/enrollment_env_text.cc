@@ -1,6 +1,6 @@
 // The check of an environment text from an enrollment reply: whatever the
 // text, an accepted one has LF line ends and no line a service manager
-// drops, sets no variable a shell keeps for itself, is accepted again as
+// drops or a shell stops reading at, is accepted again as
 // it is, and gives each variable it sets the value of its last line, the
 // quotes taken off. The same text read as a Vector bootstrap is accepted
 // exactly when, read as TOML, it sends Vector the token `--reuse` reads.
@@ -27,17 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t equals = line.find('=');
     FUZZ_CHECK(equals != std::string_view::npos);
     const std::string_view name = line.substr(0, equals);
-    FUZZ_CHECK(!wick::is_shell_reserved_name(name));
-    bool last = true;
-    for (std::size_t j = i + 1; j < lines.size(); ++j) {
-      if (lines[j].starts_with(std::string(name) + "=")) last = false;
-    }
-    if (!last) continue;
     std::string_view value = line.substr(equals + 1);
     if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
       FUZZ_CHECK(value.size() >= 2 && value.back() == value.front());
       value = value.substr(1, value.size() - 2);
     }
+    FUZZ_CHECK(!wick::shell_assignment_problem(name, value));
+    bool last = true;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      if (lines[j].starts_with(std::string(name) + "=")) last = false;
+    }
+    if (!last) continue;
     const std::optional<std::string> read = wick::env_text_value(*checked, name);
     FUZZ_CHECK(read && *read == value);
   }

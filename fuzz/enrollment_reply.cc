@@ -2,14 +2,17 @@
 // the reply, a text accepted for the agent carries a token where `--reuse`
 // reads it back, and that token is the one the agent gets (the value a
 // service manager gives the variable, the token of every Authorization
-// header Vector reads from its bootstrap as TOML). The input is a reply, or
+// header Vector reads from its bootstrap as TOML), and Logstash's config
+// URL is one its agent can fetch from; the probe `--reuse` sends with that
+// token fits the request head the program sends. The input is a reply, or
 // else the text of each member that holds a file.
 #include "commands/agent/enroll/enrollment_reply.h"
 
 #include <string>
 #include <vector>
 
-#include "commands/agent/enroll/host_file_edits.h"
+#include "api/request_head.h"
+#include "commands/agent/enroll/config_url.h"
 #include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "core/json.h"
@@ -24,9 +27,16 @@ std::optional<std::string> enrollment_member_text(const wick::Json& reply, std::
   return value.get<std::string>();
 }
 
+constexpr std::string_view kAgentUrl = "https://127.0.0.1:8444";
+
 void check_accepted_enrollment(wick::EnrollKind kind, const wick::Json& reply, const std::string& written) {
   using wick::EnrollKind;
   const std::optional<std::string> read_back = wick::reuse_token(kind, written);
+  // What --reuse reads back, it can send.
+  if (read_back) {
+    FUZZ_CHECK(wick::request_head_size(wick::reuse_probe(kind, *read_back), kAgentUrl, std::nullopt) <=
+               wick::kRequestHeadLimit);
+  }
   if (kind != EnrollKind::Vector) {
     auto again = wick::check_reply_environment("env", written);
     FUZZ_CHECK(again.ok() && *again == written);
@@ -41,7 +51,7 @@ void check_accepted_enrollment(wick::EnrollKind kind, const wick::Json& reply, c
     case EnrollKind::Logstash: {
       FUZZ_CHECK(read_back && !read_back->empty());
       const std::optional<std::string> url = wick::env_text_value(written, "GLIMMERWICK_CONFIG_URL");
-      FUZZ_CHECK(url.has_value());
+      FUZZ_CHECK(url.has_value() && wick::read_config_url(*url).ok());
       const std::optional<std::string_view> token = wick::logstash_token_from_url(*url);
       FUZZ_CHECK(token && *token == *read_back);
       break;
@@ -71,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const wick::Json& reply : replies) {
     for (auto kind : {wick::EnrollKind::Telegraf, wick::EnrollKind::Vector, wick::EnrollKind::Logstash,
                       wick::EnrollKind::GlimmerwickAgent}) {
-      auto texts = wick::read_enrollment_reply(kind, reply, "https://127.0.0.1:8444");
+      auto texts = wick::read_enrollment_reply(kind, reply, std::string(kAgentUrl));
       if (texts) check_accepted_enrollment(kind, reply, texts->written);
     }
   }

@@ -6,6 +6,7 @@
 // back without a CR, accepted again as it is.
 #include "commands/agent/enroll/host_file_edits.h"
 
+#include "commands/agent/enroll/config_url.h"
 #include "commands/agent/enroll/group_lookup.h"
 #include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"

@@ -3,12 +3,16 @@
 
     wickctl_manpage.py WICKCTL DOC_TABLES README.md OUT
 
-The commands, their usage lines, descriptions and arguments come from
-`WICKCTL --help`, `WICKCTL PATH --help` and `WICKCTL commands --json`, so
-the page says what `--help` says; the environment variables and files from
-the tables DOC_TABLES prints, the ones the program and its tests keep; the
-exit statuses from the table under "## Exit statuses" in README.md, the one
-place they are written down.
+The commands, their usage lines and descriptions come from
+`WICKCTL commands --json` and `WICKCTL --help`; each command's arguments,
+and the options every command takes, are the rows of the Arguments and
+Options of its `--help`, each term and its text as `--help` prints them,
+so the page says what `--help` says; the environment variables and files
+from the tables DOC_TABLES prints, the ones the program and its tests keep;
+the exit statuses from the table under "## Exit statuses" in README.md, the
+one place they are written down. The program runs without the variables of
+the ENVIRONMENT table, and the page names each variable an argument takes
+without a value: what the build's environment held is no reader's.
 
 The page is ASCII, so that it reads the same in every locale: a character
 beyond ASCII is written as groff's escape for it, or, where groff's ASCII
@@ -16,6 +20,7 @@ output has no glyph for it, as the ASCII it stands for.
 """
 import concurrent.futures
 import json
+import os
 import re
 import subprocess
 import sys
@@ -24,8 +29,8 @@ import sys
 ASCII_FORMS = {"\u2026": "..."}
 
 
-def run(program, *args):
-    return subprocess.run([program, *args], check=True, capture_output=True, text=True).stdout
+def run(program, *args, env=None):
+    return subprocess.run([program, *args], check=True, capture_output=True, text=True, env=env).stdout
 
 
 def roff(text):
@@ -54,57 +59,77 @@ def top_commands(help_text):
     return rows
 
 
-def option(text):
-    """An option name in bold, its hyphens as minus signs."""
-    return "\\fB" + text.replace("-", "\\-") + "\\fR"
+def term(text):
+    """The roff of an argument's term as `--help` prints it: its option
+    names in bold, hyphens as minus signs, the rest (value names, "...")
+    as it stands."""
+    words = []
+    for word in text.split(" "):
+        if word.startswith("-"):
+            name, comma = (word[:-1], ",") if word.endswith(",") else (word, "")
+            words.append("\\fB" + roff(name) + "\\fR" + comma)
+        else:
+            words.append(roff(word))
+    return " ".join(words)
 
 
-def arg_term(arg):
-    """The roff of an argument's term: <NAME> or its options and value."""
-    if arg["positional"]:
-        term = "<" + arg["name"].upper() + ">"
-        return term + "..." if arg["multiple"] else term
-    term = option("--" + arg["long"])
-    if arg.get("short"):
-        term = option("-" + arg["short"]) + ", " + term
-    if arg["takes_value"]:
-        term += " <" + arg["name"].upper() + ">"
-    return term
+HELP_SECTIONS = ("Arguments:", "Options:")
+# The value of a variable as `--help` shows it, "[env: NAME=VALUE]": empty,
+# as the program runs here without the variable.
+ENV_VALUE = re.compile(r"\[env: ([A-Za-z0-9_]+)=\]")
 
 
-# An option line of `--help` that names the option's environment variable.
-ENV_NOTE = re.compile(r"^  (?:-\w, |    )--([\w-]+)\b.*\[env: ([A-Za-z0-9_]+)[=\]]")
+def help_rows(help_text):
+    """The (term, text) rows of the Arguments and Options of a `--help`
+    text, in its order: each row is the term, a gap of two spaces or more,
+    and its text, which the term never holds."""
+    rows, inside = [], False
+    for line in help_text.splitlines():
+        if line in HELP_SECTIONS:
+            inside = True
+        elif inside and line.startswith("  "):
+            left, _, text = line.strip().partition("  ")
+            text = ENV_VALUE.sub(r"[env: \1]", text.strip())
+            if re.search(r"\[env: [A-Za-z0-9_]+=", text):
+                sys.exit("wickctl --help shows a variable's value: " + line)
+            rows.append((left, text))
+        else:
+            inside = False
+    return rows
 
 
-def env_notes(help_text):
-    """{long option name: environment variable} of one `--help` text."""
-    return {m.group(1): m.group(2) for m in map(ENV_NOTE.match, help_text.splitlines()) if m}
+def long_name(left):
+    """The long option of a row's term ("--ca-cert <FILE>": "ca-cert"), or
+    None for a positional."""
+    match = re.search(r"(?:^|\s)--([\w-]+)", left)
+    return match.group(1) if match else None
 
 
-def arg_help(arg, envs):
-    parts = [arg["help"]] if arg["help"] else []
-    if not arg["positional"] and arg.get("long") in envs:
-        parts.append("[env: " + envs[arg["long"]] + "]")
-    if arg.get("values"):
-        parts.append("[possible values: " + ", ".join(arg["values"]) + "]")
-    if arg.get("default") and arg["takes_value"]:
-        parts.append("[default: " + arg["default"] + "]")
-    return " ".join(parts)
+def own_rows(path, rows, global_longs):
+    """The rows of a command's own arguments, those the registry lists for
+    it: its help's rows less the global options and the help option. Stops
+    the build when the two disagree."""
+    own = [(left, text) for left, text in rows if long_name(left) not in global_longs | {"help"}]
+    listed = [arg.get("long") for arg in path["args"]]
+    shown = [long_name(left) for left, _ in own]
+    if sorted(map(str, listed)) != sorted(map(str, shown)):
+        sys.exit(f"wickctl {path['name']} --help: arguments {shown}, the registry's {listed}")
+    return own
 
 
-def args_section(args, envs):
+def args_section(rows):
     lines = []
-    for arg in args:
-        lines += [".TP", arg_term(arg), roff(arg_help(arg, envs))]
+    for left, text in rows:
+        lines += [".TP", term(left), roff(text)]
     return lines
 
 
-def path_env_notes(program, paths):
-    """{command path: its env notes}, from each path's `--help`."""
-    def notes(path):
-        return path, env_notes(run(program, *path.split(" "), "--help"))
+def path_rows(program, paths, env):
+    """{command path: its `--help` rows}."""
+    def rows(path):
+        return path, help_rows(run(program, *path.split(" "), "--help", env=env))
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
-        return dict(pool.map(notes, paths))
+        return dict(pool.map(rows, paths))
 
 
 def doc_tables(tables_program):
@@ -139,12 +164,15 @@ def exit_statuses(readme):
 
 
 def page(program, tables_program, readme):
-    document = json.loads(run(program, "commands", "--json"))
-    help_text = run(program, "--help")
-    global_envs = env_notes(help_text)
-    path_envs = path_env_notes(program, [path["name"] for path in document["commands"]])
-    summary = help_text.splitlines()[0]
+    tables = doc_tables(tables_program)
+    read = {name for name, _ in tables["ENVIRONMENT"]}
+    env = {name: value for name, value in os.environ.items() if name not in read}
+    document = json.loads(run(program, "commands", "--json", env=env))
+    help_text = run(program, "--help", env=env)
+    global_longs = {arg["long"] for arg in document["global_args"]}
     paths = document["commands"]
+    rows = path_rows(program, [path["name"] for path in paths], env)
+    summary = help_text.splitlines()[0]
     out = [
         '.TH WICKCTL 1 "" "wickctl ' + document["version"] + '" "User Commands"',
         ".SH NAME",
@@ -159,10 +187,8 @@ def page(program, tables_program, readme):
         ".SH OPTIONS",
         "These options are taken by every command.",
     ]
-    out += args_section(document["global_args"], global_envs)
-    out += [".TP", "\\fB\\-h\\fR, \\fB\\-\\-help\\fR", "Print help",
-            ".TP", "\\fB\\-V\\fR, \\fB\\-\\-version\\fR", "Print version",
-            ".SH COMMANDS"]
+    out += args_section(help_rows(help_text))
+    out += [".SH COMMANDS"]
     for name, about in top_commands(help_text):
         out += [".SS " + roff(name), roff(about)]
         for path in paths:
@@ -171,12 +197,11 @@ def page(program, tables_program, readme):
             out += [".PP", "\\fB" + roff(path["usage"]) + "\\fR", ".RS"]
             if path["about"] and path["about"] != about:
                 out += [".PP", roff(path["about"])]
-            out += args_section(path["args"], path_envs[path["name"]])
+            out += args_section(own_rows(path, rows[path["name"]], global_longs))
             out += [".RE"]
     out += [".SH EXIT STATUS"]
     for status, meaning in exit_statuses(readme):
         out += [".TP", ".B " + status, roff(meaning)]
-    tables = doc_tables(tables_program)
     out += table_section("ENVIRONMENT", tables["ENVIRONMENT"])
     out += table_section("FILES", tables["FILES"])
     out += [".SH SEE ALSO",

@@ -70,25 +70,27 @@ std::string attempts_text(int attempts, std::chrono::steady_clock::duration spen
 
 void ApiClient::real_sleep(milliseconds duration) { std::this_thread::sleep_for(duration); }
 
-ApiClient::ApiClient(std::shared_ptr<const HttpTransport> transport, Sleeper sleeper)
-    : transport_(std::move(transport)), sleeper_(std::move(sleeper)) {}
+std::chrono::steady_clock::time_point ApiClient::real_clock() { return std::chrono::steady_clock::now(); }
+
+ApiClient::ApiClient(std::shared_ptr<const HttpTransport> transport, Sleeper sleeper, Clock clock)
+    : transport_(std::move(transport)), sleeper_(std::move(sleeper)), clock_(std::move(clock)) {}
 
 Result<ApiResponse> ApiClient::send_with_retry(ApiRequest request) const {
   const bool retry_safe = is_retry_safe(request);
   if (retry_safe && request.method == HttpMethod::Post && !find_header(request.headers, "idempotency-key")) {
     request.headers.emplace_back("idempotency-key", new_idempotency_key());
   }
-  // The time the attempts took: their exchanges as measured, and the waits
-  // between them as asked of the sleeper.
+  // The time the attempts took: their exchanges as the clock measured them,
+  // and the waits between them as asked of the sleeper.
   std::chrono::steady_clock::duration spent{};
   auto wait = [this, &spent](milliseconds duration) {
     if (duration.count() > 0) sleeper_(duration);
     spent += duration;
   };
   for (int attempt = 1;; ++attempt) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = clock_();
     auto result = transport_->send(request);
-    spent += std::chrono::steady_clock::now() - start;
+    spent += clock_() - start;
     if (!result) {
       // Only a failure on the way may go differently; an oversized body, or
       // a request that could not be sent at all, would only come again.

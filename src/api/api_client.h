@@ -20,7 +20,7 @@
 //   paged listing as a whole (ListingLimits).
 //
 // Copies share the transport. Waits between attempts go through the sleeper,
-// which tests replace.
+// and the time the attempts took is read from the clock: tests replace both.
 #pragma once
 
 #include <chrono>
@@ -53,11 +53,15 @@ struct ListingLimits {
 class ApiClient {
  public:
   using Sleeper = std::function<void(std::chrono::milliseconds)>;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // Waits with std::this_thread::sleep_for.
   static void real_sleep(std::chrono::milliseconds duration);
+  // std::chrono::steady_clock::now().
+  static std::chrono::steady_clock::time_point real_clock();
 
-  explicit ApiClient(std::shared_ptr<const HttpTransport> transport, Sleeper sleeper = real_sleep);
+  explicit ApiClient(std::shared_ptr<const HttpTransport> transport, Sleeper sleeper = real_sleep,
+                     Clock clock = real_clock);
 
   const HttpTransport& transport() const { return *transport_; }
   std::optional<std::string> transport_base_url() const { return transport_->transport_base_url(); }
@@ -73,7 +77,7 @@ class ApiClient {
   //   api.call(json_request(HttpMethod::Post, path, body), ConfirmedWrite{})
   template <typename Use>
   Result<typename Use::Reply> call(ApiRequest request, const Use& use) const {
-    RepliedRequest replied{request.method, request.path};
+    RepliedRequest replied{request.method, std::string(path_as_shown(request))};
     WICK_ASSIGN(ApiResponse response, send_checked(std::move(request)));
     return use.read(response, replied);
   }
@@ -105,6 +109,7 @@ class ApiClient {
  private:
   std::shared_ptr<const HttpTransport> transport_;
   Sleeper sleeper_;
+  Clock clock_;
 };
 
 // A GET of `path`, which may hold a query.

@@ -18,12 +18,46 @@ namespace wick {
 namespace {
 
 using std::chrono::milliseconds;
+using TimePoint = std::chrono::steady_clock::time_point;
+
+// A clock that moves only when told: by the waits the client asks of its
+// sleeper, and by the exchanges of a TimedTransport.
+struct TestClock {
+  TimePoint now{};
+
+  ApiClient::Clock reader() {
+    return [this] { return now; };
+  }
+};
+
+// A transport whose every exchange takes `each` on the test clock.
+class TimedTransport final : public HttpTransport {
+ public:
+  TimedTransport(std::shared_ptr<FakeTransport> fake, TestClock& clock, milliseconds each)
+      : fake_(std::move(fake)), clock_(clock), each_(each) {}
+  std::optional<std::string> transport_base_url() const override { return fake_->transport_base_url(); }
+  Result<ApiResponse> send(ApiRequest request) const override {
+    clock_.now += each_;
+    return fake_->send(std::move(request));
+  }
+
+ private:
+  std::shared_ptr<FakeTransport> fake_;
+  TestClock& clock_;
+  milliseconds each_;
+};
 
 class ApiClientTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
   std::vector<milliseconds> waits;
-  ApiClient client{fake, [this](milliseconds d) { waits.push_back(d); }};
+  TestClock clock;
+  ApiClient client{fake,
+                   [this](milliseconds d) {
+                     waits.push_back(d);
+                     clock.now += d;
+                   },
+                   clock.reader()};
 
   std::vector<std::string> paths() const {
     std::vector<std::string> out;
@@ -113,13 +147,17 @@ TEST_F(ApiClientTest, LostConnectionsWaitHalfASecondThenOne) {
 // Whatever ended a request that was sent more than once (a lost
 // connection, a timeout, a refused certificate), the error says how many
 // attempts over how long: the transport's own text tells of the last one.
-// A request that could not be sent at all is not sent again.
+// The time is that of the exchanges, as the client's clock measured them,
+// and the waits between them. A request that could not be sent at all is
+// not sent again.
 TEST_F(ApiClientTest, EveryRetriedTransportFailureSaysItsAttempts) {
   const HeaderList at_once = {{"retry-after", "0"}};
   struct Case {
     const char* name;
     HttpMethod method;
     std::function<void(FakeTransport&)> outcomes;
+    // How long each exchange takes on the client's clock.
+    milliseconds exchange;
     std::string error;
     std::size_t sent;
   };
@@ -128,21 +166,29 @@ TEST_F(ApiClientTest, EveryRetriedTransportFailureSaysItsAttempts) {
        [](FakeTransport& t) {
          for (int i = 0; i < 3; ++i) t.fail("Operation timed out after 300000 milliseconds with 0 bytes received");
        },
-       "tried 3 times over 1.5 s: Operation timed out after 300000 milliseconds with 0 bytes received", 3},
+       milliseconds(300'000),
+       "tried 3 times over 901.5 s: Operation timed out after 300000 milliseconds with 0 bytes received", 3},
       {"a 503, then lost connections", HttpMethod::Get,
-       [&](FakeTransport& t) { t.reply(503, "", at_once).fail("lost").fail("lost again"); },
+       [&](FakeTransport& t) { t.reply(503, "", at_once).fail("lost").fail("lost again"); }, milliseconds(0),
        "tried 3 times over 1.0 s: lost again", 3},
+      {"a 503, then lost connections, each exchange taking 0.2 s", HttpMethod::Get,
+       [&](FakeTransport& t) { t.reply(503, "", at_once).fail("lost").fail("lost again"); }, milliseconds(200),
+       "tried 3 times over 1.6 s: lost again", 3},
       {"a PUT sent again after a 429, then lost", HttpMethod::Put,
-       [&](FakeTransport& t) { t.reply(429, "", at_once).fail("lost"); }, "tried 2 times over 0.0 s: lost", 2},
-      {"a PUT sent once", HttpMethod::Put, [](FakeTransport& t) { t.fail("lost"); }, "lost", 1},
+       [&](FakeTransport& t) { t.reply(429, "", at_once).fail("lost"); }, milliseconds(0),
+       "tried 2 times over 0.0 s: lost", 2},
+      {"a PUT sent once", HttpMethod::Put, [](FakeTransport& t) { t.fail("lost"); }, milliseconds(300'000), "lost", 1},
       {"a GET that could not be sent at all", HttpMethod::Get,
-       [](FakeTransport& t) { t.fail(Error("no server: run `wickctl login --server URL`")); },
+       [](FakeTransport& t) { t.fail(Error("no server: run `wickctl login --server URL`")); }, milliseconds(0),
        "no server: run `wickctl login --server URL`", 1},
   };
   for (const Case& c : cases) {
     auto transport = std::make_shared<FakeTransport>();
     c.outcomes(*transport);
-    ApiClient quick(transport, [](milliseconds) {});
+    TestClock timed;
+    ApiClient quick(
+        std::make_shared<TimedTransport>(transport, timed, c.exchange), [&timed](milliseconds d) { timed.now += d; },
+        timed.reader());
     auto result = quick.send_with_retry(ApiRequest(c.method, "/api/v1/x"));
     ASSERT_FALSE(result.ok()) << c.name;
     EXPECT_EQ(result.error().to_string(), c.error) << c.name;
@@ -151,8 +197,8 @@ TEST_F(ApiClientTest, EveryRetriedTransportFailureSaysItsAttempts) {
 }
 
 // A server that cannot be reached: the last attempt's error with how many
-// attempts there were over how long (the waits, as the fake's exchanges take
-// no time to speak of). A request sent once has no count.
+// attempts there were over how long (the waits: the fake's exchanges take
+// no time on the test's clock). A request sent once has no count.
 TEST_F(ApiClientTest, AnUnreachableServerIsReportedWithItsAttempts) {
   const Error refused(ServerUnreachable("Failed to connect to h port 1: Couldn't connect to server"));
   fake->fail(refused).fail(refused).fail(refused);

@@ -19,16 +19,27 @@ class LazyHttpsClient final : public HttpTransport {
   std::optional<std::string> transport_base_url() const override { return server_; }
 
   Result<ApiResponse> send(ApiRequest request) const override {
+    build();
+    if (!built_) return built_.error();
+    return (*built_)->send(std::move(request));
+  }
+
+  // A client that cannot be built sends nothing: its send() says why.
+  Status check_head(const ApiRequest& request) const override {
+    build();
+    if (!built_) return {};
+    return (*built_)->check_head(request);
+  }
+
+ private:
+  void build() const {
     std::call_once(built_once_, [this] {
       auto module = https_module();
       built_ = module ? (*module)->build_client(server_, token_, std::nullopt)
                       : Result<std::shared_ptr<const HttpTransport>>(module.error());
     });
-    if (!built_) return built_.error();
-    return (*built_)->send(std::move(request));
   }
 
- private:
   std::optional<std::string> server_;
   std::optional<std::string> token_;
   mutable std::once_flag built_once_;

@@ -29,6 +29,10 @@ std::optional<std::string> find_header(const HeaderList& headers, std::string_vi
   return std::nullopt;
 }
 
+std::string_view path_as_shown(const ApiRequest& request) {
+  return request.shown_path ? std::string_view(*request.shown_path) : std::string_view(request.path);
+}
+
 bool is_success_status(const ApiResponse& response) { return response.status >= 200 && response.status <= 299; }
 
 Json json_or_text(std::string_view body) {

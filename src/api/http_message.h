@@ -61,6 +61,10 @@ struct ApiRequest {
   std::string path;
   HeaderList headers;
   std::optional<std::string> body;
+  // The path as messages show it, where `path` holds a secret (an agent
+  // token as a segment): "/agent/v1/logstash/<token>/pipeline.conf".
+  // Without it messages show `path`.
+  std::optional<std::string> shown_path;
   // Set for agent requests, which never carry the API token.
   std::optional<AgentEndpoint> agent;
   // The reply body is refused once it passes this many bytes.
@@ -75,6 +79,9 @@ struct ApiResponse {
   HeaderList headers;
   std::string body;
 };
+
+// The path of `request` as messages show it: its shown_path, else its path.
+std::string_view path_as_shown(const ApiRequest& request);
 
 // Status 200 to 299.
 bool is_success_status(const ApiResponse& response);

@@ -18,8 +18,16 @@ class HttpTransport {
   virtual std::optional<std::string> transport_base_url() const = 0;
 
   // One HTTP exchange. Replies of any status come back as an ApiResponse;
-  // an error means no complete reply was received.
+  // an error means no complete reply was received. A request whose head
+  // would pass kRequestHeadLimit (api/request_head.h) fails at once, with
+  // nothing sent.
   virtual Result<ApiResponse> send(ApiRequest request) const = 0;
+
+  // The failure send() would give `request` at once for its head: its
+  // request line, then "the request head is {n} bytes, longer than ...";
+  // success when the head goes whole. By default the head as it goes to
+  // the agent URL, or else transport_base_url(), without an API token.
+  virtual Status check_head(const ApiRequest& request) const;
 };
 
 }  // namespace wick

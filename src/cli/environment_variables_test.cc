@@ -5,6 +5,7 @@
 // environment or working directory.
 #include "cli/environment_variables.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>

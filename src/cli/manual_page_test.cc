@@ -1,19 +1,28 @@
 // The manual page the build writes from the program's own texts, as `man`
 // shows it in a UTF-8 locale and in the C locale: every top-level command
 // of `commands --json` has its section, with the usage line of each of its
-// paths; the exit statuses, the environment variables and the files are
-// there; and groff warns of nothing.
+// paths and each of its arguments as its help names and tells it; the
+// exit statuses, the environment variables and the files are there; and
+// groff warns of nothing.
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "cli/cli_grammar.h"
 #include "cli/environment_variables.h"
 #include "cli/program_files.h"
+#include "cli/registry.h"
 #include "core/json.h"
 #include "core/testing/build_tree.h"
+#include "core/testing/variables.h"
+#include "core/unicode.h"
+#include "grammar/help_text.h"
 
 namespace wick {
 namespace {
@@ -53,6 +62,157 @@ std::string section_of(const std::string& text, const std::string& heading) {
     ++end;
   }
   return text.substr(start, end - start);
+}
+
+// An argument's entry: its term and its text, as the reader sees them.
+struct Entry {
+  std::string term;
+  std::string text;
+
+  bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+  return out << "{" << entry.term << " | " << entry.text << "}";
+}
+
+// A line of the page's source as groff prints it: font changes dropped,
+// escapes resolved.
+std::string unroff(std::string_view line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      out += line[i];
+      continue;
+    }
+    const char next = line[++i];
+    if (next == 'f' && i + 1 < line.size()) {
+      ++i;  // \fB, \fI, \fR
+    } else if (next == '-') {
+      out += '-';
+    } else if (next == 'e') {
+      out += '\\';
+    } else if (next == '[' && line.substr(i + 1, 1) == "u") {
+      const std::size_t close = line.find(']', i);
+      const std::string hex(line.substr(i + 2, close - i - 2));
+      append_utf8(out, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+      i = close;
+    } else if (next != '&') {
+      out += '\\';
+      out += next;
+    }
+  }
+  return out;
+}
+
+// The entries of the page's source: those of OPTIONS, and those of each
+// command by its usage line.
+struct PageEntries {
+  std::vector<Entry> options;
+  std::map<std::string, std::vector<Entry>> by_usage;
+};
+
+PageEntries page_entries(const std::string& source) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < source.size();) {
+    const std::size_t end = source.find('\n', at);
+    lines.push_back(source.substr(at, end - at));
+    at = end == std::string::npos ? source.size() : end + 1;
+  }
+  PageEntries page;
+  std::string section;
+  std::vector<Entry>* entries = nullptr;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.starts_with(".SH ")) {
+      section = line.substr(4);
+      entries = section == "OPTIONS" ? &page.options : nullptr;
+    } else if (section == "COMMANDS" && line == ".PP" && i + 2 < lines.size() && lines[i + 2] == ".RS") {
+      entries = &page.by_usage[unroff(lines[i + 1])];
+      i += 2;
+    } else if (line == ".RE") {
+      entries = nullptr;
+    } else if (line == ".TP" && entries != nullptr && i + 2 < lines.size()) {
+      entries->push_back({unroff(lines[i + 1]), unroff(lines[i + 2])});
+      i += 2;
+    }
+  }
+  return page;
+}
+
+// A help row as the page tells it: a variable named without the value the
+// environment gave it, and "..." for the one character groff's ASCII output
+// has no glyph for.
+Entry as_paged(const HelpRow& row) {
+  std::string text = row.text;
+  for (std::size_t at = text.find("[env: "); at != std::string::npos; at = text.find("[env: ", at + 1)) {
+    const std::size_t value = text.find("=]", at);
+    if (value != std::string::npos && text.find(']', at) == value + 1) text.erase(value, 1);
+  }
+  for (std::size_t at = text.find("\u2026"); at != std::string::npos; at = text.find("\u2026", at)) {
+    text.replace(at, std::string("\u2026").size(), "...");
+  }
+  return {row.term, text};
+}
+
+// Each command's arguments on the page are its help's rows, term by term
+// in the help's order: its own arguments, the options every command takes
+// being listed once under OPTIONS, as the root's help lists them. The help
+// is the program's in an environment without the variables it reads. Each
+// term reads the same once formatted, in every locale.
+TEST(ManualPage, EveryArgumentAsItsHelpNamesIt) {
+  const std::string source = WickctlRunner::read_file(test_build_tree() / "wickctl.1");
+  ASSERT_FALSE(source.empty()) << "the target wickctl_docs makes wickctl.1";
+  const PageEntries page = page_entries(source);
+
+  const CommandDef root = cli_command();
+  const CommandView root_view{&root, root.name, {}, true};
+  std::vector<Entry> options;
+  for (const HelpRow& row : help_rows(root_view, no_variables)) options.push_back(as_paged(row));
+  EXPECT_EQ(page.options, options);
+
+  std::set<std::string> terms;
+  for (const Entry& option : options) terms.insert(option.term);
+  const auto walked = walk_command_tree("", root_view);
+  ASSERT_FALSE(walked.empty());
+  for (const auto& [path, view] : walked) {
+    std::vector<Entry> expected;
+    for (const HelpRow& row : help_rows(view, no_variables)) {
+      // The options every command takes, and help, are under OPTIONS.
+      if (row.arg != nullptr && !row.arg->global) expected.push_back(as_paged(row));
+    }
+    const auto found = page.by_usage.find(usage_line(view));
+    if (found == page.by_usage.end()) {
+      ADD_FAILURE() << path << ": no entry with the usage " << usage_line(view);
+      continue;
+    }
+    const std::vector<Entry>& paged = found->second;
+    EXPECT_EQ(paged.size(), expected.size()) << path;
+    for (std::size_t i = 0; i < std::min(paged.size(), expected.size()); ++i) {
+      EXPECT_EQ(paged[i].term, expected[i].term) << path << ", argument " << i + 1;
+      EXPECT_EQ(paged[i].text, expected[i].text) << path << ", " << expected[i].term;
+    }
+    for (const Entry& entry : expected) terms.insert(entry.term);
+  }
+
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(locale);
+    const RunResult man = formatted_page(locale);
+    ASSERT_EQ(man.status, 0) << man.out << man.err;
+    // A term begins a line, alone on it or before its text.
+    std::set<std::string> shown;
+    for (std::size_t at = 0; at < man.out.size();) {
+      std::size_t end = man.out.find('\n', at);
+      if (end == std::string::npos) end = man.out.size();
+      const std::string_view line = std::string_view(man.out).substr(at, end - at);
+      const std::string_view text = line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+      for (const std::string& term : terms) {
+        if (text.starts_with(term) && (text.size() == term.size() || text[term.size()] == ' ')) shown.insert(term);
+      }
+      at = end + 1;
+    }
+    EXPECT_EQ(shown, terms);
+  }
 }
 
 TEST(ManualPage, EveryCommandOfTheProgramIsThere) {

@@ -22,6 +22,8 @@ class PlainHttpNotice final : public HttpTransport {
     return client_->send(std::move(request));
   }
 
+  Status check_head(const ApiRequest& request) const override { return client_->check_head(request); }
+
  private:
   std::shared_ptr<const HttpTransport> client_;
   ByteWriter& stderr_;

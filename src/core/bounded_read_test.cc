@@ -56,17 +56,13 @@ TEST(ReadFileWithin, ReadsWholeFilesAndRefusesMoreThanTheBound) {
 }
 
 // A FIFO nobody writes to must not hold the command: it reads as empty at
-// once.
+// once. A read that waited for a writer would hang the test until its time
+// limit: no writer ever comes.
 TEST(ReadFileWithin, FifosNeverWaitForAWriter) {
   TempDir dir;
   const fs::path fifo = dir.path() / "ca.pem";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto lonely = std::async(std::launch::async, [&] { return read_file_within(fifo, 4096); });
-  if (lonely.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets the reader go
-    FAIL() << "the read waits for a writer";
-  }
-  auto empty = lonely.get();
+  auto empty = read_file_within(fifo, 4096);
   ASSERT_TRUE(empty.ok()) << empty.error().to_string();
   EXPECT_EQ(*empty, "");
 

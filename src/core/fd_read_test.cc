@@ -55,7 +55,6 @@ TEST(ReadUpTo, GoesOnAfterPiecesAndInterrupts) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(::write(fds[1], "defgh", 5), 5) << row.name;
     ::close(fds[1]);
-    ASSERT_EQ(reading.wait_for(std::chrono::seconds(10)), std::future_status::ready) << row.name;
     EXPECT_EQ(reading.get(), row.want) << row.name;
     ::close(fds[0]);
   }

@@ -16,6 +16,9 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds kNoWait{0};
+// A waiter that waits as long as it takes: longer than any test may run, so
+// that how slow the machine is never decides whether it gets the lock.
+constexpr milliseconds kUntilLetGo = std::chrono::hours(1);
 
 std::optional<FileLock> try_lock(const std::filesystem::path& path, LockKind kind, milliseconds wait = kNoWait) {
   auto lock = FileLock::lock(path, kind, wait);
@@ -51,7 +54,7 @@ TEST(FileLockTest, AWaiterGetsTheLockWhenTheHolderLetsGo) {
   const auto path = dir.path() / "lock";
   std::optional<FileLock> held = try_lock(path, LockKind::Exclusive);
   ASSERT_TRUE(held);
-  auto waiter = std::async(std::launch::async, [&] { return try_lock(path, LockKind::Exclusive, milliseconds(5000)); });
+  auto waiter = std::async(std::launch::async, [&] { return try_lock(path, LockKind::Exclusive, kUntilLetGo); });
   EXPECT_EQ(waiter.wait_for(milliseconds(100)), std::future_status::timeout);
   held->release();
   EXPECT_TRUE(waiter.get().has_value());
@@ -65,7 +68,7 @@ TEST(FileLockTest, ALockFileRemovedMeanwhileIsOpenedAgain) {
   std::filesystem::create_directories(path.parent_path());
   std::optional<FileLock> held = try_lock(path, LockKind::Exclusive);
   ASSERT_TRUE(held);
-  auto waiter = std::async(std::launch::async, [&] { return try_lock(path, LockKind::Exclusive, milliseconds(5000)); });
+  auto waiter = std::async(std::launch::async, [&] { return try_lock(path, LockKind::Exclusive, kUntilLetGo); });
   std::this_thread::sleep_for(milliseconds(50));
   std::filesystem::remove_all(path.parent_path());
   held->release();

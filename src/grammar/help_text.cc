@@ -33,29 +33,32 @@ std::string positional_display(const ArgDef& a, bool required) {
   return out;
 }
 
-// "-o, --output <OUTPUT>" or "    --no-wait", as the help lists options.
-std::string option_entry(const ArgDef& a) {
-  std::string out = a.short_name ? std::string("-") + *a.short_name + ", " : "    ";
-  if (a.long_name) {
-    out += "--" + *a.long_name;
-  } else if (!a.short_name) {
-    return out;
-  }
+// "-o, --output <OUTPUT>" or "--no-wait", as the help names options.
+std::string option_term(const ArgDef& a) {
+  std::string out = a.short_name ? std::string("-") + *a.short_name : "";
+  if (a.long_name) out += (out.empty() ? "--" : ", --") + *a.long_name;
   if (a.takes_value()) out += " <" + a.value_name + ">";
   if (a.values_to_next_option) out += "...";
   return out;
 }
 
-struct HelpRow {
+// An option's term in its column: one without a short name stands where
+// the long names of the others do.
+std::string option_column(const HelpRow& row) {
+  const bool has_short = row.arg == nullptr || row.arg->short_name.has_value();
+  return has_short ? row.term : "    " + row.term;
+}
+
+struct SectionRow {
   std::string left;
   std::string right;
 };
 
-std::string section(std::string_view heading, const std::vector<HelpRow>& rows) {
+std::string section(std::string_view heading, const std::vector<SectionRow>& rows) {
   std::size_t width = 0;
-  for (const HelpRow& r : rows) width = std::max(width, char_count(r.left));
+  for (const SectionRow& r : rows) width = std::max(width, char_count(r.left));
   std::string out = std::string(heading) + ":\n";
-  for (const HelpRow& r : rows) {
+  for (const SectionRow& r : rows) {
     std::string line = "  " + r.left;
     if (!r.right.empty()) {
       line += std::string(width - char_count(r.left) + 2, ' ') + r.right;
@@ -116,6 +119,20 @@ std::string usage_line(const CommandView& view) {
   return out;
 }
 
+std::vector<HelpRow> help_rows(const CommandView& view, const EnvLookup& env) {
+  std::vector<HelpRow> rows;
+  const std::vector<const ArgDef*> args = view.all_args();
+  for (const ArgDef* a : args) {
+    if (a->is_positional()) rows.push_back({positional_display(*a, a->required), arg_help(*a, env), a});
+  }
+  for (const ArgDef* a : args) {
+    if (!a->is_positional()) rows.push_back({option_term(*a), arg_help(*a, env), a});
+  }
+  rows.push_back({"-h, --help", "Print help"});
+  if (view.is_root) rows.push_back({"-V, --version", "Print version"});
+  return rows;
+}
+
 std::string help_text(const CommandView& view, const EnvLookup& env) {
   const CommandDef& cmd = *view.cmd;
   std::string out;
@@ -123,23 +140,21 @@ std::string help_text(const CommandView& view, const EnvLookup& env) {
   out += "Usage: " + usage_line(view) + "\n";
 
   if (view.has_subcommands()) {
-    std::vector<HelpRow> rows;
+    std::vector<SectionRow> rows;
     for (const CommandDef& sub : cmd.subcommands) rows.push_back({sub.name, sub.about});
     rows.push_back({"help", std::string(kHelpCommandAbout)});
     out += "\n" + section("Commands", rows);
   }
 
-  std::vector<HelpRow> positionals;
-  std::vector<HelpRow> options;
-  for (const ArgDef* a : view.all_args()) {
-    if (a->is_positional()) {
-      positionals.push_back({positional_display(*a, a->required), arg_help(*a, env)});
+  std::vector<SectionRow> positionals;
+  std::vector<SectionRow> options;
+  for (const HelpRow& row : help_rows(view, env)) {
+    if (row.arg != nullptr && row.arg->is_positional()) {
+      positionals.push_back({row.term, row.text});
     } else {
-      options.push_back({option_entry(*a), arg_help(*a, env)});
+      options.push_back({option_column(row), row.text});
     }
   }
-  options.push_back({"-h, --help", "Print help"});
-  if (view.is_root) options.push_back({"-V, --version", "Print version"});
   if (!positionals.empty()) out += "\n" + section("Arguments", positionals);
   out += "\n" + section("Options", options);
   return out;

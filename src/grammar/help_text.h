@@ -35,6 +35,22 @@ std::string arg_display(const ArgDef& arg);
 // The usage line without "Usage: ".
 std::string usage_line(const CommandView& view);
 
+// One row of the Arguments or Options of a help text: the argument as the
+// help names it ("-o, --output <OUTPUT>", "--no-wait", "[PATHS]...",
+// "<KEY=VALUE>...") and its text.
+struct HelpRow {
+  std::string term;
+  std::string text;
+  // The argument; none for the parser's own help and version options.
+  const ArgDef* arg = nullptr;
+};
+
+// The rows help_text lists under Arguments and Options, in its order: the
+// positionals, then the options (the inherited globals among them), then
+// help and, on the root, version; with the values their variables have in
+// `env`.
+std::vector<HelpRow> help_rows(const CommandView& view, const EnvLookup& env);
+
 // The full help text of the command, with the values its arguments'
 // variables have in `env`.
 std::string help_text(const CommandView& view, const EnvLookup& env);

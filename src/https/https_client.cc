@@ -1,5 +1,7 @@
 #include "https/https_client.h"
 
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -8,6 +10,7 @@
 #include "api/certificate_refused.h"
 #include "api/http_client.h"
 #include "api/reply_too_large.h"
+#include "api/request_head.h"
 #include "api/server_unreachable.h"
 #include "api/transport_failure.h"
 #include "core/text.h"
@@ -179,6 +182,20 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// The socket of a long head's connection takes the whole head at once:
+// the library writes a head once, and what the socket does not take is
+// never sent. A socket's own buffer starts small for a peer across a
+// network (a head past 64 KiB was cut at 65,536 bytes over TLS to a peer
+// with Ethernet's segment size that was slow to read); asked for the limit,
+// the kernel keeps twice that, room for the head, its TLS records and the
+// kernel's own bookkeeping.
+int on_socket(void*, curl_socket_t socket, curlsocktype purpose) {
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
+  const int size = static_cast<int>(kRequestHeadLimit);
+  setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  return CURL_SOCKOPT_OK;
+}
+
 CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
   return install_tls_config(*static_cast<const TlsConfig*>(user), ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
 }
@@ -193,6 +210,7 @@ struct Outgoing {
   std::string proxy;
   std::string no_proxy;
   std::chrono::milliseconds timeout;
+  bool long_head;  // past what a socket takes at once as it starts
 };
 
 Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
@@ -239,6 +257,16 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, on_ssl_ctx);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<TlsConfig*>(out.tls));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(out.timeout.count()));
+  // The library sends a head of two of these buffers at most.
+  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kRequestHeadLimit / 2));
+  if (out.long_head) {
+    // A connection of its own, made for it and not kept: a socket whose
+    // buffer was set by hand keeps that size, where others grow with the
+    // link as an upload needs.
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
+  }
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
   curl_easy_setopt(h, CURLOPT_PROXY, out.proxy.c_str());
@@ -266,7 +294,8 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
 
   const CURLcode code = curl_easy_perform(h);
   if (exchange.body_too_large) {
-    return context_request_line(Error(ReplyTooLarge(request.reply_limit)), request.method, out.base_url, request.path);
+    return context_request_line(Error(ReplyTooLarge(request.reply_limit)), request.method, out.base_url,
+                                path_as_shown(request));
   }
   if (code != CURLE_OK) {
     std::string message = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
@@ -277,7 +306,7 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
     // After the reply head the request evidently reached the server: a
     // failure while the body streams in goes without the request line.
     if (exchange.head_arrived) return error;
-    return context_request_line(std::move(error), request.method, out.base_url, request.path);
+    return context_request_line(std::move(error), request.method, out.base_url, path_as_shown(request));
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -309,25 +338,40 @@ const std::optional<std::string>& HttpClient::server() const { return impl_->ser
 const std::optional<std::string>& HttpClient::token() const { return impl_->token; }
 const std::optional<std::filesystem::path>& HttpClient::ca_cert() const { return impl_->ca_cert; }
 
-Result<ApiResponse> HttpClient::send(ApiRequest request) const {
-  std::string base_url;
-  std::optional<std::string> authorization;
-  std::optional<TlsConfig> own_tls;
+Result<HttpClient::Destination> HttpClient::destination(const ApiRequest& request) const {
   if (request.agent) {
     const auto& url = request.agent->url ? request.agent->url : impl_->server;
     if (!url) return Error("no agent URL");
-    base_url = without_trailing_slashes(*url);
-    if (request.agent->client_cert) {
-      WICK_ASSIGN(own_tls, configure_tls(impl_->ca_cert, request.agent->client_cert));
-    }
-  } else {
-    if (!impl_->server) return Error(std::string(kNoServerMessage));
-    if (!impl_->token) return Error(std::string(kNoTokenMessage));
-    base_url = *impl_->server;
-    authorization = "Bearer " + *impl_->token;
+    return Destination{without_trailing_slashes(*url), std::nullopt};
+  }
+  if (!impl_->server) return Error(std::string(kNoServerMessage));
+  if (!impl_->token) return Error(std::string(kNoTokenMessage));
+  return Destination{*impl_->server, impl_->token};
+}
+
+Result<std::size_t> HttpClient::head_fits(const ApiRequest& request, const Destination& to) const {
+  const std::string url = to.base_url + request.path;
+  return check_request_head(request, to.base_url, to.token, proxy_head_bytes(url, impl_->proxies.proxy_for(url)));
+}
+
+Status HttpClient::check_head(const ApiRequest& request) const {
+  const Result<Destination> to = destination(request);
+  if (!to) return {};
+  WICK_TRY(head_fits(request, *to));
+  return {};
+}
+
+Result<ApiResponse> HttpClient::send(ApiRequest request) const {
+  WICK_ASSIGN(const Destination to, destination(request));
+  const std::string& base_url = to.base_url;
+  const std::optional<std::string> authorization =
+      to.token ? std::optional<std::string>("Bearer " + *to.token) : std::nullopt;
+  std::optional<TlsConfig> own_tls;
+  if (request.agent && request.agent->client_cert) {
+    WICK_ASSIGN(own_tls, configure_tls(impl_->ca_cert, request.agent->client_cert));
   }
   auto with_request_line = [&](Error error) {
-    return context_request_line(std::move(error), request.method, base_url, request.path);
+    return context_request_line(std::move(error), request.method, base_url, path_as_shown(request));
   };
   // A control byte in a header would let a value end the header early and
   // write a header or request of its own: refuse before sending anything.
@@ -338,6 +382,7 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
     if (!valid_header_name(name)) return with_request_line(Error("invalid header name " + quoted(name)));
     if (!valid_header_value(value)) return with_request_line(Error("invalid value of header " + name));
   }
+  WICK_ASSIGN(const std::size_t head_bytes, head_fits(request, to));
 
   Outgoing out{base_url,
                base_url + request.path,
@@ -346,7 +391,8 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
                own_tls ? &*own_tls : &impl_->tls,
                "",
                impl_->proxies.no_proxy.value_or(""),
-               impl_->timeout};
+               impl_->timeout,
+               head_bytes > kLongRequestHead};
   out.proxy = impl_->proxies.proxy_for(out.url);
 
   if (own_tls) {

@@ -3,7 +3,9 @@
 //
 // One call of send() is one exchange: it picks the base URL and the
 // credentials, sends the request and returns the whole reply. It neither
-// retries nor judges the status; ApiClient does both.
+// retries nor judges the status; ApiClient does both. A head past
+// kRequestHeadLimit (api/request_head.h) is refused before anything is
+// sent; every connection's socket takes a head within it at once.
 #pragma once
 
 #include <chrono>
@@ -27,6 +29,7 @@ class HttpClient final : public HttpTransport {
 
   std::optional<std::string> transport_base_url() const override;
   Result<ApiResponse> send(ApiRequest request) const override;
+  Status check_head(const ApiRequest& request) const override;
 
   // The server URL with every trailing "/" removed (possibly empty).
   const std::optional<std::string>& server() const;
@@ -34,6 +37,16 @@ class HttpClient final : public HttpTransport {
   const std::optional<std::filesystem::path>& ca_cert() const;
 
  private:
+  // The base URL and the API token a request goes with, or why it cannot
+  // be sent at all.
+  struct Destination {
+    std::string base_url;
+    std::optional<std::string> token;
+  };
+  Result<Destination> destination(const ApiRequest& request) const;
+  // The size of the head the request is sent with, or its refusal.
+  Result<std::size_t> head_fits(const ApiRequest& request, const Destination& to) const;
+
   std::unique_ptr<Impl> impl_;
 };
 

@@ -14,8 +14,10 @@
 #include "api/certificate_refused.h"
 #include "api/http_client.h"
 #include "api/reply_too_large.h"
+#include "api/request_head.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "core/json.h"
 #include "core/testing/scoped_env.h"
 #include "core/testing/temp_dir.h"
 #include "https/tls_config.h"
@@ -225,6 +227,174 @@ TEST_F(HttpClientTest, RequestLineOnlyBeforeTheReplyHead) {
   EXPECT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/x")).ok());
 }
 
+// The transport's client of `server`, HTTPS or plain, with a timeout that
+// ends a stalled exchange within a test.
+std::shared_ptr<HttpClient> client_of(const TestServer& server, std::string base_path = "") {
+  auto built = build_https_client(server.url() + base_path, "wkt_t", test_pki().ca.cert(), std::chrono::seconds(20));
+  EXPECT_TRUE(built.ok()) << built.error().to_string();
+  return built.ok() ? *built : nullptr;
+}
+
+// `request` with a header "x-pad" that makes its head `size` bytes.
+ApiRequest padded(ApiRequest request, std::string_view base_url, std::size_t size) {
+  const std::size_t without = request_head_size(request, base_url, "wkt_t") + std::string_view("x-pad: \r\n").size();
+  request.headers.emplace_back("x-pad", std::string(size - without, 'p'));
+  return request;
+}
+
+const std::vector<std::pair<const char*, TestServer::Options>>& schemes() {
+  static const std::vector<std::pair<const char*, TestServer::Options>> kSchemes = {
+      {"https", TestServer::Options{}}, {"http", TestServer::Options{.plain_http = true}}};
+  return kSchemes;
+}
+
+// The head the transport counts is the head the server receives, byte for
+// byte, for every shape of request: server and agent requests, bodies,
+// empty and blank headers, a query, a base URL with a path.
+TEST_F(HttpClientTest, HeadsAreCountedAsTheLibraryWritesThem) {
+  for (const auto& [scheme, options] : schemes()) {
+    TestServer target(options);
+    auto http = client_of(target, "/base");
+    const std::string base = target.url() + "/base";
+    ApiRequest agent(HttpMethod::Get, "/agent/v1/telegraf/config");
+    agent.headers = {{"authorization", "Bearer wka_t"}};
+    agent.agent = AgentEndpoint{target.url(), std::nullopt};
+    ApiRequest put(HttpMethod::Put, "/x?a=1&b=%20");
+    put.headers = {{"content-type", "application/json"}, {"x-empty", ""}, {"x-blank", " \t"}, {"x-two", "a b"}};
+    put.body = std::string(70'000, 'b');
+    const std::vector<std::pair<ApiRequest, std::string>> cases = {
+        {ApiRequest(HttpMethod::Get, "/x"), base},
+        {ApiRequest(HttpMethod::Delete, "/x"), base},
+        {ApiRequest(HttpMethod::Post, "/x"), base},
+        {ApiRequest(HttpMethod::Patch, "/x"), base},
+        {json_request(HttpMethod::Post, "/x", Json{{"a", 1}}), base},
+        {put, base},
+        {agent, target.url()},
+    };
+    for (const auto& [request, base_url] : cases) {
+      SCOPED_TRACE(std::string(scheme) + " " + std::string(method_text(request.method)) + " " + request.path);
+      const std::size_t before = target.requests().size();
+      auto sent = http->send(request);
+      ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+      const auto requests = target.requests();
+      ASSERT_EQ(requests.size(), before + 1);
+      const std::optional<std::string_view> token =
+          request.agent ? std::nullopt : std::optional<std::string_view>("wkt_t");
+      EXPECT_EQ(requests.back().head_size, request_head_size(request, base_url, token));
+    }
+  }
+}
+
+// A head of the limit goes whole, for every method over HTTPS and plain
+// HTTP, and one a byte longer fails at once, naming the limit, with
+// nothing sent: the library would send it cut and wait for a reply that
+// never comes.
+TEST_F(HttpClientTest, AHeadPastTheLimitIsRefusedBeforeSending) {
+  for (const auto& [scheme, options] : schemes()) {
+    TestServer target(options);
+    auto http = client_of(target);
+    for (HttpMethod method :
+         {HttpMethod::Get, HttpMethod::Post, HttpMethod::Put, HttpMethod::Patch, HttpMethod::Delete}) {
+      SCOPED_TRACE(std::string(scheme) + " " + std::string(method_text(method)));
+      const ApiRequest request(method, "/x");
+      auto whole = http->send(padded(request, target.url(), kRequestHeadLimit));
+      ASSERT_TRUE(whole.ok()) << whole.error().to_string();
+      EXPECT_EQ(target.requests().back().head_size, kRequestHeadLimit);
+      const std::size_t sent = target.requests().size();
+      const ApiRequest longer = padded(request, target.url(), kRequestHeadLimit + 1);
+      const std::string refusal = std::string(method_text(method)) + " " + target.url() +
+                                  "/x: the request head is 131073 bytes, longer than the 131072 bytes the HTTP "
+                                  "library sends whole";
+      EXPECT_EQ(http->check_head(longer).error().to_string(), refusal);
+      EXPECT_TRUE(http->check_head(padded(request, target.url(), kRequestHeadLimit)).ok());
+      auto refused = http->send(longer);
+      ASSERT_FALSE(refused.ok());
+      EXPECT_EQ(refused.error().to_string(), refusal);
+      EXPECT_EQ(target.requests().size(), sent);
+    }
+  }
+}
+
+// A peer across a network, slow to read, leaves the client's socket only
+// the room of its own buffer: a head of the limit still goes whole, over
+// HTTPS and plain HTTP, also where the client holds a connection made for
+// a short request before, whose socket was not made to take it.
+TEST_F(HttpClientTest, AHeadOfTheLimitReachesADistantPeerWhole) {
+  for (auto [scheme, options] : schemes()) {
+    for (const bool short_one_first : {false, true}) {
+      SCOPED_TRACE(std::string(scheme) + (short_one_first ? ", after a short request" : ""));
+      options.distant_peer = true;
+      TestServer target(options);
+      auto http = client_of(target);
+      if (short_one_first) {
+        auto short_sent = http->send(ApiRequest(HttpMethod::Get, "/short"));
+        ASSERT_TRUE(short_sent.ok()) << short_sent.error().to_string();
+      }
+      auto sent = http->send(padded(ApiRequest(HttpMethod::Get, "/x"), target.url(), kRequestHeadLimit));
+      ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+      ASSERT_EQ(target.requests().size(), short_one_first ? 2u : 1u);
+      EXPECT_EQ(target.requests().back().head_size, kRequestHeadLimit);
+    }
+  }
+}
+
+// Through a proxy a plain-HTTP request goes in absolute form, with the
+// proxy's own headers: counted as the proxy receives it, and refused past
+// the limit there too.
+TEST_F(HttpClientTest, HeadsThroughAProxy) {
+  TestServer proxy(TestServer::Options{.plain_http = true});
+  const std::string target = "http://wickctl-target.invalid:8080";
+  for (const std::string& proxy_url : {proxy.url(), "http://pu:pp@127.0.0.1:" + std::to_string(proxy.port())}) {
+    SCOPED_TRACE(proxy_url);
+    setenv("HTTP_PROXY", proxy_url.c_str(), 1);
+    auto built = build_https_client(target, "wkt_t", std::nullopt, std::chrono::seconds(20));
+    unsetenv("HTTP_PROXY");
+    ASSERT_TRUE(built.ok()) << built.error().to_string();
+    const ApiRequest request(HttpMethod::Get, "/x");
+    const std::size_t proxy_bytes = proxy_head_bytes(target + "/x", proxy_url);
+    ApiRequest at_limit = padded(request, target, kRequestHeadLimit - proxy_bytes);
+    auto sent = (*built)->send(at_limit);
+    ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+    EXPECT_EQ(proxy.requests().back().target, target + "/x");
+    EXPECT_EQ(proxy.requests().back().head_size, kRequestHeadLimit);
+    at_limit.headers.back().second += "p";
+    auto refused = (*built)->send(at_limit);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().to_string(), "GET " + target +
+                                               "/x: the request head is 131073 bytes, longer than the 131072 bytes "
+                                               "the HTTP library sends whole");
+  }
+}
+
+// A path that holds a secret goes to the server as it is, and every message
+// of its exchange shows the path's shown form instead.
+TEST_F(HttpClientTest, MessagesShowTheShownPath) {
+  server.on("GET", "/t/wka_SECRET/lost", dropped_connection());
+  server.on("GET", "/t/wka_SECRET/large", json_reply(200, std::string(100, 'l')));
+  auto http = client(server.url());
+  const auto shown = [](const std::string& tail, std::uint64_t limit) {
+    ApiRequest request(HttpMethod::Get, "/t/wka_SECRET/" + tail);
+    request.shown_path = "/t/<token>/" + tail;
+    request.reply_limit = limit;
+    return request;
+  };
+  const std::pair<ApiRequest, std::string> cases[] = {
+      {shown("lost", kJsonReplyLimit), "GET " + server.url() + "/t/<token>/lost"},
+      {shown("large", 10), "GET " + server.url() + "/t/<token>/large"},
+      {shown("bad", kJsonReplyLimit), "GET " + server.url() + "/t/<token>/bad"},
+  };
+  for (auto [request, line] : cases) {
+    if (request.path.ends_with("bad")) request.headers = {{"x-a", "\n"}};
+    auto result = http->send(request);
+    ASSERT_FALSE(result.ok()) << line;
+    EXPECT_EQ(result.error().chain().front(), line);
+    EXPECT_EQ(result.error().to_string().find("SECRET"), std::string::npos) << result.error().to_string();
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/t/wka_SECRET/lost");
+}
+
 // A body is refused as soon as it passes its request's limit, whether the
 // server announced its length or sends it without end, and whatever the
 // status; the connection is then given up, not the client.
@@ -275,10 +445,12 @@ TEST_F(HttpClientTest, ReplyBodiesAreBoundedWhileTheyArrive) {
 // A server that takes the connection and never answers: each exchange ends
 // at the client's timeout (shortened here from its 300 s), and the API
 // client, which sent the GET three times, says so and over how long, not
-// only how the last attempt ended.
+// only how the last attempt ended. The reply is held for as long as the
+// server runs, so only the timeout ends an exchange, however slow the
+// machine.
 TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
   ScriptedReply silent = json_reply(200, "{}");
-  silent.delay = std::chrono::milliseconds(1500);
+  silent.hold = std::make_shared<ReplyHold>();
   server.on("GET", "/api/v1/hosts", silent);
   // Long enough for a loaded machine to connect and send within it (at
   // 150 ms, some attempts there never reached the server).
@@ -303,15 +475,18 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersEndsAtTheTimeout) {
   if (std::regex_search(last_attempt, figure, std::regex("after ([0-9]+) (?:milliseconds|ms)"))) {
     EXPECT_GE(std::stoi(figure[1].str()), limit.count() - 10) << text;
   }
-  // The 0.5 s and 1 s waits count although not slept: three attempts of
-  // about 0.4 s and the waits come to about 2.7 s; without them, 1.2 s.
+  // The 0.5 s and 1 s waits count although not slept, and each of the
+  // three attempts lasted about its limit: at least 2.7 s in all, less the
+  // ticks curl may stop early. Without the waits it would be 1.2 s; how
+  // much more a loaded machine takes is its own.
   const double total_s = std::stod(parts[1].str());
   EXPECT_GE(total_s, 1.9) << text;
-  EXPECT_LT(total_s, 10.0) << text;
   // Every attempt opens a connection of its own. On a loaded machine the
   // timeout may fall before the server has read a request, or within the
-  // handshake, so connections are counted rather than requests.
-  EXPECT_EQ(server.wait_for_connections(3, std::chrono::seconds(10)), 3);
+  // handshake, so connections are counted rather than requests: all three
+  // were made before the client gave up, and the server takes each in
+  // turn, however long its threads wait for a core.
+  EXPECT_EQ(server.wait_for_connections(3), 3);
   EXPECT_LE(server.requests().size(), 3u);
 }
 

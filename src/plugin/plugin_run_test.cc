@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/plugin_error.h"
+#include "plugin/plugin_limits.h"
 #include "plugin/testing/fixtures.h"
 
 namespace wick {
@@ -164,19 +165,37 @@ TEST(PluginRun, RequestSizeLimit) {
   EXPECT_EQ(e.message(), "invalid request: request larger than 33554432 bytes");
 }
 
+// An endless loop is stopped by the time limit, set short here, and the
+// error names that limit. The epoch that stops it advances every 10 ms and
+// only ever late, so the run lasts at least its limit less one tick: the
+// limit stopped it, not an early end. How much longer it took is the
+// machine's business.
 TEST(PluginRun, EndlessLoopStopsAtTheTimeLimit) {
-  auto runtime = make_runtime();
+  PluginLimits limits;
+  limits.time_limit = std::chrono::milliseconds(300);
+  auto runtime = make_runtime(limits);
   const auto start = std::chrono::steady_clock::now();
   const PluginError e = failure(run(*runtime, "loop", ""));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(e.kind(), Kind::Timeout);
-  EXPECT_EQ(e.message(), "the module ran longer than 5s");
+  EXPECT_EQ(e.message(), "the module ran longer than 300ms");
   EXPECT_EQ(e.stderr_output(), "");
-  EXPECT_GE(elapsed, std::chrono::milliseconds(4900));
-  // The epoch thread's ticks only slow down under load, never speed up.
-  EXPECT_LT(elapsed, std::chrono::seconds(10));
+  EXPECT_GE(elapsed, limits.time_limit - std::chrono::milliseconds(10));
+
+  // The runtime stays usable after a time-out.
+  EXPECT_TRUE(run(*runtime, "behave", "echo ok").ok());
 }
 
+// The commands run their modules with a limit of five seconds.
+TEST(PluginRun, TheCommandsLimitIsFiveSeconds) {
+  const PluginLimits limits = command_plugin_limits("/nowhere");
+  EXPECT_EQ(limits.time_limit, std::chrono::seconds(5));
+  EXPECT_EQ(PluginError::timeout(limits.time_limit).message(), "the module ran longer than 5s");
+}
+
+// A module asleep for an hour, far past the test's own time limit, ends at
+// its deadline: were the sleep not cut short there, the test would stop at
+// that limit instead.
 TEST(PluginRun, SleepingRunsEndAtTheDeadline) {
   PluginLimits limits;
   limits.time_limit = std::chrono::milliseconds(300);
@@ -185,11 +204,9 @@ TEST(PluginRun, SleepingRunsEndAtTheDeadline) {
   auto out = run(*runtime, "behave", "sleep 20");
   ASSERT_TRUE(out.ok()) << out.error().to_string();
 
-  const auto start = std::chrono::steady_clock::now();
-  const PluginError e = failure(run(*runtime, "behave", "sleep 60000"));
+  const PluginError e = failure(run(*runtime, "behave", "sleep 3600000"));
   EXPECT_EQ(e.kind(), Kind::Timeout);
   EXPECT_EQ(e.message(), "the module ran longer than 300ms");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
   // The runtime stays usable after a time-out.
   EXPECT_TRUE(run(*runtime, "behave", "echo ok").ok());

@@ -53,7 +53,6 @@ enum Errno : std::int32_t {
 constexpr std::uint64_t kRightFdRead = 1ull << 1;
 constexpr std::uint64_t kRightFdWrite = 1ull << 6;
 constexpr std::uint64_t kRightPollFdReadwrite = 1ull << 27;
-constexpr std::uint16_t kFdflagNonblock = 1 << 2;
 constexpr std::uint8_t kFiletypeUnknown = 0;
 
 constexpr std::string_view kArg0{"module\0", 7};

@@ -12,6 +12,7 @@
 #include "workcopy/file_system.h"
 #include "workcopy/overlay.h"
 #include "workcopy/overlay_entry.h"
+#include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/messy_layer.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/update_warnings.h"

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,13 +30,16 @@ std::pair<int, int> open_raw_terminal() {
   return {reading, writing};
 }
 
-// Everything shown until the run's side is closed (EIO), or ten seconds of
-// silence.
+// Everything shown until the run's side is closed (EIO), however long the
+// run takes.
 std::string read_terminal(int reading) {
   std::string shown;
   for (;;) {
     pollfd p{reading, POLLIN, 0};
-    if (::poll(&p, 1, 10'000) <= 0) return shown;
+    if (::poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return shown;
+    }
     char buffer[4096];
     const ssize_t n = ::read(reading, buffer, sizeof buffer);
     if (n <= 0) return shown;

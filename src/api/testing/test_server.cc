@@ -62,10 +62,12 @@ std::string reason_phrase(std::uint16_t status) {
   }
 }
 
-// One TLS connection, read as a stream of HTTP/1.1 requests.
+// One connection, over TLS or plain, read as a stream of HTTP/1.1
+// requests.
 class Connection {
  public:
-  Connection(SSL* ssl) : ssl_(ssl) {}
+  explicit Connection(SSL* ssl) : ssl_(ssl) {}
+  explicit Connection(int fd) : fd_(fd) {}
 
   // Reads up to and including the blank line after the head; false at the
   // end of the stream.
@@ -104,7 +106,8 @@ class Connection {
 
   bool write(std::string_view bytes) {
     while (!bytes.empty()) {
-      const int n = SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+      const long n = ssl_ != nullptr ? SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()))
+                                     : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (n <= 0) return false;
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -114,13 +117,14 @@ class Connection {
  private:
   bool fill() {
     char chunk[16384];
-    const int n = SSL_read(ssl_, chunk, sizeof chunk);
+    const long n = ssl_ != nullptr ? SSL_read(ssl_, chunk, sizeof chunk) : ::recv(fd_, chunk, sizeof chunk, 0);
     if (n <= 0) return false;
     buffer_.append(chunk, static_cast<std::size_t>(n));
     return true;
   }
 
-  SSL* ssl_;
+  SSL* ssl_ = nullptr;
+  int fd_ = -1;
   std::string buffer_;
 };
 
@@ -211,6 +215,25 @@ void write_endless(Connection& connection, const ScriptedReply& reply) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find_header(headers, name); }
 
+std::string ReplyHold::wait_for_request() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !held_.empty(); });
+  return held_.front();
+}
+
+void ReplyHold::release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
+}
+
+void ReplyHold::hold(const std::string& target) {
+  std::unique_lock lock(mutex_);
+  held_.push_back(target);
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return released_; });
+}
+
 ScriptedReply json_reply(std::uint16_t status, std::string body, HeaderList headers) {
   headers.emplace_back("content-type", "application/json");
   return ScriptedReply{status, std::move(headers), std::move(body), ScriptedReply::Fault::None};
@@ -228,7 +251,8 @@ struct TestServer::State {
     std::size_t next = 0;
   };
 
-  SSL_CTX* ctx = nullptr;
+  SSL_CTX* ctx = nullptr;  // null for plain HTTP
+  std::chrono::milliseconds first_read_pause{0};
   int listen_fd = -1;
   std::uint16_t port = 0;
   std::atomic<bool> stopping{false};
@@ -240,6 +264,8 @@ struct TestServer::State {
   std::vector<RecordedRequest> requests;
   std::vector<std::thread> connections;
   std::vector<int> open_fds;
+  // Let go as the server stops, so that no connection waits on one.
+  std::vector<std::shared_ptr<ReplyHold>> holds;
   int failed_handshakes = 0;
   std::condition_variable accepted;  // signalled as `connections` grows
 
@@ -264,7 +290,36 @@ struct TestServer::State {
     return script.replies[index];
   }
 
+  void load_tls(Options& options) {
+    if (options.certificate.cert.empty()) options.certificate = test_pki().server;
+    ctx = SSL_CTX_new(TLS_server_method());
+    if (ctx == nullptr || SSL_CTX_use_certificate_chain_file(ctx, options.certificate.cert.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, options.certificate.key.c_str(), SSL_FILETYPE_PEM) != 1) {
+      throw std::runtime_error("test server: cannot load " + options.certificate.cert.string());
+    }
+    if (options.client_ca) {
+      if (SSL_CTX_load_verify_locations(ctx, options.client_ca->c_str(), nullptr) != 1) {
+        throw std::runtime_error("test server: cannot load " + options.client_ca->string());
+      }
+      SSL_CTX_set_verify(
+          ctx, options.client_cert_optional ? SSL_VERIFY_PEER : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+          nullptr);
+    }
+  }
+
   void serve(int fd) {
+    if (ctx == nullptr) {
+      std::this_thread::sleep_for(first_read_pause);
+      serve_requests(Connection(fd), "");
+    } else {
+      serve_tls(fd);
+    }
+    std::lock_guard lock(mutex);
+    std::erase(open_fds, fd);
+    close(fd);
+  }
+
+  void serve_tls(int fd) {
     SSL* ssl = SSL_new(ctx);
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) <= 0) {
@@ -278,13 +333,11 @@ struct TestServer::State {
         subject = name;
         X509_free(peer);
       }
+      std::this_thread::sleep_for(first_read_pause);
       serve_requests(Connection(ssl), subject);
     }
     ERR_clear_error();
     SSL_free(ssl);
-    std::lock_guard lock(mutex);
-    std::erase(open_fds, fd);
-    close(fd);
   }
 
   void serve_requests(Connection connection, const std::string& subject) {
@@ -293,8 +346,16 @@ struct TestServer::State {
       RecordedRequest request;
       request.client_subject = subject;
       if (!connection.read_head(head) || !parse_head(head, request) || !read_body(connection, request)) return;
+      request.head_size = head.size();
       const ScriptedReply reply = next_reply(request);
-      if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
+      if (reply.hold) {
+        {
+          std::lock_guard lock(mutex);
+          holds.push_back(reply.hold);
+          if (stopping) reply.hold->release();
+        }
+        reply.hold->hold(request.target);
+      }
       switch (reply.fault) {
         case ScriptedReply::Fault::CloseBeforeReply:
           return;
@@ -339,22 +400,19 @@ TestServer::TestServer() : TestServer(Options{}) {}
 TestServer::TestServer(Options options) : state_(std::make_unique<State>()) {
   // A client that hangs up mid-write must not end the test process.
   std::signal(SIGPIPE, SIG_IGN);
-  if (options.certificate.cert.empty()) options.certificate = test_pki().server;
   State& s = *state_;
-  s.ctx = SSL_CTX_new(TLS_server_method());
-  if (s.ctx == nullptr || SSL_CTX_use_certificate_chain_file(s.ctx, options.certificate.cert.c_str()) != 1 ||
-      SSL_CTX_use_PrivateKey_file(s.ctx, options.certificate.key.c_str(), SSL_FILETYPE_PEM) != 1) {
-    throw std::runtime_error("test server: cannot load " + options.certificate.cert.string());
-  }
-  if (options.client_ca) {
-    if (SSL_CTX_load_verify_locations(s.ctx, options.client_ca->c_str(), nullptr) != 1) {
-      throw std::runtime_error("test server: cannot load " + options.client_ca->string());
-    }
-    SSL_CTX_set_verify(
-        s.ctx, options.client_cert_optional ? SSL_VERIFY_PEER : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
-        nullptr);
-  }
+  if (!options.plain_http) s.load_tls(options);
   s.listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (options.distant_peer) {
+    // Ethernet's segment size, a small window and a late first read: the
+    // client's socket sizes its buffer for a peer across a network and
+    // finds it full.
+    const int segment = 1448;
+    const int window = 4096;
+    setsockopt(s.listen_fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+    setsockopt(s.listen_fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    s.first_read_pause = std::chrono::milliseconds(300);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -378,13 +436,16 @@ TestServer::~TestServer() {
   {
     std::lock_guard lock(s.mutex);
     for (int fd : s.open_fds) shutdown(fd, SHUT_RDWR);
+    for (const auto& hold : s.holds) hold->release();
     connections.swap(s.connections);
   }
   for (auto& t : connections) t.join();
-  SSL_CTX_free(s.ctx);
+  if (s.ctx != nullptr) SSL_CTX_free(s.ctx);
 }
 
-std::string TestServer::url() const { return "https://127.0.0.1:" + std::to_string(state_->port); }
+std::string TestServer::url() const {
+  return (state_->ctx != nullptr ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(state_->port);
+}
 std::uint16_t TestServer::port() const { return state_->port; }
 
 TestServer& TestServer::on(const std::string& method, const std::string& target, ScriptedReply reply) {
@@ -414,10 +475,10 @@ int TestServer::failed_handshakes() const {
   return state_->failed_handshakes;
 }
 
-int TestServer::wait_for_connections(int count, std::chrono::milliseconds within) const {
+int TestServer::wait_for_connections(int count) const {
   std::unique_lock lock(state_->mutex);
   const auto accepted_now = [&] { return static_cast<int>(state_->connections.size()); };
-  state_->accepted.wait_for(lock, within, [&] { return accepted_now() >= count; });
+  state_->accepted.wait(lock, [&] { return accepted_now() >= count; });
   return accepted_now();
 }
 

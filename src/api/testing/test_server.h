@@ -18,11 +18,12 @@
 // on its own thread, with keep-alive.
 #pragma once
 
-#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,28 @@
 #include "api/testing/test_pki.h"
 
 namespace wick {
+
+// Replies held back until the test lets them go. The server reads the
+// request, then waits here to answer it; held and never let go, the reply
+// never comes while the server runs (the server lets it go as it stops).
+// How long anything takes plays no part: the test waits for the request to
+// be held, does what it must meanwhile, then lets the reply go.
+class ReplyHold {
+ public:
+  // Waits until a request is held here, however long that takes; gives its
+  // target.
+  std::string wait_for_request() const;
+  // Lets every reply held here go, and the later ones at once.
+  void release();
+  // The server's side: notes the request's target and waits until released.
+  void hold(const std::string& target);
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> held_;
+  bool released_ = false;
+};
 
 struct ScriptedReply {
   enum class Fault {
@@ -49,9 +72,10 @@ struct ScriptedReply {
   HeaderList headers;
   std::string body;
   Fault fault = Fault::None;
-  // How long the server waits before it answers: a slow server, or a
-  // download still under way.
-  std::chrono::milliseconds delay{0};
+  // When set, the server holds the reply back until the test lets it go
+  // (ReplyHold): a download still under way, or a server that never
+  // answers.
+  std::shared_ptr<ReplyHold> hold = nullptr;
   // The body in chunks, without a "content-length": a server that streams
   // a reply whose length it does not announce.
   bool chunked = false;
@@ -71,6 +95,9 @@ struct RecordedRequest {
   // The subject of the client's certificate ("/CN=client"), empty when the
   // client presented none.
   std::string client_subject;
+  // The bytes of the head: the request line, the headers and the blank
+  // line after them.
+  std::size_t head_size = 0;
 
   // The first header of that name, names compared without ASCII case.
   std::optional<std::string> header(std::string_view name) const;
@@ -87,6 +114,14 @@ class TestServer {
     // With `client_ca`: the server asks for a client certificate but also
     // serves a client that presents none (its `client_subject` is empty).
     bool client_cert_optional = false;
+    // Plain HTTP instead of TLS: url() is "http://127.0.0.1:{port}".
+    bool plain_http = false;
+    // A peer across a network that is slow to read: it takes Ethernet's
+    // segment size (1,448 bytes) and a small window, and reads a
+    // connection's first request only after a pause, so that a client
+    // whose socket does not take its whole request at once sends the rest
+    // into a full window.
+    bool distant_peer = false;
   };
 
   TestServer();
@@ -95,7 +130,7 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  // "https://127.0.0.1:{port}"
+  // "https://127.0.0.1:{port}", or "http://" for plain HTTP.
   std::string url() const;
   std::uint16_t port() const;
 
@@ -112,11 +147,12 @@ class TestServer {
   // The number of TLS handshakes that failed (an untrusted certificate, a
   // missing client certificate).
   int failed_handshakes() const;
-  // Waits up to `within` for `count` connections to have been accepted and
-  // returns how many were. A client may give up on a connection before the
-  // server's threads get to it, or cut its handshake short, so a request
-  // count alone can miss an attempt the client made.
-  int wait_for_connections(int count, std::chrono::milliseconds within) const;
+  // Waits until `count` connections have been accepted, however long that
+  // takes, and returns how many were. A client may give up on a connection
+  // before the server's threads get to it, or cut its handshake short, so a
+  // request count alone can miss an attempt the client made. A client that
+  // made fewer leaves the test to its time limit.
+  int wait_for_connections(int count) const;
 
  private:
   struct State;

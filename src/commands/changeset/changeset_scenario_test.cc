@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "api/api_client.h"
+#include "api/request_head.h"
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
 #include "core/json.h"
+#include "core/json_text.h"
 
 namespace wick {
 namespace {
@@ -272,22 +275,100 @@ TEST(ChangeSetSubmitScenarios, NoIdThatIsAPathStep) {
   run_scenarios(rows);
 }
 
+// The client against the scripted server in a working copy of its own,
+// for tests that run several commands in turn.
+struct SubmitRuns {
+  SubmitRuns() {
+    wickctl.set_env("WICKCTL_SERVER", server.url());
+    wickctl.set_env("WICKCTL_TOKEN", kScenarioToken);
+    wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+    wickctl.set_working_directory(dir);
+  }
+
+  // Writes `working_copy` with `base_json` (again).
+  void write_working_copy(const std::string& base_json) const {
+    for (const ScenarioFile& file : working_copy(base_json)) {
+      std::filesystem::create_directories((dir / file.path).parent_path());
+      WickctlRunner::write_file(dir / file.path, file.content);
+    }
+  }
+
+  TestServer server;
+  WickctlRunner wickctl;
+  const std::filesystem::path dir = wickctl.dir() / "wc";
+};
+
+// Every later request about the change set names its id, and base.json
+// keeps it for the commands after this one: an id no request can carry
+// (the longest that names it, the validation's POST, past what the
+// transport sends) is refused before it is recorded, whether the creation
+// or the recorded change set's reply gives it. The longest id that fits is
+// recorded, and the validation reaches the server whole.
+TEST(ChangeSetSubmitScenarios, NoIdTooLongForTheRequestsThatNameIt) {
+  SubmitRuns runs;
+  TestServer& server = runs.server;
+  const WickctlRunner& wickctl = runs.wickctl;
+  const std::filesystem::path& dir = runs.dir;
+  const std::vector<std::string> submit = {"--no-wait", "changeset", "submit", "-m", "t"};
+  // The validation's POST with an empty id, as the client sends it.
+  ApiRequest validate = json_request(HttpMethod::Post, "/api/v1/change-sets//validate", Json::object());
+  validate.headers.emplace_back("idempotency-key", std::string(36, 'k'));
+  const std::size_t longest = kRequestHeadLimit - request_head_size(validate, server.url(), kScenarioToken);
+  const std::string fits(longest, 'a');
+  const std::string past(longest + 1, 'a');
+  const std::string too_long =
+      " bytes, too long for the requests that name it: the request head is 131073 bytes, "
+      "longer than the 131072 bytes the HTTP library sends whole\n";
+  // The created change set is not recorded: the refusal says which it is.
+  const std::string created_all_the_same =
+      "The server created the change set all the same, as CS-12, but this working copy cannot record it, so the next "
+      "`wickctl changeset submit` creates another. Close this one with `wickctl changeset close 12`.\n";
+  const auto created = [](const std::string& id) {
+    return json_reply(201, to_json_compact(Json{{"id", id}, {"number", 12}, {"state", "draft"}, {"files_changed", 1}}));
+  };
+
+  runs.write_working_copy(kUnrecorded);
+  server.on("POST", "/api/v1/change-sets", created(past));
+  const RunResult refused = wickctl.run(submit);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "error: the reply to POST /api/v1/change-sets has an id of " + std::to_string(past.size()) +
+                             too_long + created_all_the_same);
+  EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), kUnrecorded);
+  EXPECT_FALSE(std::filesystem::exists(dir / ".glimmerwick/submit.json"));
+  EXPECT_EQ(server.requests().size(), 1u);
+
+  runs.write_working_copy(kRecordedDraft);
+  server.on("GET", "/api/v1/change-sets/cs-1",
+            json_reply(200, to_json_compact(Json{{"id", past}, {"number", 12}, {"state", "draft"}})));
+  const RunResult refused_open = wickctl.run(submit);
+  EXPECT_EQ(refused_open.status, 1);
+  EXPECT_EQ(refused_open.err,
+            "error: the reply to GET /api/v1/change-sets/cs-1 has an id of " + std::to_string(past.size()) + too_long);
+  EXPECT_EQ(read_file(dir / ".glimmerwick/base.json"), kRecordedDraft);
+  EXPECT_EQ(server.requests().size(), 2u);
+
+  runs.write_working_copy(kUnrecorded);
+  server.on("POST", "/api/v1/change-sets", created(fits));
+  server.on("POST", "/api/v1/change-sets/" + fits + "/validate", json_reply(202, R"({"id":"op1"})"));
+  const RunResult recorded = wickctl.run(submit);
+  EXPECT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_NE(read_file(dir / ".glimmerwick/base.json").find(fits), std::string::npos);
+  const std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests.back().target, "/api/v1/change-sets/" + fits + "/validate");
+  EXPECT_EQ(requests.back().head_size, kRequestHeadLimit);
+}
+
 // A run killed after sending the creation, or whose connection was lost,
 // does not know whether the server created the change set: the next run
 // sends the same idempotency key, so the server gives that one back rather
 // than making a second.
 TEST(ChangeSetSubmitScenarios, AnUnansweredCreationIsSentAgainWithItsKey) {
-  TestServer server;
-  WickctlRunner wickctl;
-  wickctl.set_env("WICKCTL_SERVER", server.url());
-  wickctl.set_env("WICKCTL_TOKEN", kScenarioToken);
-  wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
-  const std::filesystem::path dir = wickctl.dir() / "wc";
-  for (const ScenarioFile& file : working_copy(kUnrecorded)) {
-    std::filesystem::create_directories((dir / file.path).parent_path());
-    WickctlRunner::write_file(dir / file.path, file.content);
-  }
-  wickctl.set_working_directory(dir);
+  SubmitRuns runs;
+  TestServer& server = runs.server;
+  const WickctlRunner& wickctl = runs.wickctl;
+  const std::filesystem::path& dir = runs.dir;
+  runs.write_working_copy(kUnrecorded);
   const auto creation_keys = [&server] {
     std::vector<std::string> keys;
     for (const RecordedRequest& r : server.requests()) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api/api_client.h"
 #include "api/api_error.h"
@@ -124,6 +125,35 @@ Error created_but_unrecorded(const Error& refusal, const Json& change_set) {
   return Error(std::move(text));
 }
 
+// The requests of a submit that name the change set, the validation's POST
+// (with its body and the idempotency key the client adds) and the file
+// listing's GET, the longest of all: the heads their id must leave within
+// what the transport sends.
+std::vector<ApiRequest> requests_naming(const std::string& id) {
+  const std::string cs = change_set_path(id);
+  ApiRequest validate = json_request(HttpMethod::Post, cs + "/validate", Json::object());
+  validate.headers.emplace_back("idempotency-key", new_idempotency_key());
+  return {std::move(validate), get_request(cs + "/files?include_content=false")};
+}
+
+// The id a reply gives, which every later request about the change set
+// names and base.json keeps for the commands after this one: one that no
+// request can carry would stop each of them, so it is refused before it is
+// recorded, as an id that names no object is.
+Result<std::string> sendable_id(const ApiClient& api, Result<std::string> id, HttpMethod method,
+                                std::string_view target) {
+  if (!id) return id;
+  for (const ApiRequest& request : requests_naming(*id)) {
+    const Status fits = api.transport().check_head(request);
+    if (!fits) {
+      return reply_having(method, target,
+                          "an id of " + std::to_string(id->size()) +
+                              " bytes, too long for the requests that name it: " + fits.error().chain().back());
+    }
+  }
+  return id;
+}
+
 ChangeSetRef ref_of(const Json& change_set, const std::string& id) {
   ChangeSetRef ref;
   ref.id = id;
@@ -177,7 +207,8 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
                     {"title", title}};
     bool repeated = false;
     WICK_ASSIGN(change_set, create_change_set(api, wc, body, repeated));
-    Result<std::string> new_id = reply_id(change_set, HttpMethod::Post, kChangeSets);
+    Result<std::string> new_id =
+        sendable_id(api, reply_id(change_set, HttpMethod::Post, kChangeSets), HttpMethod::Post, kChangeSets);
     if (!new_id) {
       WICK_TRY(clear_pending_submit(wc, real_file_system()));
       return created_but_unrecorded(new_id.error(), change_set);
@@ -196,7 +227,8 @@ Result<int> submit_working_copy(const CommandContext& ctx, const std::string& ti
     // any reply.
     const Json& open_id = member_or_null(*open, "id");
     if (open_id.is_string() && !open_id.get_ref<const std::string&>().empty()) {
-      WICK_ASSIGN(id, reply_id(*open, HttpMethod::Get, change_set_path(id)));
+      const std::string target = change_set_path(id);
+      WICK_ASSIGN(id, sendable_id(api, reply_id(*open, HttpMethod::Get, target), HttpMethod::Get, target));
     }
     WICK_ASSIGN(change_set, update_change_set(api, change_set_path(id), *open, wc, overlay, base, title, external_ref));
   }

@@ -58,7 +58,10 @@ Result<std::any> read_import_command(const Matches& matches) {
 // only then is the input read; nothing is written before the whole import
 // is planned.
 Result<int> run_import_command(const CommandContext& ctx, const std::any& args) {
-  const auto& command = std::any_cast<const ImportCommand&>(args);
+  return run_import(ctx, std::any_cast<const ImportCommand&>(args));
+}
+
+Result<int> run_import(const CommandContext& ctx, const ImportCommand& command, const UpdateStepHook& hook) {
   const ImporterRow& importer = *command.importer;
   WICK_ASSIGN(OpenedWorkingCopy opened, open_working_copy(ctx, WorkingCopyAccess::Write));
   WICK_ASSIGN(ImportOptions options, import_options_of(command.args));
@@ -67,7 +70,7 @@ Result<int> run_import_command(const CommandContext& ctx, const std::any& args) 
               one_line(importer.read(ImportRequest{input, options, command.args, ctx.cwd})));
   return write_imported_layers(ctx, opened.wc, layers,
                                import_source_of(std::string(importer.name), input, import_hosts_of(options)),
-                               importer.directory_reads);
+                               importer.directory_reads, hook);
 }
 
 }  // namespace wick

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "grammar/matches.h"
+#include "workcopy/update_steps.h"
 
 namespace wick {
 
@@ -28,5 +29,8 @@ void augment_import_command(CommandDef& command);
 // An ImportCommand record.
 Result<std::any> read_import_command(const Matches& matches);
 Result<int> run_import_command(const CommandContext& ctx, const std::any& args);
+// The import `command` asks for, the steps of its update given to `hook`
+// (workcopy/update_steps.h), which tests stop it at.
+Result<int> run_import(const CommandContext& ctx, const ImportCommand& command, const UpdateStepHook& hook = {});
 
 }  // namespace wick

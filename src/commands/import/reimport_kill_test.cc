@@ -1,24 +1,32 @@
-// A re-import killed at its worst moments, also one that removes files the
-// input has no longer: once the next command has settled the working copy,
-// the record of imports and the files agree, nothing is half written or
-// half removed, so that the import, run again, replaces its own files.
+// A re-import killed at each step of its update, also one that removes
+// files the input has no longer: once the next command has settled the
+// working copy, the record of imports and the files agree, nothing is half
+// written or half removed, so that the import, run again, replaces its own
+// files. The kill comes at a step the update itself names, in a process
+// of its own that the signal ends there, so the machine's speed decides
+// nothing of where it lands.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <any>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "api/testing/run_wickctl.h"
+#include "commands/import/import_family.h"
 #include "commands/testing/import_scene.h"
+#include "commands/testing/test_context.h"
 #include "core/sha256.h"
-#include "core/testing/sanitizer_build.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/variables.h"
+#include "grammar/command_def.h"
+#include "grammar/parser.h"
 #include "workcopy/file_system.h"
 #include "workcopy/import_record.h"
 
@@ -27,22 +35,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough layers that an import lasts while it is killed at each moment;
-// under the sanitizers, which slow the program several times, a third of
-// them lasts longer still.
-const int kLayers = sanitizer_build() ? 50 : 150;
+// Few layers: each step of the update is a row of its own, so the update
+// need not last for a kill to land in it.
+constexpr int kLayers = 4;
 
-bool run_ended(pid_t pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
+const std::vector<std::string> kImport = {"import", "telegraf", "../in"};
 
-bool any_stage(const fs::path& marker) {
-  std::error_code ec;
-  for (fs::directory_iterator it(marker, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with(".stage-")) return true;
-  }
-  return false;
+// The import of kImport as the command line gives it.
+ImportCommand import_command() {
+  CommandDef root("wickctl");
+  CommandDef import("import");
+  augment_import_command(import);
+  root.subcommand(std::move(import));
+  Result<Matches> parsed = parse_command_line(root, kImport, no_variables);
+  EXPECT_TRUE(parsed.ok()) << parsed.error().to_string();
+  Result<std::any> read = read_import_command(*parsed->subcommand_matches());
+  EXPECT_TRUE(read.ok()) << read.error().to_string();
+  return std::any_cast<ImportCommand>(std::move(*read));
 }
 
 class ReimportKilled : public ::testing::Test, protected ImportScene {
@@ -60,6 +69,49 @@ class ReimportKilled : public ::testing::Test, protected ImportScene {
       write_test_file(input, "[[inputs.exec]]\ncommands = [\"/bin/check" + std::to_string(i) + "\"]\ntimeout = \"" +
                                  std::to_string(round + 1) + "s\"\n");
     }
+  }
+
+  void import_whole(const std::string& trace) {
+    const RunResult run = wickctl.run(kImport);
+    ASSERT_EQ(run.status, 0) << trace << ": " << run.err;
+  }
+
+  // The import in this process, each step of its update passed to `hook`.
+  Result<int> import_here(const UpdateStepHook& hook) const {
+    TestContext test;
+    test.ctx.cwd = wc;
+    return run_import(test.ctx, import_command(), hook);
+  }
+
+  // The steps of an undisturbed import of the inputs as they are.
+  std::vector<std::string> steps_of_import() const {
+    std::vector<std::string> steps;
+    const Result<int> ran = import_here([&steps](std::string_view step) {
+      steps.emplace_back(step);
+      return StepAction::Go;
+    });
+    EXPECT_TRUE(ran.ok()) << ran.error().to_string();
+    return steps;
+  }
+
+  // The import in a process of its own that `signal` ends as `step` comes.
+  // True when it ended so.
+  bool import_killed_at(const std::string& step, int signal) const {
+    const ImportCommand command = import_command();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(signal, SIG_DFL);
+      TestContext test;
+      test.ctx.cwd = wc;
+      const Result<int> ran = run_import(test.ctx, command, [&](std::string_view at) {
+        if (at == step) ::raise(signal);
+        return StepAction::Go;
+      });
+      ::_exit(ran.ok() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal;
   }
 
   // Every layer's file holds what the record says the import wrote, the
@@ -86,85 +138,67 @@ class ReimportKilled : public ::testing::Test, protected ImportScene {
     return recorded.size();
   }
 
-  // Runs the import and kills it with `signal` as soon as `ready` holds;
-  // one that ends first is let be; `later` microseconds after it holds.
-  bool import_killed_when(const std::function<bool()>& ready, useconds_t later, int signal = SIGKILL) {
-    const StartedRun run = wickctl.start({"import", "telegraf", "../in"});
-    while (!run_ended(run.pid) && !ready()) ::usleep(50);
-    if (later > 0) ::usleep(later);
-    ::kill(run.pid, signal);
-    return wickctl.wait(run).status == 128 + signal;
+  // The next command settles what the killed import left: the layers are
+  // all `before` or all `after`, and the import run again writes `after`.
+  void expect_whole_after_the_kill(const std::string& trace, std::size_t before, std::size_t after) {
+    const RunResult status = wickctl.run({"status"});
+    EXPECT_EQ(status.status, 0) << trace << ": " << status.err;
+    const std::size_t layers = expect_record_agrees(trace);
+    EXPECT_TRUE(layers == before || layers == after) << trace << ": " << layers << " layers";
+    const RunResult again = wickctl.run(kImport);
+    EXPECT_EQ(again.status, 0) << trace << ": " << again.err;
+    EXPECT_EQ(expect_record_agrees(trace + ", run again"), after) << trace;
   }
 };
 
+// Every layer written again with new content, killed at each step of the
+// update.
 TEST_F(ReimportKilled, TheRecordAndTheFilesAgreeAfterwards) {
-  write_inputs(0);
-  ASSERT_EQ(wickctl.run({"import", "telegraf", "../in"}).status, 0);
-  const fs::path marker = wc / ".glimmerwick";
-  const std::function<bool()> staging = [&] { return any_stage(marker); };
-  const std::function<bool()> journaled = [&] { return fs::exists(marker / "journal.json"); };
-  const std::pair<std::function<bool()>, useconds_t> moments[] = {
-      {staging, 0}, {journaled, 0}, {journaled, 1000}, {journaled, 3000}};
   int round = 0;
-  int killed = 0;
-  for (const auto& [ready, later] : moments) {
-    for (int repeat = 0; repeat < 2; ++repeat) {
-      const std::string trace = "round " + std::to_string(++round);
-      write_inputs(round);
-      if (import_killed_when(ready, later)) ++killed;
-      const RunResult status = wickctl.run({"status"});
-      EXPECT_EQ(status.status, 0) << trace << ": " << status.err;
-      EXPECT_EQ(expect_record_agrees(trace), static_cast<std::size_t>(kLayers)) << trace;
-      // The import's own files, whichever round they are of, are replaced.
-      const RunResult again = wickctl.run({"import", "telegraf", "../in"});
-      EXPECT_EQ(again.status, 0) << trace << ": " << again.err;
-      EXPECT_EQ(expect_record_agrees(trace + ", run again"), static_cast<std::size_t>(kLayers)) << trace;
-    }
+  write_inputs(round);
+  import_whole("the first import");
+  write_inputs(++round);
+  const std::vector<std::string> steps = steps_of_import();
+  ASSERT_FALSE(steps.empty());
+  for (const std::string& step : steps) {
+    const std::string trace = "killed at " + step;
+    write_inputs(++round);
+    ASSERT_TRUE(import_killed_at(step, SIGKILL)) << trace;
+    expect_whole_after_the_kill(trace, kLayers, kLayers);
   }
-  EXPECT_GT(killed, 0);
 }
 
-// Each round's input has half the files of the round before, or all of
-// them again: the re-import removes half the layers, or writes them back.
-// Killed, or interrupted as by Ctrl-C (status 130), the working copy is
-// after the next command wholly as before or wholly as after.
+// Half the layers removed, or written back, killed at each step of the
+// update, or interrupted there as by Ctrl-C (status 130): after the next
+// command the working copy is wholly as before or wholly as after.
 TEST_F(ReimportKilled, ARemovingReimportIsWholeOrNotAtAll) {
-  write_inputs(0);
-  ASSERT_EQ(wickctl.run({"import", "telegraf", "../in"}).status, 0);
-  const fs::path marker = wc / ".glimmerwick";
-  const std::function<bool()> staging = [&] { return any_stage(marker); };
-  const std::function<bool()> journaled = [&] { return fs::exists(marker / "journal.json"); };
-  struct Moment {
-    const std::function<bool()>* ready;
-    useconds_t later;
-    int signal;
+  struct Direction {
+    const char* name;
+    int before;
+    int after;
   };
-  const Moment moments[] = {{&staging, 0, SIGKILL},      {&journaled, 0, SIGKILL}, {&journaled, 500, SIGKILL},
-                            {&journaled, 2000, SIGKILL}, {&staging, 0, SIGINT},    {&journaled, 0, SIGINT}};
+  const Direction directions[] = {{"removing half the layers", kLayers, kLayers / 2},
+                                  {"writing them back", kLayers / 2, kLayers}};
   int round = 0;
-  int killed = 0;
-  int interrupted = 0;
-  std::size_t before = kLayers;
-  for (const Moment& moment : moments) {
-    for (int repeat = 0; repeat < 2; ++repeat) {
-      const std::string trace = "round " + std::to_string(++round);
-      const std::size_t now = round % 2 == 1 ? kLayers / 2 : kLayers;
-      write_inputs(round, static_cast<int>(now));
-      if (import_killed_when(*moment.ready, moment.later, moment.signal)) {
-        ++(moment.signal == SIGINT ? interrupted : killed);
-      }
-      const RunResult status = wickctl.run({"status"});
-      EXPECT_EQ(status.status, 0) << trace << ": " << status.err;
-      const std::size_t layers = expect_record_agrees(trace);
-      EXPECT_TRUE(layers == before || layers == now) << trace << ": " << layers << " layers";
-      const RunResult again = wickctl.run({"import", "telegraf", "../in"});
-      EXPECT_EQ(again.status, 0) << trace << ": " << again.err;
-      EXPECT_EQ(expect_record_agrees(trace + ", run again"), now) << trace;
-      before = now;
+  for (const Direction& direction : directions) {
+    write_inputs(++round, direction.before);
+    import_whole(direction.name);
+    write_inputs(++round, direction.after);
+    const std::vector<std::string> steps = steps_of_import();
+    ASSERT_FALSE(steps.empty()) << direction.name;
+    int signals = 0;
+    for (const std::string& step : steps) {
+      const int signal = ++signals % 2 == 0 ? SIGINT : SIGKILL;
+      const std::string trace =
+          std::string(direction.name) + (signal == SIGINT ? ", interrupted at " : ", killed at ") + step;
+      write_inputs(++round, direction.before);
+      const Result<int> imported = import_here({});
+      ASSERT_TRUE(imported.ok()) << trace << ": the import before: " << imported.error().to_string();
+      write_inputs(++round, direction.after);
+      ASSERT_TRUE(import_killed_at(step, signal)) << trace;
+      expect_whole_after_the_kill(trace, direction.before, direction.after);
     }
   }
-  EXPECT_GT(killed, 0);
-  EXPECT_GT(interrupted, 0);
 }
 
 }  // namespace

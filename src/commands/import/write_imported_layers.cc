@@ -128,7 +128,7 @@ std::string orphaned_file_warning(const OrphanedFile& orphan) {
 
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers, const ImportSource& source,
-                                  DirectoryReads directory_reads) {
+                                  DirectoryReads directory_reads, const UpdateStepHook& hook) {
   WICK_TRY(check_import_paths(layers));
   WICK_TRY(check_import_limits(layers));
   std::error_code ec;
@@ -137,7 +137,7 @@ Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& 
                       directory ? nullptr : directory_reads};
   WICK_ASSIGN(const ImportWritten written,
               plan_and_write_import(wc.root, run, "import of " + std::to_string(run.targets.size()) + " file(s)",
-                                    ctx.cwd, stderr_notes(ctx), real_file_system()));
+                                    ctx.cwd, stderr_notes(ctx), real_file_system(), hook));
   warn_of_kept_saves(ctx, written.kept);
   for (const OrphanedFile& orphan : written.plan.orphaned) print_stderr_line(ctx, orphaned_file_warning(orphan));
   WICK_TRY(render_imported_layers(ctx, layers, written.plan.replaced, written.plan.removed));

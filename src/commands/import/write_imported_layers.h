@@ -8,6 +8,7 @@
 #include "commands/import/shared/import_targets.h"
 #include "core/error.h"
 #include "importers/import_types.h"
+#include "workcopy/update_steps.h"
 
 namespace wick {
 
@@ -40,8 +41,9 @@ std::string orphaned_file_warning(const OrphanedFile& orphan);
 // report. Exit status 0. The caller holds the working copy's exclusive lock.
 // `directory_reads` says where the importer's import of a directory looks,
 // for the input directory or for the directory of an input file.
+// The update's steps go to `hook`.
 Result<int> write_imported_layers(const CommandContext& ctx, const WorkingCopy& wc,
                                   const std::vector<ImportedLayer>& layers, const ImportSource& source,
-                                  DirectoryReads directory_reads = nullptr);
+                                  DirectoryReads directory_reads = nullptr, const UpdateStepHook& hook = {});
 
 }  // namespace wick

@@ -5,10 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,8 +25,6 @@
 
 namespace wick {
 namespace {
-
-using std::chrono::milliseconds;
 
 // Two revisions that differ in every way a checkout can: changed, removed
 // and added files, enough of them that a kill lands half way.
@@ -199,18 +198,24 @@ TEST_F(InterruptedCommandsTest, APullIntoANewDirectoryKilledIsNotRefusedAfterwar
 }
 
 // The second of two pulls waits for the first, then gives up with a
-// message; the working copy is wholly the winner's revision.
+// message; the working copy is wholly the winner's revision. The winner's
+// download is held until the other has given up: the winner keeps the
+// working copy's lock all that time, however slow the machine.
 TEST_F(InterruptedCommandsTest, TwoPullsAtOnceOneWinsWhole) {
   pull(1);
-  server.on("GET", revision_archive_target(2), revision_archive_reply(r2, milliseconds(2500)));
-  server.on("GET", revision_archive_target(3), revision_archive_reply(r3, milliseconds(2500)));
+  const auto hold = std::make_shared<ReplyHold>();
+  for (const auto& [revision, tree] : {std::pair{2, &r2}, std::pair{3, &r3}}) {
+    ScriptedReply held = revision_archive_reply(*tree);
+    held.hold = hold;
+    server.on("GET", revision_archive_target(revision), held);
+  }
   const StartedRun to_r2 = wickctl.start({"spec", "pull", "--revision", "2"});
   const StartedRun to_r3 = wickctl.start({"spec", "pull", "--revision", "3"});
-  const RunResult a = wickctl.wait(to_r2);
-  const RunResult b = wickctl.wait(to_r3);
-  ASSERT_NE(a.status, b.status) << a.err << b.err;
-  const bool r2_won = a.status == 0;
-  const RunResult& loser = r2_won ? b : a;
+  const bool r2_won = hold->wait_for_request() == revision_archive_target(2);
+  const RunResult loser = wickctl.wait(r2_won ? to_r3 : to_r2);
+  hold->release();
+  const RunResult winner = wickctl.wait(r2_won ? to_r2 : to_r3);
+  EXPECT_EQ(winner.status, 0) << winner.err;
   EXPECT_EQ(loser.status, 1);
   EXPECT_EQ(loser.err, "error: another wickctl is changing this working copy\n");
   EXPECT_EQ(loser.out, "");

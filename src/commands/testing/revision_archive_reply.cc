@@ -4,12 +4,10 @@
 
 namespace wick {
 
-ScriptedReply revision_archive_reply(const std::map<std::string, std::string>& files, std::chrono::milliseconds delay) {
+ScriptedReply revision_archive_reply(const std::map<std::string, std::string>& files) {
   testing::TarBuilder tar;
   for (const auto& [path, content] : files) tar.file(path, content);
-  ScriptedReply reply{200, {{"content-type", "application/gzip"}}, testing::gzip(tar.finish())};
-  reply.delay = delay;
-  return reply;
+  return ScriptedReply{200, {{"content-type", "application/gzip"}}, testing::gzip(tar.finish())};
 }
 
 std::string revision_archive_target(int revision) {

@@ -2,7 +2,6 @@
 // gzip of a tar of its files, at the revision's archive path.
 #pragma once
 
-#include <chrono>
 #include <map>
 #include <string>
 
@@ -10,8 +9,7 @@
 
 namespace wick {
 
-ScriptedReply revision_archive_reply(const std::map<std::string, std::string>& files,
-                                     std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+ScriptedReply revision_archive_reply(const std::map<std::string, std::string>& files);
 
 // "/api/v1/spec/revisions/{revision}/archive"
 std::string revision_archive_target(int revision);

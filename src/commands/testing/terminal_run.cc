@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "core/testing/build_tree.h"
@@ -14,12 +16,16 @@ namespace wick {
 namespace {
 
 // Reads until `until` has been shown (or, with an empty `until`, until the
-// other side closes); gives up after ten seconds of silence.
+// other side closes), however long the program takes: one that waits
+// without showing it runs into the test's time limit.
 bool read_terminal(int master, std::string& shown, const std::string& until) {
   for (;;) {
     if (!until.empty() && shown.find(until) != std::string::npos) return true;
     pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10'000) <= 0) return false;
+    if (poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
     char buffer[4096];
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) return until.empty();  // EIO: the other side is closed

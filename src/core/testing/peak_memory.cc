@@ -107,8 +107,9 @@ ZeroFifo::ZeroFifo(const std::filesystem::path& path) {
       if (::write(fd, zeros, sizeof zeros) < 0) ::_exit(0);
     }
   }
+  // However long the writer takes to start.
   pollfd ready{keep_, POLLIN, 0};
-  ::poll(&ready, 1, 10000);
+  ::poll(&ready, 1, -1);
 }
 
 ZeroFifo::~ZeroFifo() {

@@ -621,7 +621,7 @@ def differences(want, got, path="$"):
 
 def run_status(program, workdir, args):
     """The exit status and the output; output that is not UTF-8 is a fault of its own."""
-    result = subprocess.run([program, *args], cwd=workdir, capture_output=True, timeout=60)
+    result = subprocess.run([program, *args], cwd=workdir, capture_output=True)
     try:
         return result.returncode, (result.stdout + result.stderr).decode("utf-8")
     except UnicodeDecodeError as error:

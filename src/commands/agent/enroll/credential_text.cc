@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "api/http_client.h"
+#include "api/request_head.h"
 #include "commands/agent/enroll/bootstrap_headers.h"
+#include "commands/agent/enroll/config_url.h"
 #include "commands/agent/enroll/host_file_edits.h"
 #include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"
@@ -42,6 +45,18 @@ Status check_env_credential(EnrollKind kind, std::string_view text, const Creden
                  " twice or quoted, so that --reuse would present another token than the agent's");
   }
   return {};
+}
+
+// The agent fetches its pipeline from the config URL: one that names no
+// place it can fetch from leaves it without one, whatever token the URL
+// holds.
+Status check_config_url_form(std::string_view text) {
+  const std::optional<std::string> url = env_text_value(text, "GLIMMERWICK_CONFIG_URL");
+  if (!url) return {};
+  Result<ConfigUrl> read = read_config_url(*url);
+  if (read) return {};
+  return Error("the enrollment response's environment sets GLIMMERWICK_CONFIG_URL to a URL " +
+               read.error().to_string() + ", which the agent cannot fetch its pipeline from");
 }
 
 // The agent requests its configuration at the config URL as it stands,
@@ -97,12 +112,25 @@ Status check_credential_text(EnrollKind kind, std::string_view text) {
     case EnrollKind::Telegraf:
       return check_env_credential(kind, text, {"env", "TELEGRAF_CONTROLLER_TOKEN", whole_value});
     case EnrollKind::Logstash:
+      WICK_TRY(check_config_url_form(text));
       WICK_TRY(check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", token_in_config_url}));
       return check_config_url(text);
     case EnrollKind::Vector:
       return check_vector_bootstrap(text);
     case EnrollKind::GlimmerwickAgent:
       return {};
+  }
+  return {};
+}
+
+Status check_reuse_probe(EnrollKind kind, std::string_view member, std::string_view text, std::string_view agent_url) {
+  const std::optional<std::string> token = reuse_token(kind, text);
+  if (!token) return {};
+  const std::size_t size =
+      request_head_size(reuse_probe(kind, *token), without_trailing_slashes(std::string(agent_url)), std::nullopt);
+  if (Status fits = check_request_head_size(size); !fits) {
+    return std::move(fits).error().context("the enrollment response's " + std::string(member) +
+                                           " has a token too long for the --reuse probe");
   }
   return {};
 }

@@ -12,6 +12,7 @@
 #include "api/plain_http.h"
 #include "commands/agent/enroll/enroll_installers.h"
 #include "commands/agent/enroll/enrollment_reply.h"
+#include "commands/agent/enroll/reply_values.h"
 #include "commands/agent/enroll/reuse_token.h"
 #include "commands/framework/arg_files.h"
 #include "commands/framework/command_context.h"
@@ -40,20 +41,32 @@ Result<std::string> agent_url_for(const CommandContext& ctx, const AgentEnroll& 
   return usage_error("no agent URL: give --agent-url or log in");
 }
 
-// The warning that a token goes over plain HTTP to a listener beyond
-// loopback: given once, before the first request, as every other request
-// of the program gives it for the server.
+// The warning that a token goes over plain HTTP to a host beyond loopback:
+// given once for the listener, before the first request, as every other
+// request of the program gives it for the server, and once for the host
+// the enrolled agent fetches its configuration from with its own token,
+// unless that is the listener's.
 class PlainHttpWarning {
  public:
-  explicit PlainHttpWarning(std::string_view agent_url) : host_(plain_http_host(agent_url)) {}
+  explicit PlainHttpWarning(std::string_view agent_url) : listener_host_(plain_http_host(agent_url)) {}
 
   void before_request(const CommandContext& ctx) {
-    if (host_) print_stderr_line(ctx, plain_http_warning(*host_));
-    host_.reset();
+    if (listener_host_ && !warned_) warn(ctx, *listener_host_);
+  }
+
+  void before_writing(const CommandContext& ctx, std::string_view config_url) {
+    const std::optional<std::string> host = plain_http_host(config_url);
+    if (host && host != warned_) warn(ctx, *host);
   }
 
  private:
-  std::optional<std::string> host_;
+  void warn(const CommandContext& ctx, const std::string& host) {
+    print_stderr_line(ctx, plain_http_warning(host));
+    warned_ = host;
+  }
+
+  std::optional<std::string> listener_host_;
+  std::optional<std::string> warned_;
 };
 
 // The client certificate and key are read for the connection: joined to the
@@ -114,11 +127,9 @@ Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnr
   }
   const auto token = reuse_token(args.agent, *text);
   if (!token) return Probe::kEnroll;
-  const bool logstash = args.agent == EnrollKind::Logstash;
-  ApiRequest probe(HttpMethod::Get, logstash ? "/agent/v1/logstash/" + encode_path_segment(*token) + "/pipeline.conf"
-                                             : "/agent/v1/" + kind_text(args.agent) + "/config");
-  if (!logstash) probe.headers.emplace_back("authorization", "Bearer " + *token);
-  probe.agent = endpoint_for(ctx, args, agent_url, !logstash);
+  ApiRequest probe = reuse_probe(args.agent, *token);
+  // The Logstash listener authenticates the probe by its path alone.
+  probe.agent = endpoint_for(ctx, args, agent_url, args.agent != EnrollKind::Logstash);
   plain_http.before_request(ctx);
   WICK_ASSIGN(ApiResponse reply, ApiClient(ctx.client).send_with_retry(std::move(probe)));
   return reply.status == 401 ? Probe::kEnroll : Probe::kStillEnrolled;
@@ -190,6 +201,7 @@ Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
       WICK_TRY(enroll_vector(ctx, args, reply, hostname, host, texts->written));
       break;
     case EnrollKind::Logstash:
+      plain_http.before_writing(ctx, env_text_value(texts->written, "GLIMMERWICK_CONFIG_URL").value_or(""));
       WICK_TRY(enroll_logstash(ctx, args, reply, hostname, host, *texts));
       break;
     case EnrollKind::Telegraf:

@@ -10,13 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include "api/request_head.h"
 #include "api/testing/hostile_values.h"
 #include "api/testing/run_wickctl.h"
 #include "api/testing/scenario.h"
 #include "api/testing/test_pki.h"
 #include "api/testing/test_server.h"
+#include "commands/agent/enroll/reply_values.h"
+#include "commands/agent/enroll/reuse_token.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "grammar/value_enums.h"
 
 namespace wick {
 namespace {
@@ -1156,23 +1160,320 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
   run_scenarios(rows);
 }
 
-// A variable a shell keeps for itself is read otherwise by a shell that
-// sources the file (or stops it, when read-only), and a line past a
-// service manager's limit is dropped: refused, the earlier file kept.
-TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefused) {
+// What each kind of agent keeps in its --out file, holding `token` where
+// `--reuse` reads it, and a reply of the listener that gives it `token`.
+struct KindTexts {
+  std::string file;
+  std::string reply;
+  // The request body of the enrollment, and the probe's target.
+  std::string body;
+  std::optional<std::string> probe;
+};
+
+KindTexts kind_texts(EnrollKind kind, const std::string& token) {
+  const std::string body = R"({"arch":"x86_64","ca_file":null,"hostname":"web","os":"linux"})";
+  switch (kind) {
+    case EnrollKind::Telegraf:
+      return {"TELEGRAF_CONTROLLER_TOKEN=" + token + "\n",
+              to_json_compact(Json{{"token", token}, {"instance_id", "i"}}), kTelegrafBody,
+              "/agent/v1/telegraf/config"};
+    case EnrollKind::Vector:
+      return {"Authorization = \"Bearer " + token + "\"\n",
+              to_json_compact(Json{{"bootstrap", "Authorization = \"Bearer " + token + "\"\n"}, {"instance_id", "i"}}),
+              body, "/agent/v1/vector/config"};
+    case EnrollKind::Logstash: {
+      const std::string env = "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/" + token + "/pipeline.conf\n";
+      return {env, to_json_compact(Json{{"environment", env}, {"settings_block", "S"}, {"instance_id", "i"}}), body,
+              "/agent/v1/logstash/" + token + "/pipeline.conf"};
+    }
+    case EnrollKind::GlimmerwickAgent:
+      return {"GLIMMERWICK_AGENT_TOKEN=" + token + "\n", to_json_compact(Json{{"token", token}, {"instance_id", "i"}}),
+              R"({"arch":"x86_64","hostname":"web","os":"linux","version":"1.0.0-rc.6"})", std::nullopt};
+  }
+  return {};
+}
+
+// No message of an enrollment or of its `--reuse` probe shows a token,
+// whatever becomes of them: not the enrollment token, not the agent token
+// the probe presents (in a header, or as a segment of the Logstash probe's
+// path, which a failed request's message shows as "<token>"), not the new
+// one of the reply. Every kind `agent enroll` takes, through each outcome
+// of the probe and the enrollment; standard output is the table mode's
+// line.
+TEST(EnrollScenario, NoMessageShowsAToken) {
+  const std::string enrollment_token = "wke_ENROLLSECRET";
+  const std::string new_token = "wka_NEWSECRET";
+  enum class Outcome { kProbeUnreachable, kProbeTooLong, kProbeAnswered, kEnrollmentRefused, kReplyRefused, kEnrolled };
+  const std::pair<Outcome, const char*> outcomes[] = {
+      {Outcome::kProbeUnreachable, "the probe finds no listener"},
+      {Outcome::kProbeTooLong, "the probe's head is past what the transport sends"},
+      {Outcome::kProbeAnswered, "the probe is answered: still enrolled"},
+      {Outcome::kEnrollmentRefused, "the token is refused, the enrollment too"},
+      {Outcome::kReplyRefused, "the token is refused, the reply holds no credential"},
+      {Outcome::kEnrolled, "the token is refused, the enrollment written"},
+  };
+  const auto expected_status = [](EnrollKind kind, Outcome outcome) {
+    // --reuse of a glimmerwick-agent file is a usage error.
+    if (kind == EnrollKind::GlimmerwickAgent) return 2;
+    switch (outcome) {
+      case Outcome::kProbeAnswered:
+      case Outcome::kEnrolled:
+        return 0;
+      case Outcome::kEnrollmentRefused:
+        return 3;  // a 409
+      default:
+        return 1;
+    }
+  };
+  for (EnrollKind kind : ValueEnum<EnrollKind>::values) {
+    const std::string name(ValueEnum<EnrollKind>::name(kind));
+    const KindTexts new_texts = kind_texts(kind, new_token);
+    for (const auto& [outcome, what] : outcomes) {
+      SCOPED_TRACE(name + ": " + what);
+      const std::string old_token = "wka_OLDSECRET" + std::string(outcome == Outcome::kProbeTooLong ? 140'000 : 0, 'x');
+      const KindTexts old_texts = kind_texts(kind, old_token);
+      TestServer listener;
+      if (old_texts.probe) {
+        listener.on("GET", *old_texts.probe, json_reply(outcome == Outcome::kProbeAnswered ? 200 : 401, "{}"));
+      }
+      const ScriptedReply enrolled = outcome == Outcome::kEnrollmentRefused ? json_reply(409, R"({"detail":"used"})")
+                                     : outcome == Outcome::kReplyRefused    ? json_reply(200, R"({"instance_id":"i"})")
+                                                                            : json_reply(200, new_texts.reply);
+      listener.on("POST", "/agent/v1/" + name + "/enroll", enrolled);
+      WickctlRunner wickctl;
+      wickctl.set_working_directory(wickctl.dir());
+      wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+      WickctlRunner::write_file(wickctl.dir() / "agent.out", old_texts.file);
+      const std::string agent_url = outcome == Outcome::kProbeUnreachable ? "https://127.0.0.1:9" : listener.url();
+      const RunResult r = wickctl.run({"agent", "enroll", name, "--token", enrollment_token, "--agent-url", agent_url,
+                                       "--hostname", "web", "--out", "agent.out", "--reuse"});
+      const int status = expected_status(kind, outcome);
+      EXPECT_EQ(r.status, status) << r.err;
+      for (const std::string& token : {enrollment_token, old_token, new_token}) {
+        EXPECT_EQ(r.out.find(token), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find(token), std::string::npos) << r.err;
+      }
+    }
+  }
+}
+
+// What `--reuse` presents, it can send: a token whose probe's request head
+// would pass what the transport sends (kRequestHeadLimit) is refused when
+// the listener gives it, the earlier file kept, and a file holding one
+// fails `--reuse` at once, naming the limit, with nothing sent. The
+// longest token that fits is written, and its probe reaches the listener
+// whole. Every kind `agent enroll` takes whose file holds a token.
+TEST(EnrollScenario, TokensTheProbeCannotSendAreRefused) {
+  const std::string too_long =
+      "the request head is 131073 bytes, longer than the 131072 bytes the HTTP library "
+      "sends whole";
+  for (EnrollKind kind : ValueEnum<EnrollKind>::values) {
+    const std::string name(ValueEnum<EnrollKind>::name(kind));
+    if (!kind_texts(kind, "wka_t").probe) continue;  // no file token: no probe
+    SCOPED_TRACE(name);
+    TestServer listener;
+    const auto token_of = [](std::size_t size) { return "wka_" + std::string(size - 4, 'w'); };
+    const std::size_t longest =
+        kRequestHeadLimit - request_head_size(reuse_probe(kind, token_of(4)), listener.url(), std::nullopt) + 4;
+    const std::string member = kind == EnrollKind::Telegraf ? "token"
+                               : kind == EnrollKind::Vector ? "bootstrap"
+                                                            : "environment";
+    const KindTexts fits = kind_texts(kind, token_of(longest));
+    const KindTexts past = kind_texts(kind, token_of(longest + 1));
+    const std::string reply_for_telegraf = to_json_compact(Json{{"token", token_of(longest)}, {"instance_id", "i"}});
+    const auto run = [&](const std::string& file, const std::string& reply, bool reuse) {
+      listener.on("POST", "/agent/v1/" + name + "/enroll", json_reply(200, reply));
+      listener.on("GET", *fits.probe, json_reply(200, "{}"));
+      WickctlRunner wickctl;
+      wickctl.set_working_directory(wickctl.dir());
+      wickctl.set_env("WICKCTL_CA_CERT", test_pki().ca.cert().string());
+      WickctlRunner::write_file(wickctl.dir() / "agent.out", file);
+      std::vector<std::string> args = {"agent",        "enroll",     name,  "--token", kToken,     "--agent-url",
+                                       listener.url(), "--hostname", "web", "--out",   "agent.out"};
+      if (reuse) args.emplace_back("--reuse");
+      struct Ran {
+        RunResult result;
+        std::string file;
+        std::string path;
+      };
+      return Ran{wickctl.run(args), WickctlRunner::read_file(wickctl.dir() / "agent.out"),
+                 (wickctl.dir() / "agent.out").string()};
+    };
+    {
+      SCOPED_TRACE("the longest token is written, and its probe sent whole");
+      const auto [enrolled, written, path] =
+          run("OLD", kind == EnrollKind::Telegraf ? reply_for_telegraf : fits.reply, false);
+      EXPECT_EQ(enrolled.status, 0) << enrolled.err;
+      EXPECT_NE(written.find(token_of(longest)), std::string::npos);
+      const std::size_t before = listener.requests().size();
+      const auto [probed, kept, kept_path] = run(written, "{}", true);
+      EXPECT_EQ(probed.status, 0) << probed.err;
+      EXPECT_EQ(probed.out.find("web is still enrolled; kept "), 0u) << probed.out;
+      const auto requests = listener.requests();
+      ASSERT_EQ(requests.size(), before + 1);
+      EXPECT_EQ(requests.back().target, *fits.probe);
+      EXPECT_EQ(requests.back().head_size, kRequestHeadLimit);
+    }
+    {
+      SCOPED_TRACE("a token one byte longer is refused");
+      const std::string reply = kind == EnrollKind::Telegraf
+                                    ? to_json_compact(Json{{"token", token_of(longest + 1)}, {"instance_id", "i"}})
+                                    : past.reply;
+      const auto [refused, kept, path] = run("OLD", reply, false);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.err, refused_reply("the enrollment response's " + member +
+                                               " has a token too long for the --reuse probe: " + too_long,
+                                           path));
+      EXPECT_EQ(kept, "OLD");
+    }
+    {
+      SCOPED_TRACE("a file holding a token one byte longer fails --reuse at once");
+      const std::size_t before = listener.requests().size();
+      const auto [failed, kept, path] = run(past.file, "{}", true);
+      EXPECT_EQ(failed.status, 1);
+      const std::string shown = kind == EnrollKind::Logstash ? "/agent/v1/logstash/<token>/pipeline.conf" : *past.probe;
+      EXPECT_EQ(failed.err, "error: GET " + listener.url() + shown + ": " + too_long + "\n");
+      EXPECT_EQ(listener.requests().size(), before);
+      EXPECT_EQ(kept, past.file);
+    }
+  }
+}
+
+// The agent fetches its pipeline from the config URL with the token in its
+// path: a URL it cannot fetch from (no http:// or https://, no host, a port
+// no connection takes, a host that is no name or address) or whose token
+// is no segment of its path would leave it without a pipeline, and
+// `--reuse` would present a token the agent never does. Refused, the
+// earlier file kept.
+TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
+  const std::string kept = "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_working/pipeline.conf\n";
+  const std::string no_token = "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
+  const auto unfetchable = [](const std::string& why) {
+    return "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL to a URL " + why +
+           ", which the agent cannot fetch its pipeline from";
+  };
+  const std::string not_absolute = unfetchable("that does not begin http:// or https://");
+  const std::string no_host = unfetchable("without a host");
+  const std::string bad_port = unfetchable("whose port is not one from 1 to 65535");
+  const std::string bad_host = unfetchable("whose host is no name or IPv6 address in brackets");
+  const std::pair<const char*, std::string> cases[] = {
+      // The token as the host name: the path holds no token.
+      {"https://wka_tok/pipeline.conf", no_token},
+      {"http://wka_tok:8444/pipeline.conf", no_token},
+      {"https://wka_tok./pipeline.conf", no_token},
+      // No scheme, or no host after it.
+      {"wka_tok/pipeline.conf", not_absolute},
+      {"h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"//h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"https:h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"https:/h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"https:///agent/v1/logstash/wka_tok/pipeline.conf", no_host},
+      {"https://:8444/agent/v1/logstash/wka_tok/pipeline.conf", no_host},
+      {"https://user@/agent/v1/logstash/wka_tok/pipeline.conf", no_host},
+      // Schemes the agent does not fetch its pipeline with.
+      {"file:///etc/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"file://h/etc/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"ftp://h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      {"httpx://h/agent/v1/logstash/wka_tok/pipeline.conf", not_absolute},
+      // Ports no connection takes.
+      {"https://h:99999/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      {"https://h:65536/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      {"https://h:0/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      {"https://h:84x4/agent/v1/logstash/wka_tok/pipeline.conf", bad_port},
+      // Hosts that are no name or address.
+      {"https://[::1/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://[::1:8444/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://[::g]/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://h*st/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+  };
   std::vector<Scenario> rows;
-  for (const char* name :
-       {"UID", "EUID", "PPID", "SHELLOPTS", "BASHOPTS", "RANDOM", "SRANDOM", "SECONDS", "LINENO", "OPTIND", "_",
-        "BASH_ENV", "BASH_XTRACEFD", "BASH_COMPAT", "HISTCMD", "GROUPS", "PIPESTATUS", "COMP_WORDBREAKS", "SHLVL"}) {
-    const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\\n" + std::string(name) + "=1\\n";
+  for (const auto& [url, why] : cases) {
     rows.push_back(
-        {.name = std::string("telegraf env setting ") + name,
+        {.name = url,
+         .args = enroll({"logstash", "--out", "l.env"}),
+         .files = {{"l.env", kept}},
+         .exchanges = {enrollment(
+             "logstash", kLogstashNoCa,
+             json_reply(200, to_json_compact(Json{{"environment", "GLIMMERWICK_CONFIG_URL=" + std::string(url) + "\n"},
+                                                  {"settings_block", "S"}})))},
+         .err = refused_reply(why, "{dir}/l.env"),
+         .status = 1,
+         .check_dir = [kept](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), kept); }});
+  }
+  // What an agent fetches from: http or https in any case, a name or an
+  // address, a port or none, user information. Plain HTTP beyond loopback
+  // is warned about, as the program warns of its own requests: the agent
+  // sends its token there.
+  const std::pair<const char*, const char*> accepted[] = {
+      {"https://h/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"HTTPS://Listener.Example:8444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"https://[::1]:8444/wka_tok/pipeline.conf", ""},
+      {"https://u:p@10.0.0.5:1/x/wka_tok/pipeline.conf", ""},
+      {"https://h:65535/wka_tok/pipeline.conf", ""},
+      {"http://127.0.0.1:8444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"http://10.0.0.5:8444/agent/v1/logstash/wka_tok/pipeline.conf",
+       "sending the token over plain HTTP to 10.0.0.5\n"},
+  };
+  for (const auto& [url, warning] : accepted) {
+    const std::string env = "GLIMMERWICK_CONFIG_URL=" + std::string(url) + "\n";
+    rows.push_back({.name = std::string(url) + " is written",
+                    .args = enroll({"logstash", "--out", "l.env"}),
+                    .files = {{"l.env", kept}},
+                    .exchanges = {enrollment(
+                        "logstash", kLogstashNoCa,
+                        json_reply(200, to_json_compact(Json{
+                                            {"environment", env}, {"settings_block", "S"}, {"instance_id", "l"}})))},
+                    .out = "enrolled web as l; wrote {dir}/l.env\n",
+                    .err = warning,
+                    .check_dir = [env](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), env); }});
+  }
+  // A file an earlier enrollment wrote with such a URL holds no token the
+  // agent presents: `--reuse` enrolls anew instead of keeping it.
+  rows.push_back({.name = "--reuse of a file whose token is the host name enrolls anew",
+                  .args = enroll({"logstash", "--out", "l.env", "--reuse"}),
+                  .files = {{"l.env", "GLIMMERWICK_CONFIG_URL=https://wka_tok/pipeline.conf\n"}},
+                  .exchanges = {enrollment(
+                      "logstash", kLogstashNoCa,
+                      json_reply(200, to_json_compact(Json{
+                                          {"environment", kept}, {"settings_block", "S"}, {"instance_id", "l"}})))},
+                  .out = "enrolled web as l; wrote {dir}/l.env\n",
+                  .check_dir = [kept](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), kept); }});
+  run_scenarios(rows);
+}
+
+// A line at which a shell that sources the file stops (a variable bash
+// holds read-only, which ends bash as /bin/sh) leaves the agent without the
+// lines after it, and one of bash's integer variables set to other than a
+// whole number is evaluated as arithmetic, which may stop the shell, set
+// another variable or run a command: refused, the earlier file kept. A
+// variable a shell keeps for itself but reads on from (SHLVL, SECONDS, a
+// whole RANDOM, ...) is written: every shell reads the file to its end,
+// and the service manager gives the agent the line as written.
+TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
+  std::vector<Scenario> rows;
+  const auto refused = [&](const std::string& line, const std::string& why) {
+    const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + line + "\n";
+    rows.push_back(
+        {.name = "telegraf env line " + line,
          .args = enroll({"telegraf", "--out", "t.env"}),
          .files = {{"t.env", "OLD"}},
-         .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"env":")" + env + "\"}"))},
-         .err = refusal("env", "line 2 sets " + std::string(name) + ", which a shell keeps for itself", "{dir}/t.env"),
+         .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, to_json_compact(Json{{"env", env}})))},
+         .err = refusal("env", "line 2 " + why, "{dir}/t.env"),
          .status = 1,
          .check_dir = [](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), "OLD"); }});
+  };
+  for (std::string_view name : kReadOnlyShellVariables) {
+    refused(std::string(name) + "=1",
+            "sets " + std::string(name) + ", read-only in bash, which as /bin/sh stops there");
+  }
+  for (std::string_view name : kIntegerShellVariables) {
+    for (const char* value : {"x", "1x", "-1", "01", "2147483648", "''", "'x[$(id)]'"}) {
+      refused(std::string(name) + "=" + value,
+              "sets " + std::string(name) +
+                  " to other than a whole number up to 2147483647, which a shell may stop "
+                  "at or run a command from");
+    }
   }
   rows.push_back(
       {.name = "logstash environment setting SHELLOPTS",
@@ -1181,9 +1482,31 @@ TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefuse
            "logstash", kLogstashNoCa,
            json_reply(200, R"({"environment":"SHELLOPTS=x\nGLIMMERWICK_CONFIG_URL=https://h/wka_1/pipeline.conf\n",)"
                            R"("settings_block":"S"})"))},
-       .err = refusal("environment", "line 1 sets SHELLOPTS, which a shell keeps for itself"),
+       .err = refusal("environment", "line 1 sets SHELLOPTS, read-only in bash, which as /bin/sh stops there"),
        .status = 1,
        .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
+  // Variables a shell sets anew or keeps unexported: each shell reads on
+  // past them, and the token arrives.
+  for (const char* line :
+       {"SHLVL=1", "COMP_WORDBREAKS=x", "SECONDS=1", "LINENO=1", "_=1", "BASH_ENV=x", "BASH_XTRACEFD=1",
+        "BASH_COMPAT=x", "GROUPS=1", "PIPESTATUS=1", "EPOCHSECONDS=1", "FUNCNAME=x", "DIRSTACK=x", "OPTIND=1",
+        "RANDOM=0", "SRANDOM=2147483647", "HISTCMD='7'", "BASHPID=1"}) {
+    const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + std::string(line) + "\n";
+    rows.push_back(
+        {.name = std::string("telegraf env line ") + line + " is written",
+         .args = enroll({"telegraf", "--out", "t.env"}),
+         .files = {{"t.env", "OLD"}},
+         .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, to_json_compact(Json{{"env", env}})))},
+         .out = "enrolled web as ; wrote {dir}/t.env\n",
+         .check_dir = [env](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), env); }});
+  }
+  run_scenarios(rows);
+}
+
+// A line past a service manager's limit is dropped: refused, the earlier
+// file kept.
+TEST(EnrollScenario, EnvironmentLinesPastTheLimitAreRefused) {
+  std::vector<Scenario> rows;
   // The longest line written is 131,071 bytes, its line feed not counted:
   // the kernel starts no program with an environment string of 131,072
   // bytes or more, its closing NUL counted.
@@ -1216,14 +1539,16 @@ TEST(EnrollScenario, EnvironmentLinesAShellOrServiceManagerWouldNotKeepAreRefuse
                   .err = refusal("token", too_long),
                   .status = 1,
                   .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "g.env")); }});
+  // A line of the longest length is written; a token that long is not
+  // (its --reuse probe could not be sent), but any other variable's line.
+  const std::string other_line = "LONG=" + std::string(131'071 - 5, 'w');
+  const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + other_line + "\n";
   rows.push_back(
-      {.name = "a token on the longest line is written",
+      {.name = "a line of the longest length is written",
        .args = enroll({"telegraf", "--out", "t.env"}),
-       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, R"({"token":")" + longest + "\"}"))},
+       .exchanges = {enrollment("telegraf", kTelegrafBody, json_reply(200, to_json_compact(Json{{"env", env}})))},
        .out = "enrolled web as ; wrote {dir}/t.env\n",
-       .check_dir = [name, longest](const fs::path& dir) {
-         EXPECT_EQ(file_text(dir / "t.env"), name + longest + "\nGLIMMERWICK_INSTANCE_ID=\n");
-       }});
+       .check_dir = [env](const fs::path& dir) { EXPECT_EQ(file_text(dir / "t.env"), env); }});
   run_scenarios(rows);
 }
 

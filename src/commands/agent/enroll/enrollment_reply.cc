@@ -68,6 +68,21 @@ Result<std::string> product_agent_env(const Json& reply, const std::string& agen
   return "GLIMMERWICK_SERVER_URL=" + agent_url + "\n" + token + instance_id;
 }
 
+// The reply member whose text carries the token `--reuse` presents.
+std::string_view credential_member(EnrollKind kind, const Json& reply) {
+  switch (kind) {
+    case EnrollKind::Telegraf:
+      return member_or_null(reply, "env").is_string() ? "env" : "token";
+    case EnrollKind::Logstash:
+      return "environment";
+    case EnrollKind::Vector:
+      return "bootstrap";
+    case EnrollKind::GlimmerwickAgent:
+      return "token";
+  }
+  return "token";
+}
+
 }  // namespace
 
 Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply, const std::string& agent_url) {
@@ -91,6 +106,7 @@ Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply
     }
   }
   WICK_TRY(check_credential_text(kind, texts.written));
+  WICK_TRY(check_reuse_probe(kind, credential_member(kind, reply), texts.written, agent_url));
   return texts;
 }
 

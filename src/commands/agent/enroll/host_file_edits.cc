@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view kBegin = "# BEGIN glimmerwick";
 constexpr std::string_view kEnd = "# END glimmerwick";
-constexpr std::string_view kLogstashTokenPrefix = "wka_";
 constexpr std::array<std::string_view, 5> kOwnedSettings = {"path.config", "config.string", "config.reload.automatic",
                                                             "config.reload.interval", "config.support_escapes"};
 constexpr std::array<std::string_view, 2> kNestedMapKeys = {"path", "config"};
@@ -150,16 +149,6 @@ std::optional<std::string_view> config_url_from_env(std::string_view env) {
     if (starts_with(line, kKey)) url = line.substr(kKey.size());
   });
   return url;
-}
-
-std::optional<std::string_view> logstash_token_from_url(std::string_view url) {
-  constexpr std::string_view kEnding = "/pipeline.conf";
-  if (url.size() < kEnding.size() || url.substr(url.size() - kEnding.size()) != kEnding) return std::nullopt;
-  url.remove_suffix(kEnding.size());
-  const std::size_t slash = url.rfind('/');
-  const std::string_view token = slash == std::string_view::npos ? url : url.substr(slash + 1);
-  if (token.size() <= kLogstashTokenPrefix.size() || !starts_with(token, kLogstashTokenPrefix)) return std::nullopt;
-  return token;
 }
 
 std::string vector_config_env_line() { return "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n"; }

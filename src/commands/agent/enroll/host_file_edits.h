@@ -48,10 +48,6 @@ bool is_unmanaged_env_line(std::string_view line);
 // "GLIMMERWICK_CONFIG_URL=" (quotes kept); a view into `env`.
 std::optional<std::string_view> config_url_from_env(std::string_view env);
 
-// The Logstash agent token of a config URL ".../{token}/pipeline.conf": the
-// last segment when it is the token prefix and more; a view into `url`.
-std::optional<std::string_view> logstash_token_from_url(std::string_view url);
-
 // "VECTOR_CONFIG=/etc/vector/glimmerwick.toml\n": points the Vector service
 // at the bootstrap.
 std::string vector_config_env_line();

@@ -162,22 +162,6 @@ TEST(ConfigUrlFromEnv, TakesTheFirstUrlLine) {
   }
 }
 
-TEST(LogstashTokenFromUrl, TakesTheSegmentBeforePipelineConf) {
-  const std::vector<FindCase> cases = {
-      {"agent token", "https://h:8444/agent/v1/logstash/wka_abc/pipeline.conf", "wka_abc"},
-      {"no slash before the token", "wka_abc/pipeline.conf", "wka_abc"},
-      {"slash after pipeline.conf", "https://h/wka_abc/pipeline.conf/", std::nullopt},
-      {"segment shorter than the prefix", "https://h/wk/pipeline.conf", std::nullopt},
-      {"the prefix alone", "https://h/wka_/pipeline.conf", std::nullopt},
-      {"another prefix", "https://h/wke_abc/pipeline.conf", std::nullopt},
-      {"other ending", "https://h/wka_abc/pipeline.yml", std::nullopt},
-  };
-  for (const FindCase& c : cases) {
-    auto found = logstash_token_from_url(c.in);
-    EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, c.found) << c.name;
-  }
-}
-
 TEST(StripVectorConfigLines, KeepsEveryOtherLine) {
   const std::vector<TextCase> cases = {
       {"old lines dropped", "A=1\nVECTOR_CONFIG=/old\n  VECTOR_CONFIG=x\n", "A=1\n"},

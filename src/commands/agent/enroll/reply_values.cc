@@ -62,10 +62,10 @@ std::optional<std::string> env_line_problem(std::string_view line) {
   if (line.starts_with("export ")) return " begins with \"export\", which a service manager does not read";
   const std::size_t equals = line.find('=');
   if (equals != std::string_view::npos && is_env_name(line.substr(0, equals))) {
-    if (is_shell_reserved_name(line.substr(0, equals))) {
-      return " sets " + std::string(line.substr(0, equals)) + ", which a shell keeps for itself";
-    }
     const std::string_view value = line.substr(equals + 1);
+    if (const std::optional<std::string> stop = shell_assignment_problem(line.substr(0, equals), unquoted(value))) {
+      return " sets " + *stop;
+    }
     if (is_quoted_env_value(value)) return std::nullopt;
     if (is_shell_word_text(value)) {
       const std::optional<std::string> bare = bare_env_value_problem(value);
@@ -74,6 +74,15 @@ std::optional<std::string> env_line_problem(std::string_view line) {
     }
   }
   return " is neither a comment nor NAME=VALUE with a plain or quoted value";
+}
+
+// A decimal number without leading zeros (bash reads "010" as octal and
+// stops at "08") up to kLargestShellInteger.
+bool is_plain_shell_integer(std::string_view text) {
+  if (text.empty() || !std::ranges::all_of(text, is_ascii_digit)) return false;
+  if (text.size() > 1 && text.front() == '0') return false;
+  return text.size() < kLargestShellInteger.size() ||
+         (text.size() == kLargestShellInteger.size() && text <= kLargestShellInteger);
 }
 
 }  // namespace
@@ -86,14 +95,16 @@ std::optional<std::string> bare_env_value_problem(std::string_view value) {
   return std::nullopt;
 }
 
-bool is_shell_reserved_name(std::string_view name) {
-  // Read-only in bash, set anew by bash as it runs, never exported by it
-  // (COMP_WORDBREAKS), or (OPTIND) read as a number by dash.
-  static constexpr std::array<std::string_view, 21> kNames = {
-      "_",    "BASHOPTS", "BASHPID", "COMP_WORDBREAKS", "DIRSTACK", "EPOCHREALTIME", "EPOCHSECONDS",
-      "EUID", "FUNCNAME", "GROUPS",  "HISTCMD",         "LINENO",   "OPTIND",        "PIPESTATUS",
-      "PPID", "RANDOM",   "SECONDS", "SHELLOPTS",       "SHLVL",    "SRANDOM",       "UID"};
-  return name.starts_with("BASH_") || std::ranges::find(kNames, name) != kNames.end();
+std::optional<std::string> shell_assignment_problem(std::string_view name, std::string_view value) {
+  if (std::ranges::find(kReadOnlyShellVariables, name) != kReadOnlyShellVariables.end()) {
+    return std::string(name) + ", read-only in bash, which as /bin/sh stops there";
+  }
+  if (std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end() &&
+      !is_plain_shell_integer(value)) {
+    return std::string(name) + " to other than a whole number up to " + std::string(kLargestShellInteger) +
+           ", which a shell may stop at or run a command from";
+  }
+  return std::nullopt;
 }
 
 Result<std::string> reply_env_line(const Json& reply, std::string_view member, std::string_view name,

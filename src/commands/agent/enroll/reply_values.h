@@ -10,6 +10,7 @@
 // the files and what to do next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,14 +36,32 @@ std::optional<std::string> bare_env_value_problem(std::string_view value);
 // above it.)
 inline constexpr std::size_t kEnvLineLimit = 131'071;
 
-// Whether a shell keeps the variable for itself, so that "NAME=value" in a
-// file it sources does not give "$NAME" that value: bash's read-only
-// variables (UID, EUID, PPID, SHELLOPTS, BASHOPTS; bash as /bin/sh stops at
-// them), the ones it sets anew as it runs (RANDOM, SRANDOM, SECONDS,
-// LINENO, PIPESTATUS, _, ...), every BASH_* name, COMP_WORDBREAKS, which
-// bash never exports, SHLVL, which each shell sets anew (one less at an
-// exec), and OPTIND, which dash stops at when it is no number.
-bool is_shell_reserved_name(std::string_view name);
+// The variables bash holds read-only: bash as /bin/sh (bash --posix) stops
+// reading a file it sources at an assignment to one.
+inline constexpr std::array<std::string_view, 6> kReadOnlyShellVariables = {"BASHOPTS", "BASH_VERSINFO", "EUID",
+                                                                            "PPID",     "SHELLOPTS",     "UID"};
+
+// The variables bash holds as integers (but the read-only ones): it
+// evaluates a value given to one as arithmetic, where a name sets another
+// variable ("A=1"), a subscript runs a command ("x[$(cmd)]") and an error
+// stops the shell ("1x"); dash reads OPTIND as a number and stops at what
+// is none.
+inline constexpr std::array<std::string_view, 5> kIntegerShellVariables = {"BASHPID", "HISTCMD", "OPTIND", "RANDOM",
+                                                                           "SRANDOM"};
+
+// The largest value written for one of kIntegerShellVariables: dash takes
+// OPTIND up to INT_MAX.
+inline constexpr std::string_view kLargestShellInteger = "2147483647";
+
+// Why a shell that sources the file would stop at the line "NAME=value"
+// (the value as the shell reads it, its quotes taken off) or do more than
+// set NAME, as it follows "sets ": NAME one of kReadOnlyShellVariables, or
+// one of kIntegerShellVariables with a value other than a decimal number
+// without leading zeros up to kLargestShellInteger; nothing when every
+// shell reads on. A shell that keeps a variable for itself (SECONDS,
+// SHLVL, COMP_WORDBREAKS, ...) gives "$NAME" a value of its own but reads
+// on, and the service manager gives the agent the line as written.
+std::optional<std::string> shell_assignment_problem(std::string_view name, std::string_view value);
 
 // The line "NAME=value\n" of an environment file, with the value of a reply
 // member written bare: a text without a bare_env_value_problem, the line
@@ -64,8 +83,8 @@ Result<std::string> reply_env_line(const Json& reply, std::string_view member, s
 // a shell would expand), in single quotes (printable ASCII but '\''), or in
 // double quotes (printable ASCII but '"', '\', '$' and '`'). An "export "
 // line is refused: a service manager skips it, logging the line whole. So
-// are a NAME a shell keeps for itself (is_shell_reserved_name) and a line
-// longer than kEnvLineLimit.
+// are a line a shell stops at (shell_assignment_problem) and a line longer than
+// kEnvLineLimit.
 Result<std::string> check_reply_environment(std::string_view member, std::string_view text);
 
 // The value a service manager gives `name` from an environment text that

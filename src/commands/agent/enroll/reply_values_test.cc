@@ -1,13 +1,19 @@
-// Environment texts against the shells that source them: every line the
-// check accepts must give a shell the value a service manager reads from
-// it (a bare value as it stands, a quoted one without its quotes), on
-// lines generated while the test runs.
+// Environment texts against the shells that source them: a shell reads on
+// past every line the check accepts, and gives a variable that is no
+// shell's own the value a service manager reads (a bare value as it
+// stands, a quoted one without its quotes), on lines generated while the
+// test runs.
 #include "commands/agent/enroll/reply_values.h"
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
+#include <map>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,134 +121,294 @@ TEST(CheckReplyEnvironment, AcceptedLinesGiveShellsTheServiceManagersValue) {
 }
 
 // Every variable bash documents (but the LC_* ones, which only warn about
-// an unknown locale), and some of no shell's: each line setting one that
-// the check accepts gives each shell the value a service manager reads,
-// whether the value is a word or a number (which some shells read as one).
-TEST(CheckReplyEnvironment, AcceptedNamesKeepTheirValueInShells) {
-  static constexpr std::string_view kNames[] = {"_",
-                                                "BASH",
-                                                "BASHOPTS",
-                                                "BASHPID",
-                                                "BASH_ALIASES",
-                                                "BASH_ARGC",
-                                                "BASH_ARGV",
-                                                "BASH_ARGV0",
-                                                "BASH_CMDS",
-                                                "BASH_COMMAND",
-                                                "BASH_COMPAT",
-                                                "BASH_ENV",
-                                                "BASH_EXECUTION_STRING",
-                                                "BASH_LINENO",
-                                                "BASH_LOADABLES_PATH",
-                                                "BASH_REMATCH",
-                                                "BASH_SOURCE",
-                                                "BASH_SUBSHELL",
-                                                "BASH_VERSINFO",
-                                                "BASH_VERSION",
-                                                "BASH_XTRACEFD",
-                                                "CDPATH",
-                                                "CHILD_MAX",
-                                                "COLUMNS",
-                                                "COMP_CWORD",
-                                                "COMP_KEY",
-                                                "COMP_LINE",
-                                                "COMP_POINT",
-                                                "COMP_TYPE",
-                                                "COMP_WORDBREAKS",
-                                                "COMP_WORDS",
-                                                "COMPREPLY",
-                                                "COPROC",
-                                                "DIRSTACK",
-                                                "EMACS",
-                                                "ENV",
-                                                "EPOCHREALTIME",
-                                                "EPOCHSECONDS",
-                                                "EUID",
-                                                "EXECIGNORE",
-                                                "FCEDIT",
-                                                "FIGNORE",
-                                                "FUNCNAME",
-                                                "FUNCNEST",
-                                                "GLOBIGNORE",
-                                                "GROUPS",
-                                                "histchars",
-                                                "HISTCMD",
-                                                "HISTCONTROL",
-                                                "HISTFILE",
-                                                "HISTFILESIZE",
-                                                "HISTIGNORE",
-                                                "HISTSIZE",
-                                                "HISTTIMEFORMAT",
-                                                "HOME",
-                                                "HOSTFILE",
-                                                "HOSTNAME",
-                                                "HOSTTYPE",
-                                                "IFS",
-                                                "IGNOREEOF",
-                                                "INPUTRC",
-                                                "INSIDE_EMACS",
-                                                "LANG",
-                                                "LINENO",
-                                                "LINES",
-                                                "MACHTYPE",
-                                                "MAIL",
-                                                "MAILCHECK",
-                                                "MAILPATH",
-                                                "MAPFILE",
-                                                "OLDPWD",
-                                                "OPTARG",
-                                                "OPTERR",
-                                                "OPTIND",
-                                                "OSTYPE",
-                                                "PATH",
-                                                "PIPESTATUS",
-                                                "POSIXLY_CORRECT",
-                                                "PPID",
-                                                "PROMPT_COMMAND",
-                                                "PROMPT_DIRTRIM",
-                                                "PS0",
-                                                "PS1",
-                                                "PS2",
-                                                "PS3",
-                                                "PS4",
-                                                "PWD",
-                                                "RANDOM",
-                                                "READLINE_ARGUMENT",
-                                                "READLINE_LINE",
-                                                "READLINE_MARK",
-                                                "READLINE_POINT",
-                                                "REPLY",
-                                                "SECONDS",
-                                                "SHELL",
-                                                "SHELLOPTS",
-                                                "SHLVL",
-                                                "SRANDOM",
-                                                "TIMEFORMAT",
-                                                "TMOUT",
-                                                "TMPDIR",
-                                                "UID",
-                                                "TELEGRAF_CONTROLLER_TOKEN",
-                                                "GLIMMERWICK_CONFIG_URL",
-                                                "A",
-                                                "_X",
-                                                "BASHFUL"};
-  std::mt19937 random(20261216);
-  std::vector<GeneratedLine> accepted;
-  std::size_t refused = 0;
-  for (std::string_view name : kNames) {
-    const std::string value = std::uniform_int_distribution<int>(0, 1)(random) == 0
-                                  ? std::to_string(std::uniform_int_distribution<int>(0, 99)(random))
-                                  : "w" + std::to_string(std::uniform_int_distribution<int>(0, 999)(random));
-    GeneratedLine line{std::string(name), std::string(name) + "=" + value, value};
-    if (check_reply_environment("env", line.line + "\n")) {
-      accepted.push_back(std::move(line));
-    } else {
-      ++refused;
+// an unknown locale), and some of no shell's.
+constexpr std::string_view kShellNames[] = {"_",
+                                            "BASH",
+                                            "BASHOPTS",
+                                            "BASHPID",
+                                            "BASH_ALIASES",
+                                            "BASH_ARGC",
+                                            "BASH_ARGV",
+                                            "BASH_ARGV0",
+                                            "BASH_CMDS",
+                                            "BASH_COMMAND",
+                                            "BASH_COMPAT",
+                                            "BASH_ENV",
+                                            "BASH_EXECUTION_STRING",
+                                            "BASH_LINENO",
+                                            "BASH_LOADABLES_PATH",
+                                            "BASH_REMATCH",
+                                            "BASH_SOURCE",
+                                            "BASH_SUBSHELL",
+                                            "BASH_VERSINFO",
+                                            "BASH_VERSION",
+                                            "BASH_XTRACEFD",
+                                            "CDPATH",
+                                            "CHILD_MAX",
+                                            "COLUMNS",
+                                            "COMP_CWORD",
+                                            "COMP_KEY",
+                                            "COMP_LINE",
+                                            "COMP_POINT",
+                                            "COMP_TYPE",
+                                            "COMP_WORDBREAKS",
+                                            "COMP_WORDS",
+                                            "COMPREPLY",
+                                            "COPROC",
+                                            "DIRSTACK",
+                                            "EMACS",
+                                            "ENV",
+                                            "EPOCHREALTIME",
+                                            "EPOCHSECONDS",
+                                            "EUID",
+                                            "EXECIGNORE",
+                                            "FCEDIT",
+                                            "FIGNORE",
+                                            "FUNCNAME",
+                                            "FUNCNEST",
+                                            "GLOBIGNORE",
+                                            "GROUPS",
+                                            "histchars",
+                                            "HISTCMD",
+                                            "HISTCONTROL",
+                                            "HISTFILE",
+                                            "HISTFILESIZE",
+                                            "HISTIGNORE",
+                                            "HISTSIZE",
+                                            "HISTTIMEFORMAT",
+                                            "HOME",
+                                            "HOSTFILE",
+                                            "HOSTNAME",
+                                            "HOSTTYPE",
+                                            "IFS",
+                                            "IGNOREEOF",
+                                            "INPUTRC",
+                                            "INSIDE_EMACS",
+                                            "LANG",
+                                            "LINENO",
+                                            "LINES",
+                                            "MACHTYPE",
+                                            "MAIL",
+                                            "MAILCHECK",
+                                            "MAILPATH",
+                                            "MAPFILE",
+                                            "OLDPWD",
+                                            "OPTARG",
+                                            "OPTERR",
+                                            "OPTIND",
+                                            "OSTYPE",
+                                            "PATH",
+                                            "PIPESTATUS",
+                                            "POSIXLY_CORRECT",
+                                            "PPID",
+                                            "PROMPT_COMMAND",
+                                            "PROMPT_DIRTRIM",
+                                            "PS0",
+                                            "PS1",
+                                            "PS2",
+                                            "PS3",
+                                            "PS4",
+                                            "PWD",
+                                            "RANDOM",
+                                            "READLINE_ARGUMENT",
+                                            "READLINE_LINE",
+                                            "READLINE_MARK",
+                                            "READLINE_POINT",
+                                            "REPLY",
+                                            "SECONDS",
+                                            "SHELL",
+                                            "SHELLOPTS",
+                                            "SHLVL",
+                                            "SRANDOM",
+                                            "TIMEFORMAT",
+                                            "TMOUT",
+                                            "TMPDIR",
+                                            "UID",
+                                            "TELEGRAF_CONTROLLER_TOKEN",
+                                            "GLIMMERWICK_CONFIG_URL",
+                                            "A",
+                                            "_X",
+                                            "BASHFUL"};
+
+// A line sourced on its own, after a line "CANARY=kept" and before a line
+// "AFTER=read".
+struct SourcedCase {
+  std::string line;
+  // Its place among the cases, which names its file and the marker file a
+  // command it runs would make.
+  std::size_t number;
+};
+
+// The output of `command`.
+std::string command_output(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string output;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+// What brings `shell` back to the mode it started in, should a case have
+// set POSIXLY_CORRECT, which turns plain bash into bash --posix (and
+// unsetting it turns bash --posix back).
+std::string mode_reset(const std::string& shell) {
+  if (shell == "/bin/bash") return "set +o posix; ";
+  if (shell == "/bin/bash --posix") return "set -o posix; ";
+  return "";
+}
+
+// Runs `shell` on a driver that sources each case in turn, in a subshell
+// of its own when `isolated`; gives the position of each case it printed
+// after, with whether it read on untouched.
+std::vector<std::pair<std::size_t, bool>> run_driver(const std::string& shell, const std::filesystem::path& dir,
+                                                     const std::vector<SourcedCase>& cases, std::size_t from,
+                                                     bool isolated) {
+  std::string driver = "driver" + std::to_string(from) + (isolated ? "i" : "") + shell;
+  std::replace_if(
+      driver.begin(), driver.end(), [](char c) { return c == '/' || c == ' '; }, '_');
+  std::string script;
+  for (std::size_t i = from; i < cases.size(); ++i) {
+    std::string one = mode_reset(shell) + "CANARY=kept; AFTER=; . ./case" + std::to_string(cases[i].number) +
+                      "; printf '%s/%s/%s\\n' " + std::to_string(i) + " \"$AFTER\" \"$CANARY\"";
+    script += isolated ? "( " + one + " )\n" : one + "\n";
+  }
+  write_test_file(dir / driver, script);
+  std::istringstream lines(command_output("cd '" + dir.string() +
+                                          "' && env -i HOME=/home/wickctl-test PATH=/usr/bin:/bin " + shell + " " +
+                                          driver + " 2>/dev/null"));
+  std::vector<std::pair<std::size_t, bool>> printed;
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    printed.emplace_back(std::stoul(line.substr(0, slash)), line.substr(slash) == "/read/kept");
+  }
+  return printed;
+}
+
+// The numbers of the cases after which `shell` read on to the next line
+// with CANARY still "kept". A process for each case, or a subshell, would
+// take minutes on a busy machine: one process sources the cases in turn,
+// and where it stops at one, the next goes on after it. What one case
+// leaves in the shell may change another (BASH_XTRACEFD set by one and
+// emptied by the next closes standard output), so each case that did not
+// read on untouched is tried again in a subshell of its own.
+std::set<std::size_t> cases_read_on(const std::string& shell, const std::filesystem::path& dir,
+                                    const std::vector<SourcedCase>& cases) {
+  std::set<std::size_t> read_on;
+  std::vector<SourcedCase> again;
+  std::size_t from = 0;
+  while (from < cases.size()) {
+    std::size_t next = from;
+    for (const auto& [index, untouched] : run_driver(shell, dir, cases, from, false)) {
+      for (; next < index; ++next) again.push_back(cases[next]);
+      if (untouched) {
+        read_on.insert(cases[index].number);
+      } else {
+        again.push_back(cases[index]);
+      }
+      next = index + 1;
+    }
+    // The shell stopped at the case after the last it printed.
+    if (next < cases.size()) again.push_back(cases[next]);
+    from = next + 1;
+  }
+  for (const auto& [index, untouched] : run_driver(shell, dir, again, 0, true)) {
+    if (untouched) read_on.insert(again[index].number);
+  }
+  return read_on;
+}
+
+// For each shell at hand, the cases after which it read on untouched; the
+// shells run side by side.
+std::map<std::string, std::set<std::size_t>> shells_reading_on(const std::filesystem::path& dir,
+                                                               const std::vector<SourcedCase>& cases) {
+  for (const SourcedCase& c : cases) {
+    write_test_file(dir / ("case" + std::to_string(c.number)), "CANARY=kept\n" + c.line + "\nAFTER=read\n");
+  }
+  std::map<std::string, std::future<std::set<std::size_t>>> runs;
+  for (const std::string& shell : kShells) {
+    if (!std::filesystem::exists(shell.substr(0, shell.find(' ')))) continue;
+    runs.emplace(shell, std::async(std::launch::async, [&, shell] { return cases_read_on(shell, dir, cases); }));
+  }
+  std::map<std::string, std::set<std::size_t>> read_on;
+  for (auto& [shell, run] : runs) read_on[shell] = run.get();
+  return read_on;
+}
+
+// The values every name is tried with: a number, a word, text arithmetic
+// stops at, empty, a name arithmetic assigns, and a subscript whose
+// command leaves a marker file. Names a shell reads as numbers get more.
+std::vector<std::string> values_for(std::string_view name, std::size_t first_number) {
+  std::vector<std::string> values = {"1",  "w7",       "1x",
+                                     "''", "CANARY=5", "'x[$(: >ran" + std::to_string(first_number + 5) + ")]'"};
+  if (name == "OPTIND" || std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end()) {
+    for (const char* more : {"0", "01", "08", "-1", "+1", "2147483647", "2147483648", "' 1'", "'1 '", "\"-0\""}) {
+      values.emplace_back(more);
     }
   }
-  ASSERT_GT(refused, 0u);
-  ASSERT_GT(accepted.size(), 0u);
-  expect_shells_read_as_the_service_manager(accepted);
+  return values;
+}
+
+// A line is refused exactly when a shell that sources the file stops at
+// it, or it sets another variable or runs a command there, whatever the
+// variable it sets: every other line is written, though a shell may keep
+// the variable for itself (SECONDS, SHLVL, ...). One exception, named:
+// bash evaluates what is given to its integer variables as arithmetic, so
+// only whole numbers are written there, even those it would read alike.
+TEST(CheckReplyEnvironment, RefusedExactlyWhenAShellStopsOrDoesMore) {
+  std::vector<SourcedCase> cases;
+  for (std::string_view name : kShellNames) {
+    for (const std::string& value : values_for(name, cases.size())) {
+      cases.push_back({std::string(name) + "=" + value, cases.size()});
+    }
+  }
+  TempDir dir;
+  const std::map<std::string, std::set<std::size_t>> read_on = shells_reading_on(dir.path(), cases);
+  if (read_on.empty()) GTEST_SKIP() << "no shell at hand";
+  std::size_t refused = 0;
+  for (const SourcedCase& c : cases) {
+    const bool accepted = check_reply_environment("env", c.line + "\n").ok();
+    std::string shells_stopping;
+    for (const auto& [shell, numbers] : read_on) {
+      if (!numbers.contains(c.number)) shells_stopping += " " + shell;
+    }
+    const bool ran = std::filesystem::exists(dir.path() / ("ran" + std::to_string(c.number)));
+    const std::string_view name(c.line.data(), c.line.find('='));
+    const std::string_view value = std::string_view(c.line).substr(name.size() + 1);
+    const bool integer = std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end();
+    const bool whole_number = !value.empty() &&
+                              std::ranges::all_of(value, [](char d) { return d >= '0' && d <= '9'; }) &&
+                              (value == "0" || value.front() != '0') && value.size() <= 10 &&
+                              (value.size() < 10 || value <= kLargestShellInteger);
+    const bool expected = shells_stopping.empty() && !ran && (!integer || whole_number);
+    EXPECT_EQ(accepted, expected) << c.line << ":"
+                                  << (shells_stopping.empty() ? " every shell reads on"
+                                                              : " stops or sets more in" + shells_stopping)
+                                  << (ran ? ", runs a command" : "");
+    refused += accepted ? 0 : 1;
+  }
+  // Both sides of the rule are reached.
+  EXPECT_GT(refused, 0u);
+  EXPECT_LT(refused, cases.size());
+}
+
+// The integer variables the check knows are those bash declares, but its
+// read-only ones.
+TEST(CheckReplyEnvironment, IntegerVariablesAreBashsOwn) {
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "no bash at hand";
+  std::set<std::string> declared;
+  std::istringstream lines(command_output("env -i /bin/bash -c 'declare -pi' 2>/dev/null"));
+  std::string declare;
+  std::string flags;
+  std::string assignment;
+  while (lines >> declare >> flags >> assignment) {
+    if (flags.find('r') == std::string::npos) declared.insert(assignment.substr(0, assignment.find('=')));
+  }
+  EXPECT_EQ(declared, std::set<std::string>(kIntegerShellVariables.begin(), kIntegerShellVariables.end()));
 }
 
 }  // namespace

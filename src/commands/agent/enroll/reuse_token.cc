@@ -1,5 +1,7 @@
 #include "commands/agent/enroll/reuse_token.h"
 
+#include "api/path_segment.h"
+#include "commands/agent/enroll/config_url.h"
 #include "commands/agent/enroll/host_file_edits.h"
 #include "core/text.h"
 
@@ -48,6 +50,17 @@ std::optional<std::string> reuse_token(EnrollKind kind, std::string_view file_te
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+ApiRequest reuse_probe(EnrollKind kind, const std::string& token) {
+  if (kind == EnrollKind::Logstash) {
+    ApiRequest probe(HttpMethod::Get, "/agent/v1/logstash/" + encode_path_segment(token) + "/pipeline.conf");
+    probe.shown_path = "/agent/v1/logstash/<token>/pipeline.conf";
+    return probe;
+  }
+  ApiRequest probe(HttpMethod::Get, "/agent/v1/" + std::string(ValueEnum<EnrollKind>::name(kind)) + "/config");
+  probe.headers.emplace_back("authorization", "Bearer " + token);
+  return probe;
 }
 
 }  // namespace wick
