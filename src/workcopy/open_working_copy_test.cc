@@ -93,7 +93,8 @@ TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {
   // The reader waits longer than any test runs: the writer's release, not
   // the machine's speed, lets it in.
   auto reader = std::async(std::launch::async, [&] {
-    return open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), real_file_system(), std::chrono::hours(1));
+    return open_working_copy(dir.path(), WorkingCopyAccess::Read, notes.sink(), real_file_system(),
+                             std::chrono::hours(1));
   });
   EXPECT_EQ(reader.wait_for(milliseconds(200)), std::future_status::timeout);
   writer->lock.release();
