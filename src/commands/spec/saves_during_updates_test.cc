@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,6 +157,23 @@ const std::vector<Command>& updating_commands() {
   return all;
 }
 
+// Lays out in `dir` the working copy `command` starts from: a copy of one
+// set up once for the command and only read from then on, rather than a
+// set-up of its own, a whole update, for each row.
+void start_from(const Command& command, const ScratchDir& dir) {
+  static std::map<std::string, std::unique_ptr<ScratchDir>> originals;
+  std::unique_ptr<ScratchDir>& original = originals[command.name];
+  if (!original) {
+    original = std::make_unique<ScratchDir>();
+    command.set_up(*original);
+    if (::testing::Test::HasFatalFailure()) {
+      original.reset();
+      return;
+    }
+  }
+  fs::copy(original->path(), dir.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
 // Saves `path` once, as `step` comes, then does `then` there.
 UpdateStepHook save_at(const ScratchDir& dir, const std::string& step, const std::string& path, bool& saved,
                        StepAction then = StepAction::Go) {
@@ -175,7 +193,7 @@ UpdateStepHook act_at_step(const std::string& step, StepAction action) {
 // The files after an undisturbed run of `command`.
 std::map<std::string, std::string> undisturbed(const Command& command) {
   ScratchDir dir;
-  command.set_up(dir);
+  start_from(command, dir);
   EXPECT_TRUE(command.run(dir, {}, real_file_system(), testing::no_warning_expected()).ok()) << command.name;
   return files_below(dir);
 }
@@ -193,7 +211,7 @@ std::vector<PlayedKind> file_systems() {
 std::vector<std::string> steps_of(const Command& command, FileSystemKind kind = FileSystemKind::Local) {
   ScratchDir dir;
   PlayedFileSystem played(kind, dir / "layers");
-  command.set_up(dir);
+  start_from(command, dir);
   std::vector<std::string> steps;
   const UpdateStepHook record = [&steps](std::string_view step) {
     steps.emplace_back(step);
@@ -260,7 +278,7 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " saved at " + row.step;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         std::map<std::string, std::string> expected = files_below(dir);
         bool saved = false;
         const Result<KeptSaves> ran =
@@ -440,7 +458,7 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
           save.at(at);
@@ -528,7 +546,7 @@ void for_each_kill_and_completion(const std::function<void(const KillAndCompleti
             ScratchDir dir;
             PlayedFileSystem killer(killing.kind, dir / "layers");
             PlayedFileSystem completer(completing.kind, dir / "layers");
-            command.set_up(dir);
+            start_from(command, dir);
             body(KillAndCompletion{command, after, dir, killer, completer, *step,
                                    std::vector<std::string>(steps.begin(), step),
                                    command.name + " killed" + killing.name + " at " + *step + ", completed" +
@@ -645,7 +663,7 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
         const std::string trace = command.name + file_system.name + ", " + row.name;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         bool saved = false;
         const UpdateStepHook hook = [&](std::string_view at) {
           if (at != row.stop) return StepAction::Go;
@@ -693,7 +711,7 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
     for (const StepAction then : {StepAction::Stop, StepAction::Fail}) {
       const std::string trace = command.name + (then == StepAction::Stop ? ", killed" : ", failing");
       ScratchDir dir;
-      command.set_up(dir);
+      start_from(command, dir);
       bool saved = false;
       const UpdateStepHook save = save_at(dir, "write layers/a.toml", "layers/a.toml", saved);
       const UpdateStepHook hook = [&](std::string_view at) {
@@ -777,7 +795,7 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         const std::string trace = command.name + file_system.name + ", killed at " + *step;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         AppendsBeforeAKill appends(dir.path(), appended, *step);
         const Result<KeptSaves> ran = command.run(dir, appends.hook(), played, testing::without_link_warning_allowed());
         appends.close();
@@ -843,7 +861,7 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
         const std::string killed_at = row.killed_at.empty() ? "keep " + row.saved : row.killed_at;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
           save.at(at);
@@ -901,7 +919,7 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         const std::string trace = command.name + file_system.name + ", killed at " + (step->empty() ? "none" : *step);
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         const std::map<std::string, std::string> before = files_below(dir);
         std::vector<int> held;
         for (const std::string& path : kHeldFiles) held.push_back(::open((dir / path).c_str(), O_RDONLY | O_CLOEXEC));
@@ -999,7 +1017,7 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
         for (int how = 0; how < 4; ++how) {
           ScratchDir dir;
           PlayedFileSystem played(file_system.kind, dir / "layers");
-          command.set_up(dir);
+          start_from(command, dir);
           AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
           ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
               << command.name << " " << *step;
