@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,6 +157,23 @@ const std::vector<Command>& updating_commands() {
   return all;
 }
 
+// Lays out in `dir` the working copy `command` starts from: a copy of one
+// set up once for the command and only read from then on, rather than a
+// set-up of its own, a whole update, for each row.
+void start_from(const Command& command, const ScratchDir& dir) {
+  static std::map<std::string, std::unique_ptr<ScratchDir>> originals;
+  std::unique_ptr<ScratchDir>& original = originals[command.name];
+  if (!original) {
+    original = std::make_unique<ScratchDir>();
+    command.set_up(*original);
+    if (::testing::Test::HasFatalFailure()) {
+      original.reset();
+      return;
+    }
+  }
+  fs::copy(original->path(), dir.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
 // Saves `path` once, as `step` comes, then does `then` there.
 UpdateStepHook save_at(const ScratchDir& dir, const std::string& step, const std::string& path, bool& saved,
                        StepAction then = StepAction::Go) {
@@ -175,7 +193,7 @@ UpdateStepHook act_at_step(const std::string& step, StepAction action) {
 // The files after an undisturbed run of `command`.
 std::map<std::string, std::string> undisturbed(const Command& command) {
   ScratchDir dir;
-  command.set_up(dir);
+  start_from(command, dir);
   EXPECT_TRUE(command.run(dir, {}, real_file_system(), testing::no_warning_expected()).ok()) << command.name;
   return files_below(dir);
 }
@@ -193,7 +211,7 @@ std::vector<PlayedKind> file_systems() {
 std::vector<std::string> steps_of(const Command& command, FileSystemKind kind = FileSystemKind::Local) {
   ScratchDir dir;
   PlayedFileSystem played(kind, dir / "layers");
-  command.set_up(dir);
+  start_from(command, dir);
   std::vector<std::string> steps;
   const UpdateStepHook record = [&steps](std::string_view step) {
     steps.emplace_back(step);
@@ -260,7 +278,7 @@ TEST(SavesDuringUpdates, ASavedFileIsNeverLost) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " saved at " + row.step;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         std::map<std::string, std::string> expected = files_below(dir);
         bool saved = false;
         const Result<KeptSaves> ran =
@@ -440,7 +458,7 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
         const std::string trace = command.name + file_system.name + ", " + row.saved + " " + row.name;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
           save.at(at);
@@ -475,14 +493,17 @@ bool has_mount(FileSystemKind kind) {
   return kind == FileSystemKind::MountInside || kind == FileSystemKind::FuseMountedInside;
 }
 
-// A pull killed at a step after its journal on one kind of file system,
+// A command killed at a step after its journal on one kind of file system,
 // and completed by the next command on another.
 struct KillAndCompletion {
+  const Command& command;
+  // The files after an undisturbed run of the command.
+  const std::map<std::string, std::string>& after;
   const ScratchDir& dir;
   FileSystem& killer;
   FileSystem& completer;
   const std::string& step;
-  // The steps the killed pull passed before it.
+  // The steps the killed command passed before it.
   std::vector<std::string> passed;
   std::string trace;
   // The journal, while it stands, lists no mount, as a command writes it
@@ -502,34 +523,36 @@ struct KillAndCompletion {
   }
 };
 
-// Runs `body` for each step after the pull's journal on each kind that
-// takes files into the stage, and each kind the next command completes it
-// on, in a working copy set up for the pull. The switch is the same for
-// every command, which differ in what they stage: the pull stands for them.
-// A mount inside the working copy is there for every command or for none:
+// Runs `body` for each updating command, each step after its journal on
+// each kind that takes files into the stage, and each kind the next
+// command completes it on, in a working copy set up for the command. A
+// mount inside the working copy is there for every command or for none:
 // a kill where none is seen renames and links across it, which no file
 // system lets a command do, and so completes only where none is. Where one
 // is, the kill is completed as its journal lists it, and as a command's
 // that could not tell it.
 void for_each_kill_and_completion(const std::function<void(const KillAndCompletion&)>& body) {
-  const Command& pull = updating_commands().front();
-  for (const PlayedKind& killing : file_systems()) {
-    const std::vector<std::string> steps = steps_of(pull, killing.kind);
-    const auto journal = std::find(steps.begin(), steps.end(), "journal");
-    ASSERT_NE(journal, steps.end());
-    for (const PlayedKind& completing : testing::file_system_kinds()) {
-      if (has_mount(killing.kind) != has_mount(completing.kind)) continue;
-      for (const bool unlisted : {false, true}) {
-        if (unlisted && !has_mount(killing.kind)) continue;
-        for (auto step = journal + 1; step != steps.end(); ++step) {
-          ScratchDir dir;
-          PlayedFileSystem killer(killing.kind, dir / "layers");
-          PlayedFileSystem completer(completing.kind, dir / "layers");
-          pull.set_up(dir);
-          body(KillAndCompletion{dir, killer, completer, *step, std::vector<std::string>(steps.begin(), step),
-                                 "killed" + killing.name + " at " + *step + ", completed" + completing.name +
-                                     (unlisted ? " from a journal listing no mount" : ""),
-                                 unlisted});
+  for (const Command& command : updating_commands()) {
+    const std::map<std::string, std::string> after = undisturbed(command);
+    for (const PlayedKind& killing : file_systems()) {
+      const std::vector<std::string> steps = steps_of(command, killing.kind);
+      const auto journal = std::find(steps.begin(), steps.end(), "journal");
+      ASSERT_NE(journal, steps.end()) << command.name;
+      for (const PlayedKind& completing : testing::file_system_kinds()) {
+        if (has_mount(killing.kind) != has_mount(completing.kind)) continue;
+        for (const bool unlisted : {false, true}) {
+          if (unlisted && !has_mount(killing.kind)) continue;
+          for (auto step = journal + 1; step != steps.end(); ++step) {
+            ScratchDir dir;
+            PlayedFileSystem killer(killing.kind, dir / "layers");
+            PlayedFileSystem completer(completing.kind, dir / "layers");
+            start_from(command, dir);
+            body(KillAndCompletion{command, after, dir, killer, completer, *step,
+                                   std::vector<std::string>(steps.begin(), step),
+                                   command.name + " killed" + killing.name + " at " + *step + ", completed" +
+                                       completing.name + (unlisted ? " from a journal listing no mount" : ""),
+                                   unlisted});
+          }
         }
       }
     }
@@ -565,21 +588,19 @@ TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
 // was made, and is kept beside it otherwise, the target getting the
 // update's file.
 TEST(SavesDuringUpdates, ASaveAfterAKillIsKeptWhateverWayCompletes) {
-  const Command& pull = updating_commands().front();
-  const std::map<std::string, std::string> after = undisturbed(pull);
   for_each_kill_and_completion([&](const KillAndCompletion& at) {
     const UpdateStepHook hook = [&](std::string_view step) {
       if (step != at.step) return StepAction::Go;
       for (const std::string& path : kHeldFiles) save_as(at.dir, path, Save::RenameOver, -1);
       return StepAction::Stop;
     };
-    ASSERT_FALSE(pull.run(at.dir, hook, at.killer, testing::without_link_warning_allowed()).ok()) << at.trace;
+    ASSERT_FALSE(at.command.run(at.dir, hook, at.killer, testing::without_link_warning_allowed()).ok()) << at.trace;
     auto note = at.complete();
     EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
     std::map<std::string, std::string> found = files_below(at.dir);
-    std::map<std::string, std::string> expected = after;
+    std::map<std::string, std::string> expected = at.after;
     for (const std::string& path : kHeldFiles) {
-      const std::string kept_as = path + ".saved-during-pull";
+      const std::string kept_as = path + ".saved-during-" + at.command.name;
       const bool in_place = found.count(path) != 0 && found.at(path) == kSaved;
       EXPECT_EQ(found.count(kept_as) != 0 && found.at(kept_as) == kSaved, !in_place) << at.trace << ", " << path;
       EXPECT_EQ(found.count(kept_as) != 0, !in_place) << at.trace << ", " << path;
@@ -642,7 +663,7 @@ TEST(SavesDuringUpdates, SettlingKeepsWhatWasSavedBeforeTheKill) {
         const std::string trace = command.name + file_system.name + ", " + row.name;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         bool saved = false;
         const UpdateStepHook hook = [&](std::string_view at) {
           if (at != row.stop) return StepAction::Go;
@@ -690,7 +711,7 @@ TEST(SavesDuringUpdates, AKeptFileIsNamedAfterAKillOrAFailure) {
     for (const StepAction then : {StepAction::Stop, StepAction::Fail}) {
       const std::string trace = command.name + (then == StepAction::Stop ? ", killed" : ", failing");
       ScratchDir dir;
-      command.set_up(dir);
+      start_from(command, dir);
       bool saved = false;
       const UpdateStepHook save = save_at(dir, "write layers/a.toml", "layers/a.toml", saved);
       const UpdateStepHook hook = [&](std::string_view at) {
@@ -774,7 +795,7 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         const std::string trace = command.name + file_system.name + ", killed at " + *step;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         AppendsBeforeAKill appends(dir.path(), appended, *step);
         const Result<KeptSaves> ran = command.run(dir, appends.hook(), played, testing::without_link_warning_allowed());
         appends.close();
@@ -840,7 +861,7 @@ TEST(SavesDuringUpdates, AKillAsAFileIsKeptLeavesItNamed) {
         const std::string killed_at = row.killed_at.empty() ? "keep " + row.saved : row.killed_at;
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         SaveAtStep save(dir, row.saved, row.how, row.opened_at, row.saved_at);
         const UpdateStepHook hook = [&](std::string_view at) {
           save.at(at);
@@ -879,12 +900,11 @@ std::size_t times_in(const std::string& text, const std::string& part) {
 // A program that holds open the files an update replaces and removes, as
 // an editor, a viewer or `tail -f` does: a FUSE file system does not remove
 // them while it holds them, but renames them to hidden names, and renames
-// them again at each removal. Killed at any step or not at all, the
-// command ends, and the next command ends and completes it; nothing is
-// lost; what cannot be removed of the stage is said once, and is no
-// leftover any command completes again; once the program lets go, the
-// next command removes it. Every command runs whole; the pull, whose
-// stage goes as every command's does, is killed at each step besides.
+// them again at each removal. Each command, killed at any step of its own
+// or not at all, ends, and the next command ends and completes it;
+// nothing is lost; what cannot be removed of the stage is said once, and
+// is no leftover any command completes again; once the program lets go,
+// the next command removes it.
 TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
   const std::string left_note = " is left in place, with ";
   for (const PlayedKind& file_system : testing::file_system_kinds()) {
@@ -892,7 +912,6 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
       std::vector<std::string> steps = steps_of(command, file_system.kind);
       const auto journal_at = std::find(steps.begin(), steps.end(), "journal") - steps.begin();
       ASSERT_LT(journal_at, static_cast<std::ptrdiff_t>(steps.size())) << command.name;
-      if (command.name != "pull") steps.clear();
       // Then a run that is not killed.
       steps.emplace_back();
       const std::map<std::string, std::string> after = undisturbed(command);
@@ -900,7 +919,7 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         const std::string trace = command.name + file_system.name + ", killed at " + (step->empty() ? "none" : *step);
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        command.set_up(dir);
+        start_from(command, dir);
         const std::map<std::string, std::string> before = files_below(dir);
         std::vector<int> held;
         for (const std::string& path : kHeldFiles) held.push_back(::open((dir / path).c_str(), O_RDONLY | O_CLOEXEC));
@@ -939,19 +958,18 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
 // command switches, it goes on from what the stage holds, and keeps every
 // append whose file still had a name.
 TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
-  const Command& pull = updating_commands().front();
-  const std::map<std::string, std::string> after = undisturbed(pull);
   for_each_kill_and_completion([&](const KillAndCompletion& at) {
     AppendsBeforeAKill appends(at.dir.path(), kHeldFiles, at.step);
-    ASSERT_FALSE(pull.run(at.dir, appends.hook(), at.killer, testing::without_link_warning_allowed()).ok()) << at.trace;
+    ASSERT_FALSE(at.command.run(at.dir, appends.hook(), at.killer, testing::without_link_warning_allowed()).ok())
+        << at.trace;
     appends.close();
     auto note = at.complete();
     EXPECT_TRUE(note.ok()) << at.trace << ": " << note.error().to_string();
-    std::map<std::string, std::string> expected = after;
+    std::map<std::string, std::string> expected = at.after;
     for (const std::string& path : kHeldFiles) {
       // Appended after the file's last look had begun: gone with it.
       if (std::find(at.passed.begin(), at.passed.end(), "release " + path) != at.passed.end()) continue;
-      expected[path + ".saved-during-pull"] = kBefore.at(path) + kSaved;
+      expected[path + ".saved-during-" + at.command.name] = kBefore.at(path) + kSaved;
     }
     EXPECT_EQ(files_below(at.dir), expected) << at.trace;
     EXPECT_FALSE(needs_settling(at.dir.path(), at.completer)) << at.trace;
@@ -988,11 +1006,10 @@ std::string plant_instead_of_set_aside_journal(const fs::path& stage, int how) {
 // journal moved with its stage under another stage's name, stops the next
 // command with the advice for a blocked working copy, as a journal that
 // cannot be read does, and nothing is removed: the stage and the saves in
-// the files it took stay. What a set-aside journal releases is the same
-// for every command: the pull stands for them.
+// the files it took stay.
 TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
   for (const PlayedKind& file_system : testing::file_system_kinds()) {
-    for (const Command& command : {updating_commands().front()}) {
+    for (const Command& command : updating_commands()) {
       const std::vector<std::string> steps = steps_of(command, file_system.kind);
       const auto set_aside = std::find(steps.begin(), steps.end(), "clean");
       ASSERT_NE(set_aside, steps.end()) << command.name;
@@ -1000,7 +1017,7 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
         for (int how = 0; how < 4; ++how) {
           ScratchDir dir;
           PlayedFileSystem played(file_system.kind, dir / "layers");
-          command.set_up(dir);
+          start_from(command, dir);
           AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
           ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
               << command.name << " " << *step;

@@ -27,18 +27,32 @@ std::filesystem::path canonical_or_as_is(const std::filesystem::path& path) {
   return ec ? path : canonical;
 }
 
-// True when a descriptor of this process, where every program of a test
-// runs, is open on the file `path` names (by that name, as FUSE tracks
-// open files by the name they were opened through, renames followed).
-bool held_open(const std::filesystem::path& path) {
-  const std::string named = canonical_or_as_is(path).string();
+// The names of the files open in this process, where every program of a
+// test runs, as the kernel gives them: whole, with no link on the way,
+// renames followed.
+std::vector<std::string> open_file_names() {
+  std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
     char target[4096];
     const ssize_t n = ::readlink(it->path().c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)) == named) return true;
+    if (n > 0) names.emplace_back(target, static_cast<std::size_t>(n));
   }
-  return false;
+  return names;
+}
+
+// True when one of `open`, the files open in this process, is the file
+// `path` names (by that name, as FUSE tracks open files by the name they
+// were opened through). Only a name that ends as `path` does is compared
+// whole: most files asked about are held by no one, and resolving a path
+// costs a look at each directory on the way.
+bool held_open(const std::filesystem::path& path, const std::vector<std::string>& open) {
+  const std::string last = "/" + path.filename().string();
+  if (std::none_of(open.begin(), open.end(), [&](const std::string& name) { return name.ends_with(last); })) {
+    return false;
+  }
+  const std::string named = canonical_or_as_is(path).string();
+  return std::find(open.begin(), open.end(), named) != open.end();
 }
 
 bool is_below(const std::filesystem::path& path, const std::filesystem::path& dir) {
@@ -76,16 +90,17 @@ bool PlayedFileSystem::refuses_flags_at(const std::filesystem::path& path) const
 }
 
 void PlayedFileSystem::remove_closed_hidden() {
-  if (kind_ != FileSystemKind::Fuse && kind_ != FileSystemKind::FuseMountedInside) return;
+  if (hidden_.empty()) return;
+  const std::vector<std::string> open = open_file_names();
   std::erase_if(hidden_, [&](const std::filesystem::path& hidden) {
-    if (held_open(hidden)) return false;
+    if (held_open(hidden, open)) return false;
     real_.unlink(hidden);
     return true;
   });
 }
 
 bool PlayedFileSystem::hide_if_open(const std::filesystem::path& path) {
-  if (!fuse_at(path) || !held_open(path)) return false;
+  if (!fuse_at(path) || !held_open(path, open_file_names())) return false;
   char name[40];
   std::snprintf(name, sizeof name, ".fuse_hidden%016llx", static_cast<unsigned long long>(next_hidden_++));
   const std::filesystem::path hidden = path.parent_path() / name;
