@@ -15,6 +15,20 @@ namespace {
 
 int real_answer(int result) { return result == 0 ? 0 : errno; }
 
+// Reads `stream` to its end, giving each entry but "." and "..", then
+// closes it; the error that stopped the reading, or 0.
+template <class Visit>
+int read_and_close(DIR* stream, const Visit& visit) {
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") visit(name, entry->d_type);
+  }
+  const int error = errno;
+  ::closedir(stream);
+  return error;
+}
+
 // The calls as the kernel answers them.
 class RealFileSystem final : public FileSystem {
  public:
@@ -49,14 +63,9 @@ class RealFileSystem final : public FileSystem {
       return error;
     }
     ::rewinddir(stream);
-    errno = 0;
-    while (const dirent* entry = ::readdir(stream)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") entries.push_back(DirectoryEntry{std::string(name), entry->d_type});
-    }
-    const int error = errno;
-    ::closedir(stream);
-    return error;
+    return read_and_close(stream, [&](std::string_view name, unsigned char type) {
+      entries.push_back(DirectoryEntry{std::string(name), type});
+    });
   }
 
   int stat_at(int dir_fd, const std::string& name, struct stat& st) override {
@@ -93,14 +102,7 @@ class RealFileSystem final : public FileSystem {
     names.clear();
     DIR* stream = ::opendir(dir.c_str());
     if (stream == nullptr) return errno;
-    errno = 0;
-    while (const dirent* entry = ::readdir(stream)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-    }
-    const int error = errno;
-    ::closedir(stream);
-    return error;
+    return read_and_close(stream, [&](std::string_view name, unsigned char) { names.emplace_back(name); });
   }
 
   int check_writable(const std::filesystem::path& dir) override {
