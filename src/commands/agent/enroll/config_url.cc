@@ -17,19 +17,59 @@ Error refused(std::string_view why) { return Error(std::string(why)); }
 
 bool is_host_name_char(char c) { return is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
-bool is_host(std::string_view host) {
-  if (host.starts_with('[')) {
-    if (!host.ends_with(']')) return false;
-    in6_addr address{};
-    return ::inet_pton(AF_INET6, std::string(host.substr(1, host.size() - 2)).c_str(), &address) == 1;
-  }
-  return std::ranges::all_of(host, is_host_name_char);
+int hex_value(char c) {
+  if (is_ascii_digit(c)) return c - '0';
+  return (c | 0x20) - 'a' + 10;
 }
 
-// Digits from 1 to 65535; no port at all ("" after no ':') is the
-// scheme's own.
+// `text` with its percent escapes decoded; nothing when one is cut short or
+// not hexadecimal.
+std::optional<std::string> percent_decoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      decoded += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    if (!is_ascii_hex_digit(text[i + 1]) || !is_ascii_hex_digit(text[i + 2])) return std::nullopt;
+    decoded += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    i += 2;
+  }
+  return decoded;
+}
+
+// An IPv6 address, then a zone if any: "%25" (a '%' percent-encoded, as
+// RFC 6874 has it) or a bare '%', and 1 to 15 name characters, the most
+// curl keeps.
+bool is_ipv6_with_zone(std::string_view inside) {
+  const std::size_t percent = inside.find('%');
+  if (percent != std::string_view::npos) {
+    std::string_view zone = inside.substr(percent + 1);
+    if (zone.starts_with("25") && zone.size() > 2) zone.remove_prefix(2);
+    if (zone.empty() || zone.size() > 15 || !std::ranges::all_of(zone, is_host_name_char)) return false;
+  }
+  in6_addr address{};
+  return ::inet_pton(AF_INET6, std::string(inside.substr(0, percent)).c_str(), &address) == 1;
+}
+
+enum class Host { kName, kDots, kNone };
+
+Host host_kind(std::string_view host) {
+  if (host.starts_with('[')) {
+    return host.ends_with(']') && is_ipv6_with_zone(host.substr(1, host.size() - 2)) ? Host::kName : Host::kNone;
+  }
+  const std::optional<std::string> name = percent_decoded(host);
+  if (!name || name->empty() || !std::ranges::all_of(*name, is_host_name_char)) return Host::kNone;
+  return std::ranges::all_of(*name, [](char c) { return c == '.'; }) ? Host::kDots : Host::kName;
+}
+
+// Digits from 1 to 65535, leading zeros allowed; no port at all ("" after
+// no ':') is the scheme's own.
 bool is_port(std::string_view port) {
-  if (port.empty() || port.size() > 5 || !std::ranges::all_of(port, is_ascii_digit)) return false;
+  if (port.empty() || !std::ranges::all_of(port, is_ascii_digit)) return false;
+  while (port.size() > 1 && port.front() == '0') port.remove_prefix(1);
+  if (port.size() > 5) return false;
   const int number = std::stoi(std::string(port));
   return number >= 1 && number <= 65535;
 }
@@ -53,14 +93,25 @@ Result<ConfigUrl> read_config_url(std::string_view url) {
   const std::size_t authority_end = std::min(rest.find_first_of("/?#"), rest.size());
   std::string_view authority = rest.substr(0, authority_end);
   const std::string_view path = rest.substr(authority_end);
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (const std::size_t at = authority.find('@'); at != std::string_view::npos) {
+    if (authority.find('@', at + 1) != std::string_view::npos)
+      return refused("whose user information holds a second '@'");
+    authority.remove_prefix(at + 1);
+  }
   // The port follows the last ':' after an IPv6 address's closing bracket,
   // or the only ':' of a name.
   const std::size_t bracket = authority.starts_with('[') ? authority.find(']') : 0;
   const std::size_t colon = bracket == std::string_view::npos ? std::string_view::npos : authority.find(':', bracket);
   const std::string_view host = authority.substr(0, colon);
   if (host.empty()) return refused("without a host");
-  if (!is_host(host)) return refused("whose host is no name or IPv6 address in brackets");
+  switch (host_kind(host)) {
+    case Host::kNone:
+      return refused("whose host is no name or IPv6 address in brackets");
+    case Host::kDots:
+      return refused("whose host is dots alone, which names no address");
+    case Host::kName:
+      break;
+  }
   if (colon != std::string_view::npos && colon + 1 < authority.size() && !is_port(authority.substr(colon + 1))) {
     return refused("whose port is not one from 1 to 65535");
   }

@@ -54,9 +54,19 @@ Status check_config_url_form(std::string_view text) {
   const std::optional<std::string> url = env_text_value(text, "GLIMMERWICK_CONFIG_URL");
   if (!url) return {};
   Result<ConfigUrl> read = read_config_url(*url);
-  if (read) return {};
-  return Error("the enrollment response's environment sets GLIMMERWICK_CONFIG_URL to a URL " +
-               read.error().to_string() + ", which the agent cannot fetch its pipeline from");
+  if (!read) {
+    return Error("the enrollment response's environment sets GLIMMERWICK_CONFIG_URL to a URL " +
+                 read.error().to_string() + ", which the agent cannot fetch its pipeline from");
+  }
+  // The token stands before the ending that --reuse looks for, and a
+  // query or fragment after it hides it there.
+  const std::size_t query = url->find_first_of("?#");
+  if (query != std::string::npos && logstash_token_from_url(std::string_view(*url).substr(0, query))) {
+    return Error(
+        "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#' after its "
+        "/pipeline.conf, while --reuse reads the token only from a URL that ends in /pipeline.conf");
+  }
+  return {};
 }
 
 // The agent requests its configuration at the config URL as it stands,

@@ -1341,10 +1341,12 @@ TEST(EnrollScenario, TokensTheProbeCannotSendAreRefused) {
 
 // The agent fetches its pipeline from the config URL with the token in its
 // path: a URL it cannot fetch from (no http:// or https://, no host, a port
-// no connection takes, a host that is no name or address) or whose token
-// is no segment of its path would leave it without a pipeline, and
-// `--reuse` would present a token the agent never does. Refused, the
-// earlier file kept.
+// no connection takes, a host that is no name or address, or dots alone,
+// user information curl ends at its first '@') or whose token is no
+// segment of its path would leave it without a pipeline, and `--reuse`
+// would present a token the agent never does; one with a query or fragment
+// after its /pipeline.conf leaves `--reuse` no token. Refused, the earlier
+// file kept, the refusal naming what is wrong.
 TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
   const std::string kept = "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_working/pipeline.conf\n";
   const std::string no_token = "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
@@ -1356,6 +1358,11 @@ TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
   const std::string no_host = unfetchable("without a host");
   const std::string bad_port = unfetchable("whose port is not one from 1 to 65535");
   const std::string bad_host = unfetchable("whose host is no name or IPv6 address in brackets");
+  const std::string dots = unfetchable("whose host is dots alone, which names no address");
+  const std::string second_at = unfetchable("whose user information holds a second '@'");
+  const std::string after_ending =
+      "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#' after its "
+      "/pipeline.conf, while --reuse reads the token only from a URL that ends in /pipeline.conf";
   const std::pair<const char*, std::string> cases[] = {
       // The token as the host name: the path holds no token.
       {"https://wka_tok/pipeline.conf", no_token},
@@ -1386,6 +1393,18 @@ TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
       {"https://[::1:8444/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
       {"https://[::g]/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
       {"https://h*st/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://h%2Fx/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://[fe80::1%]/agent/v1/logstash/wka_tok/pipeline.conf", bad_host},
+      {"https://./agent/v1/logstash/wka_tok/pipeline.conf", dots},
+      {"https://u@..:8444/agent/v1/logstash/wka_tok/pipeline.conf", dots},
+      {"https://%2E%2e/agent/v1/logstash/wka_tok/pipeline.conf", dots},
+      // curl ends the user information at its first '@', other readers at
+      // the last.
+      {"https://u@v@h/agent/v1/logstash/wka_tok/pipeline.conf", second_at},
+      {"https://u:p@@h/agent/v1/logstash/wka_tok/pipeline.conf", second_at},
+      // A query or fragment after the ending --reuse looks for.
+      {"https://h/agent/v1/logstash/wka_tok/pipeline.conf?x=1", after_ending},
+      {"https://h/agent/v1/logstash/wka_tok/pipeline.conf#top", after_ending},
   };
   std::vector<Scenario> rows;
   for (const auto& [url, why] : cases) {
@@ -1414,6 +1433,12 @@ TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
       {"http://127.0.0.1:8444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
       {"http://10.0.0.5:8444/agent/v1/logstash/wka_tok/pipeline.conf",
        "sending the token over plain HTTP to 10.0.0.5\n"},
+      // A zone as RFC 6874 writes it, an escaped host, leading zeros in
+      // the port, an escaped '@': curl fetches from each.
+      {"https://[fe80::1%25eth0]:8444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"https://listener%2Eexample/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"https://h:08444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"https://u%40v:p@h/agent/v1/logstash/wka_tok/pipeline.conf", ""},
   };
   for (const auto& [url, warning] : accepted) {
     const std::string env = "GLIMMERWICK_CONFIG_URL=" + std::string(url) + "\n";
@@ -1444,12 +1469,14 @@ TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
 
 // A line at which a shell that sources the file stops (a variable bash
 // holds read-only, which ends bash as /bin/sh) leaves the agent without the
-// lines after it, and one of bash's integer variables set to other than a
+// lines after it; one of bash's integer variables set to other than a
 // whole number is evaluated as arithmetic, which may stop the shell, set
-// another variable or run a command: refused, the earlier file kept. A
-// variable a shell keeps for itself but reads on from (SHLVL, SECONDS, a
-// whole RANDOM, ...) is written: every shell reads the file to its end,
-// and the service manager gives the agent the line as written.
+// another variable or run a command; and a trace's prompt that holds what a
+// shell expands runs it before each command of an init script traced with
+// `sh -x`: refused, the earlier file kept. A variable a shell keeps for
+// itself but reads on from (SHLVL, SECONDS, a whole RANDOM of any size,
+// ...) is written: every shell reads the file to its end, and the service
+// manager gives the agent the line as written.
 TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
   std::vector<Scenario> rows;
   const auto refused = [&](const std::string& line, const std::string& why) {
@@ -1468,12 +1495,20 @@ TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
             "sets " + std::string(name) + ", read-only in bash, which as /bin/sh stops there");
   }
   for (std::string_view name : kIntegerShellVariables) {
-    for (const char* value : {"x", "1x", "-1", "01", "2147483648", "''", "'x[$(id)]'"}) {
-      refused(std::string(name) + "=" + value,
-              "sets " + std::string(name) +
-                  " to other than a whole number up to 2147483647, which a shell may stop "
-                  "at or run a command from");
+    const std::string bound = name == "OPTIND" ? " up to 2147483647" : "";
+    for (const char* value : {"x", "1x", "-1", "01", "''", "'x[$(id)]'"}) {
+      refused(std::string(name) + "=" + value, "sets " + std::string(name) +
+                                                   " to other than a whole number without leading zeros" + bound +
+                                                   ", which a shell may stop at or run a command from");
     }
+  }
+  refused("OPTIND=2147483648",
+          "sets OPTIND to other than a whole number without leading zeros up to 2147483647, which a shell may stop "
+          "at or run a command from");
+  for (const char* value : {"'$(id)'", "'`id`'", "'\\044(id)'", "'$((A=1))'"}) {
+    refused(std::string("PS4=") + value,
+            "sets PS4 to a value holding '$', '`' or '\\', which a shell tracing its commands expands before each, "
+            "running what it names");
   }
   rows.push_back(
       {.name = "logstash environment setting SHELLOPTS",
@@ -1487,10 +1522,30 @@ TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
        .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
   // Variables a shell sets anew or keeps unexported: each shell reads on
   // past them, and the token arrives.
-  for (const char* line :
-       {"SHLVL=1", "COMP_WORDBREAKS=x", "SECONDS=1", "LINENO=1", "_=1", "BASH_ENV=x", "BASH_XTRACEFD=1",
-        "BASH_COMPAT=x", "GROUPS=1", "PIPESTATUS=1", "EPOCHSECONDS=1", "FUNCNAME=x", "DIRSTACK=x", "OPTIND=1",
-        "RANDOM=0", "SRANDOM=2147483647", "HISTCMD='7'", "BASHPID=1"}) {
+  for (const char* line : {"SHLVL=1",
+                           "COMP_WORDBREAKS=x",
+                           "SECONDS=1",
+                           "LINENO=1",
+                           "_=1",
+                           "BASH_ENV=x",
+                           "BASH_XTRACEFD=1",
+                           "BASH_COMPAT=x",
+                           "GROUPS=1",
+                           "PIPESTATUS=1",
+                           "EPOCHSECONDS=1",
+                           "FUNCNAME=x",
+                           "DIRSTACK=x",
+                           "OPTIND=1",
+                           "RANDOM=0",
+                           "SRANDOM=2147483647",
+                           "HISTCMD='7'",
+                           "BASHPID=1",
+                           "RANDOM=2147483648",
+                           "SRANDOM=99999999999999999999",
+                           "HISTCMD=9223372036854775808",
+                           "BASHPID=2147483648",
+                           "PS4='+ '",
+                           "PS4=x"}) {
     const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + std::string(line) + "\n";
     rows.push_back(
         {.name = std::string("telegraf env line ") + line + " is written",

@@ -77,10 +77,11 @@ std::optional<std::string> env_line_problem(std::string_view line) {
 }
 
 // A decimal number without leading zeros (bash reads "010" as octal and
-// stops at "08") up to kLargestShellInteger.
-bool is_plain_shell_integer(std::string_view text) {
+// stops at "08"), for OPTIND up to kLargestShellInteger.
+bool is_plain_shell_integer(std::string_view name, std::string_view text) {
   if (text.empty() || !std::ranges::all_of(text, is_ascii_digit)) return false;
   if (text.size() > 1 && text.front() == '0') return false;
+  if (name != "OPTIND") return true;
   return text.size() < kLargestShellInteger.size() ||
          (text.size() == kLargestShellInteger.size() && text <= kLargestShellInteger);
 }
@@ -100,9 +101,15 @@ std::optional<std::string> shell_assignment_problem(std::string_view name, std::
     return std::string(name) + ", read-only in bash, which as /bin/sh stops there";
   }
   if (std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end() &&
-      !is_plain_shell_integer(value)) {
-    return std::string(name) + " to other than a whole number up to " + std::string(kLargestShellInteger) +
+      !is_plain_shell_integer(name, value)) {
+    const std::string bound = name == "OPTIND" ? " up to " + std::string(kLargestShellInteger) : "";
+    return std::string(name) + " to other than a whole number without leading zeros" + bound +
            ", which a shell may stop at or run a command from";
+  }
+  if (name == kTracePromptVariable && value.find_first_of(kPromptExpansionChars) != std::string_view::npos) {
+    return std::string(name) +
+           " to a value holding '$', '`' or '\\', which a shell tracing its commands expands before each, running "
+           "what it names";
   }
   return std::nullopt;
 }

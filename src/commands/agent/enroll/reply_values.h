@@ -43,24 +43,36 @@ inline constexpr std::array<std::string_view, 6> kReadOnlyShellVariables = {"BAS
 
 // The variables bash holds as integers (but the read-only ones): it
 // evaluates a value given to one as arithmetic, where a name sets another
-// variable ("A=1"), a subscript runs a command ("x[$(cmd)]") and an error
-// stops the shell ("1x"); dash reads OPTIND as a number and stops at what
-// is none.
+// variable ("A=1"), a subscript runs a command ("x[$(cmd)]"), an error
+// stops the shell ("1x") and a leading zero makes an octal number ("08"
+// stops it); it reads a whole number of any length. dash reads OPTIND as a
+// number and stops at what is none, or one past INT_MAX.
 inline constexpr std::array<std::string_view, 5> kIntegerShellVariables = {"BASHPID", "HISTCMD", "OPTIND", "RANDOM",
                                                                            "SRANDOM"};
 
-// The largest value written for one of kIntegerShellVariables: dash takes
-// OPTIND up to INT_MAX.
+// The largest value written for OPTIND, the one integer variable of dash.
 inline constexpr std::string_view kLargestShellInteger = "2147483647";
+
+// The variable whose value a shell expands while it reads on: the prompt
+// of a trace, which bash, dash and bash as /bin/sh expand before each
+// command they trace (`sh -x` of an init script that sources the file),
+// running the commands and making the assignments it names.
+inline constexpr std::string_view kTracePromptVariable = "PS4";
+
+// The characters a shell's expansion of a prompt acts on: '$' and '`'
+// expand, and bash turns a '\' escape into any character ("\044" is '$').
+inline constexpr std::string_view kPromptExpansionChars = "$`\\";
 
 // Why a shell that sources the file would stop at the line "NAME=value"
 // (the value as the shell reads it, its quotes taken off) or do more than
-// set NAME, as it follows "sets ": NAME one of kReadOnlyShellVariables, or
+// set NAME, as it follows "sets ": NAME one of kReadOnlyShellVariables;
 // one of kIntegerShellVariables with a value other than a decimal number
-// without leading zeros up to kLargestShellInteger; nothing when every
-// shell reads on. A shell that keeps a variable for itself (SECONDS,
-// SHLVL, COMP_WORDBREAKS, ...) gives "$NAME" a value of its own but reads
-// on, and the service manager gives the agent the line as written.
+// without leading zeros (for OPTIND, up to kLargestShellInteger); or
+// kTracePromptVariable with a value holding one of kPromptExpansionChars;
+// nothing when every shell reads on. A shell that keeps a variable for
+// itself (SECONDS, RANDOM, SHLVL, _, ...) gives "$NAME" a value of its own
+// but reads on, and the service manager gives the agent the line as
+// written.
 std::optional<std::string> shell_assignment_problem(std::string_view name, std::string_view value);
 
 // The line "NAME=value\n" of an environment file, with the value of a reply

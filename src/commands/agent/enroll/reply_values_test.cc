@@ -24,6 +24,8 @@
 namespace wick {
 namespace {
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 struct GeneratedLine {
   std::string name;
   std::string line;
@@ -251,13 +253,23 @@ std::string command_output(const std::string& command) {
   return output;
 }
 
+// The shells again, each tracing its commands as `sh -x` of an init script
+// does: before each command it expands PS4, which a case may have set.
+std::vector<std::string> shells_plain_and_tracing() {
+  std::vector<std::string> shells = kShells;
+  for (const std::string& shell : kShells) shells.push_back(shell + " -x");
+  return shells;
+}
+
 // What brings `shell` back to the mode it started in, should a case have
 // set POSIXLY_CORRECT, which turns plain bash into bash --posix (and
-// unsetting it turns bash --posix back).
+// unsetting it turns bash --posix back), or PS4, which a tracing shell
+// expands before every later case too.
 std::string mode_reset(const std::string& shell) {
-  if (shell == "/bin/bash") return "set +o posix; ";
-  if (shell == "/bin/bash --posix") return "set -o posix; ";
-  return "";
+  const std::string prompt = shell.ends_with(" -x") ? "PS4='+ '; " : "";
+  if (shell.starts_with("/bin/bash --posix")) return prompt + "set -o posix; ";
+  if (shell.starts_with("/bin/bash")) return prompt + "set +o posix; ";
+  return prompt;
 }
 
 // Runs `shell` on a driver that sources each case in turn, in a subshell
@@ -282,8 +294,12 @@ std::vector<std::pair<std::size_t, bool>> run_driver(const std::string& shell, c
   std::vector<std::pair<std::size_t, bool>> printed;
   std::string line;
   while (std::getline(lines, line)) {
+    // A trace sent to standard output (BASH_XTRACEFD=1) is no case's line.
     const std::size_t slash = line.find('/');
-    if (slash == std::string::npos) continue;
+    if (slash == 0 || slash == std::string::npos ||
+        !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(slash), is_digit)) {
+      continue;
+    }
     printed.emplace_back(std::stoul(line.substr(0, slash)), line.substr(slash) == "/read/kept");
   }
   return printed;
@@ -330,7 +346,7 @@ std::map<std::string, std::set<std::size_t>> shells_reading_on(const std::filesy
     write_test_file(dir / ("case" + std::to_string(c.number)), "CANARY=kept\n" + c.line + "\nAFTER=read\n");
   }
   std::map<std::string, std::future<std::set<std::size_t>>> runs;
-  for (const std::string& shell : kShells) {
+  for (const std::string& shell : shells_plain_and_tracing()) {
     if (!std::filesystem::exists(shell.substr(0, shell.find(' ')))) continue;
     runs.emplace(shell, std::async(std::launch::async, [&, shell] { return cases_read_on(shell, dir, cases); }));
   }
@@ -340,25 +356,41 @@ std::map<std::string, std::set<std::size_t>> shells_reading_on(const std::filesy
 }
 
 // The values every name is tried with: a number, a word, text arithmetic
-// stops at, empty, a name arithmetic assigns, and a subscript whose
-// command leaves a marker file. Names a shell reads as numbers get more.
+// stops at, empty, a name arithmetic assigns, a subscript whose command
+// leaves a marker file, and what a shell expanding the value would run or
+// assign from (a command, written also as bash's prompt escapes, an
+// arithmetic assignment) or leave as it is. Names a shell reads as numbers
+// get more.
 std::vector<std::string> values_for(std::string_view name, std::size_t first_number) {
-  std::vector<std::string> values = {"1",  "w7",       "1x",
-                                     "''", "CANARY=5", "'x[$(: >ran" + std::to_string(first_number + 5) + ")]'"};
-  if (name == "OPTIND" || std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end()) {
-    for (const char* more : {"0", "01", "08", "-1", "+1", "2147483647", "2147483648", "' 1'", "'1 '", "\"-0\""}) {
+  const auto marker = [&](std::size_t index) { return ": >ran" + std::to_string(first_number + index); };
+  std::vector<std::string> values = {"1",
+                                     "w7",
+                                     "1x",
+                                     "''",
+                                     "CANARY=5",
+                                     "'x[$(" + marker(5) + ")]'",
+                                     "'`" + marker(6) + "`'",
+                                     "'\\044(" + marker(7) + ")'",
+                                     "'$((CANARY=5))'",
+                                     "'\\w $ '"};
+  if (std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end()) {
+    for (const char* more : {"0", "01", "08", "-1", "+1", "2147483647", "2147483648", "9223372036854775808",
+                             "99999999999999999999", "' 1'", "'1 '", "\"-0\""}) {
       values.emplace_back(more);
     }
   }
   return values;
 }
 
-// A line is refused exactly when a shell that sources the file stops at
-// it, or it sets another variable or runs a command there, whatever the
-// variable it sets: every other line is written, though a shell may keep
-// the variable for itself (SECONDS, SHLVL, ...). One exception, named:
-// bash evaluates what is given to its integer variables as arithmetic, so
-// only whole numbers are written there, even those it would read alike.
+// A line is refused exactly when a shell that sources the file, tracing
+// its commands or not, stops at it, or it sets another variable or runs a
+// command there or while it reads on, whatever the variable it sets: every
+// other line is written, though a shell may keep the variable for itself
+// (SECONDS, SHLVL, ...). Two exceptions, named: bash evaluates what is
+// given to its integer variables as arithmetic, so only whole numbers
+// without leading zeros are written there, even where it would read others
+// alike; and a trace's prompt is refused whenever it holds what a shell
+// expands, even where the expansion changes nothing ('$ ', "\w").
 TEST(CheckReplyEnvironment, RefusedExactlyWhenAShellStopsOrDoesMore) {
   std::vector<SourcedCase> cases;
   for (std::string_view name : kShellNames) {
@@ -380,11 +412,10 @@ TEST(CheckReplyEnvironment, RefusedExactlyWhenAShellStopsOrDoesMore) {
     const std::string_view name(c.line.data(), c.line.find('='));
     const std::string_view value = std::string_view(c.line).substr(name.size() + 1);
     const bool integer = std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end();
-    const bool whole_number = !value.empty() &&
-                              std::ranges::all_of(value, [](char d) { return d >= '0' && d <= '9'; }) &&
-                              (value == "0" || value.front() != '0') && value.size() <= 10 &&
-                              (value.size() < 10 || value <= kLargestShellInteger);
-    const bool expected = shells_stopping.empty() && !ran && (!integer || whole_number);
+    const bool whole_number =
+        !value.empty() && std::ranges::all_of(value, is_digit) && (value == "0" || value.front() != '0');
+    const bool expanded_prompt = name == "PS4" && value.find_first_of("$`\\") != std::string_view::npos;
+    const bool expected = shells_stopping.empty() && !ran && (!integer || whole_number) && !expanded_prompt;
     EXPECT_EQ(accepted, expected) << c.line << ":"
                                   << (shells_stopping.empty() ? " every shell reads on"
                                                               : " stops or sets more in" + shells_stopping)
