@@ -8,6 +8,7 @@
 #                      packaging/wickctl_manpage.py, so that it never
 #                      disagrees with --help
 #   README.md.gz       the README
+#   IMPORTERS.md.gz    the importers' reference, which the README links to
 #   changelog.gz       packaging/changelog, the Debian changelog of this
 #                      package (a native one: its version has no revision)
 #
@@ -55,6 +56,7 @@ endif()
 set(wick_docs_outputs)
 foreach(pair "wickctl.1.gz=${PROJECT_BINARY_DIR}/wickctl.1"
              "README.md.gz=${PROJECT_SOURCE_DIR}/README.md"
+             "IMPORTERS.md.gz=${PROJECT_SOURCE_DIR}/IMPORTERS.md"
              "changelog.gz=${PROJECT_SOURCE_DIR}/packaging/changelog")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 name)

@@ -5,7 +5,8 @@
 #   <prefix>/lib/wickctl/wickctl-https.so     its modules, which it loads from
 #   <prefix>/lib/wickctl/wickctl-engine.so    its own directory only
 #   <prefix>/bin/wickctl                      -> ../lib/wickctl/wickctl
-#   <prefix>/share/doc/wickctl/README.md.gz, changelog.gz, copyright
+#   <prefix>/share/doc/wickctl/README.md.gz, IMPORTERS.md.gz, changelog.gz,
+#                                              copyright
 #   <prefix>/share/man/man1/wickctl.1.gz       the manual page
 #   <prefix>/share/lintian/overrides/wickctl   why the package differs from
 #                                              Debian's conventions (the
@@ -37,7 +38,7 @@ file(CREATE_LINK ../lib/wickctl/wickctl "${wick_link_dir}/wickctl" SYMBOLIC)
 install(FILES "${wick_link_dir}/wickctl" DESTINATION bin COMPONENT program)
 
 include(cmake/wick_docs.cmake)
-install(FILES "${wick_docs_dir}/README.md.gz" "${wick_docs_dir}/changelog.gz"
+install(FILES "${wick_docs_dir}/README.md.gz" "${wick_docs_dir}/IMPORTERS.md.gz" "${wick_docs_dir}/changelog.gz"
               "${PROJECT_SOURCE_DIR}/packaging/copyright"
         DESTINATION share/doc/wickctl COMPONENT program)
 install(FILES "${wick_docs_dir}/wickctl.1.gz" DESTINATION share/man/man1 COMPONENT program)

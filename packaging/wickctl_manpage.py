@@ -205,7 +205,8 @@ def page(program, tables_program, readme):
     out += table_section("ENVIRONMENT", tables["ENVIRONMENT"])
     out += table_section("FILES", tables["FILES"])
     out += [".SH SEE ALSO",
-            "The README, /usr/share/doc/wickctl/README.md.gz, with a tour of the commands and the JSON output for scripts."]
+            "The README, /usr/share/doc/wickctl/README.md.gz, with a tour of the commands and the JSON output for scripts;",
+            "how each importer reads agent configurations, /usr/share/doc/wickctl/IMPORTERS.md.gz."]
     return "\n".join(out) + "\n"
 
 

@@ -83,15 +83,16 @@ TEST_F(InstalledPackageTest, TheProgramItsModulesTheLinkAndItsDocuments) {
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries,
             (std::vector<std::string>{"usr/bin/wickctl", "usr/lib/wickctl/wickctl", "usr/lib/wickctl/wickctl-engine.so",
-                                      "usr/lib/wickctl/wickctl-https.so", "usr/share/doc/wickctl/README.md.gz",
-                                      "usr/share/doc/wickctl/changelog.gz", "usr/share/doc/wickctl/copyright",
-                                      "usr/share/lintian/overrides/wickctl", "usr/share/man/man1/wickctl.1.gz"}));
+                                      "usr/lib/wickctl/wickctl-https.so", "usr/share/doc/wickctl/IMPORTERS.md.gz",
+                                      "usr/share/doc/wickctl/README.md.gz", "usr/share/doc/wickctl/changelog.gz",
+                                      "usr/share/doc/wickctl/copyright", "usr/share/lintian/overrides/wickctl",
+                                      "usr/share/man/man1/wickctl.1.gz"}));
   ASSERT_TRUE(fs::is_symlink(link));
   // Relative, so that the tree works wherever it is unpacked.
   EXPECT_EQ(fs::read_symlink(link), "../lib/wickctl/wickctl");
   // Compressed as Debian does it (gzip -9n): no file name, no time stamp.
-  for (const char* document : {"usr/share/doc/wickctl/README.md.gz", "usr/share/doc/wickctl/changelog.gz",
-                               "usr/share/man/man1/wickctl.1.gz"}) {
+  for (const char* document : {"usr/share/doc/wickctl/README.md.gz", "usr/share/doc/wickctl/IMPORTERS.md.gz",
+                               "usr/share/doc/wickctl/changelog.gz", "usr/share/man/man1/wickctl.1.gz"}) {
     const std::string bytes = WickctlRunner::read_file(root / document);
     ASSERT_GE(bytes.size(), 10u) << document;
     EXPECT_EQ(bytes.substr(0, 3), std::string("\x1f\x8b\x08", 3)) << document;

@@ -1,8 +1,11 @@
 #include "commands/import/importer_table.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +37,45 @@ TEST(ImporterTable, EveryImporterHasItsHooksAndIsFoundByName) {
     EXPECT_EQ(find_importer(row.name), &row) << row.name;
   }
   EXPECT_EQ(find_importer("import"), nullptr);
+}
+
+// The lines of `text` that begin with `prefix`.
+std::vector<std::string> lines_beginning(const std::string& text, std::string_view prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(prefix)) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The README's table of importers has a row for each importer of the
+// table, and the importers' reference it links to a section for each:
+// an importer added to the table is documented in both.
+TEST(ImporterTable, TheReadmeAndTheReferenceNameEveryImporter) {
+  const fs::path source(WICK_SOURCE_DIR);
+  std::set<std::string> rows;
+  for (const std::string& line : lines_beginning(read_test_file(source / "README.md"), "| `import ")) {
+    rows.insert(line.substr(10, line.find('`', 10) - 10));
+  }
+  // A section of its own: "## Vector", or one of a few ("## Filebeat and
+  // Winlogbeat").
+  std::set<std::string> sections;
+  for (std::string heading : lines_beginning(read_test_file(source / "IMPORTERS.md"), "## ")) {
+    std::ranges::transform(heading, heading.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string_view rest = std::string_view(heading).substr(3);
+    for (std::size_t cut = rest.find(" and "); cut != std::string_view::npos; cut = rest.find(" and ")) {
+      sections.emplace(rest.substr(0, cut));
+      rest.remove_prefix(cut + 5);
+    }
+    sections.emplace(rest);
+  }
+  std::set<std::string> names;
+  for (const ImporterRow& row : importers()) {
+    names.insert(std::string(row.name));
+    EXPECT_TRUE(sections.contains(std::string(row.name))) << "IMPORTERS.md has no section for " << row.name;
+  }
+  EXPECT_EQ(rows, names) << "the README's table of importers";
 }
 
 // The layers of `importer`'s import of `dir`, sources and contents, or the

@@ -442,5 +442,49 @@ TEST(CheckReplyEnvironment, IntegerVariablesAreBashsOwn) {
   EXPECT_EQ(declared, std::set<std::string>(kIntegerShellVariables.begin(), kIntegerShellVariables.end()));
 }
 
+// The names in backticks between "keeps for itself (" and the ")" that
+// closes them in the README's section on enrollment.
+std::set<std::string> readme_names_bash_keeps() {
+  const std::string readme = read_test_file(std::filesystem::path(WICK_SOURCE_DIR) / "README.md");
+  const std::size_t section = readme.find("\n### Enroll an agent\n");
+  const std::size_t open = readme.find("keeps for itself (", section);
+  if (section == std::string::npos || open == std::string::npos) return {};
+  const std::size_t close = readme.find("):", open);
+  std::set<std::string> names;
+  const std::string list = readme.substr(open, close - open);
+  for (std::size_t tick = list.find('`'); tick != std::string::npos; tick = list.find('`', tick)) {
+    const std::size_t end = list.find('`', tick + 1);
+    if (end == std::string::npos) break;
+    names.insert(list.substr(tick + 1, end - tick - 1));
+    tick = end + 1;
+  }
+  return names;
+}
+
+// The variables the README names as those bash keeps for itself are the
+// ones, of every variable bash documents, that an agent gets otherwise
+// than the line sets them when an init script sources the file with
+// `set -a` and then execs it; systemd hands it each as written.
+TEST(CheckReplyEnvironment, TheReadmeNamesTheVariablesBashKeeps) {
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "no bash at hand";
+  TempDir dir;
+  write_test_file(dir.path() / "init.sh", "set -a; . \"./$1.env\"; set +a; exec /usr/bin/env\n");
+  std::string script;
+  for (std::string_view name : kShellNames) {
+    if (std::ranges::find(kReadOnlyShellVariables, name) != kReadOnlyShellVariables.end()) continue;
+    const std::string text(name);
+    write_test_file(dir.path() / (text + ".env"), text + "=7\n");
+    script += "/bin/bash ./init.sh " + text + " | grep -qx -- '" + text + "=7' || echo " + text + "\n";
+  }
+  write_test_file(dir.path() / "kept.sh", script);
+  std::istringstream printed(command_output("cd '" + dir.path().string() +
+                                            "' && env -i HOME=/home/wickctl-test PATH=/usr/bin:/bin /bin/bash kept.sh "
+                                            "2>/dev/null"));
+  std::set<std::string> kept;
+  for (std::string name; std::getline(printed, name);) kept.insert(name);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(readme_names_bash_keeps(), kept);
+}
+
 }  // namespace
 }  // namespace wick
