@@ -47,16 +47,23 @@ Status check_env_credential(EnrollKind kind, std::string_view text, const Creden
   return {};
 }
 
+// "sets GLIMMERWICK_CONFIG_URL to a URL {why}, ..." when `url` names no
+// place the agent can fetch its pipeline from.
+std::optional<std::string> unfetchable_config_url(std::string_view url) {
+  const Result<ConfigUrl> read = read_config_url(url);
+  if (read) return std::nullopt;
+  return "sets GLIMMERWICK_CONFIG_URL to a URL " + read.error().to_string() +
+         ", which the agent cannot fetch its pipeline from";
+}
+
 // The agent fetches its pipeline from the config URL: one that names no
 // place it can fetch from leaves it without one, whatever token the URL
 // holds.
 Status check_config_url_form(std::string_view text) {
   const std::optional<std::string> url = env_text_value(text, "GLIMMERWICK_CONFIG_URL");
   if (!url) return {};
-  Result<ConfigUrl> read = read_config_url(*url);
-  if (!read) {
-    return Error("the enrollment response's environment sets GLIMMERWICK_CONFIG_URL to a URL " +
-                 read.error().to_string() + ", which the agent cannot fetch its pipeline from");
+  if (const std::optional<std::string> why = unfetchable_config_url(*url)) {
+    return Error("the enrollment response's environment " + *why);
   }
   // The token stands before the ending that --reuse looks for, and a
   // query or fragment after it hides it there.
@@ -129,6 +136,15 @@ Status check_credential_text(EnrollKind kind, std::string_view text) {
       return check_vector_bootstrap(text);
     case EnrollKind::GlimmerwickAgent:
       return {};
+  }
+  return {};
+}
+
+Status check_reuse_config_url(std::string_view path, std::string_view file_text) {
+  const std::optional<std::string_view> url = config_url_from_env(file_text);
+  if (!url || url->starts_with('"') || url->starts_with('\'')) return {};
+  if (const std::optional<std::string> why = unfetchable_config_url(*url)) {
+    return Error(std::string(path) + " " + *why + ": correct the line, or remove the file to enroll anew");
   }
   return {};
 }

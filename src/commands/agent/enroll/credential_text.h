@@ -26,6 +26,15 @@ namespace wick {
 // which `--reuse` does not read, are accepted.
 Status check_credential_text(EnrollKind kind, std::string_view text);
 
+// Whether the config URL of the Logstash `--out` file that `--reuse`
+// reads back is one the agent can fetch from (read_config_url). The file is
+// the operator's: one that names no such place is refused before any
+// request is sent, rather than enrolling the host anew for it. Refused with
+// "{path} sets GLIMMERWICK_CONFIG_URL to a URL {why}, which the agent
+// cannot fetch its pipeline from: correct the line, or remove the file to
+// enroll anew"; a file without the line, or with the URL in quotes, passes.
+Status check_reuse_config_url(std::string_view path, std::string_view file_text);
+
 // Whether the probe `--reuse` would send to `agent_url` with the token that
 // check_credential_text found in `text` fits the transport's request head
 // (api/request_head.h): a token too long for it would leave a file that no

@@ -10,6 +10,7 @@
 #include "api/api_client.h"
 #include "api/http_client.h"
 #include "api/plain_http.h"
+#include "commands/agent/enroll/credential_text.h"
 #include "commands/agent/enroll/enroll_installers.h"
 #include "commands/agent/enroll/enrollment_reply.h"
 #include "commands/agent/enroll/reply_values.h"
@@ -125,6 +126,7 @@ Result<Probe> probe_earlier_enrollment(const CommandContext& ctx, const AgentEnr
   if (args.agent == EnrollKind::GlimmerwickAgent) {
     return usage_error("--reuse supports telegraf, vector and logstash");
   }
+  if (args.agent == EnrollKind::Logstash) WICK_TRY(check_reuse_config_url(path, *text));
   const auto token = reuse_token(args.agent, *text);
   if (!token) return Probe::kEnroll;
   ApiRequest probe = reuse_probe(args.agent, *token);

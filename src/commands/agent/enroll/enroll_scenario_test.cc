@@ -414,6 +414,21 @@ TEST(EnrollScenario, Reuse) {
        .files = {{"l.env", logstash_env}},
        .exchanges = {probe("/agent/v1/logstash/wka_old/pipeline.conf", std::nullopt, 200)},
        .out = "web is still enrolled; kept {dir}/l.env\n"},
+      // curl fetches from a zone id as RFC 6874 writes it, and from a port
+      // with leading zeros: the token is probed.
+      {.name = "logstash: a URL with a zone id and a port with leading zeros",
+       .args = enroll({"logstash", "--out", "l.env", "--reuse"}),
+       .files = {{"l.env", "GLIMMERWICK_CONFIG_URL=https://[fe80::1%25eth0]:08444/wka_old/pipeline.conf\n"}},
+       .exchanges = {probe("/agent/v1/logstash/wka_old/pipeline.conf", std::nullopt, 200)},
+       .out = "web is still enrolled; kept {dir}/l.env\n"},
+      // The operator's file names no place the agent fetches from: refused
+      // before any request, the host not registered again.
+      {.name = "logstash: a URL curl cannot fetch from fails at once",
+       .args = enroll({"logstash", "--out", "l.env", "--reuse"}),
+       .files = {{"l.env", "GLIMMERWICK_CONFIG_URL=https://u@v@h/wka_old/pipeline.conf\n"}},
+       .err = "error: {dir}/l.env sets GLIMMERWICK_CONFIG_URL to a URL whose user information holds a second '@', "
+              "which the agent cannot fetch its pipeline from: correct the line, or remove the file to enroll anew\n",
+       .status = 1},
   });
 }
 
