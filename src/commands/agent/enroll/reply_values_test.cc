@@ -104,6 +104,54 @@ void expect_shells_read_as_the_service_manager(const std::vector<GeneratedLine>&
   }
 }
 
+// systemd's reader of environment files, where the machine has it: the
+// user environment generator reads environment.d files with the parser
+// of EnvironmentFile=, and prints each variable, in double quotes where it
+// needs them. Unlike EnvironmentFile= it then puts variables in place of
+// "$NAME" and drops a variable set empty.
+constexpr std::string_view kSystemdEnvironmentReader =
+    "/usr/lib/systemd/user-environment-generators/30-systemd-environment-d-generator";
+
+// A value as the generator prints it, its double quotes and the
+// backslashes within them taken off.
+std::string unquoted_output(std::string_view value) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
+  std::string text;
+  for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+    if (value[i] == '\\' && i + 2 < value.size()) ++i;
+    text += value[i];
+  }
+  return text;
+}
+
+// What systemd's reader gives each variable of the lines; nullopt when the
+// machine has no systemd.
+std::optional<std::map<std::string, std::string>> systemd_values(const std::filesystem::path& dir,
+                                                                 const std::vector<GeneratedLine>& lines) {
+  if (!std::filesystem::exists(kSystemdEnvironmentReader)) return std::nullopt;
+  std::filesystem::create_directories(dir / "config/environment.d");
+  std::string text;
+  for (const GeneratedLine& l : lines) text += l.line + "\n";
+  write_test_file(dir / "config/environment.d/50-lines.conf", text);
+  FILE* pipe = popen(("env -i HOME=/home/wickctl-test XDG_CONFIG_HOME='" + (dir / "config").string() + "' " +
+                      std::string(kSystemdEnvironmentReader) + " 2>/dev/null")
+                         .c_str(),
+                     "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  std::map<std::string, std::string> values;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = unquoted_output(line.substr(equals + 1));
+  }
+  return values;
+}
+
 TEST(CheckReplyEnvironment, AcceptedLinesGiveShellsTheServiceManagersValue) {
   std::mt19937 random(20260516);
   std::vector<GeneratedLine> accepted;
@@ -120,6 +168,19 @@ TEST(CheckReplyEnvironment, AcceptedLinesGiveShellsTheServiceManagersValue) {
   ASSERT_GT(refused, 0u);
   ASSERT_GT(accepted.size(), 0u);
   expect_shells_read_as_the_service_manager(accepted);
+  TempDir dir;
+  const auto systemd = systemd_values(dir.path(), accepted);
+  if (!systemd) return;
+  std::size_t compared = 0;
+  for (const GeneratedLine& l : accepted) {
+    // What the generator does that EnvironmentFile= does not.
+    if (l.service_manager_value.empty() || l.line.find('$') != std::string::npos) continue;
+    ++compared;
+    const auto found = systemd->find(l.name);
+    EXPECT_TRUE(found != systemd->end() && found->second == l.service_manager_value)
+        << "systemd read " << l.line << " as " << (found == systemd->end() ? "nothing" : found->second);
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 // Every variable bash documents (but the LC_* ones, which only warn about
