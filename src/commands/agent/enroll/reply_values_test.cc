@@ -26,6 +26,18 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The output of `command`.
+std::string command_output(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string output;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
 struct GeneratedLine {
   std::string name;
   std::string line;
@@ -133,16 +145,9 @@ std::optional<std::map<std::string, std::string>> systemd_values(const std::file
   std::string text;
   for (const GeneratedLine& l : lines) text += l.line + "\n";
   write_test_file(dir / "config/environment.d/50-lines.conf", text);
-  FILE* pipe = popen(("env -i HOME=/home/wickctl-test XDG_CONFIG_HOME='" + (dir / "config").string() + "' " +
-                      std::string(kSystemdEnvironmentReader) + " 2>/dev/null")
-                         .c_str(),
-                     "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string output;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
+  const std::string output =
+      command_output("env -i HOME=/home/wickctl-test XDG_CONFIG_HOME='" + (dir / "config").string() + "' " +
+                     std::string(kSystemdEnvironmentReader) + " 2>/dev/null");
   std::map<std::string, std::string> values;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
@@ -301,18 +306,6 @@ struct SourcedCase {
   // command it runs would make.
   std::size_t number;
 };
-
-// The output of `command`.
-std::string command_output(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string output;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
 
 // The shells again, each tracing its commands as `sh -x` of an init script
 // does: before each command it expands PS4, which a case may have set.
