@@ -296,7 +296,7 @@ TEST_F(HttpClientTest, UserInformationIsCountedAsTheLibraryWritesIt) {
     auto http = client_of(target);
     const std::string host = "127.0.0.1:" + std::to_string(target.port());
     const std::string url_scheme = std::string(scheme) + "://";
-    const std::string user_info_cases[] = {"user:" + std::string(40, 'p'), "user", "a_b:pw"};
+    const std::string user_info_cases[] = {"user:" + std::string(40, 'p'), "usr", "a_b:pw"};
     for (const std::string& user_info : user_info_cases) {
       SCOPED_TRACE(std::string(scheme) + " " + user_info);
       ApiRequest request(HttpMethod::Get, "/agent/v1/config");

@@ -168,7 +168,7 @@ TEST_F(ProxiedClientTest, HeadsThroughAProxyAreCountedAsTheLibraryWritesThem) {
       {"http://wickctl-target.invalid:80", "http://pu:pp@" + at_proxy, true},
       {"http://wickctl-t\xC3\xA4rget.invalid", at_proxy, false},
       {"https://localhost", "http://" + at_proxy, true},
-      {"https://localhost:443", "http://pu@" + at_proxy, true},
+      {"https://localhost:443", "http://pux@" + at_proxy, true},
       {"https://localhost:443", "http://pu:pp@" + at_proxy, true},
       {"https://wickctl-t\xC3\xA4rget.invalid", "http://" + at_proxy, false},
   };
