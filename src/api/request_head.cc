@@ -16,8 +16,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 struct UrlParts {
   std::string_view scheme;
   std::optional<std::string_view> user_info;  // before the last '@', without it
-  std::string_view host;       // with its port
-  std::string_view rest;       // the path and what follows it
+  std::string_view host;                      // with its port
+  std::string_view rest;                      // the path and what follows it
 };
 
 // The authority and what follows it; `parts.scheme` stays as it is.

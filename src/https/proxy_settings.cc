@@ -56,7 +56,8 @@ std::span<const ProxyVariable> proxy_variables() { return kProxyVariables; }
 ProxySettings ProxySettings::from_environment() {
   ProxySettings settings;
   for (const ProxyVariable& variable : kProxyVariables) {
-    const char* value = std::getenv(variable.name);
+    const char* name = variable.name;
+    const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') continue;
     if (variable.use == ProxyUse::Exemptions) {
       if (settings.exemptions_.empty()) settings.exemptions_ = value;
