@@ -93,7 +93,10 @@ TEST_F(ProxiedClientTest, NoMessageShowsAProxysUserInformation) {
         int waits = 0;
         ApiClient api(http, [&waits](std::chrono::milliseconds) { ++waits; });
         auto result = api.send_with_retry(ApiRequest(HttpMethod::Get, "/x"));
-        if (result.ok()) continue;  // a reply of the proxy's own
+        if (result.ok()) {  // a reply of the proxy's own
+          EXPECT_TRUE(c.shown.empty());
+          continue;
+        }
         const std::string message = result.error().to_string();
         EXPECT_EQ(message.find(kSecret), std::string::npos) << message;
         EXPECT_EQ(message.find("user"), std::string::npos) << message;
