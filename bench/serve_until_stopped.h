@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -22,12 +24,22 @@ inline sigset_t block_stop_signals() {
 }
 
 // Prints `lines`, then waits for the end of standard input or a stop signal.
-inline int serve_until_stopped(const sigset_t& stop_signals, const std::string& lines) {
+// With `answer`, each line read from standard input is answered with a line
+// of what it gives.
+inline int serve_until_stopped(const sigset_t& stop_signals, const std::string& lines,
+                               std::function<std::string()> answer = nullptr) {
   std::fputs(lines.c_str(), stdout);
   std::fflush(stdout);
-  std::thread([] {
-    char buffer[4096];
-    while (read(0, buffer, sizeof buffer) > 0) {
+  std::thread([answer] {
+    if (answer) {
+      for (std::string line; std::getline(std::cin, line);) {
+        std::fputs((answer() + "\n").c_str(), stdout);
+        std::fflush(stdout);
+      }
+    } else {
+      char buffer[4096];
+      while (read(0, buffer, sizeof buffer) > 0) {
+      }
     }
     kill(getpid(), SIGTERM);
   }).detach();

@@ -18,9 +18,10 @@ class HttpTransport {
   virtual std::optional<std::string> transport_base_url() const = 0;
 
   // One HTTP exchange. Replies of any status come back as an ApiResponse;
-  // an error means no complete reply was received. A request whose head
-  // would pass kRequestHeadLimit (api/request_head.h) fails at once, with
-  // nothing sent.
+  // an error means no complete reply was received. A request whose head,
+  // or the CONNECT head that opens its tunnel through a proxy, would pass
+  // kRequestHeadLimit (api/request_head.h) fails at once, with nothing
+  // sent.
   virtual Result<ApiResponse> send(ApiRequest request) const = 0;
 
   // The failure send() would give `request` at once for its head: its

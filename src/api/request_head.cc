@@ -1,6 +1,7 @@
 #include "api/request_head.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "api/http_client.h"
@@ -14,20 +15,13 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The parts of a URL the head carries.
 struct UrlParts {
   std::string_view scheme;
-  std::string_view user_info;  // before '@', without it
-  std::string_view host;       // with its port
-  std::string_view rest;       // the path and what follows it
+  std::optional<std::string_view> user_info;  // before the last '@', without it
+  std::string_view host;                      // with its port
+  std::string_view rest;                      // the path and what follows it
 };
 
-UrlParts url_parts(std::string_view url) {
-  UrlParts parts;
-  const std::size_t scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) {
-    parts.rest = url;
-    return parts;
-  }
-  parts.scheme = url.substr(0, scheme_end);
-  std::string_view after = url.substr(scheme_end + 3);
+// The authority and what follows it; `parts.scheme` stays as it is.
+UrlParts after_scheme(UrlParts parts, std::string_view after) {
   const std::size_t authority_end = std::min(after.find_first_of("/?#"), after.size());
   std::string_view authority = after.substr(0, authority_end);
   parts.rest = after.substr(authority_end);
@@ -37,6 +31,17 @@ UrlParts url_parts(std::string_view url) {
   }
   parts.host = authority;
   return parts;
+}
+
+UrlParts url_parts(std::string_view url) {
+  UrlParts parts;
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) {
+    parts.rest = url;
+    return parts;
+  }
+  parts.scheme = url.substr(0, scheme_end);
+  return after_scheme(parts, url.substr(scheme_end + 3));
 }
 
 bool is_ascii(std::string_view text) {
@@ -66,13 +71,26 @@ std::size_t target_bytes(std::string_view target) {
 }
 
 // A basic authorization header's value for `user_info` ("user:password",
-// counted as written: no shorter than decoded).
+// counted as written: no shorter than decoded). A user without a password
+// goes as "user:", and so does an empty user information.
 std::size_t basic_credentials_bytes(std::string_view user_info) {
-  return std::string_view("Basic ").size() + (user_info.size() + 2) / 3 * 4;
+  const std::size_t plain = user_info.size() + (user_info.find(':') == std::string_view::npos ? 1 : 0);
+  return std::string_view("Basic ").size() + (plain + 2) / 3 * 4;
+}
+
+// The parts of a proxy URL, which may be written without its scheme.
+UrlParts proxy_parts(std::string_view proxy) {
+  return proxy.find("://") == std::string_view::npos ? after_scheme(UrlParts{}, proxy) : url_parts(proxy);
 }
 
 std::size_t header_bytes(std::string_view name, std::size_t value_bytes) {
   return name.size() + 2 + value_bytes + kLineEnd.size();
+}
+
+// The basic "Proxy-Authorization" header of a proxy's user information.
+std::size_t proxy_credentials_bytes(std::string_view proxy) {
+  const UrlParts parts = proxy_parts(proxy);
+  return parts.user_info ? header_bytes("Proxy-Authorization", basic_credentials_bytes(*parts.user_info)) : 0;
 }
 
 }  // namespace
@@ -86,7 +104,7 @@ std::size_t request_head_size(const ApiRequest& request, std::string_view base_u
   size += header_bytes("Host", host_bytes(url));
   size += header_bytes("User-Agent", user_agent().size());
   size += header_bytes("Accept", std::string_view("*/*").size());
-  if (!url.user_info.empty()) size += header_bytes("Authorization", basic_credentials_bytes(url.user_info));
+  if (url.user_info) size += header_bytes("Authorization", basic_credentials_bytes(*url.user_info));
   if (api_token) size += header_bytes("authorization", std::string_view("Bearer ").size() + api_token->size());
   for (const auto& [name, value] : request.headers) {
     // A value of blanks alone goes as "name:", without them.
@@ -100,11 +118,19 @@ std::size_t request_head_size(const ApiRequest& request, std::string_view base_u
   return size + kLineEnd.size() + proxy_bytes;
 }
 
-Status check_request_head_size(std::size_t size) {
+namespace {
+
+Status check_head_size(std::string_view head, std::size_t size) {
   if (size <= kRequestHeadLimit) return {};
-  return Error("the request head is " + std::to_string(size) + " bytes, longer than the " +
+  return Error(std::string(head) + " is " + std::to_string(size) + " bytes, longer than the " +
                std::to_string(kRequestHeadLimit) + " bytes the HTTP library sends whole");
 }
+
+}  // namespace
+
+Status check_request_head_size(std::size_t size) { return check_head_size("the request head", size); }
+
+Status check_connect_head_size(std::size_t size) { return check_head_size("the proxy's CONNECT head", size); }
 
 Result<std::size_t> check_request_head(const ApiRequest& request, std::string_view base_url,
                                        std::optional<std::string_view> api_token, std::size_t proxy_bytes) {
@@ -120,13 +146,25 @@ std::size_t proxy_head_bytes(std::string_view url, std::string_view proxy) {
   if (proxy.empty() || !equal_ignoring_ascii_case(target.scheme, "http")) return 0;
   std::size_t bytes = target.scheme.size() + 3 + host_bytes(target);
   bytes += header_bytes("Proxy-Connection", std::string_view("Keep-Alive").size());
-  // A proxy may be written without its scheme.
-  std::string_view authority = proxy.substr(proxy.find("://") == std::string_view::npos ? 0 : proxy.find("://") + 3);
-  authority = authority.substr(0, authority.find('/'));
-  const std::size_t at = authority.rfind('@');
-  const std::string_view user_info = at == std::string_view::npos ? std::string_view() : authority.substr(0, at);
-  if (!user_info.empty()) bytes += header_bytes("Proxy-Authorization", basic_credentials_bytes(user_info));
-  return bytes;
+  return bytes + proxy_credentials_bytes(proxy);
+}
+
+std::size_t connect_head_size(std::string_view url, std::string_view proxy) {
+  const UrlParts target = url_parts(url);
+  if (proxy.empty() || !equal_ignoring_ascii_case(target.scheme, "https")) return 0;
+  const std::string_view proxy_scheme = proxy.substr(0, proxy.find("://"));
+  if (proxy_scheme.size() >= 5 && equal_ignoring_ascii_case(proxy_scheme.substr(0, 5), "socks")) return 0;
+  // The host with its port, the scheme's own written out too.
+  const bool has_port =
+      target.host.find(':', target.host.starts_with('[') ? target.host.find(']') : 0) != std::string_view::npos;
+  const std::size_t authority = (is_ascii(target.host) ? target.host.size() : 8 * target.host.size()) +
+                                (has_port ? 0 : std::string_view(":443").size());
+  std::size_t size =
+      std::string_view("CONNECT ").size() + authority + std::string_view(" HTTP/1.1").size() + kLineEnd.size();
+  size += header_bytes("Host", authority);
+  size += header_bytes("User-Agent", user_agent().size());
+  size += header_bytes("Proxy-Connection", std::string_view("Keep-Alive").size());
+  return size + proxy_credentials_bytes(proxy) + kLineEnd.size();
 }
 
 }  // namespace wick

@@ -18,9 +18,10 @@ namespace wick {
 // bytes) and sends nothing more of a longer one, waiting instead for a
 // reply that never comes; so does it with a piece the socket does not take
 // at once. The transport sets that buffer to half this limit, sends a head
-// past kLongRequestHead on a connection of its own whose socket buffer takes
-// a whole head at once, whatever the peer, and refuses a longer head of any
-// request before sending anything.
+// past kLongRequestHead on connections made for long heads, whose socket
+// buffers take a whole head at once, whatever the peer (kept for the next
+// long head), and refuses a longer head of any request, or a longer CONNECT
+// head to a proxy, before sending anything.
 inline constexpr std::size_t kRequestHeadLimit = 131'072;
 
 // The longest head any socket takes at once as it starts (the kernel's
@@ -57,5 +58,19 @@ Result<std::size_t> check_request_head(const ApiRequest& request, std::string_vi
 // "Proxy-Authorization"; an HTTPS request goes through a tunnel with its
 // head unchanged.
 std::size_t proxy_head_bytes(std::string_view url, std::string_view proxy);
+
+// The head of the CONNECT that opens the tunnel of an HTTPS request for
+// `url` through `proxy` (a proxy URL, "" for none), which the library
+// sends before the request's own: the target's host and port (the
+// scheme's own written out) as its request line and Host header, the
+// proxy's credentials as a basic "Proxy-Authorization", the user agent and
+// "Proxy-Connection: Keep-Alive". 0 where no tunnel is opened: no proxy, a
+// plain-HTTP request, a SOCKS proxy. Counted as request_head_size counts.
+std::size_t connect_head_size(std::string_view url, std::string_view proxy);
+
+// Success for a CONNECT head of `size` bytes within kRequestHeadLimit; else
+// "the proxy's CONNECT head is {size} bytes, longer than the 131072 bytes
+// the HTTP library sends whole".
+Status check_connect_head_size(std::size_t size);
 
 }  // namespace wick

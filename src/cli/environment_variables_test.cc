@@ -58,15 +58,15 @@ SourceReads scan_sources() {
   const std::regex getenv_call(R"(\b(?:secure_)?getenv\(([A-Za-z0-9_.:]*(?:\(\))?)\))");
   // The lookups that take a variable's name: the grammar's with_env, the
   // cli's EnvLookup (env, and utf8_setting and base_dir that take it), and
-  // the HTTPS client's env_value and proxy pairs (first).
+  // the HTTPS client's table of proxy variables (ProxyVariable{...}).
   const std::regex lookup_call(
-      R"re(\b(?:with_env|env|env_value|first|utf8_setting|base_dir)\((?:env, )?"([A-Za-z_][A-Za-z0-9_]*)"(?:, "([A-Za-z_][A-Za-z0-9_]*)")?)re");
+      R"re(\b(?:with_env|env|utf8_setting|base_dir|ProxyVariable)[({](?:env, )?"([A-Za-z_][A-Za-z0-9_]*)"(?:, "([A-Za-z_][A-Za-z0-9_]*)")?)re");
   SourceReads reads;
   for_each_program_line([&](const std::string& file, int number, const std::string& line) {
     // Either pattern needs one of these; the regular expressions are slow
     // enough to be worth sparing the other lines.
     if (line.find("getenv(") == std::string::npos && line.find("(\"") == std::string::npos &&
-        line.find("(env, \"") == std::string::npos) {
+        line.find("{\"") == std::string::npos && line.find("(env, \"") == std::string::npos) {
       return;
     }
     const std::string where = file + ":" + std::to_string(number);
@@ -134,8 +134,8 @@ TEST(EnvironmentVariables, TheTableNamesEveryVariableTheProgramReads) {
 // the HTTPS module for its process-wide settings (proxies, the system's CA
 // store).
 TEST(EnvironmentVariables, OnlyTheProcessEntryAndTheHttpsModuleReadTheProcess) {
-  const std::set<std::string> readers = {"src/cli/environment.cc", "src/cli/process_io.cc", "src/https/https_client.cc",
-                                         "src/https/tls_config.cc"};
+  const std::set<std::string> readers = {"src/cli/environment.cc", "src/cli/process_io.cc",
+                                         "src/https/proxy_settings.cc", "src/https/tls_config.cc"};
   const std::regex process_read(R"(\b(?:secure_)?getenv\(|\bcurrent_path\(|\benviron\b)");
   for_each_program_line([&](const std::string& file, int number, const std::string& line) {
     if (readers.contains(file)) return;

@@ -2,7 +2,7 @@
 
 #include <sys/socket.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -15,6 +15,7 @@
 #include "api/transport_failure.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "https/proxy_settings.h"
 #include "https/tls_config.h"
 
 namespace wick {
@@ -43,13 +44,6 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// An environment variable, with an empty value counted as unset.
-std::optional<std::string> env_value(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
 // curl's "Failed to connect to HOST port N after 0 ms: ..." without the
 // time of the one attempt: the client says how long all attempts took.
 std::string without_connect_time(std::string message) {
@@ -60,32 +54,6 @@ std::string without_connect_time(std::string message) {
   if (end == after + 7 || message.compare(end, 3, " ms") != 0) return message;
   return message.erase(after, end + 3 - after);
 }
-
-// The proxy variables, read once when the client is built. libcurl alone
-// ignores an upper-case HTTP_PROXY, so the choice is made here.
-struct ProxySettings {
-  std::optional<std::string> http;
-  std::optional<std::string> https;
-  std::optional<std::string> all;
-  std::optional<std::string> no_proxy;
-
-  static ProxySettings from_environment() {
-    auto first = [](const char* a, const char* b) {
-      auto v = env_value(a);
-      return v ? v : env_value(b);
-    };
-    return {first("HTTP_PROXY", "http_proxy"), first("HTTPS_PROXY", "https_proxy"), first("ALL_PROXY", "all_proxy"),
-            first("NO_PROXY", "no_proxy")};
-  }
-
-  std::string proxy_for(std::string_view url) const {
-    const auto& scheme_proxy = starts_with_ignoring_case(url, "https://")  ? https
-                               : starts_with_ignoring_case(url, "http://") ? http
-                                                                           : std::optional<std::string>();
-    if (scheme_proxy) return *scheme_proxy;
-    return all.value_or("");
-  }
-};
 
 bool is_token_char(unsigned char c) {
   if (is_ascii_alnum(c)) return true;
@@ -182,7 +150,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// The socket of a long head's connection takes the whole head at once:
+// The socket of a long head's connection takes the whole head at once
+// (and so does that of a CONNECT head that opens it):
 // the library writes a head once, and what the socket does not take is
 // never sent. A socket's own buffer starts small for a peer across a
 // network (a head past 64 KiB was cut at 65,536 bytes over TLS to a peer
@@ -200,6 +169,23 @@ CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
   return install_tls_config(*static_cast<const TlsConfig*>(user), ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
 }
 
+// Whether the library's message shows the proxy URL or its user
+// information, which may hold a password.
+bool quotes_proxy(std::string_view message, std::string_view proxy) {
+  if (message.find(proxy) != std::string_view::npos) return true;
+  const std::size_t scheme_end = proxy.find("://");
+  const std::string_view after = proxy.substr(scheme_end == std::string_view::npos ? 0 : scheme_end + 3);
+  const std::size_t at = after.rfind('@');
+  return at != std::string_view::npos && at > 0 && message.find(after.substr(0, at)) != std::string_view::npos;
+}
+
+// In place of a library message that quotes the proxy: the library's
+// words for the failure, and the proxy without its user information.
+std::string proxy_failure_message(CURLcode code, const ChosenProxy& proxy) {
+  return std::string(curl_easy_strerror(code)) + " (the proxy of " + proxy.variable + ", " +
+         quoted(proxy_for_display(proxy.url)) + ")";
+}
+
 // Everything one exchange needs to be set up on a handle.
 struct Outgoing {
   std::string base_url;
@@ -207,7 +193,7 @@ struct Outgoing {
   const ApiRequest* request;
   const std::string* authorization;  // "Bearer {token}", or null
   const TlsConfig* tls;
-  std::string proxy;
+  const ChosenProxy* proxy;  // null for none
   std::string no_proxy;
   std::chrono::milliseconds timeout;
   bool long_head;  // past what a socket takes at once as it starts
@@ -259,17 +245,13 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(out.timeout.count()));
   // The library sends a head of two of these buffers at most.
   curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kRequestHeadLimit / 2));
-  if (out.long_head) {
-    // A connection of its own, made for it and not kept: a socket whose
-    // buffer was set by hand keeps that size, where others grow with the
-    // link as an upload needs.
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
-  }
+  // Long heads go on connections of their own, kept for the next long
+  // head: a socket whose buffer was set by hand keeps that size, where
+  // others grow with the link as an upload needs.
+  if (out.long_head) curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
-  curl_easy_setopt(h, CURLOPT_PROXY, out.proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXY, out.proxy ? out.proxy->url.c_str() : "");
   curl_easy_setopt(h, CURLOPT_NOPROXY, out.no_proxy.c_str());
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -299,6 +281,7 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   }
   if (code != CURLE_OK) {
     std::string message = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+    if (out.proxy && quotes_proxy(message, out.proxy->url)) message = proxy_failure_message(code, *out.proxy);
     Error error = code == CURLE_COULDNT_CONNECT ? Error(ServerUnreachable(without_connect_time(std::move(message))))
                   : code == CURLE_COULDNT_RESOLVE_HOST     ? Error(ServerUnreachable(std::move(message)))
                   : code == CURLE_PEER_FAILED_VERIFICATION ? Error(CertificateRefused(std::move(message)))
@@ -324,10 +307,12 @@ struct HttpClient::Impl {
   TlsConfig tls;
   ProxySettings proxies;
   std::chrono::milliseconds timeout = kRequestTimeout;
-  // The shared handle: its connection cache is the pool of every request
-  // without a client certificate. Exchanges through it take turns.
+  // The shared handles: their connection caches are the pool of every
+  // request without a client certificate, the second's that of long heads
+  // alone. Exchanges through them take turns.
   std::mutex mutex;
   CurlHandle handle;
+  CurlHandle long_heads;
 };
 
 HttpClient::HttpClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -351,7 +336,14 @@ Result<HttpClient::Destination> HttpClient::destination(const ApiRequest& reques
 
 Result<std::size_t> HttpClient::head_fits(const ApiRequest& request, const Destination& to) const {
   const std::string url = to.base_url + request.path;
-  return check_request_head(request, to.base_url, to.token, proxy_head_bytes(url, impl_->proxies.proxy_for(url)));
+  const ChosenProxy* chosen = impl_->proxies.proxy_for(url);
+  const std::string_view proxy = chosen ? std::string_view(chosen->url) : std::string_view();
+  WICK_ASSIGN(const std::size_t size, check_request_head(request, to.base_url, to.token, proxy_head_bytes(url, proxy)));
+  const std::size_t connect_size = connect_head_size(url, proxy);
+  if (Status fits = check_connect_head_size(connect_size); !fits) {
+    return context_request_line(std::move(fits).error(), request.method, to.base_url, path_as_shown(request));
+  }
+  return std::max(size, connect_size);
 }
 
 Status HttpClient::check_head(const ApiRequest& request) const {
@@ -382,18 +374,20 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
     if (!valid_header_name(name)) return with_request_line(Error("invalid header name " + quoted(name)));
     if (!valid_header_value(value)) return with_request_line(Error("invalid value of header " + name));
   }
+  const std::string url = base_url + request.path;
+  const ChosenProxy* proxy = impl_->proxies.proxy_for(url);
+  if (proxy && !proxy->fault.empty()) return with_request_line(Error(unusable_proxy_message(*proxy)));
   WICK_ASSIGN(const std::size_t head_bytes, head_fits(request, to));
 
   Outgoing out{base_url,
-               base_url + request.path,
+               url,
                &request,
                authorization ? &*authorization : nullptr,
                own_tls ? &*own_tls : &impl_->tls,
-               "",
-               impl_->proxies.no_proxy.value_or(""),
+               proxy,
+               impl_->proxies.exemptions(),
                impl_->timeout,
                head_bytes > kLongRequestHead};
-  out.proxy = impl_->proxies.proxy_for(out.url);
 
   if (own_tls) {
     // A client identity is this request's alone: a handle, and so a
@@ -403,7 +397,7 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
     return perform(own.get(), out);
   }
   std::lock_guard lock(impl_->mutex);
-  return perform(impl_->handle.get(), out);
+  return perform(out.long_head ? impl_->long_heads.get() : impl_->handle.get(), out);
 }
 
 Result<std::shared_ptr<HttpClient>> build_https_client(std::optional<std::string> server,
@@ -419,7 +413,8 @@ Result<std::shared_ptr<HttpClient>> build_https_client(std::optional<std::string
   impl->proxies = ProxySettings::from_environment();
   impl->timeout = timeout;
   impl->handle.reset(curl_easy_init());
-  if (!impl->handle) return Error("cannot start the HTTP library");
+  impl->long_heads.reset(curl_easy_init());
+  if (!impl->handle || !impl->long_heads) return Error("cannot start the HTTP library");
   return std::make_shared<HttpClient>(std::move(impl));
 }
 

@@ -285,6 +285,53 @@ TEST_F(HttpClientTest, HeadsAreCountedAsTheLibraryWritesThem) {
   }
 }
 
+// The user information of a URL makes a basic "Authorization" header of its
+// own, counted byte for byte: with a password, without one (sent as
+// "user:"), and with an "@" in it, which counts to the last "@" as any
+// other byte of it would (the library sends no URL with two, so its twin
+// with "_" in place of the first shows the bytes).
+TEST_F(HttpClientTest, UserInformationIsCountedAsTheLibraryWritesIt) {
+  for (const auto& [scheme, options] : schemes()) {
+    TestServer target(options);
+    auto http = client_of(target);
+    const std::string host = "127.0.0.1:" + std::to_string(target.port());
+    const std::string url_scheme = std::string(scheme) + "://";
+    const std::string user_info_cases[] = {"user:" + std::string(40, 'p'), "usr", "a_b:pw"};
+    for (const std::string& user_info : user_info_cases) {
+      SCOPED_TRACE(std::string(scheme) + " " + user_info);
+      ApiRequest request(HttpMethod::Get, "/agent/v1/config");
+      request.agent = AgentEndpoint{url_scheme + user_info + "@" + host, std::nullopt};
+      auto sent = http->send(request);
+      ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+      EXPECT_EQ(target.requests().back().header("authorization").value_or("").rfind("Basic ", 0), 0u);
+      EXPECT_EQ(target.requests().back().head_size, request_head_size(request, *request.agent->url, std::nullopt));
+    }
+    ApiRequest twin(HttpMethod::Get, "/agent/v1/config");
+    EXPECT_EQ(request_head_size(twin, url_scheme + "a@b:pw@" + host, std::nullopt),
+              request_head_size(twin, url_scheme + "a_b:pw@" + host, std::nullopt));
+  }
+}
+
+// Long heads share connections of their own, made for them: three take one
+// connection, and a short request between them another.
+TEST_F(HttpClientTest, LongHeadsKeepTheirConnection) {
+  for (const auto& [scheme, options] : schemes()) {
+    SCOPED_TRACE(scheme);
+    TestServer target(options);
+    auto http = client_of(target);
+    const ApiRequest long_head = padded(ApiRequest(HttpMethod::Get, "/x"), target.url(), 2 * kLongRequestHead);
+    for (int i = 0; i < 3; ++i) {
+      auto sent = http->send(long_head);
+      ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+    }
+    EXPECT_EQ(target.connections(), 1);
+    ASSERT_TRUE(http->send(ApiRequest(HttpMethod::Get, "/short")).ok());
+    ASSERT_TRUE(http->send(long_head).ok());
+    EXPECT_EQ(target.connections(), 2);
+    EXPECT_EQ(target.requests().size(), 5u);
+  }
+}
+
 // A head of the limit goes whole, for every method over HTTPS and plain
 // HTTP, and one a byte longer fails at once, naming the limit, with
 // nothing sent: the library would send it cut and wait for a reply that
@@ -318,21 +365,26 @@ TEST_F(HttpClientTest, AHeadPastTheLimitIsRefusedBeforeSending) {
 // A peer across a network, slow to read, leaves the client's socket only
 // the room of its own buffer: a head of the limit still goes whole, over
 // HTTPS and plain HTTP, also where the client holds a connection made for
-// a short request before, whose socket was not made to take it.
+// a short request before, whose socket was not made to take it, or one a
+// long head went on before, which it takes again.
 TEST_F(HttpClientTest, AHeadOfTheLimitReachesADistantPeerWhole) {
   for (auto [scheme, options] : schemes()) {
-    for (const bool short_one_first : {false, true}) {
-      SCOPED_TRACE(std::string(scheme) + (short_one_first ? ", after a short request" : ""));
+    // The request sent before, if any: short, or of a long head.
+    for (const std::optional<bool> long_first : {std::optional<bool>(), std::optional(false), std::optional(true)}) {
+      SCOPED_TRACE(std::string(scheme) + (!long_first   ? ""
+                                          : *long_first ? ", after a long head"
+                                                        : ", after a short one"));
       options.distant_peer = true;
       TestServer target(options);
       auto http = client_of(target);
-      if (short_one_first) {
-        auto short_sent = http->send(ApiRequest(HttpMethod::Get, "/short"));
-        ASSERT_TRUE(short_sent.ok()) << short_sent.error().to_string();
+      if (long_first) {
+        const ApiRequest first(HttpMethod::Get, "/first");
+        auto first_sent = http->send(*long_first ? padded(first, target.url(), kRequestHeadLimit) : first);
+        ASSERT_TRUE(first_sent.ok()) << first_sent.error().to_string();
       }
       auto sent = http->send(padded(ApiRequest(HttpMethod::Get, "/x"), target.url(), kRequestHeadLimit));
       ASSERT_TRUE(sent.ok()) << sent.error().to_string();
-      ASSERT_EQ(target.requests().size(), short_one_first ? 2u : 1u);
+      ASSERT_EQ(target.requests().size(), long_first ? 2u : 1u);
       EXPECT_EQ(target.requests().back().head_size, kRequestHeadLimit);
     }
   }

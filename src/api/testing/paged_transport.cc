@@ -13,9 +13,18 @@ Result<ApiResponse> PagedTransport::send(ApiRequest request) const {
     body += item_(page * per_page_ + i, page + 1 == pages_ && i + 1 == per_page_);
   }
   body += "]";
-  if (page + 1 < pages_) body += R"(, "next_cursor": "p)" + std::to_string(page + 1) + '"';
+  if (page + 1 < pages_) body += R"(, "next_cursor": ")" + paged_cursor(page + 1, cursor_bytes_) + '"';
   body += "}";
   return ApiResponse{200, {}, std::move(body)};
+}
+
+std::string paged_cursor(int page, std::size_t bytes) {
+  std::string cursor = "p" + std::to_string(page);
+  if (cursor.size() < bytes) {
+    cursor += '_';
+    cursor.resize(bytes, 'c');
+  }
+  return cursor;
 }
 
 }  // namespace wick

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -103,6 +105,11 @@ class Connection {
       if (!fill()) return false;
     }
   }
+
+  // The plain socket's descriptor and the bytes read past the last head,
+  // for a proxy that passes the connection on.
+  int fd() const { return fd_; }
+  std::string take_buffered() { return std::exchange(buffer_, std::string()); }
 
   bool write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -211,6 +218,42 @@ void write_endless(Connection& connection, const ScriptedReply& reply) {
   }
 }
 
+// Sends all of `bytes` on a plain socket.
+bool send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A CONNECT's tunnel: the client's bytes go to 127.0.0.1:`port` and its
+// replies back, until either side ends. `early` holds what the client sent
+// after its CONNECT before it was answered.
+void pass_through(int client, std::string early, std::uint16_t port) {
+  const int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (upstream < 0 || connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      !send_all(upstream, early)) {
+    if (upstream >= 0) close(upstream);
+    return;
+  }
+  pollfd ends[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+  char chunk[16384];
+  for (bool open = true; open && poll(ends, 2, -1) > 0;) {
+    for (int i = 0; i < 2 && open; ++i) {
+      if (ends[i].revents == 0) continue;
+      const long n = ::recv(ends[i].fd, chunk, sizeof chunk, 0);
+      open = n > 0 && send_all(ends[1 - i].fd, std::string_view(chunk, static_cast<std::size_t>(n)));
+    }
+  }
+  close(upstream);
+}
+
 }  // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find_header(headers, name); }
@@ -252,6 +295,7 @@ struct TestServer::State {
   };
 
   SSL_CTX* ctx = nullptr;  // null for plain HTTP
+  std::optional<std::uint16_t> tunnel_to;
   std::chrono::milliseconds first_read_pause{0};
   int listen_fd = -1;
   std::uint16_t port = 0;
@@ -347,6 +391,10 @@ struct TestServer::State {
       request.client_subject = subject;
       if (!connection.read_head(head) || !parse_head(head, request) || !read_body(connection, request)) return;
       request.head_size = head.size();
+      if (tunnel_to && request.method == "CONNECT") {
+        serve_connect(connection, request);
+        return;
+      }
       const ScriptedReply reply = next_reply(request);
       if (reply.hold) {
         {
@@ -375,6 +423,27 @@ struct TestServer::State {
     }
   }
 
+  // A CONNECT to the proxy: its script's reply, or the tunnel.
+  void serve_connect(Connection& connection, const RecordedRequest& request) {
+    bool scripted = false;
+    ScriptedReply reply;
+    {
+      std::lock_guard lock(mutex);
+      scripted = scripts.contains(request.method + " " + request.target);
+    }
+    if (scripted) {
+      reply = next_reply(request);
+      connection.write(reply_head(reply, reply.body.size()) + reply.body);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex);
+      requests.push_back(request);
+    }
+    if (!connection.write("HTTP/1.1 200 Connection established\r\n\r\n")) return;
+    pass_through(connection.fd(), connection.take_buffered(), *tunnel_to);
+  }
+
   void accept_loop() {
     for (;;) {
       const int fd = accept(listen_fd, nullptr, nullptr);
@@ -401,7 +470,8 @@ TestServer::TestServer(Options options) : state_(std::make_unique<State>()) {
   // A client that hangs up mid-write must not end the test process.
   std::signal(SIGPIPE, SIG_IGN);
   State& s = *state_;
-  if (!options.plain_http) s.load_tls(options);
+  s.tunnel_to = options.tunnel_to;
+  if (!options.plain_http && !options.tunnel_to) s.load_tls(options);
   s.listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (options.distant_peer) {
     // Ethernet's segment size, a small window and a late first read: the
@@ -473,6 +543,11 @@ std::vector<RecordedRequest> TestServer::requests() const {
 int TestServer::failed_handshakes() const {
   std::lock_guard lock(state_->mutex);
   return state_->failed_handshakes;
+}
+
+int TestServer::connections() const {
+  std::lock_guard lock(state_->mutex);
+  return static_cast<int>(state_->connections.size());
 }
 
 int TestServer::wait_for_connections(int count) const {

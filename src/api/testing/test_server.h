@@ -122,6 +122,13 @@ class TestServer {
     // whose socket does not take its whole request at once sends the rest
     // into a full window.
     bool distant_peer = false;
+    // A proxy: plain HTTP, it answers a CONNECT it has no script for with
+    // "200 Connection established" and then passes the bytes both ways
+    // between its client and 127.0.0.1 at this port, whatever host the
+    // CONNECT names. Each CONNECT is recorded as a request (its head size
+    // too); a scripted reply to it goes back instead, and the connection
+    // ends there. Other requests are served as by any plain server.
+    std::optional<std::uint16_t> tunnel_to;
   };
 
   TestServer();
@@ -130,7 +137,7 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  // "https://127.0.0.1:{port}", or "http://" for plain HTTP.
+  // "https://127.0.0.1:{port}", or "http://" for plain HTTP and a proxy.
   std::string url() const;
   std::uint16_t port() const;
 
@@ -153,6 +160,8 @@ class TestServer {
   // request count alone can miss an attempt the client made. A client that
   // made fewer leaves the test to its time limit.
   int wait_for_connections(int count) const;
+  // The connections accepted so far.
+  int connections() const;
 
  private:
   struct State;
