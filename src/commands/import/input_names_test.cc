@@ -30,6 +30,9 @@ struct NamedInput {
   // import of it alone would, so that imported alone it is refused; empty
   // for an importer whose files are not imported alone.
   std::string member;
+  // Two files of `files` that, each imported alone, name one layer; none
+  // for an importer whose files are not imported alone or name none alike.
+  std::vector<std::string> alike = {};
 };
 
 // Every importer's row; one without a row here fails, so that a new one is
@@ -39,17 +42,20 @@ const std::map<std::string, NamedInput>& named_inputs() {
       {"telegraf",
        {{{"a.conf", "[[inputs.cpu]]\n"}, {"telegraf.d/a.conf", "[[inputs.mem]]\n"}},
         {{"other.conf", "[[inputs.disk]]\n"}},
-        "telegraf.d/a.conf"}},
+        "telegraf.d/a.conf",
+        {"a.conf", "telegraf.d/a.conf"}}},
       {"vector",
        {{{"a.yaml", "sources: {a: {type: stdin}}\n"},
          {"a.toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
          {"sinks/out.yaml", "type: blackhole\ninputs: [a]\n"}},
         {{"other.yaml", "sources: {o: {type: stdin}}\n"}},
-        "a.yaml"}},
+        "a.yaml",
+        {"a.toml", "a.yaml"}}},
       {"logstash",
        {{{"a", "input { stdin {} }\n"}, {"a.conf", "output { stdout {} }\n"}},
         {{"other.conf", "filter { mutate {} }\n"}},
-        "a.conf"}},
+        "a.conf",
+        {"a", "a.conf"}}},
       // A data file is read through its hierarchy, which gives it its level.
       {"hiera",
        {{{"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
@@ -150,6 +156,37 @@ TEST(InputNames, AFileNamedApartByItsDirectoryIsImportedWithIt) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.find("removes "), std::string::npos) << again.out;
     EXPECT_EQ(written_files(scene.wc), written);
+  }
+}
+
+// Two files of a directory that, each imported alone, name one layer: the
+// second is refused with the directory to import, which names them apart,
+// and not sent to another --prefix.
+TEST(InputNames, TwoFilesOfADirectoryNamedAlikeAreImportedWithIt) {
+  for (const ImporterRow& row : importers()) {
+    SCOPED_TRACE(row.name);
+    const auto input = named_inputs().find(std::string(row.name));
+    ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
+    const std::vector<std::string>& alike = input->second.alike;
+    if (alike.empty()) continue;
+    ASSERT_EQ(alike.size(), 2u);
+    const std::string importer(row.name);
+    ImportScene scene;
+    write_input_files(scene.wickctl.dir() / "web-01", input->second.files);
+    const RunResult first = scene.wickctl.run({"import", importer, "../web-01/" + alike[0]});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto written = written_files(scene.wc);
+    const std::string second = "../web-01/" + alike[1];
+    const RunResult alone = scene.wickctl.run({"import", importer, second});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_TRUE(alone.err.starts_with("error: refusing to import " + second + " alone: ")) << alone.err;
+    EXPECT_TRUE(
+        alone.err.ends_with(", another file of its directory, whose layers take the same names; import "
+                            "../web-01 instead\n"))
+        << alone.err;
+    EXPECT_EQ(written_files(scene.wc), written);
+    const RunResult whole = scene.wickctl.run({"import", importer, "../web-01"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
   }
 }
 
