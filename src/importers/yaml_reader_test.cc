@@ -700,8 +700,8 @@ TEST(ReadYaml, KeysBecomeText) {
 TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
   struct Case {
     std::string yaml;
-    const char* core;   // the document as JSON
-    const char* beats;  // as JSON, or after a '!' a part of the refusal
+    std::string core;   // the document as JSON
+    std::string beats;  // as JSON, or after a '!' a part of the refusal
   };
   const Case cases[] = {
       {"y: 1\n", R"({"y":1})", "!line 1, column 1: the key \"y\" is a boolean to the Beats' YAML loader"},
@@ -735,7 +735,11 @@ TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
       {"!!float .inf: 1\n", R"({".inf":1})", "!the key \".inf\" is a number"},
       // Text to go-yaml: not in its table of special floats, past the range of
       // its integer parsers without being a decimal, or quoted.
-      {"1e999: 1\n-1e999: 2\n", R"({"1e999":1,"-1e999":2})", R"({"1e999":1,"-1e999":2})"},  // past a double
+      // Past the range of a double: Go's ParseFloat refuses it, and go-yaml
+      // keeps the text, the digits after a leading 0 octal or not.
+      {"1e999: 1\n-1e999: 2\n", R"({"1e999":1,"-1e999":2})", R"({"1e999":1,"-1e999":2})"},
+      {"0" + std::string(400, '9') + ": 1\n", R"({"0)" + std::string(400, '9') + R"(":1})",
+       R"({"0)" + std::string(400, '9') + R"(":1})"},
       {".iNf: 1\n0x1_0000_0000_0000_0000: 2\n'08': 3\n\".nan\": 4\n",
        R"({".iNf":1,"0x1_0000_0000_0000_0000":2,"08":3,".nan":4})",
        R"({".iNf":1,"0x1_0000_0000_0000_0000":2,"08":3,".nan":4})"},
@@ -754,7 +758,7 @@ TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
     auto beats = read_yaml(c.yaml, YamlTypes::beats);
     if (c.beats[0] == '!') {
       ASSERT_FALSE(beats) << beats->dump();
-      EXPECT_NE(beats.error().to_string().find(c.beats + 1), std::string::npos) << beats.error().to_string();
+      EXPECT_NE(beats.error().to_string().find(c.beats.substr(1)), std::string::npos) << beats.error().to_string();
     } else {
       ASSERT_TRUE(beats) << beats.error().to_string();
       EXPECT_EQ(*beats, Json::parse(c.beats));
