@@ -1,8 +1,11 @@
 #include "importers/import_names.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "core/sha256.h"
+#include "core/testing/temp_dir.h"
 
 namespace wick {
 namespace {
@@ -133,6 +136,29 @@ TEST(DedupeImportedPaths, LaterClashesGetTwoSuffixesUntilUnique) {
       EXPECT_EQ(l.content, "same") << c.name;
     }
     EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+// A directory's name as its layers are named after it: the last part of
+// its path as it resolves, as text, bytes that are not UTF-8 replaced, so
+// that the name a layer and the record of imports hold is text.
+TEST(InputDirectoryName, TheLastPartAsItResolves) {
+  struct Case {
+    const char* name;
+    std::string dir;       // made below a scratch directory
+    std::string spelling;  // the path given, below the scratch directory
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a plain name", "web-01", "web-01", "web-01"},
+      {"a trailing slash and a dot", "web-01", "web-01/./", "web-01"},
+      {"a step back up", "web-01/x", "web-01/x/..", "web-01"},
+      {"a name that is not UTF-8", "web-\xff\xfe", "web-\xff\xfe", "web-\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    TempDir scratch;
+    std::filesystem::create_directories(scratch.path() / c.dir);
+    EXPECT_EQ(input_directory_name(scratch.path() / c.spelling), c.want) << c.name;
   }
 }
 

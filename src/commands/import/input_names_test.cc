@@ -13,6 +13,7 @@
 #include "commands/import/importer_table.h"
 #include "commands/testing/import_scene.h"
 #include "core/testing/temp_dir.h"
+#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -30,6 +31,9 @@ struct NamedInput {
   // import of it alone would, so that imported alone it is refused; empty
   // for an importer whose files are not imported alone.
   std::string member;
+  // Two files of `files` that, each imported alone, name one layer; none
+  // for an importer whose files are not imported alone or name none alike.
+  std::vector<std::string> alike = {};
 };
 
 // Every importer's row; one without a row here fails, so that a new one is
@@ -39,17 +43,20 @@ const std::map<std::string, NamedInput>& named_inputs() {
       {"telegraf",
        {{{"a.conf", "[[inputs.cpu]]\n"}, {"telegraf.d/a.conf", "[[inputs.mem]]\n"}},
         {{"other.conf", "[[inputs.disk]]\n"}},
-        "telegraf.d/a.conf"}},
+        "telegraf.d/a.conf",
+        {"a.conf", "telegraf.d/a.conf"}}},
       {"vector",
        {{{"a.yaml", "sources: {a: {type: stdin}}\n"},
          {"a.toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n"},
          {"sinks/out.yaml", "type: blackhole\ninputs: [a]\n"}},
         {{"other.yaml", "sources: {o: {type: stdin}}\n"}},
-        "a.yaml"}},
+        "a.yaml",
+        {"a.toml", "a.yaml"}}},
       {"logstash",
        {{{"a", "input { stdin {} }\n"}, {"a.conf", "output { stdout {} }\n"}},
         {{"other.conf", "filter { mutate {} }\n"}},
-        "a.conf"}},
+        "a.conf",
+        {"a", "a.conf"}}},
       // A data file is read through its hierarchy, which gives it its level.
       {"hiera",
        {{{"hiera.yaml", "version: 5\nhierarchy:\n  - name: Common\n    path: common.yaml\n"},
@@ -153,12 +160,44 @@ TEST(InputNames, AFileNamedApartByItsDirectoryIsImportedWithIt) {
   }
 }
 
+// Two files of a directory that, each imported alone, name one layer: the
+// second is refused with the directory to import, which names them apart,
+// and not sent to another --prefix.
+TEST(InputNames, TwoFilesOfADirectoryNamedAlikeAreImportedWithIt) {
+  for (const ImporterRow& row : importers()) {
+    SCOPED_TRACE(row.name);
+    const auto input = named_inputs().find(std::string(row.name));
+    ASSERT_NE(input, named_inputs().end()) << "no input directory for this importer";
+    const std::vector<std::string>& alike = input->second.alike;
+    if (alike.empty()) continue;
+    ASSERT_EQ(alike.size(), 2u);
+    const std::string importer(row.name);
+    ImportScene scene;
+    write_input_files(scene.wickctl.dir() / "web-01", input->second.files);
+    const RunResult first = scene.wickctl.run({"import", importer, "../web-01/" + alike[0]});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto written = written_files(scene.wc);
+    const std::string second = "../web-01/" + alike[1];
+    const RunResult alone = scene.wickctl.run({"import", importer, second});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_TRUE(alone.err.starts_with("error: refusing to import " + second + " alone: ")) << alone.err;
+    EXPECT_TRUE(
+        alone.err.ends_with(", another file of its directory, whose layers take the same names; import "
+                            "../web-01 instead\n"))
+        << alone.err;
+    EXPECT_EQ(written_files(scene.wc), written);
+    const RunResult whole = scene.wickctl.run({"import", importer, "../web-01"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+  }
+}
+
 // A name made of every hostile value a file's name can hold (a '/' it
 // cannot): line feeds that would begin lines of the program's own, escapes
 // that clear the screen or write the clipboard, a C1 control.
 struct PoisonedName {
   std::string raw;
   std::string shown;  // as a message shows it, on its line
+  std::vector<HostileValue> parts;
 };
 
 const PoisonedName& poisoned_name() {
@@ -168,15 +207,27 @@ const PoisonedName& poisoned_name() {
       if (v.raw.find('/') != std::string::npos) continue;
       made.raw += v.raw;
       made.shown += v.shown;
+      made.parts.push_back(v);
     }
     return made;
   }();
   return name;
 }
 
+// The line and paragraph separators, which viewers and some terminals take
+// for line ends.
+const PoisonedName& separated_name() {
+  static const PoisonedName name{
+      "a\u2028b\u2029c",
+      "a\\u2028b\\u2029c",
+      {{"line separator", "\u2028", "\\u2028", "\\u2028"}, {"paragraph separator", "\u2029", "\\u2029", "\\u2029"}}};
+  return name;
+}
+
 // Nothing of the name reaches the terminal raw, and `stream` names `shown`.
-void expect_named_escaped(const RunResult& r, const std::string RunResult::*stream, const std::string& shown) {
-  for (const HostileValue& v : hostile_values()) {
+void expect_named_escaped(const RunResult& r, const std::string RunResult::*stream, const std::string& shown,
+                          const PoisonedName& name) {
+  for (const HostileValue& v : name.parts) {
     if (v.raw == v.shown) continue;
     EXPECT_EQ(r.out.find(v.raw), std::string::npos) << v.name << ":\n" << r.out;
     EXPECT_EQ(r.err.find(v.raw), std::string::npos) << v.name << ":\n" << r.err;
@@ -188,8 +239,7 @@ void expect_named_escaped(const RunResult& r, const std::string RunResult::*stre
 // importer: the report, the refusals of a layer edited since, of another
 // input's import in the way and of a member imported alone, and the
 // warning of a file whose input is gone.
-TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
-  const PoisonedName& poisoned = poisoned_name();
+void expect_every_message_escapes(const PoisonedName& poisoned) {
   const std::string named = "../" + poisoned.shown;
   for (const ImporterRow& row : importers()) {
     SCOPED_TRACE(row.name);
@@ -205,7 +255,7 @@ TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
 
     const RunResult imported = scene.wickctl.run({"import", importer, "../" + poisoned.raw});
     ASSERT_EQ(imported.status, 0) << imported.err;
-    expect_named_escaped(imported, nullptr, "");
+    expect_named_escaped(imported, nullptr, "", poisoned);
 
     {
       SCOPED_TRACE("a layer edited since");
@@ -215,20 +265,20 @@ TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
       write_test_file(scene.wc / path, text + "# mine\n");
       const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw});
       EXPECT_EQ(r.status, 1);
-      expect_named_escaped(r, &RunResult::err, named);
+      expect_named_escaped(r, &RunResult::err, named, poisoned);
       write_test_file(scene.wc / path, text);
     }
     {
       SCOPED_TRACE("another input's import in the way");
       const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw + "2", "--owner", "web"});
       EXPECT_EQ(r.status, 1);
-      expect_named_escaped(r, &RunResult::err, named);
+      expect_named_escaped(r, &RunResult::err, named, poisoned);
     }
     if (!files.member.empty()) {
       SCOPED_TRACE("a member imported alone");
       const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw + "/" + files.member});
       EXPECT_EQ(r.status, 1);
-      expect_named_escaped(r, &RunResult::err, named + "/" + files.member);
+      expect_named_escaped(r, &RunResult::err, named + "/" + files.member, poisoned);
     }
     if (!files.member.empty()) {
       // Routes and secrets are named after the file: the refusal names a
@@ -236,7 +286,7 @@ TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
       SCOPED_TRACE("a file of another input");
       const RunResult r = scene.wickctl.run({"import", importer, "../" + poisoned.raw + "2/" + files.member});
       EXPECT_EQ(r.status, 1);
-      expect_named_escaped(r, &RunResult::err, named);
+      expect_named_escaped(r, &RunResult::err, named, poisoned);
     }
     {
       SCOPED_TRACE("the input gone");
@@ -244,9 +294,34 @@ TEST(InputNames, EveryMessageNamingAnInputEscapesIt) {
       write_input_files(scene.wickctl.dir() / "other", files.beside);
       const RunResult r = scene.wickctl.run({"import", importer, "../other"});
       EXPECT_EQ(r.status, 0) << r.err;
-      expect_named_escaped(r, &RunResult::err, named);
+      expect_named_escaped(r, &RunResult::err, named, poisoned);
     }
   }
+}
+
+TEST(InputNames, EveryMessageNamingAnInputEscapesIt) { expect_every_message_escapes(poisoned_name()); }
+
+// U+2028 and U+2029 in a name or a key, in the messages of every importer,
+// once the output kit escapes them as it escapes the controls.
+TEST(InputNames, EveryMessageEscapesLineAndParagraphSeparators) {
+  if (!needs_terminal_escape("\u2028") || !needs_terminal_escape("\u2029")) {
+    GTEST_SKIP() << "the output kit shows U+2028 and U+2029 as they are";
+  }
+  expect_every_message_escapes(separated_name());
+  // A key, written with YAML's escapes of the two: the warning of a
+  // component renamed, and the refusal of a value no layer holds.
+  const PoisonedName& separated = separated_name();
+  ImportScene scene;
+  write_input_files(scene.wickctl.dir() / "host",
+                    {{"renamed.yaml", "sources: {\"a\\Lb\\Pc\": {type: stdin}}\n"},
+                     {"refused.yaml", "sources: {\"a\\Lb\\Pc\": {type: stdin, v: .inf}}\n"}});
+  const RunResult renamed = scene.wickctl.run({"import", "vector", "../host/renamed.yaml"});
+  EXPECT_EQ(renamed.status, 0) << renamed.err;
+  expect_named_escaped(renamed, &RunResult::out, "sources." + separated.shown + ": renamed", separated);
+  const RunResult refused = scene.wickctl.run({"import", "vector", "../host/refused.yaml"});
+  EXPECT_EQ(refused.status, 1);
+  // A key path quotes a key that is not bare as the layer writes it.
+  expect_named_escaped(refused, &RunResult::err, "sources.\"a\\u{2028}b\\u{2029}c\".v (inf)", separated);
 }
 
 }  // namespace

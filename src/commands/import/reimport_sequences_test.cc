@@ -30,6 +30,9 @@ struct Member {
   // imported, and when it is imported alone.
   std::string whole_layer;
   std::string alone_layer;
+  // The instance its layer holds, imported alone or with the directory,
+  // where it is a component of its own.
+  std::string instance = {};
 };
 
 struct Directory {
@@ -42,9 +45,9 @@ const std::vector<Directory>& directories() {
       {"vector",
        {{"a.yaml", "sources: {a: {type: stdin}}\n", "a.toml", "a.toml"},
         {"b.toml", "[sinks.b]\ntype = \"blackhole\"\ninputs = [\"a\"]\n", "b.toml", "b.toml"},
-        {"sources/s1.yaml", "type: stdin\n", "host.toml", "s1.toml"},
-        {"sources/s2.yaml", "type: demo_logs\nformat: json\n", "host.toml", "s2.toml"},
-        {"sinks/k.yaml", "type: blackhole\ninputs: [s1]\n", "host.toml", "k.toml"}}},
+        {"sources/s1.yaml", "type: stdin\n", "host.toml", "s1.toml", "sources.stdin.s1"},
+        {"sources/s2.yaml", "type: demo_logs\nformat: json\n", "host.toml", "s2.toml", "sources.demo_logs.s2"},
+        {"sinks/k.yaml", "type: blackhole\ninputs: [s1]\n", "host.toml", "k.toml", "sinks.blackhole.k"}}},
       {"telegraf",
        {{"telegraf.conf", "[agent]\ninterval = \"10s\"\n", "telegraf.toml", "telegraf.toml"},
         {"telegraf.d/a.conf", "[[inputs.cpu]]\n", "a.toml", "a.toml"},
@@ -84,6 +87,11 @@ class Sequence {
     log += "import " + input + " -> " + std::to_string(r.status) + "\n" + r.err;
     count_orphan_warnings(r.err, counts, log);
     return r.status == 0 ? "" : r.err;
+  }
+
+  // Whether the layer below layers/imported holds the instance.
+  bool holds(const std::string& layer, const std::string& instance) const {
+    return read_test_file(wc_ / "layers/imported" / layer).find("\"" + instance + "\"") != std::string::npos;
   }
 
   // The files below layers/imported.
@@ -148,6 +156,11 @@ void run_sequence(const Directory& directory, std::mt19937& random, OrphanCounts
         }
         ASSERT_EQ(refusal, "") << log;
         EXPECT_EQ(sequence.layers(), want) << log;
+        for (const Member& each : directory.members) {
+          if (sequence.present(each) && !each.instance.empty()) {
+            EXPECT_TRUE(sequence.holds(each.whole_layer, each.instance)) << each.instance << "\n" << log;
+          }
+        }
         break;
       }
       case 1: {
@@ -155,8 +168,10 @@ void run_sequence(const Directory& directory, std::mt19937& random, OrphanCounts
         const std::string refusal = sequence.import("../host/" + m.path, counts, log);
         // Alone, a file that a layer holds with others is refused, naming
         // the import to run instead; any other file is imported.
+        // A component file alone is that component, and nothing else.
         if (refusal.empty()) {
           EXPECT_TRUE(sequence.layers().contains(m.alone_layer)) << log;
+          if (!m.instance.empty()) EXPECT_TRUE(sequence.holds(m.alone_layer, m.instance)) << m.instance << "\n" << log;
         } else {
           EXPECT_NE(m.whole_layer, m.alone_layer) << log;
           EXPECT_NE(refusal.find("alone: "), std::string::npos) << log;
@@ -202,6 +217,22 @@ TEST(ReimportSequences, AVectorComponentFileAloneThenItsDirectoryAndBack) {
   EXPECT_EQ(sequence.layers(), (std::set<std::string>{"a.toml", "b.toml", "host.toml"})) << log;
   ASSERT_EQ(sequence.import("../host/a.yaml", counts, log), "") << log;
   EXPECT_EQ(counts.right + counts.wrong, 0) << log;
+}
+
+// A directory whose one component file is its sink: imported alone after
+// the directory, the file takes over the directory's layer and holds the
+// sink, not global settings.
+TEST(ReimportSequences, AVectorDirectorysOnlyComponentFileAlone) {
+  const Directory vector{
+      "vector", {{"sinks/bh.yaml", "type: blackhole\ninputs: [a]\n", "host.toml", "bh.toml", "sinks.blackhole.bh"}}};
+  Sequence sequence(vector);
+  OrphanCounts counts;
+  std::string log;
+  ASSERT_EQ(sequence.import("../host", counts, log), "") << log;
+  ASSERT_EQ(sequence.import("../host/sinks/bh.yaml", counts, log), "") << log;
+  EXPECT_EQ(sequence.layers(), (std::set<std::string>{"bh.toml"})) << log;
+  EXPECT_TRUE(sequence.holds("bh.toml", "sinks.blackhole.bh")) << log;
+  EXPECT_FALSE(sequence.holds("bh.toml", "settings.global")) << log;
 }
 
 }  // namespace

@@ -23,8 +23,14 @@ leading dot (.5_5); for the Beats and Vector, null tags on the spellings of
 null; for the Beats, decimal integers past 64 bits, which go-yaml reads as
 floats, and null and timestamp tags on texts go-yaml refuses; for Vector,
 floats with leading zeros (00.5); for the Beats, keys go-yaml types as
-booleans or numbers (y, on, 1, 0x1F, and floats: 08, .inf, .nan ...), plain
-and quoted, and for the Beats and Vector a %YAML directive. Files are saved as Windows tools save them
+booleans or numbers (y, on, 1, 0x1F, and floats: 08, 0_8, .inf, .nan,
+18446744073709551616 ...), plain and quoted, and keys it keeps as text
+(1e999, a leading 0 and digits past the range of a double); for the Beats
+an alias of an anchored merge key used as a key, which go-yaml keeps as
+the key "<<" where PyYAML merges it; for the Beats and Vector a %YAML
+directive, and a file that goes on after its first document (--- and
+nothing, a comment, or a second document), which go-yaml reads as its
+first document and Vector's loader refuses. Files are saved as Windows tools save them
 now and then: a UTF-8 byte order mark and CR LF line ends, for the Beats
 UTF-16 after its byte order mark, which their loader decodes, and for the
 Beats and Hiera now and then with two marks, as a file saved twice.
@@ -428,7 +434,11 @@ def plain_with_break(rnd, indent):
 # Keys go-yaml types as booleans or numbers, floats among them where PyYAML
 # reads text (08, 09) or a value no layer holds (.inf, .nan).
 TYPED_KEYS = ["y", "Y", "n", "N", "yes", "No", "on", "OFF", "true", "False", "1", "0x1F", "0o17", "017", "1_000",
-              "-2", "08", "09", ".inf", "-.Inf", "+.INF", ".nan", ".NaN", "1.5e+3", "0777777777777777777777777"]
+              "-2", "08", "09", ".inf", "-.Inf", "+.INF", ".nan", ".NaN", "1.5e+3", "0777777777777777777777777",
+              "18446744073709551616", "0_8"]
+# Plain keys go-yaml keeps as text, as PyYAML does: a decimal past the
+# range of a double, which Go's ParseFloat refuses, a leading 0 or not.
+TEXT_KEYS = ["1e999", "-1e999", "0" + "9" * 400]
 # Keys Psych reads as numbers, which a module Puppet's lookup hands them to
 # names as Ruby writes them; quoted, they are text.
 PUPPET_NUMBER_KEYS = ["010", "-010", "0x1F", "0b101", "+7", "1_000", "-3", "0", "1.50", "1_000.5", "-0.0", "2.5e+3",
@@ -487,6 +497,8 @@ def options_text(rnd, loader, indent):
         elif shape < 0.15 and "." not in key:  # a dotted key is a path to the Beats
             quoted = rnd.choice([f"'{key}'", f'"{key}"'])
             lines.append(f"{pad}{quoted}: quoted-key\n")
+        elif shape < 0.2:
+            lines.append(f"{pad}{rnd.choice(TEXT_KEYS)}: text-key\n")
     return "".join(lines)
 
 
@@ -522,11 +534,29 @@ def directive(n, agent):
     return ""
 
 
+def alias_merge_key(n):
+    """Whether document n anchors its merge key and uses an alias of it as a
+    key: the key "<<" to go-yaml, a merge to PyYAML."""
+    return n % 20 == 5
+
+
+# What follows the first document of a file, by document: go-yaml and Psych
+# never read it, Vector's loader refuses it.
+LATER_DOCUMENTS = {9: "---\n", 19: "---\nfilebeat.inputs: [{type: udp, id: later}]\n", 15: "--- # end\n...\n"}
+
+
+def later_documents(documents):
+    return "".join(LATER_DOCUMENTS.get(n % 20, "") for n, _, _ in documents)
+
+
 def beats_text(documents):
-    inputs = "".join(f"  - {MERGE_KEYS[n % 3]}: *defaults_{n}\n    type: tcp\n    id: in-{n}\n" + options
-                     for n, _, options in documents)
+    def head(n):
+        anchor = f"&mk_{n} " if alias_merge_key(n) else ""
+        aliased = f"    z: {{*mk_{n} : {{q: 2}}}}\n" if alias_merge_key(n) else ""
+        return f"  - {anchor}{MERGE_KEYS[n % 3]}: *defaults_{n}\n    type: tcp\n    id: in-{n}\n" + aliased
+    inputs = "".join(head(n) + options for n, _, options in documents)
     return (directive(documents[0][0], "beats") + defaults_text(documents) + "filebeat.inputs:\n" + inputs +
-            "output.logstash: {hosts: [l]}\n")
+            "output.logstash: {hosts: [l]}\n" + later_documents(documents))
 
 
 def hiera_text(documents):
@@ -535,7 +565,9 @@ def hiera_text(documents):
 
 
 def vector_text(documents):
-    return directive(documents[0][0], "vector") + "sources:\n" + "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents)
+    return (directive(documents[0][0], "vector") + "sources:\n" +
+            "".join(f"  src{n}:\n    type: demo_logs\n" + options for n, _, options in documents) +
+            later_documents(documents))
 
 
 def windows_saved(text):
@@ -641,6 +673,12 @@ def working_copy():
         with open(os.path.join(scratch, ".glimmerwick", "base.json"), "w") as f:
             f.write('{\n  "revision": 7\n}\n')
         yield scratch
+
+
+def first_document(data):
+    """The first document of a file, as go-yaml and Psych read it; PyYAML's
+    safe_load refuses a file of several."""
+    return next(yaml.safe_load_all(data), None)
 
 
 def go_yaml_reading(value):
@@ -895,6 +933,8 @@ def loader_refuses(agent, documents, text):
         return "go-yaml types a key as a boolean or a number, which the Beat's configuration refuses"
     if agent == "beats" and text.startswith("%YAML 1.2"):
         return "go-yaml refuses a document under %YAML 1.2"
+    if agent == "vector" and later_documents(documents):
+        return "Vector's loader refuses a second document, even an empty one"
     if carried_unholdable(agent, text):
         return UNHOLDABLE_WHY
     return None
@@ -917,7 +957,7 @@ def carried_unholdable(agent, text):
     of a one-document file: those of its input, its defaults merged."""
     try:
         if agent == "beats":
-            return unholdable(go_yaml_reading(yaml.safe_load(text))["filebeat.inputs"])
+            return unholdable(go_yaml_reading(first_document(text))["filebeat.inputs"])
         if agent == "hiera":
             return 0 if hiera_host_token(agent, text) else unholdable(looked_up(text))
         if agent == "vector":
@@ -951,12 +991,15 @@ def check_beats(program, documents):
     data = saved_as(text, documents[0][0], "beats")
     if why := loader_refuses("beats", documents, text):
         return refusal_findings(program, "filebeat", {"filebeat.yml": data}, documents, why, text)
-    want_doc = go_yaml_reading(as_text(yaml.safe_load(data)))
+    want_doc = go_yaml_reading(as_text(first_document(data)))
     layer = imported_layer(program, "filebeat", {"filebeat.yml": data})
     found = {}
     for (n, _, _), want in zip(documents, want_doc["filebeat.inputs"]):
         want = dict(want)
         del want["type"]
+        if alias_merge_key(n):
+            # PyYAML merges an alias of a merge key; go-yaml keeps it as the key "<<".
+            want["z"] = {"<<": want["z"]}
         want["id"] = f"tcp-in-{n}"
         got = layer["spec"]["instances"][f"inputs.in-{n}"]["options"]["streams"][0]
         found[n] = differences(strip_nulls(want), got)
@@ -1446,6 +1489,26 @@ def beats_import_cases():
            {"pipeline.conf": "input { generator { m => 0777777777777777777777 r => 99999999999999999999.5 } }\n"},
            expect_value(["spec", "instances", "input.generator.generator", "options"],
                         {"m": 2**63 - 1, "r": 1e20}))
+    streams = ["spec", "instances", "inputs.a", "options", "streams"]
+    yield ("beats: an alias of an anchored merge key is the key <<", "filebeat",
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, m: {&mk <<: {p: 1}}, z: {*mk : {q: 2}}}\n"
+                            "output.logstash: {hosts: [l]}\n"},
+           expect_value(streams, [{"id": "tcp-a", "m": {"p": 1}, "z": {"<<": {"q": 2}}}]))
+    yield ("beats: the first document is read, a later one named", "filebeat",
+           {"filebeat.yml": own + "---\nfilebeat.inputs: [{type: udp, id: later}]\n"},
+           expect_instances(["inputs.own"], "filebeat.yml: line 4, column 1: document 2 is not imported"))
+    yield ("beats: an empty document after the first", "filebeat", {"filebeat.yml": own + "---\n"},
+           expect_instances(["inputs.own"]))
+    yield ("vector: a second document is refused, as Vector's loader refuses it", "vector",
+           {"v.yaml": "sources: {s: {type: stdin}}\n---\n"}, expect_refusal("v.yaml", "several documents"))
+    for key in ["18446744073709551616", "0_8"]:
+        yield (f"beats: the key {key} is a number to go-yaml", "filebeat",
+               {"filebeat.yml": "filebeat.inputs:\n  - type: tcp\n    " + key + ": x\n"},
+               expect_refusal("filebeat.yml", "line 3", f'the key "{key}" is a number'))
+    yield ("beats: a key past the range of a double is text to go-yaml", "filebeat",
+           {"filebeat.yml": "filebeat.inputs:\n  - {type: tcp, id: a, 1e999: x, -1e999: w, " + "0" + "9" * 400 + ": v}\n"
+                            "output.logstash: {hosts: [l]}\n"},
+           expect_value(streams, [{"id": "tcp-a", "1e999": "x", "-1e999": "w", "0" + "9" * 400: "v"}]))
     twice = "\ufeff\ufeff"
     yield ("beats: two byte order marks are refused naming them", "filebeat",
            {"filebeat.yml": (twice + "# saved twice\n" + own).encode("utf-8")},

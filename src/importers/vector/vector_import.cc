@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 
 #include "core/json.h"
@@ -338,6 +340,27 @@ bool has_config_extension(const std::filesystem::path& path) {
   return ext == ".yml" || ext == ".yaml" || ext == ".json" || ext == ".toml";
 }
 
+// The section of a file that lies in a component directory (sinks/bh.yaml),
+// by the path as given: the directory's import reads it so.
+std::optional<std::string> component_section(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::absolute(file, ec).lexically_normal().parent_path();
+  const std::string name = dir.filename().string();
+  if (ec || !one_of(kSubdirectories, name)) return std::nullopt;
+  return name;
+}
+
+// A component file: the whole of it is the component, named by its own
+// file, so what it holds that a spec file cannot is refused by that name.
+Result<Json> read_component_file(const std::filesystem::path& file, const std::string& name) {
+  WICK_ASSIGN(std::string text, read_input_file(file));
+  WICK_ASSIGN(Json component, read_vector_config_file(name, text));
+  std::vector<UnwritableValue> unwritable;
+  find_unwritable_values(component, name, "", unwritable);
+  if (!unwritable.empty()) return unwritable_values_error(unwritable);
+  return component;
+}
+
 }  // namespace
 
 bool is_vector_config_file(const std::filesystem::path& path) {
@@ -355,9 +378,17 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
   std::vector<ImportedLayer> layers;
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) {
-    WICK_ASSIGN(std::string text, read_input_file(path));
     std::string source = lossy_utf8(path.filename().string());
-    WICK_ASSIGN(Json table, read_vector_config_file(source, text));
+    Json table;
+    // A file of a component directory imported alone is the component it
+    // is in its directory's import, not a configuration of global settings.
+    if (const std::optional<std::string> section = component_section(path)) {
+      WICK_ASSIGN(Json component, read_component_file(path, source));
+      table[*section][lossy_utf8(path.stem().string())] = std::move(component);
+    } else {
+      WICK_ASSIGN(std::string text, read_input_file(path));
+      WICK_ASSIGN(table, read_vector_config_file(source, text));
+    }
     WICK_ASSIGN(ImportedLayer layer, convert_vector_components(source, table, options));
     layers.push_back(std::move(layer));
     return layers;
@@ -386,12 +417,7 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
     for (const auto& file : *listed) {
       std::string name = lossy_utf8(file.lexically_relative(path).generic_string());
       std::replace(name.begin(), name.end(), '\\', '/');
-      WICK_ASSIGN(std::string text, read_input_file(file));
-      WICK_ASSIGN(Json component, read_vector_config_file(name, text));
-      // Named by its own file: the whole of it is the component.
-      std::vector<UnwritableValue> unwritable;
-      find_unwritable_values(component, name, "", unwritable);
-      if (!unwritable.empty()) return unwritable_values_error(unwritable);
+      WICK_ASSIGN(Json component, read_component_file(file, name));
       section[lossy_utf8(file.stem().string())] = std::move(component);
       component_files.push_back(file.string());
     }

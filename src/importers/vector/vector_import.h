@@ -36,7 +36,9 @@ bool is_vector_config_file(const std::filesystem::path& path);
 bool vector_directory_reads(const std::filesystem::path& input, const std::filesystem::path& relative);
 
 // A file, or a directory: its top-level files, then one layer of the
-// components in its enrichment_tables, sources, transforms and sinks.
+// components in its enrichment_tables, sources, transforms and sinks. A
+// file of one of those directories given alone is the one component it
+// holds there.
 Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& path, const ImportOptions& options);
 
 }  // namespace wick

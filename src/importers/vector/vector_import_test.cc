@@ -128,6 +128,57 @@ TEST(ImportVector, DirectoryLayersAndTheSubdirectoryLayer) {
   EXPECT_EQ(instances_of((*layers)[1])["sources.file.app"]["options"]["include"], Json::array({"/b"}));
 }
 
+// A file of a component directory imported alone is the one component it
+// holds there, named by its stem; any other file is a configuration.
+TEST(ImportVector, AComponentFileAloneIsThatComponent) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    std::string given;  // the path given, below the scratch directory
+    std::vector<std::string> instances;
+  };
+  const Case cases[] = {
+      {"a sink", "host/sinks/bh.yaml", "type: blackhole\ninputs: [a]\n", "host/sinks/bh.yaml", {"sinks.blackhole.bh"}},
+      {"a source in TOML", "host/sources/in.toml", "type = \"stdin\"\n", "host/sources/in.toml", {"sources.stdin.in"}},
+      {"a transform in JSON",
+       "host/transforms/t.json",
+       R"({"type": "remap", "inputs": "in"})",
+       "host/transforms/t.json",
+       {"transforms.remap.t"}},
+      {"an enrichment table",
+       "host/enrichment_tables/geo.yaml",
+       "type: geoip\npath: /g.mmdb\n",
+       "host/enrichment_tables/geo.yaml",
+       {"enrichment_tables.geoip.geo"}},
+      {"its directory spelt with a step back",
+       "host/sinks/bh.yaml",
+       "type: blackhole\n",
+       "host/sinks/x/../bh.yaml",
+       {"sinks.blackhole.bh"}},
+      {"a configuration beside the component directories",
+       "host/v.yaml",
+       "type: blackhole\n",
+       "host/v.yaml",
+       {"settings.global"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{c.file, c.text}});
+    std::filesystem::create_directories(dir.path() / "host/sinks/x");
+    auto layers = import_vector(dir.path() / c.given, ImportOptions{});
+    ASSERT_TRUE(layers) << c.name << ": " << layers.error().to_string();
+    ASSERT_EQ(layers->size(), 1u) << c.name;
+    EXPECT_EQ(layers->front().instances, c.instances) << c.name;
+  }
+  // What it holds that no layer can is refused by the file's name.
+  TempDir dir;
+  write_input_tree(dir.path(), {{"sinks/bh.yaml", "type: blackhole\nbatch: .inf\n"}});
+  auto refused = import_vector(dir.path() / "sinks/bh.yaml", ImportOptions{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().to_string(), "bh.yaml: a spec file cannot hold batch (inf)");
+}
+
 TEST(ImportVector, Failures) {
   struct Case {
     const char* name;

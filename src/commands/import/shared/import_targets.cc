@@ -101,6 +101,27 @@ bool holds_member(const ImportedFile& holder, const ImportRun& run) {
   return run.member_of(holder.source.input, relative);
 }
 
+// The directory whose import reads both the running file and the file
+// `holder` imported alone, by the same importer for the same hosts: the
+// nearest one that holds them both. That import names apart the layers
+// the two, imported alone, name alike (a.conf and telegraf.d/x/a.conf).
+std::optional<std::filesystem::path> shared_directory(const ImportedFile& holder, const ImportRun& run) {
+  const ImportSource& source = run.source;
+  if (run.member_of == nullptr || holder.source.importer != source.importer || !same_hosts(holder.source, source) ||
+      holder.source.input == source.input) {
+    return std::nullopt;
+  }
+  const std::filesystem::path mine(source.input);
+  const std::filesystem::path theirs(holder.source.input);
+  for (std::filesystem::path dir = mine.parent_path(); dir.has_relative_path(); dir = dir.parent_path()) {
+    const std::filesystem::path relative = theirs.lexically_relative(dir);
+    if (relative.empty() || *relative.begin() == "..") continue;
+    if (run.member_of(dir, mine.lexically_relative(dir)) && run.member_of(dir, relative)) return dir;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // A selector's object form as --selector takes it.
 std::string selector_short_form(const Json& value) {
   auto selector = label_selector_from_table(value);
@@ -188,6 +209,10 @@ enum class RefusalKind {
   // The import of the directory this input file lies in, made from another
   // of its files: it names this file's layers otherwise.
   NamedApart,
+  // Another file of the directory this input file lies in, imported alone,
+  // whose layers take the same names: the directory's import names them
+  // apart.
+  NamedAlike,
   // Work found nowhere else.
   LocalWork,
 };
@@ -253,6 +278,9 @@ class Refusals {
       case RefusalKind::NamedApart:
         return "refusing to import " + running_input + " alone: " + listed + " " + w.holds() + " " + group.holder +
                ", made from another of its files, which names this file's layers otherwise; " + group.advice;
+      case RefusalKind::NamedAlike:
+        return "refusing to import " + running_input + " alone: " + listed + " " + w.holds() + " " + group.holder +
+               ", another file of its directory, whose layers take the same names; " + group.advice;
       case RefusalKind::LocalWork: {
         std::string text = "refusing to replace " + listed + ": " + w.it() + " " + w.is() +
                            " new or changed since the base revision, and " + w.its() +
@@ -333,6 +361,8 @@ class Planner {
       larger(entry->second, target.path);
     } else if (holds_member(entry->second, run_)) {
       refusals_.add(RefusalKind::NamedApart, holder(entry->second), import_instead(entry->second), target.path);
+    } else if (const auto directory = shared_directory(entry->second, run_)) {
+      refusals_.add(RefusalKind::NamedAlike, holder(entry->second), import_instead(directory->string()), target.path);
     } else {
       const bool hosts_only = other_hosts_only(entry->second, run_, run_origins_) && !target.advice.empty();
       refusals_.add(hosts_only ? RefusalKind::OtherHosts : RefusalKind::Other, holder(entry->second), target.advice,
@@ -402,8 +432,10 @@ class Planner {
     refusals_.add(RefusalKind::Larger, holder(entry), import_instead(entry), path);
   }
 
-  std::string import_instead(const ImportedFile& entry) const {
-    return "import " + shown_input(entry.source.input, cwd_) + " instead";
+  std::string import_instead(const ImportedFile& entry) const { return import_instead(entry.source.input); }
+
+  std::string import_instead(const std::string& input) const {
+    return "import " + shown_input(input, cwd_) + " instead";
   }
 
   const std::filesystem::path& root_;

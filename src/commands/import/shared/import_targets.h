@@ -18,7 +18,9 @@
 // that an earlier import made one layer of with other files is refused:
 // importing that input again is the way on. So is a file imported alone
 // whose layer's name the import of its directory gave another of its files
-// (a.yaml beside a.toml), which that import names otherwise.
+// (a.yaml beside a.toml), which that import names otherwise, and one whose
+// layers another file of its directory, imported alone, holds under the
+// same names (a.conf and telegraf.d/x/a.conf).
 #pragma once
 
 #include <filesystem>

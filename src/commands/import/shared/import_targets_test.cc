@@ -114,6 +114,15 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
        false,
        "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01, made from "
        "another of its files, which names this file's layers otherwise; import ../web-01 instead"},
+      {"another file of its directory imported alone, whose layers take the same names", std::nullopt, "theirs\n",
+       ImportedFile{{"telegraf", "/hosts/web-01/a.conf", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/web-01/a.conf"}},
+       false,
+       "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01/a.conf, another "
+       "file of its directory, whose layers take the same names; import ../web-01 instead"},
+      {"a file its directory's import does not read, imported alone", std::nullopt, "theirs\n",
+       ImportedFile{{"telegraf", "/hosts/web-01/a.txt", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/web-01/a.txt"}},
+       false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/a.txt; import with another --prefix"},
       {"the import of a directory that does not look where it lies", std::nullopt, "theirs\n",
        ImportedFile{{"telegraf", "/hosts", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/other.conf"}}, false,
        "refusing to replace layers/a.toml: it holds the import of ..; import with another --prefix"},
