@@ -351,34 +351,44 @@ TEST(HostileTextScenario, EachConversationIsTheCommandsOwn) {
   }
 }
 
+// What a replay checks of one stream a run printed: `where` names the
+// conversation, the reply made hostile and the stream.
+using ReplayCheck = std::function<void(const std::string& where, const std::string& text)>;
+
+// Every conversation run with each of its replies in turn made hostile as
+// `hostile_texts` makes it; `check` is given what each run printed, on
+// standard output (unless it is a file's own content) and standard error.
+void replay_each_hostile_reply(const HostileTexts& hostile_texts, const ReplayCheck& check) {
+  for (const CommandConversation& c : command_conversations()) {
+    const std::vector<ScriptedReply> ordinary = replies_of(c);
+    for (std::size_t i = 0; i < ordinary.size(); ++i) {
+      for (const HostileReply& hostile : hostile_replies(ordinary[i], hostile_texts)) {
+        std::vector<ScriptedReply> replies = ordinary;
+        replies[i] = hostile.reply;
+        const InProcessRun run = run_conversation(c, c.args, replies);
+        for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
+          if (c.output_is_content && text == &run.out) continue;
+          check(c.name + ", reply " + std::to_string(i + 1) + ", " + hostile.site + ": " + stream, *text);
+        }
+      }
+    }
+  }
+}
+
 // Every string of every reply of every command, with a line feed and a
 // forged "error: ..." line after it or in its place: no line of standard
 // output or standard error begins with the forged text. A value that is
 // one line shows its line feed as `\n`; one made of lines keeps them, each
 // further line indented under the line it continues.
 TEST(HostileTextScenario, NoReplyStartsALineOfItsOwn) {
-  for (const CommandConversation& c : command_conversations()) {
-    const std::vector<ScriptedReply> ordinary = replies_of(c);
-    for (std::size_t i = 0; i < ordinary.size(); ++i) {
-      for (const HostileReply& hostile : hostile_replies(ordinary[i], forged_lines)) {
-        std::vector<ScriptedReply> replies = ordinary;
-        replies[i] = hostile.reply;
-        const InProcessRun run = run_conversation(c, c.args, replies);
-        for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
-          if (c.output_is_content && text == &run.out) continue;
-          std::string_view rest = *text;
-          while (!rest.empty()) {
-            const std::string_view line = rest.substr(0, rest.find('\n'));
-            rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-            if (line.starts_with(kForged)) {
-              ADD_FAILURE() << c.name << ", reply " << i + 1 << ", " << hostile.site << ": " << stream << ":\n"
-                            << *text;
-            }
-          }
-        }
-      }
+  replay_each_hostile_reply(forged_lines, [](const std::string& where, const std::string& text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::string_view line = rest.substr(0, rest.find('\n'));
+      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+      if (line.starts_with(kForged)) ADD_FAILURE() << where << ":\n" << text;
     }
-  }
+  });
 }
 
 // The characters that make a terminal or a viewer lay out the rest of a
@@ -406,27 +416,12 @@ TEST(HostileTextScenario, NoReplyReordersALine) {
     return std::vector<std::pair<std::string, std::string>>{{"appended", text + all + "tail"}};
   };
   std::size_t shown = 0;
-  for (const CommandConversation& c : command_conversations()) {
-    const std::vector<ScriptedReply> ordinary = replies_of(c);
-    for (std::size_t i = 0; i < ordinary.size(); ++i) {
-      for (const HostileReply& hostile : hostile_replies(ordinary[i], reordering)) {
-        std::vector<ScriptedReply> replies = ordinary;
-        replies[i] = hostile.reply;
-        const InProcessRun run = run_conversation(c, c.args, replies);
-        for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
-          if (c.output_is_content && text == &run.out) continue;
-          if (text->find("\\u202e") != std::string::npos) ++shown;
-          for (const std::string& raw : reordering_characters()) {
-            if (text->find(raw) != std::string::npos) {
-              ADD_FAILURE() << c.name << ", reply " << i + 1 << ", " << hostile.site << ": " << stream << ":\n"
-                            << *text;
-              break;
-            }
-          }
-        }
-      }
-    }
-  }
+  replay_each_hostile_reply(reordering, [&](const std::string& where, const std::string& text) {
+    if (text.find("\\u202e") != std::string::npos) ++shown;
+    const bool raw = std::ranges::any_of(reordering_characters(),
+                                         [&](const std::string& c) { return text.find(c) != std::string::npos; });
+    if (raw) ADD_FAILURE() << where << ":\n" << text;
+  });
   // The replays reached text the commands print.
   EXPECT_GT(shown, 0u);
 }
