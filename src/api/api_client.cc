@@ -7,10 +7,12 @@
 #include "api/api_error.h"
 #include "api/idempotency_key.h"
 #include "api/listing_page.h"
+#include "api/shown_target.h"
 #include "api/transport_failure.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/sha256.h"
 #include "core/unicode.h"
 
 namespace wick {
@@ -166,8 +168,10 @@ Result<Json> ApiClient::list_each(std::string_view path, StreamedItems& items, s
   std::string first(path);
   if (page_limit) first += query_separator(first) + ("limit=" + std::to_string(*page_limit));
   const std::string cursor_prefix = first + query_separator(first) + "cursor=";
-  const std::string listing = "listing " + std::string(path);
-  std::set<std::string> cursors_seen;
+  const std::string listing = "listing " + shown_target(path);
+  // What is kept of each cursor, to tell one given twice: its digest, so
+  // that long cursors over many pages take no more room than short ones.
+  std::set<Sha256Digest> cursors_seen;
   std::uint64_t pages = 0;
   std::uint64_t bytes = 0;
   // A GET of one more page, within the bounds of the whole listing. Each
@@ -182,14 +186,19 @@ Result<Json> ApiClient::list_each(std::string_view path, StreamedItems& items, s
     }
     return read_listing_page(response.body, target, items);
   };
-  WICK_ASSIGN(Json page, get_page(first));
-  while (const std::optional<std::string> cursor = next_page_cursor(page)) {
+  std::string target = first;
+  WICK_ASSIGN(Json page, get_page(target));
+  for (;;) {
+    WICK_ASSIGN(const std::optional<std::string> cursor, next_page_cursor(page, target));
+    if (!cursor) break;
     const std::string& text = *cursor;
     // A server that hands out a cursor twice would keep us paging forever.
-    if (!cursors_seen.insert(text).second) {
-      return Error("the server repeated the page cursor " + quoted(text)).context(listing);
+    if (!cursors_seen.insert(sha256({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})).second) {
+      return Error("the server repeated the page cursor " + quoted(shown_start(text)) + shown_rest(text))
+          .context(listing);
     }
-    WICK_ASSIGN(page, get_page(cursor_prefix + encode_path_segment(text)));
+    target = cursor_prefix + encode_path_segment(text);
+    WICK_ASSIGN(page, get_page(target));
   }
   return listing_rest(std::move(page));
 }

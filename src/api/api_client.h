@@ -93,8 +93,9 @@ class ApiClient {
   // null. A cursor given twice, or a listing past `limits`, fails,
   // "listing {path}: ..."; a page that is not a JSON object fails, "the
   // reply to GET {page path} is not a JSON object", and so does one whose
-  // items cannot be read (check_listing_items in api/listing_page.h). A
-  // page without items adds none.
+  // items cannot be read (check_listing_items in api/listing_page.h) or
+  // whose cursor is neither text nor null (next_page_cursor). A page
+  // without items adds none.
   Result<Json> list_all(std::string_view path, std::optional<int> page_limit = kListPageLimit,
                         const ListingLimits& limits = {}) const;
 

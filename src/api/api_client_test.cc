@@ -458,12 +458,38 @@ TEST_F(ApiClientTest, ListEachHandsOnItemsPageByPage) {
   EXPECT_EQ(items.events, (std::vector<std::string>{"page", "1", R"({"a":2})", "page", "3", "again", "3", "0.0", "4"}));
 }
 
-TEST_F(ApiClientTest, ListAllEdges) {
-  fake->reply(200, R"({"items":[1],"next_cursor":7})");
-  auto numeric_cursor = client.list_all("/api/v1/teams");
-  ASSERT_TRUE(numeric_cursor.ok());
-  EXPECT_EQ((*numeric_cursor)["items"], Json{1});
+// A page's cursor is a text naming the next page, or null (or absent) on
+// the last; a cursor of any other kind names no page, and ending the
+// listing there would pass its first pages off as all of it.
+TEST_F(ApiClientTest, ListAllRefusesACursorOfAnotherKind) {
+  const std::string refused =
+      "the reply to GET /api/v1/teams?limit=1000 has a next_cursor that is neither a JSON string nor null";
+  struct Case {
+    const char* cursor;  // as the page gives it; nullptr for none
+    bool ends;
+  };
+  const Case cases[] = {
+      {"null", true},  {nullptr, true},  {"7", false},  {"1.5", false},      {"-1", false},
+      {"true", false}, {"false", false}, {"[]", false}, {R"(["c"])", false}, {R"({"next":"c"})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursor == nullptr ? "(none)" : c.cursor);
+    fake = std::make_shared<FakeTransport>();
+    fake->reply(200,
+                std::string(R"({"items":[1])") + (c.cursor ? std::string(R"(,"next_cursor":)") + c.cursor : "") + "}");
+    auto all = ApiClient(fake).list_all("/api/v1/teams");
+    EXPECT_EQ(fake->sent().size(), 1u);
+    if (c.ends) {
+      ASSERT_TRUE(all.ok()) << all.error().to_string();
+      EXPECT_EQ(*all, (Json{{"items", {1}}, {"next_cursor", nullptr}}));
+    } else {
+      ASSERT_FALSE(all.ok());
+      EXPECT_EQ(all.error().to_string(), refused);
+    }
+  }
+}
 
+TEST_F(ApiClientTest, ListAllEdges) {
   fake->reply(200, R"({"items":[1],"next_cursor":"c"})").reply(500, R"({"title":"boom"})");
   auto failed = client.list_all("/api/v1/teams");
   ASSERT_FALSE(failed.ok());
@@ -591,6 +617,20 @@ TEST_F(ApiClientTest, ListAllStopsOnARepeatedCursor) {
   auto result = client.list_all("/api/v1/hosts");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().to_string(), "listing /api/v1/hosts: the server repeated the page cursor \"c\"");
+  EXPECT_EQ(fake->sent().size(), 3u);
+
+  // A long cursor is told apart from another of the same start and size,
+  // and quoted by its start.
+  const std::string long_cursor(100'000, 'x');
+  const std::string other = long_cursor.substr(1) + "y";
+  fake = std::make_shared<FakeTransport>();
+  for (const std::string& cursor : {long_cursor, other, long_cursor}) {
+    fake->reply(200, R"({"items":[1],"next_cursor":")" + cursor + R"("})");
+  }
+  auto repeated = ApiClient(fake).list_all("/api/v1/hosts");
+  ASSERT_FALSE(repeated.ok());
+  EXPECT_EQ(repeated.error().to_string(), "listing /api/v1/hosts: the server repeated the page cursor \"" +
+                                              std::string(256, 'x') + "\"... (100000 bytes)");
   EXPECT_EQ(fake->sent().size(), 3u);
 }
 

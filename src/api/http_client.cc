@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "api/https_module.h"
+#include "api/shown_target.h"
 #include "core/client_version.h"
 
 namespace wick {
@@ -77,8 +78,8 @@ std::string url_for_display(std::string_view url) {
 }
 
 Error context_request_line(Error error, HttpMethod method, std::string_view base_url, std::string_view path) {
-  return std::move(error).context(std::string(method_text(method)) + " " + url_for_display(base_url) +
-                                  std::string(path));
+  return std::move(error).context(std::string(method_text(method)) + " " +
+                                  shown_target(url_for_display(base_url), path));
 }
 
 }  // namespace wick

@@ -39,7 +39,8 @@ std::string without_trailing_slashes(std::string text);
 // "https://user:pass@host/x" shows as "https://host/x".
 std::string url_for_display(std::string_view url);
 
-// Adds the context "{method} {base_url}{path}" to a failed exchange.
+// Adds the context "{method} {base_url}{path}" to a failed exchange, the
+// URL bounded as shown_target bounds it (api/shown_target.h).
 Error context_request_line(Error error, HttpMethod method, std::string_view base_url, std::string_view path);
 
 }  // namespace wick

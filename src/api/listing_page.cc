@@ -46,10 +46,13 @@ Result<Json> ListingReadEach::read(const ApiResponse& response, const RepliedReq
   return read_listing_page(response.body, request.target, items);
 }
 
-std::optional<std::string> next_page_cursor(const Json& page) {
+Result<std::optional<std::string>> next_page_cursor(const Json& page, std::string_view target) {
   const Json& cursor = member_or_null(page, kListingNextCursorMember);
-  if (!cursor.is_string()) return std::nullopt;
-  return cursor.get<std::string>();
+  if (cursor.is_null()) return std::optional<std::string>();
+  if (!cursor.is_string()) {
+    return reply_having(HttpMethod::Get, target, "a next_cursor that is neither a JSON string nor null");
+  }
+  return std::optional<std::string>(cursor.get<std::string>());
 }
 
 Json listing_rest(Json last_page) {

@@ -46,8 +46,13 @@ struct ListingReadEach {
   Result<Json> read(const ApiResponse& response, const RepliedRequest& request) const;
 };
 
-// The cursor of the page after `page`; nullopt on the last page.
-std::optional<std::string> next_page_cursor(const Json& page);
+// The cursor of the page after `page`, the reply to a GET of `target`:
+// its "next_cursor" text; nullopt on the last page, whose cursor is null or
+// absent. A cursor of any other kind (a number, an object) names no page
+// and may not end the listing either, as if it were whole: it fails, "the
+// reply to GET {target} has a next_cursor that is neither a JSON string nor
+// null".
+Result<std::optional<std::string>> next_page_cursor(const Json& page, std::string_view target);
 
 // What a whole listing returns but for its items: the last page's other
 // members, with a null cursor.

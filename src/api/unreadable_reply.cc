@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "api/shown_target.h"
+
 namespace wick {
 
 std::string reply_to(HttpMethod method, std::string_view target) {
-  return "the reply to " + std::string(method_text(method)) + " " + std::string(target);
+  return "the reply to " + std::string(method_text(method)) + " " + shown_target(target);
 }
 
 Error reply_not_an_object(HttpMethod method, std::string_view target) {

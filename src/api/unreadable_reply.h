@@ -13,7 +13,8 @@
 namespace wick {
 
 // "the reply to {METHOD} {target}": the context of every failure to read a
-// 2xx reply.
+// 2xx reply, the target bounded as shown_target bounds it
+// (api/shown_target.h).
 std::string reply_to(HttpMethod method, std::string_view target);
 
 // "the reply to {METHOD} {target} is not a JSON object": a reply read by

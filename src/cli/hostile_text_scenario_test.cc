@@ -1,8 +1,9 @@
 // Text from a server or a MIB file that would act on a terminal (colour,
 // clear screen, a bell, a carriage return that rewrites the line, a
-// backspace, DEL, the 8-bit CSI) is printed escaped in every kind of output:
-// tables, detail blocks, error lines, the login line and the mib table. In
-// JSON it is escaped as JSON escapes it. And no line the program prints
+// backspace, DEL, the 8-bit CSI) or lay out its line otherwise than it
+// reads (a right-to-left override, a line separator) is printed escaped in
+// every kind of output: tables, detail blocks, error lines, the login line
+// and the mib table. In JSON it is escaped as JSON escapes it. And no line the program prints
 // begins with text from a reply: a line feed in a reply never starts a line
 // of its own.
 #include <algorithm>
@@ -223,24 +224,28 @@ struct HostileReply {
   ScriptedReply reply;
 };
 
-// Every copy of `value` in which one string, a member's name included, has a
-// line feed and the forged line appended, or is replaced by them; `site`
-// names where it is.
-void each_hostile_copy(const Json& value, const std::string& site,
+// The hostile forms of one text of a reply, each with how it was made.
+using HostileTexts = std::function<std::vector<std::pair<std::string, std::string>>(const std::string& text)>;
+
+// A line feed and the forged line appended to the text, or in its place.
+std::vector<std::pair<std::string, std::string>> forged_lines(const std::string& text) {
+  return {{"appended", text + "\n" + std::string(kForged)}, {"replacing", "\n" + std::string(kForged)}};
+}
+
+// Every copy of `value` in which one string, a member's name included, is
+// one of `hostile_texts` of it; `site` names where it is.
+void each_hostile_copy(const Json& value, const std::string& site, const HostileTexts& hostile_texts,
                        const std::function<void(const std::string& site, Json copy)>& emit) {
-  const auto hostile_texts = [](const std::string& text) {
-    return std::vector<std::pair<std::string, std::string>>{{"appended", text + "\n" + std::string(kForged)},
-                                                            {"replacing", "\n" + std::string(kForged)}};
-  };
   if (value.is_string()) {
     for (auto& [how, text] : hostile_texts(value.get<std::string>())) emit(site + " (" + how + ")", Json(text));
   } else if (value.is_array()) {
     for (std::size_t i = 0; i < value.size(); ++i) {
-      each_hostile_copy(value[i], site + "/" + std::to_string(i), [&](const std::string& at, Json element) {
-        Json copy = value;
-        copy[i] = std::move(element);
-        emit(at, std::move(copy));
-      });
+      each_hostile_copy(value[i], site + "/" + std::to_string(i), hostile_texts,
+                        [&](const std::string& at, Json element) {
+                          Json copy = value;
+                          copy[i] = std::move(element);
+                          emit(at, std::move(copy));
+                        });
     }
   } else if (value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
@@ -251,7 +256,7 @@ void each_hostile_copy(const Json& value, const std::string& site,
         copy[name] = it.value();
         emit(site + "/" + key + " (its name, " + how + ")", std::move(copy));
       }
-      each_hostile_copy(it.value(), site + "/" + key, [&](const std::string& at, Json member) {
+      each_hostile_copy(it.value(), site + "/" + key, hostile_texts, [&](const std::string& at, Json member) {
         Json copy = value;
         copy[key] = std::move(member);
         emit(at, std::move(copy));
@@ -260,22 +265,24 @@ void each_hostile_copy(const Json& value, const std::string& site,
   }
 }
 
-std::vector<HostileReply> hostile_replies(const ScriptedReply& reply) {
+// The copies of `reply` with one of its strings, or its text, made hostile
+// as `hostile_texts` makes it.
+std::vector<HostileReply> hostile_replies(const ScriptedReply& reply, const HostileTexts& hostile_texts) {
   std::vector<HostileReply> out;
   const std::optional<std::string> type = find_header(reply.headers, "content-type");
   if (type == "application/json") {
     const std::optional<Json> body = parse_json(reply.body);
     if (!body) return out;
-    each_hostile_copy(*body, "", [&](const std::string& site, Json copy) {
+    each_hostile_copy(*body, "", hostile_texts, [&](const std::string& site, Json copy) {
       ScriptedReply changed = reply;
       changed.body = to_json_compact(copy);
       out.push_back({site.empty() ? "the reply" : site, std::move(changed)});
     });
   } else if (type == "text/plain") {
-    for (std::string body : {reply.body + "\n" + std::string(kForged), "\n" + std::string(kForged)}) {
+    for (auto& [how, body] : hostile_texts(reply.body)) {
       ScriptedReply changed = reply;
       changed.body = std::move(body);
-      out.push_back({"the text", std::move(changed)});
+      out.push_back({"the text (" + how + ")", std::move(changed)});
     }
   }
   return out;
@@ -344,34 +351,79 @@ TEST(HostileTextScenario, EachConversationIsTheCommandsOwn) {
   }
 }
 
+// What a replay checks of one stream a run printed: `where` names the
+// conversation, the reply made hostile and the stream.
+using ReplayCheck = std::function<void(const std::string& where, const std::string& text)>;
+
+// Every conversation run with each of its replies in turn made hostile as
+// `hostile_texts` makes it; `check` is given what each run printed, on
+// standard output (unless it is a file's own content) and standard error.
+void replay_each_hostile_reply(const HostileTexts& hostile_texts, const ReplayCheck& check) {
+  for (const CommandConversation& c : command_conversations()) {
+    const std::vector<ScriptedReply> ordinary = replies_of(c);
+    for (std::size_t i = 0; i < ordinary.size(); ++i) {
+      for (const HostileReply& hostile : hostile_replies(ordinary[i], hostile_texts)) {
+        std::vector<ScriptedReply> replies = ordinary;
+        replies[i] = hostile.reply;
+        const InProcessRun run = run_conversation(c, c.args, replies);
+        for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
+          if (c.output_is_content && text == &run.out) continue;
+          check(c.name + ", reply " + std::to_string(i + 1) + ", " + hostile.site + ": " + stream, *text);
+        }
+      }
+    }
+  }
+}
+
 // Every string of every reply of every command, with a line feed and a
 // forged "error: ..." line after it or in its place: no line of standard
 // output or standard error begins with the forged text. A value that is
 // one line shows its line feed as `\n`; one made of lines keeps them, each
 // further line indented under the line it continues.
 TEST(HostileTextScenario, NoReplyStartsALineOfItsOwn) {
-  for (const CommandConversation& c : command_conversations()) {
-    const std::vector<ScriptedReply> ordinary = replies_of(c);
-    for (std::size_t i = 0; i < ordinary.size(); ++i) {
-      for (const HostileReply& hostile : hostile_replies(ordinary[i])) {
-        std::vector<ScriptedReply> replies = ordinary;
-        replies[i] = hostile.reply;
-        const InProcessRun run = run_conversation(c, c.args, replies);
-        for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
-          if (c.output_is_content && text == &run.out) continue;
-          std::string_view rest = *text;
-          while (!rest.empty()) {
-            const std::string_view line = rest.substr(0, rest.find('\n'));
-            rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-            if (line.starts_with(kForged)) {
-              ADD_FAILURE() << c.name << ", reply " << i + 1 << ", " << hostile.site << ": " << stream << ":\n"
-                            << *text;
-            }
-          }
-        }
-      }
+  replay_each_hostile_reply(forged_lines, [](const std::string& where, const std::string& text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::string_view line = rest.substr(0, rest.find('\n'));
+      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+      if (line.starts_with(kForged)) ADD_FAILURE() << where << ":\n" << text;
     }
-  }
+  });
+}
+
+// The characters that make a terminal or a viewer lay out the rest of a
+// line otherwise than it reads: the bidirectional controls U+202A to
+// U+202E and U+2066 to U+2069 and the separators U+2028 and U+2029.
+const std::vector<std::string>& reordering_characters() {
+  static const std::vector<std::string> characters = [] {
+    std::vector<std::string> out;
+    for (char32_t code : {0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069}) {
+      out.push_back({'\xE2', static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))});
+    }
+    return out;
+  }();
+  return characters;
+}
+
+// Every string of every reply of every command, with all of them after it:
+// none reaches standard output or standard error raw, whether it is
+// printed in a table cell, a detail block, a line of a result or a
+// message.
+TEST(HostileTextScenario, NoReplyReordersALine) {
+  const HostileTexts reordering = [](const std::string& text) {
+    std::string all;
+    for (const std::string& c : reordering_characters()) all += c;
+    return std::vector<std::pair<std::string, std::string>>{{"appended", text + all + "tail"}};
+  };
+  std::size_t shown = 0;
+  replay_each_hostile_reply(reordering, [&](const std::string& where, const std::string& text) {
+    if (text.find("\\u202e") != std::string::npos) ++shown;
+    const bool raw = std::ranges::any_of(reordering_characters(),
+                                         [&](const std::string& c) { return text.find(c) != std::string::npos; });
+    if (raw) ADD_FAILURE() << where << ":\n" << text;
+  });
+  // The replays reached text the commands print.
+  EXPECT_GT(shown, 0u);
 }
 
 }  // namespace

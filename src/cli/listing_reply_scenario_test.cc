@@ -3,6 +3,7 @@
 // reply nested past the JSON reader's bound, fails instead of printing an
 // empty result with status 0.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,32 @@ TEST(ListingReplyScenarios, ItemsOfAnotherShapeFail) {
        .err = items_not_an_array("GET /api/v1/explore-sessions"),
        .status = 1},
   });
+}
+
+// A page's next_cursor is a text, or null or absent on the last page; one
+// of any other kind names no page, and the listing fails there instead of
+// printing its first pages as if they were all of it: nothing on standard
+// output, in either mode.
+TEST(ListingReplyScenarios, CursorsOfAnotherKindFail) {
+  const std::string web = R"({"name":"web","kind":"vm"})";
+  std::vector<Scenario> rows;
+  for (const char* cursor : {"7", "1.5", "true", "false", "[]", R"(["c2"])", "{}", R"({"cursor":"c2"})"}) {
+    const std::string page = R"({"items":[)" + web + R"(],"next_cursor":)" + cursor + "}";
+    rows.push_back({.name = std::string("the first page's, a table: ") + cursor,
+                    .args = {"hosts"},
+                    .exchanges = {hosts_page(page)},
+                    .err = "error: the reply to GET /api/v1/hosts?limit=1000 has a next_cursor that is neither a "
+                           "JSON string nor null\n",
+                    .status = 1});
+    rows.push_back({.name = std::string("a later page's, in JSON mode: ") + cursor,
+                    .args = {"-o", "json", "hosts"},
+                    .exchanges = {hosts_page(R"({"items":[)" + web + R"(],"next_cursor":"c2"})"),
+                                  {.target = "/api/v1/hosts?limit=1000&cursor=c2", .reply = json_reply(200, page)}},
+                    .err = "error: the reply to GET /api/v1/hosts?limit=1000&cursor=c2 has a next_cursor that is "
+                           "neither a JSON string nor null\n",
+                    .status = 1});
+  }
+  run_scenarios(rows);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/float_digits.h"
 #include "core/json.h"
+#include "core/unicode.h"
 
 namespace wick {
 namespace {
@@ -15,8 +16,15 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 // 0xC2 leads the C1 controls U+0080 to U+009F, which are escaped too: a
-// terminal can take them for commands.
-bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0xC2; }
+// terminal can take them for commands; 0xE2 leads the line layout controls
+// (is_line_layout_control), escaped so that a terminal shows the text in
+// the order it reads.
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0xC2 || c == 0xE2; }
+
+void append_u_escape(std::string& out, char32_t code) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHexDigits[(code >> shift) & 0xf]);
+}
 
 bool is_c1_second_byte(std::string_view text, std::size_t at) {
   if (at >= text.size()) return false;
@@ -32,16 +40,22 @@ void append_string_chars(std::string& out, std::string_view text) {
     while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at]))) ++at;
     out.append(text.data() + start, at - start);
     if (at == text.size()) break;
+    if (const char32_t code = line_layout_control_at(text, at)) {
+      append_u_escape(out, code);
+      at += 3;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[at++]);
+    if (c == 0xE2) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
     if (c == 0xC2) {
       if (!is_c1_second_byte(text, at)) {
         out.push_back(static_cast<char>(c));
         continue;
       }
-      const auto code = static_cast<unsigned char>(text[at++]);
-      out += "\\u00";
-      out.push_back(kHexDigits[code >> 4]);
-      out.push_back(kHexDigits[code & 0xf]);
+      append_u_escape(out, static_cast<unsigned char>(text[at++]));
       continue;
     }
     switch (c) {

@@ -2,8 +2,9 @@
 // here. Pretty form: two-space indent, members in key order. Compact form: no
 // blanks. Strings escape only `"`, `\`, the short escapes \b \t \n \f \r and
 // other characters below U+0020 and the C1 controls U+0080 to U+009F as
-// \u00xx; everything else (U+007F and "/" included) is written as its UTF-8
-// bytes. Integers are written exactly;
+// \u00xx, and the line layout controls (is_line_layout_control in
+// core/unicode.h: U+2028, U+2029, the bidirectional controls) as \u20xx;
+// everything else (U+007F and "/" included) is written as its UTF-8 bytes. Integers are written exactly;
 // other numbers in the shortest text that reads back, laid out as 1e16,
 // 1000000000000000.0, 1.5e-7, 100.0, 0.00001.
 #pragma once

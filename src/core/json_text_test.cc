@@ -57,7 +57,14 @@ TEST(JsonStringLiteral, EscapesOnlyWhatJsonRequires) {
       {"U+007F as is", "\x7f", "\"\x7f\""},
       {"slash as is", "a/b", R"("a/b")"},
       {"non-ASCII as UTF-8", "é€😀", "\"é€😀\""},
-      {"line separator as is", "\u2028", "\"\u2028\""},
+      {"line and paragraph separators escaped", "a\u2028b\u2029", R"("a\u2028b\u2029")"},
+      {"a right-to-left override between plain runs", "cv\u202efdp.exe", R"("cv\u202efdp.exe")"},
+      {"their neighbours U+2027, U+202F and U+206A as UTF-8", "\u2027\u202f\u206a", "\"\u2027\u202f\u206a\""},
+      {"a lone 0xE2 byte, last or before ASCII, as is",
+       "\xe2"
+       "a\xe2",
+       "\"\xe2"
+       "a\xe2\""},
       {"escapes between plain runs", "ab\"cd\\ef\x01gh\n", R"("ab\"cd\\ef\u0001gh\n")"},
       {"escapes back to back at both ends", "\"\\x\t\x02", R"("\"\\x\t\u0002")"},
       {"C1 controls U+0080 and U+009F", "\u0080a\u009f", R"("\u0080a\u009f")"},
@@ -80,6 +87,25 @@ TEST(JsonStringLiteral, EscapesEveryC1Control) {
     EXPECT_EQ(to_json_compact(value), "{\"k" + escaped + "\":[\"x" + escaped + "\"]}");
     EXPECT_EQ(to_json_pretty(value), "{\n  \"k" + escaped + "\": [\n    \"x" + escaped + "\"\n  ]\n}");
     // And it reads back as the same value.
+    EXPECT_EQ(Json::parse(to_json_compact(value)), value);
+  }
+}
+
+// Every line layout control, in the pretty and compact forms of a whole
+// value: a terminal showing `-o json` lays out none of what follows it
+// otherwise than it reads.
+TEST(JsonStringLiteral, EscapesEveryLineLayoutControl) {
+  for (char32_t c = 0x2000; c <= 0x206F; ++c) {
+    const std::string raw = {static_cast<char>(0xE2), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                             static_cast<char>(0x80 | (c & 0x3F))};
+    static constexpr char kHex[] = "0123456789abcdef";
+    const bool layout = (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    const std::string written = layout ? std::string("\\u20") + kHex[c >> 4 & 0xF] + kHex[c & 0xF] : raw;
+    Json value = Json::object();
+    value["k" + raw] = Json::array({"x" + raw});
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    EXPECT_EQ(to_json_compact(value), "{\"k" + written + "\":[\"x" + written + "\"]}");
+    EXPECT_EQ(to_json_pretty(value), "{\n  \"k" + written + "\": [\n    \"x" + written + "\"\n  ]\n}");
     EXPECT_EQ(Json::parse(to_json_compact(value)), value);
   }
 }

@@ -277,6 +277,15 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
+char32_t line_layout_control_at(std::string_view bytes, std::size_t at) {
+  if (at + 3 > bytes.size() || bytes[at] != '\xE2') return 0;
+  const auto second = static_cast<unsigned char>(bytes[at + 1]);
+  const auto third = static_cast<unsigned char>(bytes[at + 2]);
+  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return 0;
+  const char32_t code = 0x2000 | static_cast<char32_t>(second & 0x3F) << 6 | (third & 0x3F);
+  return is_line_layout_control(code) ? code : 0;
+}
+
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (char32_t c : decode_utf8(text)) append_quoted_char(out, c, '"');

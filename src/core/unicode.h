@@ -19,6 +19,16 @@ inline bool is_control_character(char32_t c) { return c < 0x20 || (c >= 0x7f && 
 // True when the text, decoded as lossy_utf8 does, holds one.
 bool has_control_character(std::string_view text);
 
+// A character that lays out the rest of a line otherwise than its bytes
+// read, though it shows nothing: the line and paragraph separators U+2028
+// and U+2029, which some viewers break a line at, and the bidirectional
+// embeddings, overrides and isolates U+202A to U+202E and U+2066 to U+2069,
+// which make a terminal that honours them show what follows reordered.
+inline bool is_line_layout_control(char32_t c) { return (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+// The line layout control whose UTF-8 encoding (three bytes led by 0xE2)
+// begins at `at`; 0 when none does.
+char32_t line_layout_control_at(std::string_view bytes, std::size_t at);
+
 // Number of code points (characters) of valid UTF-8 text.
 std::size_t char_count(std::string_view text);
 

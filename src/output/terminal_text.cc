@@ -1,5 +1,7 @@
 #include "output/terminal_text.h"
 
+#include "core/unicode.h"
+
 namespace wick {
 namespace {
 
@@ -37,10 +39,12 @@ std::size_t utf8_length_at(std::string_view text, std::size_t at) {
 }
 
 // What the byte at `at` stands for on a terminal: `kind` tells the form
-// and `length` how many bytes it covers.
+// and `length` how many bytes it covers; `code` is the character a Unicode
+// escape writes.
 struct Piece {
   enum Kind { Plain, Short, Hex, Unicode } kind = Plain;
   std::size_t length = 1;
+  char32_t code = 0;
 };
 
 Piece piece_at(std::string_view text, std::size_t at, LineFeeds line_feeds) {
@@ -54,7 +58,10 @@ Piece piece_at(std::string_view text, std::size_t at, LineFeeds line_feeds) {
   if (c < 0x80) return {};
   const std::size_t length = utf8_length_at(text, at);
   if (length == 0) return {is_c1_byte(c) ? Piece::Hex : Piece::Plain, 1};
-  if (c == 0xC2 && is_c1_byte(static_cast<unsigned char>(text[at + 1]))) return {Piece::Unicode, 2};
+  if (c == 0xC2 && is_c1_byte(static_cast<unsigned char>(text[at + 1]))) {
+    return {Piece::Unicode, 2, static_cast<unsigned char>(text[at + 1])};
+  }
+  if (const char32_t code = line_layout_control_at(text, at)) return {Piece::Unicode, 3, code};
   return {Piece::Plain, length};
 }
 
@@ -72,13 +79,10 @@ void append_piece(std::string& out, std::string_view text, std::size_t at, const
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 0xF]);
       break;
-    case Piece::Unicode: {
-      const auto code = static_cast<unsigned char>(text[at + 1]);
-      out += "\\u00";
-      out.push_back(kHex[code >> 4]);
-      out.push_back(kHex[code & 0xF]);
+    case Piece::Unicode:
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(piece.code >> shift) & 0xF]);
       break;
-    }
   }
 }
 

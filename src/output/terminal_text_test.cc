@@ -1,5 +1,8 @@
 #include "output/terminal_text.h"
 
+#include <cstdio>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace wick {
@@ -36,6 +39,12 @@ TEST(TerminalText, EscapesWhatActsOnATerminal) {
       {"a cut character before a C1 byte", "\xe2\x9b", "\xe2\\x9b", "\xe2\\x9b"},
       {"an overlong form is no character: its C1 bytes as hex", "\xe0\x80\x9b", "\xe0\\x80\\x9b", "\xe0\\x80\\x9b"},
       {"a backslash is not escaped", "a\\x1b", "a\\x1b", "a\\x1b"},
+      {"a right-to-left override, and the isolate that ends it, as \\uHHHH", "name\xe2\x80\xaetxt.exe\xe2\x81\xa9",
+       "name\\u202etxt.exe\\u2069", "name\\u202etxt.exe\\u2069"},
+      {"the line and paragraph separators, kept neither as breaks nor raw",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "a\\u2028b\\u2029", "a\\u2028b\\u2029"},
       {"empty", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -51,6 +60,27 @@ TEST(TerminalText, EscapesWhatActsOnATerminal) {
     EXPECT_EQ(in_place, c.multiline);
     // What it writes holds nothing to escape: escaping twice changes nothing.
     EXPECT_EQ(terminal_text(c.line), c.line);
+  }
+}
+
+// Of the block U+2000 to U+206F, exactly the characters that lay out the
+// rest of a line otherwise than it reads are escaped: the separators
+// U+2028 and U+2029 and the bidirectional controls U+202A to U+202E and
+// U+2066 to U+2069. Their neighbours (U+2027, U+202F, U+2065, U+206A) and
+// the other punctuation stay as they are.
+TEST(TerminalText, EscapesWhatReordersOrBreaksALine) {
+  for (char32_t code = 0x2000; code <= 0x206F; ++code) {
+    const std::string raw{static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                          static_cast<char>(0x80 | (code & 0x3F))};
+    const bool reorders = (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    const std::string text = "a" + raw + "b";
+    const std::string want = reorders ? "a" + std::string(escape) + "b" : text;
+    SCOPED_TRACE(escape);
+    EXPECT_EQ(terminal_text(text), want);
+    EXPECT_EQ(terminal_text(text, LineFeeds::Keep), want);
+    EXPECT_EQ(needs_terminal_escape(text), reorders);
   }
 }
 

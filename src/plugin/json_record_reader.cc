@@ -29,9 +29,10 @@ std::string float_text(double v) {
 
 // The literal of a string read from the input: one read without escapes
 // holds no quote, backslash or C0 control, so unless it holds a C1 control
-// (led by 0xC2, which the writer escapes) its literal is the input's own.
+// or a line layout control (led by 0xC2 and 0xE2, which the writer
+// escapes) its literal is the input's own.
 void append_string(std::string& out, std::string_view text, bool escaped) {
-  if (escaped || text.find('\xC2') != std::string_view::npos) {
+  if (escaped || text.find_first_of("\xC2\xE2") != std::string_view::npos) {
     append_json_string_literal(out, text);
     return;
   }

@@ -1,6 +1,6 @@
-// Outside text that would act on a terminal or pass for lines of the
-// program's own, for the tests of its escape: each value as a server or a
-// file gives it, and as the terminal is shown it.
+// Outside text that would act on a terminal, reorder or break its line, or
+// pass for lines of the program's own, for the tests of its escape: each
+// value as a server or a file gives it, and as the terminal is shown it.
 #pragma once
 
 #include <string>
@@ -31,6 +31,14 @@ inline const std::vector<HostileValue>& hostile_values() {
        "\xc2\x9b"
        "31mred",
        "\\u009b31mred", "\\u009b31mred"},
+      {"right-to-left override (U+202E) and pop directional isolate (U+2069)",
+       "cv\xe2\x80\xae"
+       "fdp.exe\xe2\x81\xa9",
+       "cv\\u202efdp.exe\\u2069", "cv\\u202efdp.exe\\u2069"},
+      {"line and paragraph separators (U+2028, U+2029)",
+       "ok\xe2\x80\xa8"
+       "forged\xe2\x80\xa9",
+       "ok\\u2028forged\\u2029", "ok\\u2028forged\\u2029"},
   };
   return values;
 }

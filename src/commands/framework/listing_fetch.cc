@@ -30,7 +30,8 @@ class KeptItems final : public StreamedItems {
 
 // Every page's items, only those `keep` is true of when there is a
 // `keep`: JSON mode the listing's text, table mode the table `rows` makes.
-Status print_listing(const CommandContext& ctx, std::string_view path, ListingRows& rows, const ItemFilter* keep) {
+Status fetch_and_print_pages(const CommandContext& ctx, std::string_view path, ListingRows& rows,
+                             const ItemFilter* keep) {
   const ApiClient api(ctx.client);
   auto list_each = [&](StreamedItems& items) -> Result<Json> {
     if (keep == nullptr) return api.list_each(path, items);
@@ -48,7 +49,7 @@ Status print_listing(const CommandContext& ctx, std::string_view path, ListingRo
 
 // The one reply's listing: JSON mode the reply as it came, table mode the
 // table `rows` makes of its items.
-Status print_reply_listing(const CommandContext& ctx, std::string_view path, ListingRows& rows) {
+Status fetch_and_print_one_reply(const CommandContext& ctx, std::string_view path, ListingRows& rows) {
   const ApiClient api(ctx.client);
   if (ctx.json) {
     ListingJsonText items;
@@ -66,7 +67,7 @@ Status print_reply_listing(const CommandContext& ctx, std::string_view path, Lis
 Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
                                const ItemRow& row) {
   ListingRows rows(std::move(headers), row);
-  return print_listing(ctx, path, rows, nullptr);
+  return fetch_and_print_pages(ctx, path, rows, nullptr);
 }
 
 Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path, std::span<const Column> columns) {
@@ -83,19 +84,19 @@ Status fetch_and_print_listing(const CommandContext& ctx, std::string_view path,
                                const ItemFilter& keep) {
   const ItemRow row = [&](const Json& item) { return row_cells(item, columns); };
   ListingRows rows(column_headers(columns), row);
-  return print_listing(ctx, path, rows, &keep);
+  return fetch_and_print_pages(ctx, path, rows, &keep);
 }
 
 Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
                                      const ItemRow& row) {
   ListingRows rows(std::move(headers), row);
-  return print_reply_listing(ctx, path, rows);
+  return fetch_and_print_one_reply(ctx, path, rows);
 }
 
 Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path, std::vector<std::string> headers,
                                      const ItemRows& item_rows) {
   ListingRows rows(std::move(headers), item_rows);
-  return print_reply_listing(ctx, path, rows);
+  return fetch_and_print_one_reply(ctx, path, rows);
 }
 
 Status fetch_and_print_reply_listing(const CommandContext& ctx, std::string_view path,

@@ -155,8 +155,9 @@ Status check_reuse_probe(EnrollKind kind, std::string_view member, std::string_v
   const std::size_t size =
       request_head_size(reuse_probe(kind, *token), without_trailing_slashes(std::string(agent_url)), std::nullopt);
   if (Status fits = check_request_head_size(size); !fits) {
-    return std::move(fits).error().context("the enrollment response's " + std::string(member) +
-                                           " has a token too long for the --reuse probe");
+    // A member that is the token itself is not said to hold one.
+    const std::string what = member == "token" ? "token is" : std::string(member) + " holds a token";
+    return std::move(fits).error().context("the enrollment response's " + what + " too long for the --reuse probe");
   }
   return {};
 }

@@ -39,8 +39,10 @@ Status check_reuse_config_url(std::string_view path, std::string_view file_text)
 // check_credential_text found in `text` fits the transport's request head
 // (api/request_head.h): a token too long for it would leave a file that no
 // later run could check. Refused with "the enrollment response's {member}
-// has a token too long for the --reuse probe: the request head is {n}
-// bytes, longer than the 131072 bytes the HTTP library sends whole".
+// holds a token too long for the --reuse probe: the request head is {n}
+// bytes, longer than the 131072 bytes the HTTP library sends whole", or
+// "the enrollment response's token is too long ..." where the member is the
+// token.
 Status check_reuse_probe(EnrollKind kind, std::string_view member, std::string_view text, std::string_view agent_url);
 
 }  // namespace wick

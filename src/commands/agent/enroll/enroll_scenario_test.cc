@@ -1336,9 +1336,10 @@ TEST(EnrollScenario, TokensTheProbeCannotSendAreRefused) {
                                     : past.reply;
       const auto [refused, kept, path] = run("OLD", reply, false);
       EXPECT_EQ(refused.status, 1);
-      EXPECT_EQ(refused.err, refused_reply("the enrollment response's " + member +
-                                               " has a token too long for the --reuse probe: " + too_long,
-                                           path));
+      const std::string what = member == "token" ? "token is" : member + " holds a token";
+      EXPECT_EQ(
+          refused.err,
+          refused_reply("the enrollment response's " + what + " too long for the --reuse probe: " + too_long, path));
       EXPECT_EQ(kept, "OLD");
     }
     {
