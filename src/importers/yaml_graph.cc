@@ -170,6 +170,12 @@ class Parser {
     return &event_;
   }
 
+  // Where the last refusal stands.
+  YamlMark problem_mark() const {
+    if (parser_.error == YAML_READER_ERROR) return mark_at_offset(text_, parser_.problem_offset);
+    return mark_of(parser_.problem_mark);
+  }
+
  private:
   std::string_view text_;
   yaml_parser_t parser_{};
@@ -317,20 +323,54 @@ class GraphBuilder {
   std::unordered_map<std::string, std::uint32_t> anchors_;
 };
 
+// Every document after the first, read only as far as libyaml reads it.
+std::vector<YamlLaterDocument> read_later_documents(Parser& parser) {
+  std::vector<YamlLaterDocument> later;
+  std::size_t number = 1;
+  bool open = false;  // a later document has begun and not ended
+  for (;;) {
+    Result<const yaml_event_t*> event = parser.next();
+    if (!event) {
+      if (!open) later.push_back(YamlLaterDocument{.number = number + 1});
+      YamlLaterDocument& at = later.back();
+      at.mark = parser.problem_mark();
+      at.empty = false;
+      at.error = event.error().to_string();
+      return later;
+    }
+    const yaml_event_t& read = **event;
+    if (read.type == YAML_STREAM_END_EVENT) return later;
+    if (read.type == YAML_DOCUMENT_START_EVENT) {
+      later.push_back(YamlLaterDocument{.number = ++number});
+      open = true;
+      continue;
+    }
+    if (read.type == YAML_DOCUMENT_END_EVENT) {
+      open = false;
+      continue;
+    }
+    YamlLaterDocument& at = later.back();
+    if (at.mark.line != 0) continue;
+    at.mark = mark_of(read.start_mark);
+    // libyaml gives a document of nothing an empty plain scalar.
+    at.empty = read.type == YAML_SCALAR_EVENT && read.data.scalar.length == 0 &&
+               read.data.scalar.style == YAML_PLAIN_SCALAR_STYLE && read.data.scalar.tag == nullptr &&
+               read.data.scalar.anchor == nullptr;
+  }
+}
+
 }  // namespace
 
 Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth) {
   Parser parser(text);
   GraphBuilder builder(text, max_depth);
-  int documents = 0;
   for (;;) {
     WICK_ASSIGN(const yaml_event_t* event, parser.next());
     if (event->type == YAML_STREAM_END_EVENT) return builder.take();
-    if (event->type == YAML_DOCUMENT_START_EVENT && ++documents == 2) {
-      // Named where the second document's first node stands.
-      YamlMark mark = mark_of(event->start_mark);
-      if (auto first = parser.next()) mark = mark_of((*first)->start_mark);
-      return Error(yaml_error_at(mark, "several documents; one is expected"));
+    if (event->type == YAML_DOCUMENT_END_EVENT) {
+      YamlGraph graph = builder.take();
+      graph.later_documents = read_later_documents(parser);
+      return graph;
     }
     WICK_TRY(builder.add(*event));
   }

@@ -91,6 +91,15 @@ struct YamlVersion {
   YamlMark mark;
 };
 
+// A document after the first. The YAML 1.1 loaders (go-yaml, Psych) stop
+// at the end of the first document and never parse what follows it.
+struct YamlLaterDocument {
+  std::size_t number = 2;  // the first document is 1
+  YamlMark mark;           // its first node, or where libyaml stops reading it
+  bool empty = false;      // nothing written in it: "---" alone, or comments
+  std::string error;       // libyaml's refusal of it, if any; nothing after it is read
+};
+
 struct YamlGraph {
   std::vector<YamlNode> nodes;  // in the order written; the first one is the document's; none for no document
   std::vector<YamlAlias> aliases;
@@ -101,12 +110,14 @@ struct YamlGraph {
   // The tag as written of each node tagged ruby_object, by its index: Psych
   // reads the node by it, and the errors name it.
   std::map<std::uint32_t, std::string> ruby_tags;
+  std::vector<YamlLaterDocument> later_documents;
 };
 
-// The single document of a UTF-8 text. An empty text, or one of comments
-// only, has none. Several documents, an alias of an anchor not yet written,
-// and nodes nested deeper than `max_depth` as written are refused, as is
-// everything libyaml refuses; errors read "line {}, column {}: {}".
+// The first document of a UTF-8 text, and what follows it in
+// `later_documents`. An empty text, or one of comments only, has none. An
+// alias of an anchor not yet written and nodes nested deeper than
+// `max_depth` as written are refused, as is everything libyaml refuses up to
+// the end of the first document; errors read "line {}, column {}: {}".
 Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth);
 
 }  // namespace wick

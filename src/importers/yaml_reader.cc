@@ -248,9 +248,12 @@ class Converter {
 
   // A plain "<<", one tagged "!" and one tagged !!merge are merge keys for
   // every YAML 1.1 loader; Puppet's takes a quoted one for a merge key too,
-  // though not one tagged !!str.
-  bool is_merge_key(const YamlNode& key) const {
+  // though not one tagged !!str. go-yaml merges no alias of one: the alias
+  // is the key "<<".
+  bool is_merge_key(YamlRef ref) const {
+    const YamlNode& key = node_at(ref.node);
     if (key.kind != YamlNode::Kind::scalar || key.text != "<<") return false;
+    if (ref.alias != kNotAnAlias && types_ == YamlTypes::beats) return false;
     switch (key.tag) {
       case YamlTag::none:
         return key.plain || types_ == YamlTypes::puppet;
@@ -317,7 +320,7 @@ class Converter {
       const YamlRef key_ref = node.items[i];
       const YamlRef value_ref = node.items[i + 1];
       const YamlNode& key = node_at(key_ref.node);
-      if (is_merge_key(key)) {
+      if (is_merge_key(key_ref)) {
         if (types_ == YamlTypes::core) {
           return Error(yaml_error_at(key.mark, "a merge key (<<) is not read here; write the keys out"));
         }
@@ -716,7 +719,25 @@ class Converter {
   std::string key_;  // the key whose value is being read
 };
 
-Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
+// Vector's loader (serde_yaml) reads the whole stream and refuses a second
+// document, even an empty one.
+Error several_documents(const YamlLaterDocument& later) {
+  if (!later.error.empty()) return Error(later.error);
+  return Error(yaml_error_at(later.mark, "several documents; one is expected"));
+}
+
+// go-yaml and Psych stop at the end of the first document: what a later one
+// holds, readable or not, never reaches the agent.
+std::string later_document_note(const YamlLaterDocument& later, YamlTypes types) {
+  std::string text = "document " + std::to_string(later.number) + " is not imported: " + loader_name(types) +
+                     " reads the first document alone";
+  if (!later.error.empty()) text += " (nor is this one valid YAML: " + later.error + ")";
+  return yaml_error_at(later.mark, text);
+}
+
+// `one_document`: a later document, even an empty one, is refused rather
+// than noted.
+Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes, bool one_document) {
   if (!is_valid_utf8(text)) return Error("not valid UTF-8");
   // Said in words of its own rather than as one more control character.
   if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -737,6 +758,7 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
                                                         ": the Beats' YAML loader reads YAML 1.1 alone and refuses "
                                                         "this directive; remove the line"));
   }
+  if (!graph.later_documents.empty() && one_document) return several_documents(graph.later_documents.front());
   if (graph.nodes.empty()) return Json(nullptr);
   // A document whose aliases expand past a bound is refused, but only after
   // all it expands to is built and thrown away; a check that builds nothing
@@ -751,6 +773,11 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
   Converter converter(graph, types, notes);
   Result<Json> read = converter.convert(YamlRef{});
   if (read) converter.keep_refusing_notes(*read);
+  if (read && notes != nullptr) {
+    for (const YamlLaterDocument& later : graph.later_documents) {
+      if (!later.empty) notes->push_back(YamlNote{"", later_document_note(later, types)});
+    }
+  }
   return read;
 }
 
@@ -779,13 +806,15 @@ Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlN
                  "mark or none");
   }
   if (second_mark) {
-    Result<Json> value = read_yaml_once(text, types, notes);
+    // What follows the first line's node is no later document but the rest
+    // of the file, misread.
+    Result<Json> value = read_yaml_once(text, types, notes, true);
     if (value) return value;
     return std::move(value).error().context(std::string(kTwoMarksError) + loader_name(types) +
                                             " reads as a character one column right of the lines below; save it "
                                             "with one mark or none");
   }
-  return read_yaml_once(text, types, notes);
+  return read_yaml_once(text, types, notes, types == YamlTypes::core);
 }
 
 }  // namespace wick

@@ -9,13 +9,15 @@
 // nan, and an integer beyond the 64-bit ranges (but a decimal one the
 // Beats' loader reads as a float, which is noted) as out_of_range_integer
 // carries it, values the import refuses where it would write them. Mapping keys that are
-// scalars become their text; other keys, repeated keys, several documents,
-// aliases that refer to themselves, a document that aliases expand past
+// scalars become their text; other keys, repeated keys, several documents
+// for Vector, aliases that refer to themselves, a document that aliases expand past
 // kMaxYamlNodes nodes or in which they repeat more than kMaxYamlAliasBytes
 // bytes of text, and nesting deeper than kMaxYamlDepth are refused. For
 // Puppet, two spellings of one typed key (1 and 0x1, yes and true) are a
 // repeated key, a date or time key is refused, and a sequence tagged !!omap
-// is the mapping its one-key entries make.
+// is the mapping its one-key entries make. The Beats' and Puppet's loaders
+// read the first document of several alone: each later one that holds
+// anything is noted.
 #pragma once
 
 #include <cstddef>
@@ -53,8 +55,9 @@ enum class YamlTypes {
 };
 
 // A value the reader kept as text where the agent's own loader may read it
-// otherwise, or a merge it resolved where loaders differ. `key` is the
-// top-level key it lies under (empty when the document is not a mapping);
+// otherwise, or a merge it resolved where loaders differ, or a later
+// document the loader never reads. `key` is the top-level key it lies under
+// (empty when the document is not a mapping, and for a later document);
 // `text` begins "line {}, column {}: ".
 struct YamlNote {
   std::string key;

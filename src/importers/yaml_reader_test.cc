@@ -102,6 +102,9 @@ TEST(ReadYaml, MergeKeyFormsAsEachLoaderReadsThem) {
        R"({"x":1,"w":3})", R"({"x":1,"w":3})"},
       {"a quoted <<", "b: &b {x: 1}\nv: {'<<': *b}\n", R"({"<<":{"x":1}})", R"({"x":1})"},
       {"a double-quoted <<", "b: &b {x: 1}\nv: {\"<<\": *b}\n", R"({"<<":{"x":1}})", R"({"x":1})"},
+      // go-yaml merges no alias: *m is the key "<<"; Psych merges it.
+      {"an alias of an anchored merge key", "a: {&m <<: {p: 1}}\nv: {*m : {q: 2}}\n", R"({"<<":{"q":2}})",
+       R"({"q":2})"},
   };
   for (const auto& c : cases) {
     std::vector<YamlNote> notes;
@@ -742,9 +745,15 @@ TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
       {".nan: 1\n", R"({".nan":1})", "!the key \".nan\" is a number"},
       {".NaN: 1\n", R"({".NaN":1})", "!the key \".NaN\" is a number"},
       {"0777777777777777777777777: 1\n", R"({"0777777777777777777777777":1})", "!is a number"},
+      // A decimal past 64 bits is a float to go-yaml, and 0_8 is 08 once its
+      // '_' is dropped, as go-yaml drops it before it tries a float.
+      {"18446744073709551616: 1\n", R"({"18446744073709551616":1})",
+       "!line 1, column 1: the key \"18446744073709551616\" is a number"},
+      {"0_8: 1\n", R"({"0_8":1})", "!the key \"0_8\" is a number"},
       {"!!float .inf: 1\n", R"({".inf":1})", "!the key \".inf\" is a number"},
       // Text to go-yaml: not in its table of special floats, past the range of
       // its integer parsers without being a decimal, or quoted.
+      {"1e999: 1\n-1e999: 2\n", R"({"1e999":1,"-1e999":2})", R"({"1e999":1,"-1e999":2})"},  // past a double
       {".iNf: 1\n0x1_0000_0000_0000_0000: 2\n'08': 3\n\".nan\": 4\n",
        R"({".iNf":1,"0x1_0000_0000_0000_0000":2,"08":3,".nan":4})",
        R"({".iNf":1,"0x1_0000_0000_0000_0000":2,"08":3,".nan":4})"},
@@ -768,6 +777,92 @@ TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
       ASSERT_TRUE(beats) << beats.error().to_string();
       EXPECT_EQ(*beats, Json::parse(c.beats));
     }
+  }
+}
+
+// go-yaml and Psych read a text's first document and never parse the rest;
+// Vector's loader reads every document and refuses a second one. Whatever a
+// later document holds is noted, as the agent never sees it.
+TEST(ReadYaml, TheYaml11LoadersReadTheFirstDocumentAlone) {
+  struct Case {
+    const char* name;
+    std::string yaml;
+    const char* value;  // JSON, for the Beats and Puppet alike
+    std::vector<std::string> notes;
+    const char* vector_error;  // a part of it
+  };
+  const std::string not_read = " is not imported: the Beats' YAML loader reads the first document alone";
+  const Case cases[] = {
+      {"an empty second document", "a: 1\n---\n", R"({"a": 1})", {}, "line 3, column 1: several documents"},
+      {"comments after the marker", "a: 1\n--- # end\n# more\n", R"({"a": 1})", {}, "several documents"},
+      {"a second document",
+       "a: 1\n---\nb: 2\n",
+       R"({"a": 1})",
+       {"line 3, column 1: document 2" + not_read},
+       "line 3, column 1: several documents; one is expected"},
+      {"an empty first document",
+       "---\n---\nb: 2\n",
+       "null",
+       {"line 3, column 1: document 2" + not_read},
+       "several documents"},
+      {"an explicit end, then a document",
+       "a: 1\n...\n--- x\n",
+       R"({"a": 1})",
+       {"line 3, column 5: document 2" + not_read},
+       "several documents"},
+      {"a null written in the third",
+       "a: 1\n---\n---\n~\n",
+       R"({"a": 1})",
+       {"line 4, column 1: document 3" + not_read},
+       "several documents"},
+      {"two documents with something",
+       "a: 1\n--- [x]\n--- {y: 1}\n",
+       R"({"a": 1})",
+       {"line 2, column 5: document 2" + not_read, "line 3, column 5: document 3" + not_read},
+       "several documents"},
+      {"the second not valid YAML",
+       "a: 1\n---\nb: [1\n",
+       R"({"a": 1})",
+       {"line 4, column 1: document 2" + not_read +
+        " (nor is this one valid YAML: line 4, column 1: did not find "
+        "expected ',' or ']' (while parsing a flow sequence at line 3, column 4))"},
+       "did not find expected ',' or ']'"},
+      {"a comma after the document",
+       "\"x\"\n  , y",
+       R"("x")",
+       {"line 2, column 3: document 2" + not_read +
+        " (nor is this one valid YAML: line 2, column 3: did not find expected <document start>)"},
+       "line 2, column 3: did not find expected <document start>"},
+      {"a directive of the second document",
+       "a: 1\n---\n%YAML 1.2\n---\nb: 2\n",
+       R"({"a": 1})",
+       {"line 5, column 1: document 3" + not_read},
+       "several documents"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
+      std::vector<YamlNote> notes;
+      auto got = read_yaml(c.yaml, types, &notes);
+      ASSERT_TRUE(got) << got.error().to_string();
+      EXPECT_EQ(*got, Json::parse(c.value));
+      std::vector<std::string> seen;
+      for (const YamlNote& note : notes) {
+        EXPECT_EQ(note.key, "");
+        EXPECT_FALSE(note.refuses);
+        std::string text = note.text;
+        if (types == YamlTypes::puppet) {
+          const std::string puppet = "Puppet's YAML loader";
+          const auto at = text.find(puppet);
+          if (at != std::string::npos) text.replace(at, puppet.size(), "the Beats' YAML loader");
+        }
+        seen.push_back(text);
+      }
+      EXPECT_EQ(seen, c.notes);
+    }
+    auto vector = read_yaml(c.yaml, YamlTypes::core);
+    ASSERT_FALSE(vector) << vector->dump();
+    EXPECT_NE(vector.error().to_string().find(c.vector_error), std::string::npos) << vector.error().to_string();
   }
 }
 

@@ -476,7 +476,8 @@ TEST(ConvertBeatConfig, BadInputIsOneErrorNamingTheFile) {
   const Case cases[] = {
       {"YAML syntax", "filebeat.inputs: [\n", "filebeat.yml: not valid YAML: "},
       {"a list at the top level", "- filebeat.inputs\n", "filebeat.yml: the top level is not a table"},
-      {"a text at the top level", "filebeat: \n---\nx: 1\n", "filebeat.yml: not valid YAML: "},
+      {"a text at the top level, a document after it", "filebeat\n---\nx: 1\n",
+       "filebeat.yml: the top level is not a table"},
       {"a comment only", "# filebeat:\n", "filebeat.yml: the top level is not a table"},
       {"deep nesting", "filebeat: " + deep + "\n", "filebeat.yml: not valid YAML: "},
       {"alias bomb", bomb, "filebeat.yml: not valid YAML: "},
@@ -556,6 +557,11 @@ TEST(ConvertBeatConfig, NothingDroppedWithoutAWarning) {
         "state is migrated",
         "filebeat.yml: input log-1: json is not a table; not imported",
         "filebeat.yml: input log-1: multiline is not a table; not imported"}},
+      {"a document after the configuration",
+       out + "filebeat.inputs: [{type: tcp}]\n---\nfilebeat.inputs: [{type: udp}]\n",
+       {"filebeat.yml: line 4, column 1: document 2 is not imported: the Beats' YAML loader reads the first document "
+        "alone"}},
+      {"an empty document after it", out + "filebeat.inputs: [{type: tcp}]\n---\n", {}},
   };
   for (const auto& c : cases) {
     Converted got = convert(c.yaml);
