@@ -793,7 +793,7 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
 constexpr std::string_view kTwoMarksError = "the text begins with two byte order marks (EF BB BF EF BB BF), which ";
 
 Result<Json> read_yaml_as_given(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
-  return read_yaml_once(text, types, notes);
+  return read_yaml_once(text, types, notes, types == YamlTypes::core);
 }
 
 Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {

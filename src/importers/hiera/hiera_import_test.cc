@@ -737,6 +737,44 @@ TEST(ImportHiera, ASymbolKeyIsItsName) {
   EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}, {":x", "a"}}));
 }
 
+// Psych reads the first document of a file alone: what follows "---" never
+// reaches a lookup, and one that holds anything is warned of.
+TEST(ImportHiera, PsychReadsTheFirstDocumentAlone) {
+  const std::string hiera = "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n";
+  const std::string data = "telegraf::inputs: {cpu: [{}]}\n";
+  const std::string later =
+      "data/common.yaml: line 4, column 1: document 2 is not imported: Puppet's YAML loader "
+      "reads the first document alone";
+  struct Case {
+    const char* name;
+    std::string hiera_yaml;
+    std::string data_file;
+    std::vector<std::string> warnings;  // of the layer
+  };
+  const Case cases[] = {
+      {"a data file ending in ---", hiera, data + "---\n", {}},
+      {"a data file with a second document", hiera, data + "---\n# more\ntelegraf::global_tags: {dc: fra}\n", {later}},
+      {"a data file with a mark and a comment first",
+       hiera,
+       std::string(kUtf8ByteOrderMark) + "# c\n" + data + "---\n",
+       {}},
+      {"hiera.yaml with a second document", hiera + "---\nversion: 3\n", data, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", c.hiera_yaml}, {"data/common.yaml", c.data_file}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    if (!imported) {
+      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    const Json spec = layer_spec(imported->layers[0]);
+    EXPECT_TRUE(spec["instances"].contains("inputs.cpu")) << c.name;
+    EXPECT_FALSE(spec.contains("tags")) << c.name << ": " << spec.dump();
+    EXPECT_EQ(imported->layers[0].warnings, c.warnings) << c.name;
+  }
+}
+
 // Files saved on Windows: a byte order mark and CR LF line ends. Puppet
 // reads hiera.yaml without its mark.
 TEST(ImportHiera, AByteOrderMarkAndCrLfLineEnds) {
