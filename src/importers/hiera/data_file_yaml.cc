@@ -29,7 +29,8 @@ Result<Json> read_hiera_data_yaml(std::string_view text, std::vector<YamlNote>& 
   // Read one column right, the first line's key ends the document where a
   // key of the lines below follows it.
   const Result<Json> as_written = read_yaml(written, YamlTypes::puppet);
-  if (!as_written || *as_written != *given) {
+  // Compared as written out: nan, which a value may be, equals nothing.
+  if (!as_written || as_written->dump() != given->dump()) {
     return Error(std::string(kOneMark) + ", and keeps the key there alone; save it without the mark");
   }
   return given;

@@ -816,6 +816,7 @@ TEST(ImportHiera, ByteOrderMarksOfADataFile) {
   const Case cases[] = {
       {"a comment first", mark + "# telegraf\r\n" + data, ""},
       {"a blank line first", mark + "\r\n" + data, ""},
+      {"a comment first and a nan", mark + "# nan\r\ntelegraf::inputs:\r\n  cpu: [{}]\r\nprofile::x: .nan\r\n", ""},
       {"the one key of the file", mark + "telegraf::inputs:\n  cpu: [{}]\n", ""},
       {"a key and more keys below it", mark + "profile::role: web\n" + data, one_mark},
       {"a plugin key and more keys below it", mark + data, one_mark},

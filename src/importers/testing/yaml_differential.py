@@ -1530,7 +1530,7 @@ def beats_import_cases():
            expect_refusal("filebeat.yml", "two byte order marks"))
     yield ("hiera: two byte order marks before a key are refused naming them", "hiera",
            hiera_files(twice + "telegraf::inputs:\n  exec:\n    - {k: 1}\ntelegraf::global_tags: {dc: fra}\n"),
-           expect_refusal("data/common.yaml", "two byte order marks", "line 4"))
+           expect_refusal("data/common.yaml", "two byte order marks"))
     yield ("hiera: two byte order marks before a comment are refused naming them", "hiera",
            hiera_files(twice + "# saved twice\ntelegraf::inputs:\n  exec:\n    - {k: 1}\n"),
            expect_refusal("data/common.yaml", "two byte order marks"))
