@@ -653,7 +653,8 @@ TEST(ImportHiera, InterpolationsPuppetsLookupRefusesRefuseTheImport) {
       {"an empty quoted segment in a key looked up", "telegraf::hostname: \"%{lookup(\\\"a.''.b\\\")}\"\n",
        "telegraf::hostname holds the interpolation %{lookup(\"a.''.b\")}" + refuses + "Syntax error in key: 'a.''.b'"},
       {"an empty double-quoted segment in a key looked up", "telegraf::hostname: \"%{lookup('a.\\\"\\\".b')}\"\n",
-       "telegraf::hostname holds the interpolation %{lookup('a.\"\".b')}" + refuses + "Syntax error in key: 'a.\"\".b'"},
+       "telegraf::hostname holds the interpolation %{lookup('a.\"\".b')}" + refuses +
+           "Syntax error in key: 'a.\"\".b'"},
       {"a method call followed by text", "telegraf::hostname: \"%{lookup('a')x}\"\n",
        "telegraf::hostname holds the interpolation %{lookup('a')x}" + refuses +
            "Syntax error in string: %{lookup('a')x}"},
