@@ -44,7 +44,7 @@ enum class YamlTag : std::uint8_t {
   set,           // !!set, and Psych's !set
   ruby_symbol,   // !ruby/symbol, !ruby/sym and their forms with a name after them, Psych's own
   ruby_object,   // any other !ruby/ tag (!ruby/regexp, !ruby/object:Foo), and !str:, !seq:, !map: with a class
-                 // after them: Psych makes a Ruby object of it
+                 // after them: Psych reads it by the node's kind (psych_tags.h)
   local,         // a tag of this document's own: "!" and a name, as !x
   other,         // any other global tag: !!pairs, tag:example.com,2024:x ...
 };
@@ -107,8 +107,8 @@ struct YamlGraph {
   // it as '/', the older libyaml that go-yaml was ported from refuses it.
   std::optional<YamlMark> slash_escape;
   std::optional<YamlVersion> version;
-  // The tag as written of each node tagged ruby_object, by its index, for
-  // the errors that name it.
+  // The tag as written of each node tagged ruby_object, by its index: Psych
+  // reads the node by it, and the errors name it.
   std::map<std::uint32_t, std::string> ruby_tags;
   std::vector<YamlLaterDocument> later_documents;
 };

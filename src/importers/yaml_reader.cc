@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "core/unicode.h"
+#include "importers/psych_tags.h"
 #include "importers/ruby_number_text.h"
 #include "importers/yaml_graph.h"
 #include "importers/yaml_scalar.h"
@@ -110,6 +111,26 @@ class Converter {
   static constexpr std::string_view kRubyObjectRefused =
       "Puppet's loader for a Ruby object, which its safe loading refuses";
 
+  // Psych reads most of its Ruby tags by the node's kind alone, as if the
+  // node had none (!ruby/array [1, 2] is [1, 2]); what it makes an object
+  // of, or a hash of other members, is refused, the value named by `key`.
+  Status check_ruby_tag(std::uint32_t index, const std::string& key) const {
+    const YamlNode& node = node_at(index);
+    switch (psych_tag_reading(node.kind, ruby_tag(index))) {
+      case PsychTagReading::untagged:
+        return {};
+      case PsychTagReading::object:
+        return Error(yaml_error_at(node.mark, (key.empty() ? "" : key + ": ") + "the tag " + ruby_tag(index) +
+                                                  " asks " + std::string(kRubyObjectRefused) +
+                                                  "; write the value without it"));
+      case PsychTagReading::elements:
+        break;
+    }
+    return Error(yaml_error_at(node.mark, (key.empty() ? "" : key + ": ") + "the tag " + ruby_tag(index) +
+                                              " asks Puppet's loader for the hash its member \"elements\" holds, "
+                                              "not the mapping as written; write the value without it"));
+  }
+
   std::string ruby_tag(std::uint32_t index) const {
     const auto tag = graph_.ruby_tags.find(index);
     return tag == graph_.ruby_tags.end() ? "!ruby/" : tag->second;
@@ -148,11 +169,7 @@ class Converter {
     if (std::find(path_.begin(), path_.end(), index) != path_.end()) {
       return Error(yaml_error_at(node.mark, "an alias refers to a node that contains it"));
     }
-    if (types_ == YamlTypes::puppet && node.tag == YamlTag::ruby_object) {
-      return Error(yaml_error_at(node.mark, (key_.empty() ? "" : key_ + ": ") + "the tag " + ruby_tag(index) +
-                                                " asks " + std::string(kRubyObjectRefused) +
-                                                "; write the value without it"));
-    }
+    if (types_ == YamlTypes::puppet && node.tag == YamlTag::ruby_object) WICK_TRY(check_ruby_tag(index, key_));
     if (types_ == YamlTypes::puppet && node.kind == YamlNode::Kind::mapping) {
       if (const char* refusal = puppet_mapping_tag_refusal(node.tag)) {
         return Error(yaml_error_at(node.mark, (key_.empty() ? "" : key_ + ": ") + refusal));
@@ -459,7 +476,8 @@ class Converter {
     const YamlNode& key = node_at(ref.node);
     if (key.kind != YamlNode::Kind::scalar) return Error(yaml_error_at(key.mark, "a mapping key is not a scalar"));
     WICK_TRY(count_bytes(key.text.size(), ref.alias));
-    if (types_ == YamlTypes::puppet && key.tag == YamlTag::ruby_object) {
+    if (types_ == YamlTypes::puppet && key.tag == YamlTag::ruby_object &&
+        psych_tag_reading(key.kind, ruby_tag(ref.node)) != PsychTagReading::untagged) {
       return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " has the tag " + ruby_tag(ref.node) +
                                                ", which asks " + std::string(kRubyObjectRefused) +
                                                "; write the key without it"));
@@ -773,6 +791,10 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
 // or a comment), else refuses it, or, as Puppet's loader does, keeps the
 // first line's key alone.
 constexpr std::string_view kTwoMarksError = "the text begins with two byte order marks (EF BB BF EF BB BF), which ";
+
+Result<Json> read_yaml_as_given(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
+  return read_yaml_once(text, types, notes, types == YamlTypes::core);
+}
 
 Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
   // As editors on Windows save it, and as every agent's loader skips it.

@@ -74,4 +74,10 @@ struct YamlNote {
 Result<Json> read_yaml(std::string_view text, YamlTypes types = YamlTypes::core,
                        std::vector<YamlNote>* notes = nullptr);
 
+// The text as a loader reads it when handed the byte order marks it begins
+// with, as Puppet hands Psych its Hiera data files: libyaml skips one mark
+// where the first line begins, and reads that line one column right of the
+// lines below; a second mark is a character of that line.
+Result<Json> read_yaml_as_given(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes = nullptr);
+
 }  // namespace wick

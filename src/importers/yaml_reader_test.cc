@@ -525,6 +525,24 @@ TEST(ReadYaml, TypedKeysAndRubyTagsAsPuppetLoadsThem) {
        R"({"m":{"k":[1]}})"},
       {"an anchored value is loaded though no alias takes it", "a: &x !ruby/struct:S {b: 1}\nm: 1\n",
        "!a: the tag !ruby/struct:S", R"({"a":{"b":1},"m":1})"},
+      // Psych reads most of its Ruby tags by the node's kind: a sequence is an
+      // array but under !ruby/array: and !seq:, a mapping is a hash under a
+      // tag that asks for no class of its own.
+      {"a sequence tagged !ruby/array without a class", "m: {k: !ruby/array [1, 2]}\n", R"({"m":{"k":[1,2]}})",
+       R"({"m":{"k":[1,2]}})"},
+      {"a sequence tagged with the class Set", "m: {k: !ruby/object:Set [1, 2]}\n", R"({"m":{"k":[1,2]}})",
+       R"({"m":{"k":[1,2]}})"},
+      {"a mapping tagged !ruby/array", "m: {k: !ruby/array {a: 1}}\n", R"({"m":{"k":{"a":1}}})",
+       R"({"m":{"k":{"a":1}}})"},
+      {"a mapping tagged !ruby/hash and !seq:Foo", "m: {k: !ruby/hash {a: 1}, j: !seq:Foo {b: 2}}\n",
+       R"({"m":{"k":{"a":1},"j":{"b":2}}})", R"({"m":{"k":{"a":1},"j":{"b":2}}})"},
+      {"a mapping tagged with the class Hash", "m: !ruby/object:Hash {a: 1}\n", R"({"m":{"a":1}})", R"({"m":{"a":1}})"},
+      {"a key tagged !ruby/array", "m: {!ruby/array 010: a}\n", R"({"m":{"8":"a"}})", R"({"m":{"010":"a"}})"},
+      {"a sequence tagged !seq: with a class", "m: {k: !seq:Foo [1]}\n", "!k: the tag !seq:Foo asks",
+       R"({"m":{"k":[1]}})"},
+      {"a mapping tagged !ruby/hash-with-ivars", "m: !ruby/hash-with-ivars {a: 1}\n",
+       "!m: the tag !ruby/hash-with-ivars asks Puppet's loader for the hash its member \"elements\" holds",
+       R"({"m":{"a":1}})"},
       // A module Puppet's lookup hands a hash to names its number keys as
       // Ruby writes numbers.
       {"number keys below the top are named as Ruby writes them",

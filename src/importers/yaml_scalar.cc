@@ -260,26 +260,18 @@ bool starts_like_a_date(std::string_view s) {
 }
 
 // "date" or "timestamp" for the forms Puppet's loader reads as a Ruby Date
-// or Time, which are not among the classes its safe loading admits; a form
-// whose month or day is out of range stays text there.
+// or Time, which are not among the classes its safe loading admits. It
+// tells them by their digits alone and asks for the class before it reads
+// the calendar: 2001-02-30 and 2001-00-10 are refused as 2001-12-14 is.
 std::optional<std::string> puppet_date_or_time(std::string_view s) {
   constexpr std::size_t kLongestForm = 64;
   if (s.size() > kLongestForm || s.size() < 8 || !starts_like_a_date(s)) return std::nullopt;
-  static const std::regex kDate(R"(^(\d{4})-(1[012]|0\d|\d)-([12]\d|3[01]|0\d|\d)$)");
+  static const std::regex kDate(R"(^\d{4}-(1[012]|0\d|\d)-([12]\d|3[01]|0\d|\d)$)");
   static const std::regex kTime(
-      R"(^-?(\d{4})-(\d{1,2})-(\d{1,2})(?:[Tt]|\s+)\d{1,2}:\d\d:\d\d(?:\.\d*)?(?:\s*(?:Z|[-+]\d{1,2}:?(?:\d\d)?))?$)");
+      R"(^-?\d{4}-\d{1,2}-\d{1,2}(?:[Tt]|\s+)\d{1,2}:\d\d:\d\d(?:\.\d*)?(?:\s*(?:Z|[-+]\d{1,2}:?(?:\d\d)?))?$)");
   const std::string text(s);
-  std::smatch m;
-  if (std::regex_match(text, m, kDate)) {
-    if (!is_valid_day(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]))) return std::nullopt;
-    return "date";
-  }
-  if (std::regex_match(text, m, kTime)) {
-    int month = std::stoi(m[2]);
-    int day = std::stoi(m[3]);
-    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    return "timestamp";
-  }
+  if (std::regex_match(text, kDate)) return "date";
+  if (std::regex_match(text, kTime)) return "timestamp";
   return std::nullopt;
 }
 

@@ -9,7 +9,9 @@
 #include "core/names.h"
 #include "core/one_of.h"
 #include "core/unicode.h"
+#include "importers/hiera/data_file_yaml.h"
 #include "importers/hiera/hiera_interpolation.h"
+#include "importers/hiera/lookup_options.h"
 #include "importers/hiera/path_template.h"
 #include "importers/import_names.h"
 #include "importers/read_input_file.h"
@@ -72,16 +74,6 @@ std::string file_stem_of(std::string_view relative) {
   return std::string(dot == std::string_view::npos || dot == 0 ? last : last.substr(0, dot));
 }
 
-void note_merge_keys(const Json& document, std::set<std::string>& merge_keys) {
-  const Json& lookup = member_or_null(document, "lookup_options");
-  if (!lookup.is_object()) return;
-  for (const auto& [key, options] : lookup.items()) {
-    const Json& merge = member_or_null(options, "merge");
-    const Json& strategy = merge.is_object() && merge.contains("strategy") ? merge["strategy"] : merge;
-    if (strategy == "hash" || strategy == "deep") merge_keys.insert(key);
-  }
-}
-
 // A data file's layer before it is built: its name and path are settled
 // once every file of the hierarchy is known.
 struct PlannedLayer {
@@ -98,7 +90,8 @@ struct ImportState {
   std::vector<PlannedLayer> planned;
   std::vector<ImportedLayer> layers;
   std::vector<std::string> warnings;
-  std::set<std::string> merge_keys;
+  HieraLookupOptions lookup;
+  std::set<std::string> written_keys;  // the telegraf:: keys a layer holds
   std::map<std::string, std::set<std::size_t>> plugin_levels;
 };
 
@@ -155,11 +148,11 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   std::string source = level.base_text + "/" + relative;
   WICK_ASSIGN(std::string text, read_input_file(level.base / relative));
   std::vector<YamlNote> notes;
-  auto parsed = read_yaml(text, YamlTypes::puppet, &notes);
+  auto parsed = read_hiera_data_yaml(text, notes);
   if (!parsed) return std::move(parsed).error().context(source + ": not valid YAML");
   const Json& document = *parsed;
   if (!document.is_object()) return {};
-  note_merge_keys(document, state.merge_keys);
+  WICK_TRY(read_lookup_options(document, source, state.lookup));
 
   for (const YamlNote& note : notes) {
     if (note.refuses && note.key.starts_with(kPrefix)) return Error(source + ": " + note.text);
@@ -212,6 +205,13 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
     labels[label] = text_value;
   }
   if (refused) return {};
+  for (const auto& [section, value] : sections.items()) {
+    if (section != "agent") {
+      state.written_keys.insert(std::string(kPrefix) + section);
+      continue;
+    }
+    for (const auto& [setting, held] : value.items()) state.written_keys.insert(std::string(kPrefix) + setting);
+  }
 
   std::string file_slug;
   if (captures.empty()) {
@@ -259,8 +259,11 @@ Status build_planned_layers(ImportState& state) {
     WICK_ASSIGN(ImportedLayer layer, build_telegraf_layers(planned.source, names[i].name, names[i].path,
                                                            planned.toml_text, planned.options));
     drop_top_level_warnings(layer.warnings);
+    // A note of the whole file (a later document Psych never reads) stands
+    // under no key.
     for (const YamlNote& note : planned.notes) {
-      if (note.key.rfind(kPrefix, 0) == 0) layer.warnings.push_back(planned.source + ": " + note.text);
+      if (note.key.empty() || note.key.starts_with(kPrefix))
+        layer.warnings.push_back(planned.source + ": " + note.text);
     }
     for (const std::string& key : planned.not_imported) {
       layer.warnings.push_back(key + " is not a Telegraf setting the import knows; not imported");
@@ -315,7 +318,7 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
   const Json& hierarchy = member_or_null(config, "hierarchy");
   if (!hierarchy.is_array() || hierarchy.empty()) return Error("hiera.yaml: no hierarchy");
 
-  ImportState state{options, {}, {}, {}, {}, {}};
+  ImportState state{options, {}, {}, {}, {}, {}, {}};
   const std::size_t n = hierarchy.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Json& entry = hierarchy[i];
@@ -351,11 +354,12 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
       }
     }
   }
+  WICK_TRY(check_changed_values(state.lookup, state.written_keys));
   WICK_TRY(build_planned_layers(state));
   for (std::string_view key : kPluginKeys) {
     auto levels = state.plugin_levels.find(std::string(key));
     if (levels == state.plugin_levels.end() || levels->second.size() < 2) continue;
-    if (state.merge_keys.count(std::string(key)) != 0) continue;
+    if (state.lookup.merge_keys.count(std::string(key)) != 0) continue;
     state.warnings.push_back(
         std::string(key) + " is set at " + std::to_string(levels->second.size()) +
         " levels with first-found lookup: in Puppet the most specific one replaces the others, as layers they "

@@ -232,6 +232,43 @@ TEST(ImportHiera, Failures) {
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  x: {since: 2001-12-14}\n"}},
        "data/common.yaml: not valid YAML: line 2, column 14: since: 2001-12-14 is a date to Puppet's loader"},
+      {"a date of no calendar, which Puppet's loader tells by its digits",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "telegraf::inputs:\n  x: {since: 2001-02-30}\n"}},
+       "data/common.yaml: not valid YAML: line 2, column 14: since: 2001-02-30 is a date to Puppet's loader"},
+      {"lookup_options as a list, with which Puppet's lookup fails for every key",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "lookup_options: [telegraf::inputs]\ntelegraf::inputs: {cpu: [{}]}\n"}},
+       "data/common.yaml: lookup_options is not a hash, and Puppet's lookup fails for every key with \"value of "
+       "lookup_options must be a hash\""},
+      {"lookup_options as a text",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml", "lookup_options: deep\ntelegraf::inputs: {cpu: [{}]}\n"}},
+       "data/common.yaml: lookup_options is not a hash"},
+      {"convert_to Sensitive, a redacted value to the module",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml",
+         "lookup_options:\n  telegraf::inputs: {convert_to: Sensitive}\ntelegraf::inputs: {cpu: [{}]}\n"}},
+       "data/common.yaml: lookup_options gives telegraf::inputs convert_to \"Sensitive\", with which Puppet's lookup "
+       "hands the module the value converted, not the value a layer holds; remove the option to import the key"},
+      {"convert_to Array, in the file of another level",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: n, path: node.yaml}, {name: c, path: common.yaml}]\n"},
+        {"data/node.yaml", "lookup_options:\n  telegraf::inputs:\n    convert_to: [Array, true]\n"},
+        {"data/common.yaml", "telegraf::inputs: {cpu: [{}]}\n"}},
+       "data/node.yaml: lookup_options gives telegraf::inputs convert_to [\"Array\",true]"},
+      {"a unique merge, an array to the module",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml",
+         "lookup_options:\n  telegraf::hostname: {merge: unique}\ntelegraf::inputs: {cpu: [{}]}\ntelegraf::hostname: "
+         "h\n"}},
+       "data/common.yaml: lookup_options gives telegraf::hostname merge \"unique\", with which Puppet's lookup hands "
+       "the module an array of the values it finds on every level"},
+      {"a unique merge by its strategy",
+       {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+        {"data/common.yaml",
+         "lookup_options:\n  telegraf::inputs:\n    merge: {strategy: unique}\n"
+         "telegraf::inputs: {cpu: [{}]}\n"}},
+       "data/common.yaml: lookup_options gives telegraf::inputs merge \"unique\""},
       {"a Ruby symbol under a telegraf key, which Puppet's lookup refuses",
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  x: {s: !ruby/symbol foo}\n"}},
@@ -300,6 +337,41 @@ TEST(ImportHiera, Failures) {
     EXPECT_NE(imported.error().to_string().find(c.want), std::string::npos)
         << c.name << ": " << imported.error().to_string();
   }
+}
+
+// Lookup options that leave what a lookup of the keys the import writes
+// hands the module as the data files hold it.
+TEST(ImportHiera, LookupOptionsThatLeaveTheValuesAlone) {
+  const std::string data = "telegraf::inputs: {cpu: [{}]}\ntelegraf::hostname: '%{facts.networking.fqdn}'\n";
+  for (const std::string lookup_options :
+       {"lookup_options: ~\n", "lookup_options: {}\n", "lookup_options:\n  telegraf::inputs: {merge: deep}\n",
+        "lookup_options:\n  telegraf::outputs: {convert_to: Sensitive}\n",
+        "lookup_options:\n  profile::ntp: {merge: unique}\n",
+        // The key is left out: a lookup fills it in for each host.
+        "lookup_options:\n  telegraf::hostname: {convert_to: Sensitive}\n",
+        "lookup_options:\n  telegraf::inputs: deep\n"}) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                  {"data/common.yaml", lookup_options + data}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    ASSERT_TRUE(imported) << lookup_options << imported.error().to_string();
+    EXPECT_TRUE(layer_spec(imported->layers[0])["instances"].contains("inputs.cpu")) << lookup_options;
+  }
+}
+
+// Psych reads most of its Ruby tags by the node's kind, and the lookup
+// hands on what it read.
+TEST(ImportHiera, RubyTagsPsychReadsByTheNodesKind) {
+  TempDir dir;
+  write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
+                                {"data/common.yaml",
+                                 "telegraf::inputs: !ruby/array\n  cpu: !ruby/object:Set [{percpu: true}]\n"
+                                 "telegraf::global_tags: {dc: !ruby/object:Foo fra, n: !ruby/array '0x1F'}\n"}});
+  auto imported = import_hiera(dir.path(), HieraImportOptions{});
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  const Json spec = layer_spec(imported->layers[0]);
+  EXPECT_EQ(spec["instances"]["inputs.cpu"]["options"], (Json{{"percpu", true}})) << spec.dump();
+  EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}, {"n", "31"}}));
 }
 
 // A level sets a plugin key in Puppet whatever the import makes of its
@@ -578,6 +650,14 @@ TEST(ImportHiera, InterpolationsPuppetsLookupRefusesRefuseTheImport) {
            "Syntax error in string: %{scope('.x')}"},
       {"two dots in a key looked up", "telegraf::hostname: \"%{lookup('a..b')}\"\n",
        "telegraf::hostname holds the interpolation %{lookup('a..b')}" + refuses + "Syntax error in key: 'a..b'"},
+      {"an empty quoted segment in a key looked up", "telegraf::hostname: \"%{lookup(\\\"a.''.b\\\")}\"\n",
+       "telegraf::hostname holds the interpolation %{lookup(\"a.''.b\")}" + refuses + "Syntax error in key: 'a.''.b'"},
+      {"an empty double-quoted segment in a key looked up", "telegraf::hostname: \"%{lookup('a.\\\"\\\".b')}\"\n",
+       "telegraf::hostname holds the interpolation %{lookup('a.\"\".b')}" + refuses +
+           "Syntax error in key: 'a.\"\".b'"},
+      {"a method call followed by text", "telegraf::hostname: \"%{lookup('a')x}\"\n",
+       "telegraf::hostname holds the interpolation %{lookup('a')x}" + refuses +
+           "Syntax error in string: %{lookup('a')x}"},
       {"a literal holding its own quote", "telegraf::hostname: \"%{literal('a'b')}\"\n",
        "telegraf::hostname holds the interpolation %{literal('a'b')}" + refuses +
            "Syntax error in string: %{literal('a'b')}"},
@@ -658,14 +738,53 @@ TEST(ImportHiera, ASymbolKeyIsItsName) {
   EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}, {":x", "a"}}));
 }
 
-// Files saved on Windows: a byte order mark and CR LF line ends.
+// Psych reads the first document of a file alone: what follows "---" never
+// reaches a lookup, and one that holds anything is warned of.
+TEST(ImportHiera, PsychReadsTheFirstDocumentAlone) {
+  const std::string hiera = "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n";
+  const std::string data = "telegraf::inputs: {cpu: [{}]}\n";
+  const std::string later =
+      "data/common.yaml: line 4, column 1: document 2 is not imported: Puppet's YAML loader "
+      "reads the first document alone";
+  struct Case {
+    const char* name;
+    std::string hiera_yaml;
+    std::string data_file;
+    std::vector<std::string> warnings;  // of the layer
+  };
+  const Case cases[] = {
+      {"a data file ending in ---", hiera, data + "---\n", {}},
+      {"a data file with a second document", hiera, data + "---\n# more\ntelegraf::global_tags: {dc: fra}\n", {later}},
+      {"a data file with a mark and a comment first",
+       hiera,
+       std::string(kUtf8ByteOrderMark) + "# c\n" + data + "---\n",
+       {}},
+      {"hiera.yaml with a second document", hiera + "---\nversion: 3\n", data, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", c.hiera_yaml}, {"data/common.yaml", c.data_file}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    if (!imported) {
+      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    const Json spec = layer_spec(imported->layers[0]);
+    EXPECT_TRUE(spec["instances"].contains("inputs.cpu")) << c.name;
+    EXPECT_FALSE(spec.contains("tags")) << c.name << ": " << spec.dump();
+    EXPECT_EQ(imported->layers[0].warnings, c.warnings) << c.name;
+  }
+}
+
+// Files saved on Windows: a byte order mark and CR LF line ends. Puppet
+// reads hiera.yaml without its mark.
 TEST(ImportHiera, AByteOrderMarkAndCrLfLineEnds) {
   const std::string mark(kUtf8ByteOrderMark);
   TempDir dir;
   write_input_tree(dir.path(), {
                                    {"hiera.yaml", mark + "version: 5\r\nhierarchy:\r\n  - name: Common\r\n"
                                                          "    path: common.yaml\r\n"},
-                                   {"data/common.yaml", mark + "telegraf::inputs:\r\n  cpu: [{}]\r\n"
+                                   {"data/common.yaml", mark + "# telegraf\r\ntelegraf::inputs:\r\n  cpu: [{}]\r\n"
                                                                "telegraf::global_tags: {dc: fra}\r\n"},
                                });
   auto imported = import_hiera(dir.path(), HieraImportOptions{});
@@ -676,32 +795,57 @@ TEST(ImportHiera, AByteOrderMarkAndCrLfLineEnds) {
   EXPECT_EQ(spec["tags"], (Json{{"dc", "fra"}}));
 }
 
-// A data file saved twice with a mark: Puppet takes one off, and its YAML
-// loader reads the other as a character one column right of the lines below.
-// A first line that holds no node is read as written; any other, which that
-// loader refuses or cuts short after the first key, is refused, naming the
-// marks.
-TEST(ImportHiera, TwoByteOrderMarks) {
-  const std::string marks = std::string(kUtf8ByteOrderMark) + std::string(kUtf8ByteOrderMark);
+// Puppet hands Psych a data file with its marks, and Psych reads the first
+// line one column right of the lines below, a second mark as a character of
+// it. A first line that holds no node, or the file's one key, is read as
+// written; any other is refused, naming the marks.
+TEST(ImportHiera, ByteOrderMarksOfADataFile) {
+  const std::string mark(kUtf8ByteOrderMark);
+  const std::string one_mark =
+      "data/common.yaml: not valid YAML: the text begins with a byte order mark (EF BB BF), which Puppet hands its "
+      "YAML loader with the text: it reads the first line one column right of the lines below";
+  const std::string two_marks =
+      "data/common.yaml: not valid YAML: the text begins with two byte order marks (EF BB BF EF BB BF), which Puppet "
+      "hands its YAML loader with the text: it takes the second for a character of the first line, and refuses the "
+      "file or misnames its first key; save it without them";
   const std::string data = "telegraf::inputs:\r\n  cpu: [{}]\r\ntelegraf::global_tags: {dc: fra}\r\n";
-  for (const std::string first_line : {"# telegraf\r\n", "\r\n"}) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string refusal;  // a part of it; none where the file is read as written
+  };
+  const Case cases[] = {
+      {"a comment first", mark + "# telegraf\r\n" + data, ""},
+      {"a blank line first", mark + "\r\n" + data, ""},
+      {"a comment first and a nan", mark + "# nan\r\ntelegraf::inputs:\r\n  cpu: [{}]\r\nprofile::x: .nan\r\n", ""},
+      {"the one key of the file", mark + "telegraf::inputs:\n  cpu: [{}]\n", ""},
+      {"a key and more keys below it", mark + "profile::role: web\n" + data, one_mark},
+      {"a plugin key and more keys below it", mark + data, one_mark},
+      {"--- first", mark + "---\n" + data, one_mark},
+      {"two marks before a comment", mark + mark + "# saved twice\r\n" + data, two_marks},
+      {"two marks before a blank line", mark + mark + "\r\n" + data, two_marks},
+      {"two marks before the one key", mark + mark + "telegraf::inputs:\n  cpu: [{}]\n", two_marks},
+  };
+  for (const Case& c : cases) {
     TempDir dir;
     write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy:\n  - {name: Common, path: common.yaml}\n"},
-                                  {"data/common.yaml", marks + first_line + data}});
+                                  {"data/common.yaml", c.text}});
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    ASSERT_TRUE(imported) << imported.error().to_string();
-    ASSERT_EQ(imported->layers.size(), 1u);
-    EXPECT_EQ(layer_spec(imported->layers[0])["tags"], (Json{{"dc", "fra"}}));
+    if (!c.refusal.empty()) {
+      if (imported) {
+        ADD_FAILURE() << c.name << " was imported";
+        continue;
+      }
+      EXPECT_TRUE(imported.error().to_string().starts_with(c.refusal))
+          << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    if (!imported) {
+      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    EXPECT_TRUE(layer_spec(imported->layers[0])["instances"].contains("inputs.cpu")) << c.name;
   }
-  TempDir dir;
-  write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy:\n  - {name: Common, path: common.yaml}\n"},
-                                {"data/common.yaml", marks + data}});
-  auto imported = import_hiera(dir.path(), HieraImportOptions{});
-  ASSERT_FALSE(imported);
-  EXPECT_EQ(imported.error().to_string(),
-            "data/common.yaml: not valid YAML: the text begins with two byte order marks (EF BB BF EF BB BF), which "
-            "Puppet's YAML loader reads as a character one column right of the lines below; save it with one mark or "
-            "none: line 3, column 1: did not find expected <document start>");
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ nothing, a comment, or a second document), which go-yaml reads as its
 first document and Vector's loader refuses. Files are saved as Windows tools save them
 now and then: a UTF-8 byte order mark and CR LF line ends, for the Beats
 UTF-16 after its byte order mark, which their loader decodes, and for the
-Beats and Hiera now and then with two marks, as a file saved twice.
+Beats and Hiera now and then with two marks, as a file saved twice. A Hiera
+data file with one mark begins with a comment line, and now and then with
+its first key or "---"; now and then it sets lookup_options, and now and
+then a second document, empty or not, follows its first.
 
 For Hiera, the values hold now and then its interpolation: expressions only
 a lookup fills in (%{facts.networking.fqdn}, %{lookup('x')}), which the
@@ -75,6 +78,12 @@ timestamp (PyYAML gives null and fails); two marks make go-yaml refuse the
 file or drop a character of a key, and Psych, after Puppet's read has taken
 one off, reads the file as written when its first line holds no node and
 else keeps its first key alone: the import must refuse each such misread.
+Puppet hands Psych a Hiera data file with its marks: one it reads so, and
+of two the second is a character of the first line. Psych reads the first
+document of several alone, and a sequence or mapping under most of its Ruby
+tags as untagged (!ruby/array [1, 2]). Puppet's lookup fails where
+lookup_options is not a hash, and hands the module another value for a key
+with convert_to or a unique merge: the import must refuse those.
 A plain key go-yaml types as a boolean or a number makes the Beat refuse
 the file, its configuration library taking text keys alone; quoted, it is
 text. go-yaml 2.4 knows YAML 1.1 alone and refuses a document under
@@ -305,7 +314,8 @@ UNNAMED_NUMBER_KEYS = {"b60key": "the import refuses a key Psych reads in base 6
                        "nonfinite": "the import refuses a key Psych reads as an infinite float"}
 HIERA_REFUSED_FORMS = ["!ruby/symbol sym_web", ":sym_web", "!ruby/sym sym_web", "{0x1: clash, 1: clash}",
                        "{true: clash, yes: clash}", "{1_000: clash, 1000: clash}", "{010: clash, 8: clash}",
-                       "{2024-01-31: dated}", "{on: boolkey}", "!ruby/regexp /rbobj+/i", "!ruby/range rbobj..z",
+                       "{2024-01-31: dated}", "{dated: 1999-02-29}", "{dated: 2001-02-30}", "{dated: 2001-00-10}",
+                       "{dated: 2001-12-00}", "{2001-02-30: dated}", "{on: boolkey}", "!ruby/regexp /rbobj+/i", "!ruby/range rbobj..z",
                        "!ruby/object:Foo {rbobj: 1}", "!ruby/hash:Foo {rbobj: 1}", "!ruby/array:Foo [rbobj]",
                        "!ruby/struct:S {rbobj: 1}", "{!ruby/regexp /rbobj/: 1}", "!ruby/string:Foo rbobj",
                        "{!ruby/symbol clash: 1, clash: 2}", "!str:Foo rbobj", "!seq:Foo [rbobj]",
@@ -322,7 +332,7 @@ HIERA_REJECTED = ['"%{foo(\'x\')}"', '"x%{alias(\'k\')}"', '"%{alias(\'k\')} "',
                   '"%{hiera(\'telegraf::inputs.exec\')}"', '"%{alias(\'telegraf::inputs\')}"',
                   '"%{literal(\'telegraf::inputs\')}"', '"%{scope(\'.x\')}"', '"%{x.}"',
                   "{'k%{}': dupkey, k: dupkey}", "{\"%{''}z\": dupkey, z: dupkey}",
-                  "{'%{literal(\"q\")}': dupkey, q: dupkey}"]
+                  "{'%{literal(\"q\")}': dupkey, q: dupkey}", '"%{lookup(\\"a.\'\'.b\\")}"', '"%{lookup(\'a\')x}"']
 # Forms a lookup reads alike on every host that the rules above must not
 # refuse: a literal holding a line feed, a call on a line of its own, a NUL
 # stripped from an expression's ends.
@@ -332,6 +342,11 @@ HIERA_CONSTANT_EDGES = ['"%{literal(\'a\\nb\')}"', '"%{x\\nliteral(\'c\')}"', '"
 # Keys Psych reads as Ruby symbols, which Puppet's data files turn into
 # their names: a lookup finds them as text.
 HIERA_SYMBOL_KEYS = ["{!ruby/symbol symkey: 1}", "{!ruby/sym symkey: [a, 2]}", "{!ruby/symbol:x symkey: b}"]
+# Ruby tags Psych reads as the node's kind alone: a sequence is an array
+# whatever class its tag names but after !ruby/array: and !seq:, a mapping a
+# hash under a tag no branch of its own takes, a scalar a plain one.
+PSYCH_UNTAGGED = ["!ruby/array [1, 2]", "!ruby/object:Set [1, x]", "!ruby/array {a: 1}", "!ruby/hash {a: [1]}",
+                  "!ruby/object:Foo 12", "!seq:Foo {a: b}", "!ruby/struct:S [x]", "!ruby/object:Hash {h: 1}"]
 # Psych reads a sequence tagged !!omap as a hash (PyYAML as pairs).
 HIERA_OMAPS = ["!!omap [{a: 1}, {b: x}]", "!!omap [{k: [1, 2]}, {j: {x: y}}]"]
 
@@ -341,7 +356,8 @@ def hiera_issue_form(rnd):
     forms Puppet refuses."""
     return rnd.choice([rnd.choice(HIERA_HOST_TOKENS), rnd.choice(HIERA_CONSTANT), rnd.choice(HIERA_CONSTANT),
                        rnd.choice(HIERA_OMAPS), rnd.choice(HIERA_REFUSED_FORMS), rnd.choice(HIERA_SYMBOL_KEYS),
-                       rnd.choice(HIERA_REJECTED), rnd.choice(HIERA_CONSTANT_EDGES), rnd.choice(PSYCH_STRINGS)])
+                       rnd.choice(HIERA_REJECTED), rnd.choice(HIERA_CONSTANT_EDGES), rnd.choice(PSYCH_STRINGS),
+                       rnd.choice(PSYCH_UNTAGGED)])
 
 
 # Psych's own spellings of a string tag, text to it and Puppet.
@@ -561,7 +577,10 @@ def beats_text(documents):
 
 def hiera_text(documents):
     inputs = "".join(f"    - {MERGE_KEYS[n % 3]}: *defaults_{n}\n" + options for n, _, options in documents)
-    return defaults_text(documents) + "telegraf::inputs:\n  exec:\n" + inputs
+    n = documents[0][0]
+    options = hiera_lookup_options(n)
+    return ((options[0] if options else "") + defaults_text(documents) + "telegraf::inputs:\n  exec:\n" + inputs +
+            LATER_DOCUMENTS.get(n % 40, ""))
 
 
 def vector_text(documents):
@@ -586,6 +605,47 @@ def twice_saved_text(text, n):
     return ("# saved twice\n" if n % 20 == 17 else "") + text
 
 
+def marked_first_line(n):
+    """What a Hiera data file saved with one byte order mark begins with.
+    Puppet hands Psych the file with its mark, and Psych reads the first line
+    one column right of the lines below: a comment there is read as written;
+    of a first key it keeps that key alone, and it refuses "---" there."""
+    return {4: "", 10: "---\n"}.get(n % 20, "# hiera data\n")
+
+
+def hiera_mark_misread(n):
+    return n % 3 != 0 and not saved_twice(n, "hiera") and marked_first_line(n) != "# hiera data\n"
+
+
+# Lookup options of a data file of one document, by its number: those that
+# change what a lookup of telegraf::inputs hands the module (not a hash,
+# convert_to, a unique merge), which the import must refuse, and others.
+HIERA_LOOKUP_OPTIONS = [("lookup_options: [telegraf::inputs]\n", True), ("lookup_options: deep\n", True),
+                        ("lookup_options:\n  telegraf::inputs: {convert_to: Sensitive}\n", True),
+                        ("lookup_options:\n  telegraf::inputs: {convert_to: Array}\n", True),
+                        ("lookup_options:\n  telegraf::inputs: {merge: unique}\n", True),
+                        ("lookup_options:\n  telegraf::inputs:\n    merge: {strategy: unique}\n", True),
+                        ("lookup_options:\n  telegraf::inputs: {merge: deep}\n", False),
+                        ("lookup_options:\n  telegraf::inputs: {merge: {strategy: hash}}\n", False),
+                        ("lookup_options:\n  telegraf::outputs: {convert_to: Sensitive}\n", False),
+                        ("lookup_options:\n  profile::x: {merge: unique}\n", False)]
+
+
+def hiera_lookup_options(n):
+    """The lookup options of document n and whether they change its value, or None."""
+    return HIERA_LOOKUP_OPTIONS[n // 40 % len(HIERA_LOOKUP_OPTIONS)] if n % 40 == 21 else None
+
+
+# What follows the first document of a Hiera data file, by the document's
+# number: Psych reads the first document alone.
+LATER_DOCUMENTS = {19: "---\n", 39: "---\nprofile::x: [1]\n"}
+
+
+def hiera_alone(n):
+    """Whether a Hiera document is imported in a file of its own."""
+    return hiera_lookup_options(n) is not None or n % 40 in LATER_DOCUMENTS or hiera_mark_misread(n)
+
+
 def saved_as(text, n, agent):
     """The bytes of the file of document n (the first of its file) as it was
     saved: a third plain, the others with a byte order mark and CR LF line
@@ -595,7 +655,7 @@ def saved_as(text, n, agent):
         return ("\ufeff\ufeff" + twice_saved_text(text, n).replace("\n", "\r\n")).encode("utf-8")
     if n % 3 == 0:
         return text.encode("utf-8")
-    windows = windows_saved(text)
+    windows = windows_saved((marked_first_line(n) if agent == "hiera" else "") + text)
     if n % 3 == 2 and agent == "beats":
         return windows.encode("utf-16-le" if n // 3 % 2 else "utf-16-be")
     return windows.encode("utf-8")
@@ -857,9 +917,23 @@ PsychLoader.add_constructor("!set", yaml.SafeLoader.construct_yaml_set)
 PsychLoader.add_constructor("!omap", yaml.SafeLoader.construct_yaml_omap)
 
 
+def psych_untagged(loader, node):
+    """A node whose Ruby tag Psych reads as the node's kind alone."""
+    if isinstance(node, yaml.SequenceNode):
+        return loader.construct_sequence(node, deep=True)
+    if isinstance(node, yaml.MappingNode):
+        return loader.construct_mapping(node, deep=True)
+    tag = loader.resolve(yaml.ScalarNode, node.value, (True, False))
+    return loader.construct_object(yaml.ScalarNode(tag, node.value, node.start_mark, node.end_mark), deep=True)
+
+
+for ruby_tag in {form.split(" ")[0] for form in PSYCH_UNTAGGED}:
+    PsychLoader.add_constructor(ruby_tag, psych_untagged)
+
+
 def looked_up(text):
     """The value a lookup of telegraf::inputs finds in a generated document."""
-    return yaml.load(text, Loader=PsychLoader)["telegraf::inputs"]
+    return next(yaml.load_all(text, Loader=PsychLoader))["telegraf::inputs"]
 
 
 def hiera_refuses(value, top=True):
@@ -925,8 +999,12 @@ def loader_refuses(agent, documents, text):
         return "Logstash reads a number no layer can hold: an integer past 64 bits or an infinity"
     if agent == "beats" and saved_twice(n, agent):
         return "go-yaml misreads a file with two byte order marks"
-    if agent == "hiera" and saved_twice(n, agent) and not twice_saved_text("", n):
-        return "Psych keeps the first key alone of a file with two byte order marks"
+    if agent == "hiera" and saved_twice(n, agent):
+        return "Psych, handed both byte order marks, reads the second as a character of the first line"
+    if agent == "hiera" and hiera_mark_misread(n):
+        return "Psych, handed the byte order mark, keeps the first line's key alone or refuses its ---"
+    if agent == "hiera" and (hiera_lookup_options(n) or ("", False))[1]:
+        return "lookup_options change what a lookup of telegraf::inputs hands the module"
     if agent == "beats" and any(form in text for form in REFUSED_BY_GO_YAML):
         return "go-yaml refuses a null or timestamp tag on this text"
     if agent == "beats" and f": {TYPED_KEY_VALUE}" in text:
@@ -1020,7 +1098,7 @@ def check_hiera(program, documents):
     if token := hiera_host_token("hiera", text):
         return interpolation_findings(program, hiera_files(data), documents, token)
     # PyYAML keeps a second mark as a character; Psych reads a comment after it.
-    want_doc = as_text(yaml.load(twice_saved_text(text, n) if saved_twice(n, "hiera") else data, Loader=PsychLoader))
+    want_doc = as_text(next(yaml.load_all(data, Loader=PsychLoader)))
     want_doc["telegraf::inputs"] = hiera_reading(want_doc["telegraf::inputs"], [])
     layer = imported_layer(program, "hiera", hiera_files(data))
     found = {}
@@ -1394,7 +1472,7 @@ def windows_cases():
            expect_value(["spec", "instances", "inputs.a", "options", "use_output"], "imported-filebeat"))
     yield ("hiera: a byte order mark and CR LF", "hiera",
            {"puppet/hiera.yaml": windows_saved(HIERA),
-            "puppet/data/common.yaml": windows_saved("telegraf::inputs:\n  exec:\n    - {k: 1}\n"
+            "puppet/data/common.yaml": windows_saved("# common\ntelegraf::inputs:\n  exec:\n    - {k: 1}\n"
                                                      "telegraf::global_tags: {dc: fra}\n")},
            expect_value(["spec", "instances", "inputs.exec", "options"], {"k": 1}))
     yield ("vector: a byte order mark and CR LF", "vector",
@@ -1515,9 +1593,15 @@ def beats_import_cases():
            expect_refusal("filebeat.yml", "two byte order marks"))
     yield ("hiera: two byte order marks before a key are refused naming them", "hiera",
            hiera_files(twice + "telegraf::inputs:\n  exec:\n    - {k: 1}\ntelegraf::global_tags: {dc: fra}\n"),
-           expect_refusal("data/common.yaml", "two byte order marks", "line 4"))
-    yield ("hiera: two byte order marks before a comment", "hiera",
+           expect_refusal("data/common.yaml", "two byte order marks"))
+    yield ("hiera: two byte order marks before a comment are refused naming them", "hiera",
            hiera_files(twice + "# saved twice\ntelegraf::inputs:\n  exec:\n    - {k: 1}\n"),
+           expect_refusal("data/common.yaml", "two byte order marks"))
+    yield ("hiera: a byte order mark before a key and more keys is refused naming it", "hiera",
+           hiera_files("\ufeffprofile::role: web\ntelegraf::inputs:\n  exec:\n    - {k: 1}\n"),
+           expect_refusal("data/common.yaml", "byte order mark"))
+    yield ("hiera: a byte order mark before the one key", "hiera",
+           hiera_files("\ufefftelegraf::inputs:\n  exec:\n    - {k: 1}\n"),
            expect_value(["spec", "instances", "inputs.exec", "options"], {"k": 1}))
 
 
@@ -1578,7 +1662,8 @@ def batches_of(agent, make, text_of, rnd):
     together, alone = [], []
     for n in range(DOCUMENTS_PER_FORMAT):
         document = make(rnd, n)
-        if (saved_twice(n, agent) or loader_refuses(agent, [document], text_of([document])) or
+        if (saved_twice(n, agent) or (agent == "hiera" and hiera_alone(n)) or
+                loader_refuses(agent, [document], text_of([document])) or
                 hiera_rejection(agent, text_of([document])) or hiera_host_token(agent, text_of([document]))):
             alone.append([document])
         else:
