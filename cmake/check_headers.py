@@ -54,8 +54,8 @@ PCH_OPTIONS = {"-include-pch", "-include"}
 # include, that at least this many program headers reach; no more sets than
 # this. The weight of a header is about what parsing it costs, against one
 # of the light standard headers.
-SHARED_BY = 20
-SETS = 16
+SHARED_BY = int(os.environ.get("HC_SHARED_BY", 20))
+SETS = int(os.environ.get("HC_SETS", 16))
 WEIGHT = {"nlohmann/json.hpp": 5, "nlohmann/json_fwd.hpp": 2, "filesystem": 2, "chrono": 2, "memory": 2,
           "functional": 2}
 
@@ -176,9 +176,16 @@ def changed_sources(source_dir, sources):
     return [source for source in sources if source in touched or source[:-3] + ".h" in touched], base[:12]
 
 
+# The project's headers that may stand in a precompiled set: the core
+# library's, which every area includes with the same flags as the set is
+# made with (those of the core library).
+SHARED_PROJECT = "core/"
+
+
 def outside_includes(source_dir, headers):
     """For each header, the <...> headers it and the project headers it
-    includes name, at any depth."""
+    includes name, at any depth, and the core library's headers among those
+    it includes, at any depth ("core/....h", in quotes)."""
     direct = {}
     for header in headers:
         with open(os.path.join(source_dir, header), encoding="utf-8") as f:
@@ -193,6 +200,8 @@ def outside_includes(source_dir, headers):
                 if kind == "<":
                     found.add(name)
                 else:
+                    if name.startswith(SHARED_PROJECT) and name.endswith(".h"):
+                        found.add(f'"{name}"')
                     found |= reach("src/" + name)
             reached[header] = found
         return reached[header]
@@ -316,7 +325,8 @@ def main():
     pch_directory, pch_arguments = by_area["core"]
 
     def make_set(index):
-        text = "".join(f"#include <{name}>\n" for name in sorted(sets[index]))
+        text = "".join(f"#include {name}\n" if name.startswith('"') else f"#include <{name}>\n"
+                       for name in sorted(sets[index]))
         path = os.path.join(scratch, f"set{index}.h")
         with open(path, "w") as f:
             f.write(text)
