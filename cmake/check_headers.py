@@ -22,8 +22,9 @@ much as a third of the build, where a change touches a few.
 
 Parsing the standard library again for every header would make the check
 cost a third of a build. A header's translation unit includes the standard
-and library headers that its own includes bring, in any case; those of them
-that many headers share are precompiled once, and each header is parsed
+and library headers that its own includes bring, in any case, and the core
+library's headers among its includes; those of them that many headers
+share are precompiled once, and each header is parsed
 after the largest such set that its includes contain. That set holds
 nothing the header does not include itself, so a missing include still
 fails (only a name used above the line that includes it would pass). The
@@ -54,8 +55,8 @@ PCH_OPTIONS = {"-include-pch", "-include"}
 # include, that at least this many program headers reach; no more sets than
 # this. The weight of a header is about what parsing it costs, against one
 # of the light standard headers.
-SHARED_BY = int(os.environ.get("HC_SHARED_BY", 20))
-SETS = int(os.environ.get("HC_SETS", 16))
+SHARED_BY = 20
+SETS = 16
 WEIGHT = {"nlohmann/json.hpp": 5, "nlohmann/json_fwd.hpp": 2, "filesystem": 2, "chrono": 2, "memory": 2,
           "functional": 2}
 
@@ -236,6 +237,29 @@ def precompiled_sets(reached):
     return sorted(sets, key=lambda s: (-weight(s), sorted(s)))
 
 
+def make_sets(sets, scratch, directory, arguments, jobs):
+    """Precompiles the sets into scratch/setN.h.pch, with the compile
+    arguments given: None, or what failed. (Made on top of one another, as
+    chained precompiled headers, they would cost less, but clang 14 crashes
+    loading such a chain made with -fpch-instantiate-templates; without
+    that option each header's parse costs twice as much.)"""
+
+    def make(index):
+        path = os.path.join(scratch, f"set{index}.h")
+        with open(path, "w") as f:
+            f.write("".join(f"#include {name}\n" if name.startswith('"') else f"#include <{name}>\n"
+                            for name in sorted(sets[index])))
+        run = subprocess.run(arguments + ["-fpch-instantiate-templates", "-x", "c++-header", path, "-o",
+                                          path + ".pch"], cwd=directory, capture_output=True, text=True)
+        return index, run.returncode, run.stderr
+
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for index, status, errors in pool.map(make, range(len(sets))):
+            if status != 0:
+                return f"precompiling {sorted(sets[index])} failed:\n{errors}"
+    return None
+
+
 class CXString(ctypes.Structure):
     _fields_ = [("data", ctypes.c_void_p), ("flags", ctypes.c_uint)]
 
@@ -324,17 +348,6 @@ def main():
     # other areas add include paths and definitions only.
     pch_directory, pch_arguments = by_area["core"]
 
-    def make_set(index):
-        text = "".join(f"#include {name}\n" if name.startswith('"') else f"#include <{name}>\n"
-                       for name in sorted(sets[index]))
-        path = os.path.join(scratch, f"set{index}.h")
-        with open(path, "w") as f:
-            f.write(text)
-        run = subprocess.run(pch_arguments + ["-fpch-instantiate-templates", "-x", "c++-header", path, "-o",
-                                              path + ".pch"], cwd=pch_directory,
-                             capture_output=True, text=True)
-        return index, run.returncode, run.stderr
-
     tasks = []
     for header, (directory, arguments), chosen in checks:
         pch = ["-include-pch", os.path.join(scratch, f"set{chosen}.h.pch")] if chosen is not None else []
@@ -342,11 +355,10 @@ def main():
         tasks.append((header, os.path.join(source_dir, header), directory,
                       arguments[1:] + pch + ["-Wno-pragma-once-outside-header", "-x", "c++"]))
 
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
-        for index, status, errors in pool.map(make_set, range(len(sets))):
-            if status != 0:
-                print(f"check_headers: precompiling {sorted(sets[index])} failed:\n{errors}", file=sys.stderr)
-                return 1
+    failure = make_sets(sets, scratch, pch_directory, pch_arguments, jobs)
+    if failure:
+        print(f"check_headers: {failure}", file=sys.stderr)
+        return 1
     failed = 0
     with multiprocessing.Pool(jobs, initializer=load_libclang, initargs=(pch_arguments[0],)) as pool:
         for header, errors in pool.imap(parse, tasks, chunksize=4):
