@@ -22,8 +22,9 @@ much as a third of the build, where a change touches a few.
 
 Parsing the standard library again for every header would make the check
 cost a third of a build. A header's translation unit includes the standard
-and library headers that its own includes bring, in any case; those of them
-that many headers share are precompiled once, and each header is parsed
+and library headers that its own includes bring, in any case, and the core
+library's headers among its includes; those of them that many headers
+share are precompiled once, and each header is parsed
 after the largest such set that its includes contain. That set holds
 nothing the header does not include itself, so a missing include still
 fails (only a name used above the line that includes it would pass). The
@@ -176,9 +177,16 @@ def changed_sources(source_dir, sources):
     return [source for source in sources if source in touched or source[:-3] + ".h" in touched], base[:12]
 
 
+# The project's headers that may stand in a precompiled set: the core
+# library's, which every area includes with the same flags as the set is
+# made with (those of the core library).
+SHARED_PROJECT = "core/"
+
+
 def outside_includes(source_dir, headers):
     """For each header, the <...> headers it and the project headers it
-    includes name, at any depth."""
+    includes name, at any depth, and the core library's headers among those
+    it includes, at any depth ("core/....h", in quotes)."""
     direct = {}
     for header in headers:
         with open(os.path.join(source_dir, header), encoding="utf-8") as f:
@@ -193,6 +201,8 @@ def outside_includes(source_dir, headers):
                 if kind == "<":
                     found.add(name)
                 else:
+                    if name.startswith(SHARED_PROJECT) and name.endswith(".h"):
+                        found.add(f'"{name}"')
                     found |= reach("src/" + name)
             reached[header] = found
         return reached[header]
@@ -225,6 +235,29 @@ def precompiled_sets(reached):
         sets.append(chosen)
         saved = [max(s, weight(chosen)) if chosen <= key else s for s, key in zip(saved, keys)]
     return sorted(sets, key=lambda s: (-weight(s), sorted(s)))
+
+
+def make_sets(sets, scratch, directory, arguments, jobs):
+    """Precompiles the sets into scratch/setN.h.pch, with the compile
+    arguments given: None, or what failed. (Made on top of one another, as
+    chained precompiled headers, they would cost less, but clang 14 crashes
+    loading such a chain made with -fpch-instantiate-templates; without
+    that option each header's parse costs twice as much.)"""
+
+    def make(index):
+        path = os.path.join(scratch, f"set{index}.h")
+        with open(path, "w") as f:
+            f.write("".join(f"#include {name}\n" if name.startswith('"') else f"#include <{name}>\n"
+                            for name in sorted(sets[index])))
+        run = subprocess.run(arguments + ["-fpch-instantiate-templates", "-x", "c++-header", path, "-o",
+                                          path + ".pch"], cwd=directory, capture_output=True, text=True)
+        return index, run.returncode, run.stderr
+
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for index, status, errors in pool.map(make, range(len(sets))):
+            if status != 0:
+                return f"precompiling {sorted(sets[index])} failed:\n{errors}"
+    return None
 
 
 class CXString(ctypes.Structure):
@@ -315,16 +348,6 @@ def main():
     # other areas add include paths and definitions only.
     pch_directory, pch_arguments = by_area["core"]
 
-    def make_set(index):
-        text = "".join(f"#include <{name}>\n" for name in sorted(sets[index]))
-        path = os.path.join(scratch, f"set{index}.h")
-        with open(path, "w") as f:
-            f.write(text)
-        run = subprocess.run(pch_arguments + ["-fpch-instantiate-templates", "-x", "c++-header", path, "-o",
-                                              path + ".pch"], cwd=pch_directory,
-                             capture_output=True, text=True)
-        return index, run.returncode, run.stderr
-
     tasks = []
     for header, (directory, arguments), chosen in checks:
         pch = ["-include-pch", os.path.join(scratch, f"set{chosen}.h.pch")] if chosen is not None else []
@@ -332,11 +355,10 @@ def main():
         tasks.append((header, os.path.join(source_dir, header), directory,
                       arguments[1:] + pch + ["-Wno-pragma-once-outside-header", "-x", "c++"]))
 
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
-        for index, status, errors in pool.map(make_set, range(len(sets))):
-            if status != 0:
-                print(f"check_headers: precompiling {sorted(sets[index])} failed:\n{errors}", file=sys.stderr)
-                return 1
+    failure = make_sets(sets, scratch, pch_directory, pch_arguments, jobs)
+    if failure:
+        print(f"check_headers: {failure}", file=sys.stderr)
+        return 1
     failed = 0
     with multiprocessing.Pool(jobs, initializer=load_libclang, initargs=(pch_arguments[0],)) as pool:
         for header, errors in pool.imap(parse, tasks, chunksize=4):

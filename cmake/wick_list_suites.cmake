@@ -1,7 +1,7 @@
 # Run by wick_test_suites after each link of a test executable: writes the
 # ctest tests of EXE's GoogleTest suites into OUT. LABELS is a comma list.
-# Each test's time limit is WICK_TEST_TIMEOUT when ctest reads OUT: the
-# file that includes OUT sets it.
+# Each test's time limit is WICK_TEST_TIMEOUT and its cost WICK_TEST_COST
+# when ctest reads OUT: the file that includes OUT sets them.
 #
 # A test runs up to six suites, in one process: each process of the
 # sanitizer build pays a tenth of a second for the sanitizers' start and
@@ -38,6 +38,6 @@ while(first LESS count)
   string(APPEND content
          "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}.*]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==]"
-         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT})\n")
+         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
 endwhile()
 file(WRITE "${OUT}" "${content}")

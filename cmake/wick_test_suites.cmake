@@ -5,7 +5,13 @@
 # process pays for the sanitizers' start (cmake/wick_list_suites.cmake). The
 # suites are listed after each link, as gtest_discover_tests lists cases.
 #
-#   wick_test_suites(TARGET LABELS <labels...>)
+#   wick_test_suites(TARGET LABELS <labels...> [COST <n>])
+#
+# COST orders the tests of a build whose tests have no times yet (ctest
+# starts the costliest first): the suites that start the program, the
+# longest, are given a cost, so that the sanitizer run, which takes its
+# times from the normal run's and that run runs only some tests, still
+# starts them first.
 #
 # Every test has a time limit, WICK_TEST_TIMEOUT seconds, so that a hang
 # fails with its suite's name instead of running until someone kills it.
@@ -22,7 +28,10 @@ if(NOT DEFINED WICK_TEST_TIMEOUT)
 endif()
 
 function(wick_test_suites target)
-  cmake_parse_arguments(S "" "" "LABELS" ${ARGN})
+  cmake_parse_arguments(S "" "COST" "LABELS" ${ARGN})
+  if(NOT S_COST)
+    set(S_COST 0)
+  endif()
   set(listed "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   # A ';' would split the argument of the custom command.
@@ -36,10 +45,11 @@ function(wick_test_suites target)
   # A change to how the list is written relinks, which writes it again.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/wick_list_suites.cmake")
   # Before the first build there is no list: a test says so instead.
-  # The limit is set here, at each configure, rather than in the list
-  # written at link time, so that a new limit needs no new link.
+  # The limit and the cost are set here, at each configure, rather than in
+  # the list written at link time, so that a new one needs no new link.
   file(WRITE "${stub}"
        "set(WICK_TEST_TIMEOUT ${WICK_TEST_TIMEOUT})\n"
+       "set(WICK_TEST_COST ${S_COST})\n"
        "if(EXISTS [==[${listed}]==])\n"
        "  include([==[${listed}]==])\n"
        "else()\n"
