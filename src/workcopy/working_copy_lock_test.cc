@@ -1,6 +1,8 @@
 #include "workcopy/working_copy_lock.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -99,6 +101,67 @@ TEST(WorkingCopyLockTest, CommandsThroughTwoViewsTakeTurns) {
       EXPECT_EQ(settled.size(), 1u) << trace;
     }
   }
+}
+
+// A bindfs view of a directory, mounted for one test and unmounted after
+// it; not mounted where bindfs is missing or may not mount here.
+class BindfsView {
+ public:
+  BindfsView(const std::filesystem::path& under, const std::filesystem::path& view) : view_(view) {
+    std::filesystem::create_directories(view);
+    const std::string command = "timeout 20 bindfs '" + under.string() + "' '" + view.string() + "' >/dev/null 2>&1";
+    mounted_ = std::system(command.c_str()) == 0;
+  }
+  ~BindfsView() {
+    if (!mounted_) return;
+    const std::string command = "fusermount -u '" + view_.string() + "' >/dev/null 2>&1 || umount '" +
+                                view_.string() + "' >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+  }
+  BindfsView(const BindfsView&) = delete;
+  BindfsView& operator=(const BindfsView&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path view_;
+  bool mounted_ = false;
+};
+
+// The same on a real bindfs view, which passes no lock on: a pull held
+// through the view keeps a command on the directory beneath out, writer or
+// reader; the reader that waits gets in once the pull lets go, and
+// completes what it left.
+TEST(WorkingCopyLockTest, ARealBindfsViewAndTheDirectoryBeneathTakeTurns) {
+  ScratchDir dir;
+  const std::filesystem::path under = dir / "wc";
+  const std::filesystem::path seen = dir / "view";
+  ASSERT_TRUE(check_out_revision(under, 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+  BindfsView view(under, seen);
+  if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+  FileSystem& fs = real_file_system();
+  {
+    auto writer = open_working_copy(seen, WorkingCopyAccess::Write, kNoNote, fs, kWait);
+    ASSERT_TRUE(writer.ok()) << failure_of(writer);
+    ASSERT_FALSE(check_out_revision(seen, 2, kAtR2, testing::notes_of_any_file_system_allowed(), fs, std::nullopt,
+                                    stopped_before("write routes/d.toml"))
+                     .ok());
+    EXPECT_EQ(failure_of(open_working_copy(under, WorkingCopyAccess::Write, kNoNote, fs, kWait)), kWorkingCopyBusy);
+    EXPECT_EQ(failure_of(open_working_copy(under, WorkingCopyAccess::Read, kNoNote, fs, kWait)), kWorkingCopyBusy);
+    EXPECT_TRUE(has_update_journal(under, fs));
+    EXPECT_FALSE(std::filesystem::exists(under / "routes/d.toml"));
+    std::vector<SettledUpdates> settled;
+    const SettledSink heard = [&](const std::filesystem::path&, const SettledUpdates& s) { settled.push_back(s); };
+    auto reader = std::async(std::launch::async, [&] {
+      return open_working_copy(under, WorkingCopyAccess::Read, heard, fs, std::chrono::hours(1));
+    });
+    EXPECT_EQ(reader.wait_for(milliseconds(300)), std::future_status::timeout);
+    writer->lock.release();
+    Result<OpenedWorkingCopy> read = reader.get();
+    ASSERT_TRUE(read.ok()) << failure_of(read);
+    EXPECT_EQ(read->wc.base.revision, 2);
+    EXPECT_EQ(settled.size(), 1u);
+  }
+  EXPECT_EQ(dir.read("wc/routes/d.toml"), "d2");
 }
 
 // What the record of the working copy's holder names, and whether a
