@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <string_view>
 
 #include "core/fd_closer.h"
@@ -61,8 +62,12 @@ std::optional<std::uint64_t> started_if_running(std::string_view stat) {
 
 }  // namespace
 
-const ProcessIdentity& this_process() {
-  static const ProcessIdentity me = running_process(::getpid()).value_or(ProcessIdentity{::getpid(), this_boot(), 0});
+ProcessIdentity this_process() {
+  // Asked again in a child a fork made, which is a process of its own.
+  static std::mutex mutex;
+  static ProcessIdentity me;
+  const std::lock_guard<std::mutex> hold(mutex);
+  if (me.pid != ::getpid()) me = running_process(::getpid()).value_or(ProcessIdentity{::getpid(), this_boot(), 0});
   return me;
 }
 

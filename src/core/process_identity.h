@@ -22,7 +22,7 @@ struct ProcessIdentity {
 };
 
 // This process.
-const ProcessIdentity& this_process();
+ProcessIdentity this_process();
 
 // The process `pid` of this boot as it runs now; nullopt when none runs
 // under that id (a process that ended and waits to be reaped included).

@@ -96,13 +96,13 @@ Status remove_stages(SwitchContext& at, const NoteSink& warn) {
   const std::filesystem::path aside = at.root / set_aside_journal_relative(at.journal.stage);
   if (left_on_mount) {
     at.fs.rename(aside, at.root / left_on_mounts_journal_relative(at.journal.stage), RenameMode::Replacing);
-    return {};
+  } else {
+    at.fs.unlink(aside);
   }
-  at.fs.unlink(aside);
   // A command killed from here on leaves a stage no command completes,
   // which the next one removes, saying what it cannot.
   WICK_TRY(at.gate.pass("remove stage"));
-  remove_stage_saying_once(at.fs, at.stage, &at.can, warn);
+  if (!left_on_mount) remove_stage_saying_once(at.fs, at.stage, &at.can, warn);
   return {};
 }
 

@@ -34,6 +34,7 @@
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
 #include "workcopy/testing/failing_file_system.h"
+#include "workcopy/testing/killed_writer.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/update_warnings.h"
@@ -582,6 +583,22 @@ struct KillAndCompletion {
   }
 };
 
+// Whether a command on `completing` is one that may complete an update
+// killed on `killing`: the same working copy reached the same way or
+// another. A mount is seen by both or by neither, at the same place, and
+// `.glimmerwick` on a mount of its own is reached one way only. A FUSE
+// view, whose updates are FUSE's, pairs with the directory beneath it and
+// with FUSE, each way round: its other pairs are FUSE's.
+bool completes_after(FileSystemKind killing, FileSystemKind completing) {
+  if (has_mount(killing) != has_mount(completing)) return false;
+  if (killing == FileSystemKind::MarkerMountedApart || completing == FileSystemKind::MarkerMountedApart) {
+    return killing == completing;
+  }
+  if (killing != FileSystemKind::FuseView && completing != FileSystemKind::FuseView) return true;
+  const FileSystemKind other = killing == FileSystemKind::FuseView ? completing : killing;
+  return other == FileSystemKind::FuseView || other == FileSystemKind::Local || other == FileSystemKind::Fuse;
+}
+
 // Runs `body` for each updating command, each step after its journal on
 // each kind that takes files into the stage, and each kind the next
 // command completes it on, in a working copy set up for the command. A
@@ -598,7 +615,7 @@ void for_each_kill_and_completion(const std::function<void(const KillAndCompleti
       const auto journal = std::find(steps.begin(), steps.end(), "journal");
       ASSERT_NE(journal, steps.end()) << command.name;
       for (const PlayedKind& completing : testing::file_system_kinds()) {
-        if (has_mount(killing.kind) != has_mount(completing.kind)) continue;
+        if (!completes_after(killing.kind, completing.kind)) continue;
         for (const bool unlisted : {false, true}) {
           if (unlisted && !has_mount(killing.kind)) continue;
           for (auto step = journal + 1; step != steps.end(); ++step) {
@@ -845,7 +862,7 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
   const std::vector<std::string> appended = {"layers/a.toml", "layers/gone.toml"};
   for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
-      const std::vector<std::string> steps = steps_of(command);
+      const std::vector<std::string> steps = steps_of(command, file_system.kind);
       const std::map<std::string, std::string> after = undisturbed(command);
       // The journal is set aside just after the last look.
       const auto last_look = std::find(steps.begin(), steps.end(), "look again");
@@ -856,7 +873,10 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         PlayedFileSystem played(file_system.kind, dir / "layers");
         start_from(command, dir);
         AppendsBeforeAKill appends(dir.path(), appended, *step);
-        const Result<KeptSaves> ran = command.run(dir, appends.hook(), played, testing::without_link_warning_allowed());
+        // The descriptors held open leave a stage on FUSE where the kill
+        // comes once it is removed.
+        const Result<KeptSaves> ran =
+            command.run(dir, appends.hook(), played, testing::notes_of_any_file_system_allowed());
         appends.close();
         ASSERT_FALSE(ran.ok()) << trace;
         auto settled = settle_working_copy(dir.path(), played);
@@ -1021,6 +1041,8 @@ TEST(SavesDuringUpdates, AStageLeftInPlaceIsSaidOnceAsItIs) {
     // The removal that fails, of a file in the stage.
     std::vector<std::string> failing;
     std::string said;
+    // Killed as it removed the stage: the next command says it.
+    bool killed = false;
   };
   const std::string held_open =
       " file(s) in it that another program still holds open; a later wickctl command removes it once they are "
@@ -1033,6 +1055,11 @@ TEST(SavesDuringUpdates, AStageLeftInPlaceIsSaidOnceAsItIs) {
        FileSystemKind::Local,
        {"old-base/layers/a.toml"},
        " is left in place, with 1" + not_removed},
+      {"on FUSE, killed as it removed the stage",
+       FileSystemKind::Fuse,
+       {},
+       " is left in place, with 2" + held_open,
+       true},
   };
   const Command& command = updating_commands().front();
   for (const Row& row : rows) {
@@ -1055,9 +1082,15 @@ TEST(SavesDuringUpdates, AStageLeftInPlaceIsSaidOnceAsItIs) {
           failing.fail({"remove stage", "unlink", entry.path() / row.failing.front()}, EIO);
         }
       }
-      return StepAction::Go;
+      return row.killed && step == "remove stage" ? StepAction::Stop : StepAction::Go;
     };
-    ASSERT_TRUE(command.run(dir, failing.hook(fail_removal), failing, warn).ok()) << row.name;
+    ASSERT_EQ(command.run(dir, failing.hook(fail_removal), failing, warn).ok(), !row.killed) << row.name;
+    if (row.killed) {
+      EXPECT_EQ(said, std::vector<std::string>{}) << row.name;
+      auto next = settle_working_copy(dir.path(), played);
+      ASSERT_TRUE(next.ok()) << row.name;
+      said = next->notes;
+    }
     ASSERT_EQ(said.size(), 1u) << row.name;
     const std::string prefix = "note: " + (dir / kMarkerDir / ".left-").string();
     EXPECT_TRUE(said.front().starts_with(prefix)) << row.name << ": " << said.front();
@@ -1182,6 +1215,7 @@ TEST_F(KeptAfterAKill, TheNextCommandNamesItAndStatusListsIt) {
   };
   ASSERT_FALSE(
       check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, hook).ok());
+  testing::as_if_its_writer_was_killed(wc);
   const RunResult status = wickctl.run({"status"});
   EXPECT_EQ(status.status, 0) << status.err;
   EXPECT_EQ(status.err, "note: completed an interrupted pull of r2 in " + wc.string() +
@@ -1223,6 +1257,7 @@ TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
                               .ok();
     appends.close();
     ASSERT_TRUE(stopped) << *step;
+    testing::as_if_its_writer_was_killed(dir);
     std::string err;
     std::string listed;
     for (const std::string& path : appended) {

@@ -13,6 +13,7 @@
 #include "workcopy/checkout.h"
 #include "workcopy/file_system.h"
 #include "workcopy/testing/archive_builder.h"
+#include "workcopy/testing/killed_writer.h"
 #include "workcopy/testing/update_warnings.h"
 
 namespace wick {
@@ -295,6 +296,7 @@ TEST_F(SpecCommandTest, EveryCommandNamesTheRootAlike) {
     ASSERT_FALSE(
         check_out_revision(wc, 2, r2, testing::no_warning_expected(), real_file_system(), std::nullopt, killed).ok())
         << trace;
+    testing::as_if_its_writer_was_killed(wc);
     const RunResult r = wickctl.run(row.args);
     EXPECT_EQ(r.status, 0) << trace << ": " << r.err;
     EXPECT_EQ(r.err, "note: completed an interrupted pull of r2 in " + dir + "\n") << trace;
