@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/fd_closer.h"
+#include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/process_identity.h"
 #include "workcopy/file_access.h"

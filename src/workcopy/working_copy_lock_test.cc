@@ -68,8 +68,8 @@ void pull_half_way(const ScratchDir& dir, FileSystem& fs) {
 TEST(WorkingCopyLockTest, CommandsThroughTwoViewsTakeTurns) {
   for (const PlayedKind& other_way : testing::file_system_kinds()) {
     for (const bool view_first : {true, false}) {
-      const std::string trace = std::string(view_first ? "a FUSE view, then" : "then a FUSE view, after") +
-                                " a command" + other_way.name;
+      const std::string trace =
+          std::string(view_first ? "a FUSE view, then" : "then a FUSE view, after") + " a command" + other_way.name;
       ScratchDir dir;
       ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
       PlayedFileSystem view(FileSystemKind::FuseView, dir / "layers");
@@ -114,8 +114,8 @@ class BindfsView {
   }
   ~BindfsView() {
     if (!mounted_) return;
-    const std::string command = "fusermount -u '" + view_.string() + "' >/dev/null 2>&1 || umount '" +
-                                view_.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "fusermount -u '" + view_.string() + "' >/dev/null 2>&1 || umount '" + view_.string() + "' >/dev/null 2>&1";
     (void)std::system(command.c_str());
   }
   BindfsView(const BindfsView&) = delete;

@@ -516,7 +516,7 @@ TEST(SavesDuringUpdates, OneCallFailingAnywhereLeavesTheCopyWhole) {
     {
       ScratchDir dir;
       PlayedFileSystem played(file_system.kind, dir / "layers");
-      testing::FailingFileSystem recording(played);
+      testing::FailingFileSystem recording(played, dir.path());
       start_from(command, dir);
       ASSERT_TRUE(command.run(dir, recording.hook(), recording, testing::without_link_warning_allowed()).ok());
       calls = recording.changes_made();
@@ -527,7 +527,7 @@ TEST(SavesDuringUpdates, OneCallFailingAnywhereLeavesTheCopyWhole) {
                                   " after " + call.step + " failing" + (killed_next ? ", then killed" : "");
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
-        testing::FailingFileSystem failing(played);
+        testing::FailingFileSystem failing(played, dir.path());
         failing.fail(call, EIO);
         start_from(command, dir);
         const std::map<std::string, std::string> before = files_below(dir);
@@ -536,7 +536,8 @@ TEST(SavesDuringUpdates, OneCallFailingAnywhereLeavesTheCopyWhole) {
         };
         const Result<KeptSaves> ran =
             command.run(dir, failing.hook(kill_after_failure), failing, testing::notes_of_any_file_system_allowed());
-        if (!failing.failed()) continue;
+        // Every call of one run comes in the next: none is failed in vain.
+        ASSERT_TRUE(failing.failed()) << trace;
         if (ran.ok()) EXPECT_EQ(*ran, KeptSaves{}) << trace;
         auto settled = settle_working_copy(dir.path(), played);
         ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();

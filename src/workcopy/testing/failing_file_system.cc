@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <string_view>
+
 #include "core/io_error.h"
 
 namespace wick::testing {
@@ -15,7 +17,22 @@ UpdateStepHook FailingFileSystem::hook(UpdateStepHook then) {
   };
 }
 
+std::filesystem::path FailingFileSystem::named(const std::filesystem::path& path) const {
+  const std::filesystem::path below = root_.empty() ? path : path.lexically_relative(root_);
+  std::filesystem::path out;
+  for (const std::filesystem::path& part : below) {
+    std::string name = part.string();
+    for (const std::string_view prefix : {".glimmerwick.stage-", ".stage-", ".left-", "probe-"}) {
+      if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) name = std::string(prefix) + "XXXXXX";
+    }
+    out /= name;
+  }
+  return out;
+}
+
 void FailingFileSystem::fail(FileSystemCall call, int error) {
+  // A call as recorded is named already; one a test names, by its path.
+  if (call.path.is_absolute()) call.path = named(call.path);
   failing_ = std::move(call);
   error_ = error;
   failed_ = false;
@@ -23,7 +40,7 @@ void FailingFileSystem::fail(FileSystemCall call, int error) {
 }
 
 int FailingFileSystem::answer(const std::string& call, const std::filesystem::path& path, bool changes) {
-  const FileSystemCall made{step_, call, path};
+  const FileSystemCall made{step_, call, named(path)};
   if (changes) changes_.push_back(made);
   if (failed_ || !failing_ || *failing_ != made) return 0;
   failed_ = true;

@@ -30,12 +30,17 @@ struct FileSystemCall {
 
 class FailingFileSystem final : public FileSystem {
  public:
-  explicit FailingFileSystem(FileSystem& under) : under_(under) {}
+  // Calls are named by their paths below `root`, where it is given, and
+  // with the names made from a pattern (staging directories, probes) as
+  // the pattern: the calls of one run name those of another.
+  explicit FailingFileSystem(FileSystem& under, std::filesystem::path root = {})
+      : under_(under), root_(std::move(root)) {}
 
   // The hook to give the update: it notes each step, then asks `then`.
   UpdateStepHook hook(UpdateStepHook then = {});
 
-  // Answers the first call that matches `call` with `error`.
+  // Answers the first call that matches `call` (as recorded, or with an
+  // absolute path) with `error`.
   void fail(FileSystemCall call, int error);
   // Whether that call came.
   bool failed() const { return failed_; }
@@ -77,7 +82,11 @@ class FailingFileSystem final : public FileSystem {
   // call that changes the file system is recorded.
   int answer(const std::string& call, const std::filesystem::path& path, bool changes);
 
+  // `path` as calls are named.
+  std::filesystem::path named(const std::filesystem::path& path) const;
+
   FileSystem& under_;
+  std::filesystem::path root_;
   std::string step_;
   std::vector<FileSystemCall> changes_;
   std::optional<FileSystemCall> failing_;
