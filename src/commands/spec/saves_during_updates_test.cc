@@ -1170,7 +1170,9 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
       const std::vector<std::string> steps = steps_of(command, file_system.kind);
       const auto set_aside = std::find(steps.begin(), steps.end(), "clean");
       ASSERT_NE(set_aside, steps.end()) << command.name;
-      for (auto step = set_aside; step != steps.end(); ++step) {
+      // Up to the removal of the stage, which the journal set aside leaves first.
+      const auto removed = std::find(set_aside, steps.end(), "remove stage");
+      for (auto step = set_aside; step != removed; ++step) {
         for (int how = 0; how < 4; ++how) {
           ScratchDir dir;
           PlayedFileSystem played(file_system.kind, dir / "layers");
