@@ -1117,7 +1117,9 @@ TEST(SavesDuringUpdates, AStageLeftInPlaceIsSaidOnceAsItIs) {
 TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
   for_each_kill_and_completion([&](const KillAndCompletion& at) {
     AppendsBeforeAKill appends(at.dir.path(), kHeldFiles, at.step);
-    ASSERT_FALSE(at.command.run(at.dir, appends.hook(), at.killer, testing::without_link_warning_allowed()).ok())
+    // The descriptors held open leave a stage on a FUSE mount where the
+    // kill comes once it is removed.
+    ASSERT_FALSE(at.command.run(at.dir, appends.hook(), at.killer, testing::notes_of_any_file_system_allowed()).ok())
         << at.trace;
     appends.close();
     auto note = at.complete();
