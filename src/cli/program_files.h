@@ -30,6 +30,12 @@ inline constexpr ProgramFile kProgramFiles[] = {
      "Makes the commands on the working copy take turns; it holds nothing. A directory or a symbolic link in its "
      "place, or a symbolic link at .glimmerwick itself, stops every command, which says so: inspect it, and remove "
      "it once it holds nothing you need; the next command makes the file again."},
+    {"DIR/.glimmerwick/holder",
+     "While a command changes the working copy: which process it runs in, so that a command reaching the "
+     "working copy another way (a FUSE view that passes no lock on, such as bindfs, and the directory beneath) "
+     "waits for it too. A command that finds it naming a process that is gone takes it over; one left empty, "
+     "which a command killed as it began may leave, stops every command that changes the working copy, which "
+     "says so: remove it once no wickctl command runs there."},
     {"DIR/.glimmerwick/submit.json",
      "While a change set is being created: the request's key, so that a submit run again after an interruption "
      "gets the same change set."},
@@ -39,8 +45,10 @@ inline constexpr ProgramFile kProgramFiles[] = {
      ".stage-XXXXXX beside it; the next command completes an update that was interrupted. A journal no command "
      "can complete (damaged, of another shape, a directory or a symbolic link in its place) stops every command "
      "in the working copy, which says what to inspect and how to clear it: each working file is whole, as it was "
-     "before the update or as the update wrote it, and what the update had not yet moved into place is in the "
-     "staging directories; move the journal and those out of .glimmerwick, then compare with status and diff, or "
+     "before the update or as the update wrote it, what the update had not yet moved into place is in the staging "
+     "directories, and what it took away from their places is in their taken/, with any save written into it "
+     "there only; copy what you need of that back, move the journal and those out of .glimmerwick, then compare "
+     "with status and diff, or "
      "pull into a new directory and copy your changes there."},
     {"DIR/.glimmerwick/imports.json",
      "For each file an import wrote: the importer, the input named, the input files it was made from, the hosts "

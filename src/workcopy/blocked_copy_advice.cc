@@ -40,8 +40,10 @@ Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
       "no command works in " + root.string() + " while it is there.\nInspect it, and any staging directory " + marker +
       "/" + std::string(kStagePrefix) +
       "*: an interrupted update keeps there what it had not yet moved into place. Each working file is "
-      "whole, as it was before the update or as the update wrote it.\nTo clear it, move the journal and "
-      "the staging directories out of " +
+      "whole, as it was before the update or as the update wrote it. Its taken/ holds the files the update took "
+      "away from their places; a save written into one of them through a program that held it open is there only, "
+      "and no command looks at it once the staging directory is moved: copy what you need of it back to its place "
+      "first.\nTo clear it, move the journal and the staging directories out of " +
       marker +
       ". The base copy may then be the one from before or after the update, or none: compare with `wickctl status` "
       "and `wickctl diff`, or pull into a new directory with `wickctl spec pull DIR` and copy your changes "

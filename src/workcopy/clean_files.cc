@@ -93,8 +93,8 @@ CleanFileRecord CleanFiles::updated() const {
 
 CleanFileRecord CleanFiles::untrusted() const { return CleanFileRecord{walk_time_ns_, device_.value_or(0), false, {}}; }
 
-void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files, FileSystem& fs,
-                         const ChangeTimeCalls& probe) {
+void refresh_clean_files(const std::filesystem::path& root, WorkingCopyLock& lock, const CleanFiles& files,
+                         FileSystem& fs, const ChangeTimeCalls& probe) {
   if (!files.gained() || !lock.valid() || !lock.make_exclusive(std::chrono::milliseconds(0))) return;
   // No working file is written: the record alone, a cache of stamps.
   WorkingCopyUpdate update{kCleanFilesRefresh, SaveGuard::replaced_by_request()};

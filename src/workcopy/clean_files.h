@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_lock.h"
 #include "workcopy/change_time_probe.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_stamp.h"
 #include "workcopy/file_system.h"
+#include "workcopy/working_copy_lock.h"
 
 namespace wick {
 
@@ -76,7 +76,7 @@ class CleanFiles {
 // that the file system's change time does not tell every change, the
 // untrusted record instead. A cache is never worth waiting or failing for:
 // a busy lock or a failed write leaves the old record.
-void refresh_clean_files(const std::filesystem::path& root, FileLock& lock, const CleanFiles& files, FileSystem& fs,
-                         const ChangeTimeCalls& probe = {});
+void refresh_clean_files(const std::filesystem::path& root, WorkingCopyLock& lock, const CleanFiles& files,
+                         FileSystem& fs, const ChangeTimeCalls& probe = {});
 
 }  // namespace wick

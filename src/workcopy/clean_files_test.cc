@@ -50,7 +50,7 @@ struct Tree {
   }
 
   // The changed paths, as a command holding `lock` sees them.
-  std::set<std::string> changes(FileLock* lock = nullptr) const {
+  std::set<std::string> changes(WorkingCopyLock* lock = nullptr) const {
     std::set<std::string> paths;
     auto overlay = working_copy_changes(wc, real_file_system(), lock);
     EXPECT_TRUE(overlay.ok());
@@ -62,9 +62,9 @@ struct Tree {
 
   // A walk under the exclusive lock, which refreshes the record.
   std::set<std::string> refresh() const {
-    auto lock = FileLock::lock(lock_file_path(dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
-    EXPECT_TRUE(lock.ok() && *lock);
-    return changes(&**lock);
+    auto lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), std::chrono::milliseconds(0));
+    EXPECT_TRUE(lock.ok());
+    return changes(&*lock);
   }
 
   std::set<std::string> recorded() const {
@@ -228,12 +228,12 @@ TEST(CleanFilesTest, ADamagedRecordIsIgnored) {
 TEST(CleanFilesTest, ABusyLockLeavesTheRecordAloneWithoutWaiting) {
   Tree tree;
   wait_for_next_second();
-  auto other = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Shared, std::chrono::milliseconds(0));
-  auto mine = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Shared, std::chrono::milliseconds(0));
-  ASSERT_TRUE(other.ok() && *other && mine.ok() && *mine);
+  auto other = lock_working_copy(tree.dir.path(), LockKind::Shared, real_file_system(), std::chrono::milliseconds(0));
+  auto mine = lock_working_copy(tree.dir.path(), LockKind::Shared, real_file_system(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.ok() && mine.ok());
   // The other lock is held throughout: a walk that waited for it without
   // end would run into the test's time limit.
-  EXPECT_EQ(tree.changes(&**mine), std::set<std::string>{});
+  EXPECT_EQ(tree.changes(&*mine), std::set<std::string>{});
   EXPECT_EQ(tree.recorded(), std::set<std::string>{"<no record>"});
 }
 
@@ -243,12 +243,11 @@ TEST(CleanFilesTest, AFilteredWalkKeepsWhatTheRecordHoldsOfOtherFiles) {
   tree.refresh();
   tree.dir.write("layers/c.toml", "x = \"c\"\n");
   wait_for_next_second();
-  auto lock = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
-  ASSERT_TRUE(lock.ok() && *lock);
-  EXPECT_TRUE(
-      for_each_diff_entry(
-          tree.wc, {"layers/c.toml"}, [](const DiffEntry&) -> Status { return {}; }, real_file_system(), &**lock)
-          .ok());
+  auto lock = lock_working_copy(tree.dir.path(), LockKind::Exclusive, real_file_system(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(lock.ok());
+  EXPECT_TRUE(for_each_diff_entry(
+                  tree.wc, {"layers/c.toml"}, [](const DiffEntry&) -> Status { return {}; }, real_file_system(), &*lock)
+                  .ok());
   EXPECT_EQ(tree.recorded(), (std::set<std::string>{"layers/a.toml", "layers/b.toml", "layers/c.toml"}));
   EXPECT_EQ(files_opened(tree, [&] { tree.changes(); }), std::set<std::string>{});
 }
@@ -418,8 +417,9 @@ TEST(CleanFilesTest, WhereTheChangeTimeTellsNoChangeEveryPairIsRead) {
   Tree tree;
   wait_for_next_second();
   {
-    auto lock = FileLock::lock(lock_file_path(tree.dir.path()), LockKind::Exclusive, std::chrono::milliseconds(0));
-    ASSERT_TRUE(lock.ok() && *lock);
+    auto lock =
+        lock_working_copy(tree.dir.path(), LockKind::Exclusive, real_file_system(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(lock.ok());
     CleanFiles files = CleanFiles::load(tree.dir.path(), real_file_system());
     for (const char* name : kTreeNames) {
       const std::string path = std::string("layers/") + name + ".toml";
@@ -427,7 +427,7 @@ TEST(CleanFilesTest, WhereTheChangeTimeTellsNoChangeEveryPairIsRead) {
                   true);
     }
     ASSERT_TRUE(files.gained());
-    refresh_clean_files(tree.dir.path(), **lock, files, real_file_system(), ChangeTimeCalls{.stat = stat_as_sshfs});
+    refresh_clean_files(tree.dir.path(), *lock, files, real_file_system(), ChangeTimeCalls{.stat = stat_as_sshfs});
   }
   const std::string text = tree.dir.read(kCleanFilesRelative);
   const std::optional<CleanFileRecord> record = parse_clean_file_record(text);

@@ -155,7 +155,7 @@ Result<SpecFileLists> list_both_trees(const std::filesystem::path& base_dir, con
 }  // namespace
 
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileSystem& fs, FileLock* lock, RecordUse record, ReadCheck check) {
+                           FileSystem& fs, WorkingCopyLock* lock, RecordUse record, ReadCheck check) {
   const std::int64_t walk_time = file_clock_now_ns();
   const std::filesystem::path base_dir = base_tree_dir(wc.root);
   // The record is read while the trees are listed.

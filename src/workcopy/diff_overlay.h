@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "core/file_lock.h"
 #include "workcopy/file_system.h"
 #include "workcopy/spec_tree.h"
+#include "workcopy/working_copy_lock.h"
 
 namespace wick {
 
@@ -61,7 +61,7 @@ enum class ReadCheck { WhenRead, BeforeFirstVisit };
 // command's `lock`, the record is refreshed after a complete walk when the
 // lock can be made exclusive at once. Every call goes to `fs`.
 Status for_each_diff_entry(const WorkingCopy& wc, const std::set<std::string>& filters, const DiffEntryVisitor& visit,
-                           FileSystem& fs, FileLock* lock = nullptr, RecordUse record = RecordUse::SkipRecordedPairs,
-                           ReadCheck check = ReadCheck::WhenRead);
+                           FileSystem& fs, WorkingCopyLock* lock = nullptr,
+                           RecordUse record = RecordUse::SkipRecordedPairs, ReadCheck check = ReadCheck::WhenRead);
 
 }  // namespace wick

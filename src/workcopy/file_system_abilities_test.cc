@@ -1,10 +1,12 @@
 #include "workcopy/file_system_abilities.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "workcopy/testing/failing_file_system.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 
@@ -34,6 +36,9 @@ TEST(FileSystemAbilitiesTest, EachKindIsFoundAbleToDoWhatItDoes) {
        FileSystemKind::NoExchangeNoLink,
        {.exchange = false, .no_replace = false, .link = false, .remove_open = true}},
       {"FUSE", FileSystemKind::Fuse, {.exchange = false, .no_replace = false, .link = true, .remove_open = false}},
+      {"a FUSE view",
+       FileSystemKind::FuseView,
+       {.exchange = false, .no_replace = false, .link = true, .remove_open = false}},
       // Asked where the stage lies, outside the mount.
       {"a mount inside",
        FileSystemKind::MountInside,
@@ -56,6 +61,23 @@ TEST(FileSystemAbilitiesTest, EachKindIsFoundAbleToDoWhatItDoes) {
   // A directory that is not there tells nothing.
   ScratchDir dir;
   EXPECT_EQ(probe_abilities(real_file_system(), dir / "gone"), FileSystemAbilities{});
+}
+
+// File systems refuse renameat2's flags with whichever error they were
+// written to: none of them is taken for an exchange or a rename that
+// replaces nothing.
+TEST(FileSystemAbilitiesTest, FlagsRefusedWithAnyErrorAreNotAbilities) {
+  for (const int refusal : {EINVAL, EOPNOTSUPP, ENOSYS, EPERM}) {
+    ScratchDir dir;
+    testing::FailingFileSystem refusing(real_file_system());
+    refusing.refuse_rename_flags_with(refusal);
+    std::filesystem::create_directories(dir / ".glimmerwick/.stage-Ab12cd");
+    const FileSystemAbilities can = probe_abilities(refusing, dir / ".glimmerwick/.stage-Ab12cd");
+    EXPECT_FALSE(can.exchange) << refusal;
+    EXPECT_FALSE(can.no_replace) << refusal;
+    EXPECT_TRUE(can.link) << refusal;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / ".glimmerwick/.stage-Ab12cd")) << refusal;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool is_directory_no_follow(const std::filesystem::path& path, FileSystem& fs) {
 
 // Settles the working copy at `root` when it needs it; a reader's shared
 // lock becomes exclusive for that.
-Status settle_if_needed(const std::filesystem::path& root, FileLock& lock, const SettledSink& settled,
+Status settle_if_needed(const std::filesystem::path& root, WorkingCopyLock& lock, const SettledSink& settled,
                         std::chrono::milliseconds wait, FileSystem& fs) {
   if (!needs_settling(root, fs)) return {};
   if (lock.valid() && !lock.make_exclusive(wait)) return Error(kWorkingCopyBusy);
@@ -42,7 +42,7 @@ Result<std::optional<OpenedWorkingCopy>> open_working_copy_if_any(const std::fil
   for (std::optional<std::filesystem::path> candidate = start; candidate; candidate = lexical_parent(*candidate)) {
     WICK_ASSIGN(std::optional<WorkingCopy> unlocked, read_working_copy_at(*candidate, fs));
     if (!unlocked && !(has_marker_directory(*candidate, fs) && needs_settling(*candidate, fs))) continue;
-    WICK_ASSIGN(FileLock lock, lock_working_copy(*candidate, kind, fs, wait));
+    WICK_ASSIGN(WorkingCopyLock lock, lock_working_copy(*candidate, kind, fs, wait));
     WICK_TRY(settle_if_needed(*candidate, lock, settled, wait, fs));
     // Read again under the lock: a writer may have finished meanwhile.
     WICK_ASSIGN(std::optional<WorkingCopy> wc, read_working_copy_at(*candidate, fs));
@@ -59,7 +59,7 @@ Result<OpenedWorkingCopy> open_working_copy(const std::filesystem::path& start, 
   return std::move(*opened);
 }
 
-CheckoutTargetLock::CheckoutTargetLock(std::filesystem::path dir, FileLock lock,
+CheckoutTargetLock::CheckoutTargetLock(std::filesystem::path dir, WorkingCopyLock lock,
                                        std::vector<std::filesystem::path> made, FileSystem& fs)
     : dir_(std::move(dir)), fs_(&fs), lock_(std::move(lock)), made_(std::move(made)) {}
 
@@ -74,6 +74,7 @@ CheckoutTargetLock::~CheckoutTargetLock() {
   if (fs_->lstat(base_info_path(dir_), st) == 0) return;
   // Still holding the lock, so whoever waits for it finds the file gone and
   // locks a new one.
+  lock_.release_record();
   fs_->unlink(lock_file_path(dir_));
   for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
     if (fs_->remove_directory(*it) != 0) break;
@@ -91,7 +92,7 @@ Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir
   }
   WICK_TRY(refuse_links_to_lock(dir, fs));
   WICK_TRY(make_directories(marker, fs));
-  WICK_ASSIGN(FileLock lock, lock_working_copy(dir, LockKind::Exclusive, fs, wait));
+  WICK_ASSIGN(WorkingCopyLock lock, lock_working_copy(dir, LockKind::Exclusive, fs, wait));
   CheckoutTargetLock held(dir, std::move(lock), std::move(made), fs);
   WICK_TRY(settle_if_needed(dir, held.lock_, settled, wait, fs));
   return held;

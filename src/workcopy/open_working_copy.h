@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/file_lock.h"
 #include "workcopy/file_system.h"
 #include "workcopy/settled_updates.h"
 #include "workcopy/working_copy.h"
@@ -25,7 +24,7 @@ struct OpenedWorkingCopy {
   WorkingCopy wc;
   // Shared for readers, exclusive for writers and for a reader that had
   // to settle the working copy.
-  FileLock lock;
+  WorkingCopyLock lock;
 };
 
 // The working copy that holds `start` (the nearest enclosing directory with
@@ -60,11 +59,12 @@ class CheckoutTargetLock {
  private:
   friend Result<CheckoutTargetLock> lock_checkout_target(const std::filesystem::path& dir, const SettledSink& settled,
                                                          FileSystem& fs, std::chrono::milliseconds wait);
-  CheckoutTargetLock(std::filesystem::path dir, FileLock lock, std::vector<std::filesystem::path> made, FileSystem& fs);
+  CheckoutTargetLock(std::filesystem::path dir, WorkingCopyLock lock, std::vector<std::filesystem::path> made,
+                     FileSystem& fs);
 
   std::filesystem::path dir_;
   FileSystem* fs_;
-  FileLock lock_;
+  WorkingCopyLock lock_;
   // Shallowest first.
   std::vector<std::filesystem::path> made_;
 };

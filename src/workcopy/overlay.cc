@@ -13,7 +13,7 @@ bool same_spec_content(std::string_view path, std::string_view working, std::str
   return text && *text == base;
 }
 
-Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileSystem& fs, FileLock* lock, RecordUse record) {
+Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileSystem& fs, WorkingCopyLock* lock, RecordUse record) {
   Overlay overlay;
   WICK_TRY(for_each_diff_entry(
       wc, {},

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "core/file_lock.h"
 #include "workcopy/diff_overlay.h"
 #include "workcopy/file_system.h"
 #include "workcopy/spec_tree.h"
+#include "workcopy/working_copy_lock.h"
 
 namespace wick {
 
@@ -25,7 +25,7 @@ bool same_spec_content(std::string_view path, std::string_view working, std::str
 // read as for_each_diff_entry reads them: pairs the record of unchanged
 // files holds are skipped unless `record` says otherwise, and with `lock`
 // the record is refreshed.
-Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileSystem& fs, FileLock* lock = nullptr,
+Result<Overlay> working_copy_changes(const WorkingCopy& wc, FileSystem& fs, WorkingCopyLock* lock = nullptr,
                                      RecordUse record = RecordUse::SkipRecordedPairs);
 
 }  // namespace wick

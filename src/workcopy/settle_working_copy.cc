@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/process_identity.h"
 #include "workcopy/blocked_copy_advice.h"
 #include "workcopy/clean_file_record.h"
 #include "workcopy/file_system_abilities.h"
@@ -47,6 +48,18 @@ Result<UpdateJournal> checked_journal(FileSystem& fs, const std::filesystem::pat
   return journal;
 }
 
+// A journal whose process still runs is that process's to complete: a
+// command that reached the working copy another way than it did, and was
+// not kept out by the lock, stops rather than switch the same files at
+// once (a journal of this process is of a command that ended).
+Status refuse_while_its_command_runs(const UpdateJournal& journal, const std::filesystem::path& path) {
+  if (!journal.holder || *journal.holder == this_process() || !is_running(*journal.holder)) return {};
+  return Error("the update the journal " + path.string() + " records is being made by wickctl process " +
+               std::to_string(journal.holder->pid) +
+               ", which is still running: this command stops, so that two commands never change the working copy "
+               "at once; run it again once that one has ended");
+}
+
 // Stages in `.glimmerwick` whose switch was made but whose taken files
 // are not all released yet: a writer killed after its journal was set
 // aside.
@@ -72,6 +85,7 @@ Result<CompletedUpdate> complete_release(FileSystem& fs, const std::filesystem::
                                          const NoteSink& warn) {
   WICK_ASSIGN(const UpdateJournal journal, checked_journal(fs, root, read_set_aside_journal(root, stage, fs),
                                                            root / set_aside_journal_relative(stage)));
+  WICK_TRY(refuse_while_its_command_runs(journal, root / set_aside_journal_relative(stage)));
   const UpdateStepHook no_hook;
   StepGate gate(no_hook);
   Result<KeptSaves> released = release_switched_update(fs, root, journal, gate, warn);
@@ -110,6 +124,7 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
   if (has_update_journal(root, fs)) {
     WICK_ASSIGN(UpdateJournal journal,
                 checked_journal(fs, root, read_update_journal(root, fs), update_journal_path(root)));
+    WICK_TRY(refuse_while_its_command_runs(journal, update_journal_path(root)));
     const std::filesystem::path stage = root / kMarkerDir / journal.stage;
     const bool quiet = is_record_refresh(fs, stage, journal);
     const UpdateStepHook no_hook;
@@ -135,7 +150,7 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
     CompletedUpdate completed{journal.what, kept_during(root, journal.stage, *finished, fs)};
     if (!quiet || !completed.kept.empty()) settled.completed.push_back(std::move(completed));
   }
-  remove_marker_leftovers(root, fs);
+  remove_marker_leftovers(root, fs, warn);
   return settled;
 }
 

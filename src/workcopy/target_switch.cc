@@ -381,13 +381,6 @@ Status open_mount_stages(SwitchContext& at, bool make) {
   return {};
 }
 
-std::vector<std::filesystem::path> stage_directories(const SwitchContext& at) {
-  std::vector<std::filesystem::path> dirs;
-  for (const MountStage& mount : at.mounts) dirs.push_back(mount.dir);
-  dirs.push_back(at.stage);
-  return dirs;
-}
-
 std::filesystem::path taken_path(const SwitchContext& at, const std::string& path) {
   return stage_of(at, path) / "taken" / path;
 }

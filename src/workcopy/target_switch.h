@@ -70,9 +70,6 @@ struct SwitchContext {
 // `make` (else finds the one there) and asks what its file system can do.
 Status open_mount_stages(SwitchContext& at, bool make);
 
-// The staging directories of the update, those on mounts first.
-std::vector<std::filesystem::path> stage_directories(const SwitchContext& at);
-
 // Puts the staged file of `path` in.
 Status switch_written_target(SwitchContext& at, const std::string& path);
 

@@ -14,6 +14,8 @@
 
 #include "workcopy/file_system.h"
 #include "workcopy/spec_file_list.h"
+#include "workcopy/testing/failing_file_system.h"
+#include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 
 namespace wick {
@@ -193,6 +195,29 @@ TEST(TreeWalkTest, EntriesAreTakenForWhatTheirStatSays) {
     struct stat st {};
     st.st_mode = c.mode | 0644;
     EXPECT_EQ(walked_entry(c.entry, c.type, c.mode == 0 ? nullptr : &st), c.kind) << c.name;
+  }
+}
+
+// A file system whose listings give no entry types: the walk learns what
+// each entry is from its stat, which sees a link as a link, so that a link
+// to a spec file or to a directory outside is never walked.
+TEST(TreeWalkTest, AnUntypedListingWalksNoLink) {
+  for (const testing::PlayedKind& kind : testing::file_system_kinds()) {
+    ScratchDir dir;
+    dir.write("tree/layers/a.toml", "a");
+    dir.write("outside/b.toml", "b");
+    dir.write("outside/d/c.toml", "c");
+    std::filesystem::create_symlink(dir / "outside/b.toml", dir / "tree/layers/b.toml");
+    std::filesystem::create_directory_symlink(dir / "outside/d", dir / "tree/d");
+    testing::PlayedFileSystem played(kind.kind, dir / "tree/layers");
+    testing::FailingFileSystem untyped(played);
+    untyped.type_no_entries();
+    auto walked = walk_tree_files(dir / "tree", untyped);
+    ASSERT_TRUE(walked.ok()) << kind.name;
+    std::vector<std::string> paths;
+    for (const WalkedFile& file : *walked) paths.push_back(file.below);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, std::vector<std::string>{"layers/a.toml"}) << kind.name;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "workcopy/file_access.h"
+#include "workcopy/holder_record.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/update_leftovers.h"
 #include "workcopy/working_copy.h"
@@ -123,6 +124,7 @@ std::string update_journal_text(const UpdateJournal& journal) {
             {"write", string_array(journal.write)}};
   add_expectations(journal, text);
   if (!journal.mounts.empty()) text["mounts"] = string_array(journal.mounts);
+  if (journal.holder) text["holder"] = holder_json(*journal.holder);
   return to_json_compact(text) + "\n";
 }
 
@@ -150,6 +152,10 @@ Result<UpdateJournal> parse_update_journal(std::string_view text) {
     }
   }
   if (!read_expectations(*value, journal) || !read_mounts(*value, journal)) return damaged;
+  if (const Json& holder = member_or_null(*value, "holder"); !holder.is_null()) {
+    journal.holder = holder_from_json(holder);
+    if (!journal.holder) return damaged;
+  }
   return journal;
 }
 

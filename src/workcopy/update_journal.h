@@ -6,11 +6,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/error.h"
+#include "core/process_identity.h"
 #include "workcopy/expected_content.h"
 #include "workcopy/file_system.h"
 
@@ -25,7 +27,9 @@ inline constexpr const char* kJournalRelative = ".glimmerwick/journal.json";
 // of earlier versions), with the command that decided ("pull"); and the
 // directories of the working copy where another file system is mounted
 // that some targets lie on, each of which holds a staging directory of the
-// update's own for them (update_mounts.h), in `path` order.
+// update's own for them (update_mounts.h), in `path` order; and the
+// process that writes it, so that no command completes the journal while
+// that process runs (none in journals of earlier versions).
 struct UpdateJournal {
   std::string what;
   std::string stage;
@@ -34,6 +38,7 @@ struct UpdateJournal {
   ExpectedTargets expected{};
   std::string running{};
   std::vector<std::string> mounts{};
+  std::optional<ProcessIdentity> holder{};
 
   bool operator==(const UpdateJournal&) const = default;
 };

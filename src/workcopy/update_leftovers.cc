@@ -46,7 +46,7 @@ bool is_any_temporary(std::string_view name) {
 // What a killed writer can leave in `.glimmerwick`, and nothing else.
 bool is_leftover(std::string_view name, bool is_dir) {
   if (!is_dir) return is_any_temporary(name);
-  if (is_stage_name_of(name, kStagePrefix)) return true;
+  if (is_stage_name_of(name, kStagePrefix) || is_stage_name_of(name, kLeftStagePrefix)) return true;
   for (std::string_view prefix : kOldStagePrefixes) {
     if (is_stage_name_of(name, prefix)) return true;
   }
@@ -85,16 +85,43 @@ bool remove_stages_left_on_mounts(const std::filesystem::path& root, const std::
 
 }  // namespace
 
+std::string left_stage_note(const std::filesystem::path& stage, std::size_t left, bool held_open) {
+  return "note: " + stage.string() + " is left in place, with " + std::to_string(left) +
+         (held_open ? " file(s) in it that another program still holds open; a later wickctl command removes it "
+                      "once they are closed"
+                    : " file(s) in it that could not be removed; a later wickctl command removes it once they can "
+                      "be");
+}
+
+void remove_stage_saying_once(FileSystem& fs, const std::filesystem::path& stage, const FileSystemAbilities* can,
+                              const NoteSink& warn) {
+  const std::size_t left = remove_tree(fs, stage);
+  if (left == 0) return;
+  const bool held_open = !(can ? *can : probe_abilities(fs, stage)).remove_open;
+  const std::string name = stage.filename().string();
+  std::filesystem::path now = stage;
+  if (name.starts_with(kStagePrefix)) {
+    const std::filesystem::path said =
+        stage.parent_path() / (std::string(kLeftStagePrefix) + name.substr(kStagePrefix.size()));
+    if (fs.rename(stage, said, RenameMode::Replacing) == 0) now = said;
+  }
+  if (warn) warn(left_stage_note(now, left, held_open));
+}
+
 bool is_stage_name(std::string_view name) { return is_stage_name_of(name, kStagePrefix); }
 
 bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs) {
   return !marker_leftovers(root, fs).empty();
 }
 
-void remove_marker_leftovers(const std::filesystem::path& root, FileSystem& fs) {
+void remove_marker_leftovers(const std::filesystem::path& root, FileSystem& fs, const NoteSink& warn) {
   for (const auto& leftover : marker_leftovers(root, fs)) {
     if (!remove_stages_left_on_mounts(root, leftover.filename().string(), fs)) continue;
-    remove_tree(fs, leftover);
+    if (is_stage_name(leftover.filename().string())) {
+      remove_stage_saying_once(fs, leftover, nullptr, warn);
+    } else {
+      remove_tree(fs, leftover);
+    }
   }
 }
 

@@ -86,7 +86,7 @@ Status sync_switched(SwitchContext& at) {
 // completes again; those on mounts go before it, and where anything is
 // left of one, the journal is kept in the stage in `.glimmerwick` under
 // another name, by which the removal of that leftover finds them.
-void remove_stages(SwitchContext& at, const NoteSink& warn) {
+Status remove_stages(SwitchContext& at, const NoteSink& warn) {
   bool left_on_mount = false;
   for (const MountStage& mount : at.mounts) {
     const std::size_t left = remove_tree(at.fs, mount.dir);
@@ -96,11 +96,14 @@ void remove_stages(SwitchContext& at, const NoteSink& warn) {
   const std::filesystem::path aside = at.root / set_aside_journal_relative(at.journal.stage);
   if (left_on_mount) {
     at.fs.rename(aside, at.root / left_on_mounts_journal_relative(at.journal.stage), RenameMode::Replacing);
-    return;
+  } else {
+    at.fs.unlink(aside);
   }
-  at.fs.unlink(aside);
-  const std::size_t left = remove_tree(at.fs, at.stage);
-  if (left > 0 && warn) warn(left_stage_note(at.stage, left, !at.can.remove_open));
+  // A command killed from here on leaves a stage no command completes,
+  // which the next one removes, saying what it cannot.
+  WICK_TRY(at.gate.pass("remove stage"));
+  if (!left_on_mount) remove_stage_saying_once(at.fs, at.stage, &at.can, warn);
+  return {};
 }
 
 }  // namespace
@@ -112,14 +115,6 @@ std::string without_link_warning(const std::filesystem::path& root, std::string_
          " put new files in with a rename that looks first, and a file saved there at that very moment is replaced "
          "unseen; if you saved a file there while the " +
          std::string(running) + " ran, check that it still holds what you saved";
-}
-
-std::string left_stage_note(const std::filesystem::path& stage, std::size_t left, bool held_open) {
-  return "note: " + stage.string() + " is left in place, with " + std::to_string(left) +
-         (held_open ? " file(s) in it that another program still holds open; a later wickctl command removes it "
-                      "once they are closed"
-                    : " file(s) in it that could not be removed; a later wickctl command removes it once they can "
-                      "be");
 }
 
 Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, const std::filesystem::path& root,
@@ -164,7 +159,7 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
   // Once more as each goes with the stage: the journal's move waits for
   // the device, and a write may land meanwhile.
   WICK_TRY(release_taken_files(at));
-  remove_stages(at, warn);
+  WICK_TRY(remove_stages(at, warn));
   return at.kept;
 }
 
@@ -181,7 +176,7 @@ Result<KeptSaves> release_switched_update(FileSystem& fs, const std::filesystem:
   SwitchContext at{fs, probe_abilities(fs, stage), root, stage, journal, gate, unlooked};
   WICK_TRY(open_mount_stages(at, false));
   WICK_TRY(release_taken_files(at));
-  remove_stages(at, warn);
+  WICK_TRY(remove_stages(at, warn));
   return at.kept;
 }
 

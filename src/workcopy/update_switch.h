@@ -28,12 +28,6 @@ namespace wick {
 // replaced unseen (the README's Limits): for the working copy at `root` and the command `running`.
 std::string without_link_warning(const std::filesystem::path& root, std::string_view running);
 
-// The note an update gives its NoteSink where its staging directory `stage`
-// could not be removed whole: `left` files stay in it, which another
-// program still holds open where the file system cannot remove an open
-// file (`held_open`). A later command removes the directory.
-std::string left_stage_note(const std::filesystem::path& stage, std::size_t left, bool held_open);
-
 // Makes the switch `journal` records on `fs`, the way its abilities `can`
 // allow, then sets the journal aside into the staging directory, releases
 // what the switch took away and removes the staging directory with it.

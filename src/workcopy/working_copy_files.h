@@ -23,9 +23,11 @@ struct WorkingCopyFile {
 };
 
 inline constexpr WorkingCopyFile kWorkingCopyFiles[] = {
-    {kMarkerDir, true},      {kBaseInfoRelative},      {kBaseTreeRelative, true},
-    {kLockRelative},         {kPendingSubmitRelative}, {kJournalRelative},
-    {kImportRecordRelative}, {kKeptSavesRelative},     {kUnreadableKeptSavesRelative, false, true},
+    {kMarkerDir, true},        {kBaseInfoRelative},
+    {kBaseTreeRelative, true}, {kLockRelative},
+    {kHolderRelative},         {kPendingSubmitRelative},
+    {kJournalRelative},        {kImportRecordRelative},
+    {kKeptSavesRelative},      {kUnreadableKeptSavesRelative, false, true},
     {kCleanFilesRelative},
 };
 

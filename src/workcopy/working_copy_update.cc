@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/process_identity.h"
 #include "workcopy/blocked_copy_advice.h"
 #include "workcopy/change_time_trust.h"
 #include "workcopy/expected_content.h"
@@ -32,6 +33,7 @@ UpdateJournal journal_of(const WorkingCopyUpdate& update) {
     if (expected != update.guard.expected().end()) journal.expected.emplace(path, expected->second);
   }
   if (!journal.expected.empty()) journal.running = update.guard.running();
+  journal.holder = this_process();
   return journal;
 }
 

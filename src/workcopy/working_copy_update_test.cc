@@ -113,7 +113,8 @@ TEST(WorkingCopyUpdateTest, TheStepsOfACheckout) {
                                              "release routes/c.toml",
                                              "read released routes/c.toml",
                                              "release layers/gone/b.toml",
-                                             "read released layers/gone/b.toml"};
+                                             "read released layers/gone/b.toml",
+                                             "remove stage"};
   EXPECT_EQ(moves, expected);
   EXPECT_EQ(s.new_state.at("layers/a.toml"), "a2");
   EXPECT_EQ(s.new_state.at("mine.toml"), "user file");
@@ -202,12 +203,15 @@ TEST(WorkingCopyUpdateTest, AFailureBeforeTheJournalLeavesTheOldState) {
       continue;
     }
     // Only a journal left behind makes the update half done; a journal set
-    // aside, a release left to do.
+    // aside, a release left to do. Once that is gone too, as the stage is
+    // removed, the update is made and the stage a leftover: the failure is
+    // all there is to say.
     const std::string error = failed.error().to_string();
     EXPECT_EQ(error.find("is half done") != std::string::npos, has_update_journal(dir.path(), real_file_system()))
         << step;
     EXPECT_EQ(error.find("still in its staging directory") != std::string::npos,
-              !has_update_journal(dir.path(), real_file_system()) && needs_settling(dir.path(), real_file_system()))
+              !has_update_journal(dir.path(), real_file_system()) && needs_settling(dir.path(), real_file_system()) &&
+                  step != "remove stage")
         << step;
     ASSERT_TRUE(settle_working_copy(dir.path(), real_file_system()).ok()) << step;
     EXPECT_EQ(snapshot(dir), s.new_state) << step;

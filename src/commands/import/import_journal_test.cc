@@ -106,7 +106,8 @@ TEST(ImportJournal, AnImportStoppedAtAnyStepIsAllOldOrAllNewAfterSettling) {
     ASSERT_TRUE(settled.ok()) << *step << ": " << settled.error().to_string();
     const bool journaled = step > journal;
     EXPECT_EQ(import_snapshot(dir.path()), journaled ? new_state : old_state) << *step;
-    if (journaled && *step != "clean") {
+    // Once the journal is set aside there is nothing to name.
+    if (journaled && *step != "clean" && *step != "remove stage") {
       EXPECT_EQ(*settled, (SettledUpdates{{{"import of 3 file(s), removing 1", {}}}, {}})) << *step;
     }
   }

@@ -29,6 +29,7 @@
 #include "grammar/parser.h"
 #include "workcopy/file_system.h"
 #include "workcopy/import_record.h"
+#include "workcopy/testing/killed_writer.h"
 
 namespace wick {
 namespace {
@@ -141,6 +142,7 @@ class ReimportKilled : public ::testing::Test, protected ImportScene {
   // The next command settles what the killed import left: the layers are
   // all `before` or all `after`, and the import run again writes `after`.
   void expect_whole_after_the_kill(const std::string& trace, std::size_t before, std::size_t after) {
+    testing::as_if_its_writer_was_killed(wc);
     const RunResult status = wickctl.run({"status"});
     EXPECT_EQ(status.status, 0) << trace << ": " << status.err;
     const std::size_t layers = expect_record_agrees(trace);

@@ -21,6 +21,7 @@
 #include "workcopy/checkout.h"
 #include "workcopy/file_system.h"
 #include "workcopy/open_working_copy.h"
+#include "workcopy/testing/killed_writer.h"
 #include "workcopy/testing/update_warnings.h"
 
 namespace wick {
@@ -236,6 +237,7 @@ TEST_F(InterruptedCommandsTest, StatusSeesTheStateBeforeOrAfterAWriter) {
   };
   ASSERT_FALSE(
       check_out_revision(wc, 2, r2, testing::no_warning_expected(), real_file_system(), std::nullopt, stop).ok());
+  testing::as_if_its_writer_was_killed(wc);
   const RunResult waited = wickctl.run({"status"});
   EXPECT_EQ(waited.status, 1);
   EXPECT_EQ(waited.out, "");

@@ -33,6 +33,8 @@
 #include "workcopy/rebase_working_copy.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/spec_tree_files.h"
+#include "workcopy/testing/failing_file_system.h"
+#include "workcopy/testing/killed_writer.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/update_warnings.h"
@@ -77,9 +79,14 @@ std::vector<std::string> stages_below(const ScratchDir& dir) {
 // Every command below goes from these files to the next: it writes
 // layers/a.toml over its old content and layers/new.toml where none was,
 // and removes layers/gone.toml and layers/old/alone.toml, whose directory
-// goes with it.
-const SpecTree kBefore{{"layers/a.toml", "a1\n"}, {"layers/gone.toml", "g1\n"}, {"layers/old/alone.toml", "o1\n"}};
-const SpecTree kAfter{{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
+// goes with it; and at the top of the tree, beside `.glimmerwick`, writes
+// top.toml and removes retired.toml.
+const SpecTree kBefore{{"layers/a.toml", "a1\n"},
+                       {"layers/gone.toml", "g1\n"},
+                       {"layers/old/alone.toml", "o1\n"},
+                       {"retired.toml", "r1\n"},
+                       {"top.toml", "t1\n"}};
+const SpecTree kAfter{{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}, {"top.toml", "t2\n"}};
 const std::string kSaved = "saved meanwhile\n";
 // The files an update replaces and removes that the rows below save to
 // after a kill, or a program holds open or appends to through a
@@ -490,7 +497,61 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
 }
 
 bool has_mount(FileSystemKind kind) {
-  return kind == FileSystemKind::MountInside || kind == FileSystemKind::FuseMountedInside;
+  return kind == FileSystemKind::MountInside || kind == FileSystemKind::FuseMountedInside ||
+         kind == FileSystemKind::MarkerMountedApart;
+}
+
+// One call of an update failing wherever the update makes it, as a disk,
+// a network file system or a FUSE server fails one (EIO): every call that
+// changes the file system, by the step it follows, failed in turn, on each
+// kind. The command fails, or ends as it would have; and whether it went
+// on or was killed at its next step, the next command leaves the working
+// copy whole, as before the update or after it, with nothing kept beside
+// its target, since nobody saved.
+TEST(SavesDuringUpdates, OneCallFailingAnywhereLeavesTheCopyWhole) {
+  const Command& command = updating_commands().front();
+  const std::map<std::string, std::string> after = undisturbed(command);
+  for (const PlayedKind& file_system : file_systems()) {
+    std::vector<testing::FileSystemCall> calls;
+    {
+      ScratchDir dir;
+      PlayedFileSystem played(file_system.kind, dir / "layers");
+      testing::FailingFileSystem recording(played, dir.path());
+      start_from(command, dir);
+      ASSERT_TRUE(command.run(dir, recording.hook(), recording, testing::without_link_warning_allowed()).ok());
+      calls = recording.changes_made();
+    }
+    for (const testing::FileSystemCall& call : calls) {
+      for (const bool killed_next : {false, true}) {
+        const std::string trace = command.name + file_system.name + ", " + call.call + " " + call.path.string() +
+                                  " after " + call.step + " failing" + (killed_next ? ", then killed" : "");
+        ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
+        testing::FailingFileSystem failing(played, dir.path());
+        failing.fail(call, EIO);
+        start_from(command, dir);
+        const std::map<std::string, std::string> before = files_below(dir);
+        const UpdateStepHook kill_after_failure = [&](std::string_view) {
+          return killed_next && failing.failed() ? StepAction::Stop : StepAction::Go;
+        };
+        const Result<KeptSaves> ran =
+            command.run(dir, failing.hook(kill_after_failure), failing, testing::notes_of_any_file_system_allowed());
+        // Every call of one run comes in the next: none is failed in vain.
+        ASSERT_TRUE(failing.failed()) << trace;
+        if (ran.ok()) EXPECT_EQ(*ran, KeptSaves{}) << trace;
+        auto settled = settle_working_copy(dir.path(), played);
+        ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+        EXPECT_TRUE(settled->completed.empty() || settled->completed.front().kept.empty()) << trace;
+        const std::map<std::string, std::string> now = files_below(dir);
+        if (ran.ok()) {
+          EXPECT_EQ(now, after) << trace;
+        } else {
+          EXPECT_TRUE(now == before || now == after) << trace << (ran.ok() ? "" : ": " + ran.error().to_string());
+        }
+        EXPECT_FALSE(needs_settling(dir.path(), played)) << trace;
+      }
+    }
+  }
 }
 
 // A command killed at a step after its journal on one kind of file system,
@@ -523,6 +584,22 @@ struct KillAndCompletion {
   }
 };
 
+// Whether a command on `completing` is one that may complete an update
+// killed on `killing`: the same working copy reached the same way or
+// another. A mount is seen by both or by neither, at the same place, and
+// `.glimmerwick` on a mount of its own is reached one way only. A FUSE
+// view, whose updates are FUSE's, pairs with the directory beneath it and
+// with FUSE, each way round: its other pairs are FUSE's.
+bool completes_after(FileSystemKind killing, FileSystemKind completing) {
+  if (has_mount(killing) != has_mount(completing)) return false;
+  if (killing == FileSystemKind::MarkerMountedApart || completing == FileSystemKind::MarkerMountedApart) {
+    return killing == completing;
+  }
+  if (killing != FileSystemKind::FuseView && completing != FileSystemKind::FuseView) return true;
+  const FileSystemKind other = killing == FileSystemKind::FuseView ? completing : killing;
+  return other == FileSystemKind::FuseView || other == FileSystemKind::Local || other == FileSystemKind::Fuse;
+}
+
 // Runs `body` for each updating command, each step after its journal on
 // each kind that takes files into the stage, and each kind the next
 // command completes it on, in a working copy set up for the command. A
@@ -539,7 +616,7 @@ void for_each_kill_and_completion(const std::function<void(const KillAndCompleti
       const auto journal = std::find(steps.begin(), steps.end(), "journal");
       ASSERT_NE(journal, steps.end()) << command.name;
       for (const PlayedKind& completing : testing::file_system_kinds()) {
-        if (has_mount(killing.kind) != has_mount(completing.kind)) continue;
+        if (!completes_after(killing.kind, completing.kind)) continue;
         for (const bool unlisted : {false, true}) {
           if (unlisted && !has_mount(killing.kind)) continue;
           for (auto step = journal + 1; step != steps.end(); ++step) {
@@ -786,7 +863,7 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
   const std::vector<std::string> appended = {"layers/a.toml", "layers/gone.toml"};
   for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
-      const std::vector<std::string> steps = steps_of(command);
+      const std::vector<std::string> steps = steps_of(command, file_system.kind);
       const std::map<std::string, std::string> after = undisturbed(command);
       // The journal is set aside just after the last look.
       const auto last_look = std::find(steps.begin(), steps.end(), "look again");
@@ -797,7 +874,10 @@ TEST(SavesDuringUpdates, AnAppendBeforeAKillAfterTheSwitchIsKept) {
         PlayedFileSystem played(file_system.kind, dir / "layers");
         start_from(command, dir);
         AppendsBeforeAKill appends(dir.path(), appended, *step);
-        const Result<KeptSaves> ran = command.run(dir, appends.hook(), played, testing::without_link_warning_allowed());
+        // The descriptors held open leave a stage on FUSE where the kill
+        // comes once it is removed.
+        const Result<KeptSaves> ran =
+            command.run(dir, appends.hook(), played, testing::notes_of_any_file_system_allowed());
         appends.close();
         ASSERT_FALSE(ran.ok()) << trace;
         auto settled = settle_working_copy(dir.path(), played);
@@ -932,9 +1012,9 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         ASSERT_TRUE(note.ok()) << trace << ": " << note.error().to_string();
         said += settled_note(dir.path(), *note);
         const bool switched = step->empty() || step - steps.begin() > journal_at;
-        const bool left =
-            (file_system.kind == FileSystemKind::Fuse || file_system.kind == FileSystemKind::FuseMountedInside) &&
-            switched;
+        const bool left = (file_system.kind == FileSystemKind::Fuse || file_system.kind == FileSystemKind::FuseView ||
+                           file_system.kind == FileSystemKind::FuseMountedInside) &&
+                          switched;
         EXPECT_EQ(times_in(said, left_note), left ? 1u : 0u) << trace << ": " << said;
         // And the one after it, which has nothing to complete.
         auto next = settle_working_copy(dir.path(), played);
@@ -950,6 +1030,83 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
   }
 }
 
+// The note of a staging directory left in place, as the command that
+// leaves it says it: the files left in it, not the directories, and why,
+// as that file system tells: held open on FUSE, or a removal that failed.
+// The next command removes what it can and says nothing more; once the
+// files can go, the one after it removes the rest.
+TEST(SavesDuringUpdates, AStageLeftInPlaceIsSaidOnceAsItIs) {
+  struct Row {
+    std::string name;
+    FileSystemKind kind;
+    // The removal that fails, of a file in the stage.
+    std::vector<std::string> failing;
+    std::string said;
+    // Killed as it removed the stage: the next command says it.
+    bool killed = false;
+  };
+  const std::string held_open =
+      " file(s) in it that another program still holds open; a later wickctl command removes it once they are "
+      "closed";
+  const std::string not_removed =
+      " file(s) in it that could not be removed; a later wickctl command removes it once they can be";
+  const std::vector<Row> rows = {
+      {"on FUSE, two files held open", FileSystemKind::Fuse, {}, " is left in place, with 2" + held_open},
+      {"a removal failing",
+       FileSystemKind::Local,
+       {"old-base/layers/a.toml"},
+       " is left in place, with 1" + not_removed},
+      {"on FUSE, killed as it removed the stage",
+       FileSystemKind::Fuse,
+       {},
+       " is left in place, with 2" + held_open,
+       true},
+  };
+  const Command& command = updating_commands().front();
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    PlayedFileSystem played(row.kind, dir / "layers");
+    testing::FailingFileSystem failing(played);
+    start_from(command, dir);
+    std::vector<int> held;
+    if (row.failing.empty()) {
+      for (const std::string& path : kHeldFiles) held.push_back(::open((dir / path).c_str(), O_RDONLY | O_CLOEXEC));
+    }
+    std::vector<std::string> said;
+    const NoteSink warn = [&said](const std::string& line) { said.push_back(line); };
+    // The stage's name is known once it is made: the removal of the old
+    // base copy's file there then fails.
+    const UpdateStepHook fail_removal = [&](std::string_view step) {
+      if (step == "remove stage" && !row.failing.empty()) {
+        for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
+          if (!entry.path().filename().string().starts_with(".stage-")) continue;
+          failing.fail({"remove stage", "unlink", entry.path() / row.failing.front()}, EIO);
+        }
+      }
+      return row.killed && step == "remove stage" ? StepAction::Stop : StepAction::Go;
+    };
+    ASSERT_EQ(command.run(dir, failing.hook(fail_removal), failing, warn).ok(), !row.killed) << row.name;
+    if (row.killed) {
+      EXPECT_EQ(said, std::vector<std::string>{}) << row.name;
+      auto next = settle_working_copy(dir.path(), played);
+      ASSERT_TRUE(next.ok()) << row.name;
+      said = next->notes;
+    }
+    ASSERT_EQ(said.size(), 1u) << row.name;
+    const std::string prefix = "note: " + (dir / kMarkerDir / ".left-").string();
+    EXPECT_TRUE(said.front().starts_with(prefix)) << row.name << ": " << said.front();
+    EXPECT_TRUE(said.front().ends_with(row.said)) << row.name << ": " << said.front();
+    EXPECT_EQ(said.front().size(), prefix.size() + 6 + row.said.size()) << row.name << ": " << said.front();
+
+    auto next = settle_working_copy(dir.path(), played);
+    ASSERT_TRUE(next.ok()) << row.name;
+    EXPECT_TRUE(next->empty()) << row.name;
+    for (int fd : held) ::close(fd);
+    ASSERT_TRUE(settle_working_copy(dir.path(), played).ok()) << row.name;
+    EXPECT_FALSE(needs_settling(dir.path(), played)) << row.name;
+  }
+}
+
 // A command killed at any step after its journal on one kind of file
 // system, each file it replaces and removes appended to just before the
 // kill through a descriptor opened before it, and completed by the next
@@ -960,7 +1117,9 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
 TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
   for_each_kill_and_completion([&](const KillAndCompletion& at) {
     AppendsBeforeAKill appends(at.dir.path(), kHeldFiles, at.step);
-    ASSERT_FALSE(at.command.run(at.dir, appends.hook(), at.killer, testing::without_link_warning_allowed()).ok())
+    // The descriptors held open leave a stage on a FUSE mount where the
+    // kill comes once it is removed.
+    ASSERT_FALSE(at.command.run(at.dir, appends.hook(), at.killer, testing::notes_of_any_file_system_allowed()).ok())
         << at.trace;
     appends.close();
     auto note = at.complete();
@@ -1013,7 +1172,9 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
       const std::vector<std::string> steps = steps_of(command, file_system.kind);
       const auto set_aside = std::find(steps.begin(), steps.end(), "clean");
       ASSERT_NE(set_aside, steps.end()) << command.name;
-      for (auto step = set_aside; step != steps.end(); ++step) {
+      // Up to the removal of the stage, which the journal set aside leaves first.
+      const auto removed = std::find(set_aside, steps.end(), "remove stage");
+      for (auto step = set_aside; step != removed; ++step) {
         for (int how = 0; how < 4; ++how) {
           ScratchDir dir;
           PlayedFileSystem played(file_system.kind, dir / "layers");
@@ -1059,6 +1220,7 @@ TEST_F(KeptAfterAKill, TheNextCommandNamesItAndStatusListsIt) {
   };
   ASSERT_FALSE(
       check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, hook).ok());
+  testing::as_if_its_writer_was_killed(wc);
   const RunResult status = wickctl.run({"status"});
   EXPECT_EQ(status.status, 0) << status.err;
   EXPECT_EQ(status.err, "note: completed an interrupted pull of r2 in " + wc.string() +
@@ -1100,6 +1262,7 @@ TEST_F(KeptAfterAKill, AnAppendBeforeAKillAfterTheSwitchIsNamedAndListed) {
                               .ok();
     appends.close();
     ASSERT_TRUE(stopped) << *step;
+    testing::as_if_its_writer_was_killed(dir);
     std::string err;
     std::string listed;
     for (const std::string& path : appended) {

@@ -22,6 +22,7 @@
 #include "output/print.h"
 #include "workcopy/checkout.h"
 #include "workcopy/expected_content.h"
+#include "workcopy/file_access.h"
 #include "workcopy/file_system.h"
 #include "workcopy/kept_save.h"
 #include "workcopy/open_working_copy.h"
@@ -75,6 +76,10 @@ Result<std::optional<WorkingCopy>> check_target(const std::filesystem::path& tar
     // The checkout replaces every file: each pair is compared by its
     // bytes, whatever the record of unchanged files says.
     WICK_ASSIGN(Overlay changes, working_copy_changes(*found, real_file_system(), nullptr, RecordUse::ReadEveryPair));
+    // A file missing because a symbolic link stands on its way is no
+    // change to submit: the pull stops as every command that would write
+    // there does.
+    for (const auto& [path, content] : changes) WICK_TRY(refuse_links_below(found->root, path, real_file_system()));
     if (!changes.empty()) return changed_files_refusal(changes);
     return found;
   }

@@ -13,6 +13,7 @@
 #include "workcopy/checkout.h"
 #include "workcopy/file_system.h"
 #include "workcopy/testing/archive_builder.h"
+#include "workcopy/testing/killed_writer.h"
 #include "workcopy/testing/update_warnings.h"
 
 namespace wick {
@@ -94,6 +95,24 @@ TEST_F(SpecCommandTest, PullGuards) {
   EXPECT_EQ(readme.status, 0) << readme.err;
   EXPECT_EQ(readme.out, "r3: 1 files in " + (wc / "../readme").string() + "\n");
   EXPECT_EQ(WickctlRunner::read_file(wickctl.dir() / "readme/README.md"), "hello");
+}
+
+// A directory of the working copy replaced by a symbolic link to one
+// outside it: its files are missing, not changed, and the pull says what
+// stops it as a command that writes there says it, not to submit them.
+TEST_F(SpecCommandTest, PullThroughALinkedDirectorySaysItIsALink) {
+  pull(1, {{"layers/web.toml", web}, {"layers/db.toml", db}, {"routes/r.toml", db}});
+  const std::filesystem::path outside = wickctl.dir() / "outside";
+  std::filesystem::create_directories(outside);
+  std::filesystem::rename(wc / "layers", outside / "layers");
+  std::filesystem::create_symlink(outside / "layers", wc / "layers");
+  server.on("GET", revision_archive_target(2), revision_archive_reply({{"layers/web.toml", web}}));
+  const std::size_t before = server.requests().size();
+  const RunResult r = wickctl.run({"spec", "pull", "--revision", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error: " + (wc / "layers").string() + " is a symbolic link\n");
+  EXPECT_EQ(server.requests().size(), before);
+  EXPECT_EQ(WickctlRunner::read_file(outside / "layers/db.toml"), db);
 }
 
 // The pull replaces every file: a record of unchanged files that holds an
@@ -277,6 +296,7 @@ TEST_F(SpecCommandTest, EveryCommandNamesTheRootAlike) {
     ASSERT_FALSE(
         check_out_revision(wc, 2, r2, testing::no_warning_expected(), real_file_system(), std::nullopt, killed).ok())
         << trace;
+    testing::as_if_its_writer_was_killed(wc);
     const RunResult r = wickctl.run(row.args);
     EXPECT_EQ(r.status, 0) << trace << ": " << r.err;
     EXPECT_EQ(r.err, "note: completed an interrupted pull of r2 in " + dir + "\n") << trace;

@@ -1,6 +1,7 @@
 #include "workcopy/testing/played_file_system.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +9,16 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/io_error.h"
 #include "workcopy/file_system.h"
 
 namespace wick::testing {
 namespace {
 
+bool is_fuse(FileSystemKind kind) { return kind == FileSystemKind::Fuse || kind == FileSystemKind::FuseView; }
+
 bool refuses_flags(FileSystemKind kind) {
-  return kind == FileSystemKind::NoExchange || kind == FileSystemKind::NoExchangeNoLink || kind == FileSystemKind::Fuse;
+  return kind == FileSystemKind::NoExchange || kind == FileSystemKind::NoExchangeNoLink || is_fuse(kind);
 }
 
 bool refuses_link(FileSystemKind kind) {
@@ -63,10 +67,21 @@ bool is_below(const std::filesystem::path& path, const std::filesystem::path& di
 }  // namespace
 
 PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted)
-    : kind_(kind), mounted_(std::move(mounted)), real_(real_file_system()) {}
+    : kind_(kind), mounted_(std::move(mounted)), real_(real_file_system()) {
+  if (kind_ == FileSystemKind::MarkerMountedApart) mounted_ = mounted_.parent_path() / ".glimmerwick";
+  if (kind_ != FileSystemKind::FuseView) return;
+  std::string pattern = (std::filesystem::temp_directory_path() / "wick-view-locks-XXXXXX").string();
+  if (real_.make_unique_directory(pattern) == 0) view_locks_ = pattern;
+}
+
+PlayedFileSystem::~PlayedFileSystem() {
+  std::error_code ec;
+  if (!view_locks_.empty()) std::filesystem::remove_all(view_locks_, ec);
+}
 
 bool PlayedFileSystem::has_mount() const {
-  return kind_ == FileSystemKind::MountInside || kind_ == FileSystemKind::FuseMountedInside;
+  return kind_ == FileSystemKind::MountInside || kind_ == FileSystemKind::FuseMountedInside ||
+         kind_ == FileSystemKind::MarkerMountedApart;
 }
 
 bool PlayedFileSystem::is_mount_point(const std::filesystem::path& path) const {
@@ -82,7 +97,7 @@ bool PlayedFileSystem::crosses_mount(const std::filesystem::path& from, const st
 }
 
 bool PlayedFileSystem::fuse_at(const std::filesystem::path& path) const {
-  return kind_ == FileSystemKind::Fuse || (kind_ == FileSystemKind::FuseMountedInside && inside_mount(path));
+  return is_fuse(kind_) || (kind_ == FileSystemKind::FuseMountedInside && inside_mount(path));
 }
 
 bool PlayedFileSystem::refuses_flags_at(const std::filesystem::path& path) const {
@@ -228,7 +243,17 @@ Status PlayedFileSystem::replace_file(const std::filesystem::path& path, std::st
 Result<std::optional<FileLock>> PlayedFileSystem::lock(const std::filesystem::path& path, LockKind kind,
                                                        std::chrono::milliseconds wait, bool read_only_ok) {
   remove_closed_hidden();
-  return real_.lock(path, kind, wait, read_only_ok);
+  if (kind_ != FileSystemKind::FuseView) return real_.lock(path, kind, wait, read_only_ok);
+  // The kernel locks the view's file, which only commands through the view
+  // see; the file beneath is made as a lock file is.
+  int fd = -1;
+  if (const int error = real_.open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0644, fd); error != 0) {
+    return system_error(error);
+  }
+  ::close(fd);
+  std::string name = path.lexically_normal().string();
+  std::replace(name.begin(), name.end(), '/', '%');
+  return real_.lock(view_locks_ / name, kind, wait, read_only_ok);
 }
 
 const std::vector<PlayedKind>& file_system_kinds() {
@@ -238,8 +263,10 @@ const std::vector<PlayedKind>& file_system_kinds() {
       {" without link", FileSystemKind::NoLink},
       {" without exchange or link", FileSystemKind::NoExchangeNoLink},
       {" on FUSE", FileSystemKind::Fuse},
+      {" through a FUSE view", FileSystemKind::FuseView},
       {" with layers mounted inside", FileSystemKind::MountInside},
       {" with layers a FUSE mount inside", FileSystemKind::FuseMountedInside},
+      {" with .glimmerwick a mount of its own", FileSystemKind::MarkerMountedApart},
   };
   return all;
 }

@@ -27,6 +27,11 @@ enum class FileSystemKind {
   // in its directory, and removed only once it is closed; an unlink of that
   // name makes another.
   Fuse,
+  // A FUSE view of the working copy's directory (bindfs, which passes no
+  // lock on), through which one command reaches it while another reaches
+  // the directory itself: answered as Fuse, and its locks are its own, on
+  // files of the view's that no other way of reaching the directory sees.
+  FuseView,
   // Another file system mounted at `mounted` inside the working copy: its
   // directories are of a device of their own, renames and links into or
   // out of it answer EXDEV, and the mount point itself cannot be removed
@@ -35,12 +40,20 @@ enum class FileSystemKind {
   // The same mount, of a FUSE file system, on this machine's: below
   // `mounted` the calls are answered as Fuse answers them.
   FuseMountedInside,
+  // `.glimmerwick` on a file system of its own, mounted there beside the
+  // working copy's files (`mounted`'s sibling): renames and links between
+  // it and every file of the working copy answer EXDEV.
+  MarkerMountedApart,
 };
 
 class PlayedFileSystem final : public FileSystem {
  public:
-  // `mounted` is the mount point of MountInside.
+  // `mounted` is the mount point of MountInside; for MarkerMountedApart,
+  // a directory of the working copy, beside `.glimmerwick`.
   explicit PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted = {});
+  PlayedFileSystem(const PlayedFileSystem&) = delete;
+  PlayedFileSystem& operator=(const PlayedFileSystem&) = delete;
+  ~PlayedFileSystem() override;
 
   int lstat(const std::filesystem::path& path, struct stat& st) override;
   int stat(const std::filesystem::path& path, struct stat& st) override;
@@ -91,6 +104,8 @@ class PlayedFileSystem final : public FileSystem {
   FileSystem& real_;
   std::uint64_t next_hidden_ = 1;
   std::vector<std::filesystem::path> hidden_;
+  // FuseView: the directory of the files its locks are taken on.
+  std::filesystem::path view_locks_;
 };
 
 struct PlayedKind {

@@ -1,0 +1,88 @@
+#include "core/process_identity.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+#include <string_view>
+
+#include "core/fd_closer.h"
+#include "core/fd_read.h"
+
+namespace wick {
+namespace {
+
+// /proc/PID/stat and the boot id are one short line each.
+constexpr std::size_t kProcLineLimit = 4096;
+
+// The first line of the small file at `path`, within the bound; "" when
+// it cannot be read.
+std::string read_proc_line(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  const FdCloser closer{fd};
+  std::string text(kProcLineLimit, '\0');
+  Result<std::size_t> n = read_up_to(fd, text.data(), text.size());
+  text.resize(n ? *n : 0);
+  return text.substr(0, text.find('\n'));
+}
+
+std::string this_boot() {
+  static const std::string boot = read_proc_line("/proc/sys/kernel/random/boot_id");
+  return boot;
+}
+
+// The state and start time of /proc/PID/stat: the fields after the
+// command's name, which is in parentheses and may hold any character.
+std::optional<std::uint64_t> started_if_running(std::string_view stat) {
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string_view::npos) return std::nullopt;
+  std::string_view rest = stat.substr(name_end + 1);
+  // Field 3 is the state; field 22 the start time.
+  std::string_view fields[20];
+  std::size_t count = 0;
+  while (count < 20) {
+    const std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(start);
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    fields[count++] = rest.substr(0, end);
+    rest.remove_prefix(end);
+  }
+  // Ended, and only its exit status left to collect.
+  if (fields[0] == "Z" || fields[0] == "X") return std::nullopt;
+  std::uint64_t started = 0;
+  const std::string_view text = fields[19];
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), started);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return started;
+}
+
+}  // namespace
+
+ProcessIdentity this_process() {
+  // Asked again in a child a fork made, which is a process of its own.
+  static std::mutex mutex;
+  static ProcessIdentity me;
+  const std::lock_guard<std::mutex> hold(mutex);
+  if (me.pid != ::getpid()) me = running_process(::getpid()).value_or(ProcessIdentity{::getpid(), this_boot(), 0});
+  return me;
+}
+
+std::optional<ProcessIdentity> running_process(std::int64_t pid) {
+  if (pid <= 0) return std::nullopt;
+  const std::optional<std::uint64_t> started =
+      started_if_running(read_proc_line("/proc/" + std::to_string(pid) + "/stat"));
+  if (!started) return std::nullopt;
+  return ProcessIdentity{pid, this_boot(), *started};
+}
+
+bool is_running(const ProcessIdentity& identity) {
+  if (identity.boot != this_boot()) return false;
+  const std::optional<ProcessIdentity> now = running_process(identity.pid);
+  return now && now->started == identity.started;
+}
+
+}  // namespace wick

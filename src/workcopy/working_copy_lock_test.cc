@@ -1,0 +1,268 @@
+#include "workcopy/working_copy_lock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/process_identity.h"
+#include "core/testing/other_process.h"
+#include "workcopy/checkout.h"
+#include "workcopy/file_access.h"
+#include "workcopy/holder_record.h"
+#include "workcopy/open_working_copy.h"
+#include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/played_file_system.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::FileSystemKind;
+using testing::OtherProcess;
+using testing::PlayedFileSystem;
+using testing::PlayedKind;
+using testing::ScratchDir;
+
+constexpr milliseconds kWait{50};
+
+const SpecTree kAtR1{{"layers/a.toml", "a1"}, {"routes/c.toml", "c1"}};
+const SpecTree kAtR2{{"layers/a.toml", "a2"}, {"routes/d.toml", "d2"}};
+
+UpdateStepHook stopped_before(const std::string& at) {
+  return [at](std::string_view step) { return step == at ? StepAction::Stop : StepAction::Go; };
+}
+
+const SettledSink kNoNote = [](const std::filesystem::path&, const SettledUpdates& settled) {
+  ADD_FAILURE() << "settled " << settled.completed.size() << " update(s)";
+};
+
+std::string failure_of(const Result<OpenedWorkingCopy>& opened) {
+  return opened.ok() ? "opened" : opened.error().to_string();
+}
+
+// A pull to r2 through `fs`, stopped half way: its journal is there,
+// routes/c.toml removed, routes/d.toml not written yet.
+void pull_half_way(const ScratchDir& dir, FileSystem& fs) {
+  ASSERT_FALSE(check_out_revision(dir.path(), 2, kAtR2, testing::notes_of_any_file_system_allowed(), fs, std::nullopt,
+                                  stopped_before("write routes/d.toml"))
+                   .ok());
+  ASSERT_TRUE(has_update_journal(dir.path(), real_file_system()));
+  ASSERT_FALSE(dir.exists("routes/c.toml"));
+  ASSERT_FALSE(dir.exists("routes/d.toml"));
+}
+
+// A command through a FUSE view of the working copy that passes no lock on
+// (bindfs), and one that reaches it any other way (the directory beneath,
+// or another such view): while one holds it for an update, the other
+// neither writes nor completes the update's journal, whichever began.
+TEST(WorkingCopyLockTest, CommandsThroughTwoViewsTakeTurns) {
+  for (const PlayedKind& other_way : testing::file_system_kinds()) {
+    for (const bool view_first : {true, false}) {
+      const std::string trace =
+          std::string(view_first ? "a FUSE view, then" : "then a FUSE view, after") + " a command" + other_way.name;
+      ScratchDir dir;
+      ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+      PlayedFileSystem view(FileSystemKind::FuseView, dir / "layers");
+      PlayedFileSystem other(other_way.kind, dir / "layers");
+      FileSystem& first = view_first ? static_cast<FileSystem&>(view) : other;
+      FileSystem& second = view_first ? static_cast<FileSystem&>(other) : view;
+
+      auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, kNoNote, first, kWait);
+      ASSERT_TRUE(writer.ok()) << trace << ": " << failure_of(writer);
+      EXPECT_EQ(failure_of(open_working_copy(dir.path(), WorkingCopyAccess::Write, kNoNote, second, kWait)),
+                kWorkingCopyBusy)
+          << trace;
+      pull_half_way(dir, first);
+      // A reader would complete the journal it finds: not while its
+      // command holds the working copy.
+      EXPECT_EQ(failure_of(open_working_copy(dir.path(), WorkingCopyAccess::Read, kNoNote, second, kWait)),
+                kWorkingCopyBusy)
+          << trace;
+      EXPECT_TRUE(has_update_journal(dir.path(), real_file_system())) << trace;
+      EXPECT_FALSE(dir.exists("routes/d.toml")) << trace;
+
+      writer->lock.release();
+      std::vector<SettledUpdates> settled;
+      const SettledSink heard = [&](const std::filesystem::path&, const SettledUpdates& s) { settled.push_back(s); };
+      auto reader = open_working_copy(dir.path(), WorkingCopyAccess::Read, heard, second, kWait);
+      ASSERT_TRUE(reader.ok()) << trace << ": " << failure_of(reader);
+      EXPECT_EQ(reader->wc.base.revision, 2) << trace;
+      EXPECT_EQ(dir.read("routes/d.toml"), "d2") << trace;
+      EXPECT_EQ(settled.size(), 1u) << trace;
+    }
+  }
+}
+
+// A bindfs view of a directory, mounted for one test and unmounted after
+// it; not mounted where bindfs is missing or may not mount here.
+class BindfsView {
+ public:
+  BindfsView(const std::filesystem::path& under, const std::filesystem::path& view) : view_(view) {
+    std::filesystem::create_directories(view);
+    const std::string command = "timeout 20 bindfs '" + under.string() + "' '" + view.string() + "' >/dev/null 2>&1";
+    mounted_ = std::system(command.c_str()) == 0;
+  }
+  ~BindfsView() {
+    if (!mounted_) return;
+    const std::string command =
+        "fusermount -u '" + view_.string() + "' >/dev/null 2>&1 || umount '" + view_.string() + "' >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+  }
+  BindfsView(const BindfsView&) = delete;
+  BindfsView& operator=(const BindfsView&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path view_;
+  bool mounted_ = false;
+};
+
+// The same on a real bindfs view, which passes no lock on: a pull held
+// through the view keeps a command on the directory beneath out, writer or
+// reader; the reader that waits gets in once the pull lets go, and
+// completes what it left.
+TEST(WorkingCopyLockTest, ARealBindfsViewAndTheDirectoryBeneathTakeTurns) {
+  ScratchDir dir;
+  const std::filesystem::path under = dir / "wc";
+  const std::filesystem::path seen = dir / "view";
+  ASSERT_TRUE(check_out_revision(under, 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+  BindfsView view(under, seen);
+  if (!view.mounted()) GTEST_SKIP() << "bindfs cannot mount here";
+  FileSystem& fs = real_file_system();
+  {
+    auto writer = open_working_copy(seen, WorkingCopyAccess::Write, kNoNote, fs, kWait);
+    ASSERT_TRUE(writer.ok()) << failure_of(writer);
+    ASSERT_FALSE(check_out_revision(seen, 2, kAtR2, testing::notes_of_any_file_system_allowed(), fs, std::nullopt,
+                                    stopped_before("write routes/d.toml"))
+                     .ok());
+    EXPECT_EQ(failure_of(open_working_copy(under, WorkingCopyAccess::Write, kNoNote, fs, kWait)), kWorkingCopyBusy);
+    EXPECT_EQ(failure_of(open_working_copy(under, WorkingCopyAccess::Read, kNoNote, fs, kWait)), kWorkingCopyBusy);
+    EXPECT_TRUE(has_update_journal(under, fs));
+    EXPECT_FALSE(std::filesystem::exists(under / "routes/d.toml"));
+    std::vector<SettledUpdates> settled;
+    const SettledSink heard = [&](const std::filesystem::path&, const SettledUpdates& s) { settled.push_back(s); };
+    auto reader = std::async(std::launch::async, [&] {
+      return open_working_copy(under, WorkingCopyAccess::Read, heard, fs, std::chrono::hours(1));
+    });
+    EXPECT_EQ(reader.wait_for(milliseconds(300)), std::future_status::timeout);
+    writer->lock.release();
+    Result<OpenedWorkingCopy> read = reader.get();
+    ASSERT_TRUE(read.ok()) << failure_of(read);
+    EXPECT_EQ(read->wc.base.revision, 2);
+    EXPECT_EQ(settled.size(), 1u);
+  }
+  EXPECT_EQ(dir.read("wc/routes/d.toml"), "d2");
+}
+
+// What the record of the working copy's holder names, and whether a
+// writer takes it over: only where that process is gone.
+TEST(WorkingCopyLockTest, ARecordIsTakenOverOnlyWhenItsProcessIsGone) {
+  OtherProcess running;
+  OtherProcess ended;
+  const ProcessIdentity gone = ended.identity();
+  ended.end();
+  ProcessIdentity other_boot = running.identity();
+  other_boot.boot = "0f6bd3cc-5d8e-4a52-9bb6-000000000000";
+  ProcessIdentity restarted = running.identity();
+  restarted.started += 1;
+  const std::string name_no_process = " names no process";
+  struct Row {
+    std::string name;
+    std::string record;
+    // The failure's first line, or "" where the writer takes over.
+    std::string refused;
+    // More of it, where it says more.
+    std::string advice = "";
+  };
+  const std::vector<Row> rows = {
+      {"of a process that runs", holder_text(running.identity()), kWorkingCopyBusy},
+      {"of this process, held elsewhere in it", holder_text(this_process()), kWorkingCopyBusy},
+      {"of a process that ended", holder_text(gone), ""},
+      {"of a process of another boot", holder_text(other_boot), ""},
+      {"of a process whose id was taken again", holder_text(restarted), ""},
+      {"left empty", "", kWorkingCopyBusy, name_no_process},
+      {"damaged", "{\"pid\":", kWorkingCopyBusy, name_no_process},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+    dir.write(kHolderRelative, row.record);
+    Result<WorkingCopyLock> lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait);
+    if (row.refused.empty()) {
+      ASSERT_TRUE(lock.ok()) << row.name << ": " << lock.error().to_string();
+      EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process())) << row.name;
+      lock->release();
+      EXPECT_FALSE(dir.exists(kHolderRelative)) << row.name;
+      continue;
+    }
+    ASSERT_FALSE(lock.ok()) << row.name;
+    const std::string said = lock.error().to_string();
+    EXPECT_EQ(said.substr(0, said.find('\n')), row.refused) << row.name;
+    if (!row.advice.empty()) {
+      EXPECT_NE(said.find(holder_file_path(dir.path()).string() + row.advice), std::string::npos)
+          << row.name << ": " << said;
+    }
+    EXPECT_EQ(dir.read(kHolderRelative), row.record) << row.name;
+    // A reader that has nothing to complete is no writer.
+    EXPECT_TRUE(lock_working_copy(dir.path(), LockKind::Shared, real_file_system(), kWait).ok()) << row.name;
+  }
+}
+
+// A journal whose command still runs, found by a command the lock did not
+// keep out (a version that made no record, a record removed by hand): it
+// says which process holds it and stops, the switch left to that process;
+// once that process is gone the journal is completed as any.
+TEST(WorkingCopyLockTest, AJournalOfACommandStillRunningIsNotCompleted) {
+  for (const std::string& stopped_at : {std::string("write routes/d.toml"), std::string("clean")}) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+    ASSERT_FALSE(check_out_revision(dir.path(), 2, kAtR2, testing::no_warning_expected(), real_file_system(),
+                                    std::nullopt, stopped_before(stopped_at))
+                     .ok());
+    // The journal as another process wrote it, where this one finds it.
+    std::filesystem::path journal = update_journal_path(dir.path());
+    if (!has_update_journal(dir.path(), real_file_system())) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir / kMarkerDir)) {
+        if (entry.path().filename().string().starts_with(".stage-")) journal = entry.path() / "journal.json";
+      }
+    }
+    auto text = read_regular_file(journal, real_file_system());
+    ASSERT_TRUE(text.ok()) << stopped_at;
+    auto record = parse_update_journal(*text);
+    ASSERT_TRUE(record.ok()) << stopped_at;
+    ASSERT_EQ(record->holder, this_process()) << stopped_at;
+    OtherProcess writer;
+    record->holder = writer.identity();
+    ASSERT_TRUE(real_file_system().replace_file(journal, update_journal_text(*record)).ok());
+
+    auto refused = settle_working_copy(dir.path(), real_file_system());
+    ASSERT_FALSE(refused.ok()) << stopped_at;
+    EXPECT_EQ(refused.error().to_string(),
+              "the update the journal " + journal.string() + " records is being made by wickctl process " +
+                  std::to_string(writer.identity().pid) +
+                  ", which is still running: this command stops, so that two commands never change the working "
+                  "copy at once; run it again once that one has ended")
+        << stopped_at;
+    EXPECT_TRUE(std::filesystem::exists(journal)) << stopped_at;
+    EXPECT_EQ(dir.exists("routes/d.toml"), stopped_at == "clean") << stopped_at;
+
+    writer.end();
+    auto settled = settle_working_copy(dir.path(), real_file_system());
+    ASSERT_TRUE(settled.ok()) << stopped_at << ": " << settled.error().to_string();
+    EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << stopped_at;
+    EXPECT_EQ(dir.read("routes/d.toml"), "d2") << stopped_at;
+  }
+}
+
+}  // namespace
+}  // namespace wick
