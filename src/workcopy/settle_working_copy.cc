@@ -72,6 +72,9 @@ Result<CompletedUpdate> complete_release(FileSystem& fs, const std::filesystem::
                                          const NoteSink& warn) {
   WICK_ASSIGN(const UpdateJournal journal, checked_journal(fs, root, read_set_aside_journal(root, stage, fs),
                                                            root / set_aside_journal_relative(stage)));
+  if (Status mounted = check_listed_mounts(fs, root, journal); !mounted) {
+    return half_done_advice(std::move(mounted).error(), journal.what, root, stage, fs);
+  }
   const UpdateStepHook no_hook;
   StepGate gate(no_hook);
   Result<KeptSaves> released = release_switched_update(fs, root, journal, gate, warn);
@@ -110,6 +113,9 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
   if (has_update_journal(root, fs)) {
     WICK_ASSIGN(UpdateJournal journal,
                 checked_journal(fs, root, read_update_journal(root, fs), update_journal_path(root)));
+    if (Status mounted = check_listed_mounts(fs, root, journal); !mounted) {
+      return half_done_advice(std::move(mounted).error(), journal.what, root, journal.stage, fs);
+    }
     const std::filesystem::path stage = root / kMarkerDir / journal.stage;
     const bool quiet = is_record_refresh(fs, stage, journal);
     const UpdateStepHook no_hook;

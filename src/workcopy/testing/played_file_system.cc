@@ -62,23 +62,47 @@ bool is_below(const std::filesystem::path& path, const std::filesystem::path& di
 
 }  // namespace
 
-PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted)
-    : kind_(kind), mounted_(std::move(mounted)), real_(real_file_system()) {}
+std::vector<std::string> played_mount_points(FileSystemKind kind) {
+  switch (kind) {
+    case FileSystemKind::MountInside:
+    case FileSystemKind::FuseMountedInside:
+    case FileSystemKind::BindMountInside:
+      return {""};
+    case FileSystemKind::NestedMountsInside:
+      return {"", "old"};
+    default:
+      return {};
+  }
+}
 
-bool PlayedFileSystem::has_mount() const {
-  return kind_ == FileSystemKind::MountInside || kind_ == FileSystemKind::FuseMountedInside;
+PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted)
+    : kind_(kind), mounted_(std::move(mounted)), real_(real_file_system()) {
+  for (const std::string& below : played_mount_points(kind)) {
+    mounts_.push_back((below.empty() ? mounted_ : mounted_ / below).lexically_normal());
+  }
+}
+
+bool PlayedFileSystem::has_mount() const { return mounted_now_ && !mounts_.empty(); }
+
+std::size_t PlayedFileSystem::mount_at(const std::filesystem::path& path) const {
+  if (!has_mount()) return 0;
+  const std::filesystem::path normal = path.lexically_normal();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < mounts_.size(); ++i) {
+    if (normal == mounts_[i] || is_below(normal, mounts_[i])) at = i + 1;
+  }
+  return at;
 }
 
 bool PlayedFileSystem::is_mount_point(const std::filesystem::path& path) const {
-  return has_mount() && path.lexically_normal() == mounted_.lexically_normal();
+  const std::size_t at = mount_at(path);
+  return at > 0 && path.lexically_normal() == mounts_[at - 1];
 }
 
-bool PlayedFileSystem::inside_mount(const std::filesystem::path& path) const {
-  return has_mount() && (is_mount_point(path) || is_below(path, mounted_));
-}
+bool PlayedFileSystem::inside_mount(const std::filesystem::path& path) const { return mount_at(path) > 0; }
 
 bool PlayedFileSystem::crosses_mount(const std::filesystem::path& from, const std::filesystem::path& to) const {
-  return inside_mount(from) != inside_mount(to);
+  return mount_at(from) != mount_at(to);
 }
 
 bool PlayedFileSystem::fuse_at(const std::filesystem::path& path) const {
@@ -119,7 +143,15 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
   // Its files keep the device they have: a file of this machine's file
   // system given a name on either side, by a command that ran where no
   // mount was seen, is still one file, as same-file checks must find.
-  if (S_ISDIR(st.st_mode) && inside_mount(path)) st.st_dev = ~st.st_dev;
+  // A bind mount is of the device it was made from.
+  if (S_ISDIR(st.st_mode) && inside_mount(path) && kind_ != FileSystemKind::BindMountInside) st.st_dev = ~st.st_dev;
+}
+
+int PlayedFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
+  if (const int answer = real_.mount_id(path, id); answer != 0) return answer;
+  // Numbers no mount of this machine has.
+  if (const std::size_t at = mount_at(path); at > 0) id = (std::uint64_t{1} << 62) + at;
+  return 0;
 }
 
 int PlayedFileSystem::lstat(const std::filesystem::path& path, struct stat& st) {
@@ -240,6 +272,8 @@ const std::vector<PlayedKind>& file_system_kinds() {
       {" on FUSE", FileSystemKind::Fuse},
       {" with layers mounted inside", FileSystemKind::MountInside},
       {" with layers a FUSE mount inside", FileSystemKind::FuseMountedInside},
+      {" with layers a bind mount inside", FileSystemKind::BindMountInside},
+      {" with layers mounted inside and layers/old a bind mount in it", FileSystemKind::NestedMountsInside},
   };
   return all;
 }
