@@ -94,7 +94,8 @@ TEST(UpdateMounts, TheMountsACompletingCommandFindsAreWrittenIntoTheJournal) {
     EXPECT_EQ(seen->mounts, played_mounts(kind)) << kind.name;
     Result<UpdateJournal> written = read_update_journal(dir.path(), played);
     ASSERT_TRUE(written.ok()) << kind.name;
-    EXPECT_EQ(*written, *seen) << kind.name;
+    EXPECT_EQ(written->mounts, seen->mounts) << kind.name;
+    EXPECT_EQ(written->write, unlisted.write) << kind.name;
     for (const std::string& mount : seen->mounts) {
       EXPECT_TRUE(fs::is_directory(dir / mount_stage_relative(mount, ".stage-abc123"))) << kind.name << ", " << mount;
     }
