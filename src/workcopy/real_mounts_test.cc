@@ -39,8 +39,8 @@ const std::string kSaved = "saved meanwhile\n";
 // True once this process has a mount namespace of its own, whose mounts
 // no other process sees and which go with it.
 bool own_mount_namespace() {
-  static const bool made = ::unshare(CLONE_NEWNS) == 0 &&
-                           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  static const bool made =
+      ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   return made;
 }
 
@@ -53,10 +53,10 @@ struct RealMount {
 
 const std::vector<RealMount>& real_mounts() {
   static const std::vector<RealMount> all = {
-      {"a tmpfs", [](const fs::path& at, const fs::path&) {
-         return ::mount("tmpfs", at.c_str(), "tmpfs", 0, nullptr) == 0;
-       }},
-      {"a bind mount of the same file system", [](const fs::path& at, const fs::path& spare) {
+      {"a tmpfs",
+       [](const fs::path& at, const fs::path&) { return ::mount("tmpfs", at.c_str(), "tmpfs", 0, nullptr) == 0; }},
+      {"a bind mount of the same file system",
+       [](const fs::path& at, const fs::path& spare) {
          fs::create_directories(spare);
          return ::mount(spare.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
        }},
@@ -69,8 +69,7 @@ const std::vector<RealMount>& real_mounts() {
 bool check_out_on(const RealMount& mount, const ScratchDir& dir) {
   fs::create_directories(dir / "wc/layers");
   if (!mount.mount(dir / "wc/layers", dir / "bound")) return false;
-  EXPECT_TRUE(
-      check_out_revision(dir / "wc", 1, kBefore, testing::no_warning_expected(), real_file_system()).ok());
+  EXPECT_TRUE(check_out_revision(dir / "wc", 1, kBefore, testing::no_warning_expected(), real_file_system()).ok());
   return true;
 }
 
@@ -106,16 +105,15 @@ TEST(RealMounts, AnAppendAfterTheSwitchIsKept) {
       }
       return StepAction::Go;
     };
-    const Result<CheckedOut> pulled = check_out_revision(wc, 2, kAfter, testing::no_warning_expected(),
-                                                         real_file_system(), std::nullopt, hook);
+    const Result<CheckedOut> pulled =
+        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, hook);
     ::close(editor);
     ASSERT_TRUE(pulled.ok()) << mount.name << ": " << pulled.error().to_string();
     EXPECT_EQ(mounts, std::vector<std::string>{"layers"}) << mount.name;
     EXPECT_EQ(pulled->kept, (KeptSaves{KeptSave{"layers/a.toml", "layers/a.toml.saved-during-pull", "pull"}}))
         << mount.name;
-    const std::map<std::string, std::string> expected = {{"layers/a.toml", "a2\n"},
-                                                         {"layers/a.toml.saved-during-pull", "a1\n" + kSaved},
-                                                         {"layers/new.toml", "n2\n"}};
+    const std::map<std::string, std::string> expected = {
+        {"layers/a.toml", "a2\n"}, {"layers/a.toml.saved-during-pull", "a1\n" + kSaved}, {"layers/new.toml", "n2\n"}};
     EXPECT_EQ(files_below(wc), expected) << mount.name;
     ::umount2((wc / "layers").c_str(), MNT_DETACH);
   }
@@ -133,9 +131,8 @@ TEST(RealMounts, AListedMountGoneStopsTheNextCommandUntilItIsBack) {
     const UpdateStepHook kill = [](std::string_view step) {
       return step == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
     };
-    ASSERT_FALSE(check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(),
-                                    std::nullopt, kill)
-                     .ok());
+    ASSERT_FALSE(
+        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, kill).ok());
     // Kept mounted elsewhere meanwhile, so that a tmpfs keeps its files.
     fs::create_directories(dir / "kept");
     ASSERT_EQ(::mount((wc / "layers").c_str(), (dir / "kept").c_str(), nullptr, MS_BIND, nullptr), 0);

@@ -168,8 +168,8 @@ TEST(UpdateMounts, NoStageIsRemovedThroughALinkAtTheMount) {
   fs::rename(left.dir / "layers", left.dir / "elsewhere");
   fs::create_directory_symlink("elsewhere", left.dir / "layers");
   remove_marker_leftovers(left.dir.path(), left.played);
-  EXPECT_TRUE(left.dir.exists("elsewhere/" + left.on_mount().substr(std::string("layers/").size()) +
-                              "/taken/layers/a.toml"));
+  EXPECT_TRUE(
+      left.dir.exists("elsewhere/" + left.on_mount().substr(std::string("layers/").size()) + "/taken/layers/a.toml"));
 }
 
 }  // namespace

@@ -491,6 +491,17 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
 
 bool has_mount(FileSystemKind kind) { return !testing::played_mount_points(kind).empty(); }
 
+// Whether a command on `killing` and the next on `completing` find the
+// same mounts: a mount of another file system, reached as FUSE or not, or
+// another layout of mounts that only its own kind plays.
+bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
+  const auto layout = [](FileSystemKind kind) {
+    return kind == FileSystemKind::FuseMountedInside ? FileSystemKind::MountInside : kind;
+  };
+  if (!has_mount(killing) || !has_mount(completing)) return has_mount(killing) == has_mount(completing);
+  return layout(killing) == layout(completing);
+}
+
 // A command killed at a step after its journal on one kind of file system,
 // and completed by the next command on another.
 struct KillAndCompletion {
@@ -538,7 +549,7 @@ void for_each_kill_and_completion(const std::function<void(const KillAndCompleti
       const auto journal = std::find(steps.begin(), steps.end(), "journal");
       ASSERT_NE(journal, steps.end()) << command.name;
       for (const PlayedKind& completing : testing::file_system_kinds()) {
-        if (testing::played_mount_points(killing.kind) != testing::played_mount_points(completing.kind)) continue;
+        if (!same_mounts(killing.kind, completing.kind)) continue;
         for (const bool unlisted : {false, true}) {
           if (unlisted && !has_mount(killing.kind)) continue;
           for (auto step = journal + 1; step != steps.end(); ++step) {
@@ -795,6 +806,15 @@ class AppendsBeforeAKill {
   std::string step_;
   std::vector<int> appending_;
 };
+
+// Runs `command` in `dir` on `played`, killed at `step`, each file it
+// replaces and removes appended to just before the kill through a
+// descriptor an editor opened before the command and lets go of then.
+void kill_appending(const Command& command, const ScratchDir& dir, FileSystem& played, const std::string& step) {
+  AppendsBeforeAKill appends(dir.path(), kHeldFiles, step);
+  ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
+      << command.name << " " << step;
+}
 
 // A command killed once its switch is made, at any step before every file
 // it took away has had its last look: an append through a descriptor
@@ -1076,10 +1096,7 @@ TEST(SavesDuringUpdates, AListedMountGoneAfterAKillStopsTheNextCommand) {
           ScratchDir dir;
           PlayedFileSystem played(file_system.kind, dir / "layers");
           start_from(command, dir);
-          AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
-          ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
-              << command.name << " " << *step;
-          appends.close();
+          ASSERT_NO_FATAL_FAILURE(kill_appending(command, dir, played, *step));
           played.hidden_files();
           const std::string gone = make_mount_gone(dir, played, how);
           if (gone.empty()) continue;
@@ -1150,10 +1167,7 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
           ScratchDir dir;
           PlayedFileSystem played(file_system.kind, dir / "layers");
           start_from(command, dir);
-          AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
-          ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
-              << command.name << " " << *step;
-          appends.close();
+          ASSERT_NO_FATAL_FAILURE(kill_appending(command, dir, played, *step));
           fs::path stage;
           for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
             if (entry.path().filename().string().starts_with(".stage-")) stage = entry.path();
