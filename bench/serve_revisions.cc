@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "api/testing/test_server.h"
 #include "serve_until_stopped.h"
@@ -84,8 +85,11 @@ int main(int argc, char** argv) {
     auto tree = std::make_shared<const std::map<std::string, std::string>>(revision_files(revision, files));
     const std::string prefix = "/api/v1/spec/revisions/" + std::to_string(revision);
     wick::ScriptedReply reply{200, {{"content-type", "application/gzip"}}, archive(*tree)};
-    reply.delay = std::chrono::milliseconds(delay_ms);
-    server.on("GET", prefix + "/archive", reply);
+    // The archive held back on the server's own thread, as a slow one sends it.
+    server.on_prefix("GET", prefix + "/archive", [reply, delay_ms](const wick::RecordedRequest&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      return reply;
+    });
     server.on("GET", prefix, wick::json_reply(200, R"({"revision": )" + std::to_string(revision) + "}"));
     server.on_prefix("GET", prefix + "/files?", [tree](const wick::RecordedRequest& request) {
       const auto file = tree->find(query_path(request.target));

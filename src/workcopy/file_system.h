@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +52,11 @@ class FileSystem {
   virtual int lstat(const std::filesystem::path& path, struct stat& st) = 0;
   // The same, symbolic links followed.
   virtual int stat(const std::filesystem::path& path, struct stat& st) = 0;
+  // The number the kernel gives the mount `path` lies on, a symbolic link
+  // not followed: two directories of one device may lie on two mounts of
+  // it (a bind mount), across which no rename or link reaches. ENOTSUP
+  // where the kernel does not tell.
+  virtual int mount_id(const std::filesystem::path& path, std::uint64_t& id) = 0;
   // open(2) with `flags` and O_CLOEXEC; the new descriptor in `fd`.
   virtual int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) = 0;
   // The same for `relative` below the directory open at `dir_fd`, which a

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,14 @@ class RealFileSystem final : public FileSystem {
 
   int stat(const std::filesystem::path& path, struct stat& st) override {
     return real_answer(::stat(path.c_str(), &st));
+  }
+
+  int mount_id(const std::filesystem::path& path, std::uint64_t& id) override {
+    struct statx st;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &st) != 0) return errno;
+    if ((st.stx_mask & STATX_MNT_ID) == 0) return ENOTSUP;
+    id = st.stx_mnt_id;
+    return 0;
   }
 
   int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) override {

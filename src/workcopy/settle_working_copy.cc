@@ -86,6 +86,9 @@ Result<CompletedUpdate> complete_release(FileSystem& fs, const std::filesystem::
   WICK_ASSIGN(const UpdateJournal journal, checked_journal(fs, root, read_set_aside_journal(root, stage, fs),
                                                            root / set_aside_journal_relative(stage)));
   WICK_TRY(refuse_while_its_command_runs(journal, root / set_aside_journal_relative(stage)));
+  if (Status mounted = check_listed_mounts(fs, root, journal); !mounted) {
+    return half_done_advice(std::move(mounted).error(), journal.what, root, stage, fs);
+  }
   const UpdateStepHook no_hook;
   StepGate gate(no_hook);
   Result<KeptSaves> released = release_switched_update(fs, root, journal, gate, warn);
@@ -125,6 +128,9 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
     WICK_ASSIGN(UpdateJournal journal,
                 checked_journal(fs, root, read_update_journal(root, fs), update_journal_path(root)));
     WICK_TRY(refuse_while_its_command_runs(journal, update_journal_path(root)));
+    if (Status mounted = check_listed_mounts(fs, root, journal); !mounted) {
+      return half_done_advice(std::move(mounted).error(), journal.what, root, journal.stage, fs);
+    }
     const std::filesystem::path stage = root / kMarkerDir / journal.stage;
     const bool quiet = is_record_refresh(fs, stage, journal);
     const UpdateStepHook no_hook;

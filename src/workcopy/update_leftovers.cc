@@ -78,7 +78,14 @@ bool remove_stages_left_on_mounts(const std::filesystem::path& root, const std::
   std::size_t left = 0;
   for (const std::string& mount : journal->mounts) {
     const std::string relative = mount_stage_relative(mount, stage);
-    if (refuse_links_below(root, relative, fs)) left += remove_tree(fs, root / relative);
+    if (!refuse_links_below(root, relative, fs)) continue;
+    // Beneath a mount that is gone, or in a directory put in its place,
+    // lies no stage of this update.
+    if (!is_mount_top(fs, root / mount)) {
+      ++left;
+      continue;
+    }
+    left += remove_tree(fs, root / relative);
   }
   return left == 0;
 }
@@ -106,6 +113,11 @@ void remove_stage_saying_once(FileSystem& fs, const std::filesystem::path& stage
     if (fs.rename(stage, said, RenameMode::Replacing) == 0) now = said;
   }
   if (warn) warn(left_stage_note(now, left, held_open));
+}
+
+bool remove_leftover_stage(const std::filesystem::path& root, const std::string& stage, FileSystem& fs) {
+  if (!remove_stages_left_on_mounts(root, stage, fs)) return false;
+  return remove_tree(fs, root / kMarkerDir / stage) == 0;
 }
 
 bool is_stage_name(std::string_view name) { return is_stage_name_of(name, kStagePrefix); }

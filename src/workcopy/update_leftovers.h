@@ -54,6 +54,12 @@ bool has_marker_leftovers(const std::filesystem::path& root, FileSystem& fs);
 // any of them.
 void remove_marker_leftovers(const std::filesystem::path& root, FileSystem& fs, const NoteSink& warn);
 
+// Removes the staging directory `stage` of `.glimmerwick` below `root`,
+// once those its update made on mounts are gone: true when nothing is
+// left of it. A stage on a mount that is not mounted now stays, and so
+// does the record that finds it, until a later command finds it mounted.
+bool remove_leftover_stage(const std::filesystem::path& root, const std::string& stage, FileSystem& fs);
+
 // Removes what writers of earlier versions, killed before their rename,
 // left beside the files at `written` (spec paths): each directory listed
 // once.

@@ -23,16 +23,37 @@
 namespace wick {
 
 // The mounts that `targets` (spec paths below `root`) lie on, where that is
-// not the file system of `.glimmerwick`: for each such target, the
-// uppermost directory on its way that is on the file system of its own
-// directory (or of the nearest one that exists), below `root`. In order,
-// each once.
+// not the mount of `.glimmerwick`: for each such target, the uppermost
+// directory on its way that is on the mount of its own directory (or of
+// the nearest one that exists), below `root`. A mount is told by what the
+// kernel numbers it, not by its device alone: a bind mount of the working
+// copy's own file system is of the same device, and no rename reaches
+// across it all the same. In order, each once.
 std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem::path& root,
                                            const std::vector<std::string>& targets);
 
+// Makes the update's staging directory on each mount `journal` lists,
+// having first recorded them in its stage in `.glimmerwick`
+// (left_on_mounts_journal_relative), so that a command killed at any point
+// from here leaves stages on mounts that the removal of its leftovers
+// finds. Before the journal lists a mount, its stage is there: one missing
+// later means that the mount is not the one the update began on.
+Status make_mount_stages(FileSystem& fs, const std::filesystem::path& root, const UpdateJournal& journal);
+
+// Refuses to complete `journal`, standing or set aside, while a mount it
+// lists is not there, is not a mount (a plain directory in its place, or
+// a directory below one), or is not the mount the update's staging
+// directory on it lies on: the files it switches there are on that
+// mount, and the update is completed once it is mounted again.
+Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, const UpdateJournal& journal);
+
+// True when `dir` is the top of a mount: on another mount than its parent.
+bool is_mount_top(FileSystem& fs, const std::filesystem::path& dir);
+
 // `journal`, which stands in the working copy at `root`, with the mounts
-// its targets lie on now that it does not list: those are added, and the
-// journal written again with them, before a command completes it. The
+// its targets lie on now that it does not list: those are added, their
+// stages made, and the journal written again with them, before a command
+// completes it. The
 // command that wrote it could not tell them (it reached the working copy
 // through a FUSE file system, across which every rename answers alike, or
 // it was of a version that switched such targets by a copy): it moved

@@ -110,8 +110,9 @@ UpdateStaging::UpdateStaging(UpdateStaging&& other) noexcept
 
 UpdateStaging::~UpdateStaging() {
   if (released_ || gate_.stopped()) return;
-  // What cannot be removed now goes with a later command's leftovers.
-  remove_tree(*fs_, path_);
+  // What cannot be removed now goes with a later command's leftovers; the
+  // stages made on mounts go first, found by the record in this one.
+  remove_leftover_stage(path_.parent_path().parent_path(), path_.filename().string(), *fs_);
 }
 
 Status stage_update(const std::filesystem::path& stage, const std::filesystem::path& root,

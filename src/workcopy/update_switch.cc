@@ -83,21 +83,21 @@ Status sync_switched(SwitchContext& at) {
 // a walk that ends whatever the file system does, and says once of each
 // what is left (a file held open on a FUSE file system). The journal set
 // aside goes first, so that what is left is a leftover no later command
-// completes again; those on mounts go before it, and where anything is
-// left of one, the journal is kept in the stage in `.glimmerwick` under
-// another name, by which the removal of that leftover finds them.
+// completes again: where the update has stages on mounts, it stays in the
+// stage in `.glimmerwick` under the name of the record that finds them,
+// which the removal of that leftover goes by, and which goes last.
 Status remove_stages(SwitchContext& at, const NoteSink& warn) {
+  const std::filesystem::path aside = at.root / set_aside_journal_relative(at.journal.stage);
+  if (at.journal.mounts.empty()) {
+    at.fs.unlink(aside);
+  } else {
+    at.fs.rename(aside, at.root / left_on_mounts_journal_relative(at.journal.stage), RenameMode::Replacing);
+  }
   bool left_on_mount = false;
   for (const MountStage& mount : at.mounts) {
     const std::size_t left = remove_tree(at.fs, mount.dir);
     if (left > 0 && warn) warn(left_stage_note(mount.dir, left, !mount.can.remove_open));
     left_on_mount = left_on_mount || left > 0;
-  }
-  const std::filesystem::path aside = at.root / set_aside_journal_relative(at.journal.stage);
-  if (left_on_mount) {
-    at.fs.rename(aside, at.root / left_on_mounts_journal_relative(at.journal.stage), RenameMode::Replacing);
-  } else {
-    at.fs.unlink(aside);
   }
   // A command killed from here on leaves a stage no command completes,
   // which the next one removes, saying what it cannot.

@@ -73,6 +73,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   WICK_ASSIGN(std::vector<std::string> changed, watch.changed_now(root));
   if (!changed.empty()) return changed_while_running(changed, journal.running);
   WICK_TRY(check_switch_can_be_made(root, journal, fs));
+  WICK_TRY(make_mount_stages(fs, root, journal));
   WICK_TRY(write_update_journal(root, journal, fs));
   // From here on the journal owns the staging directory: a failure leaves
   // both for the next command to complete the switch with.

@@ -496,9 +496,17 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
   }
 }
 
-bool has_mount(FileSystemKind kind) {
-  return kind == FileSystemKind::MountInside || kind == FileSystemKind::FuseMountedInside ||
-         kind == FileSystemKind::MarkerMountedApart;
+bool has_mount(FileSystemKind kind) { return !testing::played_mount_points(kind).empty(); }
+
+// Whether a command on `killing` and the next on `completing` find the
+// same mounts: a mount of another file system, reached as FUSE or not, or
+// another layout of mounts that only its own kind plays.
+bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
+  const auto layout = [](FileSystemKind kind) {
+    return kind == FileSystemKind::FuseMountedInside ? FileSystemKind::MountInside : kind;
+  };
+  if (!has_mount(killing) || !has_mount(completing)) return has_mount(killing) == has_mount(completing);
+  return layout(killing) == layout(completing);
 }
 
 // One call of an update failing wherever the update makes it, as a disk,
@@ -591,10 +599,7 @@ struct KillAndCompletion {
 // view, whose updates are FUSE's, pairs with the directory beneath it and
 // with FUSE, each way round: its other pairs are FUSE's.
 bool completes_after(FileSystemKind killing, FileSystemKind completing) {
-  if (has_mount(killing) != has_mount(completing)) return false;
-  if (killing == FileSystemKind::MarkerMountedApart || completing == FileSystemKind::MarkerMountedApart) {
-    return killing == completing;
-  }
+  if (!same_mounts(killing, completing)) return false;
   if (killing != FileSystemKind::FuseView && completing != FileSystemKind::FuseView) return true;
   const FileSystemKind other = killing == FileSystemKind::FuseView ? completing : killing;
   return other == FileSystemKind::FuseView || other == FileSystemKind::Local || other == FileSystemKind::Fuse;
@@ -602,12 +607,13 @@ bool completes_after(FileSystemKind killing, FileSystemKind completing) {
 
 // Runs `body` for each updating command, each step after its journal on
 // each kind that takes files into the stage, and each kind the next
-// command completes it on, in a working copy set up for the command. A
-// mount inside the working copy is there for every command or for none:
-// a kill where none is seen renames and links across it, which no file
-// system lets a command do, and so completes only where none is. Where one
-// is, the kill is completed as its journal lists it, and as a command's
-// that could not tell it.
+// command completes it on, in a working copy set up for the command. The
+// mounts inside the working copy are the same for the killed command and
+// the next: a kill where none is seen renames and links across one, which
+// no file system lets a command do, and a listed mount that is gone stops
+// the completion (MountsGoneAfterAKill below). Where one is, the kill is
+// completed as its journal lists it, and as a command's that could not
+// tell it.
 void for_each_kill_and_completion(const std::function<void(const KillAndCompletion&)>& body) {
   for (const Command& command : updating_commands()) {
     const std::map<std::string, std::string> after = undisturbed(command);
@@ -656,6 +662,27 @@ TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
     struct stat st;
     ASSERT_EQ(::lstat((dir / "layers/a.toml.saved-during-pull").c_str(), &st), 0) << mode;
     EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+}
+
+// A target keeps its permission bits through the update on every kind of
+// file system, its new file carried to a mount inside the working copy
+// included.
+TEST(SavesDuringUpdates, ATargetKeepsItsModeOnEveryFileSystem) {
+  for (const PlayedKind& file_system : file_systems()) {
+    for (const Command& command : updating_commands()) {
+      const std::string trace = command.name + file_system.name;
+      ScratchDir dir;
+      PlayedFileSystem played(file_system.kind, dir / "layers");
+      start_from(command, dir);
+      ASSERT_EQ(::chmod((dir / "layers/a.toml").c_str(), 0600), 0) << trace;
+      const Result<KeptSaves> ran = command.run(dir, {}, played, testing::without_link_warning_allowed());
+      ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+      struct stat st;
+      ASSERT_EQ(::lstat((dir / "layers/a.toml").c_str(), &st), 0) << trace;
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << trace;
+      EXPECT_EQ(dir.read("layers/a.toml"), "a2\n") << trace;
+    }
   }
 }
 
@@ -852,6 +879,15 @@ class AppendsBeforeAKill {
   std::string step_;
   std::vector<int> appending_;
 };
+
+// Runs `command` in `dir` on `played`, killed at `step`, each file it
+// replaces and removes appended to just before the kill through a
+// descriptor an editor opened before the command and lets go of then.
+void kill_appending(const Command& command, const ScratchDir& dir, FileSystem& played, const std::string& step) {
+  AppendsBeforeAKill appends(dir.path(), kHeldFiles, step);
+  ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
+      << command.name << " " << step;
+}
 
 // A command killed once its switch is made, at any step before every file
 // it took away has had its last look: an append through a descriptor
@@ -1135,6 +1171,115 @@ TEST(SavesDuringUpdates, AnUpdateKilledOnOneFileSystemIsCompletedOnAnother) {
   });
 }
 
+// How a mount the journal lists is not the one the killed command switched
+// on when the next command runs.
+enum class MountGone {
+  // Unmounted: its directory shows what lies beneath, nothing.
+  Unmounted,
+  // A plain directory in its place, holding a copy of all it held.
+  CopiedToAPlainDirectory,
+  // Another file system mounted there, holding nothing.
+  AnotherMount,
+  // The journal names a plain directory below the mount instead.
+  JournalNamesADirectoryBelowIt,
+};
+
+// Does `how` to the mounts at `dir`/layers, played by `played`; gives a
+// trace, or "" where `how` does not apply to the journal that stands.
+std::string make_mount_gone(const ScratchDir& dir, PlayedFileSystem& played, MountGone how) {
+  switch (how) {
+    case MountGone::Unmounted:
+      fs::rename(dir / "layers", dir / "away");
+      fs::create_directory(dir / "layers");
+      played.set_mounted(false);
+      return "unmounted";
+    case MountGone::CopiedToAPlainDirectory:
+      fs::rename(dir / "layers", dir / "away");
+      fs::copy(dir / "away", dir / "layers", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      played.set_mounted(false);
+      return "copied to a plain directory";
+    case MountGone::AnotherMount:
+      fs::rename(dir / "layers", dir / "away");
+      fs::create_directory(dir / "layers");
+      return "replaced by another mount";
+    case MountGone::JournalNamesADirectoryBelowIt: {
+      if (!has_update_journal(dir.path(), played)) return "";
+      Result<UpdateJournal> journal = read_update_journal(dir.path(), played);
+      if (!journal || journal->mounts != std::vector<std::string>{"layers"}) return "";
+      journal->mounts = {"layers/old"};
+      EXPECT_TRUE(write_update_journal(dir.path(), *journal, played).ok());
+      return "named in the journal by layers/old, a directory below it";
+    }
+  }
+  return "";
+}
+
+// Puts the mounts back as the killed command left them.
+void put_mount_back(const ScratchDir& dir, PlayedFileSystem& played, MountGone how) {
+  if (how == MountGone::JournalNamesADirectoryBelowIt) {
+    Result<UpdateJournal> journal = read_update_journal(dir.path(), played);
+    ASSERT_TRUE(journal.ok());
+    journal->mounts = {"layers"};
+    ASSERT_TRUE(write_update_journal(dir.path(), *journal, played).ok());
+    return;
+  }
+  fs::remove_all(dir / "layers");
+  fs::rename(dir / "away", dir / "layers");
+  played.set_mounted(true);
+}
+
+// A command killed at any step after its journal while the working copy
+// has mounts inside, each file it replaces and removes appended to just
+// before the kill through a descriptor opened before it; then a mount the
+// journal lists unmounted, replaced by a plain directory or by another
+// mount, or the journal naming a plain directory below it. The next
+// command stops with the advice to mount it again, writing nothing,
+// neither beneath the mount nor in the stages; once the mount is back, the
+// command after it completes the update whole, keeping every append as a
+// command on the mounts all along would.
+TEST(SavesDuringUpdates, AListedMountGoneAfterAKillStopsTheNextCommand) {
+  for (const Command& command : updating_commands()) {
+    const std::map<std::string, std::string> after = undisturbed(command);
+    for (const PlayedKind& file_system : file_systems()) {
+      if (!has_mount(file_system.kind)) continue;
+      const std::vector<std::string> steps = steps_of(command, file_system.kind);
+      const auto journal = std::find(steps.begin(), steps.end(), "journal");
+      ASSERT_NE(journal, steps.end()) << command.name;
+      for (auto step = journal + 1; step != steps.end(); ++step) {
+        for (const MountGone how : {MountGone::Unmounted, MountGone::CopiedToAPlainDirectory, MountGone::AnotherMount,
+                                    MountGone::JournalNamesADirectoryBelowIt}) {
+          ScratchDir dir;
+          PlayedFileSystem played(file_system.kind, dir / "layers");
+          start_from(command, dir);
+          ASSERT_NO_FATAL_FAILURE(kill_appending(command, dir, played, *step));
+          played.hidden_files();
+          const std::string gone = make_mount_gone(dir, played, how);
+          if (gone.empty()) continue;
+          const std::string trace = command.name + file_system.name + ", killed at " + *step + ", layers " + gone;
+          const std::map<std::string, std::string> left = files_below(dir);
+          Result<SettledUpdates> refused = settle_working_copy(dir.path(), played);
+          ASSERT_FALSE(refused.ok()) << trace;
+          const std::string said = refused.error().to_string();
+          EXPECT_NE(said.find("; mount it again where it was\n"), std::string::npos) << trace << ": " << said;
+          EXPECT_NE(said.find("then run any command"), std::string::npos) << trace << ": " << said;
+          EXPECT_EQ(files_below(dir), left) << trace;
+          put_mount_back(dir, played, how);
+          Result<SettledUpdates> settled = settle_working_copy(dir.path(), played);
+          ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
+          std::map<std::string, std::string> expected = after;
+          for (const std::string& path : kHeldFiles) {
+            if (std::find(steps.begin(), step, "release " + path) != step) continue;
+            expected[path + ".saved-during-" + command.name] = kBefore.at(path) + kSaved;
+          }
+          EXPECT_EQ(files_below(dir), expected) << trace;
+          EXPECT_FALSE(needs_settling(dir.path(), played)) << trace;
+          EXPECT_EQ(stages_below(dir), std::vector<std::string>{}) << trace;
+        }
+      }
+    }
+  }
+}
+
 // Puts something of another kind where a command killed after setting its
 // journal aside left it: the journal's place, or its whole stage moved
 // under another stage's name. Gives what was put there.
@@ -1179,10 +1324,7 @@ TEST(SavesDuringUpdates, ASetAsideJournalOfAnotherKindBlocksTheCopy) {
           ScratchDir dir;
           PlayedFileSystem played(file_system.kind, dir / "layers");
           start_from(command, dir);
-          AppendsBeforeAKill appends(dir.path(), kHeldFiles, *step);
-          ASSERT_FALSE(command.run(dir, appends.hook(), played, testing::without_link_warning_allowed()).ok())
-              << command.name << " " << *step;
-          appends.close();
+          ASSERT_NO_FATAL_FAILURE(kill_appending(command, dir, played, *step));
           fs::path stage;
           for (const auto& entry : fs::directory_iterator(dir / kMarkerDir)) {
             if (entry.path().filename().string().starts_with(".stage-")) stage = entry.path();

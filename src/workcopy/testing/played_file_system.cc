@@ -66,9 +66,26 @@ bool is_below(const std::filesystem::path& path, const std::filesystem::path& di
 
 }  // namespace
 
+std::vector<std::string> played_mount_points(FileSystemKind kind) {
+  switch (kind) {
+    case FileSystemKind::MountInside:
+    case FileSystemKind::FuseMountedInside:
+    case FileSystemKind::BindMountInside:
+    case FileSystemKind::MarkerMountedApart:
+      return {""};
+    case FileSystemKind::NestedMountsInside:
+      return {"", "old"};
+    default:
+      return {};
+  }
+}
+
 PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted)
     : kind_(kind), mounted_(std::move(mounted)), real_(real_file_system()) {
   if (kind_ == FileSystemKind::MarkerMountedApart) mounted_ = mounted_.parent_path() / ".glimmerwick";
+  for (const std::string& below : played_mount_points(kind)) {
+    mounts_.push_back((below.empty() ? mounted_ : mounted_ / below).lexically_normal());
+  }
   if (kind_ != FileSystemKind::FuseView) return;
   std::string pattern = (std::filesystem::temp_directory_path() / "wick-view-locks-XXXXXX").string();
   if (real_.make_unique_directory(pattern) == 0) view_locks_ = pattern;
@@ -79,21 +96,27 @@ PlayedFileSystem::~PlayedFileSystem() {
   if (!view_locks_.empty()) std::filesystem::remove_all(view_locks_, ec);
 }
 
-bool PlayedFileSystem::has_mount() const {
-  return kind_ == FileSystemKind::MountInside || kind_ == FileSystemKind::FuseMountedInside ||
-         kind_ == FileSystemKind::MarkerMountedApart;
+bool PlayedFileSystem::has_mount() const { return mounted_now_ && !mounts_.empty(); }
+
+std::size_t PlayedFileSystem::mount_at(const std::filesystem::path& path) const {
+  if (!has_mount()) return 0;
+  const std::filesystem::path normal = path.lexically_normal();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < mounts_.size(); ++i) {
+    if (normal == mounts_[i] || is_below(normal, mounts_[i])) at = i + 1;
+  }
+  return at;
 }
 
 bool PlayedFileSystem::is_mount_point(const std::filesystem::path& path) const {
-  return has_mount() && path.lexically_normal() == mounted_.lexically_normal();
+  const std::size_t at = mount_at(path);
+  return at > 0 && path.lexically_normal() == mounts_[at - 1];
 }
 
-bool PlayedFileSystem::inside_mount(const std::filesystem::path& path) const {
-  return has_mount() && (is_mount_point(path) || is_below(path, mounted_));
-}
+bool PlayedFileSystem::inside_mount(const std::filesystem::path& path) const { return mount_at(path) > 0; }
 
 bool PlayedFileSystem::crosses_mount(const std::filesystem::path& from, const std::filesystem::path& to) const {
-  return inside_mount(from) != inside_mount(to);
+  return mount_at(from) != mount_at(to);
 }
 
 bool PlayedFileSystem::fuse_at(const std::filesystem::path& path) const {
@@ -134,7 +157,15 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
   // Its files keep the device they have: a file of this machine's file
   // system given a name on either side, by a command that ran where no
   // mount was seen, is still one file, as same-file checks must find.
-  if (S_ISDIR(st.st_mode) && inside_mount(path)) st.st_dev = ~st.st_dev;
+  // A bind mount is of the device it was made from.
+  if (S_ISDIR(st.st_mode) && inside_mount(path) && kind_ != FileSystemKind::BindMountInside) st.st_dev = ~st.st_dev;
+}
+
+int PlayedFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
+  if (const int answer = real_.mount_id(path, id); answer != 0) return answer;
+  // Numbers no mount of this machine has.
+  if (const std::size_t at = mount_at(path); at > 0) id = (std::uint64_t{1} << 62) + at;
+  return 0;
 }
 
 int PlayedFileSystem::lstat(const std::filesystem::path& path, struct stat& st) {
@@ -267,6 +298,8 @@ const std::vector<PlayedKind>& file_system_kinds() {
       {" with layers mounted inside", FileSystemKind::MountInside},
       {" with layers a FUSE mount inside", FileSystemKind::FuseMountedInside},
       {" with .glimmerwick a mount of its own", FileSystemKind::MarkerMountedApart},
+      {" with layers a bind mount inside", FileSystemKind::BindMountInside},
+      {" with layers mounted inside and layers/old a bind mount in it", FileSystemKind::NestedMountsInside},
   };
   return all;
 }

@@ -44,12 +44,25 @@ enum class FileSystemKind {
   // working copy's files (`mounted`'s sibling): renames and links between
   // it and every file of the working copy answer EXDEV.
   MarkerMountedApart,
+  // A bind mount at `mounted` of a directory of the working copy's own file
+  // system, as container volumes and systemd's BindPaths= make: its
+  // directories are of the same device, but it is a mount of its own, and
+  // renames and links into or out of it answer EXDEV all the same.
+  BindMountInside,
+  // Another file system mounted at `mounted`, and a bind mount of it at
+  // `mounted`/old: three mounts, each crossed as a mount is.
+  NestedMountsInside,
 };
+
+// The directories where `kind` plays a mount, relative to `mounted` ("" for
+// `mounted` itself), outermost first; empty for a kind that plays none.
+std::vector<std::string> played_mount_points(FileSystemKind kind);
 
 class PlayedFileSystem final : public FileSystem {
  public:
-  // `mounted` is the mount point of MountInside; for MarkerMountedApart,
-  // a directory of the working copy, beside `.glimmerwick`.
+  // `mounted` is the mount point of the kinds that play one; for
+  // MarkerMountedApart, a directory of the working copy, beside
+  // `.glimmerwick`.
   explicit PlayedFileSystem(FileSystemKind kind, std::filesystem::path mounted = {});
   PlayedFileSystem(const PlayedFileSystem&) = delete;
   PlayedFileSystem& operator=(const PlayedFileSystem&) = delete;
@@ -57,6 +70,7 @@ class PlayedFileSystem final : public FileSystem {
 
   int lstat(const std::filesystem::path& path, struct stat& st) override;
   int stat(const std::filesystem::path& path, struct stat& st) override;
+  int mount_id(const std::filesystem::path& path, std::uint64_t& id) override;
   int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) override;
   // The reads of a walk through a tree, which may run on several threads:
   // answered as this machine's file system answers them, every kind alike.
@@ -81,6 +95,12 @@ class PlayedFileSystem final : public FileSystem {
   // The hidden names a FUSE file system has made for files still open.
   std::vector<std::filesystem::path> hidden_files();
 
+  // The played mounts taken away, as by umount, or put back: without
+  // them the file system answers as this machine's. What lies in their
+  // directories is the test's to move aside and back, as a mount shows
+  // the files beneath it while it is gone.
+  void set_mounted(bool mounted) { mounted_now_ = mounted; }
+
  private:
   // FUSE: renames the open file at `path` to a hidden name; false when
   // no program holds it open.
@@ -91,6 +111,9 @@ class PlayedFileSystem final : public FileSystem {
   bool refuses_flags_at(const std::filesystem::path& path) const;
   bool has_mount() const;
   bool inside_mount(const std::filesystem::path& path) const;
+  // The played mount `path` lies on, 0 for none, else its place in
+  // `mounts_` plus one: the deepest whose directory holds it.
+  std::size_t mount_at(const std::filesystem::path& path) const;
   // FUSE: removes the hidden files whose programs have closed them, as
   // FUSE does at their last close.
   void remove_closed_hidden();
@@ -101,6 +124,9 @@ class PlayedFileSystem final : public FileSystem {
 
   FileSystemKind kind_;
   std::filesystem::path mounted_;
+  // The mount points played, outermost first.
+  std::vector<std::filesystem::path> mounts_;
+  bool mounted_now_ = true;
   FileSystem& real_;
   std::uint64_t next_hidden_ = 1;
   std::vector<std::filesystem::path> hidden_;

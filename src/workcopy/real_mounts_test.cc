@@ -1,0 +1,158 @@
+// A pull over a working copy whose `layers` is a real mount of its own: a
+// tmpfs, and a bind mount of a directory of the working copy's own file
+// system, which is of the same device. The tests run in a mount namespace
+// of this process's own, and are skipped where it cannot make one (not
+// root, or no right to mount).
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "workcopy/checkout.h"
+#include "workcopy/file_system.h"
+#include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/update_warnings.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+const SpecTree kBefore{{"layers/a.toml", "a1\n"}, {"layers/gone.toml", "g1\n"}};
+const SpecTree kAfter{{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
+const std::string kSaved = "saved meanwhile\n";
+
+// True once this process has a mount namespace of its own, whose mounts
+// no other process sees and which go with it.
+bool own_mount_namespace() {
+  static const bool made =
+      ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return made;
+}
+
+struct RealMount {
+  std::string name;
+  // Mounts a file system at `at`; `spare` is a directory of the test's own
+  // file system it may use.
+  std::function<bool(const fs::path& at, const fs::path& spare)> mount;
+};
+
+const std::vector<RealMount>& real_mounts() {
+  static const std::vector<RealMount> all = {
+      {"a tmpfs",
+       [](const fs::path& at, const fs::path&) { return ::mount("tmpfs", at.c_str(), "tmpfs", 0, nullptr) == 0; }},
+      {"a bind mount of the same file system",
+       [](const fs::path& at, const fs::path& spare) {
+         fs::create_directories(spare);
+         return ::mount(spare.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+       }},
+  };
+  return all;
+}
+
+// A working copy at revision 1 whose `layers` is `mount`; false where it
+// cannot be mounted.
+bool check_out_on(const RealMount& mount, const ScratchDir& dir) {
+  fs::create_directories(dir / "wc/layers");
+  if (!mount.mount(dir / "wc/layers", dir / "bound")) return false;
+  EXPECT_TRUE(check_out_revision(dir / "wc", 1, kBefore, testing::no_warning_expected(), real_file_system()).ok());
+  return true;
+}
+
+std::map<std::string, std::string> files_below(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = entry.path().lexically_relative(dir).generic_string();
+    if (relative.starts_with(".glimmerwick/")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[relative].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// A line appended, after the target was switched, through a descriptor an
+// editor opened before: the update took the target into its stage on the
+// mount, and keeps the append beside it.
+TEST(RealMounts, AnAppendAfterTheSwitchIsKept) {
+  if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
+  for (const RealMount& mount : real_mounts()) {
+    ScratchDir dir;
+    if (!check_out_on(mount, dir)) GTEST_SKIP() << "cannot mount " << mount.name;
+    const fs::path wc = dir / "wc";
+    const int editor = ::open((wc / "layers/a.toml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(editor, 0);
+    std::vector<std::string> mounts;
+    const UpdateStepHook hook = [&](std::string_view step) {
+      if (step == "finish") {
+        EXPECT_EQ(::write(editor, kSaved.data(), kSaved.size()), static_cast<ssize_t>(kSaved.size()));
+        Result<UpdateJournal> journal = read_update_journal(wc, real_file_system());
+        if (journal) mounts = journal->mounts;
+      }
+      return StepAction::Go;
+    };
+    const Result<CheckedOut> pulled =
+        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, hook);
+    ::close(editor);
+    ASSERT_TRUE(pulled.ok()) << mount.name << ": " << pulled.error().to_string();
+    EXPECT_EQ(mounts, std::vector<std::string>{"layers"}) << mount.name;
+    EXPECT_EQ(pulled->kept, (KeptSaves{KeptSave{"layers/a.toml", "layers/a.toml.saved-during-pull", "pull"}}))
+        << mount.name;
+    const std::map<std::string, std::string> expected = {
+        {"layers/a.toml", "a2\n"}, {"layers/a.toml.saved-during-pull", "a1\n" + kSaved}, {"layers/new.toml", "n2\n"}};
+    EXPECT_EQ(files_below(wc), expected) << mount.name;
+    ::umount2((wc / "layers").c_str(), MNT_DETACH);
+  }
+}
+
+// A pull killed half done, then its mount taken away: the next command
+// stops, naming it, and writes nothing in the directory beneath; once it
+// is mounted again, the next command completes the pull whole.
+TEST(RealMounts, AListedMountGoneStopsTheNextCommandUntilItIsBack) {
+  if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
+  for (const RealMount& mount : real_mounts()) {
+    ScratchDir dir;
+    if (!check_out_on(mount, dir)) GTEST_SKIP() << "cannot mount " << mount.name;
+    const fs::path wc = dir / "wc";
+    const UpdateStepHook kill = [](std::string_view step) {
+      return step == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
+    };
+    ASSERT_FALSE(
+        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, kill).ok());
+    // Kept mounted elsewhere meanwhile, so that a tmpfs keeps its files.
+    fs::create_directories(dir / "kept");
+    ASSERT_EQ(::mount((wc / "layers").c_str(), (dir / "kept").c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(::umount2((wc / "layers").c_str(), 0), 0) << mount.name;
+    Result<SettledUpdates> refused = settle_working_copy(wc, real_file_system());
+    ASSERT_FALSE(refused.ok()) << mount.name;
+    EXPECT_NE(refused.error().to_string().find((wc / "layers").string() + " is not a mount: "), std::string::npos)
+        << mount.name << ": " << refused.error().to_string();
+    EXPECT_TRUE(fs::is_empty(wc / "layers")) << mount.name;
+    EXPECT_TRUE(has_update_journal(wc, real_file_system())) << mount.name;
+    ASSERT_EQ(::mount((dir / "kept").c_str(), (wc / "layers").c_str(), nullptr, MS_BIND, nullptr), 0);
+    Result<SettledUpdates> settled = settle_working_copy(wc, real_file_system());
+    ASSERT_TRUE(settled.ok()) << mount.name << ": " << settled.error().to_string();
+    const std::map<std::string, std::string> expected = {{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
+    EXPECT_EQ(files_below(wc), expected) << mount.name;
+    EXPECT_FALSE(needs_settling(wc, real_file_system())) << mount.name;
+    ::umount2((wc / "layers").c_str(), MNT_DETACH);
+    ::umount2((dir / "kept").c_str(), MNT_DETACH);
+  }
+}
+
+}  // namespace
+}  // namespace wick

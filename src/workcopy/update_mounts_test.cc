@@ -1,0 +1,176 @@
+// The mounts inside a working copy that an update's targets lie on, told
+// on every kind of file system played, and the stages an update leaves on
+// them, found and removed by their record in `.glimmerwick`.
+#include "workcopy/update_mounts.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "workcopy/testing/played_file_system.h"
+#include "workcopy/testing/scratch_dir.h"
+#include "workcopy/update_journal.h"
+#include "workcopy/update_leftovers.h"
+#include "workcopy/working_copy.h"
+
+namespace wick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PlayedFileSystem;
+using testing::PlayedKind;
+using testing::ScratchDir;
+
+// The mounts `kind` plays at `layers`, as the working copy names them.
+std::vector<std::string> played_mounts(const PlayedKind& kind) {
+  std::vector<std::string> mounts;
+  for (const std::string& below : testing::played_mount_points(kind.kind)) {
+    mounts.push_back(below.empty() ? "layers" : "layers/" + below);
+  }
+  return mounts;
+}
+
+// A working copy with `layers` (where the kinds play their mounts), a
+// directory deep in it, `layers/old`, and a sibling `layers2` whose name
+// begins as the mount's does.
+void lay_out(const ScratchDir& dir) {
+  for (const char* path : {".glimmerwick/base.json", "layers/a.toml", "layers/deep/b.toml", "layers/old/c.toml",
+                           "layers2/d.toml", "e.toml"}) {
+    dir.write(path, "x\n");
+  }
+}
+
+// Each mount is named by its top, whatever directory of it a target lies
+// in, and only a target below it (not beside it, in a directory whose name
+// begins as its does) lies on it; the deepest mount a target lies below is
+// the one it is switched on.
+TEST(UpdateMounts, ATargetLiesOnTheMountAboveIt) {
+  const std::vector<std::string> targets = {"layers/a.toml", "layers/deep/new/x.toml", "layers/old/c.toml",
+                                            "layers2/d.toml", "e.toml"};
+  for (const PlayedKind& kind : testing::file_system_kinds()) {
+    ScratchDir dir;
+    lay_out(dir);
+    PlayedFileSystem played(kind.kind, dir / "layers");
+    const std::vector<std::string> mounts = played_mounts(kind);
+    EXPECT_EQ(mounts_of_targets(played, dir.path(), targets), mounts) << kind.name;
+    UpdateJournal journal{"pull of r2", ".stage-abc123", targets, {}};
+    journal.mounts = mounts;
+    for (const std::string& target : targets) {
+      const std::string* mount = mount_of(journal, target);
+      std::string expected;
+      for (const std::string& listed : mounts) {
+        if (target.starts_with(listed + "/")) expected = listed;
+      }
+      EXPECT_EQ(mount ? *mount : "", expected) << kind.name << ", " << target;
+    }
+  }
+}
+
+TEST(UpdateMounts, ASiblingWhoseNameBeginsAsTheMountsIsNotOnIt) {
+  UpdateJournal journal{"pull of r2", ".stage-abc123", {"layers/a.toml", "layers2/a.toml", "layers.toml"}, {}};
+  journal.mounts = {"layers"};
+  ASSERT_NE(mount_of(journal, "layers/a.toml"), nullptr);
+  EXPECT_EQ(mount_of(journal, "layers2/a.toml"), nullptr);
+  EXPECT_EQ(mount_of(journal, "layers.toml"), nullptr);
+}
+
+// A journal that lists no mount, written by a command that could not tell
+// them: the command that completes it writes the mounts it found into the
+// journal, with their stages made first, so that a kill of that command
+// leaves them listed for the next.
+TEST(UpdateMounts, TheMountsACompletingCommandFindsAreWrittenIntoTheJournal) {
+  for (const PlayedKind& kind : testing::file_system_kinds()) {
+    if (testing::played_mount_points(kind.kind).empty()) continue;
+    ScratchDir dir;
+    lay_out(dir);
+    fs::create_directory(dir / ".glimmerwick/.stage-abc123");
+    PlayedFileSystem played(kind.kind, dir / "layers");
+    const UpdateJournal unlisted{"pull of r2", ".stage-abc123", {"layers/a.toml", "layers/old/c.toml"}, {}};
+    ASSERT_TRUE(write_update_journal(dir.path(), unlisted, played).ok());
+    Result<UpdateJournal> seen = with_mounts_seen(played, dir.path(), unlisted);
+    ASSERT_TRUE(seen.ok()) << kind.name << ": " << seen.error().to_string();
+    EXPECT_EQ(seen->mounts, played_mounts(kind)) << kind.name;
+    Result<UpdateJournal> written = read_update_journal(dir.path(), played);
+    ASSERT_TRUE(written.ok()) << kind.name;
+    EXPECT_EQ(written->mounts, seen->mounts) << kind.name;
+    EXPECT_EQ(written->write, unlisted.write) << kind.name;
+    for (const std::string& mount : seen->mounts) {
+      EXPECT_TRUE(fs::is_directory(dir / mount_stage_relative(mount, ".stage-abc123"))) << kind.name << ", " << mount;
+    }
+    EXPECT_TRUE(check_listed_mounts(played, dir.path(), *seen).ok()) << kind.name;
+  }
+}
+
+// A stage left on a mount by an update on `kind`, with its stage in
+// `.glimmerwick` and the record there that finds it.
+struct LeftOnMount {
+  ScratchDir dir;
+  PlayedFileSystem played;
+  std::string stage = ".stage-abc123";
+
+  explicit LeftOnMount(testing::FileSystemKind kind) : played(kind, dir / "layers") {
+    lay_out(dir);
+    UpdateJournal journal{"pull of r2", stage, {"layers/a.toml"}, {}};
+    journal.mounts = {"layers"};
+    fs::create_directory(dir / ".glimmerwick" / stage);
+    EXPECT_TRUE(make_mount_stages(played, dir.path(), journal).ok());
+    dir.write(on_mount() + "/taken/layers/a.toml", "left\n");
+  }
+  std::string on_mount() const { return mount_stage_relative("layers", stage); }
+  std::string in_marker() const { return std::string(kMarkerDir) + "/" + stage; }
+};
+
+// The removal of leftovers removes the stage on the mount, then the one
+// in `.glimmerwick`; while the mount is not mounted it removes neither,
+// nor anything in the directory beneath, and it does once the mount is
+// back. A record that cannot be read names no stage: the stage that holds
+// it goes, rather than staying for ever.
+TEST(UpdateMounts, AStageLeftOnAMountGoesWithItsLeftover) {
+  for (const PlayedKind& kind : testing::file_system_kinds()) {
+    if (testing::played_mount_points(kind.kind).empty()) continue;
+    {
+      LeftOnMount left(kind.kind);
+      remove_marker_leftovers(left.dir.path(), left.played, {});
+      EXPECT_FALSE(left.dir.exists(left.on_mount())) << kind.name;
+      EXPECT_FALSE(left.dir.exists(left.in_marker())) << kind.name;
+    }
+    {
+      LeftOnMount left(kind.kind);
+      fs::rename(left.dir / "layers", left.dir / "away");
+      fs::create_directory(left.dir / "layers");
+      fs::copy(left.dir / "away", left.dir / "layers", fs::copy_options::recursive);
+      left.played.set_mounted(false);
+      remove_marker_leftovers(left.dir.path(), left.played, {});
+      EXPECT_TRUE(left.dir.exists(left.on_mount() + "/taken/layers/a.toml")) << kind.name << ", unmounted";
+      EXPECT_TRUE(left.dir.exists(left.in_marker())) << kind.name << ", unmounted";
+      fs::remove_all(left.dir / "layers");
+      fs::rename(left.dir / "away", left.dir / "layers");
+      left.played.set_mounted(true);
+      remove_marker_leftovers(left.dir.path(), left.played, {});
+      EXPECT_FALSE(left.dir.exists(left.on_mount())) << kind.name << ", mounted again";
+      EXPECT_FALSE(left.dir.exists(left.in_marker())) << kind.name << ", mounted again";
+    }
+    {
+      LeftOnMount left(kind.kind);
+      left.dir.write(left_on_mounts_journal_relative(left.stage), "{\"what\": 1}\n");
+      remove_marker_leftovers(left.dir.path(), left.played, {});
+      EXPECT_FALSE(left.dir.exists(left.in_marker())) << kind.name << ", a damaged record";
+    }
+  }
+}
+
+// A link planted where the mount was: the stages are never removed
+// through it, and what it leads to keeps what it holds.
+TEST(UpdateMounts, NoStageIsRemovedThroughALinkAtTheMount) {
+  LeftOnMount left(testing::FileSystemKind::MountInside);
+  fs::rename(left.dir / "layers", left.dir / "elsewhere");
+  fs::create_directory_symlink("elsewhere", left.dir / "layers");
+  remove_marker_leftovers(left.dir.path(), left.played, {});
+  EXPECT_TRUE(
+      left.dir.exists("elsewhere/" + left.on_mount().substr(std::string("layers/").size()) + "/taken/layers/a.toml"));
+}
+
+}  // namespace
+}  // namespace wick
