@@ -61,12 +61,19 @@ bool is_mount_top(FileSystem& fs, const std::filesystem::path& dir) {
 std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem::path& root,
                                            const std::vector<std::string>& targets) {
   MountIdentity marker;
-  if (!identity_of(fs, root / kMarkerDir, marker)) return {};
+  MountIdentity at_root;
+  if (!identity_of(fs, root / kMarkerDir, marker) || !identity_of(fs, root, at_root)) return {};
   std::set<std::string> mounts;
   for (const std::string& target : targets) {
     std::filesystem::path top = nearest_directory(fs, root, root / target);
     MountIdentity own;
-    if (top.empty() || top == root || !identity_of(fs, top, own) || same_mount(own, marker)) continue;
+    // A target on the root's own file system is on no mount inside the
+    // working copy, though `.glimmerwick` be on another: it is switched
+    // across as any target of another file system than the stage's.
+    if (top.empty() || top == root || !identity_of(fs, top, own) || same_mount(own, marker) ||
+        same_mount(own, at_root)) {
+      continue;
+    }
     for (MountIdentity above; top.parent_path() != root; top = top.parent_path()) {
       if (!identity_of(fs, top.parent_path(), above) || !same_mount(above, own)) break;
     }

@@ -23,9 +23,12 @@ using testing::PlayedFileSystem;
 using testing::PlayedKind;
 using testing::ScratchDir;
 
-// The mounts `kind` plays at `layers`, as the working copy names them.
+// The mounts `kind` plays at `layers`, as the working copy names them;
+// none where it plays `.glimmerwick` on a mount of its own, which holds no
+// target.
 std::vector<std::string> played_mounts(const PlayedKind& kind) {
   std::vector<std::string> mounts;
+  if (kind.kind == testing::FileSystemKind::MarkerMountedApart) return mounts;
   for (const std::string& below : testing::played_mount_points(kind.kind)) {
     mounts.push_back(below.empty() ? "layers" : "layers/" + below);
   }
@@ -82,7 +85,7 @@ TEST(UpdateMounts, ASiblingWhoseNameBeginsAsTheMountsIsNotOnIt) {
 // leaves them listed for the next.
 TEST(UpdateMounts, TheMountsACompletingCommandFindsAreWrittenIntoTheJournal) {
   for (const PlayedKind& kind : testing::file_system_kinds()) {
-    if (testing::played_mount_points(kind.kind).empty()) continue;
+    if (played_mounts(kind).empty()) continue;
     ScratchDir dir;
     lay_out(dir);
     fs::create_directory(dir / ".glimmerwick/.stage-abc123");
@@ -129,7 +132,7 @@ struct LeftOnMount {
 // it goes, rather than staying for ever.
 TEST(UpdateMounts, AStageLeftOnAMountGoesWithItsLeftover) {
   for (const PlayedKind& kind : testing::file_system_kinds()) {
-    if (testing::played_mount_points(kind.kind).empty()) continue;
+    if (played_mounts(kind).empty()) continue;
     {
       LeftOnMount left(kind.kind);
       remove_marker_leftovers(left.dir.path(), left.played, {});

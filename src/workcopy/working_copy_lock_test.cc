@@ -67,6 +67,9 @@ void pull_half_way(const ScratchDir& dir, FileSystem& fs) {
 // neither writes nor completes the update's journal, whichever began.
 TEST(WorkingCopyLockTest, CommandsThroughTwoViewsTakeTurns) {
   for (const PlayedKind& other_way : testing::file_system_kinds()) {
+    // A view shows the mounts of the directory beneath it; the played view
+    // plays none, so it pairs with the kinds that play none.
+    if (!testing::played_mount_points(other_way.kind).empty()) continue;
     for (const bool view_first : {true, false}) {
       const std::string trace =
           std::string(view_first ? "a FUSE view, then" : "then a FUSE view, after") + " a command" + other_way.name;

@@ -57,6 +57,11 @@ int FailingFileSystem::stat(const std::filesystem::path& path, struct stat& st) 
   return under_.stat(path, st);
 }
 
+int FailingFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
+  if (const int error = answer("mount_id", path, false)) return error;
+  return under_.mount_id(path, id);
+}
+
 int FailingFileSystem::open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) {
   if (const int error = answer("open", path, (flags & O_CREAT) != 0)) return error;
   return under_.open(path, flags, mode, fd);

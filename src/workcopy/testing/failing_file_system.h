@@ -58,6 +58,7 @@ class FailingFileSystem final : public FileSystem {
 
   int lstat(const std::filesystem::path& path, struct stat& st) override;
   int stat(const std::filesystem::path& path, struct stat& st) override;
+  int mount_id(const std::filesystem::path& path, std::uint64_t& id) override;
   int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) override;
   int open_at(int dir_fd, const std::string& relative, int flags, int& fd) override;
   int read_directory(int dir_fd, std::vector<DirectoryEntry>& entries) override;
