@@ -72,6 +72,10 @@ std::filesystem::path aside_path(const std::filesystem::path& path) {
 // Takes the record `seen`, whose process is gone, out of the way: moved
 // aside in one step, so that of two commands taking it over at once one
 // moves it; one that moved another's new record instead puts it back.
+// Putting it back replaces a record a third command made in that moment,
+// and the two then both hold: three commands starting at once, through
+// views whose locks do not see each other, over a record left by a killed
+// one, are the only way there.
 void take_over(FileSystem& fs, const std::filesystem::path& path, const std::string& seen) {
   const std::filesystem::path aside = aside_path(path);
   if (fs.rename(path, aside, RenameMode::Replacing) != 0) return;

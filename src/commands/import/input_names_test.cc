@@ -302,11 +302,8 @@ void expect_every_message_escapes(const PoisonedName& poisoned) {
 TEST(InputNames, EveryMessageNamingAnInputEscapesIt) { expect_every_message_escapes(poisoned_name()); }
 
 // U+2028 and U+2029 in a name or a key, in the messages of every importer,
-// once the output kit escapes them as it escapes the controls.
+// escaped as the output kit escapes the controls.
 TEST(InputNames, EveryMessageEscapesLineAndParagraphSeparators) {
-  if (!needs_terminal_escape("\u2028") || !needs_terminal_escape("\u2029")) {
-    GTEST_SKIP() << "the output kit shows U+2028 and U+2029 as they are";
-  }
   expect_every_message_escapes(separated_name());
   // A key, written with YAML's escapes of the two: the warning of a
   // component renamed, and the refusal of a value no layer holds.
