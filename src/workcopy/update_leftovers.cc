@@ -81,7 +81,7 @@ bool remove_stages_left_on_mounts(const std::filesystem::path& root, const std::
     if (!refuse_links_below(root, relative, fs)) continue;
     // Beneath a mount that is gone, or in a directory put in its place,
     // lies no stage of this update.
-    if (!is_mount_top(fs, root / mount)) {
+    if (!is_mount_in_place(fs, root, mount)) {
       ++left;
       continue;
     }

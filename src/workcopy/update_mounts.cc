@@ -58,22 +58,27 @@ bool is_mount_top(FileSystem& fs, const std::filesystem::path& dir) {
   return identity_of(fs, dir, own) && identity_of(fs, dir.parent_path(), parent) && !same_mount(own, parent);
 }
 
+bool is_mount_in_place(FileSystem& fs, const std::filesystem::path& root, const std::string& mount) {
+  const std::filesystem::path dir = root / mount;
+  if (is_mount_top(fs, dir)) return true;
+  // A directory right below the root, of another file system than
+  // `.glimmerwick` (then a mount of its own): its targets get a stage
+  // there as a mount's do, though it is no mount itself.
+  MountIdentity own;
+  MountIdentity marker;
+  return mount.find('/') == std::string::npos && identity_of(fs, dir, own) &&
+         identity_of(fs, root / kMarkerDir, marker) && !same_mount(own, marker);
+}
+
 std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem::path& root,
                                            const std::vector<std::string>& targets) {
   MountIdentity marker;
-  MountIdentity at_root;
-  if (!identity_of(fs, root / kMarkerDir, marker) || !identity_of(fs, root, at_root)) return {};
+  if (!identity_of(fs, root / kMarkerDir, marker)) return {};
   std::set<std::string> mounts;
   for (const std::string& target : targets) {
     std::filesystem::path top = nearest_directory(fs, root, root / target);
     MountIdentity own;
-    // A target on the root's own file system is on no mount inside the
-    // working copy, though `.glimmerwick` be on another: it is switched
-    // across as any target of another file system than the stage's.
-    if (top.empty() || top == root || !identity_of(fs, top, own) || same_mount(own, marker) ||
-        same_mount(own, at_root)) {
-      continue;
-    }
+    if (top.empty() || top == root || !identity_of(fs, top, own) || same_mount(own, marker)) continue;
     for (MountIdentity above; top.parent_path() != root; top = top.parent_path()) {
       if (!identity_of(fs, top.parent_path(), above) || !same_mount(above, own)) break;
     }
@@ -103,7 +108,7 @@ Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, co
     std::string wrong;
     if (!identity_of(fs, dir, at_mount)) {
       wrong = " is not there";
-    } else if (!is_mount_top(fs, dir)) {
+    } else if (!is_mount_in_place(fs, root, mount)) {
       wrong = " is not a mount";
     } else if (!identity_of(fs, stage, at_stage) || !same_mount(at_stage, at_mount)) {
       wrong = " is not the mount the update's staging directory " + stage.filename().string() + " lies on";

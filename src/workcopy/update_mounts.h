@@ -50,6 +50,11 @@ Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, co
 // True when `dir` is the top of a mount: on another mount than its parent.
 bool is_mount_top(FileSystem& fs, const std::filesystem::path& dir);
 
+// True when the listed `mount` (relative to `root`) is where the update
+// made its stage: the top of a mount, or, where `.glimmerwick` is a mount
+// of its own, a directory right below the root on another file system.
+bool is_mount_in_place(FileSystem& fs, const std::filesystem::path& root, const std::string& mount);
+
 // `journal`, which stands in the working copy at `root`, with the mounts
 // its targets lie on now that it does not list: those are added, their
 // stages made, and the journal written again with them, before a command

@@ -53,6 +53,9 @@ TEST(UpdateMounts, ATargetLiesOnTheMountAboveIt) {
   const std::vector<std::string> targets = {"layers/a.toml", "layers/deep/new/x.toml", "layers/old/c.toml",
                                             "layers2/d.toml", "e.toml"};
   for (const PlayedKind& kind : testing::file_system_kinds()) {
+    // There every top directory holding a target is switched apart from
+    // the stage: the save rows hold it.
+    if (kind.kind == testing::FileSystemKind::MarkerMountedApart) continue;
     ScratchDir dir;
     lay_out(dir);
     PlayedFileSystem played(kind.kind, dir / "layers");

@@ -90,8 +90,11 @@ Status remove_stages(SwitchContext& at, const NoteSink& warn) {
   const std::filesystem::path aside = at.root / set_aside_journal_relative(at.journal.stage);
   if (at.journal.mounts.empty()) {
     at.fs.unlink(aside);
-  } else {
-    at.fs.rename(aside, at.root / left_on_mounts_journal_relative(at.journal.stage), RenameMode::Replacing);
+  } else if (at.fs.rename(aside, at.root / left_on_mounts_journal_relative(at.journal.stage), RenameMode::Replacing) !=
+             0) {
+    // The journal stays set aside, and a later command releases the taken
+    // files again, through the stages on mounts it needs: they stay too.
+    return {};
   }
   bool left_on_mount = false;
   for (const MountStage& mount : at.mounts) {

@@ -1245,7 +1245,10 @@ TEST(SavesDuringUpdates, AListedMountGoneAfterAKillStopsTheNextCommand) {
       const std::vector<std::string> steps = steps_of(command, file_system.kind);
       const auto journal = std::find(steps.begin(), steps.end(), "journal");
       ASSERT_NE(journal, steps.end()) << command.name;
-      for (auto step = journal + 1; step != steps.end(); ++step) {
+      // From the removal of the stage on, the update is done and its
+      // stages on mounts are gone: nothing waits for a mount any more.
+      const auto done = std::find(journal, steps.end(), "remove stage");
+      for (auto step = journal + 1; step != done; ++step) {
         for (const MountGone how : {MountGone::Unmounted, MountGone::CopiedToAPlainDirectory, MountGone::AnotherMount,
                                     MountGone::JournalNamesADirectoryBelowIt}) {
           ScratchDir dir;
