@@ -173,10 +173,8 @@ CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
 // information, which may hold a password.
 bool quotes_proxy(std::string_view message, std::string_view proxy) {
   if (message.find(proxy) != std::string_view::npos) return true;
-  const std::size_t scheme_end = proxy.find("://");
-  const std::string_view after = proxy.substr(scheme_end == std::string_view::npos ? 0 : scheme_end + 3);
-  const std::size_t at = after.rfind('@');
-  return at != std::string_view::npos && at > 0 && message.find(after.substr(0, at)) != std::string_view::npos;
+  const std::optional<std::string_view> user = proxy_user_information(proxy);
+  return user && !user->empty() && message.find(*user) != std::string_view::npos;
 }
 
 // In place of a library message that quotes the proxy: the library's

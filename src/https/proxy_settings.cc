@@ -77,12 +77,19 @@ const ChosenProxy* ProxySettings::proxy_for(std::string_view url) const {
   return any_ ? &*any_ : nullptr;
 }
 
-std::string proxy_for_display(std::string_view proxy) {
+std::optional<std::string_view> proxy_user_information(std::string_view proxy) {
   const std::size_t scheme_end = proxy.find("://");
-  const std::size_t start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const std::size_t at = proxy.rfind('@');
-  if (at == std::string_view::npos || at < start) return std::string(proxy);
-  return std::string(proxy.substr(0, start)) + std::string(proxy.substr(at + 1));
+  const std::string_view after = proxy.substr(scheme_end == std::string_view::npos ? 0 : scheme_end + 3);
+  const std::size_t at = after.rfind('@');
+  if (at == std::string_view::npos) return std::nullopt;
+  return after.substr(0, at);
+}
+
+std::string proxy_for_display(std::string_view proxy) {
+  const std::optional<std::string_view> user = proxy_user_information(proxy);
+  if (!user) return std::string(proxy);
+  const std::size_t start = static_cast<std::size_t>(user->data() - proxy.data());
+  return std::string(proxy.substr(0, start)) + std::string(proxy.substr(start + user->size() + 1));
 }
 
 std::string unusable_proxy_message(const ChosenProxy& proxy) {

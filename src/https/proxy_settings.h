@@ -65,6 +65,10 @@ class ProxySettings {
 // URL is malformed.
 std::string proxy_for_display(std::string_view proxy);
 
+// The user information of a proxy URL: what stands between its scheme and
+// its last '@' (empty for "http://@host"); nullopt where it has no '@'.
+std::optional<std::string_view> proxy_user_information(std::string_view proxy);
+
 // "{variable} names a proxy the HTTP library cannot use, {shown URL}: {fault}".
 std::string unusable_proxy_message(const ChosenProxy& proxy);
 
