@@ -1,7 +1,8 @@
 # One static library per area folder, plus one GoogleTest executable made of
 # the folder's *_test.cc files (compiled into the archive NAME_test_code).
 #
-#   wick_area(NAME DEPS <libs...> [TEST_DEPS <libs...>] [NOSAN] [BLACKBOX])
+#   wick_area(NAME DEPS <libs...> [TEST_DEPS <libs...>] [NOSAN] [BLACKBOX]
+#             [NORMAL_SUITES <suites...>])
 #
 # Files:
 #   *_test.cc                 tests of the area (executable NAME_tests)
@@ -17,7 +18,8 @@
 #                             by the area's own CMakeLists.txt
 #   everything else *.cc      the library wick_NAME
 # NOSAN labels the tests "nosan": they use a dependency that cannot run under
-# the sanitizers, so the sanitizer build skips them. BLACKBOX makes the tests
+# the sanitizers, so the sanitizer build skips them. NORMAL_SUITES are
+# GoogleTest suites the normal run alone runs (cmake/wick_test_suites.cmake). BLACKBOX makes the tests
 # wait for the wickctl binary, which they run (core/testing/build_tree.h
 # finds it beside the build's CMakeCache.txt).
 
@@ -160,6 +162,41 @@ function(wick_test_program target)
   set_property(GLOBAL APPEND PROPERTY WICK_PROGRAM_CODE_FIRST ${target})
 endfunction()
 
+# Which run of `./dev test` runs a test, by its labels. Each test runs once
+# but the fuzz replays, which are cheap and run in both. The normal run runs
+# the tests of the program's entry (cli), which start the program as users
+# get it (the sanitizers check the same code run in process, by the
+# commands' scenario rows), the fuzz replays, and the tests labelled nosan
+# (a dependency that cannot run under the sanitizers) or normal
+# (comparisons with independent tools over many inputs, which under the
+# sanitizers would mostly pay for the program's start). The sanitizer run
+# runs every other test. `dev` takes its ctest filters from the files the
+# build writes, normal_run_labels.txt and normal_only_labels.txt.
+set(WICK_NORMAL_RUN_LABELS cli fuzz nosan normal)
+set(WICK_NORMAL_ONLY_LABELS cli nosan normal)
+
+# Records `program` as a test program whose tests all carry the labels
+# given: the target normal_run builds those the normal run runs, and the
+# sanitizer build makes those the normal run alone runs only on request.
+function(wick_note_test_program program)
+  set(normal_run OFF)
+  set(normal_only OFF)
+  foreach(label IN LISTS ARGN)
+    if(label IN_LIST WICK_NORMAL_RUN_LABELS)
+      set(normal_run ON)
+    endif()
+    if(label IN_LIST WICK_NORMAL_ONLY_LABELS)
+      set(normal_only ON)
+    endif()
+  endforeach()
+  if(normal_run)
+    set_property(GLOBAL APPEND PROPERTY WICK_NORMAL_RUN_PROGRAMS ${program})
+  endif()
+  if(normal_only AND WICK_SANITIZE)
+    set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
 # The libraries of program code (WICK_LIBRARIES) that `target` links,
 # directly or through the libraries it links, in `out`.
 function(wick_program_libraries_of target out)
@@ -273,7 +310,7 @@ function(wick_unity target)
 endfunction()
 
 function(wick_area name)
-  cmake_parse_arguments(A "NOSAN;BLACKBOX" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "NOSAN;BLACKBOX" "" "DEPS;TEST_DEPS;NORMAL_SUITES" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cc" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   set(lib_srcs)
@@ -341,7 +378,11 @@ function(wick_area name)
     if(A_BLACKBOX)
       set(cost 100)
     endif()
-    wick_test_suites(${name}_tests LABELS ${labels} COST ${cost})
+    wick_test_suites(${name}_tests LABELS ${labels} COST ${cost} NORMAL_SUITES ${A_NORMAL_SUITES})
+    wick_note_test_program(${name}_tests ${labels})
+    if(A_NORMAL_SUITES)
+      set_property(GLOBAL APPEND PROPERTY WICK_NORMAL_RUN_PROGRAMS ${name}_tests)
+    endif()
     if(A_BLACKBOX)
       set(WICK_TEST_TARGETS ${WICK_TEST_TARGETS} ${name}_tests CACHE INTERNAL "")
     endif()
@@ -405,6 +446,21 @@ function(wick_finish_tests)
   foreach(t IN LISTS WICK_TEST_TARGETS)
     add_dependencies(${t} wickctl)
   endforeach()
+  # What the normal run of `./dev test` builds, instead of every target: the
+  # program with what its package holds, the test programs whose tests that
+  # run runs, and every archive of test code, which the sanitizer build
+  # links into its own test programs. The other test programs of this build
+  # would be linked for nothing: their tests run in the sanitizer build only.
+  if(NOT WICK_TEST_CODE_FROM)
+    get_property(programs GLOBAL PROPERTY WICK_NORMAL_RUN_PROGRAMS)
+    get_property(archives GLOBAL PROPERTY WICK_TEST_ARCHIVES)
+    add_custom_target(normal_run)
+    add_dependencies(normal_run wickctl wickctl_docs ${programs} ${archives})
+    list(JOIN WICK_NORMAL_RUN_LABELS "|" labels)
+    file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/normal_run_labels.txt" CONTENT "^(${labels})$\n")
+    list(JOIN WICK_NORMAL_ONLY_LABELS "|" labels)
+    file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/normal_only_labels.txt" CONTENT "^(${labels})$\n")
+  endif()
   # `./dev bench` builds this and runs every program in the list it writes.
   add_custom_target(benchmarks)
   set(list "")

@@ -86,6 +86,7 @@ function(wick_fuzz_finish)
     wick_test_archive_dependencies(fuzz_replay_code DEPS ${deps})
   endif()
   wick_test_program(fuzz_replay TEST_CODE fuzz_replay_code LIBRARIES ${deps})
+  wick_note_test_program(fuzz_replay fuzz)
 endfunction()
 
 # The sources of fuzz_replay, in `out`: its main, the table of targets, and

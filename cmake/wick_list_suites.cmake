@@ -17,6 +17,9 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "listing the tests of ${EXE} failed (${status}):\n${listing}")
 endif()
 string(REPLACE "," ";" labels "${LABELS}")
+# The suites named in NORMAL (a comma list) are grouped apart, labelled
+# "normal" too: the normal run runs them, the sanitizer run does not.
+string(REPLACE "," ";" normal_suites "${NORMAL}")
 # Suite lines start at the first column ("Suite." or "Suite.  # TypeParam
 # = ..."); case lines are indented.
 string(REGEX MATCHALL "(^|\n)[^ \n][^\n]*" lines "${listing}")
@@ -28,16 +31,36 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 set(content "")
-list(LENGTH suites count)
-set(first 0)
-while(first LESS count)
-  list(SUBLIST suites ${first} 6 group)
-  math(EXPR first "${first} + 6")
-  list(JOIN group "+" name)
-  list(JOIN group ".*:" filter)
-  string(APPEND content
-         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}.*]==])\n"
-         "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==]"
-         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
-endwhile()
+# Writes the tests of `group_suites`, six suites to a test, with `group_labels`.
+function(add_suite_tests group_suites group_labels)
+  list(LENGTH group_suites count)
+  set(first 0)
+  while(first LESS count)
+    list(SUBLIST group_suites ${first} 6 group)
+    math(EXPR first "${first} + 6")
+    list(JOIN group "+" name)
+    list(JOIN group ".*:" filter)
+    string(APPEND content
+           "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}.*]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${group_labels}]==]"
+           " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
+  endwhile()
+  set(content "${content}" PARENT_SCOPE)
+endfunction()
+set(normal_run "")
+set(others "")
+foreach(suite IN LISTS suites)
+  if(suite IN_LIST normal_suites)
+    list(APPEND normal_run ${suite})
+  else()
+    list(APPEND others ${suite})
+  endif()
+endforeach()
+foreach(suite IN LISTS normal_suites)
+  if(NOT suite IN_LIST suites)
+    message(FATAL_ERROR "${EXE} has no suite ${suite}, which its area names to run in the normal run only")
+  endif()
+endforeach()
+add_suite_tests("${others}" "${labels}")
+add_suite_tests("${normal_run}" "${labels};normal")
 file(WRITE "${OUT}" "${content}")

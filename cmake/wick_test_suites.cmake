@@ -5,7 +5,13 @@
 # process pays for the sanitizers' start (cmake/wick_list_suites.cmake). The
 # suites are listed after each link, as gtest_discover_tests lists cases.
 #
-#   wick_test_suites(TARGET LABELS <labels...> [COST <n>])
+#   wick_test_suites(TARGET LABELS <labels...> [COST <n>] [NORMAL_SUITES <suites...>])
+#
+# NORMAL_SUITES are run by the normal run only, labelled "normal" too: the
+# tables that run the update over every kind of file system, step and
+# command, thousands of updates that spend their time in system calls and
+# under the sanitizers take four times as long; the sanitizer run checks
+# the same code on the update's other tests.
 #
 # COST orders the tests of a build whose tests have no times yet (ctest
 # starts the costliest first): the suites that start the program, the
@@ -28,7 +34,7 @@ if(NOT DEFINED WICK_TEST_TIMEOUT)
 endif()
 
 function(wick_test_suites target)
-  cmake_parse_arguments(S "" "COST" "LABELS" ${ARGN})
+  cmake_parse_arguments(S "" "COST" "LABELS;NORMAL_SUITES" ${ARGN})
   if(NOT S_COST)
     set(S_COST 0)
   endif()
@@ -36,15 +42,18 @@ function(wick_test_suites target)
   set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   # A ';' would split the argument of the custom command.
   string(REPLACE ";" "," labels "${S_LABELS}")
+  string(REPLACE ";" "," normal_suites "${S_NORMAL_SUITES}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" "-DEXE=$<TARGET_FILE:${target}>" "-DOUT=${listed}"
-            "-DLABELS=${labels}" "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
+            "-DLABELS=${labels}" "-DNORMAL=${normal_suites}" "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
             -P "${PROJECT_SOURCE_DIR}/cmake/wick_list_suites.cmake"
     BYPRODUCTS "${listed}"
     VERBATIM)
   # A change to how the list is written relinks, which writes it again.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/wick_list_suites.cmake")
-  # Before the first build there is no list: a test says so instead.
+  # Before the first build there is no list: a test says so instead, with the
+  # suites' labels, so that a run that leaves the program unbuilt on purpose
+  # (the normal run builds only the programs it runs) leaves it out too.
   # The limit and the cost are set here, at each configure, rather than in
   # the list written at link time, so that a new one needs no new link.
   file(WRITE "${stub}"
@@ -54,6 +63,7 @@ function(wick_test_suites target)
        "  include([==[${listed}]==])\n"
        "else()\n"
        "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+       "  set_tests_properties([==[${target}_NOT_BUILT]==] PROPERTIES LABELS [==[${S_LABELS}]==])\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${stub}")
 endfunction()
