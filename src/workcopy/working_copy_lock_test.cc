@@ -374,20 +374,26 @@ TEST(WorkingCopyLockTest, CommandsThroughViewsTakingOverARecordHoldOneAtATime) {
 // A command killed as it took over the record of a killed one, holding its
 // claim on it or once it had removed it: the next command takes the
 // working copy all the same, and what the killed one left is found and
-// removed as what killed writers leave.
+// removed as what killed writers leave. Killed as it made its claim, the
+// claim empty, it stops the next command, which names the claim and says
+// what to do; done, the command after takes the working copy.
 TEST(WorkingCopyLockTest, ACommandKilledAsItTookOverARecordStopsNoOther) {
   struct Row {
     std::string name;
-    // The removal it was killed before: the first, of the record, or the
-    // second, of its claim.
-    int removal;
+    // The change it was killed at: the `nth` such call.
+    std::string call;
+    int nth;
+    // Whether it had made the file that call makes, and written nothing.
+    bool made_empty;
     // Whether its claim is left once the next command holds: where the
     // record it claimed is gone, nothing calls for the claim's removal.
     bool leaves_claim;
   };
   const std::vector<Row> rows = {
-      {"holding its claim", 1, false},
-      {"once it had removed the record", 2, true},
+      {"holding its claim", "unlink", 1, false, false},
+      {"once it had removed the record", "unlink", 2, false, true},
+      // The first file it makes is its own record, which it could not.
+      {"as it made its claim", "open", 2, true, false},
   };
   for (const Row& row : rows) {
     ScratchDir dir;
@@ -396,9 +402,11 @@ TEST(WorkingCopyLockTest, ACommandKilledAsItTookOverARecordStopsNoOther) {
     ASSERT_GE(killed, 0);
     if (killed == 0) {
       FailingFileSystem fs(real_file_system(), dir.path());
-      int removals = 0;
+      int calls = 0;
       fs.before_each_change([&](const FileSystemCall& call) {
-        if (call.call == "unlink" && ++removals == row.removal) ::_exit(0);
+        if (call.call != row.call || ++calls != row.nth) return;
+        if (row.made_empty) dir.write(call.path.string(), "");
+        ::_exit(0);
       });
       (void)lock_working_copy(dir.path(), LockKind::Exclusive, fs, kWait);
       ::_exit(1);
@@ -409,6 +417,16 @@ TEST(WorkingCopyLockTest, ACommandKilledAsItTookOverARecordStopsNoOther) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.name;
 
     Result<WorkingCopyLock> lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait);
+    if (row.made_empty) {
+      ASSERT_FALSE(lock.ok()) << row.name;
+      const std::string said = lock.error().to_string();
+      const std::size_t named = said.find(" names no process: wickctl keeps there which process is taking over");
+      ASSERT_NE(named, std::string::npos) << row.name << ": " << said;
+      const std::filesystem::path claim = said.substr(said.find('\n') + 1, named - said.find('\n') - 1);
+      EXPECT_EQ(claim.parent_path(), dir / kMarkerDir) << row.name << ": " << said;
+      EXPECT_TRUE(std::filesystem::remove(claim)) << row.name << ": " << said;
+      lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait);
+    }
     ASSERT_TRUE(lock.ok()) << row.name << ": " << lock.error().to_string();
     EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process())) << row.name;
     EXPECT_EQ(needs_settling(dir.path(), real_file_system()), row.leaves_claim) << row.name;
