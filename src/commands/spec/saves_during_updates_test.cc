@@ -536,11 +536,14 @@ TEST_P(SavesDuringUpdatesOfEachCommand, OneCallFailingAnywhereLeavesTheCopyWhole
   const std::map<std::string, std::string> after = undisturbed(command);
   for (const PlayedKind& file_system : file_systems()) {
     std::vector<testing::FileSystemCall> calls;
+    // Every run of this kind starts from these files.
+    std::map<std::string, std::string> before;
     {
       ScratchDir dir;
       PlayedFileSystem played(file_system.kind, dir / "layers");
       testing::FailingFileSystem recording(played, dir.path());
       start_from(command, dir);
+      before = files_below(dir);
       ASSERT_TRUE(command.run(dir, recording.hook(), recording, testing::without_link_warning_allowed()).ok());
       calls = recording.changes_made();
     }
@@ -553,7 +556,6 @@ TEST_P(SavesDuringUpdatesOfEachCommand, OneCallFailingAnywhereLeavesTheCopyWhole
         testing::FailingFileSystem failing(played, dir.path());
         failing.fail(call, EIO);
         start_from(command, dir);
-        const std::map<std::string, std::string> before = files_below(dir);
         const UpdateStepHook kill_after_failure = [&](std::string_view) {
           return killed_next && failing.failed() ? StepAction::Stop : StepAction::Go;
         };
