@@ -45,6 +45,14 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 set(content "")
+# The test NAME runs the cases FILTER picks.
+function(add_listed_test name filter)
+  string(APPEND content
+         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+         "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==]"
+         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
+  set(content "${content}" PARENT_SCOPE)
+endfunction()
 list(LENGTH suites count)
 set(first 0)
 while(first LESS count)
@@ -52,15 +60,9 @@ while(first LESS count)
   math(EXPR first "${first} + 6")
   list(JOIN group "+" name)
   list(JOIN group ".*:" filter)
-  string(APPEND content
-         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}.*]==])\n"
-         "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==]"
-         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
+  add_listed_test("${name}" "${filter}.*")
 endwhile()
 foreach(name IN LISTS alone)
-  string(APPEND content
-         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${name}]==])\n"
-         "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==]"
-         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
+  add_listed_test("${name}" "${name}")
 endforeach()
 file(WRITE "${OUT}" "${content}")
