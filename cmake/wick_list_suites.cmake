@@ -8,6 +8,10 @@
 # leak check, more than most suites take. A test is named after its suites,
 # joined by "+", so that `ctest -R SUITE` runs SUITE (with the others of its
 # test).
+#
+# The cases of a suite instantiated as `Alone` (INSTANTIATE_TEST_SUITE_P(
+# Alone, ...)) each take long enough that ctest runs each as a test of its
+# own, named Alone/SUITE.CASE, beside the others.
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing
@@ -17,17 +21,38 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "listing the tests of ${EXE} failed (${status}):\n${listing}")
 endif()
 string(REPLACE "," ";" labels "${LABELS}")
-# Suite lines start at the first column ("Suite." or "Suite.  # TypeParam
-# = ..."); case lines are indented.
-string(REGEX MATCHALL "(^|\n)[^ \n][^\n]*" lines "${listing}")
+# What follows a name ("  # GetParam() = ...", "  # TypeParam = ...") may
+# hold any character, ';' and '[' among them, which CMake's lists take for
+# their own; the names themselves hold none.
+string(REGEX REPLACE "  #[^\n]*" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+# Suite lines start at the first column ("Suite."); case lines are indented.
 set(suites "")
+set(alone "")
+set(suite_alone FALSE)
 foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  if(line MATCHES "^([^ ]+)\\.( .*)?$")
-    list(APPEND suites "${CMAKE_MATCH_1}")
+  if(line MATCHES "^([^ ]+)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    string(FIND "${suite}" "Alone/" at)
+    if(at EQUAL 0)
+      set(suite_alone TRUE)
+    else()
+      set(suite_alone FALSE)
+      list(APPEND suites "${suite}")
+    endif()
+  elseif(suite_alone AND line MATCHES "^  ([^ ]+)$")
+    list(APPEND alone "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 set(content "")
+# The test NAME runs the cases FILTER picks.
+function(add_listed_test name filter)
+  string(APPEND content
+         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+         "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==]"
+         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
+  set(content "${content}" PARENT_SCOPE)
+endfunction()
 list(LENGTH suites count)
 set(first 0)
 while(first LESS count)
@@ -35,9 +60,9 @@ while(first LESS count)
   math(EXPR first "${first} + 6")
   list(JOIN group "+" name)
   list(JOIN group ".*:" filter)
-  string(APPEND content
-         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}.*]==])\n"
-         "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==]"
-         " WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT \${WICK_TEST_TIMEOUT} COST \${WICK_TEST_COST})\n")
+  add_listed_test("${name}" "${filter}.*")
 endwhile()
+foreach(name IN LISTS alone)
+  add_listed_test("${name}" "${name}")
+endforeach()
 file(WRITE "${OUT}" "${content}")
