@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "core/file_context.h"
 #include "core/io_error.h"
 #include "core/process_identity.h"
+#include "core/sha256.h"
 #include "workcopy/file_access.h"
 #include "workcopy/holder_record.h"
 #include "workcopy/working_copy.h"
@@ -28,6 +27,8 @@ constexpr std::chrono::milliseconds kPollInterval{10};
 // Rounds of finding the record gone or taken over at once before the
 // wait counts them: far more than commands starting together make.
 constexpr int kMostQuickRounds = 100;
+// The hexadecimal digits of a claim's name: a temporary file's twelve.
+constexpr std::size_t kClaimDigitsLength = 12;
 
 // A lock that cannot be taken because something else lies in the lock
 // file's place stops every command: what to do about it follows the reason.
@@ -58,67 +59,98 @@ int create_record(FileSystem& fs, const std::filesystem::path& path) {
   return error == 0 ? EIO : error;
 }
 
-// The name a record whose process is gone is moved to as it is taken
-// over: a temporary file of the record's, which the removal of what
-// killed writers left in `.glimmerwick` removes (update_leftovers.h).
-std::filesystem::path aside_path(const std::filesystem::path& path) {
-  static std::atomic<unsigned> taken_over{0};
-  const long long unique = (this_process().pid % 100000000) * 10000 + taken_over.fetch_add(1) % 10000;
-  char tail[32];
-  std::snprintf(tail, sizeof tail, ".%012lld.tmp", unique);
-  return path.parent_path() / ("." + path.filename().string() + tail);
+// The claim on the record at `path` that reads `text`: the file a command
+// makes, where none is, to be the one that removes that record, named
+// after both, beside the holder's record. A name no other record's claim
+// takes, and a temporary file of the record's, which the removal of what
+// killed writers left in `.glimmerwick` removes (update_leftovers.h):
+// once the record is gone, no claim on it guards anything.
+std::filesystem::path claim_path(const std::filesystem::path& path, const std::string& text) {
+  const std::string digest = sha256_hex(path.filename().string() + "\n" + text).substr(0, kClaimDigitsLength);
+  return path.parent_path() /
+         ("." + std::filesystem::path(kHolderRelative).filename().string() + "." + digest + ".tmp");
 }
 
-// Takes the record `seen`, whose process is gone, out of the way: moved
-// aside in one step, so that of two commands taking it over at once one
-// moves it; one that moved another's new record instead puts it back.
-// Putting it back replaces a record a third command made in that moment,
-// and the two then both hold: three commands starting at once, through
-// views whose locks do not see each other, over a record left by a killed
-// one, are the only way there.
-void take_over(FileSystem& fs, const std::filesystem::path& path, const std::string& seen) {
-  const std::filesystem::path aside = aside_path(path);
-  if (fs.rename(path, aside, RenameMode::Replacing) != 0) return;
-  const Result<std::string> moved = read_regular_file(aside, fs);
-  if (moved && *moved == seen) {
-    fs.unlink(aside);
-    return;
+// What a command found as it took a record whose process is gone.
+struct TakeOver {
+  enum { LookAgain, Wait, ClaimUnreadable } found = LookAgain;
+  // The claim that names no process, for ClaimUnreadable.
+  std::filesystem::path claim;
+};
+
+// Removes the record at `path`, which read `seen` naming a process that
+// is gone, unless it reads otherwise now; LookAgain when the record may
+// have changed. Only the command holding the claim on it removes it, and
+// only while it reads as seen: its process being gone, nothing but such a
+// command changes it, and a record made in its place reads otherwise. The
+// record never leaves its place empty but for good: moved aside to be
+// read and put back, a third command could make its record in that moment,
+// which the put-back then replaced, and two commands both held. A claim
+// whose own process is gone is taken over the same way, by a claim on it;
+// a record a gone process left, once removed, is never seen again, so a
+// claim that outlives its record guards nothing.
+Result<TakeOver> take_over(FileSystem& fs, const std::filesystem::path& path, const std::string& seen) {
+  const std::filesystem::path claim = claim_path(path, seen);
+  const int made = create_record(fs, claim);
+  if (made == 0) {
+    const Result<std::string> now = read_regular_file(path, fs);
+    if (now && *now == seen) fs.unlink(path);
+    fs.unlink(claim);
+    return TakeOver{};
   }
-  fs.rename(aside, path, RenameMode::Replacing);
+  if (made != EEXIST) return writing_error(system_error(made), claim);
+  const Result<std::string> text = read_regular_file(claim, fs);
+  const std::optional<ProcessIdentity> claimant = text ? parse_holder(*text) : std::nullopt;
+  if (claimant && !is_running(*claimant)) return take_over(fs, claim, *text);
+  if (claimant) return TakeOver{TakeOver::Wait, {}};
+  // A claim being written reads as none for a moment.
+  if (!exists_no_follow(claim, fs)) return TakeOver{};
+  return TakeOver{TakeOver::ClaimUnreadable, claim};
 }
 
 enum class Recorded { Taken, Busy, Unreadable };
 
+// What take_record found; for Unreadable, the file that names no process.
+struct Found {
+  Recorded recorded;
+  std::filesystem::path unreadable;
+};
+
 // Makes this process the holder recorded for the working copy at `root`,
 // waiting until `deadline` for a running holder to let go; one that is
 // gone is taken over.
-Result<Recorded> take_record(FileSystem& fs, const std::filesystem::path& root, Clock::time_point deadline) {
+Result<Found> take_record(FileSystem& fs, const std::filesystem::path& root, Clock::time_point deadline) {
   const std::filesystem::path path = holder_file_path(root);
   for (int round = 0;; ++round) {
     const int made = create_record(fs, path);
-    if (made == 0) return Recorded::Taken;
+    if (made == 0) return Found{Recorded::Taken, {}};
     if (made != EEXIST) return writing_error(system_error(made), path);
     const Result<std::string> text = read_regular_file(path, fs);
     const std::optional<ProcessIdentity> holder = text ? parse_holder(*text) : std::nullopt;
+    Found waited_for{holder ? Recorded::Busy : Recorded::Unreadable, path};
     if (holder && !is_running(*holder)) {
-      take_over(fs, path, *text);
-      if (round < kMostQuickRounds) continue;
+      WICK_ASSIGN(const TakeOver taken, take_over(fs, path, *text));
+      if (taken.found == TakeOver::LookAgain && round < kMostQuickRounds) continue;
+      if (taken.found == TakeOver::ClaimUnreadable) waited_for = Found{Recorded::Unreadable, taken.claim};
     } else if (!exists_no_follow(path, fs) && round < kMostQuickRounds) {
       continue;
     }
     // A record being written reads as none for a moment.
-    if (Clock::now() >= deadline) return holder ? Recorded::Busy : Recorded::Unreadable;
+    if (Clock::now() >= deadline) return waited_for;
     std::this_thread::sleep_for(kPollInterval);
   }
 }
 
 // The failure of a writer that found the record taken.
-Error busy(Recorded found, const std::filesystem::path& root) {
-  if (found != Recorded::Unreadable) return Error(kWorkingCopyBusy);
-  return Error(std::string(kWorkingCopyBusy) + "\n" + holder_file_path(root).string() +
-               " names no process: wickctl keeps there which process is changing the working copy, and a command "
-               "killed as it began may have left it empty.\nIf no wickctl command is running on this working copy, "
-               "remove it: the next command makes it again.");
+Error busy(const Found& found, const std::filesystem::path& root) {
+  if (found.recorded != Recorded::Unreadable) return Error(kWorkingCopyBusy);
+  const bool holder = found.unreadable == holder_file_path(root);
+  return Error(std::string(kWorkingCopyBusy) + "\n" + found.unreadable.string() +
+               " names no process: wickctl keeps there " +
+               (holder ? "which process is changing the working copy"
+                       : "which process is taking over from a command that is gone") +
+               ", and a command killed as it began may have left it empty.\nIf no wickctl command is running on this "
+               "working copy, remove it: the next command makes it again.");
 }
 
 }  // namespace
@@ -161,8 +193,8 @@ bool WorkingCopyLock::make_exclusive(std::chrono::milliseconds wait) {
   if (holds_record_) return true;
   const Clock::time_point deadline = Clock::now() + wait;
   if (!flock_.make_exclusive(wait)) return false;
-  const Result<Recorded> recorded = take_record(*fs_, root_, deadline);
-  if (recorded && *recorded == Recorded::Taken) {
+  const Result<Found> found = take_record(*fs_, root_, deadline);
+  if (found && found->recorded == Recorded::Taken) {
     holds_record_ = true;
     return true;
   }
@@ -201,8 +233,8 @@ Result<WorkingCopyLock> lock_working_copy(const std::filesystem::path& root, Loc
   if (!*lock) return Error(kWorkingCopyBusy);
   WorkingCopyLock held(root, fs, std::move(**lock));
   if (kind == LockKind::Shared) return held;
-  WICK_ASSIGN(const Recorded recorded, take_record(fs, root, deadline));
-  if (recorded != Recorded::Taken) return busy(recorded, root);
+  WICK_ASSIGN(const Found found, take_record(fs, root, deadline));
+  if (found.recorded != Recorded::Taken) return busy(found, root);
   held.holds_record_ = true;
   return held;
 }

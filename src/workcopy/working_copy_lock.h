@@ -6,7 +6,9 @@
 // on (bindfs by default) and the directory beneath it each lock a file of
 // their own, so that a command through one would not exclude a command
 // through the other; the record is one file, seen the same through both.
-// A record whose process is gone (killed) is taken over.
+// A record whose process is gone (killed) is taken over: removed by the
+// one command that holds the claim on it, a file beside it made where
+// none is, while it is still that record.
 #pragma once
 
 #include <chrono>

@@ -1,10 +1,21 @@
 #include "workcopy/working_copy_lock.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +28,7 @@
 #include "workcopy/holder_record.h"
 #include "workcopy/open_working_copy.h"
 #include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/failing_file_system.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/update_warnings.h"
@@ -27,6 +39,8 @@ namespace wick {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::FailingFileSystem;
+using testing::FileSystemCall;
 using testing::FileSystemKind;
 using testing::OtherProcess;
 using testing::PlayedFileSystem;
@@ -218,6 +232,212 @@ TEST(WorkingCopyLockTest, ARecordIsTakenOverOnlyWhenItsProcessIsGone) {
     EXPECT_EQ(dir.read(kHolderRelative), row.record) << row.name;
     // A reader that has nothing to complete is no writer.
     EXPECT_TRUE(lock_working_copy(dir.path(), LockKind::Shared, real_file_system(), kWait).ok()) << row.name;
+  }
+}
+
+// A command taking the working copy at `root` through a FUSE view of its
+// own that passes no lock on, on a thread of its own, held before each
+// change it makes to the files until the test lets it go on: commands
+// starting at once through views whose locks do not see one another, in
+// the order the test plays.
+class Taker {
+ public:
+  static constexpr int kAll = INT_MAX;
+
+  Taker(const std::filesystem::path& root, milliseconds wait)
+      : view_(FileSystemKind::FuseView, root / "layers"), fs_(view_, root) {
+    fs_.before_each_change([this](const FileSystemCall&) { hold(); });
+    thread_ = std::thread([this, root, wait] {
+      Result<WorkingCopyLock> lock = lock_working_copy(root, LockKind::Exclusive, fs_, wait);
+      const std::lock_guard<std::mutex> guard(mutex_);
+      lock_ = std::make_unique<Result<WorkingCopyLock>>(std::move(lock));
+      turn_.notify_all();
+    });
+  }
+  Taker(const Taker&) = delete;
+  Taker& operator=(const Taker&) = delete;
+  ~Taker() {
+    go(kAll);
+    thread_.join();
+  }
+
+  // Lets it make `changes` more, and waits until it has made them and
+  // waits before the next one, or has ended.
+  void go(int changes) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    allowed_ = changes == kAll ? kAll : made_ + changes;
+    turn_.notify_all();
+    turn_.wait(guard, [this] { return lock_ != nullptr || (waiting_ && made_ == allowed_); });
+  }
+
+  // Once it has ended: whether it holds the working copy, and what it got.
+  bool holds() const { return lock_->ok(); }
+  std::string outcome() const { return lock_->ok() ? "holds" : lock_->error().to_string(); }
+
+ private:
+  void hold() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    waiting_ = true;
+    turn_.notify_all();
+    turn_.wait(guard, [this] { return made_ < allowed_; });
+    waiting_ = false;
+    ++made_;
+  }
+
+  PlayedFileSystem view_;
+  FailingFileSystem fs_;
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  int allowed_ = 0;
+  int made_ = 0;
+  bool waiting_ = false;
+  std::thread thread_;
+  // Last, so that the lock lets go through the file system while it is.
+  std::unique_ptr<Result<WorkingCopyLock>> lock_;
+};
+
+// A working copy whose record of its holder names a process killed as it
+// held it.
+void left_by_a_killed_command(const ScratchDir& dir) {
+  OtherProcess killed;
+  const ProcessIdentity gone = killed.identity();
+  killed.end();
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+  dir.write(kHolderRelative, holder_text(gone));
+}
+
+// Three commands start at once through views whose locks do not see one
+// another, over the record of a killed one, and each reads that record
+// before any changes a file. The first goes on and holds the working
+// copy; the second makes some changes more; the third goes as far as it
+// can; the second ends. However far the second had gone, one of them holds
+// the working copy, and its record is there.
+TEST(WorkingCopyLockTest, CommandsTakingOverOneRecordAtOnceLeaveOneHolder) {
+  for (const int second_goes : {1, 2, 3}) {
+    const std::string trace = "the second making " + std::to_string(second_goes) + " change(s) more";
+    ScratchDir dir;
+    left_by_a_killed_command(dir);
+    Taker first(dir.path(), kWait);
+    Taker second(dir.path(), kWait);
+    Taker third(dir.path(), kWait);
+    for (Taker* taker : {&first, &second, &third}) taker->go(1);
+    first.go(Taker::kAll);
+    second.go(second_goes);
+    third.go(Taker::kAll);
+    second.go(Taker::kAll);
+    EXPECT_EQ(first.holds() + second.holds() + third.holds(), 1)
+        << trace << ": the first " << first.outcome() << "; the second " << second.outcome() << "; the third "
+        << third.outcome();
+    EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process())) << trace;
+  }
+}
+
+// Commands through views whose locks do not see one another, starting
+// together over the record of a killed one, again and again: never do two
+// hold the working copy at once.
+TEST(WorkingCopyLockTest, CommandsThroughViewsTakingOverARecordHoldOneAtATime) {
+  constexpr int kRounds = 20;
+  constexpr int kCommands = 4;
+  ScratchDir dir;
+  left_by_a_killed_command(dir);
+  const std::string left = dir.read(kHolderRelative);
+  for (int round = 0; round < kRounds; ++round) {
+    dir.write(kHolderRelative, left);
+    std::atomic<int> ready{0};
+    std::atomic<int> holding{0};
+    std::atomic<int> most{0};
+    std::atomic<int> held{0};
+    std::vector<std::thread> commands;
+    for (int i = 0; i < kCommands; ++i) {
+      commands.emplace_back([&] {
+        PlayedFileSystem view(FileSystemKind::FuseView, dir / "layers");
+        ready.fetch_add(1);
+        while (ready.load() < kCommands) std::this_thread::yield();
+        Result<WorkingCopyLock> lock = lock_working_copy(dir.path(), LockKind::Exclusive, view, milliseconds(5000));
+        if (!lock.ok()) return;
+        const int now = holding.fetch_add(1) + 1;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::yield();
+        holding.fetch_sub(1);
+        held.fetch_add(1);
+        lock->release();
+      });
+    }
+    for (std::thread& command : commands) command.join();
+    ASSERT_EQ(most.load(), 1) << "round " << round;
+    EXPECT_EQ(held.load(), kCommands) << "round " << round;
+  }
+}
+
+// A command killed as it took over the record of a killed one, holding its
+// claim on it or once it had removed it: the next command takes the
+// working copy all the same, and what the killed one left is found and
+// removed as what killed writers leave. Killed as it made its claim, the
+// claim empty, it stops the next command, which names the claim and says
+// what to do; done, the command after takes the working copy.
+TEST(WorkingCopyLockTest, ACommandKilledAsItTookOverARecordStopsNoOther) {
+  struct Row {
+    std::string name;
+    // The change it was killed at: the `nth` such call.
+    std::string call;
+    int nth;
+    // Whether it had made the file that call makes, and written nothing.
+    bool made_empty;
+    // Whether its claim is left once the next command holds: where the
+    // record it claimed is gone, nothing calls for the claim's removal.
+    bool leaves_claim;
+  };
+  const std::vector<Row> rows = {
+      {"holding its claim", "unlink", 1, false, false},
+      {"once it had removed the record", "unlink", 2, false, true},
+      // The first file it makes is its own record, which it could not.
+      {"as it made its claim", "open", 2, true, false},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    left_by_a_killed_command(dir);
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+      FailingFileSystem fs(real_file_system(), dir.path());
+      int calls = 0;
+      fs.before_each_change([&](const FileSystemCall& call) {
+        if (call.call != row.call || ++calls != row.nth) return;
+        if (row.made_empty) dir.write(call.path.string(), "");
+        ::_exit(0);
+      });
+      (void)lock_working_copy(dir.path(), LockKind::Exclusive, fs, kWait);
+      ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(killed, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.name;
+
+    Result<WorkingCopyLock> lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait);
+    if (row.made_empty) {
+      ASSERT_FALSE(lock.ok()) << row.name;
+      const std::string said = lock.error().to_string();
+      const std::size_t named = said.find(" names no process: wickctl keeps there which process is taking over");
+      ASSERT_NE(named, std::string::npos) << row.name << ": " << said;
+      const std::filesystem::path claim = said.substr(said.find('\n') + 1, named - said.find('\n') - 1);
+      EXPECT_EQ(claim.parent_path(), dir / kMarkerDir) << row.name << ": " << said;
+      EXPECT_TRUE(std::filesystem::remove(claim)) << row.name << ": " << said;
+      lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait);
+    }
+    ASSERT_TRUE(lock.ok()) << row.name << ": " << lock.error().to_string();
+    EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process())) << row.name;
+    EXPECT_EQ(needs_settling(dir.path(), real_file_system()), row.leaves_claim) << row.name;
+    auto settled = settle_working_copy(dir.path(), real_file_system());
+    ASSERT_TRUE(settled.ok()) << row.name << ": " << settled.error().to_string();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / kMarkerDir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".")) left.push_back(name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << row.name;
   }
 }
 

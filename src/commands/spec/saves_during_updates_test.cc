@@ -515,17 +515,35 @@ bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
 // kind. The command fails, or ends as it would have; and whether it went
 // on or was killed at its next step, the next command leaves the working
 // copy whole, as before the update or after it, with nothing kept beside
-// its target, since nobody saved.
-TEST(SavesDuringUpdates, OneCallFailingAnywhereLeavesTheCopyWhole) {
-  const Command& command = updating_commands().front();
+// its target, since nobody saved. Each command's row takes tens of
+// seconds: ctest runs each alone, beside the others.
+class SavesDuringUpdatesOfEachCommand : public ::testing::TestWithParam<std::string> {
+ protected:
+  const Command& command() const {
+    const std::vector<Command>& all = updating_commands();
+    return *std::find_if(all.begin(), all.end(), [&](const Command& command) { return command.name == GetParam(); });
+  }
+};
+
+std::vector<std::string> updating_command_names() {
+  std::vector<std::string> names;
+  for (const Command& command : updating_commands()) names.push_back(command.name);
+  return names;
+}
+
+TEST_P(SavesDuringUpdatesOfEachCommand, OneCallFailingAnywhereLeavesTheCopyWhole) {
+  const Command& command = this->command();
   const std::map<std::string, std::string> after = undisturbed(command);
   for (const PlayedKind& file_system : file_systems()) {
     std::vector<testing::FileSystemCall> calls;
+    // Every run of this kind starts from these files.
+    std::map<std::string, std::string> before;
     {
       ScratchDir dir;
       PlayedFileSystem played(file_system.kind, dir / "layers");
       testing::FailingFileSystem recording(played, dir.path());
       start_from(command, dir);
+      before = files_below(dir);
       ASSERT_TRUE(command.run(dir, recording.hook(), recording, testing::without_link_warning_allowed()).ok());
       calls = recording.changes_made();
     }
@@ -538,7 +556,6 @@ TEST(SavesDuringUpdates, OneCallFailingAnywhereLeavesTheCopyWhole) {
         testing::FailingFileSystem failing(played, dir.path());
         failing.fail(call, EIO);
         start_from(command, dir);
-        const std::map<std::string, std::string> before = files_below(dir);
         const UpdateStepHook kill_after_failure = [&](std::string_view) {
           return killed_next && failing.failed() ? StepAction::Stop : StepAction::Go;
         };
@@ -561,6 +578,9 @@ TEST(SavesDuringUpdates, OneCallFailingAnywhereLeavesTheCopyWhole) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Alone, SavesDuringUpdatesOfEachCommand, ::testing::ValuesIn(updating_command_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A command killed at a step after its journal on one kind of file system,
 // and completed by the next command on another.

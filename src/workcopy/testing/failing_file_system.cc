@@ -42,6 +42,7 @@ void FailingFileSystem::fail(FileSystemCall call, int error) {
 int FailingFileSystem::answer(const std::string& call, const std::filesystem::path& path, bool changes) {
   const FileSystemCall made{step_, call, named(path)};
   if (changes) changes_.push_back(made);
+  if (changes && before_change_) before_change_(made);
   if (failed_ || !failing_ || *failing_ != made) return 0;
   failed_ = true;
   return error_;

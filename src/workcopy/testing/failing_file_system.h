@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ class FailingFileSystem final : public FileSystem {
 
   // The calls that change the file system, as they were made.
   const std::vector<FileSystemCall>& changes_made() const { return changes_; }
+
+  // `before` hears each call that changes the file system as it comes,
+  // before it is made: a test that holds it there plays commands running
+  // at once in the order it chooses, and one that ends the process there
+  // plays a command killed at that call.
+  void before_each_change(std::function<void(const FileSystemCall&)> before) { before_change_ = std::move(before); }
 
   // Every entry of a listing typed DT_UNKNOWN, as some file systems give
   // them (older XFS, some FUSE servers).
@@ -96,6 +103,7 @@ class FailingFileSystem final : public FileSystem {
   std::string step_after_failure_;
   bool untyped_ = false;
   int flags_refused_with_ = 0;
+  std::function<void(const FileSystemCall&)> before_change_;
 };
 
 }  // namespace wick::testing
