@@ -16,6 +16,7 @@
 # The suites named in NORMAL (a comma list; an `Alone` suite by its name
 # after "Alone/") are grouped apart and labelled "normal" too: the normal
 # run runs them, the sanitizer run does not.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing
