@@ -99,43 +99,60 @@ std::map<std::string, std::string> files_below(const fs::path& dir) {
   return files;
 }
 
+// A working copy at revision 1 on a real mount, reached as a kernel
+// answers.
+struct OnRealMount {
+  FileSystem& machine;
+  const ScratchDir& dir;
+  fs::path wc;
+  std::string trace;
+};
+
+// Runs `body` over such a working copy on each real mount, as each kernel
+// answers; false where one cannot be mounted.
+bool for_each_real_mount(const std::function<void(const OnRealMount&)>& body) {
+  for (const Kernel& kernel : kKernels) {
+    for (const RealMount& mount : real_mounts()) {
+      testing::FailingFileSystem machine(real_file_system());
+      if (!kernel.tells_mount_ids) machine.tell_no_mount_ids();
+      ScratchDir dir;
+      if (!check_out_on(mount, dir)) return false;
+      body(OnRealMount{machine, dir, dir / "wc", mount.name + kernel.name});
+    }
+  }
+  return true;
+}
+
 // A line appended, after the target was switched, through a descriptor an
 // editor opened before: the update took the target into its stage on the
 // mount, and keeps the append beside it.
 TEST(RealMounts, AnAppendAfterTheSwitchIsKept) {
   if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
-  for (const Kernel& kernel : kKernels) {
-    for (const RealMount& mount : real_mounts()) {
-      testing::FailingFileSystem machine(real_file_system());
-      if (!kernel.tells_mount_ids) machine.tell_no_mount_ids();
-      const std::string trace = mount.name + kernel.name;
-      ScratchDir dir;
-      if (!check_out_on(mount, dir)) GTEST_SKIP() << "cannot mount " << trace;
-      const fs::path wc = dir / "wc";
-      const int editor = ::open((wc / "layers/a.toml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-      ASSERT_GE(editor, 0);
-      std::vector<std::string> mounts;
-      const UpdateStepHook hook = [&](std::string_view step) {
-        if (step == "finish") {
-          EXPECT_EQ(::write(editor, kSaved.data(), kSaved.size()), static_cast<ssize_t>(kSaved.size()));
-          Result<UpdateJournal> journal = read_update_journal(wc, machine);
-          if (journal) mounts = journal->mounts;
-        }
-        return StepAction::Go;
-      };
-      const Result<CheckedOut> pulled =
-          check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), machine, std::nullopt, hook);
-      ::close(editor);
-      ASSERT_TRUE(pulled.ok()) << trace << ": " << pulled.error().to_string();
-      EXPECT_EQ(mounts, std::vector<std::string>{"layers"}) << trace;
-      EXPECT_EQ(pulled->kept, (KeptSaves{KeptSave{"layers/a.toml", "layers/a.toml.saved-during-pull", "pull"}}))
-          << trace;
-      const std::map<std::string, std::string> expected = {
-          {"layers/a.toml", "a2\n"}, {"layers/a.toml.saved-during-pull", "a1\n" + kSaved}, {"layers/new.toml", "n2\n"}};
-      EXPECT_EQ(files_below(wc), expected) << trace;
-      ::umount2((wc / "layers").c_str(), MNT_DETACH);
-    }
-  }
+  const bool mounted = for_each_real_mount([](const OnRealMount& at) {
+    const int editor = ::open((at.wc / "layers/a.toml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(editor, 0);
+    std::vector<std::string> mounts;
+    const UpdateStepHook hook = [&](std::string_view step) {
+      if (step == "finish") {
+        EXPECT_EQ(::write(editor, kSaved.data(), kSaved.size()), static_cast<ssize_t>(kSaved.size()));
+        Result<UpdateJournal> journal = read_update_journal(at.wc, at.machine);
+        if (journal) mounts = journal->mounts;
+      }
+      return StepAction::Go;
+    };
+    const Result<CheckedOut> pulled =
+        check_out_revision(at.wc, 2, kAfter, testing::no_warning_expected(), at.machine, std::nullopt, hook);
+    ::close(editor);
+    ASSERT_TRUE(pulled.ok()) << at.trace << ": " << pulled.error().to_string();
+    EXPECT_EQ(mounts, std::vector<std::string>{"layers"}) << at.trace;
+    EXPECT_EQ(pulled->kept, (KeptSaves{KeptSave{"layers/a.toml", "layers/a.toml.saved-during-pull", "pull"}}))
+        << at.trace;
+    const std::map<std::string, std::string> expected = {
+        {"layers/a.toml", "a2\n"}, {"layers/a.toml.saved-during-pull", "a1\n" + kSaved}, {"layers/new.toml", "n2\n"}};
+    EXPECT_EQ(files_below(at.wc), expected) << at.trace;
+    ::umount2((at.wc / "layers").c_str(), MNT_DETACH);
+  });
+  if (!mounted) GTEST_SKIP() << "cannot mount";
 }
 
 // A pull killed half done, then its mount taken away: the next command
@@ -143,38 +160,33 @@ TEST(RealMounts, AnAppendAfterTheSwitchIsKept) {
 // is mounted again, the next command completes the pull whole.
 TEST(RealMounts, AListedMountGoneStopsTheNextCommandUntilItIsBack) {
   if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
-  for (const Kernel& kernel : kKernels) {
-    for (const RealMount& mount : real_mounts()) {
-      testing::FailingFileSystem machine(real_file_system());
-      if (!kernel.tells_mount_ids) machine.tell_no_mount_ids();
-      const std::string trace = mount.name + kernel.name;
-      ScratchDir dir;
-      if (!check_out_on(mount, dir)) GTEST_SKIP() << "cannot mount " << trace;
-      const fs::path wc = dir / "wc";
-      const UpdateStepHook kill = [](std::string_view step) {
-        return step == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
-      };
-      ASSERT_FALSE(check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), machine, std::nullopt, kill).ok());
-      // Kept mounted elsewhere meanwhile, so that a tmpfs keeps its files.
-      fs::create_directories(dir / "kept");
-      ASSERT_EQ(::mount((wc / "layers").c_str(), (dir / "kept").c_str(), nullptr, MS_BIND, nullptr), 0);
-      ASSERT_EQ(::umount2((wc / "layers").c_str(), 0), 0) << trace;
-      Result<SettledUpdates> refused = settle_working_copy(wc, machine);
-      ASSERT_FALSE(refused.ok()) << trace;
-      EXPECT_NE(refused.error().to_string().find((wc / "layers").string() + " is not a mount: "), std::string::npos)
-          << trace << ": " << refused.error().to_string();
-      EXPECT_TRUE(fs::is_empty(wc / "layers")) << trace;
-      EXPECT_TRUE(has_update_journal(wc, machine)) << trace;
-      ASSERT_EQ(::mount((dir / "kept").c_str(), (wc / "layers").c_str(), nullptr, MS_BIND, nullptr), 0);
-      Result<SettledUpdates> settled = settle_working_copy(wc, machine);
-      ASSERT_TRUE(settled.ok()) << trace << ": " << settled.error().to_string();
-      const std::map<std::string, std::string> expected = {{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
-      EXPECT_EQ(files_below(wc), expected) << trace;
-      EXPECT_FALSE(needs_settling(wc, machine)) << trace;
-      ::umount2((wc / "layers").c_str(), MNT_DETACH);
-      ::umount2((dir / "kept").c_str(), MNT_DETACH);
-    }
-  }
+  const bool mounted = for_each_real_mount([](const OnRealMount& at) {
+    const fs::path& wc = at.wc;
+    const UpdateStepHook kill = [](std::string_view step) {
+      return step == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
+    };
+    ASSERT_FALSE(
+        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), at.machine, std::nullopt, kill).ok());
+    // Kept mounted elsewhere meanwhile, so that a tmpfs keeps its files.
+    fs::create_directories(at.dir / "kept");
+    ASSERT_EQ(::mount((wc / "layers").c_str(), (at.dir / "kept").c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(::umount2((wc / "layers").c_str(), 0), 0) << at.trace;
+    Result<SettledUpdates> refused = settle_working_copy(wc, at.machine);
+    ASSERT_FALSE(refused.ok()) << at.trace;
+    EXPECT_NE(refused.error().to_string().find((wc / "layers").string() + " is not a mount: "), std::string::npos)
+        << at.trace << ": " << refused.error().to_string();
+    EXPECT_TRUE(fs::is_empty(wc / "layers")) << at.trace;
+    EXPECT_TRUE(has_update_journal(wc, at.machine)) << at.trace;
+    ASSERT_EQ(::mount((at.dir / "kept").c_str(), (wc / "layers").c_str(), nullptr, MS_BIND, nullptr), 0);
+    Result<SettledUpdates> settled = settle_working_copy(wc, at.machine);
+    ASSERT_TRUE(settled.ok()) << at.trace << ": " << settled.error().to_string();
+    const std::map<std::string, std::string> expected = {{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
+    EXPECT_EQ(files_below(wc), expected) << at.trace;
+    EXPECT_FALSE(needs_settling(wc, at.machine)) << at.trace;
+    ::umount2((wc / "layers").c_str(), MNT_DETACH);
+    ::umount2((at.dir / "kept").c_str(), MNT_DETACH);
+  });
+  if (!mounted) GTEST_SKIP() << "cannot mount";
 }
 
 // The mount each path lies on, found in the kernel's mount table as on a

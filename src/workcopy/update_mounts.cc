@@ -26,13 +26,14 @@ struct MountIdentity {
 struct SeenPath {
   std::filesystem::path path;
   MountIdentity identity;
+  bool is_directory = false;
 };
 
 // `path` as seen now; none where nothing lies there.
 std::optional<SeenPath> seen(FileSystem& fs, const std::filesystem::path& path) {
   struct stat st;
   if (fs.lstat(path, st) != 0) return std::nullopt;
-  SeenPath at{path, {st.st_dev, std::nullopt}};
+  SeenPath at{path, {st.st_dev, std::nullopt}, S_ISDIR(st.st_mode)};
   std::uint64_t id = 0;
   if (fs.mount_id(path, id) == 0) at.identity.id = id;
   return at;
@@ -87,6 +88,8 @@ class MountStages {
     if (a.identity.device != b.identity.device) return false;
     if (a.identity.id && b.identity.id) return *a.identity.id == *b.identity.id;
     if (!marker_ || a.identity.device != marker_->identity.device) return true;
+    // A link, or a file in a directory's place, lies where it is.
+    if (!a.is_directory || !b.is_directory) return true;
     return !link_crosses_mount(fs_, a.path, b.path);
   }
 
