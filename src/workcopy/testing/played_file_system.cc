@@ -167,8 +167,9 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
 }
 
 int PlayedFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
-  if (kind_ == FileSystemKind::BindMountInsideNoMountId) return ENOTSUP;
   if (const int answer = real_.mount_id(path, id); answer != 0) return answer;
+  // What lies there is looked at first, as statx does.
+  if (kind_ == FileSystemKind::BindMountInsideNoMountId) return ENOTSUP;
   // Numbers no mount of this machine has.
   if (const std::size_t at = mount_at(path); at > 0) id = (std::uint64_t{1} << 62) + at;
   return 0;
