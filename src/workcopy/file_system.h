@@ -54,8 +54,9 @@ class FileSystem {
   virtual int stat(const std::filesystem::path& path, struct stat& st) = 0;
   // The number the kernel gives the mount `path` lies on, a symbolic link
   // not followed: two directories of one device may lie on two mounts of
-  // it (a bind mount), across which no rename or link reaches. ENOTSUP
-  // where the kernel does not tell.
+  // it (a bind mount), across which no rename or link reaches: statx's
+  // mount id, or, where statx does not give one (kernels before 5.8), the
+  // kernel's mount table's. ENOTSUP where neither tells.
   virtual int mount_id(const std::filesystem::path& path, std::uint64_t& id) = 0;
   // open(2) with `flags` and O_CLOEXEC; the new descriptor in `fd`.
   virtual int open(const std::filesystem::path& path, int flags, mode_t mode, int& fd) = 0;
@@ -99,5 +100,11 @@ class FileSystem {
 
 // The file system of the machine, as the program uses it.
 FileSystem& real_file_system();
+
+// The number of the mount `path` lies on (a symbolic link not followed)
+// as the kernel's mount table (/proc/self/mountinfo) gives it: how the
+// machine's mount_id tells it where statx does not. ENOTSUP where the
+// table tells none.
+int mount_id_from_mount_table(const std::filesystem::path& path, std::uint64_t& id);
 
 }  // namespace wick

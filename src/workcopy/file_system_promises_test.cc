@@ -145,6 +145,21 @@ const std::vector<Promise>& promises() {
          EXPECT_EQ(st.st_mode & 07777, 0640u) << trace;
          EXPECT_EQ(st.st_size, 4) << trace;
        }},
+      {"a directory is never linked, and its link crosses a mount exactly where a file's rename does",
+       [](FileSystem& fs, const ScratchDir& dir, const std::filesystem::path& at, const std::string& trace) {
+         const std::filesystem::path marker = dir / ".glimmerwick";
+         std::filesystem::create_directories(marker);
+         ::close(::open((at / "f").c_str(), O_WRONLY | O_CREAT, 0644));
+         const int linked = fs.link(at / "", marker / "probe");
+         EXPECT_TRUE(linked == EXDEV || linked == EPERM) << trace << ": " << linked;
+         const int renamed = fs.rename(at / "f", marker / "f", RenameMode::Replacing);
+         EXPECT_EQ(renamed == EXDEV, linked == EXDEV) << trace << ": " << renamed;
+         // A file where a directory was looked for is not linked either.
+         EXPECT_NE(fs.link(at / "f" / "", marker / "probe"), 0) << trace;
+         EXPECT_NE(fs.link(marker / "f" / "", at / "probe"), 0) << trace;
+         EXPECT_FALSE(std::filesystem::exists(marker / "probe")) << trace;
+         EXPECT_FALSE(std::filesystem::exists(at / "probe")) << trace;
+       }},
   };
   return all;
 }

@@ -9,12 +9,33 @@
 #include <string_view>
 
 #include "core/atomic_file.h"
+#include "core/bounded_read.h"
 #include "workcopy/file_system.h"
+#include "workcopy/mount_table.h"
 
 namespace wick {
 namespace {
 
 int real_answer(int result) { return result == 0 ? 0 : errno; }
+
+int resolved_path(const std::filesystem::path& path, std::filesystem::path& resolved) {
+  char* found = ::realpath(path.c_str(), nullptr);
+  if (found == nullptr) return errno;
+  resolved = found;
+  ::free(found);
+  return 0;
+}
+
+// `path` with every symbolic link on its way resolved but a last one,
+// which lies on the mount of the directory that holds it.
+int resolved_but_last(const std::filesystem::path& path, std::filesystem::path& resolved) {
+  const std::filesystem::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") return resolved_path(path, resolved);
+  const std::filesystem::path dir = path.parent_path();
+  if (const int error = resolved_path(dir.empty() ? "." : dir, resolved); error != 0) return error;
+  resolved /= name;
+  return 0;
+}
 
 // Reads `stream` to its end, giving each entry but "." and "..", then
 // closes it; the error that stopped the reading, or 0.
@@ -44,7 +65,7 @@ class RealFileSystem final : public FileSystem {
   int mount_id(const std::filesystem::path& path, std::uint64_t& id) override {
     struct statx st;
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &st) != 0) return errno;
-    if ((st.stx_mask & STATX_MNT_ID) == 0) return ENOTSUP;
+    if ((st.stx_mask & STATX_MNT_ID) == 0) return mount_id_from_mount_table(path, id);
     id = st.stx_mnt_id;
     return 0;
   }
@@ -82,11 +103,7 @@ class RealFileSystem final : public FileSystem {
   }
 
   int resolve(const std::filesystem::path& path, std::filesystem::path& resolved) override {
-    char* found = ::realpath(path.c_str(), nullptr);
-    if (found == nullptr) return errno;
-    resolved = found;
-    ::free(found);
-    return 0;
+    return resolved_path(path, resolved);
   }
 
   int make_directory(const std::filesystem::path& dir) override { return real_answer(::mkdir(dir.c_str(), 0777)); }
@@ -135,6 +152,17 @@ class RealFileSystem final : public FileSystem {
 FileSystem& real_file_system() {
   static RealFileSystem real;
   return real;
+}
+
+int mount_id_from_mount_table(const std::filesystem::path& path, std::uint64_t& id) {
+  std::filesystem::path resolved;
+  if (const int error = resolved_but_last(path, resolved); error != 0) return error;
+  const Result<std::string> table = read_file_within("/proc/self/mountinfo", kMountTableLimit);
+  if (!table) return ENOTSUP;
+  const std::optional<std::uint64_t> found = mount_id_in_table(*table, resolved.string());
+  if (!found) return ENOTSUP;
+  id = *found;
+  return 0;
 }
 
 }  // namespace wick

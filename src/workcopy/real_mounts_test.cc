@@ -1,13 +1,16 @@
 // A pull over a working copy whose `layers` is a real mount of its own: a
 // tmpfs, and a bind mount of a directory of the working copy's own file
-// system, which is of the same device. The tests run in a mount namespace
-// of this process's own, and are skipped where it cannot make one (not
-// root, or no right to mount).
+// system, which is of the same device; each where the kernel tells the
+// mount's number and where it does not. The mount table tells the mounts
+// statx tells. The tests run in a mount namespace of this process's own,
+// and are skipped where it cannot make one (not root, or no right to
+// mount).
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +24,7 @@
 #include "workcopy/checkout.h"
 #include "workcopy/file_system.h"
 #include "workcopy/settle_working_copy.h"
+#include "workcopy/testing/failing_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
@@ -64,6 +68,16 @@ const std::vector<RealMount>& real_mounts() {
   return all;
 }
 
+// The machine's file system as the kernel answers, and as on a kernel
+// that tells no mount's number, where only a probe's EXDEV tells a bind
+// mount of the working copy's own file system.
+struct Kernel {
+  std::string name;
+  bool tells_mount_ids;
+};
+
+const Kernel kKernels[] = {{"", true}, {", on a kernel that tells no mount id", false}};
+
 // A working copy at revision 1 whose `layers` is `mount`; false where it
 // cannot be mounted.
 bool check_out_on(const RealMount& mount, const ScratchDir& dir) {
@@ -85,38 +99,60 @@ std::map<std::string, std::string> files_below(const fs::path& dir) {
   return files;
 }
 
+// A working copy at revision 1 on a real mount, reached as a kernel
+// answers.
+struct OnRealMount {
+  FileSystem& machine;
+  const ScratchDir& dir;
+  fs::path wc;
+  std::string trace;
+};
+
+// Runs `body` over such a working copy on each real mount, as each kernel
+// answers; false where one cannot be mounted.
+bool for_each_real_mount(const std::function<void(const OnRealMount&)>& body) {
+  for (const Kernel& kernel : kKernels) {
+    for (const RealMount& mount : real_mounts()) {
+      testing::FailingFileSystem machine(real_file_system());
+      if (!kernel.tells_mount_ids) machine.tell_no_mount_ids();
+      ScratchDir dir;
+      if (!check_out_on(mount, dir)) return false;
+      body(OnRealMount{machine, dir, dir / "wc", mount.name + kernel.name});
+    }
+  }
+  return true;
+}
+
 // A line appended, after the target was switched, through a descriptor an
 // editor opened before: the update took the target into its stage on the
 // mount, and keeps the append beside it.
 TEST(RealMounts, AnAppendAfterTheSwitchIsKept) {
   if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
-  for (const RealMount& mount : real_mounts()) {
-    ScratchDir dir;
-    if (!check_out_on(mount, dir)) GTEST_SKIP() << "cannot mount " << mount.name;
-    const fs::path wc = dir / "wc";
-    const int editor = ::open((wc / "layers/a.toml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const bool mounted = for_each_real_mount([](const OnRealMount& at) {
+    const int editor = ::open((at.wc / "layers/a.toml").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(editor, 0);
     std::vector<std::string> mounts;
     const UpdateStepHook hook = [&](std::string_view step) {
       if (step == "finish") {
         EXPECT_EQ(::write(editor, kSaved.data(), kSaved.size()), static_cast<ssize_t>(kSaved.size()));
-        Result<UpdateJournal> journal = read_update_journal(wc, real_file_system());
+        Result<UpdateJournal> journal = read_update_journal(at.wc, at.machine);
         if (journal) mounts = journal->mounts;
       }
       return StepAction::Go;
     };
     const Result<CheckedOut> pulled =
-        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, hook);
+        check_out_revision(at.wc, 2, kAfter, testing::no_warning_expected(), at.machine, std::nullopt, hook);
     ::close(editor);
-    ASSERT_TRUE(pulled.ok()) << mount.name << ": " << pulled.error().to_string();
-    EXPECT_EQ(mounts, std::vector<std::string>{"layers"}) << mount.name;
+    ASSERT_TRUE(pulled.ok()) << at.trace << ": " << pulled.error().to_string();
+    EXPECT_EQ(mounts, std::vector<std::string>{"layers"}) << at.trace;
     EXPECT_EQ(pulled->kept, (KeptSaves{KeptSave{"layers/a.toml", "layers/a.toml.saved-during-pull", "pull"}}))
-        << mount.name;
+        << at.trace;
     const std::map<std::string, std::string> expected = {
         {"layers/a.toml", "a2\n"}, {"layers/a.toml.saved-during-pull", "a1\n" + kSaved}, {"layers/new.toml", "n2\n"}};
-    EXPECT_EQ(files_below(wc), expected) << mount.name;
-    ::umount2((wc / "layers").c_str(), MNT_DETACH);
-  }
+    EXPECT_EQ(files_below(at.wc), expected) << at.trace;
+    ::umount2((at.wc / "layers").c_str(), MNT_DETACH);
+  });
+  if (!mounted) GTEST_SKIP() << "cannot mount";
 }
 
 // A pull killed half done, then its mount taken away: the next command
@@ -124,34 +160,71 @@ TEST(RealMounts, AnAppendAfterTheSwitchIsKept) {
 // is mounted again, the next command completes the pull whole.
 TEST(RealMounts, AListedMountGoneStopsTheNextCommandUntilItIsBack) {
   if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
-  for (const RealMount& mount : real_mounts()) {
-    ScratchDir dir;
-    if (!check_out_on(mount, dir)) GTEST_SKIP() << "cannot mount " << mount.name;
-    const fs::path wc = dir / "wc";
+  const bool mounted = for_each_real_mount([](const OnRealMount& at) {
+    const fs::path& wc = at.wc;
     const UpdateStepHook kill = [](std::string_view step) {
       return step == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
     };
     ASSERT_FALSE(
-        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), real_file_system(), std::nullopt, kill).ok());
+        check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), at.machine, std::nullopt, kill).ok());
     // Kept mounted elsewhere meanwhile, so that a tmpfs keeps its files.
-    fs::create_directories(dir / "kept");
-    ASSERT_EQ(::mount((wc / "layers").c_str(), (dir / "kept").c_str(), nullptr, MS_BIND, nullptr), 0);
-    ASSERT_EQ(::umount2((wc / "layers").c_str(), 0), 0) << mount.name;
-    Result<SettledUpdates> refused = settle_working_copy(wc, real_file_system());
-    ASSERT_FALSE(refused.ok()) << mount.name;
+    fs::create_directories(at.dir / "kept");
+    ASSERT_EQ(::mount((wc / "layers").c_str(), (at.dir / "kept").c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(::umount2((wc / "layers").c_str(), 0), 0) << at.trace;
+    Result<SettledUpdates> refused = settle_working_copy(wc, at.machine);
+    ASSERT_FALSE(refused.ok()) << at.trace;
     EXPECT_NE(refused.error().to_string().find((wc / "layers").string() + " is not a mount: "), std::string::npos)
-        << mount.name << ": " << refused.error().to_string();
-    EXPECT_TRUE(fs::is_empty(wc / "layers")) << mount.name;
-    EXPECT_TRUE(has_update_journal(wc, real_file_system())) << mount.name;
-    ASSERT_EQ(::mount((dir / "kept").c_str(), (wc / "layers").c_str(), nullptr, MS_BIND, nullptr), 0);
-    Result<SettledUpdates> settled = settle_working_copy(wc, real_file_system());
-    ASSERT_TRUE(settled.ok()) << mount.name << ": " << settled.error().to_string();
+        << at.trace << ": " << refused.error().to_string();
+    EXPECT_TRUE(fs::is_empty(wc / "layers")) << at.trace;
+    EXPECT_TRUE(has_update_journal(wc, at.machine)) << at.trace;
+    ASSERT_EQ(::mount((at.dir / "kept").c_str(), (wc / "layers").c_str(), nullptr, MS_BIND, nullptr), 0);
+    Result<SettledUpdates> settled = settle_working_copy(wc, at.machine);
+    ASSERT_TRUE(settled.ok()) << at.trace << ": " << settled.error().to_string();
     const std::map<std::string, std::string> expected = {{"layers/a.toml", "a2\n"}, {"layers/new.toml", "n2\n"}};
-    EXPECT_EQ(files_below(wc), expected) << mount.name;
-    EXPECT_FALSE(needs_settling(wc, real_file_system())) << mount.name;
+    EXPECT_EQ(files_below(wc), expected) << at.trace;
+    EXPECT_FALSE(needs_settling(wc, at.machine)) << at.trace;
     ::umount2((wc / "layers").c_str(), MNT_DETACH);
-    ::umount2((dir / "kept").c_str(), MNT_DETACH);
+    ::umount2((at.dir / "kept").c_str(), MNT_DETACH);
+  });
+  if (!mounted) GTEST_SKIP() << "cannot mount";
+}
+
+// The mount each path lies on, found in the kernel's mount table as on a
+// kernel before statx told it, is the one statx tells: a bind mount of the
+// same file system, a tmpfs at a name with a space, two tmpfs mounted one
+// over the other, and a symbolic link, which lies where it is, whatever it
+// leads to.
+TEST(RealMounts, TheMountTableTellsTheMountsStatxTells) {
+  if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
+  ScratchDir dir;
+  const fs::path wc = dir / "wc";
+  for (const char* made : {"wc/.glimmerwick", "wc/layers", "wc/my layers", "bound/old"}) {
+    fs::create_directories(dir / made);
   }
+  if (::mount((dir / "bound").c_str(), (wc / "layers").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount("tmpfs", (wc / "my layers").c_str(), "tmpfs", 0, nullptr) != 0 ||
+      ::mount("tmpfs", (wc / "layers/old").c_str(), "tmpfs", 0, nullptr) != 0 ||
+      ::mount("tmpfs", (wc / "layers/old").c_str(), "tmpfs", 0, nullptr) != 0) {
+    GTEST_SKIP() << "cannot mount";
+  }
+  dir.write("wc/layers/a.toml", "a\n");
+  dir.write("wc/layers/old/c.toml", "c\n");
+  fs::create_directory_symlink("layers", wc / "link");
+  std::map<fs::path, std::uint64_t> ids;
+  for (const fs::path& path : {wc, wc / ".glimmerwick", wc / "layers", wc / "layers/a.toml", wc / "layers/old",
+                               wc / "layers/old/c.toml", wc / "my layers", wc / "link", wc / "layers/old/.."}) {
+    std::uint64_t told = 0;
+    ASSERT_EQ(real_file_system().mount_id(path, told), 0) << path;
+    std::uint64_t found = 0;
+    ASSERT_EQ(mount_id_from_mount_table(path, found), 0) << path;
+    EXPECT_EQ(found, told) << path;
+    ids[path] = found;
+  }
+  EXPECT_NE(ids[wc / "layers"], ids[wc]);
+  EXPECT_NE(ids[wc / "layers/old"], ids[wc / "layers"]);
+  EXPECT_EQ(ids[wc / "link"], ids[wc]);
+  ::umount2((wc / "layers").c_str(), MNT_DETACH);
+  ::umount2((wc / "my layers").c_str(), MNT_DETACH);
 }
 
 }  // namespace

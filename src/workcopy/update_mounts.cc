@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -21,19 +22,82 @@ struct MountIdentity {
   std::optional<std::uint64_t> id;
 };
 
-bool same_mount(const MountIdentity& a, const MountIdentity& b) {
-  return a.device == b.device && (!a.id || !b.id || *a.id == *b.id);
+// A path and the identity of the mount it lies on, asked once.
+struct SeenPath {
+  std::filesystem::path path;
+  MountIdentity identity;
+  bool is_directory = false;
+};
+
+// `path` as seen now; none where nothing lies there.
+std::optional<SeenPath> seen(FileSystem& fs, const std::filesystem::path& path) {
+  struct stat st;
+  if (fs.lstat(path, st) != 0) return std::nullopt;
+  SeenPath at{path, {st.st_dev, std::nullopt}, S_ISDIR(st.st_mode)};
+  std::uint64_t id = 0;
+  if (fs.mount_id(path, id) == 0) at.identity.id = id;
+  return at;
 }
 
-// The identity of the mount `path` lies on; false where nothing lies there.
-bool identity_of(FileSystem& fs, const std::filesystem::path& path, MountIdentity& identity) {
-  struct stat st;
-  if (fs.lstat(path, st) != 0) return false;
-  identity.device = st.st_dev;
-  std::uint64_t id = 0;
-  identity.id = fs.mount_id(path, id) == 0 ? std::optional<std::uint64_t>(id) : std::nullopt;
-  return true;
+// The name a probe's link asks for, which nothing holds: the kernel
+// refuses a name that is taken before it looks at the mounts.
+constexpr std::string_view kMountProbeName = ".glimmerwick.mount-probe";
+
+// Whether a link of the directory `from` to a name in the directory `into`
+// answers EXDEV: the kernel refuses a link across mounts before anything
+// else it asks of what is linked, and no file system links a directory
+// (EPERM), so the answer tells the mounts apart and makes nothing. The
+// trailing "/" has the kernel refuse a file put at `from` meanwhile
+// (ENOTDIR) rather than link it; were a link made all the same, it goes
+// at once.
+bool link_crosses_mount(FileSystem& fs, const std::filesystem::path& from, const std::filesystem::path& into) {
+  const std::filesystem::path probe = into / kMountProbeName;
+  const int answer = fs.link(from / "", probe);
+  if (answer == 0) fs.unlink(probe);
+  return answer == EXDEV;
 }
+
+// Where the update's stages for the targets in a directory of the working
+// copy at `root` lie.
+class MountStages {
+ public:
+  MountStages(FileSystem& fs, const std::filesystem::path& root)
+      : fs_(fs), root_(root), marker_(seen(fs, root / kMarkerDir)) {}
+
+  // The directory of the stage of the targets in `dir`, a directory below
+  // the root: the uppermost directory on its way that lies on its mount,
+  // up to one right below the root (so that, where `.glimmerwick` is a
+  // mount of its own, each directory there on another file system is
+  // one). None where `dir` lies on the mount of `.glimmerwick`.
+  std::optional<std::filesystem::path> stage_dir(const SeenPath& dir) {
+    if (!marker_ || dir.path == root_ || one_mount(dir, *marker_)) return std::nullopt;
+    SeenPath top = dir;
+    while (top.path.parent_path() != root_) {
+      std::optional<SeenPath> above = seen(fs_, top.path.parent_path());
+      if (!above || !one_mount(*above, top)) break;
+      top = std::move(*above);
+    }
+    return top.path;
+  }
+
+  // Whether `a` and `b` lie on one mount. Where the kernel numbers no
+  // mount, a bind mount of the file system of `.glimmerwick` is of its
+  // device all the same: there, and there only, a probe tells them apart,
+  // as the renames of the update would.
+  bool one_mount(const SeenPath& a, const SeenPath& b) {
+    if (a.identity.device != b.identity.device) return false;
+    if (a.identity.id && b.identity.id) return *a.identity.id == *b.identity.id;
+    if (!marker_ || a.identity.device != marker_->identity.device) return true;
+    // A link, or a file in a directory's place, lies where it is.
+    if (!a.is_directory || !b.is_directory) return true;
+    return !link_crosses_mount(fs_, a.path, b.path);
+  }
+
+ private:
+  FileSystem& fs_;
+  const std::filesystem::path& root_;
+  std::optional<SeenPath> marker_;
+};
 
 // The directory a new file at `target` goes into, or the nearest one above
 // it that exists, up to `root`. Empty where something else lies on the
@@ -50,39 +114,32 @@ std::filesystem::path nearest_directory(FileSystem& fs, const std::filesystem::p
   }
 }
 
+// Whether the listed `dir` is where the stage of its targets lies.
+bool in_place(MountStages& stages, const SeenPath& dir) { return stages.stage_dir(dir) == dir.path; }
+
 }  // namespace
 
-bool is_mount_top(FileSystem& fs, const std::filesystem::path& dir) {
-  MountIdentity own;
-  MountIdentity parent;
-  return identity_of(fs, dir, own) && identity_of(fs, dir.parent_path(), parent) && !same_mount(own, parent);
-}
-
 bool is_mount_in_place(FileSystem& fs, const std::filesystem::path& root, const std::string& mount) {
-  const std::filesystem::path dir = root / mount;
-  if (is_mount_top(fs, dir)) return true;
-  // A directory right below the root, of another file system than
-  // `.glimmerwick` (then a mount of its own): its targets get a stage
-  // there as a mount's do, though it is no mount itself.
-  MountIdentity own;
-  MountIdentity marker;
-  return mount.find('/') == std::string::npos && identity_of(fs, dir, own) &&
-         identity_of(fs, root / kMarkerDir, marker) && !same_mount(own, marker);
+  MountStages stages(fs, root);
+  const std::optional<SeenPath> dir = seen(fs, root / mount);
+  return dir && in_place(stages, *dir);
 }
 
 std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem::path& root,
                                            const std::vector<std::string>& targets) {
-  MountIdentity marker;
-  if (!identity_of(fs, root / kMarkerDir, marker)) return {};
+  MountStages stages(fs, root);
+  // Many targets share a directory: each is asked of once.
+  std::map<std::filesystem::path, std::optional<std::filesystem::path>> stage_dirs;
   std::set<std::string> mounts;
   for (const std::string& target : targets) {
-    std::filesystem::path top = nearest_directory(fs, root, root / target);
-    MountIdentity own;
-    if (top.empty() || top == root || !identity_of(fs, top, own) || same_mount(own, marker)) continue;
-    for (MountIdentity above; top.parent_path() != root; top = top.parent_path()) {
-      if (!identity_of(fs, top.parent_path(), above) || !same_mount(above, own)) break;
+    const std::filesystem::path dir = nearest_directory(fs, root, root / target);
+    if (dir.empty() || dir == root) continue;
+    auto [at, added] = stage_dirs.try_emplace(dir);
+    if (added) {
+      const std::optional<SeenPath> own = seen(fs, dir);
+      if (own) at->second = stages.stage_dir(*own);
     }
-    mounts.insert(top.lexically_relative(root).generic_string());
+    if (at->second) mounts.insert(at->second->lexically_relative(root).generic_string());
   }
   return {mounts.begin(), mounts.end()};
 }
@@ -100,17 +157,19 @@ Status make_mount_stages(FileSystem& fs, const std::filesystem::path& root, cons
 }
 
 Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, const UpdateJournal& journal) {
+  if (journal.mounts.empty()) return {};
+  MountStages stages(fs, root);
   for (const std::string& mount : journal.mounts) {
     const std::filesystem::path dir = root / mount;
     const std::filesystem::path stage = root / mount_stage_relative(mount, journal.stage);
-    MountIdentity at_mount;
-    MountIdentity at_stage;
+    const std::optional<SeenPath> at_mount = seen(fs, dir);
+    std::optional<SeenPath> at_stage;
     std::string wrong;
-    if (!identity_of(fs, dir, at_mount)) {
+    if (!at_mount) {
       wrong = " is not there";
-    } else if (!is_mount_in_place(fs, root, mount)) {
+    } else if (!in_place(stages, *at_mount)) {
       wrong = " is not a mount";
-    } else if (!identity_of(fs, stage, at_stage) || !same_mount(at_stage, at_mount)) {
+    } else if (!(at_stage = seen(fs, stage)) || !stages.one_mount(*at_stage, *at_mount)) {
       wrong = " is not the mount the update's staging directory " + stage.filename().string() + " lies on";
     }
     if (wrong.empty()) continue;
@@ -124,7 +183,7 @@ Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, co
 Result<UpdateJournal> with_mounts_seen(FileSystem& fs, const std::filesystem::path& root, UpdateJournal journal) {
   std::set<std::string> mounts(journal.mounts.begin(), journal.mounts.end());
   const std::size_t listed = mounts.size();
-  for (std::string& seen : mounts_of_targets(fs, root, journal_targets(journal))) mounts.insert(std::move(seen));
+  for (std::string& found : mounts_of_targets(fs, root, journal_targets(journal))) mounts.insert(std::move(found));
   if (mounts.size() == listed) return journal;
   journal.mounts.assign(mounts.begin(), mounts.end());
   WICK_TRY(make_mount_stages(fs, root, journal));

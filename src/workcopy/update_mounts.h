@@ -28,7 +28,10 @@ namespace wick {
 // the nearest one that exists), below `root`. A mount is told by what the
 // kernel numbers it, not by its device alone: a bind mount of the working
 // copy's own file system is of the same device, and no rename reaches
-// across it all the same. In order, each once.
+// across it all the same. Where the kernel numbers no mount, a directory
+// of that device is told from `.glimmerwick`'s, and from its parent, by
+// whether a link between them answers EXDEV, which makes nothing. In
+// order, each once.
 std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem::path& root,
                                            const std::vector<std::string>& targets);
 
@@ -47,12 +50,10 @@ Status make_mount_stages(FileSystem& fs, const std::filesystem::path& root, cons
 // mount, and the update is completed once it is mounted again.
 Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, const UpdateJournal& journal);
 
-// True when `dir` is the top of a mount: on another mount than its parent.
-bool is_mount_top(FileSystem& fs, const std::filesystem::path& dir);
-
 // True when the listed `mount` (relative to `root`) is where the update
-// made its stage: the top of a mount, or, where `.glimmerwick` is a mount
-// of its own, a directory right below the root on another file system.
+// makes the stage of the targets in it, as mounts_of_targets finds it:
+// the top of a mount other than `.glimmerwick`'s, or, where `.glimmerwick`
+// is a mount of its own, a directory right below the root on another.
 bool is_mount_in_place(FileSystem& fs, const std::filesystem::path& root, const std::string& mount);
 
 // `journal`, which stands in the working copy at `root`, with the mounts

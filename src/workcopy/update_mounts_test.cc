@@ -3,12 +3,16 @@
 // them, found and removed by their record in `.glimmerwick`.
 #include "workcopy/update_mounts.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "workcopy/testing/failing_file_system.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/update_journal.h"
@@ -71,6 +75,39 @@ TEST(UpdateMounts, ATargetLiesOnTheMountAboveIt) {
       }
       EXPECT_EQ(mount ? *mount : "", expected) << kind.name << ", " << target;
     }
+  }
+}
+
+// Every name below `dir`.
+std::vector<std::string> names_below(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    names.push_back(entry.path().lexically_relative(dir.path()).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where the kernel numbers the mounts, they are told apart by their
+// numbers alone; where it does not, a link is asked that makes nothing.
+TEST(UpdateMounts, OnlyAKernelThatTellsNoMountIdIsProbedAndTheProbeLeavesNothing) {
+  const std::vector<std::string> targets = {"layers/a.toml", "layers/deep/new/x.toml", "layers/old/c.toml",
+                                            "layers2/d.toml", "e.toml"};
+  for (const PlayedKind& kind : testing::file_system_kinds()) {
+    ScratchDir dir;
+    lay_out(dir);
+    const std::vector<std::string> before = names_below(dir);
+    PlayedFileSystem played(kind.kind, dir / "layers");
+    testing::FailingFileSystem recording(played, dir.path());
+    mounts_of_targets(recording, dir.path(), targets);
+    std::uint64_t id = 0;
+    const bool told = played.mount_id(dir.path(), id) != ENOTSUP;
+    const std::vector<testing::FileSystemCall>& calls = recording.changes_made();
+    const auto links = std::count_if(calls.begin(), calls.end(),
+                                     [](const testing::FileSystemCall& call) { return call.call == "link"; });
+    EXPECT_EQ(links, static_cast<long>(calls.size())) << kind.name;
+    EXPECT_EQ(links == 0, told) << kind.name;
+    EXPECT_EQ(names_below(dir), before) << kind.name;
   }
 }
 

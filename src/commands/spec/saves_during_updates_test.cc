@@ -499,11 +499,20 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
 bool has_mount(FileSystemKind kind) { return !testing::played_mount_points(kind).empty(); }
 
 // Whether a command on `killing` and the next on `completing` find the
-// same mounts: a mount of another file system, reached as FUSE or not, or
-// another layout of mounts that only its own kind plays.
+// same mounts: a mount of another file system, reached as FUSE or not; a
+// bind mount, on a kernel that numbers it or not (one booted into another
+// between the kill and the next command); or another layout of mounts
+// that only its own kind plays.
 bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
   const auto layout = [](FileSystemKind kind) {
-    return kind == FileSystemKind::FuseMountedInside ? FileSystemKind::MountInside : kind;
+    switch (kind) {
+      case FileSystemKind::FuseMountedInside:
+        return FileSystemKind::MountInside;
+      case FileSystemKind::BindMountInsideNoMountId:
+        return FileSystemKind::BindMountInside;
+      default:
+        return kind;
+    }
   };
   if (!has_mount(killing) || !has_mount(completing)) return has_mount(killing) == has_mount(completing);
   return layout(killing) == layout(completing);

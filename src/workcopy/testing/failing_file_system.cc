@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <cerrno>
 #include <string_view>
 
 #include "core/io_error.h"
@@ -60,6 +61,7 @@ int FailingFileSystem::stat(const std::filesystem::path& path, struct stat& st) 
 
 int FailingFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
   if (const int error = answer("mount_id", path, false)) return error;
+  if (!mount_ids_told_) return ENOTSUP;
   return under_.mount_id(path, id);
 }
 

@@ -3,8 +3,8 @@
 // an update makes are recorded by the step of the update they follow, and
 // a test then fails each of them in turn, one per run, with an error such
 // as EIO. It also answers as file systems that tell less than this
-// machine's do: listings without entry types, and renameat2's flags
-// refused with another error than EINVAL.
+// machine's do: listings without entry types, renameat2's flags refused
+// with another error than EINVAL, and no mount's number.
 #pragma once
 
 #include <filesystem>
@@ -62,6 +62,9 @@ class FailingFileSystem final : public FileSystem {
   void type_no_entries() { untyped_ = true; }
   // renameat2's flags refused with `error` (EOPNOTSUPP, ENOSYS ...).
   void refuse_rename_flags_with(int error) { flags_refused_with_ = error; }
+  // No mount's number told (ENOTSUP), as on a kernel whose statx gives none
+  // and whose mount table cannot be read.
+  void tell_no_mount_ids() { mount_ids_told_ = false; }
 
   int lstat(const std::filesystem::path& path, struct stat& st) override;
   int stat(const std::filesystem::path& path, struct stat& st) override;
@@ -104,6 +107,7 @@ class FailingFileSystem final : public FileSystem {
   bool untyped_ = false;
   int flags_refused_with_ = 0;
   std::function<void(const FileSystemCall&)> before_change_;
+  bool mount_ids_told_ = true;
 };
 
 }  // namespace wick::testing

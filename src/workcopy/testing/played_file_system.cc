@@ -21,6 +21,10 @@ bool refuses_flags(FileSystemKind kind) {
   return kind == FileSystemKind::NoExchange || kind == FileSystemKind::NoExchangeNoLink || is_fuse(kind);
 }
 
+bool is_bind_mount(FileSystemKind kind) {
+  return kind == FileSystemKind::BindMountInside || kind == FileSystemKind::BindMountInsideNoMountId;
+}
+
 bool refuses_link(FileSystemKind kind) {
   return kind == FileSystemKind::NoLink || kind == FileSystemKind::NoExchangeNoLink;
 }
@@ -71,6 +75,7 @@ std::vector<std::string> played_mount_points(FileSystemKind kind) {
     case FileSystemKind::MountInside:
     case FileSystemKind::FuseMountedInside:
     case FileSystemKind::BindMountInside:
+    case FileSystemKind::BindMountInsideNoMountId:
     case FileSystemKind::MarkerMountedApart:
       return {""};
     case FileSystemKind::NestedMountsInside:
@@ -158,11 +163,13 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
   // system given a name on either side, by a command that ran where no
   // mount was seen, is still one file, as same-file checks must find.
   // A bind mount is of the device it was made from.
-  if (S_ISDIR(st.st_mode) && inside_mount(path) && kind_ != FileSystemKind::BindMountInside) st.st_dev = ~st.st_dev;
+  if (S_ISDIR(st.st_mode) && inside_mount(path) && !is_bind_mount(kind_)) st.st_dev = ~st.st_dev;
 }
 
 int PlayedFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
   if (const int answer = real_.mount_id(path, id); answer != 0) return answer;
+  // What lies there is looked at first, as statx does.
+  if (kind_ == FileSystemKind::BindMountInsideNoMountId) return ENOTSUP;
   // Numbers no mount of this machine has.
   if (const std::size_t at = mount_at(path); at > 0) id = (std::uint64_t{1} << 62) + at;
   return 0;
@@ -299,6 +306,8 @@ const std::vector<PlayedKind>& file_system_kinds() {
       {" with layers a FUSE mount inside", FileSystemKind::FuseMountedInside},
       {" with .glimmerwick a mount of its own", FileSystemKind::MarkerMountedApart},
       {" with layers a bind mount inside", FileSystemKind::BindMountInside},
+      {" with layers a bind mount inside, on a kernel that tells no mount id",
+       FileSystemKind::BindMountInsideNoMountId},
       {" with layers mounted inside and layers/old a bind mount in it", FileSystemKind::NestedMountsInside},
   };
   return all;

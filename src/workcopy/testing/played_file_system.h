@@ -49,6 +49,10 @@ enum class FileSystemKind {
   // directories are of the same device, but it is a mount of its own, and
   // renames and links into or out of it answer EXDEV all the same.
   BindMountInside,
+  // The same bind mount on a kernel that tells no mount's number (neither
+  // statx nor a mount table: mount_id answers ENOTSUP): nothing but the
+  // EXDEV of a rename or link across it tells it.
+  BindMountInsideNoMountId,
   // Another file system mounted at `mounted`, and a bind mount of it at
   // `mounted`/old: three mounts, each crossed as a mount is.
   NestedMountsInside,
