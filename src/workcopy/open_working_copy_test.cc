@@ -14,6 +14,7 @@
 #include "workcopy/file_system.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/stopped_at_step.h"
 #include "workcopy/testing/update_warnings.h"
 
 namespace wick {
@@ -26,10 +27,6 @@ constexpr milliseconds kShort{50};
 
 const SpecTree kOld{{"layers/a.toml", "a1"}, {"routes/c.toml", "c1"}};
 const SpecTree kNew{{"layers/a.toml", "a2"}, {"routes/d.toml", "d2"}};
-
-UpdateStepHook stop_at(const std::string& at) {
-  return [at](std::string_view step) { return step == at ? StepAction::Stop : StepAction::Go; };
-}
 
 // What settling told, by the root it settled.
 struct Notes {
@@ -86,7 +83,7 @@ TEST(OpenWorkingCopyTest, AReaderSeesTheStateAfterAWriterThatDiedHalfWay) {
   auto writer = open_working_copy(dir.path(), WorkingCopyAccess::Write, notes.sink(), real_file_system());
   ASSERT_TRUE(writer.ok()) << error_of(writer);
   ASSERT_FALSE(check_out_revision(dir.path(), 2, kNew, testing::no_warning_expected(), real_file_system(), std::nullopt,
-                                  stop_at("write routes/d.toml"))
+                                  testing::stopped_at_step("write routes/d.toml"))
                    .ok());
   ASSERT_EQ(dir.read("layers/a.toml"), "a2");
 
@@ -127,7 +124,7 @@ TEST(OpenWorkingCopyTest, ACheckoutIntoANewDirectoryThatWasKilled) {
     ScratchDir dir;
     const std::filesystem::path fresh = dir / "fresh";
     ASSERT_FALSE(check_out_revision(fresh, 2, kNew, testing::no_warning_expected(), real_file_system(), std::nullopt,
-                                    stop_at(c.stopped_before))
+                                    testing::stopped_at_step(c.stopped_before))
                      .ok());
     Notes notes;
     auto opened = open_working_copy(fresh, WorkingCopyAccess::Read, notes.sink(), real_file_system(), kShort);

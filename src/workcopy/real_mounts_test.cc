@@ -26,6 +26,7 @@
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/failing_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/stopped_at_step.h"
 #include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
@@ -162,9 +163,7 @@ TEST(RealMounts, AListedMountGoneStopsTheNextCommandUntilItIsBack) {
   if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
   const bool mounted = for_each_real_mount([](const OnRealMount& at) {
     const fs::path& wc = at.wc;
-    const UpdateStepHook kill = [](std::string_view step) {
-      return step == "write layers/new.toml" ? StepAction::Stop : StepAction::Go;
-    };
+    const UpdateStepHook kill = testing::stopped_at_step("write layers/new.toml");
     ASSERT_FALSE(
         check_out_revision(wc, 2, kAfter, testing::no_warning_expected(), at.machine, std::nullopt, kill).ok());
     // Kept mounted elsewhere meanwhile, so that a tmpfs keeps its files.

@@ -31,6 +31,7 @@
 #include "workcopy/testing/failing_file_system.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/stopped_at_step.h"
 #include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/working_copy.h"
@@ -52,10 +53,6 @@ constexpr milliseconds kWait{50};
 const SpecTree kAtR1{{"layers/a.toml", "a1"}, {"routes/c.toml", "c1"}};
 const SpecTree kAtR2{{"layers/a.toml", "a2"}, {"routes/d.toml", "d2"}};
 
-UpdateStepHook stopped_before(const std::string& at) {
-  return [at](std::string_view step) { return step == at ? StepAction::Stop : StepAction::Go; };
-}
-
 const SettledSink kNoNote = [](const std::filesystem::path&, const SettledUpdates& settled) {
   ADD_FAILURE() << "settled " << settled.completed.size() << " update(s)";
 };
@@ -68,7 +65,7 @@ std::string failure_of(const Result<OpenedWorkingCopy>& opened) {
 // routes/c.toml removed, routes/d.toml not written yet.
 void pull_half_way(const ScratchDir& dir, FileSystem& fs) {
   ASSERT_FALSE(check_out_revision(dir.path(), 2, kAtR2, testing::notes_of_any_file_system_allowed(), fs, std::nullopt,
-                                  stopped_before("write routes/d.toml"))
+                                  testing::stopped_at_step("write routes/d.toml"))
                    .ok());
   ASSERT_TRUE(has_update_journal(dir.path(), real_file_system()));
   ASSERT_FALSE(dir.exists("routes/c.toml"));
@@ -160,7 +157,7 @@ TEST(WorkingCopyLockTest, ARealBindfsViewAndTheDirectoryBeneathTakeTurns) {
     auto writer = open_working_copy(seen, WorkingCopyAccess::Write, kNoNote, fs, kWait);
     ASSERT_TRUE(writer.ok()) << failure_of(writer);
     ASSERT_FALSE(check_out_revision(seen, 2, kAtR2, testing::notes_of_any_file_system_allowed(), fs, std::nullopt,
-                                    stopped_before("write routes/d.toml"))
+                                    testing::stopped_at_step("write routes/d.toml"))
                      .ok());
     EXPECT_EQ(failure_of(open_working_copy(under, WorkingCopyAccess::Write, kNoNote, fs, kWait)), kWorkingCopyBusy);
     EXPECT_EQ(failure_of(open_working_copy(under, WorkingCopyAccess::Read, kNoNote, fs, kWait)), kWorkingCopyBusy);
@@ -450,7 +447,7 @@ TEST(WorkingCopyLockTest, AJournalOfACommandStillRunningIsNotCompleted) {
     ScratchDir dir;
     ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
     ASSERT_FALSE(check_out_revision(dir.path(), 2, kAtR2, testing::no_warning_expected(), real_file_system(),
-                                    std::nullopt, stopped_before(stopped_at))
+                                    std::nullopt, testing::stopped_at_step(stopped_at))
                      .ok());
     // The journal as another process wrote it, where this one finds it.
     std::filesystem::path journal = update_journal_path(dir.path());
