@@ -7,19 +7,21 @@
 #
 # With WICK_FUZZ (`./dev fuzz`) each target is a program fuzz_<name>
 # linking libFuzzer and the sanitizers, all its code instrumented for
-# coverage. The sanitizer build makes the same programs from its own code,
-# which has the sanitizers but no coverage, and ctest runs each once over its
-# corpus (fuzz_replay_<name>, libFuzzer's -runs=0): every target keeps
-# building as `./dev fuzz` builds it, from the libraries it names. The other
-# builds join the targets into one program, fuzz_replay, that runs every
-# file of a target's corpus once, and ctest runs it as fuzz_replay_<name>:
-# every input that ever found a fault keeps being checked by both runs.
+# coverage. The other builds join the targets into one program, fuzz_replay,
+# that runs every file of a target's corpus once, and ctest runs it as
+# fuzz_replay_<name>: every input that ever found a fault keeps being checked
+# by both runs of `./dev test`. The target files are test code, compiled once
+# by the test build; the sanitizer build links them with its own program
+# code, as it links the tests, so that the parsers run checked. That each
+# line names the libraries its file's includes need, so that the target
+# builds on its own as `./dev fuzz` builds it, is held by a test
+# (AreaDependencies in src/cli), not by linking every target again.
 
 function(wick_fuzz_target name)
   cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
   set(source "${PROJECT_SOURCE_DIR}/fuzz/${name}.cc")
   set(corpus "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
-  if(WICK_FUZZ OR WICK_SANITIZE)
+  if(WICK_FUZZ)
     set(target fuzz_${name})
     add_executable(${target} "${source}")
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
@@ -27,25 +29,6 @@ function(wick_fuzz_target name)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     # Compiled as the program's code is: it loads the same precompiled header.
     set_property(GLOBAL APPEND PROPERTY WICK_LIBRARIES ${target})
-    if(WICK_SANITIZE)
-      # Made by the target fuzz_programs, not by default: `./dev test` builds
-      # them with the rest of the sanitizer build.
-      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
-      set_property(GLOBAL APPEND PROPERTY WICK_FUZZ_PROGRAMS ${target})
-      # One that links test support links the program code first, as the
-      # test programs do (wick_link_program_code_first).
-      get_property(test_archives GLOBAL PROPERTY WICK_TEST_ARCHIVES)
-      foreach(dep IN LISTS F_DEPS)
-        if(dep IN_LIST test_archives)
-          set_property(GLOBAL APPEND PROPERTY WICK_PROGRAM_CODE_FIRST ${target})
-          break()
-        endif()
-      endforeach()
-      add_test(NAME fuzz_replay_${name}
-               COMMAND ${target} -runs=0 "-artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/" "${corpus}")
-      set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz TIMEOUT ${WICK_TEST_TIMEOUT}
-                           FIXTURES_REQUIRED fuzz_programs)
-    endif()
   else()
     # Every target is replayed by one program, fuzz_replay, which links once
     # instead of once per target: each file's entry is renamed after its
@@ -57,20 +40,10 @@ function(wick_fuzz_target name)
   endif()
 endfunction()
 
-# After the last wick_fuzz_target: in the sanitizer build, the target that
-# makes every program; in the others but the fuzz build, the replay program
-# and its table.
+# After the last wick_fuzz_target, in the builds but the fuzz build: the
+# replay program and its table.
 function(wick_fuzz_finish)
-  if(WICK_SANITIZE)
-    # The replays build the programs first when they are missing.
-    get_property(programs GLOBAL PROPERTY WICK_FUZZ_PROGRAMS)
-    add_custom_target(fuzz_programs)
-    add_dependencies(fuzz_programs ${programs})
-    add_test(NAME fuzz_programs COMMAND "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --target fuzz_programs)
-    set_tests_properties(fuzz_programs PROPERTIES LABELS fuzz FIXTURES_SETUP fuzz_programs
-                         TIMEOUT ${WICK_TEST_TIMEOUT})
-  endif()
-  if(WICK_FUZZ OR WICK_SANITIZE)
+  if(WICK_FUZZ)
     return()
   endif()
   get_property(deps GLOBAL PROPERTY WICK_FUZZ_DEPS)
