@@ -223,8 +223,8 @@ TEST(AreaDependencies, EachFuzzTargetNamesTheLibrariesOfWhatItIncludes) {
     fuzz_includes(fuzz_dir / (name + ".cc"), area_names, needed, read);
     const std::set<std::string> reached = includable_through(named_after(words, "DEPS"), areas);
     for (const std::string& include : needed) {
-      EXPECT_TRUE(reached.contains(include)) << "fuzz target " << name << " includes headers of " << include
-                                             << ", which no library its line names brings";
+      EXPECT_TRUE(reached.contains(include))
+          << "fuzz target " << name << " includes headers of " << include << ", which no library its line names brings";
     }
   }
   EXPECT_NE(targets, 0u) << "no wick_fuzz_target line found";
