@@ -210,13 +210,13 @@ TEST(AreaDependencies, EachFuzzTargetNamesTheLibrariesOfWhatItIncludes) {
   for (const auto& [area, lines] : areas) area_names.insert(area);
   const fs::path fuzz_dir = fs::path(WICK_SOURCE_DIR) / "fuzz";
   const std::string lists = read_test_file(fuzz_dir / "CMakeLists.txt");
-  std::size_t targets = 0;
+  std::set<std::string> targets;
   for (std::size_t at = lists.find("\nwick_fuzz_target("); at != std::string::npos;
        at = lists.find("\nwick_fuzz_target(", at + 1)) {
     const std::vector<std::string> words = call_words(lists, "wick_fuzz_target", at);
     ASSERT_FALSE(words.empty());
-    ++targets;
     const std::string& name = words.front();
+    targets.insert(name);
     std::set<std::string> needed;
     std::set<fs::path> read;
     ASSERT_TRUE(fs::is_regular_file(fuzz_dir / (name + ".cc"))) << name;
@@ -227,7 +227,12 @@ TEST(AreaDependencies, EachFuzzTargetNamesTheLibrariesOfWhatItIncludes) {
           << "fuzz target " << name << " includes headers of " << include << ", which no library its line names brings";
     }
   }
-  EXPECT_NE(targets, 0u) << "no wick_fuzz_target line found";
+  // A target file without its line would be neither replayed nor held here.
+  for (const auto& entry : fs::directory_iterator(fuzz_dir)) {
+    const fs::path& file = entry.path();
+    if (file.extension() != ".cc" || file.filename() == "replay_main.cc") continue;
+    EXPECT_TRUE(targets.contains(file.stem().string())) << file.filename() << " has no wick_fuzz_target line";
+  }
 }
 
 }  // namespace
