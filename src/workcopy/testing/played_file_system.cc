@@ -58,12 +58,15 @@ std::vector<std::string> open_file_names() {
 // `path` names (by that name, as FUSE tracks open files by the name they
 // were opened through). Only a name that ends as `path` does is compared
 // whole: most files asked about are held by no one, and resolving a path
-// costs a look at each directory on the way.
+// costs a look at each directory on the way. A name the kernel gives is
+// resolved already, no link on its way: `path` that is that name as it
+// stands resolves to it, and needs no resolving.
 bool held_open(const std::filesystem::path& path, const std::vector<std::string>& open) {
   const std::string last = "/" + path.filename().string();
   if (std::none_of(open.begin(), open.end(), [&](const std::string& name) { return name.ends_with(last); })) {
     return false;
   }
+  if (std::find(open.begin(), open.end(), path.native()) != open.end()) return true;
   const std::string named = canonical_or_as_is(path).string();
   return std::find(open.begin(), open.end(), named) != open.end();
 }
