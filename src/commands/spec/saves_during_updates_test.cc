@@ -37,6 +37,7 @@
 #include "workcopy/testing/killed_writer.h"
 #include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
+#include "workcopy/testing/tree_snapshot.h"
 #include "workcopy/testing/update_warnings.h"
 #include "workcopy/update_journal.h"
 #include "workcopy/update_switch.h"
@@ -165,20 +166,27 @@ const std::vector<Command>& updating_commands() {
 }
 
 // Lays out in `dir` the working copy `command` starts from: a copy of one
-// set up once for the command and only read from then on, rather than a
-// set-up of its own, a whole update, for each row.
+// set up once for the command, rather than a set-up of its own, a whole
+// update, for each row; and copied from what was read of it once, rather
+// than read again for each row.
 void start_from(const Command& command, const ScratchDir& dir) {
-  static std::map<std::string, std::unique_ptr<ScratchDir>> originals;
-  std::unique_ptr<ScratchDir>& original = originals[command.name];
+  struct Original {
+    // Where it was set up, kept as the copies' source was.
+    ScratchDir set_up;
+    std::optional<testing::TreeSnapshot> read;
+  };
+  static std::map<std::string, std::unique_ptr<Original>> originals;
+  std::unique_ptr<Original>& original = originals[command.name];
   if (!original) {
-    original = std::make_unique<ScratchDir>();
-    command.set_up(*original);
+    original = std::make_unique<Original>();
+    command.set_up(original->set_up);
     if (::testing::Test::HasFatalFailure()) {
       original.reset();
       return;
     }
+    original->read.emplace(original->set_up.path());
   }
-  fs::copy(original->path(), dir.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  original->read->lay_out(dir.path());
 }
 
 // Saves `path` once, as `step` comes, then does `then` there.

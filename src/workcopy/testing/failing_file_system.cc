@@ -40,13 +40,24 @@ void FailingFileSystem::fail(FileSystemCall call, int error) {
   step_after_failure_.clear();
 }
 
-int FailingFileSystem::answer(const std::string& call, const std::filesystem::path& path, bool changes) {
-  const FileSystemCall made{step_, call, named(path)};
-  if (changes) changes_.push_back(made);
-  if (changes && before_change_) before_change_(made);
-  if (failed_ || !failing_ || *failing_ != made) return 0;
+int FailingFileSystem::answer(std::string_view call, const std::filesystem::path& path, bool changes) {
+  // A call that changes nothing and is not the one to fail is not named:
+  // most calls are looks, and naming one builds its path anew.
+  const bool may_fail = !failed_ && failing_ && failing_->call == call && failing_->step == step_;
+  if (!changes && !may_fail) return 0;
+  // Recorded by the path as it came, named once the changes are asked for.
+  if (changes) changes_.push_back({step_, std::string(call), path});
+  if (changes && before_change_) before_change_({step_, std::string(call), named(path)});
+  if (!may_fail || failing_->path != named(path)) return 0;
   failed_ = true;
   return error_;
+}
+
+const std::vector<FileSystemCall>& FailingFileSystem::changes_made() const {
+  for (; changes_named_ < changes_.size(); ++changes_named_) {
+    changes_[changes_named_].path = named(changes_[changes_named_].path);
+  }
+  return changes_;
 }
 
 int FailingFileSystem::lstat(const std::filesystem::path& path, struct stat& st) {

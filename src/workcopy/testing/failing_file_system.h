@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workcopy/file_system.h"
@@ -49,7 +50,7 @@ class FailingFileSystem final : public FileSystem {
   const std::string& step_after_failure() const { return step_after_failure_; }
 
   // The calls that change the file system, as they were made.
-  const std::vector<FileSystemCall>& changes_made() const { return changes_; }
+  const std::vector<FileSystemCall>& changes_made() const;
 
   // `before` hears each call that changes the file system as it comes,
   // before it is made: a test that holds it there plays commands running
@@ -91,7 +92,7 @@ class FailingFileSystem final : public FileSystem {
  private:
   // The error to answer the call `call` of `path` with, 0 for none; a
   // call that changes the file system is recorded.
-  int answer(const std::string& call, const std::filesystem::path& path, bool changes);
+  int answer(std::string_view call, const std::filesystem::path& path, bool changes);
 
   // `path` as calls are named.
   std::filesystem::path named(const std::filesystem::path& path) const;
@@ -99,7 +100,10 @@ class FailingFileSystem final : public FileSystem {
   FileSystem& under_;
   std::filesystem::path root_;
   std::string step_;
-  std::vector<FileSystemCall> changes_;
+  // The changes made; those from `changes_named_` on by their paths as
+  // they came, not named yet.
+  mutable std::vector<FileSystemCall> changes_;
+  mutable std::size_t changes_named_ = 0;
   std::optional<FileSystemCall> failing_;
   int error_ = 0;
   bool failed_ = false;

@@ -1,5 +1,6 @@
 #include "workcopy/testing/played_file_system.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -37,15 +38,19 @@ std::filesystem::path canonical_or_as_is(const std::filesystem::path& path) {
 
 // The names of the files open in this process, where every program of a
 // test runs, as the kernel gives them: whole, with no link on the way,
-// renames followed.
+// renames followed. Each is read through the directory's own descriptor,
+// which spares the kernel a walk through /proc for every descriptor.
 std::vector<std::string> open_file_names() {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+  DIR* const fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return names;
+  while (const dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
     char target[4096];
-    const ssize_t n = ::readlink(it->path().c_str(), target, sizeof target - 1);
+    const ssize_t n = ::readlinkat(::dirfd(fds), entry->d_name, target, sizeof target - 1);
     if (n > 0) names.emplace_back(target, static_cast<std::size_t>(n));
   }
+  ::closedir(fds);
   return names;
 }
 
@@ -53,14 +58,57 @@ std::vector<std::string> open_file_names() {
 // `path` names (by that name, as FUSE tracks open files by the name they
 // were opened through). Only a name that ends as `path` does is compared
 // whole: most files asked about are held by no one, and resolving a path
-// costs a look at each directory on the way.
+// costs a look at each directory on the way. A name the kernel gives is
+// resolved already, no link on its way: `path` that is that name as it
+// stands resolves to it, and needs no resolving.
 bool held_open(const std::filesystem::path& path, const std::vector<std::string>& open) {
   const std::string last = "/" + path.filename().string();
   if (std::none_of(open.begin(), open.end(), [&](const std::string& name) { return name.ends_with(last); })) {
     return false;
   }
+  if (std::find(open.begin(), open.end(), path.native()) != open.end()) return true;
   const std::string named = canonical_or_as_is(path).string();
   return std::find(open.begin(), open.end(), named) != open.end();
+}
+
+// The names open now, read if they have not been for this call.
+const std::vector<std::string>& names_in(std::optional<std::vector<std::string>>& open) {
+  if (!open) open = open_file_names();
+  return *open;
+}
+
+// Whether `path` is as lexically_normal would give it back, told by a look
+// at its characters: absolute, with no empty, "." or ".." name, and no
+// separator at its end. Most paths the working copy asks about are.
+bool plainly_normal(const std::string& path) {
+  const char* const text = path.data();
+  const std::size_t size = path.size();
+  if (size < 2 || text[0] != '/' || text[size - 1] == '/') return false;
+  // Each name starts after a separator, and the last ends before the end.
+  for (std::size_t at = 0; at < size; ++at) {
+    if (text[at] != '/') continue;
+    const char first = text[at + 1];
+    if (first == '/') return false;
+    if (first != '.') continue;
+    const char second = at + 2 < size ? text[at + 2] : '/';
+    if (second == '/') return false;
+    if (second == '.' && (at + 3 == size || text[at + 3] == '/')) return false;
+  }
+  return true;
+}
+
+// `path` made lexically normal, in `scratch` where it is not so already.
+const std::string& normal_form(const std::filesystem::path& path, std::string& scratch) {
+  if (plainly_normal(path.native())) return path.native();
+  scratch = path.lexically_normal().native();
+  return scratch;
+}
+
+// Whether the lexically normal `path` is `dir` or lies below it, `dir`
+// absolute and lexically normal.
+bool is_at_or_below(const std::string& path, const std::string& dir) {
+  if (!path.starts_with(dir)) return false;
+  return path.size() == dir.size() || dir.back() == '/' || path[dir.size()] == '/';
 }
 
 bool is_below(const std::filesystem::path& path, const std::filesystem::path& dir) {
@@ -105,17 +153,23 @@ bool PlayedFileSystem::has_mount() const { return mounted_now_ && !mounts_.empty
 
 std::size_t PlayedFileSystem::mount_at(const std::filesystem::path& path) const {
   if (!has_mount()) return 0;
-  const std::filesystem::path normal = path.lexically_normal();
+  std::string scratch;
+  const std::string& normal = normal_form(path, scratch);
   std::size_t at = 0;
   for (std::size_t i = 0; i < mounts_.size(); ++i) {
-    if (normal == mounts_[i] || is_below(normal, mounts_[i])) at = i + 1;
+    const std::string& mount = mounts_[i].native();
+    const bool in = normal.starts_with('/') && mount.starts_with('/')
+                        ? is_at_or_below(normal, mount)
+                        : normal == mount || is_below(std::filesystem::path(normal), mounts_[i]);
+    if (in) at = i + 1;
   }
   return at;
 }
 
 bool PlayedFileSystem::is_mount_point(const std::filesystem::path& path) const {
   const std::size_t at = mount_at(path);
-  return at > 0 && path.lexically_normal() == mounts_[at - 1];
+  std::string scratch;
+  return at > 0 && normal_form(path, scratch) == mounts_[at - 1].native();
 }
 
 bool PlayedFileSystem::inside_mount(const std::filesystem::path& path) const { return mount_at(path) > 0; }
@@ -132,18 +186,17 @@ bool PlayedFileSystem::refuses_flags_at(const std::filesystem::path& path) const
   return refuses_flags(kind_) || fuse_at(path);
 }
 
-void PlayedFileSystem::remove_closed_hidden() {
+void PlayedFileSystem::remove_closed_hidden(OpenNames& open) {
   if (hidden_.empty()) return;
-  const std::vector<std::string> open = open_file_names();
   std::erase_if(hidden_, [&](const std::filesystem::path& hidden) {
-    if (held_open(hidden, open)) return false;
+    if (held_open(hidden, names_in(open))) return false;
     real_.unlink(hidden);
     return true;
   });
 }
 
-bool PlayedFileSystem::hide_if_open(const std::filesystem::path& path) {
-  if (!fuse_at(path) || !held_open(path, open_file_names())) return false;
+bool PlayedFileSystem::hide_if_open(const std::filesystem::path& path, OpenNames& open) {
+  if (!fuse_at(path) || !held_open(path, names_in(open))) return false;
   char name[40];
   std::snprintf(name, sizeof name, ".fuse_hidden%016llx", static_cast<unsigned long long>(next_hidden_++));
   const std::filesystem::path hidden = path.parent_path() / name;
@@ -228,13 +281,15 @@ int PlayedFileSystem::remove_directory(const std::filesystem::path& dir) {
 }
 
 int PlayedFileSystem::unlink(const std::filesystem::path& path) {
-  remove_closed_hidden();
-  if (hide_if_open(path)) return 0;
+  OpenNames open;
+  remove_closed_hidden(open);
+  if (hide_if_open(path, open)) return 0;
   return real_.unlink(path);
 }
 
 int PlayedFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to, RenameMode mode) {
-  remove_closed_hidden();
+  OpenNames open;
+  remove_closed_hidden(open);
   if (is_mount_point(from) || is_mount_point(to)) return EBUSY;
   if (crosses_mount(from, to)) return EXDEV;
   // The kernel answers these before it asks the file system.
@@ -243,7 +298,7 @@ int PlayedFileSystem::rename(const std::filesystem::path& from, const std::files
   if (mode == RenameMode::NotReplacing && taken) return EEXIST;
   if (mode == RenameMode::Exchanging && !taken) return ENOENT;
   if (mode != RenameMode::Replacing && refuses_flags_at(to)) return EINVAL;
-  if (mode == RenameMode::Replacing) hide_if_open(to);
+  if (mode == RenameMode::Replacing) hide_if_open(to, open);
   return real_.rename(from, to, mode);
 }
 
@@ -271,10 +326,11 @@ void PlayedFileSystem::sync_directory(const std::filesystem::path& dir) {
 
 Status PlayedFileSystem::replace_file(const std::filesystem::path& path, std::string_view bytes,
                                       std::optional<mode_t> mode) {
-  remove_closed_hidden();
+  OpenNames open;
+  remove_closed_hidden(open);
   // The temporary file lies beside the file it replaces, on its file
   // system; a program holding the old file open keeps it hidden.
-  hide_if_open(path);
+  hide_if_open(path, open);
   return real_.replace_file(path, bytes, mode);
 }
 

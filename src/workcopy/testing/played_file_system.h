@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,14 @@ class PlayedFileSystem final : public FileSystem {
   void set_mounted(bool mounted) { mounted_now_ = mounted; }
 
  private:
+  // The names of the files open in this process (open_file_names), read
+  // at most once for one call of the file system, when first needed: what
+  // the call does before it asks again (removing hidden files no program
+  // holds) changes none of them.
+  using OpenNames = std::optional<std::vector<std::string>>;
   // FUSE: renames the open file at `path` to a hidden name; false when
   // no program holds it open.
-  bool hide_if_open(const std::filesystem::path& path);
+  bool hide_if_open(const std::filesystem::path& path, OpenNames& open);
   // Whether `path` lies where FUSE answers, and where renameat2's flags are
   // refused.
   bool fuse_at(const std::filesystem::path& path) const;
@@ -120,7 +126,11 @@ class PlayedFileSystem final : public FileSystem {
   std::size_t mount_at(const std::filesystem::path& path) const;
   // FUSE: removes the hidden files whose programs have closed them, as
   // FUSE does at their last close.
-  void remove_closed_hidden();
+  void remove_closed_hidden(OpenNames& open);
+  void remove_closed_hidden() {
+    OpenNames open;
+    remove_closed_hidden(open);
+  }
   // A mount is a device of its own, as its directories tell.
   void play_device(const std::filesystem::path& path, struct stat& st) const;
   bool crosses_mount(const std::filesystem::path& from, const std::filesystem::path& to) const;

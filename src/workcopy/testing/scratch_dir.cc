@@ -1,9 +1,10 @@
 #include "workcopy/testing/scratch_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace wick::testing {
@@ -16,8 +17,11 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() {
   std::error_code ec;
-  // Tests take rights away from directories; give them back so that the
-  // directory can go.
+  std::filesystem::remove_all(path_, ec);
+  if (!ec) return;
+  // Tests take rights away from directories; give them back so that what
+  // is left can go.
+  ec.clear();
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
@@ -34,12 +38,17 @@ void ScratchDir::write(const std::string& relative, const std::string& content) 
   std::ofstream(target, std::ios::binary) << content;
 }
 
+// Read with the system's calls, not a stream's: the tables read every file
+// of a working copy after each of thousands of runs.
 std::string ScratchDir::read(const std::string& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  const int fd = ::open((path_ / relative).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  std::string content;
+  char buffer[8192];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return content;
 }
 
 bool ScratchDir::exists(const std::string& relative) const {
