@@ -88,6 +88,16 @@ std::map<std::string, std::set<std::string>> declared_areas() {
   return areas;
 }
 
+// The names `text` includes in quotes (#include "NAME"), in order.
+std::vector<std::string> quoted_includes(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = text.find("#include \"", at)) != std::string::npos; ++at) {
+    const std::size_t start = at + 10;
+    names.push_back(text.substr(start, text.find('"', start) - start));
+  }
+  return names;
+}
+
 // The other areas the program code of `area` includes: its sources but its
 // tests, benchmarks, test support and test data.
 std::set<std::string> included_areas(const std::string& area, const std::set<std::string>& all) {
@@ -102,13 +112,10 @@ std::set<std::string> included_areas(const std::string& area, const std::set<std
         !(name.ends_with(".cc") || name.ends_with(".h"))) {
       continue;
     }
-    const std::string text = read_test_file(it->path());
-    for (std::size_t at = 0; (at = text.find("#include \"", at)) != std::string::npos; ++at) {
-      const std::size_t start = at + 10;
-      const std::size_t slash = text.find('/', start);
-      const std::size_t quote = text.find('"', start);
-      if (slash == std::string::npos || slash > quote) continue;
-      const std::string other = text.substr(start, slash - start);
+    for (const std::string& include : quoted_includes(read_test_file(it->path()))) {
+      const std::size_t slash = include.find('/');
+      if (slash == std::string::npos) continue;
+      const std::string other = include.substr(0, slash);
       if (other != area && all.contains(other)) included.insert(other);
     }
   }
@@ -182,10 +189,7 @@ std::set<std::string> includable_through(const std::set<std::string>& libraries,
 void fuzz_includes(const fs::path& file, const std::set<std::string>& area_names, std::set<std::string>& needed,
                    std::set<fs::path>& read) {
   if (!read.insert(file).second) return;
-  const std::string text = read_test_file(file);
-  for (std::size_t at = 0; (at = text.find("#include \"", at)) != std::string::npos; ++at) {
-    const std::size_t start = at + 10;
-    const std::string name = text.substr(start, text.find('"', start) - start);
+  for (const std::string& name : quoted_includes(read_test_file(file))) {
     const std::size_t slash = name.find('/');
     if (slash == std::string::npos) {
       if (fs::is_regular_file(file.parent_path() / name)) {

@@ -59,6 +59,16 @@ int create_record(FileSystem& fs, const std::filesystem::path& path) {
   return error == 0 ? EIO : error;
 }
 
+// The process the record at `path` names, its text read into `text`;
+// none where it cannot be read or names no process (a record being
+// written reads as none for a moment).
+std::optional<ProcessIdentity> recorded_holder(FileSystem& fs, const std::filesystem::path& path, std::string& text) {
+  Result<std::string> read = read_regular_file(path, fs);
+  if (!read) return std::nullopt;
+  text = std::move(*read);
+  return parse_holder(text);
+}
+
 // The claim on the record at `path` that reads `text`: the file a command
 // makes, where none is, to be the one that removes that record, named
 // after both, beside the holder's record. A name no other record's claim
@@ -99,9 +109,9 @@ Result<TakeOver> take_over(FileSystem& fs, const std::filesystem::path& path, co
     return TakeOver{};
   }
   if (made != EEXIST) return writing_error(system_error(made), claim);
-  const Result<std::string> text = read_regular_file(claim, fs);
-  const std::optional<ProcessIdentity> claimant = text ? parse_holder(*text) : std::nullopt;
-  if (claimant && !is_running(*claimant)) return take_over(fs, claim, *text);
+  std::string text;
+  const std::optional<ProcessIdentity> claimant = recorded_holder(fs, claim, text);
+  if (claimant && !is_running(*claimant)) return take_over(fs, claim, text);
   if (claimant) return TakeOver{TakeOver::Wait, {}};
   // A claim being written reads as none for a moment.
   if (!exists_no_follow(claim, fs)) return TakeOver{};
@@ -125,11 +135,11 @@ Result<Found> take_record(FileSystem& fs, const std::filesystem::path& root, Clo
     const int made = create_record(fs, path);
     if (made == 0) return Found{Recorded::Taken, {}};
     if (made != EEXIST) return writing_error(system_error(made), path);
-    const Result<std::string> text = read_regular_file(path, fs);
-    const std::optional<ProcessIdentity> holder = text ? parse_holder(*text) : std::nullopt;
+    std::string text;
+    const std::optional<ProcessIdentity> holder = recorded_holder(fs, path, text);
     Found waited_for{holder ? Recorded::Busy : Recorded::Unreadable, path};
     if (holder && !is_running(*holder)) {
-      WICK_ASSIGN(const TakeOver taken, take_over(fs, path, *text));
+      WICK_ASSIGN(const TakeOver taken, take_over(fs, path, text));
       if (taken.found == TakeOver::LookAgain && round < kMostQuickRounds) continue;
       if (taken.found == TakeOver::ClaimUnreadable) waited_for = Found{Recorded::Unreadable, taken.claim};
     } else if (!exists_no_follow(path, fs) && round < kMostQuickRounds) {
