@@ -19,10 +19,12 @@
 # times from the normal run's and that run runs only some tests, still
 # starts them first.
 #
-# Every test has a time limit, WICK_TEST_TIMEOUT seconds, so that a hang
-# fails with its suite's name instead of running until someone kills it.
-# The slowest suite takes about a minute in the test build with the run's
-# other tests beside it; the sanitizer build runs the same code several
+# Every test has a time limit, so that a hang fails with its suite's name
+# instead of running until someone kills it: WICK_TEST_TIMEOUT seconds on two
+# cores or more, and four times as long on one, where the tests take longer
+# (cmake/wick_test_timeout.cmake, read when ctest starts). The slowest test
+# takes about two and a half minutes in the test build on two cores with the
+# run's other tests beside it; the sanitizer build runs the same code several
 # times slower. -DWICK_TEST_TIMEOUT=N sets another limit.
 
 if(NOT DEFINED WICK_TEST_TIMEOUT)
@@ -57,7 +59,8 @@ function(wick_test_suites target)
   # The limit and the cost are set here, at each configure, rather than in
   # the list written at link time, so that a new one needs no new link.
   file(WRITE "${stub}"
-       "set(WICK_TEST_TIMEOUT ${WICK_TEST_TIMEOUT})\n"
+       "set(WICK_TEST_BASE_TIMEOUT ${WICK_TEST_TIMEOUT})\n"
+       "include([==[${PROJECT_SOURCE_DIR}/cmake/wick_test_timeout.cmake]==])\n"
        "set(WICK_TEST_COST ${S_COST})\n"
        "if(EXISTS [==[${listed}]==])\n"
        "  include([==[${listed}]==])\n"
