@@ -150,8 +150,9 @@ TEST_F(ProxyReading, TheSpellingCurlReads) {
 }
 
 // Generated settings: each spelling unset, empty or set (a proxy, or
-// exemptions made of the patterns where readers part), for a request to a
-// host written in the forms the library reads alike or apart: names below
+// exemptions made of the patterns where readers part), for a request of
+// either scheme, in either case, to a host written in the forms the
+// library reads alike or apart: names below
 // one another, letters in either case, a trailing dot, IPv4 addresses
 // written short or in hexadecimal, IPv6 ones written long, percent-encoded
 // names.
@@ -191,6 +192,7 @@ TEST_F(ProxyReading, AsCurlReadsGeneratedSettings) {
                                              "localhost:" + closed_port_,
                                              "other.invalid"};
   const std::vector<std::string> separators = {",", " ", ", ", "\t", ",,"};
+  const std::vector<std::string> schemes = {"https://", "http://", "HTTPS://", "Http://"};
   std::mt19937 random(20261218);
   const auto pick = [&random](const auto& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
@@ -217,7 +219,7 @@ TEST_F(ProxyReading, AsCurlReadsGeneratedSettings) {
         environment.emplace_back(name, list);
       }
     }
-    std::string url = chance(50) ? "https://" : "http://";
+    std::string url = pick(schemes);
     url += pick(hosts);
     url += ":" + closed_port_ + "/x";
     read.push_back(client_reads(environment, url));
