@@ -25,10 +25,13 @@ inline constexpr EnvironmentVariable kEnvironmentVariables[] = {
     {"XDG_CONFIG_HOME", "The directory of wickctl/config.toml, in place of ~/.config (unless WICKCTL_CONFIG is set)."},
     {"XDG_CACHE_HOME", "The directory of the wickctl/ cache, in place of ~/.cache."},
     {"HOME", "The home directory, below which ~/.config and ~/.cache are."},
-    {"HTTPS_PROXY", "The proxy of requests to https:// URLs (or https_proxy; the upper-case name wins)."},
-    {"HTTP_PROXY", "The proxy of requests to http:// URLs (or http_proxy)."},
-    {"ALL_PROXY", "The proxy of requests that no scheme's own variable covers (or all_proxy)."},
-    {"NO_PROXY", "Hosts reached without a proxy, separated by commas (or no_proxy)."},
+    {"HTTPS_PROXY", "The proxy of requests to https:// URLs (or https_proxy, which wins where both are set)."},
+    {"http_proxy", "The proxy of requests to http:// URLs (in lower case only: HTTP_PROXY is not read)."},
+    {"ALL_PROXY",
+     "The proxy of requests that no scheme's own variable covers (or all_proxy, which wins where both are set)."},
+    {"NO_PROXY",
+     "Hosts reached without a proxy, separated by commas, or * for all (or no_proxy, which wins where both are "
+     "set): a name covers the names below it, an IPv4 address may carry a prefix length (10.0.0.0/8)."},
     {"SSL_CERT_FILE", "The system's bundle of trusted CA certificates, in place of OpenSSL's default file."},
     {"SSL_CERT_DIR", "The system's directory of hashed CA certificates, in place of OpenSSL's default one."},
 };

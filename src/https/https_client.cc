@@ -191,8 +191,7 @@ struct Outgoing {
   const ApiRequest* request;
   const std::string* authorization;  // "Bearer {token}", or null
   const TlsConfig* tls;
-  const ChosenProxy* proxy;  // null for none
-  std::string no_proxy;
+  const ChosenProxy* proxy;  // null for none, the host exempt too
   std::chrono::milliseconds timeout;
   bool long_head;  // past what a socket takes at once as it starts
 };
@@ -249,8 +248,10 @@ Result<ApiResponse> perform(CURL* h, const Outgoing& out) {
   if (out.long_head) curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
+  // The client has read the environment as the library would: an empty
+  // proxy and exemptions keep the library from reading it again.
   curl_easy_setopt(h, CURLOPT_PROXY, out.proxy ? out.proxy->url.c_str() : "");
-  curl_easy_setopt(h, CURLOPT_NOPROXY, out.no_proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "");
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
@@ -383,7 +384,6 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
                authorization ? &*authorization : nullptr,
                own_tls ? &*own_tls : &impl_->tls,
                proxy,
-               impl_->proxies.exemptions(),
                impl_->timeout,
                head_bytes > kLongRequestHead};
 

@@ -398,9 +398,9 @@ TEST_F(HttpClientTest, HeadsThroughAProxy) {
   const std::string target = "http://wickctl-target.invalid:8080";
   for (const std::string& proxy_url : {proxy.url(), "http://pu:pp@127.0.0.1:" + std::to_string(proxy.port())}) {
     SCOPED_TRACE(proxy_url);
-    setenv("HTTP_PROXY", proxy_url.c_str(), 1);
+    setenv("http_proxy", proxy_url.c_str(), 1);
     auto built = build_https_client(target, "wkt_t", std::nullopt, std::chrono::seconds(20));
-    unsetenv("HTTP_PROXY");
+    unsetenv("http_proxy");
     ASSERT_TRUE(built.ok()) << built.error().to_string();
     const ApiRequest request(HttpMethod::Get, "/x");
     const std::size_t proxy_bytes = proxy_head_bytes(target + "/x", proxy_url);
@@ -744,7 +744,7 @@ TEST_F(HttpClientTest, ProxiesFromTheEnvironment) {
       {"HTTPS_PROXY", {{"HTTPS_PROXY", dead}}, false},
       {"https_proxy", {{"https_proxy", dead}}, false},
       {"empty HTTPS_PROXY counts as unset", {{"HTTPS_PROXY", ""}, {"https_proxy", dead}}, false},
-      {"HTTP_PROXY is for http URLs", {{"HTTP_PROXY", dead}}, true},
+      {"http_proxy is for http URLs", {{"http_proxy", dead}}, true},
       {"ALL_PROXY", {{"ALL_PROXY", dead}}, false},
       {"all_proxy", {{"all_proxy", dead}}, false},
       {"NO_PROXY exempts the host", {{"HTTPS_PROXY", dead}, {"NO_PROXY", "127.0.0.1"}}, true},

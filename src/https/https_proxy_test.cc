@@ -66,14 +66,28 @@ TEST_F(ProxiedClientTest, NoMessageShowsAProxysUserInformation) {
   struct Case {
     std::string proxy;
     std::string shown;  // in the refusal; "" where the library tries it
+    std::string fault;  // what the refusal says is wrong; "" for the library's words
   };
   const std::string dead = "127.0.0.1:" + std::to_string(closed_port());
+  const std::string secret(kSecret);
+  const auto holds = [](std::string_view character, std::string_view escaped) {
+    return "its name or password holds \"" + std::string(character) + "\", which a URL writes as " +
+           std::string(escaped);
+  };
   const std::vector<Case> cases = {
       {"http://" + user_info + "[bad", "http://[bad"},
       {"http://" + user_info + "127.0.0.1:65536", "http://127.0.0.1:65536"},
       {"gopher://" + user_info + "127.0.0.1:1", "gopher://127.0.0.1:1"},
       {user_info + "[bad:1", "[bad:1"},
-      {"http://user:" + std::string(kSecret) + "/x@127.0.0.1:1", "http://127.0.0.1:1"},
+      {"http://user:" + secret + "/x@127.0.0.1:1", "http://127.0.0.1:1", holds("/", "%2F")},
+      {"http://user:x/" + secret + "@127.0.0.1:1", "http://127.0.0.1:1", holds("/", "%2F")},
+      {"http://user:" + secret + "?x@127.0.0.1:1", "http://127.0.0.1:1", holds("?", "%3F")},
+      {"http://user:" + secret + "#x@127.0.0.1:1", "http://127.0.0.1:1", holds("#", "%23")},
+      {"user:" + secret + "/x@127.0.0.1:1", "127.0.0.1:1", holds("/", "%2F")},
+      // The user information runs to the last "@": the library reads the
+      // first as its end, and the rest as a host it refuses.
+      {"http://user:a@" + secret + "@127.0.0.1:1", "http://127.0.0.1:1", holds("@", "%40")},
+      {"http://user:a@" + secret + "@[bad", "http://[bad"},
       {"http://" + user_info + dead, ""},
       {"socks5://" + user_info + dead, ""},
       {"http://" + user_info + "127.0.0.1:" + std::to_string(refusing.port()), ""},
@@ -106,6 +120,7 @@ TEST_F(ProxiedClientTest, NoMessageShowsAProxysUserInformation) {
                                 0),
                   0u)
             << message;
+        if (!c.fault.empty()) EXPECT_TRUE(message.ends_with(": " + c.fault)) << message;
         EXPECT_EQ(waits, 0) << message;
       }
     }
@@ -113,7 +128,7 @@ TEST_F(ProxiedClientTest, NoMessageShowsAProxysUserInformation) {
   }
 }
 
-// The first proxy variable of each use is read, upper case first, and an
+// The first proxy variable of each use is read, lower case first, and an
 // empty one counts as unset.
 TEST_F(ProxiedClientTest, TheVariablesOfEachUseInTheirOrder) {
   const std::string bad = "gopher://x";
@@ -130,11 +145,47 @@ TEST_F(ProxiedClientTest, TheVariablesOfEachUseInTheirOrder) {
         << result.error().to_string();
     for (const ProxyVariable& other : proxy_variables()) unsetenv(other.name);
   }
-  setenv("HTTPS_PROXY", bad.c_str(), 1);
-  auto upper_first =
-      client_with("https://localhost", "https_proxy", "gopher://y")->send(ApiRequest(HttpMethod::Get, "/x"));
-  ASSERT_FALSE(upper_first.ok());
-  EXPECT_NE(upper_first.error().to_string().find("HTTPS_PROXY names"), std::string::npos);
+  setenv("https_proxy", bad.c_str(), 1);
+  auto lower_first =
+      client_with("https://localhost", "HTTPS_PROXY", "gopher://y")->send(ApiRequest(HttpMethod::Get, "/x"));
+  ASSERT_FALSE(lower_first.ok());
+  EXPECT_NE(lower_first.error().to_string().find("https_proxy names"), std::string::npos);
+}
+
+// A proxy the library cannot use fails only the requests that would go
+// through it: a request to a host the exemptions name, or of a scheme the
+// variable does not serve, goes direct and reaches its server. Over every
+// proxy variable, with each exemption variable, for both schemes.
+TEST_F(ProxiedClientTest, AnUnusableProxyFailsOnlyTheRequestsItServes) {
+  const std::string bad = "gopher://user:" + std::string(kSecret) + "@127.0.0.1:1";
+  for (const bool https : {true, false}) {
+    TestServer target(TestServer::Options{.plain_http = !https});
+    for (const ProxyVariable& variable : proxy_variables()) {
+      if (variable.use == ProxyUse::Exemptions) continue;
+      const bool serves = variable.use == ProxyUse::AnyUrl || (variable.use == ProxyUse::HttpsUrls) == https;
+      std::vector<const char*> exemptions = {nullptr};
+      for (const ProxyVariable& exemption : proxy_variables()) {
+        if (exemption.use == ProxyUse::Exemptions) exemptions.push_back(exemption.name);
+      }
+      for (const char* exemption : exemptions) {
+        SCOPED_TRACE(target.url() + " " + variable.name + (exemption ? std::string(" ") + exemption : ""));
+        if (exemption) setenv(exemption, "127.0.0.1", 1);
+        auto http = client_with(target.url(), variable.name, bad);
+        if (exemption) unsetenv(exemption);
+        const std::size_t reached = target.requests().size();
+        auto sent = http->send(ApiRequest(HttpMethod::Get, "/x"));
+        if (serves && !exemption) {
+          ASSERT_FALSE(sent.ok());
+          EXPECT_NE(sent.error().to_string().find(std::string(variable.name) + " names a proxy"), std::string::npos)
+              << sent.error().to_string();
+          EXPECT_EQ(target.requests().size(), reached);
+          continue;
+        }
+        ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+        EXPECT_EQ(target.requests().size(), reached + 1);
+      }
+    }
+  }
 }
 
 // The locale of the process's characters, C.UTF-8 for one scope: the
@@ -178,7 +229,7 @@ TEST_F(ProxiedClientTest, HeadsThroughAProxyAreCountedAsTheLibraryWritesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.server + " through " + c.proxy);
     const bool https = c.server.starts_with("https");
-    auto http = client_with(c.server, https ? "HTTPS_PROXY" : "HTTP_PROXY", c.proxy);
+    auto http = client_with(c.server, https ? "HTTPS_PROXY" : "http_proxy", c.proxy);
     const ApiRequest request(HttpMethod::Get, "/x");
     const std::string url = c.server + request.path;
     const std::size_t proxied = proxy.requests().size();
@@ -237,6 +288,45 @@ TEST_F(ProxiedClientTest, ACONNECTHeadPastTheLimitIsRefusedBeforeSending) {
                                                " bytes, longer than the 131072 bytes the HTTP library sends whole");
   }
   EXPECT_EQ(proxy.connections(), connections);
+}
+
+// A CONNECT head too long for a socket's first buffer makes a long-head
+// exchange, as a long head of the request's own does: requests with long
+// and short heads of their own, all through that proxy, share the one
+// connection made for long heads.
+TEST_F(ProxiedClientTest, ALongCONNECTHeadMakesALongHeadExchange) {
+  TestServer target;
+  TestServer proxy(TestServer::Options{.plain_http = true, .tunnel_to = target.port()});
+  const std::string server = "https://localhost";
+  const std::string proxy_url =
+      "http://u:" + std::string(2 * kLongRequestHead, 'p') + "@127.0.0.1:" + std::to_string(proxy.port());
+  ASSERT_GT(connect_head_size(server + "/x", proxy_url), kLongRequestHead);
+  auto http = client_with(server, "HTTPS_PROXY", proxy_url);
+  ApiRequest long_head(HttpMethod::Get, "/x");
+  long_head.headers.emplace_back("x-pad", std::string(2 * kLongRequestHead, 'p'));
+  for (const ApiRequest& request : {long_head, ApiRequest(HttpMethod::Get, "/x"), long_head}) {
+    auto sent = http->send(request);
+    ASSERT_TRUE(sent.ok()) << sent.error().to_string();
+  }
+  EXPECT_EQ(target.requests().size(), 3u);
+  EXPECT_EQ(proxy.connections(), 1);
+}
+
+// A SOCKS proxy is sent no CONNECT head: credentials longer than the head
+// limit are no refusal of the transport's, and the library tries the
+// proxy (which its SOCKS version may refuse, past 255 bytes).
+TEST_F(ProxiedClientTest, ASOCKSProxyIsSentNoCONNECTHead) {
+  const std::string port = std::to_string(closed_port());
+  for (const char* scheme : {"socks4", "socks4a", "socks5", "socks5h"}) {
+    SCOPED_TRACE(scheme);
+    const std::string proxy_url =
+        std::string(scheme) + "://u:" + std::string(kRequestHeadLimit, 'p') + "@127.0.0.1:" + port;
+    auto sent = client_with("https://localhost", "HTTPS_PROXY", proxy_url)->send(ApiRequest(HttpMethod::Get, "/x"));
+    ASSERT_FALSE(sent.ok());
+    const std::string message = sent.error().to_string();
+    EXPECT_EQ(message.find("CONNECT"), std::string::npos) << message;
+    EXPECT_NE(message.find("127.0.0.1 port " + port), std::string::npos) << message;
+  }
 }
 
 }  // namespace

@@ -1,22 +1,26 @@
 #include "https/proxy_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <curl/curl.h>
 
 #include "core/text.h"
 #include "core/unicode.h"
+#include "https/proxy_exemptions.h"
 
 namespace wick {
 namespace {
 
 constexpr std::array kProxyVariables = {
-    ProxyVariable{"HTTP_PROXY", ProxyUse::HttpUrls},   ProxyVariable{"http_proxy", ProxyUse::HttpUrls},
-    ProxyVariable{"HTTPS_PROXY", ProxyUse::HttpsUrls}, ProxyVariable{"https_proxy", ProxyUse::HttpsUrls},
-    ProxyVariable{"ALL_PROXY", ProxyUse::AnyUrl},      ProxyVariable{"all_proxy", ProxyUse::AnyUrl},
-    ProxyVariable{"NO_PROXY", ProxyUse::Exemptions},   ProxyVariable{"no_proxy", ProxyUse::Exemptions},
+    ProxyVariable{"http_proxy", ProxyUse::HttpUrls},   ProxyVariable{"https_proxy", ProxyUse::HttpsUrls},
+    ProxyVariable{"HTTPS_PROXY", ProxyUse::HttpsUrls}, ProxyVariable{"all_proxy", ProxyUse::AnyUrl},
+    ProxyVariable{"ALL_PROXY", ProxyUse::AnyUrl},      ProxyVariable{"no_proxy", ProxyUse::Exemptions},
+    ProxyVariable{"NO_PROXY", ProxyUse::Exemptions},
 };
 
 struct UrlFree {
@@ -26,27 +30,91 @@ struct TextFree {
   void operator()(char* text) const { curl_free(text); }
 };
 
-// What libcurl makes of a proxy URL before it connects: parsed as it
-// parses one (a URL without a scheme taken as http), and one of the
-// schemes it speaks to a proxy.
-std::string proxy_fault(const std::string& proxy) {
+std::unique_ptr<CURLU, UrlFree> parsed_url(const std::string& text, unsigned int flags, CURLUcode& code) {
   std::unique_ptr<CURLU, UrlFree> url(curl_url());
-  if (!url) return "out of memory";
-  const CURLUcode parsed =
-      curl_url_set(url.get(), CURLUPART_URL, proxy.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME);
-  if (parsed != CURLUE_OK) return curl_url_strerror(parsed);
-  char* scheme_text = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme_text, 0) != CURLUE_OK) return "no scheme";
-  const std::unique_ptr<char, TextFree> scheme(scheme_text);
-  for (const char* known : {"http", "https", "socks", "socks4", "socks4a", "socks5", "socks5h"}) {
-    if (equal_ignoring_ascii_case(scheme.get(), known)) return "";
-  }
-  return "unsupported proxy scheme " + quoted(std::string_view(scheme.get()));
+  code = url ? curl_url_set(url.get(), CURLUPART_URL, text.c_str(), flags) : CURLUE_OUT_OF_MEMORY;
+  if (code != CURLUE_OK) url.reset();
+  return url;
 }
 
-bool scheme_is(std::string_view url, std::string_view scheme) {
-  return url.size() > scheme.size() + 3 && equal_ignoring_ascii_case(url.substr(0, scheme.size()), scheme) &&
-         url.substr(scheme.size(), 3) == "://";
+std::string url_part(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return "";
+  const std::unique_ptr<char, TextFree> held(text);
+  return text;
+}
+
+// A proxy URL is read as libcurl reads one: a URL without a scheme taken
+// as http.
+constexpr unsigned int kProxyUrlFlags = CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME;
+
+// The characters that end a URL's user information early, with the way a
+// URL writes them within it.
+constexpr std::array<std::pair<char, std::string_view>, 4> kUserInformationEnds = {
+    {{'/', "%2F"}, {'?', "%3F"}, {'#', "%23"}, {'@', "%40"}}};
+
+// Where a proxy URL that does not parse would parse with the characters
+// that end its user information escaped there, the first of them: the
+// library read the rest of the user information as the host and its port.
+std::optional<std::pair<char, std::string_view>> user_information_end(const std::string& proxy) {
+  const std::optional<std::string_view> user = proxy_user_information(proxy);
+  if (!user) return std::nullopt;
+  std::optional<std::pair<char, std::string_view>> first;
+  std::string escaped;
+  for (char c : *user) {
+    const auto end = std::ranges::find(kUserInformationEnds, c, &std::pair<char, std::string_view>::first);
+    if (end == kUserInformationEnds.end()) {
+      escaped += c;
+      continue;
+    }
+    if (!first) first = *end;
+    escaped += end->second;
+  }
+  if (!first) return std::nullopt;
+  const std::size_t start = static_cast<std::size_t>(user->data() - proxy.data());
+  CURLUcode code = CURLUE_OK;
+  const std::string repaired = proxy.substr(0, start) + escaped + proxy.substr(start + user->size());
+  if (!parsed_url(repaired, kProxyUrlFlags, code)) return std::nullopt;
+  return first;
+}
+
+// What libcurl makes of a proxy URL before it connects: parsed as it
+// parses one, and one of the schemes it speaks to a proxy.
+std::string proxy_fault(const std::string& proxy) {
+  CURLUcode code = CURLUE_OK;
+  const std::unique_ptr<CURLU, UrlFree> url = parsed_url(proxy, kProxyUrlFlags, code);
+  if (!url) {
+    if (const auto end = user_information_end(proxy)) {
+      return "its name or password holds " + quoted(std::string_view(&end->first, 1)) + ", which a URL writes as " +
+             std::string(end->second);
+    }
+    return curl_url_strerror(code);
+  }
+  const std::string scheme = url_part(url.get(), CURLUPART_SCHEME);
+  if (scheme.empty()) return "no scheme";
+  for (const char* known : {"http", "https", "socks", "socks4", "socks4a", "socks5", "socks5h"}) {
+    if (equal_ignoring_ascii_case(scheme, known)) return "";
+  }
+  return "unsupported proxy scheme " + quoted(scheme);
+}
+
+// The scheme and host of a request's URL as the library reads it to send
+// it: an IPv6 host without its brackets. Nullopt where it cannot read it.
+struct RequestTarget {
+  std::string scheme;
+  std::string host;
+};
+
+std::optional<RequestTarget> request_target(std::string_view url) {
+  CURLUcode code = CURLUE_OK;
+  const std::unique_ptr<CURLU, UrlFree> parsed =
+      parsed_url(std::string(url), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS, code);
+  if (!parsed) return std::nullopt;
+  RequestTarget target{url_part(parsed.get(), CURLUPART_SCHEME), url_part(parsed.get(), CURLUPART_HOST)};
+  if (target.host.size() >= 2 && target.host.front() == '[' && target.host.back() == ']') {
+    target.host = target.host.substr(1, target.host.size() - 2);
+  }
+  return target;
 }
 
 }  // namespace
@@ -72,8 +140,16 @@ ProxySettings ProxySettings::from_environment() {
 }
 
 const ChosenProxy* ProxySettings::proxy_for(std::string_view url) const {
-  if (scheme_is(url, "https") && https_) return &*https_;
-  if (scheme_is(url, "http") && http_) return &*http_;
+  const std::optional<RequestTarget> target = request_target(url);
+  // A URL the library cannot read fails before any proxy is used.
+  if (!target) return nullptr;
+  const std::optional<ChosenProxy>* own = target->scheme == "https"  ? &https_
+                                          : target->scheme == "http" ? &http_
+                                                                     : nullptr;
+  // The library sends no other scheme.
+  if (own == nullptr) return nullptr;
+  if (proxy_exempts(exemptions_, target->host)) return nullptr;
+  if (*own) return &**own;
   return any_ ? &*any_ : nullptr;
 }
 

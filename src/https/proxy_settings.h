@@ -27,10 +27,11 @@ struct ProxyVariable {
   ProxyUse use;
 };
 
-// Every variable the client reads, in the order it prefers them for one
-// use: upper case first. libcurl on its own reads http_proxy only in lower
-// case and the others in lower case first; the client hands it the proxy
-// of each exchange, so that libcurl reads none of them.
+// Every variable the client reads, in the order libcurl prefers them for
+// one use: lower case first, and http_proxy in lower case only (a web
+// server may set HTTP_PROXY from a request's "Proxy" header). The client
+// reads them as libcurl would and hands it the proxy of each exchange, or
+// none, so that libcurl reads none of them itself.
 std::span<const ProxyVariable> proxy_variables();
 
 // A proxy of the environment.
@@ -47,11 +48,10 @@ class ProxySettings {
   // unset.
   static ProxySettings from_environment();
 
-  // The proxy of a URL by its scheme: its scheme's own, else the one for
-  // any URL; null for none.
+  // The proxy of a request for `url`: none where the exemptions name the
+  // URL's host or the library cannot read the URL; else the proxy of its
+  // scheme, else the one for any URL; null for none.
   const ChosenProxy* proxy_for(std::string_view url) const;
-  // The hosts that go direct ("" for none), as the library reads them.
-  const std::string& exemptions() const { return exemptions_; }
 
  private:
   std::optional<ChosenProxy> http_;
