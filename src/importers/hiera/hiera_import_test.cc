@@ -434,7 +434,8 @@ TEST(ImportHiera, LookupOptionsAsTheLookupAppliesThem) {
        "telegraf::inputs: {convert_to: Array}", "", "lookup_options:\n  telegraf::inputs: {merge: deep}\n",
        gives + "telegraf::inputs convert_to \"Array\""},
       {"a deep merge that knocks out, of a key two levels set",
-       "telegraf::inputs: {merge: {strategy: deep, knockout_prefix: '--'}}", "telegraf::inputs: {--cpu: [{}]}\n", "",
+       "telegraf::inputs: {merge: {strategy: deep, knockout_prefix: '--'}}",
+       "telegraf::inputs: {cpu: '--', mem: [{}]}\n", "",
        gives + "telegraf::inputs merge {\"knockout_prefix\":\"--\",\"strategy\":\"deep\"}, with which Puppet's lookup "
                "hands the module the values of the levels merged otherwise than layers add up"},
       {"two patterns of one file", "'^telegraf::inp': {merge: deep}\n  '^telegraf::inputs': {convert_to: Hash}", "", "",

@@ -91,17 +91,12 @@ std::vector<Entry> merged_options(const std::vector<const File*>& view) {
   return merged;
 }
 
-// Whether a text within `value`, a key or a value, begins with `prefix`.
+// Whether a text within `value` (a value; keys are never knocked out)
+// begins with `prefix`.
 bool holds_text_starting(const Json& value, const std::string& prefix) {
   if (value.is_string()) return value.get_ref<const std::string&>().starts_with(prefix);
-  if (value.is_array()) {
-    return std::any_of(value.begin(), value.end(), [&](const Json& v) { return holds_text_starting(v, prefix); });
-  }
-  if (!value.is_object()) return false;
-  for (const auto& item : value.items()) {
-    if (item.key().starts_with(prefix) || holds_text_starting(item.value(), prefix)) return true;
-  }
-  return false;
+  if (!value.is_array() && !value.is_object()) return false;
+  return std::any_of(value.begin(), value.end(), [&](const Json& v) { return holds_text_starting(v, prefix); });
 }
 
 bool no_options(const Json& value) { return value.is_null() || (value.is_boolean() && !value.get<bool>()); }

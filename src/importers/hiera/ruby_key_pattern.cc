@@ -165,8 +165,12 @@ class Checker {
         const char high = text_[at_ + 2];
         const bool alike = (std::isdigit(c) && std::isdigit(high)) || (std::islower(c) && std::islower(high)) ||
                            (std::isupper(c) && std::isupper(high));
-        if (!alike || high < c) {
+        if (!alike) {
           unread("a range other than of digits, small or capital letters");
+          return false;
+        }
+        if (high < c) {
+          refuse("empty range in char class");
           return false;
         }
         at_ += 3;
